@@ -3,25 +3,30 @@
 #include <chrono>
 
 int TBaseMutex::Lock(int ms) {
-  bool acquired;
-  if (ms < 0) {
-    mutex_.lock();
-    acquired = true;
-  } else if (ms == 0) {
-    acquired = mutex_.try_lock();
-  } else {
-    acquired = mutex_.try_lock_for(std::chrono::milliseconds(ms));
+  const auto self = std::this_thread::get_id();
+  std::unique_lock<std::mutex> lock(state_);
+  if (depth_ > 0 && owner_ == self) {
+    ++depth_;
+    return kAcquired;
   }
-  if (!acquired) return kTimeout;
-  ++depth_;
-  owner_.store(std::this_thread::get_id());
+  auto isFree = [this] { return depth_ == 0; };
+  if (ms < 0) {
+    released_.wait(lock, isFree);
+  } else if (!released_.wait_for(lock, std::chrono::milliseconds(ms), isFree)) {
+    return kTimeout;
+  }
+  owner_ = self;
+  depth_ = 1;
   return kAcquired;
 }
 
 int TBaseMutex::Unlock() {
-  if (owner_.load() != std::this_thread::get_id() || depth_ <= 0) return 0;
-  if (--depth_ == 0) owner_.store(std::thread::id());
-  mutex_.unlock();
+  std::lock_guard<std::mutex> lock(state_);
+  if (depth_ == 0 || owner_ != std::this_thread::get_id()) return 0;
+  if (--depth_ == 0) {
+    owner_ = std::thread::id();
+    released_.notify_one();
+  }
   return 1;
 }
 

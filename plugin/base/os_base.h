@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -36,9 +37,10 @@ class TBaseMutex : public TSingleObject {
   int Unlock();
 
  private:
-  std::recursive_timed_mutex mutex_;
-  std::atomic<std::thread::id> owner_{};
-  int depth_ = 0;  // guarded by mutex_
+  std::mutex state_;
+  std::condition_variable released_;
+  std::thread::id owner_;  // guarded by state_
+  int depth_ = 0;          // guarded by state_
 };
 
 // Scoped lock: locks without time limit, unlocks on destruction.

@@ -1,0 +1,76 @@
+#include "api/api_interface.h"
+
+#include "api/api_codes.h"
+#include "api/engine.h"
+#include "api/facade_state.h"
+#include "api/plugin_state.h"
+#include "api/string_pool.h"
+
+TAPIPacket::TAPIPacket() : code(0), dialogID(0), status(0), timer(0), tag(0) {}
+
+TAPIPacket::~TAPIPacket() = default;
+
+TAPIInterface::TAPIInterface() : state_(std::make_unique<TFacadeState>()) {
+  SetAPIInterface(this);
+  SetAPIEngine(nullptr);
+}
+
+TAPIInterface::~TAPIInterface() {
+  Release();
+  if (GetAPIInterface() == this) SetAPIInterface(nullptr);
+}
+
+void TAPIInterface::Init() {
+  if (GetAPIEngine()) return;
+  SetAPIEngine(new TAPIEngine(this));
+}
+
+void TAPIInterface::SetCallBack(TAPICallBack callback) { callback_.store(callback); }
+
+int TAPIInterface::Run() {
+  TAPIEngine* engine = GetAPIEngine();
+  return engine ? engine->Run() : 0;
+}
+
+void TAPIInterface::Release() {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return;
+  // The engine stays reachable while its workers stop: they may still ask for it.
+  delete engine;
+  SetAPIEngine(nullptr);
+}
+
+const char* TAPIInterface::GetIPAddress(int) { return EmptyText(); }
+
+void TAPIInterface::DeliverPacket(std::unique_ptr<TAPIPacket> packet) {
+  TMutexLock lock(CallbackMutex());
+  if (TAPICallBack callback = callback_.load()) {
+    callback(packet->code, packet->status, packet->dialogID, packet->timer, packet->result.c_str());
+  }
+  packet.reset();
+}
+
+void TAPIInterface::Notify(int code, int status, int dialogID, int timer, std::string text) {
+  TMutexLock lock(CallbackMutex());
+  if (TAPICallBack callback = callback_.load()) callback(code, status, dialogID, timer, text.c_str());
+}
+
+int TAPIInterface::CreateDialogID() {
+  static TBaseMutex mutex;
+  static int counter = 10000;
+  if (!GetAPIEngine()) return 0;
+  TMutexLock lock(mutex);
+  return ++counter;
+}
+
+int TAPIInterface::ReadMsgIM(const char* account) {
+  int dialogID = CreateDialogID();
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return dialogID;
+  auto packet = std::make_unique<TAPIPacket>();
+  packet->code = _REQUEST_READMSG;
+  packet->dialogID = dialogID;
+  packet->param1 = account ? account : "";
+  engine->PostPacket(std::move(packet));
+  return dialogID;
+}

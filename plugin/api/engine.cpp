@@ -1,0 +1,82 @@
+#include "api/engine.h"
+
+#include "api/api_codes.h"
+#include "api/plugin_state.h"
+#include "base/local_address.h"
+#include "im/im_connection.h"
+#include "net/http_task_manager.h"
+#include "net/oss_file.h"
+
+TAPIEngine::TAPIEngine(TAPIInterface* facade) : facade_(facade) {
+  SetPluginExiting(false);
+  httpTaskManager_ = std::make_unique<THttpTaskManager>(
+      [this](std::unique_ptr<TAPIPacket> p) { OnWorkerPacket(std::move(p)); });
+  imConnection_ = std::make_unique<TIMConnection>(
+      [this](std::unique_ptr<TAPIPacket> p) { OnIMPacket(std::move(p)); });
+  ossFile_ = std::make_unique<AliOSSFile>(
+      [this](std::unique_ptr<TAPIPacket> p) { OnWorkerPacket(std::move(p)); });
+}
+
+TAPIEngine::~TAPIEngine() {
+  SetPluginExiting(true);
+  // Stop every worker before freeing any: the IM controller's threads use the
+  // HTTP task manager, and every worker may still be delivering.
+  ossFile_->Stop();
+  httpTaskManager_->Stop();
+  imConnection_->Stop();
+  ossFile_.reset();
+  httpTaskManager_.reset();
+  imConnection_.reset();
+}
+
+int TAPIEngine::Run() {
+  if (running_) return 1;
+  running_ = true;
+  httpTaskManager_->Start();
+  imConnection_->Start();
+  ossFile_->Start();
+  return 1;
+}
+
+void TAPIEngine::PostPacket(std::unique_ptr<TAPIPacket> packet) {
+  if (IsPluginExiting()) return;
+  httpTaskManager_->PostTask(std::move(packet));
+}
+
+void TAPIEngine::OnWorkerPacket(std::unique_ptr<TAPIPacket> packet) {
+  if (IsPluginExiting()) return;
+  facade_->DeliverPacket(std::move(packet));
+}
+
+void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
+  if (IsPluginExiting()) return;
+  switch (packet->code) {
+    case _EVENT_LOGIN_SUCCESS:
+    case _EVENT_RELOGIN_SUCCESS:
+      UpdateSession([](TEngineSession& s) { s.loggedIn = 1; });
+      break;
+    case _EVENT_LOGIN_FAIL:
+    case _EVENT_RELOGIN_FAIL:
+    case _EVENT_RECV_KICKOUT:
+      UpdateSession([](TEngineSession& s) { s.loggedIn = 0; });
+      break;
+    default:
+      break;
+  }
+  facade_->DeliverPacket(std::move(packet));
+}
+
+std::string TAPIEngine::GetServerAddress(const std::string& kind) {
+  TMutexLock lock(serverMapMutex_);
+  auto it = serverMap_.find(kind);
+  return it == serverMap_.end() ? std::string() : it->second;
+}
+
+void TAPIEngine::SetServerAddress(const std::string& kind, const std::string& address) {
+  TMutexLock lock(serverMapMutex_);
+  serverMap_[kind] = address;
+}
+
+int HasLocalAddress() { return LocalIPv4Addresses().empty() ? 0 : 1; }
+
+std::string StripAccountDomain(const std::string& account) { return account.substr(0, account.find('@')); }

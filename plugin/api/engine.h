@@ -1,0 +1,134 @@
+// The library's one core object: session settings, login data, own profile,
+// server addresses, and every long-lived worker. Threads reach it through
+// GetAPIEngine().
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "api/api_interface.h"
+#include "base/os_base.h"
+
+class THttpTaskManager;
+class TIMConnection;
+class AliOSSFile;
+
+// Settings, login data and own profile. Written by the host's setters and the
+// login replies, read by every worker: always accessed under the engine's
+// session mutex (TAPIEngine::ReadSession / UpdateSession).
+struct TEngineSession {
+  std::string blackList;  // saved-info "BLACK"
+  std::string topList;    // saved-info "TOP"
+  std::string downServer;  // saved-info "DOWNSERVER"
+  std::string loginPhone;
+  std::string loginNationCode;
+  std::string loginVerifyCode;
+  std::string loginTicket;
+  std::string loginQRCode;
+  std::string deviceId;
+  int forceLogin = 0;
+  std::string imHost;  // base of the "LOGIN" service URLs
+  int imPort = 0;
+  std::string httpHost;  // saved-info "HTTPSERVER"
+  int httpPort = 0;
+  std::string upHost;  // saved-info "UPSERVER"
+  int upPort = 0;
+  std::string proxyHost;  // saved-info "PROXYSERVER": the peer of every IM datagram
+  int proxyPort = 0;
+  std::string userId = "0";
+  std::string account;
+  std::string name;
+  std::string logo;
+  std::string bigLogo;
+  std::string summary;
+  int champFlag = 0;
+  std::string legalizeTag;
+  int unJoinGroup = 0;
+  int allowRecommend = 1;
+  int crownType = 0;
+  int authType = 0;
+  std::string token;
+  int deviceType = 0;
+  int loggedIn = 0;
+  std::string language = "zh-CN";
+  std::set<std::string> nationPrefixes;
+  int useHttps = 0;
+  std::string tlsCertFile;
+  std::string tlsKeyFile;
+  std::string tlsPassword;
+  int version = 0;
+  std::string appInfo1;
+  std::string appInfo2;
+  std::string appInfo3;
+  std::string openChat;
+};
+
+class TAPIEngine {
+ public:
+  explicit TAPIEngine(TAPIInterface* facade);
+  // The orderly stop: raises the exit flag, stops and joins every worker, then
+  // frees them. No packet reaches the host after it returns.
+  ~TAPIEngine();
+  TAPIEngine(const TAPIEngine&) = delete;
+  TAPIEngine& operator=(const TAPIEngine&) = delete;
+
+  // Starts the workers once; returns 1.
+  int Run();
+  bool IsRunning() const { return running_; }
+
+  // Hands a request to the HTTP task manager; after the exit flag is set the
+  // packet is freed without delivery.
+  void PostPacket(std::unique_ptr<TAPIPacket> packet);
+  // Packet callbacks of the workers: deliver to the host unless stopping.
+  void OnWorkerPacket(std::unique_ptr<TAPIPacket> packet);
+  void OnIMPacket(std::unique_ptr<TAPIPacket> packet);
+
+  // Service kind -> base address.
+  std::string GetServerAddress(const std::string& kind);
+  void SetServerAddress(const std::string& kind, const std::string& address);
+
+  // Runs f on the session under the session mutex and returns its result.
+  template <class F>
+  auto ReadSession(F&& f) const {
+    TMutexLock lock(sessionMutex_);
+    return f(static_cast<const TEngineSession&>(session_));
+  }
+  template <class F>
+  auto UpdateSession(F&& f) {
+    TMutexLock lock(sessionMutex_);
+    return f(session_);
+  }
+  TEngineSession Session() const { return ReadSession([](const TEngineSession& s) { return s; }); }
+  std::string GetAccount() const { return ReadSession([](const TEngineSession& s) { return s.account; }); }
+  std::string GetDeviceID() const { return ReadSession([](const TEngineSession& s) { return s.deviceId; }); }
+  int GetDeviceType() const { return ReadSession([](const TEngineSession& s) { return s.deviceType; }); }
+  int IsLoggedIn() const { return ReadSession([](const TEngineSession& s) { return s.loggedIn; }); }
+
+  TAPIInterface* Facade() const { return facade_; }
+  THttpTaskManager& HttpTaskManager() { return *httpTaskManager_; }
+  TIMConnection& IMConnection() { return *imConnection_; }
+  AliOSSFile& OssFile() { return *ossFile_; }
+
+  static const char* GetLibVersion() { return "202"; }
+  static const char* GetSystemName() { return "WINDOWS"; }
+
+ private:
+  mutable TBaseMutex sessionMutex_;
+  TEngineSession session_;
+  TBaseMutex serverMapMutex_;
+  std::map<std::string, std::string> serverMap_;
+  TAPIInterface* facade_;
+  bool running_ = false;
+  std::unique_ptr<THttpTaskManager> httpTaskManager_;
+  std::unique_ptr<TIMConnection> imConnection_;
+  std::unique_ptr<AliOSSFile> ossFile_;
+};
+
+// 1 when the host has a usable local IPv4 address (loopback counts when it is
+// the only one), else 0. The HTTP and TLS clients test it before connecting.
+int HasLocalAddress();
+
+// The account without its "@domain" part.
+std::string StripAccountDomain(const std::string& account);

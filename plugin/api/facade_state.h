@@ -1,0 +1,17 @@
+// What the facade holds beyond its callback: the account's database managers.
+// Shared ownership lets a reopened account database replace the managers while
+// other threads finish with the old ones.
+#pragma once
+
+#include <memory>
+
+#include "base/os_base.h"
+
+class TDBManager;
+class InfoDBManager;
+
+struct TFacadeState {
+  TBaseMutex mutex;  // guards the pointers below
+  std::shared_ptr<TDBManager> dbManager;
+  std::shared_ptr<InfoDBManager> infoDBManager;
+};

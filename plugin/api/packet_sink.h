@@ -1,0 +1,10 @@
+// Where a worker hands its finished packets and raised events: the engine's
+// packet callbacks.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "api/api_interface.h"
+
+using TPacketSink = std::function<void(std::unique_ptr<TAPIPacket>)>;

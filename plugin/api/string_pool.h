@@ -1,0 +1,29 @@
+// Lifetime of texts the facade returns. A pooled text stays valid until 32
+// newer texts have been stored by the same thread; each thread has its own
+// pool, so another thread's calls never free a text its caller is reading.
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <string>
+
+class TStringPool {
+ public:
+  explicit TStringPool(size_t capacity) : capacity_(capacity) {}
+
+  // Keeps a copy of `text` and returns it; an empty text is not stored and
+  // gives the shared empty text. Storing drops the oldest copy once the pool
+  // holds `capacity` copies.
+  const char* Store(std::string text);
+  size_t Count() const { return copies_.size(); }
+
+ private:
+  std::list<std::string> copies_;  // oldest first; nodes never move
+  size_t capacity_;
+};
+
+// The calling thread's pool of the facade (capacity 32).
+TStringPool& ThreadStringPool();
+
+// The shared empty text, never freed.
+const char* EmptyText();
