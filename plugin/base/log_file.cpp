@@ -17,7 +17,10 @@ TLogFile::~TLogFile() {
   if (file_) std::fclose(file_);
 }
 
-void TLogFile::Open(const std::string& /*path*/) { file_ = nullptr; }
+void TLogFile::Open(const std::string& /*path*/) {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
 
 bool TLogFile::IsOpen() const { return file_ != nullptr; }
 
