@@ -21,7 +21,7 @@ bool DecodeBase64Block(const std::string& text, std::vector<unsigned char>& out)
 
 // Writes each four-byte UTF-8 sequence as "%XX%XX%XX%XX" (lowercase hex) and
 // "%" as "%25"; three- and two-byte sequences (leads E0-EF, C0-CF) are copied
-// whole, and a lead byte without its continuation bytes is dropped.
+// whole; a lead byte that the text ends too soon for is dropped.
 std::string EscapeFourByteChars(const std::string& text);
 // Reverses EscapeFourByteChars: when the text holds "%f0".."%f4" or "%25",
 // every "%" with two following bytes becomes the byte they give in hex.
@@ -35,8 +35,9 @@ std::string Utf8ToAnsi(const std::string& text);
 // Compresses the file at source into a gzip file at destination. Returns 1 on
 // success, else 0 with no destination file left behind.
 int GzipFile(const std::string& source, const std::string& destination);
-// Decompresses the gzip file at source into destination. Returns 1 on
-// success, else 0 with no destination file left behind.
+// Decompresses the gzip file at source into destination; a truncated or
+// corrupt stream fails. Returns 1 on success, else 0 with no destination
+// file left behind.
 int GunzipFile(const std::string& source, const std::string& destination);
 
 // One gzip member of input: the fixed header 1F 8B 08 00 00000000 00 03, raw
