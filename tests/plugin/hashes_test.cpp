@@ -22,9 +22,9 @@ std::string Hex(const uint8_t* bytes, size_t length) {
   return text;
 }
 
-std::string Repeat(const std::string& piece, size_t times) {
+std::string Repeat(const std::string& unit, size_t times) {
   std::string text;
-  for (size_t i = 0; i < times; ++i) text += piece;
+  for (size_t i = 0; i < times; ++i) text += unit;
   return text;
 }
 
