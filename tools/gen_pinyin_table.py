@@ -293,7 +293,7 @@ def main():
     groups, missing = level2_groups(level2, common, every)
     write(ranges, groups)
     listed = sum(len(v) for v in groups.values())
-    print("level 1: %d characters, %d ranges, %d placed against their readings"
+    print("level 1: %d characters, %d ranges, %d outside every reading of theirs"
           % (len(level1), len(ranges), misses))
     print("level 2: %d characters, %d numbers listed in %d groups, %d without reading%s"
           % (len(level2), listed, len(groups), len(missing),
