@@ -2,12 +2,16 @@
 
 #include "api/api_codes.h"
 #include "api/plugin_state.h"
+#include "base/data_path.h"
+#include "base/json_util.h"
 #include "base/local_address.h"
+#include "base/log_file.h"
 #include "im/im_connection.h"
 #include "net/http_task_manager.h"
 #include "net/oss_file.h"
 
-TAPIEngine::TAPIEngine(TAPIInterface* facade) : facade_(facade) {
+TAPIEngine::TAPIEngine(TAPIInterface* facade)
+    : facade_(facade), httpLog_(std::make_unique<TLogFile>()), pathManager_(&LocalDataPathMgr::instance()) {
   SetPluginExiting(false);
   httpTaskManager_ = std::make_unique<THttpTaskManager>(
       [this](std::unique_ptr<TAPIPacket> p) { OnWorkerPacket(std::move(p)); });
@@ -78,5 +82,13 @@ void TAPIEngine::SetServerAddress(const std::string& kind, const std::string& ad
 }
 
 int HasLocalAddress() { return LocalIPv4Addresses().empty() ? 0 : 1; }
+
+std::string BuildResultJson(const std::string& items) {
+  // The items' last comma is dropped so the text stays valid JSON for strict readers.
+  std::string body = items;
+  if (!body.empty() && body.back() == ',') body.pop_back();
+  return "{" + MakeJsonIntItem("code", 1) + MakeJsonStringItem("msg", "OK") + MakeJsonKey("result") + "{" + body +
+         "}}";
+}
 
 std::string StripAccountDomain(const std::string& account) { return account.substr(0, account.find('@')); }

@@ -14,6 +14,8 @@
 class THttpTaskManager;
 class TIMConnection;
 class AliOSSFile;
+class TLogFile;
+class LocalDataPathMgr;
 
 // Settings, login data and own profile. Written by the host's setters and the
 // login replies, read by every worker: always accessed under the engine's
@@ -110,6 +112,8 @@ class TAPIEngine {
   THttpTaskManager& HttpTaskManager() { return *httpTaskManager_; }
   TIMConnection& IMConnection() { return *imConnection_; }
   AliOSSFile& OssFile() { return *ossFile_; }
+  TLogFile& GetHttpLog() { return *httpLog_; }
+  LocalDataPathMgr& PathManager() { return *pathManager_; }
 
   static const char* GetLibVersion() { return "202"; }
   static const char* GetSystemName() { return "WINDOWS"; }
@@ -121,6 +125,8 @@ class TAPIEngine {
   std::map<std::string, std::string> serverMap_;
   TAPIInterface* facade_;
   bool running_ = false;
+  std::unique_ptr<TLogFile> httpLog_;
+  LocalDataPathMgr* pathManager_;
   std::unique_ptr<THttpTaskManager> httpTaskManager_;
   std::unique_ptr<TIMConnection> imConnection_;
   std::unique_ptr<AliOSSFile> ossFile_;
@@ -129,6 +135,10 @@ class TAPIEngine {
 // 1 when the host has a usable local IPv4 address (loopback counts when it is
 // the only one), else 0. The HTTP and TLS clients test it before connecting.
 int HasLocalAddress();
+
+// {"code": 1, "msg": "OK", "result": {<items>}}, items being JSON items
+// each followed by a comma.
+std::string BuildResultJson(const std::string& items);
 
 // The account without its "@domain" part.
 std::string StripAccountDomain(const std::string& account);

@@ -6,6 +6,7 @@
 #include "api/engine.h"
 #include "api/plugin_state.h"
 #include "api/string_pool.h"
+#include "base/json_util.h"
 #include "support/test_host.h"
 
 namespace {
@@ -140,6 +141,20 @@ TEST(Engine, FixedTextsAndAccountDomain) {
   EXPECT_EQ(StripAccountDomain("alice"), "alice");
   EXPECT_EQ(StripAccountDomain("@x"), "");
   EXPECT_EQ(HasLocalAddress(), 1) << "loopback counts when it is the only address";
+}
+
+TEST(Engine, ResultJsonIsValidJsonWithTheItemsUnderResult) {
+  for (std::string items : {std::string(), MakeJsonStringItem("url", "http://h/a\"b"),
+                            MakeJsonStringItem("url", "u") + MakeJsonIntItem("n", 7)}) {
+    std::string text = BuildResultJson(items);
+    Plugin plugin;
+    Json::Value root = plugin.ParseJson(text);
+    ASSERT_TRUE(root.isObject()) << text;
+    EXPECT_EQ(plugin.GetJsonInt(root, "code"), 1);
+    EXPECT_EQ(plugin.GetJsonString(root, "msg"), "OK");
+    EXPECT_TRUE(root["result"].isObject()) << text;
+  }
+  EXPECT_EQ(BuildResultJson(MakeJsonStringItem("url", "u")), "{\"code\": 1,\"msg\": \"OK\",\"result\": {\"url\": \"u\"}}");
 }
 
 TEST(Facade, NullCallbackStillFreesDeliveredPackets) {
