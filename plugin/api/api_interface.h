@@ -51,8 +51,50 @@ class PLUGIN_EXPORT TAPIInterface {
   // A slot for the host; the library never calls it.
   virtual const char* GetIPAddress(int index);
 
-  // Identifiers.
+  // Identifiers, signatures and request URLs.
   int CreateDialogID();
+  const char* NewTransID(const char* seed);
+  const char* EncodePassword(const char* a, const char* b, int kind);
+  const char* Md5Encode(const char* text);
+  const char* CreateLocationFinger(const char* a, const char* b, const char* c);
+  const char* CreateRequestURL(const char* path, const char* kind);
+  const char* CreateAccountRequestURL(const char* path, const char* account, const char* kind);
+
+  // JSON arguments.
+  const char* EncodeArgument(const char* key, const char* value);
+  const char* EncodeIntArgument(const char* key, int value);
+  const char* ArgumentToJson(const char* items);
+  const char* DecodeArgument(const char* json, const char* key);
+  int DecodeIntArgument(const char* json, const char* key);
+
+  // String cipher and configuration values.
+  const char* EncryptString(const char* text);
+  const char* DecryptString(const char* text, int mode);
+  const char* GetAppCfgString(const char* value);
+
+  // Pinyin of names.
+  int ChineseConvertPy(const std::string& text, std::string& out, const std::string& separator);
+  int EncodeChineseConvertPy(const std::string& text, std::string& out, const std::string& separator);
+  int getFullFight(const std::string& text, std::string& out);
+  int getPinyingLetters(const std::string& text, std::string& out);
+  int getAbbreviation(const std::string& text, std::string& out);
+  bool containFirstLetters(const std::string& name, const std::string& search);
+  bool containLetters(const std::string& name, const std::string& search);
+  bool containWithPinyin(const std::string& name, const std::string& search);
+  bool startWithPinyin(const std::string& name, const std::string& search);
+
+  // The account's folders.
+  const char* getUserDataPath();
+  const char* getPicDataPath();
+  const char* getAudioPath();
+  const char* getDocumentPath();
+  const char* getVideoPath();
+  const char* getMomentsPath();
+  void setUserDataPath(const char* path);
+  void setPicDataPath(const char* path);
+  void setAudioPath(const char* path);
+  void setDocumentPath(const char* path);
+  void setVideoPath(const char* path);
 
   // Queued requests.
   int ReadMsgIM(const char* account);

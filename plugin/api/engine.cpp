@@ -3,6 +3,8 @@
 #include "api/api_codes.h"
 #include "api/plugin_state.h"
 #include "base/data_path.h"
+#include "base/deployment.h"
+#include "base/hashes.h"
 #include "base/json_util.h"
 #include "base/local_address.h"
 #include "base/log_file.h"
@@ -68,6 +70,19 @@ void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
       break;
   }
   facade_->DeliverPacket(std::move(packet));
+}
+
+std::string TAPIEngine::MakeSign(const std::string& a, const std::string& b, int kind) {
+  static const char* const kSalts[] = {kTransactionSalt, "28460193757102846593017462850193",
+                                       "61937508249130576402813957462018", "95026184730619284750361928475036"};
+  if (kind < 0 || kind > 3) return "";
+  std::string digest = Md5HexString(a + b + kSalts[kind]);
+  std::string sign;
+  for (size_t i = 0; i < digest.size(); i += 2) {
+    char c = digest[i];
+    sign += c == '0' ? 'A' : c == '9' ? 'B' : c;
+  }
+  return sign;
 }
 
 std::string TAPIEngine::GetServerAddress(const std::string& kind) {

@@ -115,6 +115,10 @@ class TAPIEngine {
   TLogFile& GetHttpLog() { return *httpLog_; }
   LocalDataPathMgr& PathManager() { return *pathManager_; }
 
+  // The 16-character request signature of a and b with salt `kind` (0..3);
+  // "" for another kind.
+  static std::string MakeSign(const std::string& a, const std::string& b, int kind);
+
   static const char* GetLibVersion() { return "202"; }
   static const char* GetSystemName() { return "WINDOWS"; }
 

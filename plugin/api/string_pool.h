@@ -27,3 +27,20 @@ TStringPool& ThreadStringPool();
 
 // The shared empty text, never freed.
 const char* EmptyText();
+
+// Pooled in the calling thread's pool.
+inline const char* PoolText(std::string text) { return ThreadStringPool().Store(std::move(text)); }
+
+// A method's own result buffer (a thread_local string of the method): the text
+// stays valid until the same method, or one sharing the buffer, is called
+// again on the same thread. The text is copied into the buffer's own storage,
+// so a caller still holding an older result reads the newer text rather than
+// freed memory (for texts up to the 512 bytes reserved).
+inline const char* KeepText(std::string& buffer, const std::string& text) {
+  if (buffer.capacity() < 512) buffer.reserve(512);
+  buffer.assign(text);
+  return buffer.c_str();
+}
+
+// Text argument from the host: a null pointer reads as "".
+inline std::string ArgText(const char* text) { return text ? std::string(text) : std::string(); }

@@ -1,8 +1,10 @@
 #include "net/http_task_manager.h"
 
 #include "api/api_codes.h"
+#include "api/engine.h"
 #include "api/plugin_state.h"
 #include "base/clock.h"
+#include "base/utils.h"
 
 THttpTaskManager::THttpTaskManager(TPacketSink sink) : sink_(std::move(sink)) {}
 
@@ -71,4 +73,58 @@ void THttpTaskManager::WorkerLoop(int tag) {
 void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
   packet->status = 0;
   sink_(std::move(packet));
+}
+
+namespace {
+
+std::string Scheme(const TEngineSession& s) { return s.useHttps ? "https://" : "http://"; }
+
+std::string PortSuffix(int port) {
+  return (port == 0 || port == 80 || port == 443) ? std::string() : ":" + std::to_string(port);
+}
+
+}  // namespace
+
+std::string THttpTaskManager::BuildServiceURL(const std::string& path, const std::string& kind) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return "";
+  TEngineSession s = engine->Session();
+  std::string host = s.imHost;
+  int port = s.imPort;
+  if (kind != "LOGIN") {
+    std::string address = engine->GetServerAddress(kind);
+    if (!address.empty()) {
+      SplitHostPort(address, host, port);
+    } else if (!s.httpHost.empty()) {
+      host = s.httpHost;
+      port = s.httpPort;
+    }
+  }
+  return Scheme(s) + host + PortSuffix(port) + path;
+}
+
+std::string THttpTaskManager::BuildAccountURL(const std::string& path, const std::string& account,
+                                              const std::string& kind) {
+  TAPIEngine* engine = GetAPIEngine();
+  size_t at = account.find('@');
+  if (!engine || at == std::string::npos) return BuildServiceURL(path, kind);
+  std::string domainAddress = engine->GetServerAddress(account.substr(at + 1));
+  if (domainAddress.empty()) return BuildServiceURL(path, kind);
+  TEngineSession s = engine->Session();
+  int port = s.httpPort;
+  std::string kindAddress = engine->GetServerAddress(kind);
+  if (!kindAddress.empty()) {
+    std::string ignoredHost;
+    SplitHostPort(kindAddress, ignoredHost, port);
+  }
+  return Scheme(s) + domainAddress + PortSuffix(port) + path;
+}
+
+std::string THttpTaskManager::BuildHostURL(const std::string& path) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return "";
+  TEngineSession s = engine->Session();
+  std::string base = s.downServer;
+  if (base.compare(0, 4, "http") != 0) base = Scheme(s) + base;
+  return base + path;
 }

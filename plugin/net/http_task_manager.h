@@ -29,6 +29,19 @@ class THttpTaskManager {
   // Hands a new event packet (timer 0) to the sink.
   void RaiseEvent(int code, int status, int dialogID, std::string text);
 
+  // URL builders over the session of the engine in force ("" without one).
+  // The scheme is https when the session uses TLS; ports 0, 80 and 443 are
+  // left out of the URL.
+  // The address of a server kind ("LOGIN": the SetServerInfo address; other
+  // kinds: the server map, else the HTTP server, else the SetServerInfo
+  // address) followed by the path.
+  static std::string BuildServiceURL(const std::string& path, const std::string& kind);
+  // For "user@domain": the domain's address from the server map with the port
+  // of the kind's address; otherwise BuildServiceURL.
+  static std::string BuildAccountURL(const std::string& path, const std::string& account, const std::string& kind);
+  // The download server (scheme added when it has none) followed by the path.
+  static std::string BuildHostURL(const std::string& path);
+
  private:
   void WorkerLoop(int tag);
   void RunTask(std::unique_ptr<TAPIPacket> packet);
