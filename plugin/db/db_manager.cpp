@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <new>
 #include <sstream>
 
 #include "base/utils.h"

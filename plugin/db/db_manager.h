@@ -116,6 +116,10 @@ class TStatementBatch {
   static constexpr size_t kDefaultChunk = 1000;
 
   explicit TStatementBatch(BaseDBManager& db, size_t chunk = kDefaultChunk);
+  // Runs what is still collected, so no statement is dropped unseen.
+  ~TStatementBatch() { Flush(); }
+  TStatementBatch(const TStatementBatch&) = delete;
+  TStatementBatch& operator=(const TStatementBatch&) = delete;
   void Add(TSqlStatement statement);
   // Runs what is collected. Returns 1 when every batch run so far succeeded.
   int Flush();

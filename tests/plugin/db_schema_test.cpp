@@ -147,7 +147,7 @@ class DbSchemaTest : public ::testing::Test {
   std::string path_ = dir_.File("VordaChat.db");
 };
 
-TEST_F(DbSchemaTest, NewAccountDatabaseHasExactlyTheSpecifiedLayout) {
+TEST_F(DbSchemaTest, NewAccountDatabaseHasExactlyTheNineTablesColumnsAndIndexes) {
   TDBManager db;
   ASSERT_EQ(db.Open(path_), 1);
   EXPECT_EQ(db.QueryString("select group_concat(name) from (select name from sqlite_master "
