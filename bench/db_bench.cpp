@@ -1,0 +1,205 @@
+// Message-row inserts through the database layer against raw prepared SQLite
+// inserts in one transaction, and opening an account database.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "db/db_manager.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+
+const char kInsertMessage[] =
+    "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,"
+    "content,remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,sendtime,serialid) "
+    "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+const std::string kContent = "{\"text\":\"It's a message of ordinary length, with a quote and some words.\"}";
+const std::string kRemark = "{\"atUsers\":[],\"atAll\":false}";
+
+TSqlArgs MessageArgs(int i) {
+  return {i, int64_t{12345}, 0, std::string("12345@vorda.com"), std::string(""), 3, 1,
+          std::string("1000@vorda.com"), 0, kContent, kRemark, std::string(""), std::string(""),
+          0, 1, 0, 0, 0, std::string("2026-01-01 12:00:00"), i};
+}
+
+// The statement as other parts of the library write it: values in the text,
+// quoted ones escaped.
+std::string MessageText(int i) {
+  const std::string n = std::to_string(i);
+  return "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,"
+         "content,remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,sendtime,serialid) "
+         "values(" + n + ",12345,0,'12345@vorda.com','',3,1,'1000@vorda.com',0,'" + EscapeSql(kContent) +
+         "','" + EscapeSql(kRemark) + "','','',0,1,0,0,0,'2026-01-01 12:00:00'," + n + ")";
+}
+
+// A scratch folder, and stdout silenced while the layer prints the error
+// lines of statements that fail by design (existing columns, missing tables).
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/db_bench.XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::fflush(stdout);
+    savedStdout_ = dup(1);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    close(devNull);
+  }
+  ~Scratch() {
+    std::fflush(stdout);
+    dup2(savedStdout_, 1);
+    close(savedStdout_);
+    Remove();
+    rmdir(dir_.c_str());
+  }
+  std::string Db() const { return dir_ + "/VordaChat.db"; }
+  void Remove() const {
+    unlink(Db().c_str());
+    unlink((Db() + "-journal").c_str());
+  }
+  // A fresh account database with the full schema.
+  void Fresh(TDBManager& db) const {
+    db.Close();
+    Remove();
+    db.Open(Db());
+  }
+
+ private:
+  std::string dir_;
+  int savedStdout_ = -1;
+};
+
+void BM_LayerBatchChunked(benchmark::State& state) {
+  Scratch scratch;
+  TDBManager db;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scratch.Fresh(db);
+    state.ResumeTiming();
+    TStatementBatch batch(db);
+    for (int i = 0; i < kRows; ++i) batch.Add({kInsertMessage, MessageArgs(i)});
+    benchmark::DoNotOptimize(batch.Flush());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_LayerBatchOneTransaction(benchmark::State& state) {
+  Scratch scratch;
+  TDBManager db;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scratch.Fresh(db);
+    state.ResumeTiming();
+    std::vector<TSqlStatement> statements;
+    statements.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) statements.push_back({kInsertMessage, MessageArgs(i)});
+    benchmark::DoNotOptimize(db.ExecListBatch(statements));
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_LayerTextBatchChunked(benchmark::State& state) {
+  Scratch scratch;
+  TDBManager db;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scratch.Fresh(db);
+    state.ResumeTiming();
+    std::vector<std::string> statements;
+    for (int i = 0; i < kRows; ++i) {
+      statements.push_back(MessageText(i));
+      if (statements.size() == TStatementBatch::kDefaultChunk) {
+        db.ExecListBatch(statements);
+        statements.clear();
+      }
+    }
+    benchmark::DoNotOptimize(db.ExecListBatch(statements));
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The reference: one prepared statement, bound and stepped 100,000 times in one
+// transaction on a connection with the same pragmas and schema.
+void BM_RawPreparedOneTransaction(benchmark::State& state) {
+  Scratch scratch;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      TDBManager schema;
+      scratch.Fresh(schema);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(scratch.Db().c_str(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, kInsertMessage, -1, &stmt, nullptr);
+    sqlite3_exec(db, "begin transaction", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kRows; ++i) {
+      sqlite3_bind_int64(stmt, 1, i);
+      sqlite3_bind_int64(stmt, 2, 12345);
+      sqlite3_bind_int64(stmt, 3, 0);
+      sqlite3_bind_text(stmt, 4, "12345@vorda.com", -1, SQLITE_STATIC);
+      sqlite3_bind_text(stmt, 5, "", -1, SQLITE_STATIC);
+      sqlite3_bind_int64(stmt, 6, 3);
+      sqlite3_bind_int64(stmt, 7, 1);
+      sqlite3_bind_text(stmt, 8, "1000@vorda.com", -1, SQLITE_STATIC);
+      sqlite3_bind_int64(stmt, 9, 0);
+      sqlite3_bind_text(stmt, 10, kContent.c_str(), static_cast<int>(kContent.size()), SQLITE_STATIC);
+      sqlite3_bind_text(stmt, 11, kRemark.c_str(), static_cast<int>(kRemark.size()), SQLITE_STATIC);
+      sqlite3_bind_text(stmt, 12, "", -1, SQLITE_STATIC);
+      sqlite3_bind_text(stmt, 13, "", -1, SQLITE_STATIC);
+      for (int p = 14; p <= 18; ++p) sqlite3_bind_int64(stmt, p, p == 15 ? 1 : 0);
+      sqlite3_bind_text(stmt, 19, "2026-01-01 12:00:00", -1, SQLITE_STATIC);
+      sqlite3_bind_int64(stmt, 20, i);
+      sqlite3_step(stmt);
+      sqlite3_reset(stmt);
+    }
+    sqlite3_exec(db, "commit transaction", nullptr, nullptr, nullptr);
+    sqlite3_finalize(stmt);
+    state.PauseTiming();
+    sqlite3_close(db);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_OpenNewAccountDatabase(benchmark::State& state) {
+  Scratch scratch;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scratch.Remove();
+    state.ResumeTiming();
+    TDBManager db;
+    benchmark::DoNotOptimize(db.Open(scratch.Db()));
+  }
+}
+
+void BM_ReopenAccountDatabase(benchmark::State& state) {
+  Scratch scratch;
+  {
+    TDBManager db;
+    db.Open(scratch.Db());
+  }
+  for (auto _ : state) {
+    TDBManager db;
+    benchmark::DoNotOptimize(db.Open(scratch.Db()));
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawPreparedOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LayerBatchChunked)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LayerBatchOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LayerTextBatchChunked)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenNewAccountDatabase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReopenAccountDatabase)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,246 @@
+#include "db/db_manager.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "base/utils.h"
+#include "db/schema.h"
+
+namespace {
+
+// The table name of a creation statement: the third blank-separated word
+// before its first "("; "" when there is no "(".
+std::string TableNameOf(const std::string& createSql) {
+  const size_t paren = createSql.find('(');
+  if (paren == std::string::npos) return "";
+  std::istringstream words(createSql.substr(0, paren));
+  std::string word;
+  for (int i = 0; i < 3; ++i) {
+    if (!(words >> word)) return "";
+  }
+  return word;
+}
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+std::string EscapeSql(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+TSqlStatement SaveInfoUpsert(int type, const std::string& key, const std::string& content) {
+  return {"insert into vd_saveinfo(type,key,Content) values(?,?,?) "
+          "on conflict(Type,Key) do update set Content=excluded.Content",
+          {int64_t{type}, key, content}};
+}
+
+BaseDBManager::BaseDBManager() : db_(std::make_unique<TSQLiteDB>()) {}
+
+BaseDBManager::~BaseDBManager() { Close(); }
+
+int BaseDBManager::Open(const std::string&) { return 0; }
+
+void BaseDBManager::Lock() { mutex_.Lock(-1); }
+
+void BaseDBManager::Unlock() { mutex_.Unlock(); }
+
+void BaseDBManager::Close() {
+  TMutexLock lock(mutex_);
+  db_->Close();
+}
+
+void BaseDBManager::SetBusyTimeout(int ms) {
+  TMutexLock lock(mutex_);
+  busyTimeoutMs_ = ms;
+  db_->SetBusyTimeout(ms);
+}
+
+int BaseDBManager::Run(const std::string& sql, const TSqlArgs* args, TQueryResult* result,
+                       TSqlError* error) {
+  if (sql.empty()) return 0;
+  TMutexLock lock(mutex_);
+  try {
+    if (result) result->Clear();
+    return args ? db_->ExecBound(sql, *args, result, error) : db_->Exec(sql, result, error);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+int BaseDBManager::Exec(const std::string& sql, TQueryResult* result, TSqlError* error) {
+  return Run(sql, nullptr, result, error);
+}
+
+int BaseDBManager::Exec(const TSqlStatement& statement, TQueryResult* result, TSqlError* error) {
+  return Run(statement.sql, &statement.args, result, error);
+}
+
+int BaseDBManager::Begin() {
+  Lock();
+  if (transactionDepth_++ > 0) return 1;
+  return Exec("begin transaction");
+}
+
+int BaseDBManager::Commit() {
+  TMutexLock lock(mutex_);
+  if (transactionDepth_ == 0) return 0;
+  int ok = 1;
+  if (--transactionDepth_ == 0) {
+    ok = Exec("commit transaction");
+    if (!ok && db_->IsOpen() && sqlite3_get_autocommit(db_->Handle()) == 0) {
+      Exec("rollback transaction");
+    }
+  }
+  Unlock();  // the level taken by Begin
+  return ok;
+}
+
+bool BaseDBManager::HasRows(const std::string& sql, const TSqlArgs& args) {
+  TQueryResult rows;
+  return Run(sql, args.empty() ? nullptr : &args, &rows, nullptr) && rows.RowCount() > 0;
+}
+
+int BaseDBManager::QueryInt(const std::string& sql, int defaultValue, const TSqlArgs& args) {
+  TQueryResult rows;
+  if (!Run(sql, args.empty() ? nullptr : &args, &rows, nullptr) || rows.RowCount() == 0) {
+    return defaultValue;
+  }
+  return rows.GetInt(0, 0);
+}
+
+std::string BaseDBManager::QueryString(const std::string& sql, const TSqlArgs& args) {
+  TQueryResult rows;
+  if (!Run(sql, args.empty() ? nullptr : &args, &rows, nullptr)) return "";
+  return rows.GetString(0, 0);
+}
+
+int BaseDBManager::ExecListBatch(const std::vector<std::string>& statements) {
+  if (statements.empty()) return 1;
+  int ok = Begin();
+  for (const std::string& sql : statements) ok &= Exec(sql);
+  return Commit() & ok;
+}
+
+int BaseDBManager::ExecListBatch(const std::vector<TSqlStatement>& statements) {
+  if (statements.empty()) return 1;
+  int ok = Begin();
+  for (const TSqlStatement& statement : statements) ok &= Exec(statement);
+  return Commit() & ok;
+}
+
+int BaseDBManager::ExecMapBatch(const std::map<std::string, std::string>& statements) {
+  if (statements.empty()) return 1;
+  int ok = Begin();
+  for (const auto& entry : statements) ok &= Exec(entry.second);
+  return Commit() & ok;
+}
+
+int BaseDBManager::CreateTableIfMissing(const std::string& createSql) {
+  if (Exec("select count(*) from " + TableNameOf(createSql))) return 1;
+  TSqlError error;
+  if (Exec(createSql, nullptr, &error)) return 1;
+  openError_ = error.code;
+  return 0;
+}
+
+std::string BaseDBManager::GetSaveInfo(int type, const std::string& key) {
+  return QueryString("select Content from vd_saveinfo where type=? and key=?",
+                     {int64_t{type}, key});
+}
+
+int BaseDBManager::SetSaveInfo(int type, const std::string& key, const std::string& content) {
+  return Exec(SaveInfoUpsert(type, key, content));
+}
+
+int BaseDBManager::SetSaveInfoInt(int type, const std::string& key, int value) {
+  return SetSaveInfo(type, key, std::to_string(value));
+}
+
+int BaseDBManager::OpenWithTables(const std::string& path,
+                                  const std::vector<const char*>& tables) {
+  TMutexLock lock(mutex_);
+  path_ = path;
+  openError_ = 0;
+  if (!db_->Open(path, busyTimeoutMs_)) {
+    openError_ = db_->ErrorCode();
+    return 0;
+  }
+  for (const char* table : tables) {
+    if (!CreateTableIfMissing(table)) {
+      db_->Close();
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int TDBManager::Open(const std::string& path) {
+  Lock();
+  int ok = OpenWithTables(path, AccountTableStatements());
+  if (ok) {
+    // Indexes and column additions that exist already fail here at every
+    // open; their error lines are printed and the failures ignored.
+    for (const char* sql : AccountIndexStatements()) Connection().Exec(sql, nullptr);
+    for (const char* sql : AccountColumnAdditions()) Connection().Exec(sql, nullptr);
+  }
+  Unlock();
+  return ok;
+}
+
+int InfoDBManager::Open(const std::string& path) { return OpenWithTables(path, InfoTableStatements()); }
+
+TStatementBatch::TStatementBatch(BaseDBManager& db, size_t chunk)
+    : db_(db), chunk_(chunk == 0 ? 1 : chunk) {}
+
+void TStatementBatch::Add(TSqlStatement statement) {
+  pending_.push_back(std::move(statement));
+  if (pending_.size() >= chunk_) Flush();
+}
+
+int TStatementBatch::Flush() {
+  if (!pending_.empty()) {
+    if (!db_.ExecListBatch(pending_)) ok_ = false;
+    pending_.clear();
+  }
+  return ok_ ? 1 : 0;
+}
+
+namespace {
+
+// Moves the file and its journals to a free name made of the path, ".corrupt-"
+// and the local time. Returns false when the database file could not be moved.
+bool MoveAside(const std::string& path) {
+  std::string stamp = NowText();
+  for (char& c : stamp) {
+    if (c == ' ' || c == ':') c = '-';
+  }
+  std::string aside = path + ".corrupt-" + stamp;
+  for (int n = 1; FileExists(aside); ++n) aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+  if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const std::string companion = path + suffix;
+    if (FileExists(companion)) std::rename(companion.c_str(), (aside + suffix).c_str());
+  }
+  return true;
+}
+
+}  // namespace
+
+int OpenDatabaseKeepingData(BaseDBManager& db, const std::string& path) {
+  if (db.Open(path)) return 1;
+  const int primary = db.OpenErrorCode() & 0xff;
+  if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return 0;
+  db.Close();
+  if (!MoveAside(path)) return 0;
+  return db.Open(path);
+}

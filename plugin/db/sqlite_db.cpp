@@ -1,0 +1,212 @@
+#include "db/sqlite_db.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+// Serialized threading must be chosen before SQLite initialises; later
+// attempts are refused by SQLite and change nothing, so one attempt suffices.
+void ConfigureSerializedOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_SERIALIZED); });
+}
+
+void ReportFailure(const std::string& sql, int code, const char* message, TSqlError* error) {
+  const char* text = message ? message : "";
+  std::printf("Error sql = %s\nError msg = %s\n", sql.c_str(), text);
+  std::fflush(stdout);
+  if (error) {
+    error->code = code;
+    error->text = text;
+  }
+}
+
+int CollectRow(void* target, int n, char** values, char** names) {
+  if (n != 0 && target) static_cast<TQueryResult*>(target)->AppendRow(n, values, names);
+  return 0;
+}
+
+}  // namespace
+
+bool IsSelectStatement(const std::string& sql) {
+  size_t i = 0;
+  while (i < sql.size()) {
+    const unsigned char c = static_cast<unsigned char>(sql[i]);
+    if (c > 32 && c < 128) break;
+    ++i;
+  }
+  return sql.size() - i >= 6 && strncasecmp(sql.c_str() + i, "select", 6) == 0;
+}
+
+std::string TQueryResult::GetString(int row, int column) const {
+  if (row < 0 || row >= rowCount_ || column < 0 || column >= columnCount_) return "";
+  const std::vector<std::string>& r = rows_[static_cast<size_t>(row)];
+  return static_cast<size_t>(column) < r.size() ? r[static_cast<size_t>(column)] : "";
+}
+
+int TQueryResult::GetInt(int row, int column) const {
+  return std::atoi(GetString(row, column).c_str());
+}
+
+int64_t TQueryResult::GetInt64(int row, int column) const {
+  return std::strtoll(GetString(row, column).c_str(), nullptr, 10);
+}
+
+void TQueryResult::Clear() {
+  names_.clear();
+  rows_.clear();
+  columnCount_ = 0;
+  rowCount_ = 0;
+}
+
+void TQueryResult::AppendRow(int n, const char* const* values, const char* const* names) {
+  if (n <= 0) return;
+  columnCount_ = n;
+  if (names_.empty()) {
+    for (int i = 0; i < n; ++i) names_.emplace_back(names && names[i] ? names[i] : "");
+  }
+  std::vector<std::string> row;
+  row.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) row.emplace_back(values && values[i] ? values[i] : "");
+  rows_.push_back(std::move(row));
+  rowCount_ = static_cast<int>(rows_.size());
+}
+
+TSQLiteDB::~TSQLiteDB() { Close(); }
+
+int TSQLiteDB::Open(const std::string& path, int busyTimeoutMs) {
+  Close();
+  openError_ = TSqlError{};
+  ConfigureSerializedOnce();
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                 nullptr);
+  if (rc != SQLITE_OK) {
+    openError_.code = db ? sqlite3_extended_errcode(db) : rc;
+    const char* message = db ? sqlite3_errmsg(db) : nullptr;
+    openError_.text = message ? message : "";
+    sqlite3_close(db);
+    return 0;
+  }
+  sqlite3_busy_timeout(db, busyTimeoutMs);
+  sqlite3_exec(db, "PRAGMA synchronous = OFF; ", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
+  db_ = db;
+  return 1;
+}
+
+int TSQLiteDB::Exec(const std::string& sql, TQueryResult* result, TSqlError* error) {
+  if (!db_) return 0;
+  char* message = nullptr;
+  const bool collect = IsSelectStatement(sql);
+  const int rc = sqlite3_exec(db_, sql.c_str(), collect ? CollectRow : nullptr,
+                              collect ? result : nullptr, &message);
+  if (rc == SQLITE_OK) return 1;
+  ReportFailure(sql, rc, message ? message : sqlite3_errstr(rc), error);
+  sqlite3_free(message);
+  return 0;
+}
+
+int TSQLiteDB::ExecBound(const std::string& sql, const TSqlArgs& args, TQueryResult* result,
+                         TSqlError* error) {
+  if (!db_) return 0;
+  // The connection's own mutex keeps the cached statement and the error
+  // message of this call together when threads share the connection.
+  sqlite3_mutex* mutex = sqlite3_db_mutex(db_);
+  sqlite3_mutex_enter(mutex);
+  int rc = SQLITE_OK;
+  if (!cached_ || cachedSql_ != sql) {
+    ReleaseCachedStatement();
+    const char* tail = nullptr;
+    rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &cached_, &tail);
+    if (rc == SQLITE_OK && tail && *tail) {
+      const std::string rest(tail);
+      if (rest.find_first_not_of(" \t\r\n;") != std::string::npos) {
+        ReleaseCachedStatement();
+        sqlite3_mutex_leave(mutex);
+        ReportFailure(sql, SQLITE_MISUSE, "bound values take exactly one statement", error);
+        return 0;
+      }
+    }
+    if (rc != SQLITE_OK) {
+      const std::string message = sqlite3_errmsg(db_);
+      ReleaseCachedStatement();
+      sqlite3_mutex_leave(mutex);
+      ReportFailure(sql, rc, message.c_str(), error);
+      return 0;
+    }
+    if (!cached_) {  // only blanks or comments
+      sqlite3_mutex_leave(mutex);
+      return 1;
+    }
+    cachedSql_ = sql;
+  }
+
+  sqlite3_stmt* stmt = cached_;
+  if (static_cast<size_t>(sqlite3_bind_parameter_count(stmt)) != args.size()) {
+    rc = SQLITE_RANGE;
+  }
+  for (size_t i = 0; rc == SQLITE_OK && i < args.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    const TSqlValue& v = args[i];
+    if (const int64_t* n = std::get_if<int64_t>(&v)) {
+      rc = sqlite3_bind_int64(stmt, index, *n);
+    } else if (const std::string* s = std::get_if<std::string>(&v)) {
+      rc = sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+    } else {
+      rc = sqlite3_bind_null(stmt, index);
+    }
+  }
+
+  const bool collect = result && IsSelectStatement(sql);
+  std::vector<const char*> values;
+  std::vector<const char*> names;
+  while (rc == SQLITE_OK) {
+    const int step = sqlite3_step(stmt);
+    if (step == SQLITE_DONE) break;
+    if (step != SQLITE_ROW) {
+      rc = step;
+      break;
+    }
+    if (!collect) continue;
+    const int n = sqlite3_column_count(stmt);
+    values.resize(static_cast<size_t>(n));
+    names.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      values[static_cast<size_t>(i)] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      names[static_cast<size_t>(i)] = sqlite3_column_name(stmt, i);
+    }
+    result->AppendRow(n, values.data(), names.data());
+  }
+  std::string message;
+  if (rc != SQLITE_OK) message = rc == SQLITE_RANGE ? sqlite3_errstr(rc) : sqlite3_errmsg(db_);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  sqlite3_mutex_leave(mutex);
+  if (rc == SQLITE_OK) return 1;
+  ReportFailure(sql, rc, message.c_str(), error);
+  return 0;
+}
+
+void TSQLiteDB::ReleaseCachedStatement() {
+  if (cached_) sqlite3_finalize(cached_);
+  cached_ = nullptr;
+  cachedSql_.clear();
+}
+
+void TSQLiteDB::Close() {
+  if (!db_) return;
+  ReleaseCachedStatement();
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+void TSQLiteDB::SetBusyTimeout(int ms) {
+  if (db_) sqlite3_busy_timeout(db_, ms);
+}

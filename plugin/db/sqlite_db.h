@@ -1,0 +1,106 @@
+// One SQLite connection and the result sets it fills. Every statement of the
+// library's two local databases runs through TSQLiteDB, usually by way of the
+// database managers in db_manager.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A value bound to one "?" of a statement: SQL NULL, a 64-bit integer or a text.
+using TSqlValue = std::variant<std::monostate, int64_t, std::string>;
+using TSqlArgs = std::vector<TSqlValue>;
+
+// One statement whose outside values travel as bound parameters.
+struct TSqlStatement {
+  std::string sql;
+  TSqlArgs args;
+};
+
+// The outcome of one failed call: SQLite's result code and message.
+struct TSqlError {
+  int code = 0;
+  std::string text;
+};
+
+// Rows of texts in arrival order. An SQL NULL is stored as "".
+class TQueryResult {
+ public:
+  TQueryResult() = default;
+
+  // The text at (row, column); "" outside 0..RowCount()-1 / 0..ColumnCount()-1.
+  std::string GetString(int row, int column) const;
+  // atoi of GetString, so 0 outside the bounds.
+  int GetInt(int row, int column) const;
+  // The same with a 64-bit reading, for ids that outgrow 32 bits.
+  int64_t GetInt64(int row, int column) const;
+  int RowCount() const { return rowCount_; }
+  int ColumnCount() const { return columnCount_; }
+  const std::vector<std::string>& ColumnNames() const { return names_; }
+  void Clear();
+
+  // Appends one row of n values (null pointers become ""); the first row also
+  // records the column names. n <= 0 is ignored.
+  void AppendRow(int n, const char* const* values, const char* const* names);
+
+ private:
+  std::vector<std::string> names_;
+  int columnCount_ = 0;
+  std::vector<std::vector<std::string>> rows_;
+  int rowCount_ = 0;
+};
+
+// One connection in serialized mode, shared by every thread of the library.
+// Each connection waits for locks of other connections to the same file (the
+// program reads the account database itself) up to its busy time-out.
+class TSQLiteDB {
+ public:
+  static constexpr int kDefaultBusyTimeoutMs = 5000;
+
+  TSQLiteDB() = default;
+  ~TSQLiteDB();
+  TSQLiteDB(const TSQLiteDB&) = delete;
+  TSQLiteDB& operator=(const TSQLiteDB&) = delete;
+
+  // Closes any open connection, then opens (creating) the file at the UTF-8
+  // path with the busy time-out and the library's pragmas. Returns 1, or 0 with
+  // ErrorCode()/ErrorText() describing the failure and no connection left.
+  int Open(const std::string& path, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+  // Runs every statement of the text in order. A text that begins (after
+  // blanks) with "select" fills `result` with its rows; other statements leave
+  // it untouched. Returns 1; on failure 0 with the error in `error` (when
+  // given) and the two error lines on standard output. 0 without printing when
+  // no connection is open.
+  int Exec(const std::string& sql, TQueryResult* result, TSqlError* error = nullptr);
+  // Runs one statement with its "?" parameters bound from args; rows are
+  // collected as by Exec. Results and errors as Exec. The last prepared
+  // statement is kept for reuse, so a run of the same statement text skips
+  // the parse.
+  int ExecBound(const std::string& sql, const TSqlArgs& args, TQueryResult* result,
+                TSqlError* error = nullptr);
+  void Close();
+  // Changes the busy time-out of the open connection.
+  void SetBusyTimeout(int ms);
+
+  bool IsOpen() const { return db_ != nullptr; }
+  sqlite3* Handle() const { return db_; }
+  // The failure of the last Open; code 0 and "" after a successful one.
+  int ErrorCode() const { return openError_.code; }
+  const std::string& ErrorText() const { return openError_.text; }
+
+ private:
+  void ReleaseCachedStatement();
+
+  TSqlError openError_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* cached_ = nullptr;
+  std::string cachedSql_;
+};
+
+// True when the statement text, after leading blanks, begins with "select" in
+// any letter case: such statements hand their rows to a result set.
+bool IsSelectStatement(const std::string& sql);

@@ -1,0 +1,339 @@
+#include "db/db_manager.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <dirent.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<std::string> ListDir(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+// Records, on the connection of a manager, which thread changed each row and
+// where transactions committed.
+class TransactionLog {
+ public:
+  explicit TransactionLog(BaseDBManager& db) : db_(db.Connection().Handle()) {
+    sqlite3_update_hook(db_, &TransactionLog::OnRow, this);
+    sqlite3_commit_hook(db_, &TransactionLog::OnCommit, this);
+  }
+  ~TransactionLog() {
+    sqlite3_update_hook(db_, nullptr, nullptr);
+    sqlite3_commit_hook(db_, nullptr, nullptr);
+  }
+  // Rows changed per committed transaction, in commit order.
+  std::vector<std::vector<std::thread::id>> Transactions() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return done_;
+  }
+
+ private:
+  static void OnRow(void* self, int, const char*, const char*, sqlite3_int64) {
+    auto* log = static_cast<TransactionLog*>(self);
+    std::lock_guard<std::mutex> lock(log->mutex_);
+    log->open_.push_back(std::this_thread::get_id());
+  }
+  static int OnCommit(void* self) {
+    auto* log = static_cast<TransactionLog*>(self);
+    std::lock_guard<std::mutex> lock(log->mutex_);
+    log->done_.push_back(std::move(log->open_));
+    log->open_.clear();
+    return 0;
+  }
+
+  sqlite3* db_;
+  std::mutex mutex_;
+  std::vector<std::thread::id> open_;
+  std::vector<std::vector<std::thread::id>> done_;
+};
+
+class DbLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(db_.Open(dir_.File("VordaChat_info.db")), 1);
+    ASSERT_EQ(db_.Exec("create table t(id integer primary key, tag text, n int)"), 1);
+  }
+  int Count(const std::string& where = "1") {
+    return db_.QueryInt("select count(*) from t where " + where, -1);
+  }
+
+  TempDir dir_;
+  InfoDBManager db_;
+};
+
+TEST_F(DbLayerTest, ExecCollectsRowsOnlyForSelects) {
+  ASSERT_EQ(db_.Exec("insert into t(tag,n) values('a',1);insert into t(tag,n) values(NULL,2)"), 1);
+  struct Case {
+    const char* sql;
+    int rows;
+    int columns;
+  } cases[] = {
+      {" \n\t select tag,n from t order by n", 2, 2},
+      {"SELECT tag from t where n=1", 1, 1},
+      {"select * from t where 0", 0, 0},
+  };
+  for (const Case& c : cases) {
+    TQueryResult rows;
+    ASSERT_EQ(db_.Exec(c.sql, &rows), 1) << c.sql;
+    EXPECT_EQ(rows.RowCount(), c.rows) << c.sql;
+    EXPECT_EQ(rows.ColumnCount(), c.columns) << c.sql;
+    if (c.rows == 0) {
+      EXPECT_TRUE(rows.ColumnNames().empty());
+    }
+  }
+
+  TQueryResult rows;
+  ASSERT_EQ(db_.Connection().Exec("select tag,n from t order by n", &rows), 1);
+  EXPECT_EQ(rows.ColumnNames(), (std::vector<std::string>{"tag", "n"}));
+  EXPECT_EQ(rows.GetString(1, 0), "") << "NULL reads as an empty text";
+  EXPECT_EQ(rows.GetInt(1, 1), 2);
+  EXPECT_EQ(rows.GetString(-1, 0), "");
+  EXPECT_EQ(rows.GetString(0, rows.ColumnCount()), "");
+  EXPECT_EQ(rows.GetInt(5, 0), 0);
+  // The connection leaves a result set alone for statements that are not selects.
+  ASSERT_EQ(db_.Connection().Exec("update t set n=n+1", &rows), 1);
+  EXPECT_EQ(rows.RowCount(), 2);
+}
+
+TEST_F(DbLayerTest, FailuresAndMissingConnectionGiveZero) {
+  EXPECT_EQ(db_.Exec(""), 0);
+  TSqlError error;
+  EXPECT_EQ(db_.Exec("select * from nowhere", nullptr, &error), 0);
+  EXPECT_EQ(error.code, SQLITE_ERROR);
+  EXPECT_NE(error.text.find("nowhere"), std::string::npos);
+  EXPECT_EQ(db_.QueryInt("select nothing from nowhere", 7), 7);
+  EXPECT_EQ(db_.QueryString("select tag from t"), "");
+  EXPECT_FALSE(db_.HasRows("select * from t"));
+
+  // Bound values take one statement and exactly their parameters.
+  EXPECT_EQ(db_.Exec(TSqlStatement{"insert into t(tag) values(?);delete from t", {std::string("x")}}), 0);
+  EXPECT_EQ(db_.Exec(TSqlStatement{"insert into t(tag) values(?)", {}}), 0);
+  EXPECT_EQ(Count(), 0);
+
+  InfoDBManager closed;
+  EXPECT_EQ(closed.Exec("select 1"), 0);
+  EXPECT_EQ(closed.GetSaveInfo(1, "k"), "");
+  EXPECT_EQ(closed.SetSaveInfo(1, "k", "v"), 0);
+  EXPECT_EQ(closed.Open("/nonexistent-dir/sub/x.db"), 0);
+  EXPECT_EQ(closed.OpenErrorCode() & 0xff, SQLITE_CANTOPEN);
+}
+
+TEST_F(DbLayerTest, BoundAndSavedValuesKeepQuotes) {
+  const std::string tricky[] = {"it's", "'; drop table vd_saveinfo; --", "\"q\" ''", "", "\xE4\xBD\xA0'"};
+  for (const std::string& text : tricky) {
+    ASSERT_EQ(db_.Exec(TSqlStatement{"insert into t(tag,n) values(?,?)", {text, int64_t{1} << 40}}), 1);
+    EXPECT_EQ(db_.QueryString("select tag from t where tag=?", {text}), text);
+    EXPECT_EQ(db_.SetSaveInfo(3, text, text + "!"), 1);
+    EXPECT_EQ(db_.GetSaveInfo(3, text), text + "!");
+  }
+  EXPECT_EQ(db_.QueryString("select n from t limit 1"), "1099511627776");
+
+  // One row per (type, key): a second set replaces the value.
+  EXPECT_EQ(db_.SetSaveInfo(3, "it's", "second"), 1);
+  EXPECT_EQ(db_.SetSaveInfoInt(4, "it's", -12), 1);
+  EXPECT_EQ(db_.GetSaveInfo(3, "it's"), "second");
+  EXPECT_EQ(db_.GetSaveInfo(4, "it's"), "-12");
+  EXPECT_EQ(db_.QueryInt("select count(*) from vd_saveinfo where key='it''s'", -1), 2);
+  EXPECT_EQ(db_.GetSaveInfo(5, "it's"), "");
+}
+
+TEST(IsSelectStatement, SkipsLeadingBlanksAndHighBytes) {
+  struct Case {
+    const char* sql;
+    bool select;
+  } cases[] = {{" \r\n\tselect 1", true}, {"SeLeCt 1", true}, {"\xA0\xC2select", true},
+               {"update t set n=1", false}, {"sel", false}, {"", false}, {"-- c\nselect 1", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsSelectStatement(c.sql), c.select) << c.sql;
+}
+
+TEST(EscapeSql, DoublesSingleQuotes) {
+  EXPECT_EQ(EscapeSql(""), "");
+  EXPECT_EQ(EscapeSql("plain"), "plain");
+  EXPECT_EQ(EscapeSql("a'b"), "a''b");
+  EXPECT_EQ(EscapeSql("''"), "''''");
+}
+
+TEST_F(DbLayerTest, CreateTableIfMissingReadsTheThirdWord) {
+  EXPECT_EQ(db_.CreateTableIfMissing("create table extra(a int)"), 1);
+  EXPECT_EQ(db_.CreateTableIfMissing("create table extra(a int, b int)"), 1) << "exists: kept";
+  EXPECT_EQ(db_.QueryInt("select count(*) from pragma_table_info('extra')", -1), 1);
+  EXPECT_EQ(db_.CreateTableIfMissing("create table without parenthesis"), 0);
+}
+
+TEST_F(DbLayerTest, LongBatchesCommitInChunksOfAThousand) {
+  TransactionLog log(db_);
+  TStatementBatch batch(db_);
+  for (int i = 0; i < 2500; ++i) {
+    batch.Add({"insert into t(tag,n) values(?,?)", {std::string("row'") + std::to_string(i), i}});
+  }
+  EXPECT_EQ(log.Transactions().size(), 2u) << "two full chunks ran while adding";
+  EXPECT_EQ(batch.Flush(), 1);
+  std::vector<size_t> sizes;
+  for (const auto& tx : log.Transactions()) sizes.push_back(tx.size());
+  EXPECT_EQ(sizes, (std::vector<size_t>{1000, 1000, 500}));
+  EXPECT_EQ(Count(), 2500);
+  EXPECT_EQ(db_.QueryString("select tag from t where n=2499"), "row'2499");
+}
+
+TEST_F(DbLayerTest, NestedBatchesCommitOnceAtTheOuterCommit) {
+  TransactionLog log(db_);
+  ASSERT_EQ(db_.Begin(), 1);
+  EXPECT_EQ(db_.ExecListBatch(std::vector<std::string>{"insert into t(n) values(1)",
+                                                       "insert into t(n) values(2)"}),
+            1);
+  EXPECT_EQ(db_.ExecMapBatch({{"b", "insert into t(n) values(4)"}, {"a", "insert into t(n) values(3)"}}), 1);
+  EXPECT_TRUE(log.Transactions().empty());
+  EXPECT_EQ(db_.Commit(), 1);
+  ASSERT_EQ(log.Transactions().size(), 1u);
+  EXPECT_EQ(log.Transactions()[0].size(), 4u);
+  EXPECT_EQ(db_.QueryString("select group_concat(n) from (select n from t order by id)"), "1,2,3,4");
+  EXPECT_EQ(db_.Commit(), 0) << "no open transaction";
+}
+
+TEST_F(DbLayerTest, AFailingStatementDoesNotStopItsBatch) {
+  EXPECT_EQ(db_.ExecListBatch(std::vector<std::string>{
+                "insert into t(n) values(1)", "insert into missing values(1)", "insert into t(n) values(2)"}),
+            0);
+  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(db_.ExecListBatch(std::vector<std::string>{}), 1);
+}
+
+TEST_F(DbLayerTest, ConcurrentBatchesNeverShareATransaction) {
+  TransactionLog log(db_);
+  constexpr int kBatches = 20;
+  constexpr int kRows = 50;
+  auto writer = [this](int tag) {
+    for (int b = 0; b < kBatches; ++b) {
+      std::vector<TSqlStatement> batch;
+      for (int i = 0; i < kRows; ++i) batch.push_back({"insert into t(tag,n) values(?,?)", {std::to_string(tag), i}});
+      db_.ExecListBatch(batch);
+    }
+  };
+  std::thread a(writer, 1);
+  std::thread b(writer, 2);
+  std::thread single([this] {
+    for (int i = 0; i < 200; ++i) db_.Exec(TSqlStatement{"insert into t(tag,n) values('solo',?)", {i}});
+  });
+  a.join();
+  b.join();
+  single.join();
+
+  EXPECT_EQ(Count(), 2 * kBatches * kRows + 200);
+  int batches = 0;
+  int singles = 0;
+  for (const auto& tx : log.Transactions()) {
+    ASSERT_FALSE(tx.empty());
+    for (const std::thread::id& id : tx) ASSERT_EQ(id, tx[0]) << "a transaction took in another thread's rows";
+    if (tx.size() == static_cast<size_t>(kRows)) ++batches;
+    if (tx.size() == 1) ++singles;
+  }
+  EXPECT_EQ(batches, 2 * kBatches);
+  EXPECT_EQ(singles, 200);
+}
+
+TEST_F(DbLayerTest, EachCallGetsItsOwnErrorText) {
+  std::atomic<int> wrong{0};
+  auto fail = [&](const std::string& table) {
+    for (int i = 0; i < 300; ++i) {
+      TSqlError error;
+      if (db_.Exec("select * from " + table, nullptr, &error) != 0 ||
+          error.text.find(table) == std::string::npos) {
+        ++wrong;
+      }
+    }
+  };
+  std::thread a(fail, "missing_a");
+  std::thread b(fail, "missing_b");
+  a.join();
+  b.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+// Holds an exclusive lock on a database file from a second connection, as the
+// program's own reader or another process might.
+class ExclusiveHolder {
+ public:
+  explicit ExclusiveHolder(const std::string& path) {
+    sqlite3_open(path.c_str(), &db_);
+    sqlite3_exec(db_, "begin exclusive", nullptr, nullptr, nullptr);
+  }
+  ~ExclusiveHolder() { sqlite3_close(db_); }
+  void Release() { sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST(DbOpen, CorruptFileIsMovedAsideAndRecreated) {
+  TempDir dir;
+  const std::string path = dir.File("VordaChat.db");
+  const std::string garbage(8192, 'x');
+  ASSERT_TRUE(WriteWholeFile(path, garbage));
+
+  TDBManager db;
+  ASSERT_EQ(OpenDatabaseKeepingData(db, path), 1);
+  EXPECT_EQ(db.QueryInt("select count(*) from sqlite_master where type='table' and name like 'vd_%'", 0), 9);
+
+  std::string aside;
+  for (const std::string& name : ListDir(dir.path())) {
+    if (name.rfind("VordaChat.db.corrupt-", 0) == 0) aside = name;
+  }
+  ASSERT_FALSE(aside.empty()) << "the damaged file is kept under a new name";
+  EXPECT_EQ(ReadWholeFile(dir.File(aside)), garbage);
+}
+
+TEST(DbOpen, LockedFileIsReportedAndKept) {
+  TempDir dir;
+  const std::string path = dir.File("VordaChat.db");
+  {
+    TDBManager first;
+    ASSERT_EQ(first.Open(path), 1);
+    ASSERT_EQ(first.SetSaveInfo(2, "history", "precious"), 1);
+  }
+  ExclusiveHolder holder(path);
+  TDBManager db;
+  db.SetBusyTimeout(20);
+  EXPECT_EQ(OpenDatabaseKeepingData(db, path), 0);
+  EXPECT_EQ(db.OpenErrorCode() & 0xff, SQLITE_BUSY);
+  EXPECT_FALSE(db.IsOpen());
+  holder.Release();
+
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"VordaChat.db"}) << "nothing moved or deleted";
+  ASSERT_EQ(OpenDatabaseKeepingData(db, path), 1);
+  EXPECT_EQ(db.GetSaveInfo(2, "history"), "precious");
+}
+
+TEST(DbOpen, WritesWaitForAnotherConnectionsLock) {
+  TempDir dir;
+  const std::string path = dir.File("VordaChat_info.db");
+  InfoDBManager db;
+  ASSERT_EQ(db.Open(path), 1);
+  ExclusiveHolder holder(path);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holder.Release();
+  });
+  EXPECT_EQ(db.SetSaveInfo(1, "TOKEN", "abc"), 1) << "the write waits instead of failing busy";
+  release.join();
+  EXPECT_EQ(db.GetSaveInfo(1, "TOKEN"), "abc");
+}
+
+}  // namespace
