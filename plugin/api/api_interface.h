@@ -51,6 +51,52 @@ class PLUGIN_EXPORT TAPIInterface {
   // A slot for the host; the library never calls it.
   virtual const char* GetIPAddress(int index);
 
+  // Session set-up.
+  int UseOpenssl(const char* certFile, const char* keyFile, const char* password);
+  void SetHttpLog(const char* path);
+  int SetNationPrefix(const char* path);
+  const char* RemoveNationPrefix(const char* phone);
+  void SetServerInfo(const char* host, int port);
+  int SetDeviceType(int type);
+  int SetAppInfo(const char* text1, const char* text2, const char* text3);
+  int SetLanguage(const char* code);
+  int SetCurChatSession(const char* account);
+
+  // Login data and registration. The login setters refuse (0) texts longer
+  // than the service accepts: phone, nation code and verification code 63
+  // bytes, ticket and QR id 127, device id 255.
+  int SetMobileLogin(const char* phone, const char* nationCode, const char* verifyCode, const char* deviceId,
+                     int force);
+  int SetQRLogin(const char* qrId, const char* deviceId, int force);
+  int SetTicketLogin(const char* ticket, const char* deviceId, int force, const char* phone);
+  int MakeRegister();
+  int MakeUnRegister();
+  int SetNetworkState(int state);
+  int SetSocketStatus(int status);
+  int IsLogin();
+  int LoginState();
+  int UpdateToken(const char* token);
+  const char* GetToken();
+
+  // Own profile.
+  const char* GetMyName();
+  const char* GetMyAccount();
+  const char* GetMyUserID();
+  const char* GetMyLogo();
+  const char* GetMyBigLogo();
+  const char* GetMySummary();
+  const char* GetLegalizeTag();
+  const char* GetUCUserID();
+  const char* GetBombRedUrl();
+  const char* GetMyBlack();
+  const char* GetBlackList();
+  const char* GetMyTop();
+  int GetAllowRecomand();
+  int GetUnJoinGroup();
+  int GetAuthType();
+  int GetChampFlag();
+  int GetCrownType();
+
   // Identifiers, signatures and request URLs.
   int CreateDialogID();
   const char* NewTransID(const char* seed);

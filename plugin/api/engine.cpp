@@ -1,6 +1,8 @@
 #include "api/engine.h"
 
 #include "api/api_codes.h"
+#include "api/facade_state.h"
+#include "db/db_manager.h"
 #include "api/plugin_state.h"
 #include "base/data_path.h"
 #include "base/deployment.h"
@@ -8,9 +10,21 @@
 #include "base/json_util.h"
 #include "base/local_address.h"
 #include "base/log_file.h"
+#include "base/utils.h"
 #include "im/im_connection.h"
 #include "net/http_task_manager.h"
 #include "net/oss_file.h"
+
+namespace {
+
+// Saves a value of type 1 in the companion database when it is open.
+void SaveSessionValue(TAPIEngine& engine, const std::string& key, const std::string& value) {
+  if (auto info = engine.GetInfoDBManager()) {
+    if (info->IsOpen()) info->SetSaveInfo(1, key, value);
+  }
+}
+
+}  // namespace
 
 TAPIEngine::TAPIEngine(TAPIInterface* facade)
     : facade_(facade), httpLog_(std::make_unique<TLogFile>()), pathManager_(&LocalDataPathMgr::instance()) {
@@ -58,6 +72,9 @@ void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
   if (IsPluginExiting()) return;
   switch (packet->code) {
     case _EVENT_LOGIN_SUCCESS:
+      UpdateSession([](TEngineSession& s) { s.loggedIn = 1; });
+      SaveSessionValue(*this, "ISLOGIN", "1");
+      break;
     case _EVENT_RELOGIN_SUCCESS:
       UpdateSession([](TEngineSession& s) { s.loggedIn = 1; });
       break;
@@ -83,6 +100,87 @@ std::string TAPIEngine::MakeSign(const std::string& a, const std::string& b, int
     sign += c == '0' ? 'A' : c == '9' ? 'B' : c;
   }
   return sign;
+}
+
+std::shared_ptr<TDBManager> TAPIEngine::GetDBManager() const {
+  TFacadeState& state = facade_->State();
+  TMutexLock lock(state.mutex);
+  return state.dbManager;
+}
+
+std::shared_ptr<InfoDBManager> TAPIEngine::GetInfoDBManager() const {
+  TFacadeState& state = facade_->State();
+  TMutexLock lock(state.mutex);
+  return state.infoDBManager;
+}
+
+
+void TAPIEngine::SetToken(std::string token) {
+  if (!token.empty()) SaveSessionValue(*this, "TOKEN", token);
+  UpdateSession([&](TEngineSession& s) { s.token = std::move(token); });
+}
+
+void TAPIEngine::SetBlackList(std::string list) {
+  if (ReadSession([&](const TEngineSession& s) { return s.blackList == list; })) return;
+  SaveSessionValue(*this, "BLACK", list);
+  UpdateSession([&](TEngineSession& s) { s.blackList = std::move(list); });
+}
+
+void TAPIEngine::SetTop(std::string list) {
+  if (ReadSession([&](const TEngineSession& s) { return s.topList == list; })) return;
+  SaveSessionValue(*this, "TOP", list);
+  UpdateSession([&](TEngineSession& s) { s.topList = std::move(list); });
+}
+
+void TAPIEngine::SetAccount(std::string userId, std::string account) {
+  UpdateSession([&](TEngineSession& s) {
+    s.userId = std::move(userId);
+    s.account = std::move(account);
+  });
+}
+
+void TAPIEngine::SetUserProfile(std::string name, std::string logo, std::string bigLogo, std::string summary,
+                                int version, int champFlag, std::string legalizeTag, int unJoinGroup, int crownType,
+                                int authType, int allowRecommend) {
+  UpdateSession([&](TEngineSession& s) {
+    s.name = std::move(name);
+    s.logo = std::move(logo);
+    s.bigLogo = std::move(bigLogo);
+    s.summary = std::move(summary);
+    s.version = version;
+    s.champFlag = champFlag;
+    s.legalizeTag = std::move(legalizeTag);
+    s.unJoinGroup = unJoinGroup;
+    s.crownType = crownType;
+    s.authType = authType;
+    s.allowRecommend = allowRecommend;
+  });
+}
+
+void TAPIEngine::SetHttpServer(const std::string& address) {
+  UpdateSession([&](TEngineSession& s) { SplitHostPort(address, s.httpHost, s.httpPort); });
+}
+
+void TAPIEngine::SetUpServer(const std::string& address) {
+  UpdateSession([&](TEngineSession& s) { SplitHostPort(address, s.upHost, s.upPort); });
+}
+
+void TAPIEngine::SetProxyServer(const std::string& address) {
+  UpdateSession([&](TEngineSession& s) { SplitHostPort(address, s.proxyHost, s.proxyPort); });
+}
+
+void TAPIEngine::SetDownServer(std::string address) {
+  UpdateSession([&](TEngineSession& s) { s.downServer = std::move(address); });
+}
+
+void TAPIEngine::SetDeviceType(int type) {
+  UpdateSession([&](TEngineSession& s) { s.deviceType = type; });
+}
+
+void TAPIEngine::Unregister() {
+  SaveSessionValue(*this, "ISLOGIN", "0");
+  UpdateSession([](TEngineSession& s) { s.loggedIn = 0; });
+  imConnection_->PostCommand(kIMUnregister);
 }
 
 std::string TAPIEngine::GetServerAddress(const std::string& kind) {

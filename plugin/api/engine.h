@@ -16,6 +16,8 @@ class TIMConnection;
 class AliOSSFile;
 class TLogFile;
 class LocalDataPathMgr;
+class TDBManager;
+class InfoDBManager;
 
 // Settings, login data and own profile. Written by the host's setters and the
 // login replies, read by every worker: always accessed under the engine's
@@ -65,7 +67,11 @@ struct TEngineSession {
   std::string appInfo2;
   std::string appInfo3;
   std::string openChat;
+  std::string redPacketUrl;  // "redurl" of the last login reply
 };
+
+// Commands the facade queues on the IM connection controller.
+enum TIMCommand { kIMRegister = 1, kIMUnregister = 2, kIMNetworkUp = 3, kIMNetworkDown = 4 };
 
 class TAPIEngine {
  public:
@@ -107,6 +113,29 @@ class TAPIEngine {
   std::string GetDeviceID() const { return ReadSession([](const TEngineSession& s) { return s.deviceId; }); }
   int GetDeviceType() const { return ReadSession([](const TEngineSession& s) { return s.deviceType; }); }
   int IsLoggedIn() const { return ReadSession([](const TEngineSession& s) { return s.loggedIn; }); }
+
+  // Setters of the login replies, the pushes and the user replies. The token,
+  // black list and pinned list are written through to the companion database
+  // when it is open.
+  void SetToken(std::string token);
+  void SetBlackList(std::string list);
+  void SetTop(std::string list);
+  void SetAccount(std::string userId, std::string account);
+  void SetUserProfile(std::string name, std::string logo, std::string bigLogo, std::string summary, int version,
+                      int champFlag, std::string legalizeTag, int unJoinGroup, int crownType, int authType,
+                      int allowRecommend);
+  // "host:port" (no colon: port 0) into the HTTP, upload or proxy server.
+  void SetHttpServer(const std::string& address);
+  void SetUpServer(const std::string& address);
+  void SetProxyServer(const std::string& address);
+  void SetDownServer(std::string address);
+  void SetDeviceType(int type);
+  // Logout: saved "ISLOGIN" = "0", logged out, IM unregister command queued.
+  void Unregister();
+
+  // The account's databases as the facade holds them (null until opened).
+  std::shared_ptr<TDBManager> GetDBManager() const;
+  std::shared_ptr<InfoDBManager> GetInfoDBManager() const;
 
   TAPIInterface* Facade() const { return facade_; }
   THttpTaskManager& HttpTaskManager() { return *httpTaskManager_; }

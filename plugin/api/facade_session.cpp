@@ -1,0 +1,278 @@
+// Facade methods for the session's settings, login data and own profile.
+#include <fstream>
+
+#include "api/api_interface.h"
+#include "api/engine.h"
+#include "api/plugin_state.h"
+#include "api/string_pool.h"
+#include "base/log_file.h"
+#include "base/utils.h"
+#include "db/db_manager.h"
+#include "im/im_connection.h"
+
+namespace {
+
+// Longest texts the login fields accept.
+constexpr size_t kShortField = 63;
+constexpr size_t kTicketField = 127;
+constexpr size_t kDeviceIdField = 255;
+
+bool Fits(const char* text, size_t limit) { return ArgText(text).size() <= limit; }
+
+template <class F>
+auto ReadOr(F&& f, decltype(f(TEngineSession())) fallback) {
+  TAPIEngine* engine = GetAPIEngine();
+  return engine ? engine->ReadSession(f) : fallback;
+}
+
+// A profile text in the method's own buffer; "" without an engine.
+template <class F>
+const char* OwnProfileText(std::string& buffer, F&& field) {
+  return KeepText(buffer, ReadOr(field, std::string()));
+}
+
+int IntOf(int TEngineSession::*member) {
+  return ReadOr([member](const TEngineSession& s) { return s.*member; }, 0);
+}
+
+}  // namespace
+
+int TAPIInterface::UseOpenssl(const char* certFile, const char* keyFile, const char* password) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  engine->UpdateSession([&](TEngineSession& s) {
+    s.useHttps = 1;
+    s.tlsCertFile = ArgText(certFile);
+    s.tlsKeyFile = ArgText(keyFile);
+    s.tlsPassword = ArgText(password);
+  });
+  return 1;
+}
+
+void TAPIInterface::SetHttpLog(const char* path) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (engine && !engine->GetHttpLog().IsOpen()) engine->GetHttpLog().Open(ArgText(path));
+}
+
+int TAPIInterface::SetNationPrefix(const char* path) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine || !path) return 0;
+  std::ifstream in(path);
+  if (!in) return 0;
+  std::set<std::string> found;
+  for (std::string line; std::getline(in, line);) {
+    line = TrimString(line);
+    if (!line.empty() && line[0] == '+') found.insert(line);
+  }
+  engine->UpdateSession([&](TEngineSession& s) { s.nationPrefixes.insert(found.begin(), found.end()); });
+  return 1;
+}
+
+// Strips the longest known calling-code prefix (5 to 2 characters) of a
+// "+..." number; anything else comes back as the caller's own pointer.
+const char* TAPIInterface::RemoveNationPrefix(const char* phone) {
+  thread_local std::string buffer;
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine || !phone) return phone;
+  std::string text = TrimString(phone);
+  if (text.empty()) return EmptyText();
+  if (text[0] != '+' || text.size() >= 100) return phone;
+  std::set<std::string> prefixes = engine->ReadSession([](const TEngineSession& s) { return s.nationPrefixes; });
+  for (size_t length = 5; length >= 2; --length) {
+    std::string prefix = text.substr(0, length);
+    if (prefixes.count(prefix)) return KeepText(buffer, text.substr(prefix.size()));
+  }
+  return phone;
+}
+
+void TAPIInterface::SetServerInfo(const char* host, int port) {
+  if (TAPIEngine* engine = GetAPIEngine()) {
+    engine->UpdateSession([&](TEngineSession& s) {
+      s.imHost = ArgText(host);
+      s.imPort = port;
+    });
+  }
+}
+
+int TAPIInterface::SetDeviceType(int type) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  engine->SetDeviceType(type);
+  return 1;
+}
+
+int TAPIInterface::SetAppInfo(const char* text1, const char* text2, const char* text3) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  engine->UpdateSession([&](TEngineSession& s) {
+    s.appInfo1 = ArgText(text1);
+    s.appInfo2 = ArgText(text2);
+    s.appInfo3 = ArgText(text3);
+  });
+  return 1;
+}
+
+int TAPIInterface::SetLanguage(const char* code) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  engine->UpdateSession([&](TEngineSession& s) { s.language = ArgText(code); });
+  return 1;
+}
+
+int TAPIInterface::SetCurChatSession(const char* account) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  engine->UpdateSession([&](TEngineSession& s) { s.openChat = ArgText(account); });
+  return 1;
+}
+
+int TAPIInterface::SetMobileLogin(const char* phone, const char* nationCode, const char* verifyCode,
+                                  const char* deviceId, int force) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine || !Fits(phone, kShortField) || !Fits(nationCode, kShortField) || !Fits(verifyCode, kShortField) ||
+      !Fits(deviceId, kDeviceIdField))
+    return 0;
+  engine->UpdateSession([&](TEngineSession& s) {
+    s.loginPhone = ArgText(phone);
+    s.loginNationCode = ArgText(nationCode);
+    s.loginVerifyCode = ArgText(verifyCode);
+    s.deviceId = ArgText(deviceId);
+    s.forceLogin = force;
+  });
+  return 1;
+}
+
+int TAPIInterface::SetQRLogin(const char* qrId, const char* deviceId, int force) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine || !Fits(qrId, kTicketField) || !Fits(deviceId, kDeviceIdField)) return 0;
+  engine->UpdateSession([&](TEngineSession& s) {
+    s.loginQRCode = ArgText(qrId);
+    s.deviceId = ArgText(deviceId);
+    s.forceLogin = force;
+  });
+  return 1;
+}
+
+int TAPIInterface::SetTicketLogin(const char* ticket, const char* deviceId, int force, const char* phone) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine || !Fits(ticket, kTicketField) || !Fits(deviceId, kDeviceIdField) || !Fits(phone, kShortField))
+    return 0;
+  engine->UpdateSession([&](TEngineSession& s) {
+    s.loginTicket = ArgText(ticket);
+    s.deviceId = ArgText(deviceId);
+    s.loginPhone = ArgText(phone);
+    s.forceLogin = force;
+  });
+  return 1;
+}
+
+int TAPIInterface::MakeRegister() {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  engine->IMConnection().PostCommand(kIMRegister);
+  return 1;
+}
+
+int TAPIInterface::MakeUnRegister() {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  engine->Unregister();
+  return 1;
+}
+
+int TAPIInterface::SetNetworkState(int state) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  if (!engine->IsLoggedIn()) engine->IMConnection().PostCommand(state == 1 ? kIMNetworkUp : kIMNetworkDown);
+  return 1;
+}
+
+int TAPIInterface::SetSocketStatus(int status) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  engine->IMConnection().PostCommand(status == 1 ? kIMNetworkUp : kIMNetworkDown);
+  return 1;
+}
+
+int TAPIInterface::IsLogin() {
+  TAPIEngine* engine = GetAPIEngine();
+  auto info = engine ? engine->GetInfoDBManager() : nullptr;
+  if (!info || !info->IsOpen()) return 0;
+  return AtoiText(info->GetSaveInfo(1, "ISLOGIN"));
+}
+
+int TAPIInterface::LoginState() { return IntOf(&TEngineSession::loggedIn); }
+
+int TAPIInterface::UpdateToken(const char* token) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  engine->SetToken(ArgText(token));
+  return 1;
+}
+
+const char* TAPIInterface::GetToken() {
+  thread_local std::string buffer;
+  return OwnProfileText(buffer, [](const TEngineSession& s) { return s.token; });
+}
+
+const char* TAPIInterface::GetMyName() {
+  thread_local std::string buffer;
+  return OwnProfileText(buffer, [](const TEngineSession& s) { return s.name; });
+}
+
+const char* TAPIInterface::GetMyAccount() {
+  thread_local std::string buffer;
+  return OwnProfileText(buffer, [](const TEngineSession& s) { return s.account; });
+}
+
+const char* TAPIInterface::GetMyUserID() {
+  thread_local std::string buffer;
+  return OwnProfileText(buffer, [](const TEngineSession& s) { return s.userId; });
+}
+
+const char* TAPIInterface::GetMyLogo() {
+  thread_local std::string buffer;
+  return OwnProfileText(buffer, [](const TEngineSession& s) { return s.logo; });
+}
+
+const char* TAPIInterface::GetMyBigLogo() {
+  thread_local std::string buffer;
+  return OwnProfileText(buffer, [](const TEngineSession& s) { return s.bigLogo; });
+}
+
+const char* TAPIInterface::GetLegalizeTag() {
+  thread_local std::string buffer;
+  return OwnProfileText(buffer, [](const TEngineSession& s) { return s.legalizeTag; });
+}
+
+const char* TAPIInterface::GetBombRedUrl() {
+  thread_local std::string buffer;
+  return OwnProfileText(buffer, [](const TEngineSession& s) { return s.redPacketUrl; });
+}
+
+const char* TAPIInterface::GetUCUserID() {
+  thread_local std::string buffer;
+  TAPIEngine* engine = GetAPIEngine();
+  auto info = engine ? engine->GetInfoDBManager() : nullptr;
+  return KeepText(buffer, info && info->IsOpen() ? info->GetSaveInfo(1, "ucuserid") : std::string());
+}
+
+const char* TAPIInterface::GetMySummary() {
+  return PoolText(ReadOr([](const TEngineSession& s) { return s.summary; }, std::string()));
+}
+
+const char* TAPIInterface::GetMyBlack() {
+  return PoolText(ReadOr([](const TEngineSession& s) { return s.blackList; }, std::string()));
+}
+
+const char* TAPIInterface::GetBlackList() { return GetMyBlack(); }
+
+const char* TAPIInterface::GetMyTop() {
+  return PoolText(ReadOr([](const TEngineSession& s) { return s.topList; }, std::string()));
+}
+
+int TAPIInterface::GetAllowRecomand() { return IntOf(&TEngineSession::allowRecommend); }
+int TAPIInterface::GetUnJoinGroup() { return IntOf(&TEngineSession::unJoinGroup); }
+int TAPIInterface::GetAuthType() { return IntOf(&TEngineSession::authType); }
+int TAPIInterface::GetChampFlag() { return IntOf(&TEngineSession::champFlag); }
+int TAPIInterface::GetCrownType() { return IntOf(&TEngineSession::crownType); }
