@@ -13,7 +13,9 @@ TVDResendCtrl::TVDResendCtrl(int poolSize, TIMSendFunction send)
   thread_ = std::make_unique<TBaseThread>([this] { return Run(); });
 }
 
-TVDResendCtrl::~TVDResendCtrl() {
+TVDResendCtrl::~TVDResendCtrl() { Stop(); }
+
+void TVDResendCtrl::Stop() {
   running_.store(false);
   wake_.SetPermanent();
   thread_->Join();

@@ -37,8 +37,10 @@ class TVDResendCtrl {
   // poolSize <= 0 means kDefaultPoolSize. `send` is called on the resend
   // thread, outside the control's mutex. Starts the resend thread.
   TVDResendCtrl(int poolSize, TIMSendFunction send);
-  // Stops and joins the resend thread promptly (it is woken, not waited out).
   ~TVDResendCtrl();
+  // Stops and joins the resend thread promptly (it is woken, not waited out);
+  // idempotent. The control still answers Add and Ack afterwards.
+  void Stop();
   TVDResendCtrl(const TVDResendCtrl&) = delete;
   TVDResendCtrl& operator=(const TVDResendCtrl&) = delete;
 
