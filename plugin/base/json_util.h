@@ -1,0 +1,77 @@
+// JSON reading through jsoncpp without exceptions reaching the caller, a flat
+// list of an object's members as texts, and the builders that write JSON
+// objects by concatenating "key": value, items.
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/export.h"
+
+// The JSON readers. A missing or mistyped member yields the empty result
+// (null value, "", 0), never an error.
+class PLUGIN_EXPORT Plugin {
+ public:
+  // The parsed value (comments allowed); null when text is not valid JSON.
+  Json::Value ParseJson(const std::string& text) const;
+  // 1 when value is an object with the member, else 0.
+  int HasJsonMember(const Json::Value& value, const std::string& name) const;
+  // A copy of the member, or null.
+  Json::Value GetJsonValue(const Json::Value& value, const std::string& name) const;
+  // The member as text: a string unchanged; integers and booleans as their
+  // 32-bit "%d" text (true "1", false "0"; "" when out of range); a real with
+  // "%f"; null, arrays and objects "".
+  std::string GetJsonString(const Json::Value& value, const std::string& name) const;
+  // A boolean as 1 or 0, anything else GetJsonString read with atoi rules.
+  int GetJsonInt(const Json::Value& value, const std::string& name) const;
+};
+
+// An object's members as two parallel lists of texts, in ascending byte order
+// of the names.
+class TJsonArgs {
+ public:
+  TJsonArgs() = default;
+
+  // Replaces the list with the members of a JSON object text, which may lack
+  // its braces and end with a comma. Values are as Plugin::GetJsonString
+  // gives them. Text that is not an object leaves the list empty.
+  void Parse(const std::string& text);
+  int Count() const;
+  // The key or value at index; "" outside 0..Count()-1.
+  std::string KeyAt(int index) const;
+  std::string ValueAt(int index) const;
+  bool HasKey(const std::string& key) const;
+  // The value of the first key equal to key, or "".
+  std::string GetString(const std::string& key) const;
+  // GetString read with atoi rules; 0 when missing.
+  int GetInt(const std::string& key) const;
+
+ private:
+  std::vector<std::string> keys_;
+  std::vector<std::string> values_;
+};
+
+// "\"key\": " with the key not escaped.
+std::string MakeJsonKey(const std::string& key);
+// The text as a JSON string: quotes and backslashes escaped, \b \f \n \r \t,
+// other bytes below 32 as \u00XX; bytes from 128 up copied.
+std::string QuoteJsonString(const std::string& text);
+// "\"key\": \"value\"," with the value quoted.
+std::string MakeJsonStringField(const std::string& key, const std::string& value);
+inline std::string MakeJsonStringItem(const std::string& key, const std::string& value) {
+  return MakeJsonStringField(key, value);
+}
+// "\"key\": value," with the "%d" text of value.
+std::string MakeJsonIntField(const std::string& key, int32_t value);
+inline std::string MakeJsonIntItem(const std::string& key, int32_t value) {
+  return MakeJsonIntField(key, value);
+}
+// Items into an object: "" stays "", a text starting with "{" is returned
+// unchanged, otherwise one trailing "," is dropped and braces are added.
+std::string WrapJsonObject(const std::string& items);
+// The trimmed text without its outer braces; the trimmed text when it is not
+// braced; the text as given when it trims to "".
+std::string JsonObjectBody(const std::string& text);
