@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/json_util.h"
+#include "base/utils.h"
+
 namespace {
 
 // Bytes 1..n-1 minus byte 0, as unsigned bytes, wrapping at 32 bits; the sum
@@ -87,4 +90,85 @@ std::string MakeRepeatAnswer(const std::string& text, int status) {
   size_t rec = result.find(kRecRoute);
   if (rec != std::string::npos) result.replace(rec, kRecRoute.size(), "\"route\":");
   return result;
+}
+
+bool TIMPacket::Parse(const std::string& text) {
+  *this = TIMPacket();
+  Plugin json;
+  Json::Value root = json.ParseJson(text);
+  if (!root.isObject()) return false;
+  if (root.isMember("request")) {
+    kind_ = kRequest;
+  } else if (root.isMember("response")) {
+    kind_ = kResponse;
+    status_ = json.GetJsonInt(root, "response");
+  } else {
+    return false;
+  }
+  id_ = json.GetJsonString(root, "id");
+  transid_ = json.GetJsonString(root, "transid");
+  from_ = json.GetJsonString(root, "from");
+  to_ = json.GetJsonString(root, "to");
+  if (id_.empty() || from_.empty() || to_.empty() || transid_.empty()) return false;
+  method_ = IMMethodIndex(json.GetJsonString(root, "method"));
+  if (method_ == IM_METHOD_NONE) return false;
+  client_ = json.GetJsonInt(root, "client");
+  route_ = json.GetJsonString(root, "route");
+  recroute_ = json.GetJsonString(root, "recroute");
+  contenttype_ = json.GetJsonString(root, "contenttype");
+  const Json::Value& params = root["params"];
+  // Members come out in ascending byte order of their names.
+  if (params.isObject())
+    for (const std::string& name : params.getMemberNames()) AddParam(name, json.GetJsonString(params, name));
+  return true;
+}
+
+std::string TIMPacket::ToText(bool request) const {
+  std::string t = request ? "{\"request\": 1" : "{\"response\": " + std::to_string(status_);
+  t += ",\"id\": " + QuoteJsonString(id_);
+  t += ",\"transid\": " + QuoteJsonString(transid_);
+  t += ",\"from\": " + QuoteJsonString(from_);
+  if (client_ != 0) t += ",\"client\": " + std::to_string(client_);
+  if (!to_.empty()) t += ",\"to\": " + QuoteJsonString(to_);
+  t += ",\"method\": " + QuoteJsonString(IMMethodName(method_));
+  if (!route_.empty()) t += ",\"route\": " + QuoteJsonString(route_);
+  if (!recroute_.empty()) t += ",\"recroute\": " + QuoteJsonString(recroute_);
+  if (!contenttype_.empty()) t += ",\"contenttype\": " + QuoteJsonString(contenttype_);
+  if (!keys_.empty()) {
+    t += ",\"params\": {";
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      if (i) t += ",";
+      t += "\"" + keys_[i] + "\": " + QuoteJsonString(values_[i]);
+    }
+    t += "}";
+  }
+  return t + "}";
+}
+
+void TIMPacket::SetNewId(const std::string& localAddress) {
+  id_ = RandomDigits(10);
+  if (!localAddress.empty()) id_ += "@" + localAddress;
+}
+
+void TIMPacket::AddParam(const std::string& key, const std::string& value) {
+  keys_.push_back(key);
+  values_.push_back(value);
+}
+
+std::string TIMPacket::GetParam(const std::string& key) const {
+  for (size_t i = 0; i < keys_.size(); ++i)
+    if (keys_[i] == key) return values_[i];
+  return "";
+}
+
+std::string MakeAckText(const TIMPacket& received, int status) {
+  TIMPacket ack;
+  ack.SetStatus(status);
+  ack.SetId(received.GetId());
+  ack.SetTransId(received.GetTransId());
+  ack.SetFrom(received.GetFrom());
+  ack.SetTo(received.GetTo());
+  ack.SetMethod(received.GetMethod());
+  ack.SetRoute(received.GetRecRoute());
+  return ack.ToText(false);
 }

@@ -112,6 +112,8 @@ class TIMClient {
   // status of a sent response as the answer to repeats of its request.
   void SendReliable(const std::string& text, const std::string& host, int port);
   void MarkAllAcked();
+  // The resend control, or null before Start or without resend.
+  const TVDResendCtrl* ResendCtrl() const { return resendCtrl_.get(); }
 
   // The receive thread's handler of one datagram: refuses it when it reaches
   // the datagram limit or does not decode ("IM_CallBack: Message is too

@@ -58,7 +58,7 @@ void TVDResendCtrl::MarkAllAcked() {
     for (TEntry* entry : bucket) entry->acknowledged = 1;
 }
 
-int TVDResendCtrl::FreeCount() {
+int TVDResendCtrl::FreeCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<int>(free_.size());
 }

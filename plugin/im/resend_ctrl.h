@@ -57,7 +57,7 @@ class TVDResendCtrl {
   // Number of visits done so far, modulo kTickWrap.
   int Tick() const { return tick_.load(); }
   // Entries currently in the free list.
-  int FreeCount();
+  int FreeCount() const;
 
  private:
   struct TEntry {
@@ -80,7 +80,7 @@ class TVDResendCtrl {
   void Release(TEntry* entry);
 
   TIMSendFunction send_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<TEntry> pool_;
   std::deque<TEntry*> free_;
   std::map<std::string, TEntry*> keys_;

@@ -49,6 +49,28 @@ std::string Quote(const std::string& text) {
   return out + "\"";
 }
 
+// A number in [0, 1) from the seed, the bytes and an occurrence count (FNV-1a).
+double Draw(uint32_t seed, const std::string& bytes, int occurrence, size_t rule) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  };
+  mix(seed);
+  mix(static_cast<uint64_t>(occurrence));
+  mix(rule);
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  h ^= h >> 32;
+  return static_cast<double>(h >> 11) / static_cast<double>(1ull << 53);
+}
+
 std::string AsText(const Json::Value& v) {
   if (v.isString()) return v.asString();
   if (v.isBool()) return v.asBool() ? "1" : "0";
@@ -226,7 +248,7 @@ void TestImServer::ClearRules() {
 
 void TestImServer::SetSeed(uint32_t seed) {
   std::lock_guard<std::mutex> lock(mutex_);
-  random_.seed(seed);
+  seed_ = seed;
 }
 
 std::string TestImServer::SendPush(const std::string& to, const std::string& contentType,
@@ -273,6 +295,7 @@ void TestImServer::Route(bool fromClient, const std::string& frame) {
   std::string text;
   bool valid = PeerImUnframe(frame, &text);
   std::unique_lock<std::mutex> lock(mutex_);
+  int occurrence = seen_[std::string(fromClient ? "i" : "o") + frame]++;
   bool drop = false, reorder = false;
   int copies = 1;
   int64_t delay = 0;
@@ -281,7 +304,7 @@ void TestImServer::Route(bool fromClient, const std::string& frame) {
     if (!Matches(rule, fromClient, text, valid)) continue;
     bool selected;
     if (rule.probability > 0) {
-      selected = std::uniform_real_distribution<double>(0.0, 1.0)(random_) < rule.probability;
+      selected = Draw(seed_, frame, occurrence, i) < rule.probability;
     } else {
       selected = ++ruleCounts_[i] % std::max(1, rule.everyNth) == 0;
     }
@@ -439,6 +462,11 @@ void TestImServer::Run() {
 std::vector<PeerImDatagram> TestImServer::Datagrams() {
   std::lock_guard<std::mutex> lock(mutex_);
   return records_;
+}
+
+size_t TestImServer::RecordCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return records_.size();
 }
 
 std::vector<std::string> TestImServer::ReceivedTexts() {

@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -69,8 +68,11 @@ struct PeerImRule {
   PeerImDirection direction = PeerImDirection::kBoth;
   PeerImMatch match = PeerImMatch::kAll;
   PeerImAction action = PeerImAction::kDrop;
-  int everyNth = 1;          // acts on every n-th matching datagram ...
-  double probability = 0.0;  // ... or, when above 0, on each with this chance
+  int everyNth = 1;  // acts on every n-th matching datagram ...
+  // ... or, when above 0, on each with this chance. The draw is a hash of the
+  // seed, the bytes and how often the same bytes came before, so the outcome
+  // for a datagram does not depend on thread timing.
+  double probability = 0.0;
   int delayMs = 0;           // for kDelay
 };
 
@@ -113,6 +115,7 @@ class TestImServer {
   void SendRaw(const std::string& bytes);
 
   std::vector<PeerImDatagram> Datagrams();
+  size_t RecordCount();
   // Valid texts that the client sent and that no rule dropped, in order.
   std::vector<std::string> ReceivedTexts();
   // How many delivered client texts satisfy pred.
@@ -153,7 +156,8 @@ class TestImServer {
   std::function<void(const std::string&)> onText_;
   std::vector<PeerImRule> rules_;
   std::vector<int> ruleCounts_;
-  std::mt19937 random_{12345};
+  uint32_t seed_ = 12345;
+  std::map<std::string, int> seen_;  // occurrences of each frame, per direction
   std::deque<Pending> pending_;  // ordered by due time
   std::vector<Pending> held_;    // reordered: released after the next datagram
   std::vector<PeerImDatagram> records_;
