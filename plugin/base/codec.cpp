@@ -196,9 +196,31 @@ std::string UnescapeFourByteChars(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// One UTF-8 to GBK converter per thread, opened on first use.
+class TGbkConverter {
+ public:
+  TGbkConverter() : cd_(iconv_open("GBK", "UTF-8")) {}
+  ~TGbkConverter() {
+    if (ok()) iconv_close(cd_);
+  }
+  TGbkConverter(const TGbkConverter&) = delete;
+  TGbkConverter& operator=(const TGbkConverter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
 std::string Utf8ToAnsi(const std::string& text) {
-  iconv_t cd = iconv_open("GBK", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text.size(), '?');
+  thread_local TGbkConverter converter;
+  if (!converter.ok()) return std::string(text.size(), '?');
+  iconv_t cd = converter.get();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::string out;
   std::vector<char> chunk(text.size() * 2 + 16);
   size_t pos = 0;
@@ -222,7 +244,6 @@ std::string Utf8ToAnsi(const std::string& text) {
     pos += Utf8SequenceLength(text, pos);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  iconv_close(cd);
   return out;
 }
 

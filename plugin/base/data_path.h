@@ -12,8 +12,7 @@ class LocalDataPathMgr {
   LocalDataPathMgr(const LocalDataPathMgr&) = delete;
   LocalDataPathMgr& operator=(const LocalDataPathMgr&) = delete;
 
-  // The process-wide instance, created when the library loads and never
-  // destroyed.
+  // The process-wide instance, never destroyed.
   static LocalDataPathMgr& instance();
 
   // Each setter stores a copy; a null path changes nothing. The user data

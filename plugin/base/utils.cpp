@@ -57,7 +57,7 @@ int SplitHostPort(const std::string& text, std::string& host, int& port) {
     return 0;
   }
   host = text.substr(0, colon);
-  port = std::atoi(text.c_str() + colon + 1);
+  port = AtoiText(text.substr(colon + 1));
   return 1;
 }
 
@@ -125,6 +125,13 @@ std::string CutAtNthFromEnd(const std::string& text, char c, int n) {
     if (++seen == n) return i == 0 ? std::string() : text.substr(i + 1);
   }
   return std::string();
+}
+
+int AtoiText(const std::string& text) {
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(v);
 }
 
 std::string IntToText(int32_t value) { return std::to_string(value); }

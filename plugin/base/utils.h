@@ -46,6 +46,10 @@ bool EndsWith(const std::string& text, const std::string& suffix);
 // one; "" when there are fewer than n or the n-th one is the first byte.
 std::string CutAtNthFromEnd(const std::string& text, char c, int n);
 
+// The leading decimal number of text as atoi reads it (blanks, sign,
+// digits), clamped to the 32-bit range; 0 when there is none.
+int AtoiText(const std::string& text);
+
 // The "%d" text of value.
 std::string IntToText(int32_t value);
 inline std::string IntToString(int32_t value) { return IntToText(value); }

@@ -1,0 +1,183 @@
+#include "base/json_util.h"
+
+#include <json/reader.h>
+
+#include <climits>
+#include <cstdio>
+#include <memory>
+
+#include "base/utils.h"
+
+namespace {
+
+std::string FormatInt(int64_t value) {
+  if (value < INT32_MIN || value > INT32_MAX) return std::string();
+  return std::to_string(static_cast<int32_t>(value));
+}
+
+}  // namespace
+
+Json::Value Plugin::ParseJson(const std::string& text) const {
+  try {
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return Json::Value();
+    return root;
+  } catch (...) {
+    return Json::Value();
+  }
+}
+
+int Plugin::HasJsonMember(const Json::Value& value, const std::string& name) const {
+  try {
+    return value.isObject() && value.isMember(name) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+Json::Value Plugin::GetJsonValue(const Json::Value& value, const std::string& name) const {
+  try {
+    if (!value.isObject()) return Json::Value();
+    const Json::Value* member = value.find(name.data(), name.data() + name.size());
+    return member ? *member : Json::Value();
+  } catch (...) {
+    return Json::Value();
+  }
+}
+
+std::string Plugin::GetJsonString(const Json::Value& value, const std::string& name) const {
+  try {
+    const Json::Value member = GetJsonValue(value, name);
+    switch (member.type()) {
+      case Json::stringValue:
+        return member.asString();
+      case Json::intValue:
+        return FormatInt(member.asInt64());
+      case Json::uintValue:
+        // An unsigned value from INT32_MAX up has no 32-bit form.
+        return member.asUInt64() < static_cast<uint64_t>(INT32_MAX) ? FormatInt(static_cast<int64_t>(member.asUInt64()))
+                                                                   : std::string();
+      case Json::booleanValue:
+        return member.asBool() ? "1" : "0";
+      case Json::realValue: {
+        char buf[512];
+        std::snprintf(buf, sizeof buf, "%f", member.asDouble());
+        return buf;
+      }
+      case Json::nullValue:
+      case Json::arrayValue:
+      case Json::objectValue:
+        return std::string();
+    }
+  } catch (...) {
+  }
+  return std::string();
+}
+
+int Plugin::GetJsonInt(const Json::Value& value, const std::string& name) const {
+  try {
+    const Json::Value member = GetJsonValue(value, name);
+    if (member.isBool()) return member.asBool() ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+  return AtoiText(GetJsonString(value, name));
+}
+
+void TJsonArgs::Parse(const std::string& text) {
+  keys_.clear();
+  values_.clear();
+  if (text.empty()) return;
+  const Plugin plugin;
+  const Json::Value root = plugin.ParseJson(WrapJsonObject(text));
+  if (!root.isObject()) return;
+  // Member names come out in ascending byte order.
+  for (const std::string& name : root.getMemberNames()) {
+    keys_.push_back(name);
+    values_.push_back(plugin.GetJsonString(root, name));
+  }
+}
+
+int TJsonArgs::Count() const { return static_cast<int>(keys_.size()); }
+
+std::string TJsonArgs::KeyAt(int index) const {
+  return index >= 0 && index < Count() ? keys_[static_cast<size_t>(index)] : std::string();
+}
+
+std::string TJsonArgs::ValueAt(int index) const {
+  return index >= 0 && index < Count() ? values_[static_cast<size_t>(index)] : std::string();
+}
+
+bool TJsonArgs::HasKey(const std::string& key) const {
+  for (const std::string& k : keys_) {
+    if (k == key) return true;
+  }
+  return false;
+}
+
+std::string TJsonArgs::GetString(const std::string& key) const {
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] == key) return values_[i];
+  }
+  return std::string();
+}
+
+int TJsonArgs::GetInt(const std::string& key) const { return AtoiText(GetString(key)); }
+
+std::string MakeJsonKey(const std::string& key) { return "\"" + key + "\": "; }
+
+std::string QuoteJsonString(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 32) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04X", c);
+          out += buf;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string MakeJsonStringField(const std::string& key, const std::string& value) {
+  return MakeJsonKey(key) + QuoteJsonString(value) + ",";
+}
+
+std::string MakeJsonIntField(const std::string& key, int32_t value) {
+  return MakeJsonKey(key) + IntToText(value) + ",";
+}
+
+std::string WrapJsonObject(const std::string& items) {
+  if (items.empty() || items.front() == '{') return items;
+  std::string body = items;
+  if (body.back() == ',') body.pop_back();
+  return "{" + body + "}";
+}
+
+std::string JsonObjectBody(const std::string& text) {
+  const std::string trimmed = TrimString(text);
+  if (trimmed.empty()) return text;
+  if (trimmed.size() >= 2 && trimmed.front() == '{' && trimmed.back() == '}') {
+    return trimmed.substr(1, trimmed.size() - 2);
+  }
+  return trimmed;
+}
