@@ -49,7 +49,9 @@ TEST(IMFraming, WorkedExampleAndShortFrames) {
     EXPECT_EQ(f.size(), c.frameSize);
     EXPECT_EQ(Decode(f), c.text);
     EXPECT_EQ(f, PeerImFrame(c.text));
-    if (c.frameSize == c.text.size()) EXPECT_EQ(f, Inverted(c.text));
+    if (c.frameSize == c.text.size()) {
+      EXPECT_EQ(f, Inverted(c.text));
+    }
   }
 }
 

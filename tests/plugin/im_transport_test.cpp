@@ -84,6 +84,13 @@ class IMTransportTest : public testing::Test {
     client_->SetKeyRingSize(ringSize);
     client_->Start(1);
     HandOverSocket();
+    // Until the receive loop has taken the socket, sends are lost: probe with
+    // "o" as the connection controller does, then forget the probes.
+    ASSERT_TRUE(WaitUntil([&] {
+      client_->Send("o", "127.0.0.1", peer_.Port());
+      return peer_.WaitFor([&] { return CountAtPeer("o") > 0; }, 5);
+    }));
+    peer_.ClearRecords();
   }
 
   int HandOverSocket() {
@@ -210,7 +217,13 @@ TEST_F(IMTransportTest, DuplicatedPushIsHandedOnOnceAndAnsweredAgain) {
 TEST_F(IMTransportTest, KeyRingForgetsAPushAfterFiveHundredOtherKeys) {
   StartClient();
   const std::string first = peer_.SendPush("me@vorda", "im", {{"n", "first"}});
-  for (int i = 0; i < 499; ++i) peer_.SendPush("me@vorda", "im", {{"n", std::to_string(i)}});
+  // In batches, so the client's socket buffer never overflows.
+  for (int i = 0; i < 499; ++i) {
+    peer_.SendPush("me@vorda", "im", {{"n", std::to_string(i)}});
+    if (i % 100 == 99) {
+      ASSERT_TRUE(WaitDispatched(i + 2));
+    }
+  }
   peer_.SendText(first);  // 499 keys later: still a repeat
   const std::string last = peer_.SendPush("me@vorda", "im", {{"n", "500th"}});
   ASSERT_TRUE(WaitDispatched(501));
