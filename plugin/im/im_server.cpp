@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t kKindSearchBytes = 20;
 constexpr int kReceivePollMs = 10;
+constexpr int kReceiveBurst = 64;
 constexpr int64_t kIdleSocketMs = 1000;
 
 // Whether the frame of a text stays below the datagram limit.
@@ -85,10 +86,15 @@ unsigned TIMServer::Run() {
     }
     pollfd p{current_, POLLIN, 0};
     if (poll(&p, 1, kReceivePollMs) <= 0) continue;
-    ssize_t n = recv(current_, buf.data(), kIMRecvBufferSize, MSG_DONTWAIT);
-    if (n > 0) {
-      buf[n] = '\0';
-      onReceive_(buf.data(), static_cast<int>(n));
+    // Take what has arrived in one go, but give the flag and a pending socket
+    // a look between bursts.
+    for (int i = 0; i < kReceiveBurst && running_.load(); ++i) {
+      ssize_t n = recv(current_, buf.data(), kIMRecvBufferSize, MSG_DONTWAIT);
+      if (n < 0) break;
+      if (n > 0) {
+        buf[n] = '\0';
+        onReceive_(buf.data(), static_cast<int>(n));
+      }
     }
   }
   return 0;
@@ -182,11 +188,15 @@ void TIMClient::IM_CallBack(const char* data, int len) {
       Send(MakeAckText(received, 1), server.host, server.port);
     }
   }
+  bool wasEmpty;
   {
     TMutexLock lock(queueMutex_);
+    wasEmpty = queue_.empty();
     queue_.push_back(std::move(text));
   }
-  queueWake_.Set();
+  // The processing thread sleeps only after finding the queue empty, and the
+  // wake is sticky, so only the first text of a burst needs to wake it.
+  if (wasEmpty) queueWake_.Set();
 }
 
 bool TIMClient::PopReceived(std::string* text) {
