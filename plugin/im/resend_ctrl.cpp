@@ -1,5 +1,6 @@
 #include "im/resend_ctrl.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "im/im_packet.h"
@@ -16,8 +17,11 @@ TVDResendCtrl::TVDResendCtrl(int poolSize, TIMSendFunction send)
 TVDResendCtrl::~TVDResendCtrl() { Stop(); }
 
 void TVDResendCtrl::Stop() {
-  running_.store(false);
-  wake_.SetPermanent();
+  {
+    std::lock_guard<std::mutex> lock(waitMutex_);
+    running_ = false;
+  }
+  waitCv_.notify_all();
   thread_->Join();
 }
 
@@ -88,11 +92,15 @@ std::vector<TVDResendCtrl::TResend> TVDResendCtrl::VisitBucket() {
 }
 
 unsigned TVDResendCtrl::Run() {
-  while (running_.load()) {
-    int64_t wait = lastVisitMs_ + kVisitIntervalMs - GetClock().NowMs();
-    if (wait > 0) {
-      wake_.SleepFor(wait);
-      continue;
+  for (;;) {
+    {
+      // The wait ends at an absolute time, so a clock that moves on while
+      // this thread is about to sleep cannot push the visit back.
+      std::unique_lock<std::mutex> lock(waitMutex_);
+      int64_t due = lastVisitMs_ + kVisitIntervalMs;
+      GetClock().WaitFor(lock, waitCv_, std::max<int64_t>(0, due - GetClock().NowMs()),
+                         [&] { return !running_ || GetClock().NowMs() >= due; });
+      if (!running_) break;
     }
     lastVisitMs_ = GetClock().NowMs();
     for (const TResend& r : VisitBucket()) send_(r.text, r.host, r.port);

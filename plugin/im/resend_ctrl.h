@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -86,9 +87,11 @@ class TVDResendCtrl {
   std::map<std::string, TEntry*> keys_;
   std::vector<TEntry*> buckets_[kBucketCount];
   std::atomic<int> tick_{0};
-  std::atomic<bool> running_{true};
+  // The resend thread's sleep: until the next visit is due or stop.
+  std::mutex waitMutex_;
+  std::condition_variable waitCv_;
+  bool running_ = true;  // guarded by waitMutex_
   int64_t lastVisitMs_;
-  TWakeEvent wake_;
   std::unique_ptr<TBaseThread> thread_;
 };
 

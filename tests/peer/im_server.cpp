@@ -291,7 +291,7 @@ bool TestImServer::Matches(const PeerImRule& rule, bool fromClient, const std::s
 
 // Applies the rules (drop wins over everything; duplicates, delays and
 // reordering combine) and queues the datagram's copies by due time.
-void TestImServer::Route(bool fromClient, const std::string& frame) {
+void TestImServer::Route(bool fromClient, const std::string& frame, int port) {
   std::string text;
   bool valid = PeerImUnframe(frame, &text);
   std::unique_lock<std::mutex> lock(mutex_);
@@ -325,23 +325,24 @@ void TestImServer::Route(bool fromClient, const std::string& frame) {
     d.valid = valid;
     d.dropped = true;
     d.atMs = now;
+    d.port = fromClient ? port : clientPort_;
     records_.push_back(std::move(d));
     changed_.notify_all();
     return;
   }
   if (reorder) {
-    held_.push_back({now + kMaxHoldMs, fromClient, frame});
+    held_.push_back({now + kMaxHoldMs, fromClient, frame, port});
     return;
   }
   auto insert = [this](const Pending& p) {
     auto at = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& q) { return q.dueMs > p.dueMs; });
     pending_.insert(at, p);
   };
-  for (int c = 0; c < copies; ++c) insert({now + delay, fromClient, frame});
+  for (int c = 0; c < copies; ++c) insert({now + delay, fromClient, frame, port});
   // Held datagrams of this direction now follow the one that overtook them.
   for (auto it = held_.begin(); it != held_.end();) {
     if (it->fromClient == fromClient) {
-      insert({now + delay, fromClient, it->frame});
+      insert({now + delay, fromClient, it->frame, it->port});
       it = held_.erase(it);
     } else {
       ++it;
@@ -349,9 +350,10 @@ void TestImServer::Route(bool fromClient, const std::string& frame) {
   }
 }
 
-void TestImServer::Record(bool fromClient, const std::string& frame, bool dropped) {
+void TestImServer::Record(bool fromClient, const std::string& frame, bool dropped, int port) {
   PeerImDatagram d;
   d.fromClient = fromClient;
+  d.port = port;
   d.frame = frame;
   d.valid = PeerImUnframe(frame, &d.text);
   d.dropped = dropped;
@@ -364,7 +366,7 @@ void TestImServer::Record(bool fromClient, const std::string& frame, bool droppe
 void TestImServer::Transmit(const std::string& frame) {
   int port = ClientPort();
   if (port <= 0) {
-    Record(false, frame, true);
+    Record(false, frame, true, port);
     return;
   }
   sockaddr_in to{};
@@ -372,11 +374,11 @@ void TestImServer::Transmit(const std::string& frame) {
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   to.sin_port = htons(static_cast<uint16_t>(port));
   sendto(fd_, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  Record(false, frame, false);
+  Record(false, frame, false, port);
 }
 
-void TestImServer::HandleFromClient(const std::string& frame) {
-  Record(true, frame, false);
+void TestImServer::HandleFromClient(const std::string& frame, int port) {
+  Record(true, frame, false, port);
   std::string text;
   if (!PeerImUnframe(frame, &text)) return;
   bool autoAck;
@@ -404,7 +406,7 @@ void TestImServer::HandleFromClient(const std::string& frame) {
 
 void TestImServer::Deliver(const Pending& p) {
   if (p.fromClient)
-    HandleFromClient(p.frame);
+    HandleFromClient(p.frame, p.port);
   else
     Transmit(p.frame);
 }
@@ -432,8 +434,9 @@ void TestImServer::Run() {
         socklen_t len = sizeof from;
         ssize_t n = recvfrom(fd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 0) break;
-        if (from.sin_addr.s_addr == htonl(INADDR_LOOPBACK)) SetClientPort(ntohs(from.sin_port));
-        Route(true, std::string(buf.data(), static_cast<size_t>(n)));
+        int port = ntohs(from.sin_port);
+        if (from.sin_addr.s_addr == htonl(INADDR_LOOPBACK)) SetClientPort(port);
+        Route(true, std::string(buf.data(), static_cast<size_t>(n)), port);
       }
     }
     for (;;) {
@@ -444,7 +447,7 @@ void TestImServer::Run() {
         // A held datagram that nothing overtook goes out on its own.
         for (auto it = held_.begin(); it != held_.end();) {
           if (it->dueMs <= now) {
-            pending_.push_back({now, it->fromClient, it->frame});
+            pending_.push_back({now, it->fromClient, it->frame, it->port});
             it = held_.erase(it);
           } else {
             ++it;

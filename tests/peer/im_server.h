@@ -52,6 +52,7 @@ struct PeerImEnvelope {
 // A datagram that crossed (or was held back at) the peer.
 struct PeerImDatagram {
   bool fromClient = false;
+  int port = 0;       // the client's port: source or destination
   std::string frame;  // the bytes as on the wire
   std::string text;   // the unframed text; "" when not valid
   bool valid = false;
@@ -129,18 +130,19 @@ class TestImServer {
     int64_t dueMs;
     bool fromClient;
     std::string frame;
+    int port;  // the client's source port of a datagram from it
   };
 
   void Run();
   void Wake();
   int64_t NowMs() const;
   // Applies the rules to one datagram and schedules its copies.
-  void Route(bool fromClient, const std::string& frame);
+  void Route(bool fromClient, const std::string& frame, int port = 0);
   bool Matches(const PeerImRule& rule, bool fromClient, const std::string& text, bool valid);
   void Deliver(const Pending& p);
-  void HandleFromClient(const std::string& frame);
+  void HandleFromClient(const std::string& frame, int port);
   void Transmit(const std::string& frame);
-  void Record(bool fromClient, const std::string& frame, bool dropped);
+  void Record(bool fromClient, const std::string& frame, bool dropped, int port);
 
   int fd_ = -1;
   int wakeFd_ = -1;

@@ -86,10 +86,12 @@ class IMTransportTest : public testing::Test {
     HandOverSocket();
     // Until the receive loop has taken the socket, sends are lost: probe with
     // "o" as the connection controller does, then forget the probes.
+    int probes = 0;
     ASSERT_TRUE(WaitUntil([&] {
-      client_->Send("o", "127.0.0.1", peer_.Port());
+      probes += client_->Send("o", "127.0.0.1", peer_.Port());
       return peer_.WaitFor([&] { return CountAtPeer("o") > 0; }, 5);
     }));
+    ASSERT_TRUE(peer_.WaitFor([&] { return CountAtPeer("o") == probes; }));
     peer_.ClearRecords();
   }
 
@@ -273,9 +275,9 @@ TEST_F(IMTransportTest, AcknowledgedRequestIsNeverSentAgain) {
 }
 
 TEST_F(IMTransportTest, LossyLinkStillAcknowledgesEveryRequestAndHandsNothingOnTwice) {
+  StartClient(2000, 500);
   peer_.AddRule({PeerImDirection::kBoth, PeerImMatch::kAll, PeerImAction::kDrop, 1, 0.2});
   peer_.AddRule({PeerImDirection::kOut, PeerImMatch::kRequests, PeerImAction::kDuplicate});
-  StartClient(2000, 500);
   std::vector<std::string> requests;
   for (int i = 0; i < 1000; ++i) {
     requests.push_back(Request("q" + std::to_string(i) + "@10.0.0.1"));
@@ -374,10 +376,16 @@ TEST_F(IMTransportTest, SocketHandOverReplacesAndClearsTheSocket) {
   StartClient();
   int second = HandOverSocket();
   // Sends go out on the new socket once the receive loop has taken it.
+  auto fromSecond = [&] {
+    for (const auto& d : peer_.Datagrams())
+      if (d.fromClient && d.port == LocalPort(second)) return true;
+    return false;
+  };
   ASSERT_TRUE(WaitUntil([&] {
     client_->Send("o", "127.0.0.1", peer_.Port());
-    return peer_.WaitFor([&] { return peer_.ClientPort() == LocalPort(second); }, 20);
+    return peer_.WaitFor(fromSecond, 20);
   }));
+  peer_.SetClientPort(LocalPort(second));
   peer_.SendText("t");
   ASSERT_TRUE(WaitDispatched(1));
 
