@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "base/utils.h"
@@ -274,4 +275,16 @@ std::string TIMClient::ExtractField(const std::string& text, const std::string& 
   size_t end = text.find(separator, start);
   if (end == std::string::npos) return "";
   return text.substr(start, end - start);
+}
+
+TLogFile& GetIMLog() {
+  static TLogFile log;
+  static std::once_flag opened;
+  std::call_once(opened, [] { log.Open("./im.log"); });
+  return log;
+}
+
+int IMLogCallBack(const std::string& text, const std::string& host, int port, int received) {
+  GetIMLog().Write(received ? "Receive from %s:%d\n%s\n" : "Send to %s:%d\n%s\n", host.c_str(), port, text.c_str());
+  return 1;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/log_file.h"
 #include "base/os_base.h"
 #include "im/resend_ctrl.h"
 
@@ -89,7 +90,7 @@ class TIMClient {
   TIMClient(const TIMClient&) = delete;
   TIMClient& operator=(const TIMClient&) = delete;
 
-  // Both take effect at Start.
+  // All three are set before Start; the sizes take effect there.
   void SetResendPoolSize(int size) { resendPoolSize_ = size; }
   void SetKeyRingSize(int size) { keyRingSize_ = size; }
   void SetLogCallBack(TIMLogCallBack log) { log_ = std::move(log); }
@@ -163,3 +164,10 @@ class TIMClient {
   std::unique_ptr<TBaseThread> processing_;
   std::unique_ptr<TIMServer> server_;
 };
+
+// The process-wide IM log sink on "./im.log", made on first use. The push
+// dispatcher writes its own lines into it too.
+TLogFile& GetIMLog();
+// The log callback the connection controller installs: writes "Receive from
+// %s:%d\n%s\n" for a received text, else "Send to %s:%d\n%s\n". Returns 1.
+int IMLogCallBack(const std::string& text, const std::string& host, int port, int received);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "im/im_server.h"
 #include "im_server.h"
 #include "net/socket_util.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ class IMTransportTest : public testing::Test {
     SetClock(nullptr);
   }
 
-  void StartClient(int poolSize = 500, int ringSize = 500) {
+  void StartClient(int poolSize = 500, int ringSize = 500, TIMLogCallBack log = nullptr) {
     client_ = std::make_unique<TIMClient>(
         [this](const std::string& text, const std::string& host, int port) {
           std::lock_guard<std::mutex> lock(mutex_);
@@ -82,6 +84,7 @@ class IMTransportTest : public testing::Test {
         [this] { return TIMAddress{"127.0.0.1", peer_.Port()}; }, [this] { return exiting_.load(); });
     client_->SetResendPoolSize(poolSize);
     client_->SetKeyRingSize(ringSize);
+    client_->SetLogCallBack(std::move(log));
     client_->Start(1);
     HandOverSocket();
     // Until the receive loop has taken the socket, sends are lost: probe with
@@ -163,10 +166,9 @@ TEST_F(IMTransportTest, LetterIsHandedOnWithoutAcknowledgement) {
 TEST_F(IMTransportTest, PushIsAcknowledgedAndHandedOnWithLogLines) {
   std::mutex logMutex;
   std::vector<std::pair<std::string, int>> logged;
-  StartClient();
-  client_->SetLogCallBack([&](const std::string& text, const std::string&, int, int received) {
+  StartClient(500, 500, [&](const std::string& text, const std::string&, int, int received) {
     std::lock_guard<std::mutex> lock(logMutex);
-    logged.emplace_back(text, received);
+    if (text != "o") logged.emplace_back(text, received);  // not the start-up probes
     return 1;
   });
   PeerImEnvelope push;
@@ -421,6 +423,19 @@ TEST_F(IMTransportTest, StopsPromptlyAndEndsOnTheExitFlag) {
   auto start = std::chrono::steady_clock::now();
   client_.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(IMLog, CallBackWritesNoFile) {
+  TempDir dir;
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  EXPECT_EQ(IMLogCallBack("{\"request\": 1}", "127.0.0.1", 9000, 0), 1);
+  EXPECT_EQ(IMLogCallBack("t", "127.0.0.1", 9000, 1), 1);
+  EXPECT_FALSE(GetIMLog().IsOpen());
+  EXPECT_EQ(ReadWholeFile(dir.File("im.log")), "");
+  EXPECT_NE(access(dir.File("im.log").c_str(), F_OK), 0);
+  ASSERT_EQ(chdir(old), 0);
 }
 
 }  // namespace
