@@ -334,20 +334,21 @@ void TestImServer::Route(bool fromClient, const std::string& frame, int port) {
     held_.push_back({now + kMaxHoldMs, fromClient, frame, port});
     return;
   }
-  auto insert = [this](const Pending& p) {
-    auto at = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& q) { return q.dueMs > p.dueMs; });
-    pending_.insert(at, p);
-  };
-  for (int c = 0; c < copies; ++c) insert({now + delay, fromClient, frame, port});
+  for (int c = 0; c < copies; ++c) Schedule({now + delay, fromClient, frame, port});
   // Held datagrams of this direction now follow the one that overtook them.
   for (auto it = held_.begin(); it != held_.end();) {
     if (it->fromClient == fromClient) {
-      insert({now + delay, fromClient, it->frame, it->port});
+      Schedule({now + delay, fromClient, it->frame, it->port});
       it = held_.erase(it);
     } else {
       ++it;
     }
   }
+}
+
+void TestImServer::Schedule(const Pending& p) {
+  auto at = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& q) { return q.dueMs > p.dueMs; });
+  pending_.insert(at, p);
 }
 
 void TestImServer::Record(bool fromClient, const std::string& frame, bool dropped, int port) {
@@ -447,7 +448,7 @@ void TestImServer::Run() {
         // A held datagram that nothing overtook goes out on its own.
         for (auto it = held_.begin(); it != held_.end();) {
           if (it->dueMs <= now) {
-            pending_.push_back({now, it->fromClient, it->frame, it->port});
+            Schedule({now, it->fromClient, it->frame, it->port});
             it = held_.erase(it);
           } else {
             ++it;

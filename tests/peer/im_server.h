@@ -138,6 +138,8 @@ class TestImServer {
   int64_t NowMs() const;
   // Applies the rules to one datagram and schedules its copies.
   void Route(bool fromClient, const std::string& frame, int port = 0);
+  // Queues a datagram by due time, after those due no later; mutex_ held.
+  void Schedule(const Pending& p);
   bool Matches(const PeerImRule& rule, bool fromClient, const std::string& text, bool valid);
   void Deliver(const Pending& p);
   void HandleFromClient(const std::string& frame, int port);

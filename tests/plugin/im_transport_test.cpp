@@ -356,6 +356,19 @@ TEST_F(IMTransportTest, BackToBackDatagramsAreHandedOnInArrivalOrder) {
   EXPECT_EQ(Dispatched(), sent);
 }
 
+TEST_F(IMTransportTest, ReorderedAndDelayedPushesAreHandedOnAsTheyArrive) {
+  StartClient();
+  peer_.AddRule({PeerImDirection::kOut, PeerImMatch::kRequests, PeerImAction::kReorder, 2});
+  peer_.AddRule({PeerImDirection::kOut, PeerImMatch::kLetters, PeerImAction::kDelay, 1, 0, 400});
+  peer_.SendText("d");
+  std::vector<std::string> p;
+  for (int i = 0; i < 6; ++i) p.push_back(peer_.SendPush("me@vorda", "im", {{"n", std::to_string(i)}}));
+  ASSERT_TRUE(WaitDispatched(7));
+  // Every second push is held back until the next one overtakes it; the last
+  // goes out on its own after a while; the letter, delayed longer, comes last.
+  EXPECT_EQ(Dispatched(), (std::vector<std::string>{p[0], p[2], p[1], p[4], p[3], p[5], "d"}));
+}
+
 TEST_F(IMTransportTest, LongTextsAreSentWholeUpToTheLimit) {
   StartClient();
   const std::string longPush = RequestOfSize("long@server", 6000);
