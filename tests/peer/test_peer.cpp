@@ -128,6 +128,7 @@ bool TestPeer::Start() {
   server.Delete(".*", handle);
   server.Options(".*", handle);
   server.set_keep_alive_max_count(1000000);
+  server.set_tcp_nodelay(true);
   engine_->port = server.bind_to_any_port("127.0.0.1");
   if (engine_->port <= 0) return false;
   engine_->thread = std::thread([this] { engine_->server.listen_after_bind(); });

@@ -453,6 +453,28 @@ TEST_P(PeerClientTest, GetAndPostSendTheLibraryHeadersByteForByte) {
   EXPECT_EQ("{\"transid\":\"1\"}", requests[1].body);
 }
 
+TEST_P(PeerClientTest, ScriptedRedirectStatusAndHeadersReachTheCaller) {
+  TPeerReply target;
+  target.status = 201;
+  target.headers = {{"X-Trace", "abc"}};
+  target.body = "{\"code\":1}";
+  peer_.SetReply("/new", target);
+  TPeerReply moved;
+  moved.redirectTo = (Tls() ? peer_.HttpsBase() : peer_.HttpBase()) + "/new";
+  peer_.SetReply("/old", moved);
+  THttpHost host = Host();
+  auto client = NewClient();
+  ASSERT_GT(client->Get(&host, BuildGetRequest(&host, "/old", 0)), 0);
+  THttpResponse response;
+  ASSERT_EQ(0, response.Parse(client->GetResponseData(), static_cast<unsigned>(client->GetResponseLength())));
+  EXPECT_EQ(201, response.GetStatusCode());
+  EXPECT_STREQ("abc", response.GetHeader("x-trace"));
+  auto requests = peer_.Requests();
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ("/new", requests[1].path);
+  EXPECT_EQ(BuildGetRequest(&host, "/new", 1), requests[1].rawHeader);
+}
+
 TEST_P(PeerClientTest, LargePostBodyIsSentWhole) {
   TPeerReply reply;
   reply.body = "{\"code\":1}";
