@@ -2,7 +2,7 @@
 // sequential small GETs, and one 50 MiB download (plain and TLS). Our client
 // opens a fresh connection per request by design, so the main libcurl
 // reference does too (CURLOPT_FORBID_REUSE); libcurl with connection reuse is
-// listed for information.
+// listed for information. Downloads go to a file (/dev/null) in both.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -93,10 +93,15 @@ void CurlDownload(benchmark::State& state, bool tls) {
   std::string url = (tls ? Peer().HttpsBase() : Peer().HttpBase()) + "/big";
   CURL* curl = NewCurl(false);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  // Both clients write the body to a file.
+  FILE* sink = fopen("/dev/null", "wb");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, fwrite);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
   for (auto _ : state) {
     if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("download failed");
   }
   curl_easy_cleanup(curl);
+  fclose(sink);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
 }
 
