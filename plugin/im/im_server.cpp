@@ -1,0 +1,290 @@
+#include "im/im_server.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "base/utils.h"
+#include "im/im_packet.h"
+#include "net/socket_util.h"
+
+namespace {
+
+constexpr size_t kKindSearchBytes = 20;
+constexpr int kReceivePollMs = 10;
+constexpr int kReceiveBurst = 64;
+constexpr int64_t kIdleSocketMs = 1000;
+
+// Whether the frame of a text stays below the datagram limit.
+bool FitsDatagram(const std::string& text) { return text.size() + kFrameHeaderSize < static_cast<size_t>(kIMDatagramLimit); }
+
+void ReportDroppedDatagram() { std::printf("IM_CallBack: Message is too length.\n"); }
+
+}  // namespace
+
+TIMServer::TIMServer(TReceiveCallBack onReceive, TIMExitFlag exiting)
+    : onReceive_(std::move(onReceive)), exiting_(std::move(exiting)) {
+  thread_ = std::make_unique<TBaseThread>([this] { return Run(); });
+}
+
+TIMServer::~TIMServer() {
+  Stop();
+  std::lock_guard<std::mutex> lock(socketMutex_);
+  CloseSocket(current_);
+  if (hasPending_) CloseSocket(pending_);
+}
+
+void TIMServer::Stop() {
+  running_.store(false);
+  idleWake_.SetPermanent();
+  thread_->Join();
+}
+
+void TIMServer::SetPendingSocket(int sock) {
+  {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    // A socket handed over earlier and never taken would otherwise leak.
+    if (hasPending_ && pending_ != sock) CloseSocket(pending_);
+    pending_ = sock;
+    hasPending_ = true;
+  }
+  idleWake_.Set();
+}
+
+void TIMServer::TakePendingSocket() {
+  std::lock_guard<std::mutex> lock(socketMutex_);
+  if (!hasPending_) return;
+  if (current_ != pending_) CloseSocket(current_);
+  current_ = pending_;
+  pending_ = 0;
+  hasPending_ = false;
+}
+
+int TIMServer::SendTo(const char* frame, int len, const std::string& host, int port) {
+  std::lock_guard<std::mutex> lock(socketMutex_);
+  if (current_ <= 0) return 0;
+  UdpSendTo(current_, frame, len, host, port);
+  return 1;
+}
+
+unsigned TIMServer::Run() {
+  // One byte more than a receive takes, for the terminating NUL.
+  std::vector<char> buf(kIMRecvBufferSize + 1);
+  while (running_.load()) {
+    if (exiting_ && exiting_()) {
+      running_.store(false);
+      break;
+    }
+    TakePendingSocket();
+    // Only this thread changes current_, so it reads it without the lock.
+    if (current_ <= 0) {
+      idleWake_.SleepFor(kIdleSocketMs);
+      continue;
+    }
+    pollfd p{current_, POLLIN, 0};
+    if (poll(&p, 1, kReceivePollMs) <= 0) continue;
+    // Take what has arrived in one go, but give the flag and a pending socket
+    // a look between bursts.
+    for (int i = 0; i < kReceiveBurst && running_.load(); ++i) {
+      ssize_t n = recv(current_, buf.data(), kIMRecvBufferSize, MSG_DONTWAIT);
+      if (n < 0) break;
+      if (n > 0) {
+        buf[n] = '\0';
+        onReceive_(buf.data(), static_cast<int>(n));
+      }
+    }
+  }
+  return 0;
+}
+
+TIMClient::TIMClient(TIMDispatchCallBack dispatch, TIMAddressSource server, TIMExitFlag exiting)
+    : dispatch_(std::move(dispatch)), serverAddress_(std::move(server)), exiting_(std::move(exiting)) {}
+
+TIMClient::~TIMClient() { Stop(); }
+
+int TIMClient::Start(int resend) {
+  if (started_) return 1;
+  started_ = true;
+  // The server exists before any thread that sends through it starts.
+  server_ = std::make_unique<TIMServer>([this](const char* data, int len) { IM_CallBack(data, len); }, exiting_);
+  resend_ = resend;
+  if (resend_) {
+    auto send = [this](const std::string& text, const std::string& host, int port) { Send(text, host, port); };
+    resendCtrl_ = std::make_unique<TVDResendCtrl>(resendPoolSize_, send);
+    keyRing_ = std::make_unique<TRecvKeyRing>(keyRingSize_, send);
+  }
+  running_.store(true);
+  processing_ = std::make_unique<TBaseThread>([this] { return RunProcessing(); });
+  return 1;
+}
+
+void TIMClient::Stop() {
+  running_.store(false);
+  queueWake_.SetPermanent();
+  if (processing_) processing_->Join();
+  if (server_) server_->Stop();
+  if (resendCtrl_) resendCtrl_->Stop();
+}
+
+void TIMClient::SetSocket(int sock) {
+  if (server_) server_->SetPendingSocket(sock);
+}
+
+void TIMClient::ClearSocket() {
+  if (server_) server_->SetPendingSocket(0);
+}
+
+int TIMClient::Send(const std::string& text, const std::string& host, int port) {
+  if (log_) log_(text, host, port, 0);
+  if (!server_) return 0;
+  if (!FitsDatagram(text)) return 0;
+  int n = static_cast<int>(text.size());
+  thread_local std::vector<char> frame;
+  frame.resize(static_cast<size_t>(n) + kFrameHeaderSize + 1);
+  int len = EncodeIMPacket(text.data(), n, frame.data());
+  return server_->SendTo(frame.data(), len, host, port);
+}
+
+void TIMClient::SendReliable(const std::string& text, const std::string& host, int port) {
+  Send(text, host, port);
+  // A text the transport refuses would be refused at every resend too.
+  if (!FitsDatagram(text)) return;
+  int kind = 0;
+  int status = 0;
+  std::string key;
+  if (!text.empty() && text[0] == '{') {
+    kind = GetMessageKind(text, &status);
+    key = GetMessageKey(text);
+  }
+  if (!resend_) return;
+  resendCtrl_->Add(text, key, kind, host, port);
+  TMutexLock lock(ringMutex_);
+  keyRing_->SetResult(text, key, kind, status);
+}
+
+void TIMClient::MarkAllAcked() {
+  if (resendCtrl_) resendCtrl_->MarkAllAcked();
+}
+
+void TIMClient::IM_CallBack(const char* data, int len) {
+  if (len >= kIMDatagramLimit) {
+    ReportDroppedDatagram();
+    return;
+  }
+  thread_local std::vector<char> plain;
+  plain.assign(static_cast<size_t>(len) + 1, '\0');
+  if (DecodeIMPacket(data, len, plain.data()) == 0) {
+    ReportDroppedDatagram();
+    return;
+  }
+  std::string text(plain.data());
+  if (len > kShortFrameMax) {
+    TIMPacket received;
+    if (received.Parse(text)) {
+      TIMAddress server = serverAddress_();
+      Send(MakeAckText(received, 1), server.host, server.port);
+    }
+  }
+  bool wasEmpty;
+  {
+    TMutexLock lock(queueMutex_);
+    wasEmpty = queue_.empty();
+    queue_.push_back(std::move(text));
+  }
+  // The processing thread sleeps only after finding the queue empty, and the
+  // wake is sticky, so only the first text of a burst needs to wake it.
+  if (wasEmpty) queueWake_.Set();
+}
+
+bool TIMClient::PopReceived(std::string* text) {
+  TMutexLock lock(queueMutex_);
+  if (queue_.empty()) return false;
+  *text = std::move(queue_.front());
+  queue_.pop_front();
+  return true;
+}
+
+void TIMClient::ProcessRecv(const std::string& text) {
+  TIMAddress server = serverAddress_();
+  if (log_) log_(text, server.host, server.port, 1);
+  if (text.size() <= static_cast<size_t>(kShortFrameMax)) {
+    dispatch_(text, server.host, server.port);
+    return;
+  }
+  int status = 0;
+  int kind = GetMessageKind(text, &status);
+  std::string key = GetMessageKey(text);
+  if (kind == 0 || key.empty()) {
+    std::printf("Recv invalid message\n");
+    return;
+  }
+  if (resend_) {
+    resendCtrl_->Ack(text, key, kind);
+    TMutexLock lock(ringMutex_);
+    if (keyRing_->Check(text, key, kind, server.host, server.port)) return;
+  }
+  dispatch_(text, server.host, server.port);
+}
+
+unsigned TIMClient::RunProcessing() {
+  std::string text;
+  while (running_.load()) {
+    if (Exiting()) break;
+    if (!PopReceived(&text)) {
+      // Cut short when a text is queued.
+      queueWake_.SleepFor(kIdlePollMs);
+      continue;
+    }
+    ProcessRecv(text);
+  }
+  return 0;
+}
+
+int TIMClient::GetMessageKind(const std::string& text, int* status) {
+  if (status) *status = 0;
+  std::string head = text.substr(0, kKindSearchBytes);
+  if (head.find("\"request\":") != std::string::npos) return 1;
+  static const std::string kResponse = "\"response\":";
+  size_t at = head.find(kResponse);
+  if (at == std::string::npos) return 0;
+  size_t i = at + kResponse.size();
+  while (i < head.size() && static_cast<unsigned char>(head[i]) >= 1 && static_cast<unsigned char>(head[i]) <= 32) ++i;
+  bool negative = i < head.size() && head[i] == '-';
+  if (negative) ++i;
+  int value = 0;
+  for (; i < head.size() && head[i] >= '0' && head[i] <= '9'; ++i) value = value * 10 + (head[i] - '0');
+  if (status) *status = negative ? -value : value;
+  return 2;
+}
+
+std::string TIMClient::GetMessageKey(const std::string& text) {
+  std::string id = TrimString(ExtractField(text, "\"id\":", ","));
+  std::string from = TrimString(ExtractField(text, "\"from\":", ","));
+  if (id.empty() || from.empty()) return "";
+  return id + from;
+}
+
+std::string TIMClient::ExtractField(const std::string& text, const std::string& marker, const std::string& separator) {
+  size_t at = text.find(marker);
+  if (at == std::string::npos) return "";
+  size_t start = at + marker.size();
+  size_t end = text.find(separator, start);
+  if (end == std::string::npos) return "";
+  return text.substr(start, end - start);
+}
+
+TLogFile& GetIMLog() {
+  static TLogFile log;
+  static std::once_flag opened;
+  std::call_once(opened, [] { log.Open("./im.log"); });
+  return log;
+}
+
+int IMLogCallBack(const std::string& text, const std::string& host, int port, int received) {
+  GetIMLog().Write(received ? "Receive from %s:%d\n%s\n" : "Send to %s:%d\n%s\n", host.c_str(), port, text.c_str());
+  return 1;
+}

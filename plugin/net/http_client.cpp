@@ -1,0 +1,586 @@
+#include "net/http_client.h"
+
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+
+#include <openssl/err.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "base/clock.h"
+#include "base/utils.h"
+#include "net/socket_util.h"
+
+namespace {
+
+constexpr size_t kChunkLineWindow = 12;
+constexpr int kConnectSeconds = 30;
+constexpr int kConnectAttempts = 5;
+constexpr int kTlsSendWaits = 100;
+
+std::mutex g_hooksMutex;
+std::shared_ptr<const THttpClientHooks> g_hooks = std::make_shared<THttpClientHooks>();
+
+std::shared_ptr<const THttpClientHooks> Hooks() {
+  std::lock_guard<std::mutex> lock(g_hooksMutex);
+  return g_hooks;
+}
+
+std::string Token() {
+  auto hooks = Hooks();
+  return hooks->token ? hooks->token() : std::string();
+}
+
+bool HasLocalAddress() {
+  auto hooks = Hooks();
+  return !hooks->hasLocalAddress || hooks->hasLocalAddress();
+}
+
+bool IsExiting() {
+  auto hooks = Hooks();
+  return hooks->isExiting && hooks->isExiting();
+}
+
+void RaiseEvent(int code, int status, int dialogId) {
+  auto hooks = Hooks();
+  if (hooks->raiseEvent) hooks->raiseEvent(code, status, dialogId);
+}
+
+// Per mille of done out of total, in the integer steps the progress events use.
+int PerMille(int64_t done, int64_t total) {
+  if (total <= 0) return 0;
+  return static_cast<int>(total <= 999999 ? done * 1000 / total : done / (total / 1000));
+}
+
+// Raises a progress event whenever the per-mille value changes.
+class TProgress {
+ public:
+  TProgress(bool enabled, int code, int dialogId, int64_t total)
+      : enabled_(enabled), code_(code), dialogId_(dialogId), total_(total) {}
+  void Update(int64_t done) {
+    if (!enabled_) return;
+    int value = PerMille(done, total_);
+    if (value == last_) return;
+    last_ = value;
+    RaiseEvent(code_, value, dialogId_);
+  }
+
+ private:
+  bool enabled_;
+  int code_;
+  int dialogId_;
+  int64_t total_;
+  int last_ = 0;
+};
+
+std::string HostLine(const THttpHost* host, bool portImplied) {
+  if (!host) return "";
+  if (portImplied) return "Host: " + host->host + "\r\n";
+  return "Host: " + host->host + ":" + std::to_string(host->port) + "\r\n";
+}
+
+// The header of a request with a body; the token line only when withToken.
+std::string BuildBodyHeader(const std::string& method, const THttpHost* host, const std::string& path,
+                            const std::string& contentType, unsigned contentLength, bool withToken) {
+  std::string text = method + " " + path + " HTTP/1.1\r\n";
+  text += "Accept:  */*\r\n";
+  text += "Accept-Language: zh-cn\r\n";
+  text += "User-Agent: RIDErurar/1.0\r\n";
+  text += "Connection: Keep-Alive\r\n";
+  std::string token = withToken ? Token() : std::string();
+  if (!token.empty()) text += "VD-IM-TOKEN: " + token + "\r\n";
+  auto hooks = Hooks();
+  std::string version = hooks->appVersion ? hooks->appVersion() : std::string();
+  if (!version.empty()) text += "VD_IM_VERSION: " + version + "\r\n";
+  text += "Content-Type: " + contentType + "\r\n";
+  text += "Accept-Encoding: gzip,deflate\r\n";
+  text += HostLine(host, host && host->port == 80);
+  text += "Content-Length: " + std::to_string(contentLength) + "\r\n";
+  text += "\r\n";
+  return text;
+}
+
+// The request to send to a redirect target: a GET stays a GET without the
+// token; any other method keeps its method, content type and body, without
+// the token. Host line and path are the target's.
+std::string RebuildForRedirect(const std::string& request, const THttpHost& host, const std::string& path) {
+  std::string method = request.substr(0, request.find(' '));
+  if (method == "GET") return BuildGetRequest(&host, path, 1);
+  size_t headerEnd = request.find("\r\n\r\n");
+  std::string body = headerEnd == std::string::npos ? std::string() : request.substr(headerEnd + 4);
+  std::string contentType;
+  size_t lineStart = request.find("\r\n");
+  while (lineStart != std::string::npos && lineStart < headerEnd) {
+    lineStart += 2;
+    size_t lineEnd = request.find("\r\n", lineStart);
+    static const char kName[] = "Content-Type:";
+    if (strncasecmp(request.c_str() + lineStart, kName, sizeof kName - 1) == 0) {
+      contentType = TrimString(request.substr(lineStart + sizeof kName - 1, lineEnd - lineStart - (sizeof kName - 1)));
+      break;
+    }
+    lineStart = lineEnd;
+  }
+  return BuildBodyHeader(method, &host, path, contentType, static_cast<unsigned>(body.size()), false) + body;
+}
+
+bool ParseContentLength(const char* text, int64_t& value) {
+  const char* p = text;
+  value = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (++digits > 15) return false;
+    value = value * 10 + (*p - '0');
+  }
+  return digits > 0 && *p == '\0';
+}
+
+// Chunk size from one size line (leading CR LF and trailing CR LF included).
+bool ParseChunkSize(const char* begin, const char* end, int64_t& size) {
+  if (end - begin >= 2 && begin[0] == '\r' && begin[1] == '\n') begin += 2;
+  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+  size = 0;
+  int digits = 0;
+  for (; begin < end && isxdigit(static_cast<unsigned char>(*begin)); ++begin) {
+    if (++digits > 8) return false;
+    int c = tolower(static_cast<unsigned char>(*begin));
+    size = size * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
+  }
+  if (digits > 0) return size <= 0x7fffffff;
+  // No digits: only an empty line counts (as 0).
+  while (begin < end && (*begin == '\r' || *begin == '\n')) ++begin;
+  return begin == end;
+}
+
+bool BodyForbidden(int status) { return (status >= 100 && status < 200) || status == 204 || status == 304; }
+
+}  // namespace
+
+void SetHttpClientHooks(THttpClientHooks hooks) {
+  auto shared = std::make_shared<const THttpClientHooks>(std::move(hooks));
+  std::lock_guard<std::mutex> lock(g_hooksMutex);
+  g_hooks = std::move(shared);
+}
+
+std::string BuildGetRequest(const THttpHost* host, const std::string& path, int withoutToken) {
+  std::string text = "GET " + path + " HTTP/1.1\r\n";
+  text += "Accept: */*\r\n";
+  text += "Accept-Language: zh-cn\r\n";
+  text += "User-Agent: Mozilla/4.0\r\n";
+  std::string token = withoutToken ? std::string() : Token();
+  if (!token.empty()) text += "VD-IM-TOKEN: " + token + "\r\n";
+  text += "Connection: Keep-Alive\r\n";
+  text += "Accept-Encoding: gzip,deflate\r\n";
+  text += HostLine(host, host && (host->port == 80 || host->port == 443));
+  text += "Content-Length: 0\r\n";
+  text += "\r\n";
+  return text;
+}
+
+std::string BuildPostHeader(const THttpHost* host, const std::string& path, const std::string& contentType,
+                            unsigned contentLength) {
+  return BuildBodyHeader("POST", host, path, contentType, contentLength, true);
+}
+
+std::string BuildPostRequest(const THttpHost* host, const std::string& path, const std::string& contentType,
+                             const std::string& body) {
+  return BuildPostHeader(host, path, contentType, static_cast<unsigned>(body.size())) + body;
+}
+
+// State of one reply being read: the socket, whether the exit flag ends it,
+// the time of the last data, and the header and byte counts in the buffer.
+struct THttpBaseClient::Reader {
+  int sock;
+  bool honourExit;
+  int64_t lastDataMs;
+  int headerLen = 0;
+  int total = 0;
+
+  // Reads up to capacity bytes. Returns the count (> 0), 0 when the peer
+  // closed, -1 on the idle time-out or the exit flag.
+  int ReadSome(THttpBaseClient& client, char* dst, int capacity) {
+    for (;;) {
+      if (honourExit && IsExiting()) return -1;
+      if (GetClock().NowMs() - lastDataMs >= static_cast<int64_t>(client.timeout_) * 1000) return -1;
+      if (!client.WaitReadable(sock, 1)) continue;
+      int n = client.Receive(sock, dst, capacity, 0);
+      if (n > 0) {
+        lastDataMs = GetClock().NowMs();
+        return n;
+      }
+      if (!client.retryRead_) return 0;
+    }
+  }
+
+  // Appends one read to the client's buffer. Returns the count, 0 when the
+  // peer closed, -1 on failure (including a reply reaching the buffer size).
+  int Append(THttpBaseClient& client) {
+    int room = kBufferSize - total;
+    int n = ReadSome(client, client.buffer_.get() + total, std::min(kReadChunk, room));
+    if (n <= 0) return n;
+    if (total + n >= kBufferSize) return -1;
+    total += n;
+    client.buffer_[total] = '\0';
+    return n;
+  }
+};
+
+THttpBaseClient::THttpBaseClient() : buffer_(new char[kBufferSize + 1]) { buffer_[0] = '\0'; }
+
+THttpBaseClient::~THttpBaseClient() = default;
+
+int THttpBaseClient::Connect(const THttpHost*) { return 0; }
+int THttpBaseClient::ConnectTo(const std::string&, int) { return 0; }
+int THttpBaseClient::Send(int, const char*, int) { return 0; }
+int THttpBaseClient::Receive(int, char*, int, int) { return 0; }
+int THttpBaseClient::WaitReadable(int, int) { return 0; }
+void THttpBaseClient::Close(int) {}
+
+void THttpBaseClient::SetTimeout(int seconds) {
+  if (seconds != 0) timeout_ = seconds;
+}
+
+int THttpBaseClient::Execute(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
+                             int dialogId) {
+  if (!host) return 0;
+  int sock = Connect(host);
+  if (sock < 1) return 0;
+  if (request.find("\r\n\r\n") == std::string::npos ||
+      !Send(sock, request.data(), static_cast<int>(request.size()))) {
+    Close(sock);
+    return 0;
+  }
+  int result = file ? ReadResponseToFile(sock, file, withProgress, dialogId) : ReadResponse(sock);
+  Close(sock);
+  return result;
+}
+
+// Reads until the header block (up to and including CR LF CR LF) is in the
+// buffer. Returns 1, or 0 when the peer closed first, the block reached
+// kHeaderLimit bytes, or the time-out or exit flag struck.
+int THttpBaseClient::ReadHeader(Reader& reader) {
+  for (;;) {
+    int from = std::max(0, reader.total - 3);
+    int n = reader.Append(*this);
+    if (n <= 0) return 0;
+    const char* data = buffer_.get();
+    const char* end = static_cast<const char*>(memmem(data + from, static_cast<size_t>(reader.total - from), "\r\n\r\n", 4));
+    if (end) {
+      reader.headerLen = static_cast<int>(end - data) + 4;
+      return reader.headerLen < kHeaderLimit ? 1 : 0;
+    }
+    if (reader.total >= kHeaderLimit) return 0;
+  }
+}
+
+// De-chunks the body that follows the header block, handing chunk data to
+// sink (which returns false to fail the read). Size lines must end within
+// kChunkLineWindow bytes, counting the CR LF that ends the previous chunk.
+// Trailers after the last chunk are not read. Returns 1 at the 0-size chunk.
+int THttpBaseClient::ReadChunked(Reader& reader, const std::function<bool(const char*, size_t)>& sink) {
+  std::string pending(buffer_.get() + reader.headerLen, static_cast<size_t>(reader.total - reader.headerLen));
+  int64_t remaining = 0;
+  char piece[kReadChunk];
+  for (;;) {
+    for (;;) {
+      if (remaining == 0) {
+        size_t window = std::min(pending.size(), kChunkLineWindow);
+        size_t from = (pending.size() >= 2 && pending[0] == '\r' && pending[1] == '\n') ? 2 : 0;
+        const char* lf = from < window ? static_cast<const char*>(memchr(pending.data() + from, '\n', window - from)) : nullptr;
+        if (!lf) {
+          if (pending.size() >= kChunkLineWindow) return 0;
+          break;
+        }
+        int64_t size = 0;
+        if (!ParseChunkSize(pending.data(), lf + 1, size)) return 0;
+        pending.erase(0, static_cast<size_t>(lf + 1 - pending.data()));
+        if (size == 0) return 1;
+        remaining = size;
+      }
+      size_t take = static_cast<size_t>(std::min<int64_t>(remaining, static_cast<int64_t>(pending.size())));
+      if (take == 0) break;
+      if (!sink(pending.data(), take)) return 0;
+      pending.erase(0, take);
+      remaining -= static_cast<int64_t>(take);
+    }
+    int n = reader.ReadSome(*this, piece, kReadChunk);
+    if (n <= 0) return 0;
+    pending.append(piece, static_cast<size_t>(n));
+  }
+}
+
+// Reads the reply into the buffer: by Content-Length, chunked (de-chunked in
+// place after the header), or without either up to the peer's close. Replies
+// that may carry no body (1xx, 204, 304) end with the header. Returns the
+// reply length, 0 on failure.
+int THttpBaseClient::ReadResponse(int sock) {
+  responseLength_ = 0;
+  buffer_[0] = '\0';
+  Reader reader{sock, true, GetClock().NowMs()};
+  if (!ReadHeader(reader)) return 0;
+  THttpResponse head;
+  if (head.Parse(buffer_.get(), static_cast<unsigned>(reader.headerLen)) != 0) return 0;
+
+  if (const char* lengthText = head.GetHeader("content-length")) {
+    int64_t length = 0;
+    if (!ParseContentLength(lengthText, length)) return 0;
+    if (reader.headerLen + length >= kBufferSize) return 0;
+    while (reader.total - reader.headerLen < length) {
+      if (reader.Append(*this) <= 0) return 0;
+    }
+  } else if (BodyForbidden(head.GetStatusCode())) {
+    // The reply is the header (and whatever came with it).
+  } else if (const char* coding = head.GetHeader("transfer-encoding"); coding && strcasestr(coding, "chunked")) {
+    int writePos = reader.headerLen;
+    auto toBuffer = [&](const char* data, size_t n) {
+      if (writePos + static_cast<int64_t>(n) >= kBufferSize) return false;
+      memcpy(buffer_.get() + writePos, data, n);
+      writePos += static_cast<int>(n);
+      return true;
+    };
+    if (!ReadChunked(reader, toBuffer)) return 0;
+    reader.total = writePos;
+    buffer_[writePos] = '\0';
+  } else {
+    // Neither length nor chunking: the body ends where the peer closes.
+    int n;
+    while ((n = reader.Append(*this)) > 0) {
+    }
+    if (n < 0) return 0;
+  }
+  responseLength_ = reader.total;
+  return reader.total;
+}
+
+// Reads the header into the buffer and the body into file: by Content-Length
+// (with download progress events) or chunked. A redirect, Content-Length 0,
+// neither length nor chunking, an unparsable header or a failed write fail.
+// Returns the header block's length (the header stays in the buffer), else 0.
+int THttpBaseClient::ReadResponseToFile(int sock, FILE* file, int withProgress, int dialogId) {
+  responseLength_ = 0;
+  buffer_[0] = '\0';
+  Reader reader{sock, false, GetClock().NowMs()};
+  if (!ReadHeader(reader)) return 0;
+  responseLength_ = reader.headerLen;
+  bool ok = RedirectLocation().empty();
+  THttpResponse head;
+  ok = ok && head.Parse(buffer_.get(), static_cast<unsigned>(reader.headerLen)) == 0;
+  const char* lengthText = ok ? head.GetHeader("content-length") : nullptr;
+  const char* coding = ok ? head.GetHeader("transfer-encoding") : nullptr;
+  auto toFile = [file](const char* data, size_t n) { return fwrite(data, 1, n, file) == n; };
+
+  if (ok && lengthText) {
+    int64_t length = 0;
+    ok = ParseContentLength(lengthText, length) && length > 0;
+    TProgress progress(withProgress != 0, kEventDownloadProgress, dialogId, length);
+    int64_t received = 0;
+    auto write = [&](const char* data, int64_t n) {
+      n = std::min(n, length - received);
+      if (!toFile(data, static_cast<size_t>(n))) return false;
+      received += n;
+      progress.Update(received);
+      return true;
+    };
+    int early = reader.total - reader.headerLen;
+    if (ok && early > 0) ok = write(buffer_.get() + reader.headerLen, early);
+    char piece[kReadChunk];
+    while (ok && received < length) {
+      int n = reader.ReadSome(*this, piece, kReadChunk);
+      ok = n > 0 && write(piece, n);
+    }
+  } else if (ok && coding && strcasestr(coding, "chunked")) {
+    ok = ReadChunked(reader, toFile) == 1;
+  } else {
+    ok = false;
+  }
+  buffer_[reader.headerLen] = '\0';
+  if (!ok) {
+    responseLength_ = 0;
+    return 0;
+  }
+  return reader.headerLen;
+}
+
+// The Location of a 301 or 302 reply in the buffer, else "".
+std::string THttpBaseClient::RedirectLocation() const {
+  const char* data = buffer_.get();
+  const char* end = static_cast<const char*>(memmem(data, static_cast<size_t>(responseLength_), "\r\n\r\n", 4));
+  if (!end) return "";
+  THttpResponse head;
+  if (head.Parse(data, static_cast<unsigned>(end - data + 4)) != 0) return "";
+  if (head.GetStatusCode() != 301 && head.GetStatusCode() != 302) return "";
+  const char* location = head.GetHeader("Location");
+  return location ? location : "";
+}
+
+int THttpBaseClient::Get(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
+                         int dialogId) {
+  if (!host) return 0;
+  THttpHost target = *host;
+  std::string text = request;
+  for (int i = 0; i < kMaxRequests; ++i) {
+    int result = Execute(&target, text, file, withProgress, dialogId);
+    if (result == 0) return 0;
+    std::string location = RedirectLocation();
+    if (location.empty()) return result;
+    std::string path = SplitUrl(location, target.host, target.port);
+    if (path.empty() || target.host.empty()) return 0;
+    text = BuildGetRequest(&target, path, 1);
+  }
+  return 0;
+}
+
+int THttpBaseClient::Post(const THttpHost* host, const std::string& request) {
+  if (!host) return 0;
+  THttpHost target = *host;
+  std::string text = request;
+  for (int i = 0; i < kMaxRequests; ++i) {
+    if (IsExiting()) return 0;
+    int result = Execute(&target, text);
+    if (result == 0) return 0;
+    std::string location = RedirectLocation();
+    if (location.empty()) return result;
+    std::string path = SplitUrl(location, target.host, target.port);
+    if (path.empty() || target.host.empty()) return 0;
+    text = RebuildForRedirect(text, target, path);
+  }
+  return 0;
+}
+
+int THttpBaseClient::PostFile(const THttpHost* host, const std::string& path, const std::string& contentType,
+                              const std::string& filePath, int withProgress, int dialogId) {
+  if (!host) return -1;
+  int64_t size = FileSize(filePath);
+  if (size <= 0) return -2;
+  FILE* file = OpenFileAnsi(filePath, "rb");
+  if (!file) return -3;
+  int sock = Connect(host);
+  if (sock < 1) {
+    fclose(file);
+    return -4;
+  }
+  std::string header = path.find("\r\n\r\n") != std::string::npos
+                           ? path
+                           : BuildPostHeader(host, path, contentType, static_cast<unsigned>(size));
+  if (!Send(sock, header.data(), static_cast<int>(header.size()))) {
+    fclose(file);
+    Close(sock);
+    return -5;
+  }
+  TProgress progress(withProgress != 0, kEventUploadProgress, dialogId, size);
+  int64_t sent = 0;
+  char piece[kReadChunk];
+  size_t n;
+  while ((n = fread(piece, 1, sizeof piece, file)) > 0) {
+    if (!Send(sock, piece, static_cast<int>(n))) {
+      fclose(file);
+      Close(sock);
+      return -7;
+    }
+    sent += static_cast<int64_t>(n);
+    progress.Update(sent);
+    if (IsExiting()) break;
+  }
+  fclose(file);
+  int result = ReadResponse(sock);
+  Close(sock);
+  return result;
+}
+
+int THttpClient::Connect(const THttpHost* host) {
+  if (!host || !HasLocalAddress()) return 0;
+  return TcpConnect(host->host, host->port, kConnectSeconds);
+}
+
+int THttpClient::ConnectTo(const std::string& host, int port) {
+  if (!HasLocalAddress()) return 0;
+  for (int i = 0; i < kConnectAttempts; ++i) {
+    int sock = TcpConnect(host, port, kConnectSeconds);
+    if (sock > 0) return sock;
+  }
+  return 0;
+}
+
+int THttpClient::Send(int sock, const char* data, int len) { return SendAll(sock, data, len); }
+
+int THttpClient::Receive(int sock, char* buffer, int capacity, int flags) {
+  ssize_t n = recv(sock, buffer, static_cast<size_t>(capacity), flags);
+  retryRead_ = (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) ? 1 : 0;
+  return static_cast<int>(n);
+}
+
+int THttpClient::WaitReadable(int sock, int) { return ::WaitReadable(sock); }
+
+void THttpClient::Close(int sock) { CloseSocket(sock); }
+
+THttpsClient::~THttpsClient() { FreeSession(); }
+
+void THttpsClient::FreeSession() {
+  if (ssl_) SSL_free(ssl_);
+  ssl_ = nullptr;
+}
+
+int THttpsClient::Connect(const THttpHost* host) {
+  if (!host) return 0;
+  return ConnectTo(host->host, host->port);
+}
+
+int THttpsClient::ConnectTo(const std::string& host, int port) {
+  if (!HasLocalAddress() || !GetTlsContext()) return 0;
+  FreeSession();
+  int sock = TcpConnect(host, port, kConnectSeconds);
+  if (sock <= 0) return 0;
+  ssl_ = SslConnect(GetTlsContext(), sock);
+  if (!ssl_) {
+    CloseSocket(sock);
+    return 0;
+  }
+  return sock;
+}
+
+// Writes the whole text on the non-blocking session, waiting for the socket
+// whenever TLS asks to (up to kTlsSendWaits one-second waits in a row).
+int THttpsClient::Send(int sock, const char* data, int len) {
+  if (!ssl_) return 0;
+  if (len <= 0) return 1;
+  int idleWaits = 0;
+  for (;;) {
+    ERR_clear_error();
+    int r = SSL_write(ssl_, data, len);
+    if (r > 0) return 1;
+    int err = SSL_get_error(ssl_, r);
+    if (err != SSL_ERROR_WANT_WRITE && err != SSL_ERROR_WANT_READ) return 0;
+    pollfd p{sock, static_cast<short>(err == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
+    if (poll(&p, 1, 1000) > 0) {
+      idleWaits = 0;
+    } else if (++idleWaits >= kTlsSendWaits) {
+      return 0;
+    }
+  }
+}
+
+int THttpsClient::Receive(int, char* buffer, int capacity, int) {
+  if (!ssl_) return 0;
+  ERR_clear_error();
+  int n = SSL_read(ssl_, buffer, capacity);
+  if (n <= 0) {
+    int err = SSL_get_error(ssl_, n);
+    retryRead_ = (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) ? 1 : 0;
+  }
+  return n;
+}
+
+// Decrypted bytes already held by TLS count as readable; otherwise the
+// socket is polled for at most one second.
+int THttpsClient::WaitReadable(int sock, int) {
+  if (ssl_ && SSL_has_pending(ssl_)) return 1;
+  return ::WaitReadable(sock);
+}
+
+void THttpsClient::Close(int sock) {
+  FreeSession();
+  CloseSocket(sock);
+}

@@ -1,0 +1,504 @@
+#include "im_server.h"
+
+#include <arpa/inet.h>
+#include <json/json.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kShortMax = 10;
+constexpr int64_t kMaxHoldMs = 200;
+
+std::string Invert(const std::string& in) {
+  std::string out(in);
+  for (char& c : out) c = static_cast<char>(~static_cast<unsigned char>(c));
+  return out;
+}
+
+std::string Quote(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 32) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04X", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// A number in [0, 1) from the seed, the bytes and an occurrence count (FNV-1a).
+double Draw(uint32_t seed, const std::string& bytes, int occurrence, size_t rule) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  };
+  mix(seed);
+  mix(static_cast<uint64_t>(occurrence));
+  mix(rule);
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  h ^= h >> 32;
+  return static_cast<double>(h >> 11) / static_cast<double>(1ull << 53);
+}
+
+std::string AsText(const Json::Value& v) {
+  if (v.isString()) return v.asString();
+  if (v.isBool()) return v.asBool() ? "1" : "0";
+  if (v.isIntegral()) return std::to_string(v.asLargestInt());
+  if (v.isDouble()) return std::to_string(v.asDouble());
+  return "";
+}
+
+}  // namespace
+
+int32_t PeerImChecksum(const std::string& text) {
+  size_t n = std::min(text.size(), std::strlen(text.c_str()));
+  if (n == 0) return 0;
+  uint32_t sum = 0;
+  for (size_t i = 1; i < n; ++i) sum += static_cast<unsigned char>(text[i]);
+  sum -= static_cast<unsigned char>(text[0]);
+  return static_cast<int32_t>(sum);
+}
+
+std::string PeerImFrame(const std::string& text) {
+  if (text.size() <= kShortMax) return Invert(text);
+  uint32_t sum = static_cast<uint32_t>(PeerImChecksum(text));
+  std::string frame = "01";
+  for (int i = 0; i < 4; ++i) frame += static_cast<char>((sum >> (8 * i)) & 0xFF);
+  return frame + Invert(text);
+}
+
+bool PeerImUnframe(const std::string& frame, std::string* text) {
+  if (frame.empty()) return false;
+  if (frame.size() <= kShortMax) {
+    *text = Invert(frame);
+    return true;
+  }
+  std::string plain = Invert(frame.substr(6));
+  uint32_t header = 0;
+  for (int i = 0; i < 4; ++i) header |= static_cast<uint32_t>(static_cast<unsigned char>(frame[2 + i])) << (8 * i);
+  if (static_cast<int32_t>(header) != PeerImChecksum(plain)) return false;
+  *text = plain;
+  return true;
+}
+
+bool PeerImEnvelope::Parse(const std::string& text) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) return false;
+  if (root.isMember("request")) {
+    kind = 1;
+  } else if (root.isMember("response")) {
+    kind = 2;
+    status = root["response"].isIntegral() ? root["response"].asInt() : 0;
+  } else {
+    return false;
+  }
+  id = AsText(root["id"]);
+  transid = AsText(root["transid"]);
+  from = AsText(root["from"]);
+  to = AsText(root["to"]);
+  method = AsText(root["method"]);
+  client = root["client"].isIntegral() ? root["client"].asInt() : 0;
+  route = AsText(root["route"]);
+  recroute = AsText(root["recroute"]);
+  contenttype = AsText(root["contenttype"]);
+  params.clear();
+  if (root["params"].isObject())
+    for (const auto& name : root["params"].getMemberNames()) params.emplace_back(name, AsText(root["params"][name]));
+  return true;
+}
+
+std::string PeerImEnvelope::ToText() const {
+  std::string t = kind == 1 ? "{\"request\": 1" : "{\"response\": " + std::to_string(status);
+  t += ",\"id\": " + Quote(id) + ",\"transid\": " + Quote(transid) + ",\"from\": " + Quote(from);
+  if (client != 0) t += ",\"client\": " + std::to_string(client);
+  if (!to.empty()) t += ",\"to\": " + Quote(to);
+  t += ",\"method\": " + Quote(method);
+  if (!route.empty()) t += ",\"route\": " + Quote(route);
+  if (!recroute.empty()) t += ",\"recroute\": " + Quote(recroute);
+  if (!contenttype.empty()) t += ",\"contenttype\": " + Quote(contenttype);
+  if (!params.empty()) {
+    t += ",\"params\": {";
+    for (size_t i = 0; i < params.size(); ++i)
+      t += (i ? "," : "") + std::string("\"") + params[i].first + "\": " + Quote(params[i].second);
+    t += "}";
+  }
+  return t + "}";
+}
+
+std::string PeerImEnvelope::Param(const std::string& key) const {
+  for (const auto& p : params)
+    if (p.first == key) return p.second;
+  return "";
+}
+
+TestImServer::TestImServer() = default;
+
+TestImServer::~TestImServer() { Stop(); }
+
+int64_t TestImServer::NowMs() const {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() - startMs_;
+}
+
+bool TestImServer::Start() {
+  if (running_) return true;
+  fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  int buf = 4 << 20;
+  setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buf, sizeof buf);
+  if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  port_ = ntohs(addr.sin_port);
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  startMs_ = 0;
+  startMs_ = NowMs();
+  running_ = true;
+  thread_ = std::thread([this] { Run(); });
+  return true;
+}
+
+void TestImServer::Stop() {
+  if (!running_.exchange(false)) return;
+  Wake();
+  thread_.join();
+  close(fd_);
+  close(wakeFd_);
+  fd_ = wakeFd_ = -1;
+}
+
+void TestImServer::Wake() {
+  uint64_t one = 1;
+  if (wakeFd_ >= 0) (void)!write(wakeFd_, &one, sizeof one);
+}
+
+void TestImServer::SetClientPort(int port) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  clientPort_ = port;
+}
+
+int TestImServer::ClientPort() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clientPort_;
+}
+
+void TestImServer::SetAutoAck(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  autoAck_ = on;
+}
+
+void TestImServer::SetOnText(std::function<void(const std::string&)> onText) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  onText_ = std::move(onText);
+}
+
+void TestImServer::AddRule(const PeerImRule& rule) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rules_.push_back(rule);
+  ruleCounts_.push_back(0);
+}
+
+void TestImServer::ClearRules() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rules_.clear();
+  ruleCounts_.clear();
+}
+
+void TestImServer::SetSeed(uint32_t seed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  seed_ = seed;
+}
+
+std::string TestImServer::SendPush(const std::string& to, const std::string& contentType,
+                                   const std::vector<std::pair<std::string, std::string>>& params) {
+  PeerImEnvelope e;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int n = nextId_++;
+    e.id = "s" + std::to_string(n) + "@peer";
+    e.transid = "pt" + std::to_string(n);
+  }
+  e.from = "server";
+  e.to = to;
+  e.contenttype = contentType;
+  e.params = params;
+  std::string text = e.ToText();
+  SendText(text);
+  return text;
+}
+
+void TestImServer::SendEnvelope(const PeerImEnvelope& envelope) { SendText(envelope.ToText()); }
+
+void TestImServer::SendText(const std::string& text) { SendRaw(PeerImFrame(text)); }
+
+void TestImServer::SendRaw(const std::string& bytes) {
+  Route(false, bytes);
+  Wake();
+}
+
+bool TestImServer::Matches(const PeerImRule& rule, bool fromClient, const std::string& text, bool valid) {
+  int dir = fromClient ? 1 : 2;
+  if ((static_cast<int>(rule.direction) & dir) == 0) return false;
+  if (rule.match == PeerImMatch::kAll) return true;
+  if (!valid) return false;
+  if (rule.match == PeerImMatch::kLetters) return text.size() < 10 && text[0] != '{';
+  PeerImEnvelope e;
+  if (!e.Parse(text)) return false;
+  return (rule.match == PeerImMatch::kRequests) == (e.kind == 1);
+}
+
+// Applies the rules (drop wins over everything; duplicates, delays and
+// reordering combine) and queues the datagram's copies by due time.
+void TestImServer::Route(bool fromClient, const std::string& frame, int port) {
+  std::string text;
+  bool valid = PeerImUnframe(frame, &text);
+  std::unique_lock<std::mutex> lock(mutex_);
+  int occurrence = seen_[std::string(fromClient ? "i" : "o") + frame]++;
+  bool drop = false, reorder = false;
+  int copies = 1;
+  int64_t delay = 0;
+  for (size_t i = 0; i < rules_.size(); ++i) {
+    const PeerImRule& rule = rules_[i];
+    if (!Matches(rule, fromClient, text, valid)) continue;
+    bool selected;
+    if (rule.probability > 0) {
+      selected = Draw(seed_, frame, occurrence, i) < rule.probability;
+    } else {
+      selected = ++ruleCounts_[i] % std::max(1, rule.everyNth) == 0;
+    }
+    if (!selected) continue;
+    switch (rule.action) {
+      case PeerImAction::kDrop: drop = true; break;
+      case PeerImAction::kDuplicate: copies = 2; break;
+      case PeerImAction::kDelay: delay += rule.delayMs; break;
+      case PeerImAction::kReorder: reorder = true; break;
+    }
+  }
+  int64_t now = NowMs();
+  if (drop) {
+    PeerImDatagram d;
+    d.fromClient = fromClient;
+    d.frame = frame;
+    d.text = valid ? text : "";
+    d.valid = valid;
+    d.dropped = true;
+    d.atMs = now;
+    d.port = fromClient ? port : clientPort_;
+    records_.push_back(std::move(d));
+    changed_.notify_all();
+    return;
+  }
+  if (reorder) {
+    held_.push_back({now + kMaxHoldMs, fromClient, frame, port});
+    return;
+  }
+  for (int c = 0; c < copies; ++c) Schedule({now + delay, fromClient, frame, port});
+  // Held datagrams of this direction now follow the one that overtook them.
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->fromClient == fromClient) {
+      Schedule({now + delay, fromClient, it->frame, it->port});
+      it = held_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TestImServer::Schedule(const Pending& p) {
+  auto at = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& q) { return q.dueMs > p.dueMs; });
+  pending_.insert(at, p);
+}
+
+void TestImServer::Record(bool fromClient, const std::string& frame, bool dropped, int port) {
+  PeerImDatagram d;
+  d.fromClient = fromClient;
+  d.port = port;
+  d.frame = frame;
+  d.valid = PeerImUnframe(frame, &d.text);
+  d.dropped = dropped;
+  d.atMs = NowMs();
+  std::lock_guard<std::mutex> lock(mutex_);
+  records_.push_back(std::move(d));
+  changed_.notify_all();
+}
+
+void TestImServer::Transmit(const std::string& frame) {
+  int port = ClientPort();
+  if (port <= 0) {
+    Record(false, frame, true, port);
+    return;
+  }
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  sendto(fd_, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  Record(false, frame, false, port);
+}
+
+void TestImServer::HandleFromClient(const std::string& frame, int port) {
+  Record(true, frame, false, port);
+  std::string text;
+  if (!PeerImUnframe(frame, &text)) return;
+  bool autoAck;
+  std::function<void(const std::string&)> onText;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    autoAck = autoAck_;
+    onText = onText_;
+  }
+  PeerImEnvelope e;
+  if (autoAck && text.size() > kShortMax && e.Parse(text) && e.kind == 1) {
+    PeerImEnvelope ack;
+    ack.kind = 2;
+    ack.status = 1;
+    ack.id = e.id;
+    ack.transid = e.transid;
+    ack.from = e.from;
+    ack.to = e.to;
+    ack.method = e.method;
+    ack.route = e.recroute;
+    Route(false, PeerImFrame(ack.ToText()));
+  }
+  if (onText) onText(text);
+}
+
+void TestImServer::Deliver(const Pending& p) {
+  if (p.fromClient)
+    HandleFromClient(p.frame, p.port);
+  else
+    Transmit(p.frame);
+}
+
+void TestImServer::Run() {
+  std::vector<char> buf(65536);
+  while (running_) {
+    int timeout = 50;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      int64_t now = NowMs();
+      if (!pending_.empty()) timeout = static_cast<int>(std::max<int64_t>(0, pending_.front().dueMs - now));
+      for (const auto& h : held_) timeout = static_cast<int>(std::min<int64_t>(timeout, std::max<int64_t>(0, h.dueMs - now)));
+      timeout = std::min(timeout, 50);
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    poll(fds, 2, timeout);
+    if (fds[1].revents & POLLIN) {
+      uint64_t v;
+      (void)!read(wakeFd_, &v, sizeof v);
+    }
+    if (fds[0].revents & POLLIN) {
+      for (;;) {
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        ssize_t n = recvfrom(fd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0) break;
+        int port = ntohs(from.sin_port);
+        if (from.sin_addr.s_addr == htonl(INADDR_LOOPBACK)) SetClientPort(port);
+        Route(true, std::string(buf.data(), static_cast<size_t>(n)), port);
+      }
+    }
+    for (;;) {
+      Pending p;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        int64_t now = NowMs();
+        // A held datagram that nothing overtook goes out on its own.
+        for (auto it = held_.begin(); it != held_.end();) {
+          if (it->dueMs <= now) {
+            Schedule({now, it->fromClient, it->frame, it->port});
+            it = held_.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        if (pending_.empty() || pending_.front().dueMs > now) break;
+        p = std::move(pending_.front());
+        pending_.pop_front();
+      }
+      Deliver(p);
+    }
+  }
+}
+
+std::vector<PeerImDatagram> TestImServer::Datagrams() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return records_;
+}
+
+size_t TestImServer::RecordCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return records_.size();
+}
+
+std::vector<std::string> TestImServer::ReceivedTexts() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> texts;
+  for (const auto& d : records_)
+    if (d.fromClient && d.valid && !d.dropped) texts.push_back(d.text);
+  return texts;
+}
+
+int TestImServer::CountReceived(const std::function<bool(const std::string&)>& pred) {
+  int n = 0;
+  for (const auto& t : ReceivedTexts())
+    if (pred(t)) ++n;
+  return n;
+}
+
+void TestImServer::ClearRecords() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  records_.clear();
+}
+
+bool TestImServer::WaitFor(const std::function<bool()>& pred, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(5));
+  }
+  return true;
+}

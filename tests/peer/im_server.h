@@ -1,0 +1,169 @@
+// The test peer's IM server: a UDP endpoint on 127.0.0.1 that speaks the IM
+// datagram framing and envelope, acknowledges requests, records every
+// datagram in both directions, sends pushes and control letters on demand,
+// and can drop, duplicate, reorder or delay datagrams by rule.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// The wire framing, written independently of the library: texts of up to 10
+// bytes are sent inverted; longer ones get "01", a little-endian 32-bit
+// checksum (bytes 1..n-1 minus byte 0, unsigned, up to a NUL) and the
+// inverted text.
+std::string PeerImFrame(const std::string& text);
+// The text of a frame; false when a long frame's checksum does not match or
+// the frame is empty.
+bool PeerImUnframe(const std::string& frame, std::string* text);
+int32_t PeerImChecksum(const std::string& text);
+
+// One IM envelope as the peer reads and writes it.
+struct PeerImEnvelope {
+  int kind = 1;  // 1 request, 2 response
+  int status = 0;
+  std::string id;
+  std::string transid;
+  std::string from;
+  std::string to;
+  std::string method = "message";
+  int client = 0;
+  std::string route;
+  std::string recroute;
+  std::string contenttype;
+  std::vector<std::pair<std::string, std::string>> params;
+
+  // Parses a JSON envelope text; false when it is not an object with a
+  // "request" or "response" member.
+  bool Parse(const std::string& text);
+  // Writes the envelope in the client's item order and spacing.
+  std::string ToText() const;
+  std::string Param(const std::string& key) const;
+};
+
+// A datagram that crossed (or was held back at) the peer.
+struct PeerImDatagram {
+  bool fromClient = false;
+  int port = 0;       // the client's port: source or destination
+  std::string frame;  // the bytes as on the wire
+  std::string text;   // the unframed text; "" when not valid
+  bool valid = false;
+  bool dropped = false;  // dropped by a rule
+  int64_t atMs = 0;      // steady milliseconds since the server started
+};
+
+// Which datagrams a rule acts on.
+enum class PeerImDirection { kIn = 1, kOut = 2, kBoth = 3 };  // In: from the client
+enum class PeerImMatch { kAll, kRequests, kResponses, kLetters };
+enum class PeerImAction { kDrop, kDuplicate, kDelay, kReorder };
+
+struct PeerImRule {
+  PeerImDirection direction = PeerImDirection::kBoth;
+  PeerImMatch match = PeerImMatch::kAll;
+  PeerImAction action = PeerImAction::kDrop;
+  int everyNth = 1;  // acts on every n-th matching datagram ...
+  // ... or, when above 0, on each with this chance. The draw is a hash of the
+  // seed, the bytes and how often the same bytes came before, so the outcome
+  // for a datagram does not depend on thread timing.
+  double probability = 0.0;
+  int delayMs = 0;           // for kDelay
+};
+
+class TestImServer {
+ public:
+  TestImServer();
+  ~TestImServer();
+  TestImServer(const TestImServer&) = delete;
+  TestImServer& operator=(const TestImServer&) = delete;
+
+  // Binds 127.0.0.1 on a free port and starts the server thread.
+  bool Start();
+  void Stop();
+  int Port() const { return port_; }
+
+  // Where pushes and letters go. Learnt from each datagram the client sends;
+  // a test may set it first. Only loopback ports are ever used.
+  void SetClientPort(int port);
+  int ClientPort();
+
+  // Requests from the client are answered with a response (status 1) unless
+  // this is turned off.
+  void SetAutoAck(bool on);
+  // Called on the server thread with every valid text from the client, after
+  // the acknowledgement; may call the Send methods.
+  void SetOnText(std::function<void(const std::string& text)> onText);
+
+  void AddRule(const PeerImRule& rule);
+  void ClearRules();
+  void SetSeed(uint32_t seed);
+
+  // A push: a request with method "message", a fresh id from "server", the
+  // given receiver, content type and parameters. Returns its text.
+  std::string SendPush(const std::string& to, const std::string& contentType,
+                       const std::vector<std::pair<std::string, std::string>>& params);
+  void SendEnvelope(const PeerImEnvelope& envelope);
+  // A text framed as on the wire (letters such as "t" and "f" included).
+  void SendText(const std::string& text);
+  // Raw bytes, unframed: for broken or oversized datagrams.
+  void SendRaw(const std::string& bytes);
+
+  std::vector<PeerImDatagram> Datagrams();
+  size_t RecordCount();
+  // Valid texts that the client sent and that no rule dropped, in order.
+  std::vector<std::string> ReceivedTexts();
+  // How many delivered client texts satisfy pred.
+  int CountReceived(const std::function<bool(const std::string&)>& pred);
+  void ClearRecords();
+  // Waits (real time) until pred holds over the records; false on time-out.
+  bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+ private:
+  struct Pending {
+    int64_t dueMs;
+    bool fromClient;
+    std::string frame;
+    int port;  // the client's source port of a datagram from it
+  };
+
+  void Run();
+  void Wake();
+  int64_t NowMs() const;
+  // Applies the rules to one datagram and schedules its copies.
+  void Route(bool fromClient, const std::string& frame, int port = 0);
+  // Queues a datagram by due time, after those due no later; mutex_ held.
+  void Schedule(const Pending& p);
+  bool Matches(const PeerImRule& rule, bool fromClient, const std::string& text, bool valid);
+  void Deliver(const Pending& p);
+  void HandleFromClient(const std::string& frame, int port);
+  void Transmit(const std::string& frame);
+  void Record(bool fromClient, const std::string& frame, bool dropped, int port);
+
+  int fd_ = -1;
+  int wakeFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> running_{false};
+  std::thread thread_;
+  int64_t startMs_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int clientPort_ = 0;
+  bool autoAck_ = true;
+  std::function<void(const std::string&)> onText_;
+  std::vector<PeerImRule> rules_;
+  std::vector<int> ruleCounts_;
+  uint32_t seed_ = 12345;
+  std::map<std::string, int> seen_;  // occurrences of each frame, per direction
+  std::deque<Pending> pending_;  // ordered by due time
+  std::vector<Pending> held_;    // reordered: released after the next datagram
+  std::vector<PeerImDatagram> records_;
+  int nextId_ = 1;
+};
