@@ -199,19 +199,20 @@ struct THttpBaseClient::Reader {
   int headerLen = 0;
   int total = 0;
 
-  // Reads up to capacity bytes. Returns the count (> 0), 0 when the peer
+  // Reads up to capacity bytes: at once when data is waiting, else after
+  // waits of at most one second. Returns the count (> 0), 0 when the peer
   // closed, -1 on the idle time-out or the exit flag.
   int ReadSome(THttpBaseClient& client, char* dst, int capacity) {
     for (;;) {
       if (honourExit && IsExiting()) return -1;
-      if (GetClock().NowMs() - lastDataMs >= static_cast<int64_t>(client.timeout_) * 1000) return -1;
-      if (!client.WaitReadable(sock, 1)) continue;
       int n = client.Receive(sock, dst, capacity, 0);
       if (n > 0) {
         lastDataMs = GetClock().NowMs();
         return n;
       }
       if (!client.retryRead_) return 0;
+      if (GetClock().NowMs() - lastDataMs >= static_cast<int64_t>(client.timeout_) * 1000) return -1;
+      client.WaitReadable(sock, 1);
     }
   }
 
