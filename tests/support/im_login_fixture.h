@@ -152,7 +152,12 @@ class IMLoginFixture : public testing::Test {
     host_.MakeRegister();
     for (int i = 0; i < 15; ++i) {
       if (!Seconds(1)) return false;
-      if (peer_.WaitFor([&] { return peer_.Logins().size() > before; }, 50)) return true;
+      if (peer_.WaitFor([&] { return peer_.Logins().size() > before; }, 50)) {
+        // The acknowledgement and the answer arrive before time moves on,
+        // as they would within the first resend's three seconds.
+        Quiet();
+        return true;
+      }
     }
     return false;
   }
