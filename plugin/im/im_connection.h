@@ -115,6 +115,8 @@ class TIMConnection {
   bool Pause(int64_t ms);
 
   int State() const { return state_.load(); }
+  // The datagram client (null before Start).
+  const TIMClient* Client() const { return client_.get(); }
   TIMSession& Session() { return *session_; }
   // The address of the interface that answered the last probe.
   std::string LocalAddress() const;

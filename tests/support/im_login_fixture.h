@@ -120,10 +120,14 @@ class IMLoginFixture : public testing::Test {
   bool Settle() { return WaitReal([this] { return Connection().IsWaiting(); }); }
   // Moves the clock on whole seconds, letting the command thread finish the
   // work of each before the next.
+  // The resend thread visits once per second too.
   bool Seconds(int n) {
     for (int i = 0; i < n; ++i) {
       if (!Settle()) return false;
+      const TVDResendCtrl* resends = Connection().Client()->ResendCtrl();
+      int tick = resends->Tick();
       clock_.Advance(1000);
+      if (!WaitReal([&] { return resends->Tick() != tick; })) return false;
     }
     return Settle();
   }
