@@ -81,14 +81,19 @@ int TIMConnection::Start() {
   // The client runs before the command thread, which hands it sockets.
   client_->Start(1);
   running_.store(true);
-  wake_.Reset();
   thread_ = std::make_unique<TBaseThread>([this] { return Run(); });
   return 1;
 }
 
+void TIMConnection::Wake() {
+  std::lock_guard<std::mutex> lock(wakeMutex_);
+  woken_ = true;
+  wakeCv_.notify_all();
+}
+
 void TIMConnection::Stop() {
   running_.store(false);
-  wake_.SetPermanent();
+  Wake();
   if (thread_) {
     thread_->Join();
     thread_.reset();
@@ -101,7 +106,7 @@ void TIMConnection::PostCommand(int command) {
     std::lock_guard<std::mutex> lock(commandMutex_);
     commands_.push_back(command);
   }
-  wake_.Set();
+  Wake();
 }
 
 int TIMConnection::TakeCommand() {
@@ -145,10 +150,17 @@ std::string TIMConnection::LocalAddress() const {
 bool TIMConnection::Stopping() const { return !running_.load() || IsPluginExiting(); }
 
 bool TIMConnection::IsWaiting() {
+  // The queue first: a wait that a command ends clears its deadline before
+  // the command is taken, so an empty queue here and a deadline below mean
+  // the thread is waiting again after it.
+  bool queued;
+  {
+    std::lock_guard<std::mutex> lock(commandMutex_);
+    queued = !commands_.empty();
+  }
   int64_t until = waitingUntil_.load();
   if (until <= GetClock().NowMs()) return false;
-  std::lock_guard<std::mutex> lock(commandMutex_);
-  return commands_.empty();
+  return !queued || !waitEndsOnCommand_.load();
 }
 
 bool TIMConnection::WaitUntil(int64_t deadlineMs, bool wakeOnCommand) {
@@ -160,8 +172,17 @@ bool TIMConnection::WaitUntil(int64_t deadlineMs, bool wakeOnCommand) {
     }
     int64_t now = GetClock().NowMs();
     if (now >= deadlineMs) return true;
+    waitEndsOnCommand_.store(wakeOnCommand);
     waitingUntil_.store(deadlineMs);
-    wake_.SleepFor(deadlineMs - now);
+    {
+      // The deadline is absolute: a clock moved on while this thread was
+      // about to sleep cannot push it back.
+      std::unique_lock<std::mutex> lock(wakeMutex_);
+      GetClock().WaitFor(lock, wakeCv_, deadlineMs - now, [&] {
+        return woken_ || Stopping() || GetClock().NowMs() >= deadlineMs;
+      });
+      woken_ = false;
+    }
     waitingUntil_.store(0);
   }
 }
@@ -310,6 +331,7 @@ std::string TIMConnection::ProbeLocalInterfaces(int* socket) {
     for (const Candidate& c : candidates) fds.push_back({c.sock, POLLIN, 0});
     for (int attempt = 0; attempt < kProbeAttempts && winner < 0 && !Stopping(); ++attempt) {
       int64_t deadline = GetClock().NowMs() + kSecondMs;
+      waitEndsOnCommand_.store(false);
       waitingUntil_.store(deadline);
       while (winner < 0 && !Stopping()) {
         if (poll(fds.data(), fds.size(), kProbePollMs) > 0) {

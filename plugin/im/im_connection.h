@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -139,6 +140,7 @@ class TIMConnection {
   // when wakeOnCommand. False when stopping.
   bool WaitUntil(int64_t deadlineMs, bool wakeOnCommand);
   bool Stopping() const;
+  void Wake();
   TIMLoginHooks Hooks();
   std::vector<std::string> AddressList();
 
@@ -151,8 +153,12 @@ class TIMConnection {
   std::string localAddress_ = "127.0.0.1";
   std::mutex commandMutex_;
   std::deque<int> commands_;
-  TWakeEvent wake_;
-  std::atomic<int64_t> waitingUntil_{0};
+  // Ends the command thread's waits: a posted command or a stop.
+  std::mutex wakeMutex_;
+  std::condition_variable wakeCv_;
+  bool woken_ = false;
+  std::atomic<int64_t> waitingUntil_{0};  // clock deadline of the wait in progress, 0 when busy
+  std::atomic<bool> waitEndsOnCommand_{false};
   int64_t lastReregister_ = 0;  // seconds
   std::mutex hooksMutex_;
   TIMLoginHooks hooks_;

@@ -123,11 +123,17 @@ class IMLoginFixture : public testing::Test {
   // The resend thread visits once per second too.
   bool Seconds(int n) {
     for (int i = 0; i < n; ++i) {
-      if (!Settle()) return false;
+      if (!Settle()) {
+        ADD_FAILURE() << "the command thread is still busy before second " << i;
+        return false;
+      }
       const TVDResendCtrl* resends = Connection().Client()->ResendCtrl();
       int tick = resends->Tick();
       clock_.Advance(1000);
-      if (!WaitReal([&] { return resends->Tick() != tick; })) return false;
+      if (!WaitReal([&] { return resends->Tick() != tick; })) {
+        ADD_FAILURE() << "the resend thread made no visit in second " << i;
+        return false;
+      }
     }
     return Settle();
   }
