@@ -1,0 +1,59 @@
+// The peer's listening side. It accepts plain or TLS connections on
+// 127.0.0.1, hands every request header block to the owner exactly as it
+// arrived (byte for byte, before the HTTP engine parses it away), and relays
+// the connection to the peer's HTTP engine on an internal port.
+#pragma once
+
+#include <openssl/ssl.h>
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class TPeerFront {
+ public:
+  struct Listener {
+    // A request header block arrived on the relay connection whose local
+    // port (as the engine sees it: the request's remote port) is enginePort.
+    std::function<void(int enginePort, const std::string& rawHeader)> onHeader;
+    // The relay connection of enginePort ended.
+    std::function<void(int enginePort)> onClosed;
+  };
+
+  // tls: a server context (not owned), or null for plain TCP.
+  TPeerFront(SSL_CTX* tls, int enginePort, Listener listener);
+  ~TPeerFront();
+  TPeerFront(const TPeerFront&) = delete;
+  TPeerFront& operator=(const TPeerFront&) = delete;
+
+  // Listens on 127.0.0.1 on a free port. False when that fails.
+  bool Start();
+  // Stops accepting, ends every connection and joins all threads.
+  void Stop();
+  int Port() const { return port_; }
+
+ private:
+  struct Connection {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+
+  void AcceptLoop();
+  void Serve(int clientFd);
+  void ReapFinished(bool all);
+
+  SSL_CTX* tls_;
+  int enginePort_;
+  Listener listener_;
+  int listenFd_ = -1;
+  int wakeFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptThread_;
+  std::mutex connectionsMutex_;
+  std::list<Connection> connections_;
+};

@@ -1,0 +1,226 @@
+#include "test_peer.h"
+
+#include <httplib.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "peer_cert.h"
+#include "peer_front.h"
+#include "peer_gzip.h"
+
+struct TestPeer::Route {
+  Handler handler;  // when set, builds each reply
+  TPeerReply reply;
+  std::shared_ptr<const std::string> wireBody;  // reply.body as sent (gzipped when asked)
+};
+
+struct TestPeer::Engine {
+  httplib::Server server;
+  std::thread thread;
+  SSL_CTX* tls = nullptr;
+  int port = 0;
+
+  ~Engine() {
+    server.stop();
+    if (thread.joinable()) thread.join();
+    SSL_CTX_free(tls);
+  }
+};
+
+namespace {
+
+std::shared_ptr<const std::string> WireBody(const TPeerReply& reply) {
+  return std::make_shared<const std::string>(reply.gzip ? PeerGzip(reply.body) : reply.body);
+}
+
+// Header lines of a raw header block, in order, split at the first ':' with
+// the value's leading blanks removed.
+std::vector<std::pair<std::string, std::string>> HeaderLines(const std::string& raw) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  size_t pos = raw.find("\r\n");
+  while (pos != std::string::npos) {
+    pos += 2;
+    size_t eol = raw.find("\r\n", pos);
+    if (eol == std::string::npos || eol == pos) break;
+    std::string line = raw.substr(pos, eol - pos);
+    size_t colon = line.find(':');
+    std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(" \t") == std::string::npos ? value.size() : value.find_first_not_of(" \t"));
+    lines.emplace_back(line.substr(0, colon), value);
+    pos = eol;
+  }
+  return lines;
+}
+
+void Respond(const TPeerReply& reply, std::shared_ptr<const std::string> body, httplib::Response& res) {
+  if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+  res.status = reply.status;
+  for (const auto& header : reply.headers) res.set_header(header.first.c_str(), header.second);
+  if (!reply.redirectTo.empty()) {
+    if (res.status != 301) res.status = 302;
+    res.set_header("Location", reply.redirectTo);
+  }
+  if (reply.gzip) res.set_header("Content-Encoding", "gzip");
+  if (reply.chunked) {
+    size_t chunk = reply.chunkSize ? reply.chunkSize : 4096;
+    res.set_chunked_content_provider(reply.contentType, [body, chunk](size_t offset, httplib::DataSink& sink) {
+      if (offset < body->size()) {
+        sink.write(body->data() + offset, std::min(chunk, body->size() - offset));
+      } else {
+        sink.done();
+      }
+      return true;
+    });
+  } else if (body->empty()) {
+    res.set_content("", reply.contentType.c_str());
+  } else {
+    res.set_content_provider(body->size(), reply.contentType,
+                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                               sink.write(body->data() + offset, std::min(length, body->size() - offset));
+                               return true;
+                             });
+  }
+}
+
+}  // namespace
+
+TestPeer::TestPeer() = default;
+
+TestPeer::~TestPeer() { Stop(); }
+
+bool TestPeer::Start() {
+  Stop();
+  // TLS writes to a client that went away must fail, not end the process.
+  signal(SIGPIPE, SIG_IGN);
+  certificate_ = std::make_unique<TPeerCertificate>();
+  engine_ = std::make_unique<Engine>();
+  engine_->tls = certificate_->MakeServerContext();
+  if (!engine_->tls) return false;
+
+  auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    TPeerRequest record = TakeRecord(req.remote_port);
+    record.method = req.method;
+    record.target = req.target;
+    record.path = req.path;
+    record.body = req.body;
+    std::shared_ptr<const Route> route = FindRoute(req.path);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(record);
+    }
+    if (!route) {
+      res.status = 404;
+      return;
+    }
+    if (route->handler) {
+      TPeerReply reply = route->handler(record);
+      Respond(reply, WireBody(reply), res);
+    } else {
+      Respond(route->reply, route->wireBody, res);
+    }
+  };
+  httplib::Server& server = engine_->server;
+  server.Get(".*", handle);
+  server.Post(".*", handle);
+  server.Put(".*", handle);
+  server.Delete(".*", handle);
+  server.Options(".*", handle);
+  server.set_keep_alive_max_count(1000000);
+  server.set_tcp_nodelay(true);
+  engine_->port = server.bind_to_any_port("127.0.0.1");
+  if (engine_->port <= 0) return false;
+  engine_->thread = std::thread([this] { engine_->server.listen_after_bind(); });
+
+  auto listener = [this](const std::string& scheme) {
+    TPeerFront::Listener l;
+    l.onHeader = [this, scheme](int port, const std::string& raw) { OnHeader(scheme, port, raw); };
+    l.onClosed = [this](int port) { OnClosed(port); };
+    return l;
+  };
+  httpFront_ = std::make_unique<TPeerFront>(nullptr, engine_->port, listener("http"));
+  httpsFront_ = std::make_unique<TPeerFront>(engine_->tls, engine_->port, listener("https"));
+  return httpFront_->Start() && httpsFront_->Start();
+}
+
+void TestPeer::Stop() {
+  if (httpFront_) httpFront_->Stop();
+  if (httpsFront_) httpsFront_->Stop();
+  engine_.reset();
+  httpFront_.reset();
+  httpsFront_.reset();
+  certificate_.reset();
+  std::lock_guard<std::mutex> lock(mutex_);
+  pendingHeaders_.clear();
+}
+
+int TestPeer::HttpPort() const { return httpFront_ ? httpFront_->Port() : 0; }
+int TestPeer::HttpsPort() const { return httpsFront_ ? httpsFront_->Port() : 0; }
+std::string TestPeer::HttpBase() const { return "http://127.0.0.1:" + std::to_string(HttpPort()); }
+std::string TestPeer::HttpsBase() const { return "https://127.0.0.1:" + std::to_string(HttpsPort()); }
+
+void TestPeer::SetReply(const std::string& path, TPeerReply reply) {
+  auto route = std::make_shared<Route>();
+  route->wireBody = WireBody(reply);
+  route->reply = std::move(reply);
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_[path] = std::move(route);
+}
+
+void TestPeer::SetHandler(const std::string& path, Handler handler) {
+  auto route = std::make_shared<Route>();
+  route->handler = std::move(handler);
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_[path] = std::move(route);
+}
+
+void TestPeer::ClearScripts() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_.clear();
+}
+
+std::vector<TPeerRequest> TestPeer::Requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+size_t TestPeer::RequestCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_.size();
+}
+
+void TestPeer::ClearRequests() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  requests_.clear();
+}
+
+void TestPeer::OnHeader(const std::string& scheme, int enginePort, const std::string& raw) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pendingHeaders_[enginePort].emplace_back(scheme, raw);
+}
+
+void TestPeer::OnClosed(int enginePort) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pendingHeaders_.erase(enginePort);
+}
+
+// The relayed header block of the next request on the connection whose
+// engine-side port is enginePort, as a request record.
+TPeerRequest TestPeer::TakeRecord(int enginePort) {
+  TPeerRequest record;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = pendingHeaders_.find(enginePort);
+  if (it == pendingHeaders_.end() || it->second.empty()) return record;
+  record.scheme = it->second.front().first;
+  record.rawHeader = it->second.front().second;
+  record.headers = HeaderLines(record.rawHeader);
+  it->second.pop_front();
+  return record;
+}
+
+std::shared_ptr<const TestPeer::Route> TestPeer::FindRoute(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = routes_.find(path);
+  return it == routes_.end() ? nullptr : it->second;
+}

@@ -1,0 +1,96 @@
+// The test peer: a fake of the service for tests and for trying the program
+// by hand. It never uses the library's code. This part serves HTTP and HTTPS
+// on 127.0.0.1 (free ports, a self-signed certificate made at start), answers
+// every path as scripted, and records every request.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TPeerCertificate;
+class TPeerFront;
+namespace httplib {
+class Server;
+}
+
+// How the peer answers one path.
+struct TPeerReply {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::vector<std::pair<std::string, std::string>> headers;  // extra header lines
+  std::string body;
+  bool chunked = false;       // Transfer-Encoding: chunked instead of Content-Length
+  size_t chunkSize = 4096;    // size of each chunk when chunked
+  bool gzip = false;          // body sent gzipped with Content-Encoding: gzip
+  int delayMs = 0;            // pause before answering
+  std::string redirectTo;     // Location; the status becomes 302 unless it is 301
+};
+
+// One request as the peer received it.
+struct TPeerRequest {
+  std::string scheme;     // "http" or "https"
+  std::string method;
+  std::string target;     // request target as sent (path and query)
+  std::string path;       // without the query
+  std::string rawHeader;  // the header block byte for byte, ending with the empty line
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order sent
+  std::string body;
+};
+
+class TestPeer {
+ public:
+  using Handler = std::function<TPeerReply(const TPeerRequest&)>;
+
+  TestPeer();
+  ~TestPeer();
+  TestPeer(const TestPeer&) = delete;
+  TestPeer& operator=(const TestPeer&) = delete;
+
+  // Starts the HTTP and HTTPS listeners. False when any part fails to start.
+  bool Start();
+  // Stops everything and joins every thread; Start may be called again.
+  void Stop();
+
+  int HttpPort() const;
+  int HttpsPort() const;
+  // "http://127.0.0.1:<port>" and "https://127.0.0.1:<port>".
+  std::string HttpBase() const;
+  std::string HttpsBase() const;
+
+  // Scripts the reply of a path (without query); replaces an earlier script.
+  void SetReply(const std::string& path, TPeerReply reply);
+  // Scripts a path with a handler that builds each reply from the request.
+  void SetHandler(const std::string& path, Handler handler);
+  void ClearScripts();
+
+  // Every request received so far, oldest first.
+  std::vector<TPeerRequest> Requests() const;
+  size_t RequestCount() const;
+  void ClearRequests();
+
+ private:
+  struct Route;
+  struct Engine;
+
+  void OnHeader(const std::string& scheme, int enginePort, const std::string& raw);
+  void OnClosed(int enginePort);
+  TPeerRequest TakeRecord(int enginePort);
+  std::shared_ptr<const Route> FindRoute(const std::string& path) const;
+
+  std::unique_ptr<TPeerCertificate> certificate_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<TPeerFront> httpFront_;
+  std::unique_ptr<TPeerFront> httpsFront_;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<const Route>> routes_;
+  std::vector<TPeerRequest> requests_;
+  // Header blocks relayed but not yet answered, by engine-side port.
+  std::map<int, std::deque<std::pair<std::string, std::string>>> pendingHeaders_;
+};

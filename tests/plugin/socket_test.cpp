@@ -1,0 +1,193 @@
+#include "net/socket_util.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "peer_cert.h"
+#include "support/raw_tcp_server.h"
+#include "support/temp_dir.h"
+#include "test_peer.h"
+
+namespace {
+
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+int BoundPort(int sock) {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len);
+  return ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+}
+
+TEST(TcpConnect, RefusedPortFailsAtOnceNotAfterTheTimeout) {
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(kConnectFailed, TcpConnect("127.0.0.1", ClosedPort(), 10));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(TcpConnect, ReachesAListeningServerWithANonBlockingSocket) {
+  TRawTcpServer server;
+  ASSERT_TRUE(server.Start());
+  server.SetReply({"pong"});
+  int sock = TcpConnect("127.0.0.1", server.Port(), 5);
+  ASSERT_GT(sock, 0);
+  EXPECT_NE(0, fcntl(sock, F_GETFL) & O_NONBLOCK);
+  ASSERT_EQ(1, SendAll(sock, "ping\r\n\r\n", 8));
+  ASSERT_EQ(1, WaitReadable(sock));
+  char buffer[8] = {};
+  EXPECT_EQ(4, recv(sock, buffer, sizeof buffer, 0));
+  EXPECT_STREQ("pong", buffer);
+  CloseSocket(sock);
+}
+
+TEST(ResolveAddress, SecondLookupOfTheSameNameHitsTheCache) {
+  int port = 40000 + getpid() % 20000;
+  long before = ResolveLookupCount();
+  const addrinfo* first = ResolveAddress("127.0.0.1", port, kSockKindTcp);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(before + 1, ResolveLookupCount());
+  EXPECT_EQ(first, ResolveAddress("127.0.0.1", port, kSockKindTcp));
+  EXPECT_EQ(before + 1, ResolveLookupCount());
+  // TCP and UDP are separate entries.
+  const addrinfo* udp = ResolveAddress("127.0.0.1", port, kSockKindUdp);
+  ASSERT_NE(nullptr, udp);
+  EXPECT_EQ(SOCK_DGRAM, udp->ai_socktype);
+  EXPECT_EQ(before + 2, ResolveLookupCount());
+  ResolveAddress("127.0.0.1", port, kSockKindUdp);
+  EXPECT_EQ(before + 2, ResolveLookupCount());
+}
+
+TEST(ResolveAddress, ResolvesForTheFamilyTheCallerAsksFor) {
+  const addrinfo* v6 = ResolveAddress("::1", 5000, kSockKindUdp);
+  ASSERT_NE(nullptr, v6);
+  EXPECT_EQ(AF_INET6, v6->ai_family);
+  EXPECT_EQ(nullptr, ResolveAddress("::1", 5000, kSockKindUdp, AF_INET));
+  const addrinfo* v4 = ResolveAddress("127.0.0.1", 5000, kSockKindUdp, AF_INET);
+  ASSERT_NE(nullptr, v4);
+  EXPECT_EQ(AF_INET, v4->ai_family);
+}
+
+TEST(Udp, BindAndSendToReachTheReceiver) {
+  int receiver = UdpBind("127.0.0.1", 0);
+  int sender = UdpBind("127.0.0.1", 0);
+  ASSERT_GT(receiver, 0);
+  ASSERT_GT(sender, 0);
+  int port = BoundPort(receiver);
+  // An IPv6 target cannot be reached from an IPv4 socket: nothing is sent.
+  EXPECT_EQ(0, UdpSendTo(sender, "x", 1, "::1", port));
+  EXPECT_EQ(0, UdpSendTo(sender, "\x90", 1, "127.0.0.1", port));
+  pollfd p{receiver, POLLIN, 0};
+  ASSERT_EQ(1, poll(&p, 1, 2000));
+  char buffer[4];
+  EXPECT_EQ(1, recv(receiver, buffer, sizeof buffer, 0));
+  EXPECT_EQ('\x90', buffer[0]);
+  EXPECT_EQ(-1, recv(receiver, buffer, sizeof buffer, MSG_DONTWAIT));
+  CloseSocket(receiver);
+  CloseSocket(sender);
+}
+
+TEST(Udp, BindToAnAddressOfAnotherMachineFails) {
+  EXPECT_EQ(0, UdpBind("192.0.2.1", 0));
+}
+
+TEST(SendAll, DeliversABufferLargerThanTheSocketBuffers) {
+  TRawTcpServer server;
+  ASSERT_TRUE(server.Start());
+  std::string body(4 << 20, 'a');
+  std::string data = "POST / HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  int sock = TcpConnect("127.0.0.1", server.Port(), 5);
+  ASSERT_GT(sock, 0);
+  EXPECT_EQ(1, SendAll(sock, data.data(), static_cast<int>(data.size())));
+  ASSERT_EQ(1, WaitReadable(sock));  // the server answers (here: closes) after reading everything
+  CloseSocket(sock);
+  server.Stop();
+  ASSERT_EQ(1u, server.Requests().size());
+  EXPECT_EQ(data.size(), server.Requests()[0].size());
+}
+
+class TlsContextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TPeerCertificate mine, other;
+    ASSERT_TRUE(mine.WritePem(dir_.path() + "/cert.pem", dir_.path() + "/key.pem"));
+    ASSERT_TRUE(mine.WritePem(dir_.path() + "/cert2.pem", dir_.path() + "/secret.pem", "s3cret"));
+    ASSERT_TRUE(other.WritePem(dir_.path() + "/other.pem", dir_.path() + "/otherkey.pem"));
+  }
+  std::string P(const char* name) const { return dir_.path() + "/" + name; }
+  TempDir dir_;
+};
+
+TEST_F(TlsContextTest, ClientCertificateCasesGiveAContextOnlyWhenUsable) {
+  struct Case {
+    const char* what;
+    const char* cert;
+    const char* key;
+    const char* pass;
+    bool context;
+  } cases[] = {
+      {"empty names: no client certificate", "", "", "", true},
+      {"matching pair", "cert.pem", "key.pem", "", true},
+      {"encrypted key with its pass phrase", "cert2.pem", "secret.pem", "s3cret", true},
+      {"encrypted key with a wrong pass phrase", "cert2.pem", "secret.pem", "wrong", false},
+      {"certificate that does not match the key", "other.pem", "key.pem", "", false},
+      {"missing certificate file", "none.pem", "key.pem", "", false},
+  };
+  for (const Case& c : cases) {
+    std::string cert = *c.cert ? P(c.cert) : "";
+    std::string key = *c.key ? P(c.key) : "";
+    SSL_CTX* ctx = CreateSslContext(cert.c_str(), key.c_str(), c.pass);
+    EXPECT_EQ(c.context, ctx != nullptr) << c.what;
+    if (ctx) {
+      EXPECT_NE(0u, SSL_CTX_get_options(ctx) & SSL_OP_IGNORE_UNEXPECTED_EOF) << c.what;
+      SSL_CTX_free(ctx);
+    }
+  }
+  EXPECT_EQ(nullptr, CreateSslContext(nullptr, "", ""));
+}
+
+TEST(SslConnect, HandshakesWithTheTlsPeerAndGivesUpOnASilentServer) {
+  ASSERT_EQ(1, InitTls("", "", ""));
+  ASSERT_NE(nullptr, GetTlsContext());
+  EXPECT_EQ(1, InitTls(nullptr, nullptr, nullptr));  // already made: kept
+
+  TestPeer peer;
+  ASSERT_TRUE(peer.Start());
+  int sock = TcpConnect("127.0.0.1", peer.HttpsPort(), 5);
+  ASSERT_GT(sock, 0);
+  SSL* ssl = SslConnect(GetTlsContext(), sock);
+  ASSERT_NE(nullptr, ssl);
+  SSL_free(ssl);
+  CloseSocket(sock);
+
+  TRawTcpServer silent;
+  ASSERT_TRUE(silent.Start());
+  TRawReply hold;
+  hold.closeAfter = false;
+  silent.SetReplies({hold});
+  sock = TcpConnect("127.0.0.1", silent.Port(), 5);
+  ASSERT_GT(sock, 0);
+  EXPECT_EQ(nullptr, SslConnect(GetTlsContext(), sock, 50));
+  CloseSocket(sock);
+  EXPECT_EQ(nullptr, SslConnect(nullptr, sock));
+}
+
+}  // namespace
