@@ -379,7 +379,13 @@ bool TIMConnection::CheckTokenValid() {
                                     MakeJsonStringField("account", EngineSession().account) +
                                     MakeJsonIntField("isfriend", 1));
   TIMLoginHooks hooks = Hooks();
-  std::string reply = hooks.syncPost ? hooks.syncPost(url, body) : std::string();
+  std::string reply;
+  if (hooks.syncPost) {
+    reply = hooks.syncPost(url, body);
+  } else if (TAPIEngine* engine = GetAPIEngine()) {
+    int error = 0;
+    reply = engine->HttpTaskManager().SyncPost(url, body, error);
+  }
   if (reply.empty()) return true;
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

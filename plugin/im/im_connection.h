@@ -29,11 +29,11 @@ enum TIMConnectionState {
   kConnectionRegistered = 3,  // a socket is in use and the session runs
 };
 
-// What the register flow asks of the HTTP side and of the host. The engine
-// installs the real ones; tests script them. Unset members behave as a
-// service that cannot be reached: the HTTP login fails (3), the token check
-// gets no reply (so the token counts as valid), the summary is empty, and the
-// local addresses are the host's own.
+// What the register flow asks of the HTTP side and of the host; tests script
+// them. Unset members are the real ones: the token check posts through the
+// engine's HTTP task manager and the local addresses are the host's own. The
+// HTTP login is not part of this library yet: unset, it fails (3) and the
+// summary is empty.
 struct TIMLoginHooks {
   // The HTTP login pair: the account request, then the user-info login when
   // the first returned 0. Its result code (0 success).

@@ -8,6 +8,7 @@
 
 #include "base/local_address.h"
 #include "base/utils.h"
+#include "test_peer.h"
 #include "support/im_login_fixture.h"
 
 namespace {
@@ -123,6 +124,33 @@ TEST_F(IMConnectionTest, FreshLoginIsCheckedByTokenAndAStaleOneLogsInAgain) {
   ASSERT_TRUE(LogIn());
   EXPECT_EQ(httpLogins_.load(), 3);
   EXPECT_EQ(Posts().size(), 2u) << "a stale login goes over HTTP, not through the token check";
+}
+
+TEST_F(IMConnectionTest, TokenCheckAsksTheUserServiceOverHttp) {
+  TestPeer http;
+  ASSERT_TRUE(http.Start());
+  TPeerReply refused;
+  refused.body = kInvalidToken;
+  http.SetReply("/userinfo/user/getdetail.do", refused);
+  SetForce(0);
+  ASSERT_TRUE(LogIn());
+  realTokenCheck_ = true;
+  Connection().SetLoginHooks(Hooks());
+  GetAPIEngine()->SetHttpServer("127.0.0.1:" + std::to_string(http.HttpPort()));
+
+  host_.MakeRegister();
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_LOGIN_FAIL, 1));
+  EXPECT_EQ(host_.EventsOf(_EVENT_LOGIN_FAIL)[0].status, 7);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Connection().State(), kConnectionFailed);
+  EXPECT_EQ(httpLogins_.load(), 1);
+  auto requests = http.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].path, "/userinfo/user/getdetail.do");
+  EXPECT_NE(requests[0].body.find(std::string("\"account\": \"") + kAccount + "\""), std::string::npos)
+      << requests[0].body;
+  EXPECT_NE(requests[0].rawHeader.find("token-1"), std::string::npos) << "the request carries the token";
 }
 
 // A refused token on network-up ends the session for good: no re-login can

@@ -83,11 +83,13 @@ class IMLoginFixture : public testing::Test {
       }
       return r;
     };
-    hooks.syncPost = [this](const std::string& url, const std::string& body) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      posts_.push_back({url, body});
-      return tokenReply_;
-    };
+    if (!realTokenCheck_) {
+      hooks.syncPost = [this](const std::string& url, const std::string& body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posts_.push_back({url, body});
+        return tokenReply_;
+      };
+    }
     hooks.loginSummary = [] { return std::string(kSummary); };
     std::lock_guard<std::mutex> lock(mutex_);
     if (addresses_) {
@@ -189,4 +191,5 @@ class IMLoginFixture : public testing::Test {
   std::string tokenReply_;
   std::vector<Post> posts_;
   std::optional<std::vector<std::string>> addresses_;
+  bool realTokenCheck_ = false;  // the token check goes over HTTP
 };
