@@ -11,6 +11,7 @@
 #include "base/local_address.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
+#include "im/http_login.h"
 #include "im/im_packet.h"
 #include "im/im_session.h"
 #include "net/http_task_manager.h"
@@ -139,12 +140,21 @@ std::vector<std::string> TIMConnection::AddressList() {
 
 std::string TIMConnection::LoginSummary() {
   TIMLoginHooks hooks = Hooks();
-  return hooks.loginSummary ? hooks.loginSummary() : std::string();
+  return hooks.loginSummary ? hooks.loginSummary() : GetLoginResults().summary;
 }
 
 std::string TIMConnection::LocalAddress() const {
   std::lock_guard<std::mutex> lock(addressMutex_);
   return localAddress_;
+}
+
+// The account request, then the user-info login when it succeeded.
+int TIMConnection::RunHttpLogin() {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 3;
+  THttpLogin login(*engine);
+  int result = login.GetLoginInfo();
+  return result == 0 ? login.Login() : result;
 }
 
 bool TIMConnection::Stopping() const { return !running_.load() || IsPluginExiting(); }
@@ -279,7 +289,7 @@ int TIMConnection::Register(int forced) {
     }
   } else {
     TIMLoginHooks hooks = Hooks();
-    int r = hooks.httpLogin ? hooks.httpLogin() : 3;
+    int r = hooks.httpLogin ? hooks.httpLogin() : RunHttpLogin();
     if (r == 0) {
       std::lock_guard<std::mutex> lock(g_loginInfoMutex);
       g_loginInfoValid = true;

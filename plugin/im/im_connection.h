@@ -31,9 +31,9 @@ enum TIMConnectionState {
 
 // What the register flow asks of the HTTP side and of the host; tests script
 // them. Unset members are the real ones: the token check posts through the
-// engine's HTTP task manager and the local addresses are the host's own. The
-// HTTP login is not part of this library yet: unset, it fails (3) and the
-// summary is empty.
+// engine's HTTP task manager, the local addresses are the host's own, and the
+// HTTP login is THttpLogin's account request and user-info login, whose
+// summary becomes the text of 100004.
 struct TIMLoginHooks {
   // The HTTP login pair: the account request, then the user-info login when
   // the first returned 0. Its result code (0 success).
@@ -122,6 +122,7 @@ class TIMConnection {
   // The address of the interface that answered the last probe.
   std::string LocalAddress() const;
   std::string LoginSummary();
+  int RunHttpLogin();
   // True while the command thread waits for a later clock time with no
   // command queued: the moment a test may move the clock on.
   bool IsWaiting();
