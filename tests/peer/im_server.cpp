@@ -455,6 +455,10 @@ void TestImServer::AnswerSession(const std::string& text, int port, bool loopbac
   bool accept = answer == PeerImLoginAnswer::kAccept && login.keyValid && login.paramsComplete;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A resent login (same envelope id) was acknowledged again; it is not a
+    // new login and gets no second answer.
+    if (std::any_of(logins_.begin(), logins_.end(), [&](const PeerImLogin& l) { return l.envelope.id == e.id; }))
+      return;
     logins_.push_back(std::move(login));
     changed_.notify_all();
   }
