@@ -322,7 +322,8 @@ TEST_F(IMConnectionTest, ReleaseStopsWithinAHundredMillisecondsInEveryState) {
          peer_.SetLoginAnswer(PeerImLoginAnswer::kNone);
          ASSERT_TRUE(SendRegister());
          ASSERT_TRUE(Seconds(5));
-         ASSERT_TRUE(peer_.WaitFor([&] { return peer_.Logins().size() >= 2; })) << "resent";
+         auto isLogin = [](const std::string& text) { return text.find("\"register\"") != std::string::npos; };
+         ASSERT_TRUE(peer_.WaitFor([&] { return peer_.CountReceived(isLogin) >= 2; })) << "resent";
        }},
       {"online", [&] { ASSERT_TRUE(LogIn()); }},
       {"retrying the probe after network-up",
