@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/test_host.h"
+#include "support/time_limits.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(HostApi, ReleaseStopsEverythingPromptlyAndNothingArrivesAfterIt) {
 
   auto start = std::chrono::steady_clock::now();
   host.Release();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, PromptLimit(500));
 
   size_t seen = host.Events().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -11,6 +11,7 @@
 #include "im/sync_manager.h"
 #include "net/http_task_manager.h"
 #include "support/test_host.h"
+#include "support/time_limits.h"
 #include "test_peer.h"
 
 namespace {
@@ -175,7 +176,7 @@ TEST_F(HttpTasks, ReleaseWithRequestsInFlightReturnsPromptly) {
   ASSERT_TRUE(gate.WaitForWaiting(2));
   auto start = steady_clock::now();
   host.Release();
-  EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+  EXPECT_LT(steady_clock::now() - start, PromptLimit(500));
   EXPECT_TRUE(host.EventsOf(_REQUEST_HTTP_SENDGET).empty());
 }
 
@@ -290,7 +291,7 @@ TEST(HttpTaskSync, StartSyncQueuesItsTasksAndRunsOneTimerThread) {
   EXPECT_EQ(manager.SyncManager().QueuedTasks(), 0u);
   auto start = steady_clock::now();
   host.Release();
-  EXPECT_LT(steady_clock::now() - start, milliseconds(200)) << "the timer thread is woken and joined";
+  EXPECT_LT(steady_clock::now() - start, PromptLimit(200)) << "the timer thread is woken and joined";
 }
 
 }  // namespace

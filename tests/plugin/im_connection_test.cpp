@@ -10,6 +10,7 @@
 #include "base/utils.h"
 #include "test_peer.h"
 #include "support/im_login_fixture.h"
+#include "support/time_limits.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ TEST_F(IMConnectionTest, ReleaseStopsWithinAHundredMillisecondsInEveryState) {
     auto start = std::chrono::steady_clock::now();
     host_.Release();
     auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(100))
+    EXPECT_LT(took, PromptLimit(100))
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     peer_.SendText("t");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -14,6 +14,7 @@
 #include "login_service.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
+#include "support/time_limits.h"
 #include "test_peer.h"
 
 namespace {
@@ -137,7 +138,7 @@ TEST_F(QRLoginTest, StopEndsAPollUnderWayWithinMillisecondsAndRaisesNothing) {
 
   const auto start = Clock::now();
   poller().Stop();
-  EXPECT_LT(Clock::now() - start, milliseconds(100));
+  EXPECT_LT(Clock::now() - start, PromptLimit(100));
   EXPECT_FALSE(poller().IsRunning());
 
   // A restart opens a new run while the old poll is still held; only the
@@ -158,8 +159,7 @@ TEST_F(QRLoginTest, StartWhileRunningChangesNothingAndReleaseJoins) {
   TQRLoginPoller& p = poller();
   EXPECT_EQ(p.Start(PollUrl()), 1);
   EXPECT_EQ(p.Start("http://127.0.0.1:1/elsewhere"), 1);
-  ASSERT_TRUE(Eventually([&] { return clock.Waiters() > 0; }));
-  EXPECT_EQ(service->QRPolls(), 1);
+  ASSERT_TRUE(Eventually([&] { return service->QRPolls() == 1 && clock.Waiters() > 0; }));
   EXPECT_TRUE(p.IsRunning());
   host.Release();  // the engine stops the poller while it waits out its second
   EXPECT_TRUE(Results().empty()) << "exiting raises no event";
