@@ -213,21 +213,22 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
 }
 
 int THttpTaskManager::RunGetTask(TAPIPacket& packet, const std::string& url) {
-  TUserHandler users(*this);
-  int handled = 0;
-  int result = users.HandleDetailListResponse(packet, url, "", handled);
-  if (handled) return result;
-  result = DoGet(packet, url);
-  if (result == kHttpOk) users.HandleUserResponse(packet, url, packet.result);
-  return result;
+  return RunUserTask(packet, url, "", false);
 }
 
 int THttpTaskManager::RunPostTask(TAPIPacket& packet, const std::string& url, const std::string& body) {
+  return RunUserTask(packet, url, body, true);
+}
+
+// A GET or POST task with the user service's hooks around it: the detail-list
+// handler may do the whole request itself; a successful reply is shown to the
+// user service before delivery.
+int THttpTaskManager::RunUserTask(TAPIPacket& packet, const std::string& url, const std::string& body, bool post) {
   TUserHandler users(*this);
   int handled = 0;
   int result = users.HandleDetailListResponse(packet, url, body, handled);
   if (handled) return result;
-  result = DoPost(packet, url, body);
+  result = post ? DoPost(packet, url, body) : DoGet(packet, url);
   if (result == kHttpOk) users.HandleUserResponse(packet, url, packet.result);
   return result;
 }

@@ -2,27 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hex.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> FromHex(const std::string& hex) {
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
-std::string ToHex(const uint8_t* bytes, size_t length) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (size_t i = 0; i < length; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
-  }
-  return text;
-}
 
 // FIPS-197 Appendix B (cipher example) and Appendix C.1 (AES-128 example).
 TEST(Aes128, Fips197Vectors) {

@@ -6,6 +6,7 @@
 #include "api/engine.h"
 #include "api/plugin_state.h"
 #include "net/http_task_manager.h"
+#include "support/hex.h"
 #include "support/test_host.h"
 
 namespace {
@@ -15,13 +16,7 @@ std::string OpenSslMd5Hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
+  return ToHex(digest, length);
 }
 
 std::string ExpectedSign(const std::string& a, const std::string& b, const std::string& salt) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hex.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -11,16 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string Hex(const uint8_t* bytes, size_t length) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (size_t i = 0; i < length; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
-  }
-  return text;
-}
 
 std::string Repeat(const std::string& unit, size_t times) {
   std::string text;
@@ -37,7 +29,7 @@ std::string Sha1Hex(const std::string& data, size_t chunk) {
   }
   uint8_t digest[20];
   Sha1Final(digest, &context);
-  return Hex(digest, sizeof digest);
+  return ToHex(digest, sizeof digest);
 }
 
 std::string HmacHex(const std::string& key, const std::string& data, size_t requested = 20) {
@@ -45,7 +37,7 @@ std::string HmacHex(const std::string& key, const std::string& data, size_t requ
   size_t length = requested;
   HmacSha1(reinterpret_cast<const uint8_t*>(key.data()), key.size(),
            reinterpret_cast<const uint8_t*>(data.data()), data.size(), out, &length);
-  return Hex(out, length);
+  return ToHex(out, length);
 }
 
 TEST(Md5Hex, Rfc1321TestSuite) {
@@ -155,7 +147,7 @@ TEST(HmacSha1, OutputLengthIsClampedAndReported) {
     HmacSha1(reinterpret_cast<const uint8_t*>(key.data()), key.size(),
              reinterpret_cast<const uint8_t*>(data.data()), data.size(), out, &length);
     EXPECT_EQ(c.written, length);
-    EXPECT_EQ(full.substr(0, 2 * c.written), Hex(out, length));
+    EXPECT_EQ(full.substr(0, 2 * c.written), ToHex(out, length));
     EXPECT_EQ(0xee, out[c.written]) << "wrote past the requested length " << c.requested;
   }
 }

@@ -3,21 +3,13 @@
 #include "base/string_cipher.h"
 
 #include <gtest/gtest.h>
+
+#include "support/hex.h"
 #include <openssl/evp.h>
 
 #include <string>
 
 namespace {
-
-std::string Hex(const uint8_t* bytes, size_t length) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (size_t i = 0; i < length; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
-  }
-  return text;
-}
 
 // AES-128-ECB with PKCS#7 padding by OpenSSL, as an independent reference.
 std::string OpenSslEcbEncrypt(const std::string& plain) {
@@ -34,17 +26,17 @@ std::string OpenSslEcbEncrypt(const std::string& plain) {
   return out;
 }
 
-std::string OpenSslMd5Hex(const std::string& text) {
+std::string OpenSslMd5ToHex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-  return Hex(digest, length);
+  return ToHex(digest, length);
 }
 
 TEST(StringCipher, KeyIsTheDeploymentKeyOnEveryCall) {
   // Drawn from the stored seed; the server encrypts with the same bytes.
   const auto key = BuildStringKey();
-  EXPECT_EQ("4425000f00510b724e2fae1316bd9fa2", Hex(key.data(), key.size()));
+  EXPECT_EQ("4425000f00510b724e2fae1316bd9fa2", ToHex(key.data(), key.size()));
   EXPECT_EQ(key, BuildStringKey());
 }
 
@@ -53,7 +45,7 @@ TEST(StringCipher, MatchesOpenSslEcbUnderTheCheckPrefix) {
     const std::string encrypted = EncryptText(text);
     const std::string body = Base64Encode(OpenSslEcbEncrypt(text));
     EXPECT_EQ(body, encrypted.substr(2)) << text;
-    EXPECT_EQ(OpenSslMd5Hex(body + kCheckPrefixSalt).substr(0, 2), encrypted.substr(0, 2)) << text;
+    EXPECT_EQ(OpenSslMd5ToHex(body + kCheckPrefixSalt).substr(0, 2), encrypted.substr(0, 2)) << text;
   }
 }
 
@@ -91,7 +83,7 @@ TEST(StringCipher, ChangedCharacterFailsTheCheck) {
   for (size_t at = 2; at < encrypted.size(); ++at) {
     std::string changed = encrypted;
     changed[at] = changed[at] == 'A' ? 'B' : 'A';
-    const bool checkStillMatches = OpenSslMd5Hex(changed.substr(2) + kCheckPrefixSalt).substr(0, 2) == prefix;
+    const bool checkStillMatches = OpenSslMd5ToHex(changed.substr(2) + kCheckPrefixSalt).substr(0, 2) == prefix;
     if (!checkStillMatches) {
       EXPECT_EQ("", DecryptText(changed)) << "changed at " << at;
       ++rejected;
@@ -117,7 +109,7 @@ TEST(StringCipher, MalformedInputsGiveEmptyText) {
 
 TEST(StringCipher, CheckPrefix) {
   const std::string withPrefix = AddCheckPrefix("body");
-  EXPECT_EQ(OpenSslMd5Hex(std::string("body") + kCheckPrefixSalt).substr(0, 2) + "body", withPrefix);
+  EXPECT_EQ(OpenSslMd5ToHex(std::string("body") + kCheckPrefixSalt).substr(0, 2) + "body", withPrefix);
   EXPECT_EQ("body", StripCheckPrefix(withPrefix));
   EXPECT_EQ("", StripCheckPrefix(withPrefix.substr(0, 2)));
   EXPECT_EQ("", StripCheckPrefix("ab"));
