@@ -145,6 +145,23 @@ class PLUGIN_EXPORT TAPIInterface {
   // Queued requests.
   int ReadMsgIM(const char* account);
 
+  // File transfers, queued: each returns the dialog id its answer will carry.
+  int UploadFile(int dialogID, const char* path, int n);
+  int DownloadFile(int dialogID, const char* url, const char* path, int n);
+  int UploadDumpFile(int dialogID, const char* path);
+  int UploadFileAliOSS(int dialogID, const char* path, int n);
+  int DownloadFileAliOSS(int dialogID, const char* object, const char* path, int n);
+  // Does nothing; returns -1.
+  int UploadDumpFileAliOSS(int dialogID, const char* path);
+
+  // Synchronous requests on the caller's thread, answered by their result.
+  const char* SyncSendGet(int dialogID, const char* url);
+  const char* SyncSendPost(int dialogID, const char* url, const char* body);
+  const char* UploadFileSync(int dialogID, const char* path, int n);
+  int DownloadFileSync(int dialogID, const char* url, const char* path, int n);
+  const char* UploadFileSyncAliOSS(const char* path);
+  int DownloadFileSyncAliOSS(const char* object, const char* path);
+
   // Delivery of finished packets and packet-less events to the callback, one
   // at a time under the process-wide callback mutex. The packet is freed
   // whether or not a callback is registered.

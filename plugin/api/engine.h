@@ -39,6 +39,7 @@ struct TEngineSession {
   int httpPort = 0;
   std::string upHost;  // saved-info "UPSERVER"
   int upPort = 0;
+  std::string storageHost;  // "storageip" of the login reply: replaces the storage IP the tracker names
   std::string proxyHost;  // saved-info "PROXYSERVER": the peer of every IM datagram
   int proxyPort = 0;
   std::string userId = "0";

@@ -175,9 +175,17 @@ void TestPeer::SetHandler(const std::string& path, Handler handler) {
   routes_[path] = std::move(route);
 }
 
+void TestPeer::SetFallbackHandler(Handler handler) {
+  auto route = std::make_shared<Route>();
+  route->handler = std::move(handler);
+  std::lock_guard<std::mutex> lock(mutex_);
+  fallback_ = route->handler ? std::move(route) : nullptr;
+}
+
 void TestPeer::ClearScripts() {
   std::lock_guard<std::mutex> lock(mutex_);
   routes_.clear();
+  fallback_.reset();
 }
 
 std::vector<TPeerRequest> TestPeer::Requests() const {
@@ -222,5 +230,5 @@ TPeerRequest TestPeer::TakeRecord(int enginePort) {
 std::shared_ptr<const TestPeer::Route> TestPeer::FindRoute(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = routes_.find(path);
-  return it == routes_.end() ? nullptr : it->second;
+  return it == routes_.end() ? fallback_ : it->second;
 }
