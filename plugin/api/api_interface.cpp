@@ -62,15 +62,3 @@ int TAPIInterface::CreateDialogID() {
   TMutexLock lock(mutex);
   return ++counter;
 }
-
-int TAPIInterface::ReadMsgIM(const char* account) {
-  int dialogID = CreateDialogID();
-  TAPIEngine* engine = GetAPIEngine();
-  if (!engine) return dialogID;
-  auto packet = std::make_unique<TAPIPacket>();
-  packet->code = _REQUEST_READMSG;
-  packet->dialogID = dialogID;
-  packet->param1 = account ? account : "";
-  engine->PostPacket(std::move(packet));
-  return dialogID;
-}

@@ -142,8 +142,22 @@ class PLUGIN_EXPORT TAPIInterface {
   void setDocumentPath(const char* path);
   void setVideoPath(const char* path);
 
-  // Queued requests.
+  // Queued requests: each returns the dialog id its answer will carry.
+  int SendGet(int dialogID, const char* url);
+  int SendPost(int dialogID, const char* url, const char* body);
+  int UploadFile(int dialogID, const char* path, int n);
+  int DownloadFile(int dialogID, const char* url, const char* path, int n);
+  int UploadDumpFile(int dialogID, const char* path);
+  int RevokeMsg(int id);
   int ReadMsgIM(const char* account);
+  int SendPromptMsg(const char* touser, const char* msg, const char* remark);
+  int UpdateLastRead(int dialogID, const char* account);
+  int GroupCommand(int dialogID, const char* command);
+  int UserCommand(int dialogID, const char* text);
+  int GetHistoryMsg(const char* account, int from, int count);
+  int GetSpecialHistoryMsg(const char* session, const char* account, int lastId, int pageSize);
+  int SendVoiceCall(const char* channelName, const char* touser, int cmd, const char* reason);
+  int UpdateUsersInfo(int dialogID);
 
   // File transfers, queued: each returns the dialog id its answer will carry.
   int UploadFile(int dialogID, const char* path, int n);

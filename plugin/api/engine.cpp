@@ -12,7 +12,9 @@
 #include "base/log_file.h"
 #include "base/utils.h"
 #include "im/im_connection.h"
+#include "net/http_client.h"
 #include "net/http_task_manager.h"
+#include "net/socket_util.h"
 #include "net/oss_file.h"
 
 namespace {
@@ -52,6 +54,20 @@ TAPIEngine::~TAPIEngine() {
 int TAPIEngine::Run() {
   if (running_) return 1;
   running_ = true;
+  IgnoreSigpipe();
+  THttpClientHooks hooks;
+  hooks.token = [this] { return ReadSession([](const TEngineSession& s) { return s.token; }); };
+  hooks.appVersion = [this] { return ReadSession([](const TEngineSession& s) { return s.appInfo3; }); };
+  hooks.hasLocalAddress = [] { return HasLocalAddress() != 0; };
+  hooks.isExiting = [] { return IsPluginExiting() != 0; };
+  hooks.raiseEvent = [this](int code, int status, int dialogID) {
+    auto packet = std::make_unique<TAPIPacket>();
+    packet->code = code;
+    packet->status = status;
+    packet->dialogID = dialogID;
+    OnWorkerPacket(std::move(packet));
+  };
+  SetHttpClientHooks(std::move(hooks));
   httpTaskManager_->Start();
   imConnection_->Start();
   ossFile_->Start();
@@ -74,9 +90,11 @@ void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
     case _EVENT_LOGIN_SUCCESS:
       UpdateSession([](TEngineSession& s) { s.loggedIn = 1; });
       SaveSessionValue(*this, "ISLOGIN", "1");
+      httpTaskManager_->StartSync(0);
       break;
     case _EVENT_RELOGIN_SUCCESS:
       UpdateSession([](TEngineSession& s) { s.loggedIn = 1; });
+      httpTaskManager_->StartSync(1);
       break;
     case _EVENT_LOGIN_FAIL:
     case _EVENT_RELOGIN_FAIL:
@@ -87,6 +105,19 @@ void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
       break;
   }
   facade_->DeliverPacket(std::move(packet));
+}
+
+std::string TAPIEngine::RewriteUrl(const std::string& url) const {
+  static const char* const kReviewedPaths[] = {"/public/info/querycurrency.do", "/ucproxy/app/querybalance.do",
+                                               "/ucproxy/app/imbalance.do", "/ucproxy/app/assetssurplus.do"};
+  TEngineSession s = Session();
+  if (s.appInfo1.empty() || s.reviewText.empty()) return url;
+  auto has = [&](const std::string& part) { return s.reviewText.find(part) != std::string::npos; };
+  if (!has(s.appInfo1) || !has(s.appInfo2) || !has(s.appInfo3)) return url;
+  for (const char* path : kReviewedPaths)
+    if (url.find(path) != std::string::npos)
+      return url + (url.find('?') == std::string::npos ? "?audit=1" : "&audit=1");
+  return url;
 }
 
 std::string TAPIEngine::MakeSign(const std::string& a, const std::string& b, int kind) {
@@ -180,6 +211,7 @@ void TAPIEngine::SetDeviceType(int type) {
 void TAPIEngine::Unregister() {
   SaveSessionValue(*this, "ISLOGIN", "0");
   UpdateSession([](TEngineSession& s) { s.loggedIn = 0; });
+  httpTaskManager_->ClearSync();
   imConnection_->PostCommand(kIMUnregister);
 }
 

@@ -69,6 +69,7 @@ struct TEngineSession {
   std::string appInfo3;
   std::string openChat;
   std::string redPacketUrl;  // "redurl" of the last login reply
+  std::string reviewText;    // "APPLE_AUDIT_INFO" of the system configuration
 };
 
 // Commands the facade queues on the IM connection controller.
@@ -144,6 +145,10 @@ class TAPIEngine {
   AliOSSFile& OssFile() { return *ossFile_; }
   TLogFile& GetHttpLog() { return *httpLog_; }
   LocalDataPathMgr& PathManager() { return *pathManager_; }
+
+  // Marks the balance queries of a build under review: "audit=1" is added to
+  // their URLs when the review text names all three application texts.
+  std::string RewriteUrl(const std::string& url) const;
 
   // The 16-character request signature of a and b with salt `kind` (0..3);
   // "" for another kind.

@@ -247,16 +247,46 @@ void THttpBaseClient::SetTimeout(int seconds) {
 int THttpBaseClient::Execute(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
                              int dialogId) {
   if (!host) return 0;
-  int sock = Connect(host);
+  int sock = ConnectTracked(host);
   if (sock < 1) return 0;
   if (request.find("\r\n\r\n") == std::string::npos ||
       !Send(sock, request.data(), static_cast<int>(request.size()))) {
-    Close(sock);
+    CloseTracked(sock);
     return 0;
   }
   int result = file ? ReadResponseToFile(sock, file, withProgress, dialogId) : ReadResponse(sock);
-  Close(sock);
+  CloseTracked(sock);
   return result;
+}
+
+int THttpBaseClient::ConnectTracked(const THttpHost* host) {
+  {
+    std::lock_guard<std::mutex> lock(abortMutex_);
+    if (aborted_) return 0;
+  }
+  int sock = Connect(host);
+  if (sock < 1) return sock;
+  std::lock_guard<std::mutex> lock(abortMutex_);
+  if (aborted_) {
+    Close(sock);
+    return 0;
+  }
+  activeSock_ = sock;
+  return sock;
+}
+
+void THttpBaseClient::CloseTracked(int sock) {
+  {
+    std::lock_guard<std::mutex> lock(abortMutex_);
+    activeSock_ = -1;
+  }
+  Close(sock);
+}
+
+void THttpBaseClient::Abort() {
+  std::lock_guard<std::mutex> lock(abortMutex_);
+  aborted_ = true;
+  if (activeSock_ > 0) shutdown(activeSock_, SHUT_RDWR);
 }
 
 // Reads until the header block (up to and including CR LF CR LF) is in the
@@ -458,7 +488,7 @@ int THttpBaseClient::PostFile(const THttpHost* host, const std::string& path, co
   if (size <= 0) return -2;
   FILE* file = OpenFileAnsi(filePath, "rb");
   if (!file) return -3;
-  int sock = Connect(host);
+  int sock = ConnectTracked(host);
   if (sock < 1) {
     fclose(file);
     return -4;
@@ -468,7 +498,7 @@ int THttpBaseClient::PostFile(const THttpHost* host, const std::string& path, co
                            : BuildPostHeader(host, path, contentType, static_cast<unsigned>(size));
   if (!Send(sock, header.data(), static_cast<int>(header.size()))) {
     fclose(file);
-    Close(sock);
+    CloseTracked(sock);
     return -5;
   }
   TProgress progress(withProgress != 0, kEventUploadProgress, dialogId, size);
@@ -478,7 +508,7 @@ int THttpBaseClient::PostFile(const THttpHost* host, const std::string& path, co
   while ((n = fread(piece, 1, sizeof piece, file)) > 0) {
     if (!Send(sock, piece, static_cast<int>(n))) {
       fclose(file);
-      Close(sock);
+      CloseTracked(sock);
       return -7;
     }
     sent += static_cast<int64_t>(n);
@@ -487,7 +517,7 @@ int THttpBaseClient::PostFile(const THttpHost* host, const std::string& path, co
   }
   fclose(file);
   int result = ReadResponse(sock);
-  Close(sock);
+  CloseTracked(sock);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "net/http_msg.h"
@@ -87,6 +88,10 @@ class THttpBaseClient {
   int PostFile(const THttpHost* host, const std::string& path, const std::string& contentType,
                const std::string& filePath, int withProgress, int dialogId);
 
+  // From any thread: fails the request under way at once (its connection is
+  // shut down, which wakes a blocked read) and every later one. Used at stop.
+  void Abort();
+
   // Idle time-out of the read loops in seconds; 0 leaves it unchanged.
   void SetTimeout(int seconds);
   char* GetResponseData() { return buffer_.get(); }
@@ -100,6 +105,10 @@ class THttpBaseClient {
  private:
   struct Reader;
 
+  // Connect and Close that register the connection for Abort.
+  int ConnectTracked(const THttpHost* host);
+  void CloseTracked(int sock);
+
   int ReadResponse(int sock);
   int ReadResponseToFile(int sock, FILE* file, int withProgress, int dialogId);
   int ReadHeader(Reader& reader);
@@ -109,6 +118,9 @@ class THttpBaseClient {
   std::unique_ptr<char[]> buffer_;
   int responseLength_ = 0;
   int timeout_ = 30;
+  std::mutex abortMutex_;
+  bool aborted_ = false;  // guarded by abortMutex_
+  int activeSock_ = -1;   // guarded by abortMutex_
 };
 
 class THttpClient : public THttpBaseClient {

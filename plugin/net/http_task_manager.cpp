@@ -1,28 +1,86 @@
 #include "net/http_task_manager.h"
 
+#include <cstring>
+#include <ctime>
+
 #include "api/api_codes.h"
 #include "api/engine.h"
 #include "api/plugin_state.h"
 #include "base/clock.h"
+#include "base/codec.h"
+#include "base/json_util.h"
+#include "base/log_file.h"
 #include "base/utils.h"
+#include "im/sync_manager.h"
+#include "logic/user_handler.h"
+#include "net/http_msg.h"
+#include "net/socket_util.h"
 
-THttpTaskManager::THttpTaskManager(TPacketSink sink) : sink_(std::move(sink)) {}
+namespace {
 
-THttpTaskManager::~THttpTaskManager() { Stop(); }
+// GET and POST of these paths run on pool 200, so slow pages of these services
+// never hold up the other requests.
+const char* const kPool200Paths[] = {"/moment/", "/redpacket/", "/flashexchange/",
+                                     "/transfer/pub/", "/transfer/qr/", "/ucproxy/"};
 
-int THttpTaskManager::Start() {
-  if (started_) return 1;
-  started_ = true;
-  for (int tag = 0; tag < kMainWorkers; ++tag) {
+// Writes one line to the engine's HTTP log: host, port, request tag and,
+// when the format has a fourth field, the text.
+template <class... Text>
+void WriteHttpLog(const char* format, const std::string& host, int port, const std::string& tag,
+                  const Text&... text) {
+  if (TAPIEngine* engine = GetAPIEngine())
+    engine->GetHttpLog().Write(format, host.c_str(), port, tag.c_str(), text.c_str()...);
+}
+
+std::string Scheme(const TEngineSession& s) { return s.useHttps ? "https://" : "http://"; }
+
+std::string PortSuffix(int port) {
+  return (port == 0 || port == 80 || port == 443) ? std::string() : ":" + std::to_string(port);
+}
+
+int64_t ElapsedMs(int64_t since) { return GetClock().NowMs() - since; }
+
+// Sets up the process's TLS context from the session's UseOpenssl texts,
+// once: the workers' start and synchronous calls made before it both need it.
+void EnsureTls() {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (GetTlsContext()) return;
+  TEngineSession session;
+  if (TAPIEngine* engine = GetAPIEngine()) session = engine->Session();
+  InitTls(session.tlsCertFile.c_str(), session.tlsKeyFile.c_str(), session.tlsPassword.c_str());
+}
+
+}  // namespace
+
+THttpBaseClient& THttpClientPair::For(const std::string& url) {
+  if (IsHttpsUrl(url)) return tls;
+  return plain;
+}
+
+void THttpClientPair::Abort() {
+  plain.Abort();
+  tls.Abort();
+}
+
+// ---- Worker pools ----
+
+THttpWorkerPool::THttpWorkerPool(THttpTaskManager& owner, int tagBase, int workers, bool announce)
+    : owner_(owner), tagBase_(tagBase), workerCount_(workers), announce_(announce) {}
+
+THttpWorkerPool::~THttpWorkerPool() { Stop(); }
+
+void THttpWorkerPool::Start() {
+  for (int i = 0; i < workerCount_; ++i) {
+    int tag = tagBase_ + i;
     workers_.push_back(std::make_unique<TBaseThread>([this, tag] {
       WorkerLoop(tag);
       return 0u;
     }));
   }
-  return 1;
 }
 
-void THttpTaskManager::Stop() {
+void THttpWorkerPool::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -30,16 +88,90 @@ void THttpTaskManager::Stop() {
   wake_.notify_all();
   workers_.clear();  // joins
   std::lock_guard<std::mutex> lock(mutex_);
-  tasks_.clear();
+  queue_.clear();
+}
+
+bool THttpWorkerPool::Post(std::unique_ptr<TAPIPacket> packet) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) return false;
+    queue_.push_back(std::move(packet));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+std::unique_ptr<TAPIPacket> THttpWorkerPool::Take() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  GetClock().WaitFor(lock, wake_, -1, [this] { return stopping_ || !queue_.empty() || IsPluginExiting(); });
+  if (stopping_ || IsPluginExiting() || queue_.empty()) return nullptr;
+  auto packet = std::move(queue_.front());
+  queue_.pop_front();
+  return packet;
+}
+
+void THttpWorkerPool::WorkerLoop(int tag) {
+  if (announce_) owner_.RaiseEvent(_EVENT_WORKER_STARTED, 0, 0, "");
+  while (auto packet = Take()) {
+    packet->tag = tag;
+    owner_.RunTask(std::move(packet));
+  }
+}
+
+// ---- Manager ----
+
+THttpTaskManager::THttpTaskManager(TPacketSink sink)
+    : sink_(std::move(sink)),
+      mainWorkers_(std::make_unique<THttpWorkerPool>(*this, 0, kMainWorkers, true)),
+      syncManager_(std::make_unique<TSyncManager>(*this)) {}
+
+THttpTaskManager::~THttpTaskManager() { Stop(); }
+
+int THttpTaskManager::Start() {
+  if (started_) return 1;
+  started_ = true;
+  EnsureTls();
+  for (int tag : {TSyncManager::kSyncTag, TSyncManager::kTimerTag, 200, 201, 300, 301, 0, 1, 2, 3})
+    clients_[tag] = std::make_unique<THttpClientPair>();
+  pool200_ = std::make_unique<THttpWorkerPool>(*this, 200, 2, false);
+  pool300_ = std::make_unique<THttpWorkerPool>(*this, 300, 2, false);
+  pool200_->Start();
+  pool300_->Start();
+  syncManager_->Start();
+  mainWorkers_->Start();
+  return 1;
+}
+
+void THttpTaskManager::Stop() {
+  // Wake blocked reads first, then join every thread, then free.
+  for (auto& entry : clients_) entry.second->Abort();
+  syncManager_->Stop();
+  mainWorkers_->Stop();
+  if (pool200_) pool200_->Stop();
+  if (pool300_) pool300_->Stop();
 }
 
 void THttpTaskManager::PostTask(std::unique_ptr<TAPIPacket> packet) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    tasks_.push_back(std::move(packet));
+  THttpWorkerPool* target = mainWorkers_.get();
+  if (pool200_ && pool300_) {
+    switch (packet->code) {
+      case _REQUEST_HTTP_SENDGET:
+      case _REQUEST_HTTP_SENDPOST:
+        target = pool300_.get();
+        for (const char* path : kPool200Paths)
+          if (packet->param1.find(path) != std::string::npos) target = pool200_.get();
+        break;
+      case _REQUEST_HTTP_UPLOADFILE:
+      case _REQUEST_HTTP_DOWNFILE:
+      case _REQUEST_HTTP_UPLOADDUMP:
+      case _REQUEST_HTTP_GROUPCOMMAND:
+        target = pool300_.get();
+        break;
+      default:
+        break;
+    }
   }
-  wake_.notify_one();
+  target->Post(std::move(packet));
 }
 
 void THttpTaskManager::RaiseEvent(int code, int status, int dialogID, std::string text) {
@@ -48,42 +180,266 @@ void THttpTaskManager::RaiseEvent(int code, int status, int dialogID, std::strin
   packet->status = status;
   packet->dialogID = dialogID;
   packet->result = std::move(text);
-  sink_(std::move(packet));
+  Deliver(std::move(packet));
 }
 
-std::unique_ptr<TAPIPacket> THttpTaskManager::TakeTask() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  GetClock().WaitFor(lock, wake_, -1, [this] { return stopping_ || !tasks_.empty() || IsPluginExiting(); });
-  if (stopping_ || IsPluginExiting() || tasks_.empty()) return nullptr;
-  auto packet = std::move(tasks_.front());
-  tasks_.pop_front();
-  return packet;
+void THttpTaskManager::Deliver(std::unique_ptr<TAPIPacket> packet) {
+  if (sink_) sink_(std::move(packet));
 }
 
-void THttpTaskManager::WorkerLoop(int tag) {
-  RaiseEvent(_EVENT_WORKER_STARTED, 0, 0, "");
-  while (auto packet = TakeTask()) {
-    packet->tag = tag;
-    RunTask(std::move(packet));
-  }
-}
-
-// Codes without a handler (the read receipt among them) come back at once
-// with status 0.
 void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
-  packet->status = 0;
-  sink_(std::move(packet));
+  int64_t start = GetClock().NowMs();
+  switch (packet->code) {
+    case _REQUEST_SYNC_FRIENDLIST:
+    case 101:
+      return;  // internal tasks of the messaging core: never delivered
+    case _REQUEST_HTTP_SENDGET:
+      packet->status = RunGetTask(*packet, packet->param1);
+      packet->timer = static_cast<int>(ElapsedMs(start));
+      break;
+    case _REQUEST_HTTP_SENDPOST:
+      packet->status = RunPostTask(*packet, packet->param1, packet->param2);
+      packet->timer = static_cast<int>(ElapsedMs(start));
+      break;
+    case _REQUEST_HTTP_USERCOMMAND:
+      packet->status = TUserHandler(*this).RunUserCommand(*packet);
+      packet->timer = static_cast<int>(ElapsedMs(start));
+      break;
+    default:
+      packet->status = 0;  // no handler: answered at once
+      break;
+  }
+  Deliver(std::move(packet));
+}
+
+int THttpTaskManager::RunGetTask(TAPIPacket& packet, const std::string& url) {
+  TUserHandler users(*this);
+  int handled = 0;
+  int result = users.HandleDetailListResponse(packet, url, "", handled);
+  if (handled) return result;
+  result = DoGet(packet, url);
+  if (result == kHttpOk) users.HandleUserResponse(packet, url, packet.result);
+  return result;
+}
+
+int THttpTaskManager::RunPostTask(TAPIPacket& packet, const std::string& url, const std::string& body) {
+  TUserHandler users(*this);
+  int handled = 0;
+  int result = users.HandleDetailListResponse(packet, url, body, handled);
+  if (handled) return result;
+  result = DoPost(packet, url, body);
+  if (result == kHttpOk) users.HandleUserResponse(packet, url, packet.result);
+  return result;
+}
+
+void THttpTaskManager::ResolveTarget(const std::string& url, THttpHost& host, std::string& path) {
+  path = SplitUrl(url, host.host, host.port);
+  if (!host.host.empty()) return;
+  if (TAPIEngine* engine = GetAPIEngine()) {
+    engine->ReadSession([&](const TEngineSession& s) {
+      host.host = s.httpHost;
+      host.port = s.httpPort;
+      return 0;
+    });
+  }
+  path = url;
+}
+
+int THttpTaskManager::DoGet(TAPIPacket& packet, const std::string& url) {
+  THttpHost host;
+  std::string path;
+  ResolveTarget(url, host, path);
+  THttpBaseClient* client = PickClient(packet.tag, url);
+  if (!client) return kHttpNoReply;
+  int statusCode = 0;
+  std::string body;
+  int result = Exchange(*client, host, path, statusCode, body);
+  if (result == kHttpOk) packet.result = std::move(body);
+  return result;
+}
+
+int THttpTaskManager::DoPost(TAPIPacket& packet, const std::string& url, const std::string& body) {
+  THttpHost host;
+  std::string path;
+  ResolveTarget(url, host, path);
+  THttpBaseClient* client = PickClient(packet.tag, url);
+  if (!client) return kHttpNoReply;
+  int statusCode = 0;
+  std::string reply;
+  int result = Exchange(*client, host, BuildPostRequest(&host, path, "application/json", body), statusCode, reply);
+  if (result == kHttpOk) packet.result = std::move(reply);
+  return result;
+}
+
+int THttpTaskManager::Exchange(THttpBaseClient& client, const THttpHost& host, const std::string& request,
+                               int& statusCode, std::string& body) {
+  if (host.host.empty()) return kHttpNoHost;
+  std::string text =
+      request.find("\r\n") == std::string::npos ? BuildGetRequest(&host, request, 0) : request;
+  std::string tag = NewRequestTag();
+  WriteHttpLog("Send get message to %s:%d[%s]\n%s\n", host.host, host.port, tag, text);
+  int length = client.Post(&host, text);
+  if (length <= 0 || !client.GetResponseData()) {
+    WriteHttpLog("Send get message to %s:%d[%s]\n fail\n", host.host, host.port, tag);
+    return length <= 0 ? kHttpNoReply : kHttpNoData;
+  }
+  const char* data = client.GetResponseData();
+  const char* end = static_cast<const char*>(memmem(data, static_cast<size_t>(length), "\r\n\r\n", 4));
+  if (!end) {
+    WriteHttpLog("Receive from %s:%d[%s]\nDecode Error\n", host.host, host.port, tag);
+    return kHttpBadReply;
+  }
+  size_t headerLength = static_cast<size_t>(end - data) + 4;
+  std::string header(data, headerLength);
+  std::string raw(data + headerLength, static_cast<size_t>(length) - headerLength);
+  std::string decoded;
+  if (!raw.empty()) {
+    if (header.find("gzip") != std::string::npos) {
+      if (!GunzipBuffer(raw, decoded)) {
+        WriteHttpLog("Receive from %s:%d[%s]\nDecode Error\n", host.host, host.port, tag);
+        return kHttpBadReply;
+      }
+    } else {
+      decoded.assign(raw.c_str());  // up to the first NUL
+    }
+  }
+  WriteHttpLog("Receive from %s:%d[%s]\n%s\n", host.host, host.port, tag, header + decoded);
+  THttpResponse response;
+  if (response.Parse(header.c_str(), static_cast<unsigned>(header.size())) != 0) return kHttpBadStatus;
+  statusCode = response.GetStatusCode();
+  if (statusCode < 200 || statusCode > 299) return kHttpExchangeStatus;
+  body = std::move(decoded);
+  return kHttpOk;
+}
+
+int THttpTaskManager::GetToFile(THttpBaseClient& client, const THttpHost& host, const std::string& request,
+                                FILE* file, int withProgress, int dialogID, int& gzip) {
+  if (host.host.empty()) return kHttpNoHost;
+  std::string text = request.find("\r\n") == std::string::npos ? BuildGetRequest(&host, request, 1) : request;
+  std::string tag = NewRequestTag();
+  WriteHttpLog("Send get message to %s:%d[%s]\n%s\n", host.host, host.port, tag, text);
+  int length = client.Get(&host, text, file, withProgress, dialogID);
+  if (length <= 0 || !client.GetResponseData()) {
+    WriteHttpLog("Send get message to %s:%d[%s]\n fail\n", host.host, host.port, tag);
+    return length <= 0 ? kHttpNoReply : kHttpNoData;
+  }
+  std::string header(client.GetResponseData(), static_cast<size_t>(length));
+  WriteHttpLog("Receive from %s:%d[%s]\n%s\n", host.host, host.port, tag, header);
+  THttpResponse response;
+  if (response.Parse(header.c_str(), static_cast<unsigned>(header.size())) != 0) return kHttpBadReply;
+  if (response.GetStatusCode() < 200 || response.GetStatusCode() > 299) return kHttpBadStatus;
+  const char* encoding = response.GetHeader("Content-Encoding");
+  gzip = encoding && strstr(encoding, "gzip") ? 1 : 0;
+  return kHttpOk;
+}
+
+int THttpTaskManager::PostFileTask(THttpBaseClient& client, const THttpHost& host, const std::string& path,
+                                   const std::string& contentType, const std::string& filePath, int withProgress,
+                                   int dialogID) {
+  if (host.host.empty()) return kHttpNoHost;
+  std::string tag = NewRequestTag();
+  WriteHttpLog("Send post file to %s:%d[%s]\n%s\n", host.host, host.port, tag, path);
+  int length = client.PostFile(&host, path, contentType, filePath, withProgress, dialogID);
+  if (length <= 0 || !client.GetResponseData()) {
+    WriteHttpLog("Send post file to %s:%d[%s]\n fail\n", host.host, host.port, tag);
+    return length <= 0 ? kHttpNoReply : kHttpNoData;
+  }
+  WriteHttpLog("Receive post file from %s:%d[%s]\n%s\n", host.host, host.port, tag,
+               std::string(client.GetResponseData(), static_cast<size_t>(length)));
+  THttpResponse response;
+  if (response.Parse(client.GetResponseData(), static_cast<unsigned>(length)) != 0) return kHttpBadReply;
+  if (response.GetStatusCode() < 200 || response.GetStatusCode() > 299) return kHttpBadStatus;
+  return kHttpOk;
 }
 
 namespace {
 
-std::string Scheme(const TEngineSession& s) { return s.useHttps ? "https://" : "http://"; }
-
-std::string PortSuffix(int port) {
-  return (port == 0 || port == 80 || port == 443) ? std::string() : ":" + std::to_string(port);
+// One synchronous exchange on a fresh client: the body, or "" with error 1
+// (no reply) or 2.
+std::string SyncExchange(THttpTaskManager& manager, const std::string& url, const std::string& body, bool post,
+                         int& error) {
+  THttpHost host;
+  std::string path = SplitUrl(url, host.host, host.port);
+  if (host.host.empty()) {
+    error = 2;
+    return "";
+  }
+  std::unique_ptr<THttpBaseClient> client;
+  if (IsHttpsUrl(url)) {
+    EnsureTls();
+    client = std::make_unique<THttpsClient>();
+  } else
+    client = std::make_unique<THttpClient>();
+  std::string request = path;
+  if (post) {
+    request = body.find("\r\n\r\n") != std::string::npos ? body
+                                                          : BuildPostRequest(&host, path, "application/json", body);
+  } else if (url.find("/qrcode/getuserinfo.do?") != std::string::npos) {
+    client->SetTimeout(60);
+  }
+  int statusCode = 0;
+  std::string reply;
+  int result = manager.Exchange(*client, host, request, statusCode, reply);
+  if (result != kHttpOk) {
+    error = result == kHttpNoReply ? 1 : 2;
+    return "";
+  }
+  return reply;
 }
 
 }  // namespace
+
+std::string THttpTaskManager::SyncGet(const std::string& url, int& error) {
+  return SyncExchange(*this, url, "", false, error);
+}
+
+std::string THttpTaskManager::SyncPost(const std::string& url, const std::string& body, int& error) {
+  return SyncExchange(*this, url, body, true, error);
+}
+
+THttpBaseClient* THttpTaskManager::PickClient(int tag, const std::string& url) {
+  auto it = clients_.find(tag);
+  return it == clients_.end() ? nullptr : &it->second->For(url);
+}
+
+std::string THttpTaskManager::NewRequestTag() {
+  std::lock_guard<std::mutex> lock(tagMutex_);
+  return std::to_string(static_cast<long long>(time(nullptr))) + std::to_string(++requestCounter_);
+}
+
+std::string THttpTaskManager::AppendClientInfo() {
+  TEngineSession s;
+  if (TAPIEngine* engine = GetAPIEngine()) s = engine->Session();
+  return MakeJsonStringItem("name", s.name) + MakeJsonIntItem("device", s.deviceType) +
+         MakeJsonIntItem("fromver", s.version);
+}
+
+std::string THttpTaskManager::GetQueryValue(const std::string& url, const std::string& key) {
+  size_t at = url.find("?" + key + "=");
+  if (at == std::string::npos) at = url.find("&" + key + "=");
+  if (at == std::string::npos) return "";
+  size_t from = at + key.size() + 2;
+  size_t to = url.find('&', from);
+  return UrlDecode(url.substr(from, to == std::string::npos ? std::string::npos : to - from));
+}
+
+void THttpTaskManager::StartSync(int flag) {
+  auto task = [](int number, int dialogID) {
+    auto packet = std::make_unique<TAPIPacket>();
+    packet->code = number;
+    packet->dialogID = dialogID;
+    return packet;
+  };
+  syncManager_->PostTask(task(TSyncManager::kTaskMyDetail, flag));
+  syncManager_->PostTask(task(TSyncManager::kTaskFriendList, 0));
+  syncManager_->StartTimer();
+  syncManager_->PostTask(task(TSyncManager::kTaskGroupList, 0));
+  syncManager_->PostTask(task(TSyncManager::kTaskLogin, flag));
+}
+
+void THttpTaskManager::ClearSync() { syncManager_->Clear(); }
+
+// ---- URL builders ----
 
 std::string THttpTaskManager::BuildServiceURL(const std::string& path, const std::string& kind) {
   TAPIEngine* engine = GetAPIEngine();

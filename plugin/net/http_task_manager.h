@@ -1,9 +1,13 @@
-// The HTTP core: queues request packets to its worker threads, runs them, and
-// hands each finished packet back through the packet sink.
+// The HTTP core: routes request packets to its worker threads, runs them (or
+// the handler their code names), and hands each finished packet back through
+// the packet sink. It also owns the conventions every HTTP request of the
+// library follows: URL building, reply decoding and result codes.
 #pragma once
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,23 +15,116 @@
 
 #include "api/packet_sink.h"
 #include "base/os_base.h"
+#include "net/http_client.h"
+
+class TSyncManager;
+
+// A plain and a TLS client, used by one worker.
+struct THttpClientPair {
+  THttpClient plain;
+  THttpsClient tls;
+  // The TLS client for an "https://" URL, else the plain one.
+  THttpBaseClient& For(const std::string& url);
+  void Abort();
+};
+
+class THttpTaskManager;
+
+// A FIFO of packets served by its own workers, tagged tagBase + index.
+class THttpWorkerPool {
+ public:
+  THttpWorkerPool(THttpTaskManager& owner, int tagBase, int workers, bool announce);
+  ~THttpWorkerPool();
+
+  void Start();
+  // Wakes and joins the workers; queued packets are freed undelivered.
+  void Stop();
+  // False once the pool is stopping (the packet is then freed).
+  bool Post(std::unique_ptr<TAPIPacket> packet);
+  int TagBase() const { return tagBase_; }
+
+ private:
+  void WorkerLoop(int tag);
+  std::unique_ptr<TAPIPacket> Take();
+
+  THttpTaskManager& owner_;
+  const int tagBase_;
+  const int workerCount_;
+  const bool announce_;  // raise 100001 when a worker starts
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::unique_ptr<TAPIPacket>> queue_;  // guarded by mutex_
+  bool stopping_ = false;                          // guarded by mutex_
+  std::vector<std::unique_ptr<TBaseThread>> workers_;
+};
+
+// Result codes of Exchange, GetToFile and PostFileTask (the status of a GET or
+// POST answer).
+enum THttpResult {
+  kHttpOk = 0,
+  kHttpNoHost = 1,
+  kHttpNoReply = 2,
+  kHttpNoData = 3,
+  kHttpBadReply = 4,   // Exchange: no header end or gzip failure; files: unparsable
+  kHttpBadStatus = 5,  // Exchange: unparsable; files: status outside 2xx
+  kHttpExchangeStatus = 6,  // Exchange: status outside 2xx
+};
 
 class THttpTaskManager {
  public:
   static constexpr int kMainWorkers = 4;
 
+  // A null sink makes a manager for synchronous calls only.
   explicit THttpTaskManager(TPacketSink sink);
   ~THttpTaskManager();
 
-  // Starts the workers once; returns 1.
+  // Once: TLS set-up, pools 200 and 300, the synchronisation manager, the
+  // four main workers. Returns 1.
   int Start();
-  // Wakes and joins every worker; queued packets are freed undelivered.
+  // Aborts the requests under way, wakes and joins every thread, then frees
+  // them; queued packets are freed undelivered.
   void Stop();
 
-  // Queues a request; returns at once.
+  // Routes a request: GET and POST of the six pool-200 paths to pool 200;
+  // other GET and POST, transfers and group commands to pool 300; the rest to
+  // the main workers. Returns at once.
   void PostTask(std::unique_ptr<TAPIPacket> packet);
+  // Runs one request on the calling worker and hands the packet to the sink
+  // (internal codes 100 and 101 are not delivered).
+  void RunTask(std::unique_ptr<TAPIPacket> packet);
   // Hands a new event packet (timer 0) to the sink.
   void RaiseEvent(int code, int status, int dialogID, std::string text);
+  void Deliver(std::unique_ptr<TAPIPacket> packet);
+
+  int RunGetTask(TAPIPacket& packet, const std::string& url);
+  int RunPostTask(TAPIPacket& packet, const std::string& url, const std::string& body);
+  // Run the request on the packet's worker client; on 0 the packet's result
+  // becomes the reply body. Return the result code.
+  int DoGet(TAPIPacket& packet, const std::string& url);
+  int DoPost(TAPIPacket& packet, const std::string& url, const std::string& body);
+
+  // Sends a request text (a bare path becomes a GET with the token) and reads
+  // the reply: gzip bodies decoded, status outside 2xx a failure (THttpResult).
+  int Exchange(THttpBaseClient& client, const THttpHost& host, const std::string& request, int& statusCode,
+               std::string& body);
+  // Downloads into file (a bare path becomes a GET without the token); gzip
+  // is set when the reply's Content-Encoding names gzip.
+  int GetToFile(THttpBaseClient& client, const THttpHost& host, const std::string& request, FILE* file,
+                int withProgress, int dialogID, int& gzip);
+  // Uploads a file as the body of a POST (or after a complete header).
+  int PostFileTask(THttpBaseClient& client, const THttpHost& host, const std::string& path,
+                   const std::string& contentType, const std::string& filePath, int withProgress, int dialogID);
+
+  // On the caller's thread with a fresh client: the reply body, or "" with
+  // error 1 (no reply) or 2 (anything else).
+  std::string SyncGet(const std::string& url, int& error);
+  // A body holding CR LF CR LF is a complete request and is sent unchanged;
+  // any other is posted as JSON.
+  std::string SyncPost(const std::string& url, const std::string& body, int& error);
+
+  // The client pair of a worker tag (0-3, 100, 111, 200, 201, 300, 301) for
+  // the URL; null for an unknown tag or before Start.
+  THttpBaseClient* PickClient(int tag, const std::string& url);
 
   // URL builders over the session of the engine in force ("" without one).
   // The scheme is https when the session uses TLS; ports 0, 80 and 443 are
@@ -42,16 +139,30 @@ class THttpTaskManager {
   // The download server (scheme added when it has none) followed by the path.
   static std::string BuildHostURL(const std::string& path);
 
+  // "name", "device" and "fromver" of the own profile as JSON items.
+  static std::string AppendClientInfo();
+  // The percent-decoded value of ?key= or &key= in the URL; "" when absent.
+  static std::string GetQueryValue(const std::string& url, const std::string& key);
+  // Seconds since 1970 followed by a per-manager counter; labels log lines.
+  std::string NewRequestTag();
+
+  // Queues the post-login synchronisation (flag 0 login, 1 re-login).
+  void StartSync(int flag);
+  // Frees the queued synchronisation tasks.
+  void ClearSync();
+  TSyncManager& SyncManager() { return *syncManager_; }
+
  private:
-  void WorkerLoop(int tag);
-  void RunTask(std::unique_ptr<TAPIPacket> packet);
-  std::unique_ptr<TAPIPacket> TakeTask();
+  // For a URL without a host: the session's HTTP server and the whole URL as path.
+  static void ResolveTarget(const std::string& url, THttpHost& host, std::string& path);
 
   TPacketSink sink_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::unique_ptr<TAPIPacket>> tasks_;  // guarded by mutex_
-  bool stopping_ = false;                          // guarded by mutex_
   bool started_ = false;
-  std::vector<std::unique_ptr<TBaseThread>> workers_;
+  std::unique_ptr<THttpWorkerPool> mainWorkers_;
+  std::unique_ptr<THttpWorkerPool> pool200_;
+  std::unique_ptr<THttpWorkerPool> pool300_;
+  std::map<int, std::unique_ptr<THttpClientPair>> clients_;  // by worker tag; fixed after Start
+  std::unique_ptr<TSyncManager> syncManager_;
+  std::mutex tagMutex_;
+  int requestCounter_ = 0;  // guarded by tagMutex_
 };

@@ -1,0 +1,54 @@
+// The post-login synchronisation: a queue of numbered tasks run one at a time
+// on the manager's own thread, and a 3-second timer thread that runs during
+// the first part of a synchronisation.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "api/api_interface.h"
+#include "base/clock.h"
+#include "base/os_base.h"
+
+class THttpTaskManager;
+
+class TSyncManager {
+ public:
+  // Task numbers.
+  enum { kTaskFriendList = 0, kTaskGroupList = 3, kTaskLogin = 4, kTaskMyDetail = 7 };
+  // Worker tags of the two threads' HTTP clients.
+  static constexpr int kSyncTag = 100;
+  static constexpr int kTimerTag = 111;
+
+  explicit TSyncManager(THttpTaskManager& manager);
+  ~TSyncManager();
+
+  // Starts the sync thread once; returns 1.
+  int Start();
+  // Ends and joins both threads; queued tasks are freed.
+  void Stop();
+  void PostTask(std::unique_ptr<TAPIPacket> task);
+  // Starts the timer thread unless it runs; an ended one is joined first.
+  void StartTimer();
+  bool TimerRunning();
+  // Frees every queued task.
+  void Clear();
+  size_t QueuedTasks();
+
+ private:
+  void Run();
+  void TimerLoop();
+  void RunTask(TAPIPacket& task);
+
+  THttpTaskManager& manager_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::unique_ptr<TAPIPacket>> tasks_;  // guarded by mutex_
+  bool stopping_ = false;                          // guarded by mutex_
+  bool timerRunning_ = false;                      // guarded by mutex_
+  std::unique_ptr<TBaseThread> thread_;
+  std::unique_ptr<TBaseThread> timer_;
+  TWakeEvent timerWake_;
+};

@@ -1,0 +1,30 @@
+// The user service's side of the HTTP workers: user commands, and the replies
+// of user, friend and contact requests that the workers hand over.
+#pragma once
+
+#include <string>
+
+class TAPIPacket;
+class THttpTaskManager;
+
+class TUserHandler {
+ public:
+  explicit TUserHandler(THttpTaskManager& manager) : manager_(manager) {}
+
+  // Request 200302: the packet's first argument is a JSON object whose "cmd"
+  // selects the command. Returns the status to deliver; 12 for a command the
+  // client does not run.
+  int RunUserCommand(TAPIPacket& packet);
+
+  // Asked before every GET and POST task. Returns the task's result and sets
+  // `handled` when the handler did the whole request itself; otherwise leaves
+  // `handled` 0 and returns 1.
+  int HandleDetailListResponse(TAPIPacket& packet, const std::string& url, const std::string& body, int& handled);
+
+  // Called after every GET or POST task that succeeded, before delivery: stores
+  // what the reply of a user-service URL carries.
+  void HandleUserResponse(TAPIPacket& packet, const std::string& url, const std::string& reply);
+
+ private:
+  THttpTaskManager& manager_;
+};
