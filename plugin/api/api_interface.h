@@ -159,10 +159,8 @@ class PLUGIN_EXPORT TAPIInterface {
   int SendVoiceCall(const char* channelName, const char* touser, int cmd, const char* reason);
   int UpdateUsersInfo(int dialogID);
 
-  // File transfers, queued: each returns the dialog id its answer will carry.
-  int UploadFile(int dialogID, const char* path, int n);
-  int DownloadFile(int dialogID, const char* url, const char* path, int n);
-  int UploadDumpFile(int dialogID, const char* path);
+  // Object-storage transfers, queued to the object-storage workers: each
+  // returns the dialog id its answer will carry.
   int UploadFileAliOSS(int dialogID, const char* path, int n);
   int DownloadFileAliOSS(int dialogID, const char* object, const char* path, int n);
   // Does nothing; returns -1.

@@ -1,4 +1,4 @@
-// The facade's file transfers (queued) and its synchronous requests.
+// The facade's object-storage transfers (queued) and its synchronous requests.
 #include <memory>
 
 #include "api/api_codes.h"
@@ -23,13 +23,6 @@ std::unique_ptr<TAPIPacket> MakePacket(int code, int dialogID, std::string param
   return packet;
 }
 
-// Queues on the engine's HTTP task manager; without an engine nothing is queued.
-int QueueToEngine(std::unique_ptr<TAPIPacket> packet) {
-  int dialogID = packet->dialogID;
-  if (TAPIEngine* engine = GetAPIEngine()) engine->PostPacket(std::move(packet));
-  return dialogID;
-}
-
 // Queues on the engine's object-storage workers; without an engine nothing is queued.
 int QueueToObjectStorage(std::unique_ptr<TAPIPacket> packet) {
   int dialogID = packet->dialogID;
@@ -38,19 +31,6 @@ int QueueToObjectStorage(std::unique_ptr<TAPIPacket> packet) {
 }
 
 }  // namespace
-
-int TAPIInterface::UploadFile(int dialogID, const char* path, int n) {
-  return QueueToEngine(MakePacket(_REQUEST_HTTP_UPLOADFILE, dialogID, ArgText(path), std::to_string(n)));
-}
-
-int TAPIInterface::DownloadFile(int dialogID, const char* url, const char* path, int n) {
-  return QueueToEngine(
-      MakePacket(_REQUEST_HTTP_DOWNFILE, dialogID, ArgText(url), ArgText(path), std::to_string(n)));
-}
-
-int TAPIInterface::UploadDumpFile(int dialogID, const char* path) {
-  return QueueToEngine(MakePacket(_REQUEST_HTTP_UPLOADDUMP, dialogID, ArgText(path)));
-}
 
 int TAPIInterface::UploadFileAliOSS(int dialogID, const char* path, int n) {
   return QueueToObjectStorage(MakePacket(_REQUEST_OSS_UPLOAD, dialogID, ArgText(path), "", std::to_string(n)));

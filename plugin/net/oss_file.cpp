@@ -108,7 +108,7 @@ std::string OssObjectKey(const std::string& account, const std::string& localPat
   tm local{};
   localtime_r(&now, &local);
   long offset = local.tm_gmtoff;
-  char zone[16];
+  char zone[40];
   snprintf(zone, sizeof zone, " %c%02lu%02lu", offset < 0 ? '-' : '+', static_cast<unsigned long>(labs(offset) / 3600),
            static_cast<unsigned long>(labs(offset) % 3600 / 60));
   size_t dot = localPath.rfind('.');
