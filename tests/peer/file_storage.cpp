@@ -169,9 +169,11 @@ void TPeerFileStorage::ServeTracker(int fd) {
     if (header[8] != kTrackerQuery || GetBigEndian(header, 8) != 0) return;
     ++trackerQueries_;
     std::string reply;
+    bool scripted = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (trackerReply_) {
+      scripted = trackerReply_.has_value();
+      if (scripted) {
         reply = *trackerReply_;
       } else {
         std::string body = Field(groupName_, kGroupField) + Field(storageIp_, kIpField);
@@ -180,7 +182,7 @@ void TPeerFileStorage::ServeTracker(int fd) {
         reply = Message(body.size(), body);
       }
     }
-    if (!WriteAll(fd, reply)) return;
+    if (!WriteAll(fd, reply) || scripted) return;
   }
 }
 
@@ -202,13 +204,15 @@ void TPeerFileStorage::ServeStorage(int fd) {
 
     std::string reply;
     TestPeer* peer = nullptr;
+    bool scripted = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       std::string ext = upload.extension.substr(0, upload.extension.find('\0'));
       std::string name = "M00/00/00/peerfile" + std::to_string(nextName_++) + (ext.empty() ? "" : "." + ext);
       std::string group = groupName_.substr(0, kGroupField);
       upload.remotePath = "/" + group + "/" + name;
-      reply = storageReply_ ? *storageReply_ : Message(kGroupField + name.size(), Field(group, kGroupField) + name);
+      scripted = storageReply_.has_value();
+      reply = scripted ? *storageReply_ : Message(kGroupField + name.size(), Field(group, kGroupField) + name);
       peer = publishPeer_;
     }
     if (peer) {
@@ -221,7 +225,7 @@ void TPeerFileStorage::ServeStorage(int fd) {
       std::lock_guard<std::mutex> lock(mutex_);
       uploads_.push_back(std::move(upload));
     }
-    if (!WriteAll(fd, reply)) return;
+    if (!WriteAll(fd, reply) || scripted) return;
   }
 }
 

@@ -47,11 +47,12 @@ class TPeerFileStorage {
   void SetGroupName(std::string name);
   void SetStorageIp(std::string ip);
   void SetStorePathIndex(int index);
-  // Replaces the tracker's whole answer (header and body) with exact bytes;
-  // nullopt restores the normal answer.
+  // Replaces the tracker's whole answer (header and body) with exact bytes,
+  // after which the connection closes; nullopt restores the normal answer.
   void SetTrackerReply(std::optional<std::string> raw);
-  // Replaces the storage server's answer to an upload with exact bytes.
+  // The same for the storage server's answer to an upload.
   void SetStorageReply(std::optional<std::string> raw);
+
   // After each upload, publish the file on peer at its remote path (null: stop).
   void PublishOn(TestPeer* peer);
 
