@@ -447,6 +447,7 @@ namespace {
 
 // A tracker that never answers is given up after 30 seconds of the clock.
 TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
+  SetPluginExiting(false);  // cleared as a new engine would
   TManualClock clock;
   SetClock(&clock);
   TRawTcpServer tracker;
