@@ -119,6 +119,10 @@ TPeerReply TPeerObjectStore::Handle(const TPeerRequest& request) {
   for (const auto& line : ossHeaders) toSign += line;
   toSign += "/" + bucketName_ + request.target;
   if (authorization.substr(colon + 1) != Sign(secret_, toSign)) return Refuse(403, "SignatureDoesNotMatch");
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastRefusal_.clear();
+  }
 
   TPeerReply reply;
   reply.contentType = "application/octet-stream";

@@ -33,7 +33,7 @@ class TPeerObjectStore {
   void PutObject(const std::string& key, std::string data);
   std::optional<std::string> GetObject(const std::string& key) const;
   std::vector<std::string> Keys() const;
-  // Why the last refused request was refused ("" when none was).
+  // Why the last request was refused ("" when it was accepted or none came).
   std::string LastRefusal() const;
 
   // Base64 of HMAC-SHA1(secret, text).
