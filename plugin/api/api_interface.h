@@ -142,6 +142,17 @@ class PLUGIN_EXPORT TAPIInterface {
   void setDocumentPath(const char* path);
   void setVideoPath(const char* path);
 
+  // Account databases and saved values. SetDatabase: -1 for an empty path,
+  // -2 when a database cannot be opened, 1 when this account database is
+  // open already, 2 when it was opened and the account loaded.
+  int SetDatabase(const char* path);
+  // Creates (or opens) the SQLite file and closes it: 1, or 0 on failure.
+  int CreateDatabase(const char* path);
+  // 0 when this save file is held already, else loads it and returns 1.
+  int SetSaveInfoFile(const char* path);
+  // Restarts the QR-login poller on the poll address; 1.
+  int GetQRUserInfo(const char* url);
+
   // Queued requests: each returns the dialog id its answer will carry.
   int SendGet(int dialogID, const char* url);
   int SendPost(int dialogID, const char* url, const char* body);

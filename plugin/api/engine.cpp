@@ -11,11 +11,15 @@
 #include "base/local_address.h"
 #include "base/log_file.h"
 #include "base/utils.h"
+#include "db/migrations.h"
 #include "im/im_connection.h"
+#include "im/qr_login_poller.h"
+#include "logic/contact_cache.h"
+#include "logic/group_cache.h"
 #include "net/http_client.h"
 #include "net/http_task_manager.h"
-#include "net/socket_util.h"
 #include "net/oss_file.h"
+#include "net/socket_util.h"
 
 namespace {
 
@@ -37,10 +41,15 @@ TAPIEngine::TAPIEngine(TAPIInterface* facade)
       [this](std::unique_ptr<TAPIPacket> p) { OnIMPacket(std::move(p)); });
   ossFile_ = std::make_unique<AliOSSFile>(
       [this](std::unique_ptr<TAPIPacket> p) { OnWorkerPacket(std::move(p)); });
+  contactCache_ = std::make_unique<TContactCache>();
+  groupCache_ = std::make_unique<TGroupCache>(*this);
+  qrLoginPoller_ = std::make_unique<TQRLoginPoller>(*this);
 }
 
 TAPIEngine::~TAPIEngine() {
   SetPluginExiting(true);
+  // The poller's threads use the HTTP task manager: they end first.
+  qrLoginPoller_.reset();
   // Stop every worker before freeing any: the IM controller's threads use the
   // HTTP task manager, and every worker may still be delivering.
   ossFile_->Stop();
@@ -237,3 +246,44 @@ std::string BuildResultJson(const std::string& items) {
 }
 
 std::string StripAccountDomain(const std::string& account) { return account.substr(0, account.find('@')); }
+
+// --- Saved values and the conversation-id fill ---
+
+void TAPIEngine::LoadSavedInfo() {
+  std::shared_ptr<InfoDBManager> info = GetInfoDBManager();
+  if (!info || !info->IsOpen()) return;
+  TQueryResult rows;
+  if (info->Exec("select  Key,Content from vd_saveinfo where type = 1", &rows)) {
+    std::map<std::string, std::string> saved;  // a later row of a key wins
+    for (int r = 0; r < rows.RowCount(); ++r) saved[rows.GetString(r, 0)] = rows.GetString(r, 1);
+    auto value = [&](const char* key) { return MapLookup(saved, key); };
+    UpdateSession([&](TEngineSession& s) {
+      if (!value("TOKEN").empty() && s.token.empty()) s.token = value("TOKEN");
+      s.blackList = value("BLACK");
+      s.topList = value("TOP");
+    });
+    if (!value("REGSTATE").empty()) {
+      SetAccount(value("USERID"), value("ACCOUNT"));
+      SetHttpServer(value("HTTPSERVER"));
+    }
+    if (!value("LOGINSTATE").empty()) {
+      const std::string allow = value("ALLOWRECOMMAND");
+      SetUserProfile(value("NAME"), value("ICON"), value("BIGICON"), value("SUMMARY"), AtoiText(value("VERSION")),
+                     AtoiText(value("CHAMPFLAG")), value("LEGALIZETAG"), AtoiText(value("UNJOINGROUP")),
+                     AtoiText(value("CROWNTYPE")), AtoiText(value("AUTHTYPE")), allow.empty() ? 1 : AtoiText(allow));
+      SetUpServer(value("UPSERVER"));
+      SetDownServer(value("DOWNSERVER"));
+      SetProxyServer(value("PROXYSERVER"));
+    }
+  }
+  TQueryResult servers;
+  if (info->Exec("select  Key,Content from vd_saveinfo where type = 4", &servers)) {
+    for (int r = 0; r < servers.RowCount(); ++r) SetServerAddress(servers.GetString(r, 0), servers.GetString(r, 1));
+  }
+}
+
+void TAPIEngine::MigrateConversationIds() {
+  std::shared_ptr<TDBManager> db = GetDBManager();
+  std::shared_ptr<InfoDBManager> info = GetInfoDBManager();
+  if (db && info) ::MigrateConversationIds(*db, *info, GetAccount());
+}

@@ -18,6 +18,9 @@ class TLogFile;
 class LocalDataPathMgr;
 class TDBManager;
 class InfoDBManager;
+class TContactCache;
+class TGroupCache;
+class TQRLoginPoller;
 
 // Settings, login data and own profile. Written by the host's setters and the
 // login replies, read by every worker: always accessed under the engine's
@@ -39,7 +42,6 @@ struct TEngineSession {
   int httpPort = 0;
   std::string upHost;  // saved-info "UPSERVER"
   int upPort = 0;
-  std::string storageHost;  // "storageip" of the login reply: replaces the storage IP the tracker names
   std::string proxyHost;  // saved-info "PROXYSERVER": the peer of every IM datagram
   int proxyPort = 0;
   std::string userId = "0";
@@ -154,6 +156,18 @@ class TAPIEngine {
   // "" for another kind.
   static std::string MakeSign(const std::string& a, const std::string& b, int kind);
 
+  // --- Account caches, saved values and the QR-login poller ---
+  TContactCache& ContactCache() { return *contactCache_; }
+  TGroupCache& GroupCache() { return *groupCache_; }
+  TQRLoginPoller& QRLoginPoller() { return *qrLoginPoller_; }
+  // Fills the session and the server map from the saved values of the
+  // companion database; without one, or when its query fails, nothing changes.
+  void LoadSavedInfo();
+  // Fills the conversation ids of conversations and messages once per
+  // companion database (flag "INITACCCOUNTID"); needs both databases.
+  void MigrateConversationIds();
+  // --- end ---
+
   static const char* GetLibVersion() { return "202"; }
   static const char* GetSystemName() { return "WINDOWS"; }
 
@@ -169,6 +183,9 @@ class TAPIEngine {
   std::unique_ptr<THttpTaskManager> httpTaskManager_;
   std::unique_ptr<TIMConnection> imConnection_;
   std::unique_ptr<AliOSSFile> ossFile_;
+  std::unique_ptr<TContactCache> contactCache_;
+  std::unique_ptr<TGroupCache> groupCache_;
+  std::unique_ptr<TQRLoginPoller> qrLoginPoller_;
 };
 
 // 1 when the host has a usable local IPv4 address (loopback counts when it is

@@ -9,9 +9,11 @@
 
 class TDBManager;
 class InfoDBManager;
+class TSaveInfoFile;
 
 struct TFacadeState {
   TBaseMutex mutex;  // guards the pointers below
   std::shared_ptr<TDBManager> dbManager;
   std::shared_ptr<InfoDBManager> infoDBManager;
+  std::shared_ptr<TSaveInfoFile> saveInfoFile;  // the older save file, for its one-time migration
 };

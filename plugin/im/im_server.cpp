@@ -66,8 +66,11 @@ void TIMServer::TakePendingSocket() {
 
 int TIMServer::SendTo(const char* frame, int len, const std::string& host, int port) {
   std::lock_guard<std::mutex> lock(socketMutex_);
-  if (current_ <= 0) return 0;
-  UdpSendTo(current_, frame, len, host, port);
+  // A socket handed over but not yet taken by the receive loop is already
+  // the one in use: a login sent right after a hand-over must not be lost.
+  int sock = hasPending_ ? pending_ : current_;
+  if (sock <= 0) return 0;
+  UdpSendTo(sock, frame, len, host, port);
   return 1;
 }
 

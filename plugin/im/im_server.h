@@ -51,7 +51,8 @@ class TIMServer {
   // Hands a bound socket to the receive loop, which takes it over (and closes
   // the one it had). 0 makes the loop close its socket and idle.
   void SetPendingSocket(int sock);
-  // Sends one frame on the socket in use; nothing without one. Returns 1 when
+  // Sends one frame on the socket in use (a handed-over one counts at once,
+  // before the receive loop takes it); nothing without one. Returns 1 when
   // a socket was there to send on, else 0.
   int SendTo(const char* frame, int len, const std::string& host, int port);
   // Ends and joins the receive thread; the socket stays until destruction.

@@ -16,6 +16,7 @@
 #include "base/json_util.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
+#include "im/http_login.h"
 #include "net/http_client.h"
 #include "net/http_task_manager.h"
 #include "net/socket_util.h"
@@ -142,10 +143,9 @@ int TFileTransfer::StorageUpload(const THttpHost& tracker, const std::string& pa
   std::string storageHost = FieldText(trackerBody + kGroupField, kIpField);
   int storagePort = static_cast<int>(GetBigEndian32(trackerBody + 35));
   int storePathIndex = static_cast<signed char>(trackerBody[39]);
-  if (TAPIEngine* engine = GetAPIEngine()) {
-    std::string named = engine->ReadSession([](const TEngineSession& s) { return s.storageHost; });
-    if (!named.empty()) storageHost = named;
-  }
+  // The login reply's "storageip" names the storage host; the port stays the tracker's.
+  std::string named = GetLoginResults().storageHost;
+  if (!named.empty()) storageHost = named;
   res.storage = TcpConnect(storageHost, storagePort, kConnectSeconds);
   if (res.storage < 1) return kStorageUnreachable;
 

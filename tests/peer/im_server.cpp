@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <json/json.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kShortMax = 10;
 constexpr int64_t kMaxHoldMs = 200;
+// The IM login salt of the test deployment, shared with the client.
+constexpr char kLoginSalt[] = "!!@@##$$%%((**))~~&&qmwnebrvtcyxuzilokpjhg;fdsa'z[qwpoeiru[]]mmxx";
 
 std::string Invert(const std::string& in) {
   std::string out(in);
@@ -291,7 +294,7 @@ bool TestImServer::Matches(const PeerImRule& rule, bool fromClient, const std::s
 
 // Applies the rules (drop wins over everything; duplicates, delays and
 // reordering combine) and queues the datagram's copies by due time.
-void TestImServer::Route(bool fromClient, const std::string& frame, int port) {
+void TestImServer::Route(bool fromClient, const std::string& frame, int port, bool loopback) {
   std::string text;
   bool valid = PeerImUnframe(frame, &text);
   std::unique_lock<std::mutex> lock(mutex_);
@@ -331,14 +334,14 @@ void TestImServer::Route(bool fromClient, const std::string& frame, int port) {
     return;
   }
   if (reorder) {
-    held_.push_back({now + kMaxHoldMs, fromClient, frame, port});
+    held_.push_back({now + kMaxHoldMs, fromClient, frame, port, loopback});
     return;
   }
-  for (int c = 0; c < copies; ++c) Schedule({now + delay, fromClient, frame, port});
+  for (int c = 0; c < copies; ++c) Schedule({now + delay, fromClient, frame, port, loopback});
   // Held datagrams of this direction now follow the one that overtook them.
   for (auto it = held_.begin(); it != held_.end();) {
     if (it->fromClient == fromClient) {
-      Schedule({now + delay, fromClient, it->frame, it->port});
+      Schedule({now + delay, fromClient, it->frame, it->port, it->loopback});
       it = held_.erase(it);
     } else {
       ++it;
@@ -364,8 +367,8 @@ void TestImServer::Record(bool fromClient, const std::string& frame, bool droppe
   changed_.notify_all();
 }
 
-void TestImServer::Transmit(const std::string& frame) {
-  int port = ClientPort();
+void TestImServer::Transmit(const std::string& frame, int toPort) {
+  int port = toPort > 0 ? toPort : ClientPort();
   if (port <= 0) {
     Record(false, frame, true, port);
     return;
@@ -378,7 +381,7 @@ void TestImServer::Transmit(const std::string& frame) {
   Record(false, frame, false, port);
 }
 
-void TestImServer::HandleFromClient(const std::string& frame, int port) {
+void TestImServer::HandleFromClient(const std::string& frame, int port, bool loopback) {
   Record(true, frame, false, port);
   std::string text;
   if (!PeerImUnframe(frame, &text)) return;
@@ -386,7 +389,7 @@ void TestImServer::HandleFromClient(const std::string& frame, int port) {
   std::function<void(const std::string&)> onText;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    autoAck = autoAck_;
+    autoAck = autoAck_ && !silent_;
     onText = onText_;
   }
   PeerImEnvelope e;
@@ -402,14 +405,105 @@ void TestImServer::HandleFromClient(const std::string& frame, int port) {
     ack.route = e.recroute;
     Route(false, PeerImFrame(ack.ToText()));
   }
+  AnswerSession(text, port, loopback);
   if (onText) onText(text);
+}
+
+std::string TestImServer::LoginKey(const std::string& id, const std::string& from) {
+  std::string input = id + from + kLoginSalt;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(input.data(), input.size(), digest, &len, EVP_md5(), nullptr);
+  std::string hex;
+  char buf[3];
+  for (unsigned int i = 0; i < len; ++i) {
+    std::snprintf(buf, sizeof buf, "%02x", digest[i]);
+    hex += buf;
+  }
+  return hex;
+}
+
+void TestImServer::AnswerSession(const std::string& text, int port, bool loopback) {
+  bool silent;
+  PeerImLoginAnswer answer;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!sessionSide_) return;
+    silent = silent_;
+    answer = loginAnswer_;
+  }
+  if (text == "o") {
+    // A probe is answered on the port it came from; other sources are never
+    // written to.
+    if (!silent && loopback && port > 0) Route(false, PeerImFrame("o"), port);
+    return;
+  }
+  if (text == "a" || (text.size() > 1 && text[0] == 'r' && text[1] >= '0' && text[1] <= '9')) {
+    if (!silent) Route(false, PeerImFrame("a"));
+    return;
+  }
+  PeerImEnvelope e;
+  if (text.size() <= kShortMax || !e.Parse(text) || e.kind != 1 || e.method != "register") return;
+  PeerImLogin login;
+  login.envelope = e;
+  login.text = text;
+  login.keyValid = !e.Param("key").empty() && e.Param("key") == LoginKey(e.id, e.from);
+  login.paramsComplete = e.params.size() == 6 && e.Param("method") == "login";
+  for (const char* key : {"userid", "name", "device", "language", "key"})
+    if (std::none_of(e.params.begin(), e.params.end(), [&](const auto& p) { return p.first == key; }))
+      login.paramsComplete = false;
+  bool accept = answer == PeerImLoginAnswer::kAccept && login.keyValid && login.paramsComplete;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A resent login (same envelope id) was acknowledged again; it is not a
+    // new login and gets no second answer.
+    if (std::any_of(logins_.begin(), logins_.end(), [&](const PeerImLogin& l) { return l.envelope.id == e.id; }))
+      return;
+    logins_.push_back(std::move(login));
+    changed_.notify_all();
+  }
+  if (silent || answer == PeerImLoginAnswer::kNone) return;
+  Route(false, PeerImFrame(accept ? "t" : "f"));
+}
+
+void TestImServer::SetSessionSide(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sessionSide_ = on;
+}
+
+void TestImServer::SetLoginAnswer(PeerImLoginAnswer answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  loginAnswer_ = answer;
+}
+
+void TestImServer::SetSilent(bool silent) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  silent_ = silent;
+}
+
+std::vector<PeerImLogin> TestImServer::Logins() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return logins_;
+}
+
+PeerImSessionCounts TestImServer::SessionCounts() {
+  PeerImSessionCounts counts;
+  for (const auto& t : ReceivedTexts()) {
+    if (t == "o") ++counts.probes;
+    else if (t == "a") ++counts.keepAlives;
+    else if (t.size() > 1 && t[0] == 'r' && t[1] >= '0' && t[1] <= '9') ++counts.reports;
+    else if (t.size() > 1 && t[0] == 'R' && t[1] >= '0' && t[1] <= '9') ++counts.logouts;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  counts.logins = static_cast<int>(logins_.size());
+  return counts;
 }
 
 void TestImServer::Deliver(const Pending& p) {
   if (p.fromClient)
-    HandleFromClient(p.frame, p.port);
+    HandleFromClient(p.frame, p.port, p.loopback);
   else
-    Transmit(p.frame);
+    Transmit(p.frame, p.port);
 }
 
 void TestImServer::Run() {
@@ -436,8 +530,9 @@ void TestImServer::Run() {
         ssize_t n = recvfrom(fd_, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 0) break;
         int port = ntohs(from.sin_port);
-        if (from.sin_addr.s_addr == htonl(INADDR_LOOPBACK)) SetClientPort(port);
-        Route(true, std::string(buf.data(), static_cast<size_t>(n)), port);
+        bool loopback = from.sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+        if (loopback) SetClientPort(port);
+        Route(true, std::string(buf.data(), static_cast<size_t>(n)), port, loopback);
       }
     }
     for (;;) {
@@ -448,7 +543,7 @@ void TestImServer::Run() {
         // A held datagram that nothing overtook goes out on its own.
         for (auto it = held_.begin(); it != held_.end();) {
           if (it->dueMs <= now) {
-            Schedule({now, it->fromClient, it->frame, it->port});
+            Schedule({now, it->fromClient, it->frame, it->port, it->loopback});
             it = held_.erase(it);
           } else {
             ++it;

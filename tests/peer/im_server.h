@@ -77,6 +77,30 @@ struct PeerImRule {
   int delayMs = 0;           // for kDelay
 };
 
+// How the session side answers a login envelope ("register", "login").
+enum class PeerImLoginAnswer {
+  kAccept,  // "t" when the key checks out, else "f"
+  kRefuse,  // "f"
+  kNone,    // only the acknowledgement
+};
+
+// A login envelope as the peer checked it.
+struct PeerImLogin {
+  PeerImEnvelope envelope;
+  std::string text;
+  bool keyValid = false;      // "key" = MD5 of id + from + the login salt
+  bool paramsComplete = false;  // userid, name, device, method "login", language, key
+};
+
+// The session letters the client sent, as the peer counts them.
+struct PeerImSessionCounts {
+  int probes = 0;     // "o"
+  int logins = 0;     // login envelopes
+  int keepAlives = 0; // "a"
+  int reports = 0;    // "r" + device type + account
+  int logouts = 0;    // "R" + device type + account
+};
+
 class TestImServer {
  public:
   TestImServer();
@@ -100,6 +124,20 @@ class TestImServer {
   // Called on the server thread with every valid text from the client, after
   // the acknowledgement; may call the Send methods.
   void SetOnText(std::function<void(const std::string& text)> onText);
+
+  // The session side, off until turned on: "o" probes from loopback are
+  // answered with "o" to their own port, login envelopes are checked and
+  // answered as set here (after their acknowledgement), "a" and "r"
+  // keep-alives are answered with "a". Silent: nothing at all goes back,
+  // acknowledgements included, until turned off; the test's own sends still
+  // go.
+  void SetSessionSide(bool on);
+  void SetLoginAnswer(PeerImLoginAnswer answer);
+  void SetSilent(bool silent);
+  std::vector<PeerImLogin> Logins();
+  PeerImSessionCounts SessionCounts();
+  // The "key" a login envelope must carry.
+  static std::string LoginKey(const std::string& id, const std::string& from);
 
   void AddRule(const PeerImRule& rule);
   void ClearRules();
@@ -130,20 +168,24 @@ class TestImServer {
     int64_t dueMs;
     bool fromClient;
     std::string frame;
-    int port;  // the client's source port of a datagram from it
+    int port;  // the client's source port of a datagram from it; for one
+               // to it, the port it goes to (0: the client port)
+    bool loopback = true;  // a datagram from the client came from 127.0.0.1
   };
 
   void Run();
   void Wake();
   int64_t NowMs() const;
   // Applies the rules to one datagram and schedules its copies.
-  void Route(bool fromClient, const std::string& frame, int port = 0);
+  void Route(bool fromClient, const std::string& frame, int port = 0, bool loopback = true);
   // Queues a datagram by due time, after those due no later; mutex_ held.
   void Schedule(const Pending& p);
   bool Matches(const PeerImRule& rule, bool fromClient, const std::string& text, bool valid);
   void Deliver(const Pending& p);
-  void HandleFromClient(const std::string& frame, int port);
-  void Transmit(const std::string& frame);
+  void HandleFromClient(const std::string& frame, int port, bool loopback);
+  // The session side's answer to one text from the client.
+  void AnswerSession(const std::string& text, int port, bool loopback);
+  void Transmit(const std::string& frame, int port);
   void Record(bool fromClient, const std::string& frame, bool dropped, int port);
 
   int fd_ = -1;
@@ -166,4 +208,8 @@ class TestImServer {
   std::vector<Pending> held_;    // reordered: released after the next datagram
   std::vector<PeerImDatagram> records_;
   int nextId_ = 1;
+  PeerImLoginAnswer loginAnswer_ = PeerImLoginAnswer::kAccept;
+  bool sessionSide_ = false;
+  bool silent_ = false;
+  std::vector<PeerImLogin> logins_;
 };

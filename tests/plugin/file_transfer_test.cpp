@@ -18,6 +18,8 @@
 #include "base/clock.h"
 #include "base/codec.h"
 #include "file_storage.h"
+#include "im/http_login.h"
+#include "login_service.h"
 #include "net/http_task_manager.h"
 #include "peer_gzip.h"
 #include "support/raw_tcp_server.h"
@@ -300,16 +302,6 @@ TEST_F(FileTransferTest, FullWidthGroupAndAddressFieldsAreReadWithinBounds) {
   EXPECT_EQ(remote, "/groupsixteenchar/" + name);
 }
 
-TEST_F(FileTransferTest, StorageAddressFromTheLoginReplacesTheTrackersAddress) {
-  storage.SetStorageIp("");  // an address that names no host
-  ASSERT_TRUE(WriteWholeFile(dir.File("f.bin"), Pattern(100)));
-  std::string remote;
-  EXPECT_EQ(DirectUpload(dir.File("f.bin"), remote), kStorageUnreachable);
-  engine().UpdateSession([](TEngineSession& s) { s.storageHost = "127.0.0.1"; });
-  EXPECT_EQ(DirectUpload(dir.File("f.bin"), remote), 0);
-  EXPECT_EQ(storage.Uploads().size(), 1u);
-}
-
 TEST_F(FileTransferTest, WithoutUploadServerUploadsAnswerMinus100) {
   engine().SetUpServer("");
   ASSERT_TRUE(WriteWholeFile(dir.File("f.bin"), Pattern(100)));
@@ -474,6 +466,36 @@ TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
   upload.join();
   EXPECT_EQ(result, kStorageNoTrackerHeader);
   SetClock(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The login reply's "storageip" is kept for the process, so this case comes
+// last (ctest runs each case in a process of its own).
+TEST_F(FileTransferTest, StorageAddressFromTheLoginReplacesTheTrackersAddress) {
+  storage.SetStorageIp("");  // an address that names no host
+  ASSERT_TRUE(WriteWholeFile(dir.File("f.bin"), Pattern(100)));
+  std::string remote;
+  ASSERT_EQ(GetLoginResults().storageHost, "");
+  EXPECT_EQ(DirectUpload(dir.File("f.bin"), remote), kStorageUnreachable);
+
+  TPeerLoginService service(peer);
+  TPeerAccount account;
+  account.ticket = "ticket-1";
+  account.storageIp = "127.0.0.1";
+  account.storagePort = ClosedPort();  // the port always comes from the tracker
+  service.AddAccount(account);
+  host.SetServerInfo("127.0.0.1", peer.HttpPort());
+  ASSERT_EQ(host.SetTicketLogin("ticket-1", account.deviceId.c_str(), 1, account.phone.c_str()), 1);
+  THttpLogin login(engine());
+  ASSERT_EQ(login.GetLoginInfo(), kLoginOk);
+  ASSERT_EQ(login.Login(), kLoginOk);
+  ASSERT_EQ(GetLoginResults().storageHost, "127.0.0.1");
+
+  EXPECT_EQ(DirectUpload(dir.File("f.bin"), remote), 0);
+  EXPECT_EQ(storage.Uploads().size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// Facade methods that open an account's databases and load what they hold:
+// saved values into the engine, the contact and group caches, and the
+// one-time migrations.
+#include <cstdio>
+
+#include "api/api_interface.h"
+#include "api/engine.h"
+#include "api/facade_database.h"
+#include "api/facade_state.h"
+#include "api/plugin_state.h"
+#include "api/string_pool.h"
+#include "base/utils.h"
+#include "db/db_manager.h"
+#include "db/migrations.h"
+#include "db/save_info_file.h"
+#include "logic/contact_cache.h"
+#include "logic/group_cache.h"
+
+namespace {
+
+// The companion path: ".db" at the end becomes "_info.db", any other path
+// gets "_info" appended.
+std::string CompanionPath(const std::string& path) {
+  if (EndsWith(path, ".db")) return path.substr(0, path.size() - 3) + "_info.db";
+  return path + "_info";
+}
+
+// The opening both openers share (see facade_database.h).
+template <class Manager>
+std::shared_ptr<Manager> OpenManager(const std::string& path, int busyTimeoutMs) {
+  if (path.empty()) return nullptr;
+  auto db = std::make_shared<Manager>();
+  db->SetBusyTimeout(busyTimeoutMs);
+  if (!OpenDatabaseKeepingData(*db, path)) {
+    std::printf("Create Database error\n");
+    return nullptr;
+  }
+  return db;
+}
+
+}  // namespace
+
+std::shared_ptr<TDBManager> OpenAccountDatabase(const std::string& path, int busyTimeoutMs) {
+  std::shared_ptr<TDBManager> db = OpenManager<TDBManager>(path, busyTimeoutMs);
+  // A message still being sent when the last run ended counts as failed.
+  if (db) db->Exec("update vd_message set sendstate=0 where sendstate=2");
+  return db;
+}
+
+std::shared_ptr<InfoDBManager> OpenInfoDatabase(const std::string& path, int busyTimeoutMs) {
+  return OpenManager<InfoDBManager>(path, busyTimeoutMs);
+}
+
+std::shared_ptr<TSaveInfoFile> OpenSaveInfoFile(const std::string& path) {
+  if (path.empty()) return nullptr;
+  auto file = std::make_shared<TSaveInfoFile>();
+  file->Load(path);
+  return file;
+}
+
+// The opener's mutex is held to the end, so two calls never interleave their
+// loads. Managers that are replaced are freed when their last user (a worker
+// still running a statement on them) lets go of them.
+int TAPIInterface::SetDatabase(const char* path) {
+  const std::string accountPath = ArgText(path);
+  if (accountPath.empty()) return -1;
+  static TBaseMutex opener;
+  TMutexLock openerLock(opener);
+  TFacadeState& state = State();
+
+  const std::string infoPath = CompanionPath(accountPath);
+  std::shared_ptr<InfoDBManager> info;
+  std::shared_ptr<TDBManager> db;
+  std::shared_ptr<TSaveInfoFile> saveFile;
+  {
+    TMutexLock lock(state.mutex);
+    info = state.infoDBManager;
+    db = state.dbManager;
+    saveFile = state.saveInfoFile;
+  }
+  if (!info || info->Path() != infoPath) {
+    info = OpenInfoDatabase(infoPath);
+    if (!info) return -2;
+    TMutexLock lock(state.mutex);
+    state.infoDBManager = info;
+  }
+  if (db && db->Path() == accountPath) return 1;
+  db = OpenAccountDatabase(accountPath);
+  if (!db) return -2;
+  {
+    TMutexLock lock(state.mutex);
+    state.dbManager = db;
+  }
+
+  db->Exec("update vd_contact set mobile=''");
+  MigrateSaveInfo(*db, *info);
+  MigrateSaveInfoFromFile(*info, saveFile.get());
+  TAPIEngine* engine = GetAPIEngine();
+  if (engine) {
+    engine->LoadSavedInfo();
+    engine->ContactCache().Load(db.get());
+    engine->GroupCache().Clear();
+    engine->GroupCache().Load();
+  }
+  MigrateConversationInfo(*db, *info);
+  if (engine) engine->MigrateConversationIds();
+  return 2;
+}
+
+int TAPIInterface::CreateDatabase(const char* path) {
+  const std::string file = ArgText(path);
+  if (file.empty()) return 0;
+  TSQLiteDB db;
+  const int opened = db.Open(file);
+  db.Close();
+  return opened;
+}
+
+int TAPIInterface::SetSaveInfoFile(const char* path) {
+  const std::string file = ArgText(path);
+  TFacadeState& state = State();
+  {
+    TMutexLock lock(state.mutex);
+    if (state.saveInfoFile && state.saveInfoFile->Path() == file) return 0;
+  }
+  // Read outside the lock: the file may be large and the lock guards the managers too.
+  std::shared_ptr<TSaveInfoFile> loaded = OpenSaveInfoFile(file);
+  TMutexLock lock(state.mutex);
+  state.saveInfoFile = std::move(loaded);
+  return 1;
+}

@@ -1,0 +1,13 @@
+// Facade methods of the QR-code login.
+#include "api/api_interface.h"
+#include "api/engine.h"
+#include "api/plugin_state.h"
+#include "api/string_pool.h"
+#include "im/qr_login_poller.h"
+
+int TAPIInterface::GetQRUserInfo(const char* url) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  engine->QRLoginPoller().Stop();
+  return engine->QRLoginPoller().Start(ArgText(url));
+}

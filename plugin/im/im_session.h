@@ -1,0 +1,76 @@
+// The login state of the plugin on the IM server: the signed login envelope,
+// the server's one-letter answers, keep-alives, the silent-server and
+// lost-interface checks, re-logins and the logout letters.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class TIMConnection;
+
+enum TIMSessionState {
+  kSessionNone = 0,          // never logged in, unregistered or kicked out
+  kSessionLoggingIn = 1,     // the first login is out, no answer yet
+  kSessionLoginTimedOut = 2, // no answer within 120 s; waits for a new register
+  kSessionOnline = 3,
+  kSessionOffline = 4,       // lost or refused; re-logs in every 10 s
+  kSessionReloginSent = 5,   // a re-login is out, no answer yet
+};
+
+// Owned by the controller. Login, OnTimer, Heartbeat, NetworkUp/Down and
+// Unregister run on the controller's command thread; OnReply, Reset and
+// GetTransId on the datagram processing thread. The state, the times, the
+// tick count and the transid are guarded by one mutex, and events are raised
+// after it is released, so the host's callback never runs under it.
+class TIMSession {
+ public:
+  explicit TIMSession(TIMConnection* controller);
+  TIMSession(const TIMSession&) = delete;
+  TIMSession& operator=(const TIMSession&) = delete;
+
+  // Zeroes the counters and times; state none.
+  void Clear();
+  // Builds and sends the signed login envelope. first (the controller after
+  // a register) always gives "logging in"; the session's own re-logins give
+  // "re-login sent" unless the state was none.
+  void Login(int first);
+  // One letter from the server (a text shorter than 10 bytes).
+  void OnReply(const std::string& letter);
+  // One timer step; the controller calls it once a second while registered.
+  void OnTimer();
+  // One 10-second keep-alive tick: "a" every third, the r letter every sixth.
+  void Heartbeat();
+  // Offline only: up to five re-probes a second apart, re-logging in on the
+  // first that answers.
+  void NetworkUp();
+  // Online only: offline with event 100007.
+  void NetworkDown();
+  // Unless the state is none: state none and the R letter five times.
+  void Unregister();
+  // State none (kick-outs, a failed controller).
+  void Reset();
+  std::string GetTransId() const;
+  void SendRepeated(const std::string& text, int n);
+
+  int State() const;
+
+ private:
+  // An event decided under the mutex and raised after it.
+  struct TPendingEvent {
+    int code = 0;
+    int status = 0;
+  };
+  void Raise(const TPendingEvent& event);
+
+  TIMConnection* controller_;
+  mutable std::mutex mutex_;
+  int tickCount_ = 0;
+  int64_t timerBase_ = 0;     // seconds
+  int64_t lastActivity_ = 0;  // seconds
+  int state_ = kSessionNone;
+  std::string transId_;
+};
+
+// The login envelope's "key": the MD5 of id, from and the login salt.
+std::string MakeIMLoginKey(const std::string& id, const std::string& from);

@@ -1,0 +1,61 @@
+// Waits for a QR-code login to be confirmed on the phone: polls the server's
+// scan result on a thread of its own for up to 300 seconds, keeps the
+// registration token that comes with a confirmation and raises event 100015
+// (status 0 with the decrypted QR login id, or status 1 when time ran out).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/os_base.h"
+
+class TAPIEngine;
+
+class TQRLoginPoller {
+ public:
+  static constexpr int64_t kWindowMs = 300000;  // how long one run polls
+  static constexpr int64_t kMinPollMs = 1000;   // a failed poll takes at least this long
+
+  explicit TQRLoginPoller(TAPIEngine& engine);
+  // Stops the run and joins every polling thread (one may finish its HTTP
+  // exchange first).
+  ~TQRLoginPoller();
+  TQRLoginPoller(const TQRLoginPoller&) = delete;
+  TQRLoginPoller& operator=(const TQRLoginPoller&) = delete;
+
+  // Starts a run on the URL unless one is under way (then nothing changes).
+  // Returns 1.
+  int Start(std::string url);
+  // Ends the run at once: no event follows once Stop returns, and a new Start
+  // opens a fresh window. A poll under way is discarded; its thread ends after
+  // its exchange and is joined by a later Start or the destructor.
+  void Stop();
+  bool IsRunning() const;
+
+ private:
+  // The polling thread's body for run `generation`.
+  void Run(uint64_t generation, const std::string& url);
+  // One GET of the URL. True when the scan was confirmed: the registration
+  // token is then kept (and saved as "REGTOKEN") and 100015 raised with the
+  // decrypted content, unless the run was stopped meanwhile.
+  bool Poll(const std::string& url, uint64_t generation);
+  bool IsCurrent(uint64_t generation) const;
+  // Raises 100015 and ends the run, only while the run is still current.
+  // Checked under the callback mutex, so a Stop that has returned is never
+  // followed by the event.
+  bool FinishRun(uint64_t generation, int status, const std::string& text);
+  // Joins threads whose body has returned.
+  void ReapFinished();
+
+  TAPIEngine& engine_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;  // cuts the pause between polls short
+  uint64_t generation_ = 0;       // bumped by every Start and Stop
+  bool running_ = false;
+  std::unique_ptr<TBaseThread> thread_;              // the current run's thread
+  std::vector<std::unique_ptr<TBaseThread>> retired_;  // stopped or ended runs, awaiting join
+};

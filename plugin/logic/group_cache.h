@@ -1,0 +1,125 @@
+// The signed-in account's groups (rows of vd_group) held in memory, one
+// record per group id. Every write of a group goes through UpsertGroup, which
+// updates the table, merges the record into the cache and announces a new
+// group with event 100009.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "base/os_base.h"
+#include "db/sqlite_db.h"
+
+class TAPIEngine;
+
+// One group. A field that is unset (see each comment) is neither written by
+// TGroupCache::UpsertGroup nor copied by TGroupCache::MergeRecord.
+struct TGroupInfo {
+  std::string groupid;
+  std::string parentid;    // unset while writeParentId is 0
+  std::string parentname;  // unset when empty, as every text below unless noted
+  std::string parentlogo;
+  std::string path;  // "/parent/group" or "/group"; merged with parentid
+  std::string craccount;
+  std::string admins;  // admin accounts joined by ","; unset while writeAdmins is 0
+  std::string groupname;
+  std::string fullspell;
+  std::string initspell;
+  std::string grouplogo;
+  std::string groupinfo;  // unset while writeGroupInfo is 0
+  std::string gboard;     // JSON "groupboard"; unset while writeGboard is 0
+  std::string gmsg;       // JSON "topmsg"; unset while writeGmsg is 0
+  std::string nick;       // own nick; only the list synchronisation reads it
+  int status = -1;        // from the list synchronisation; 1: the group is gone
+  int usercount = 0;      // ints below: unset when 0 or less
+  int maxmember = 0;
+  std::string entrytime;
+  int version = 0;
+  int userversion = 0;
+  int groupstate = -1;  // ints below: unset when negative. 0 active, 1 left, 2 gone
+  int type = -1;
+  int role = -1;
+  int banall = -1;
+  int banurl = -1;
+  int banpic = -1;
+  int banchat = -1;
+  int banmsg = -1;
+  int banchild = -1;
+  int banscreenshot = -1;
+  int banuser = -1;
+  std::string surl;
+  int title = -1;
+  // Write marks: 1 writes the field even when empty.
+  int writeGroupInfo = 0;
+  int writeGboard = 0;
+  int writeGmsg = 0;
+  int writeParentId = 0;  // parentid, and path in the merge
+  int writeAdmins = 0;
+  int changed = 0;  // 1: the next lookup with fetching asks the server; unset when negative
+};
+
+// Thread-safe. Records are handed out as copies taken under the cache lock,
+// never as pointers into the cache, so a merge or a reload on another thread
+// never changes or frees what a caller reads. SQL and HTTP run without the
+// cache lock, so a thread holding a database lock can always use the cache.
+class TGroupCache {
+ public:
+  explicit TGroupCache(TAPIEngine& engine);
+  TGroupCache(const TGroupCache&) = delete;
+  TGroupCache& operator=(const TGroupCache&) = delete;
+
+  // Loads the 5120 most recently modified active groups (without their
+  // "groupinfo") over the cached ones, each with its changed mark set. The
+  // cache is not emptied first. A failed select changes nothing.
+  void Load();
+  void Clear();
+  // The cached record, else the table's row (cached from then on, with its
+  // changed mark set), else none.
+  std::optional<TGroupInfo> LookupGroup(const std::string& groupId);
+
+  // The group as JSON text (keys as the facade documents them), "" when not
+  // found. A group that is missing, marked changed, unset (-1) or left (1) is
+  // fetched first unless noFetch is non-zero; then only its changed mark is set.
+  std::string GetGroupInfo(const std::string& groupId, int noFetch);
+  // The short JSON text of a cached or stored group, "" when not found. Never fetches.
+  std::string GetGroupBasic(const std::string& groupId);
+  // One field by type 0..24; "" for a group not found or another type. Never fetches.
+  std::string GetGroupInfobytype(const std::string& groupId, int type);
+  // A copy of the record after the fetch rule of GetGroupInfo (with noFetch
+  // non-zero nothing is marked); none when not found.
+  std::optional<TGroupInfo> FindGroup(const std::string& groupId, int noFetch);
+
+  // Asks the group server for the group ("getinfo") on the calling thread.
+  // Code 1 upserts the reply's group; -18 upserts it as gone (state 2, role 0);
+  // anything else, or a reply that is not JSON, changes nothing.
+  void RequestGroupInfo(const std::string& groupId, int knownState);
+  // Writes the set fields of the record to vd_group (update, or insert of
+  // every field), merges it into the cache and, after an insert, raises event
+  // 100009 {"notify":"groupchange"}. Returns 1 when the existence query ran,
+  // 0 for an empty group id or a failed query (nothing written then).
+  int UpsertGroup(const TGroupInfo& info);
+  // Copies the set fields of the record into the cached one (loaded from the
+  // table when not cached), or caches a full copy when the group is unknown.
+  void MergeRecord(const TGroupInfo& info);
+
+  // Appends "column=?" (after a "," when the list is not empty) and binds the value.
+  static void AppendSetItem(std::string& list, TSqlArgs& args, const std::string& column, TSqlValue value);
+  // Every member of every object of the array `member` (inside "result" when
+  // inResult) into out: a member "id" under "id" + element index, any other
+  // under its own name keeping its first value. Text that is not JSON, or a
+  // missing array, leaves out empty.
+  static void ExtractList(std::map<std::string, std::string>& out, const std::string& reply,
+                          const std::string& member, bool inResult);
+
+ private:
+  // The cached record, or the table row loaded into the cache; none when
+  // neither exists. Takes the lock itself; queries without it.
+  std::optional<TGroupInfo> LookupOrLoad(const std::string& groupId);
+  // Fetch rule shared by GetGroupInfo and FindGroup.
+  std::optional<TGroupInfo> LookupWithFetch(const std::string& groupId, int noFetch, bool markWhenNoFetch);
+
+  TAPIEngine& engine_;
+  TBaseMutex lock_;
+  std::map<std::string, TGroupInfo> groups_;  // guarded by lock_
+};

@@ -1,0 +1,293 @@
+#include "login_service.h"
+
+#include <json/json.h>
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// The test deployment's values, as the client's test build has them.
+constexpr char kTransactionSalt[] = "73051948206617395028461730592846";
+constexpr char kCheckPrefixSalt[] = "40718263905172648301957264813057";
+constexpr char kVerifyCodeSalt[] = "61937508249130576402813957462018";
+constexpr char kAccountInfoSalt[] = "58204719365028174639201857364092";
+constexpr char kLoginTokenSalt[] = "70315928460172839456102938475610";
+constexpr uint64_t kStringKeySeed = 0x5e3a91c4d7026b8fULL;
+constexpr uint64_t kStringKeyMultiplier = 6364136223846793005ULL;
+constexpr uint64_t kStringKeyIncrement = 1442695040888963407ULL;
+
+TPeerReply JsonReply(const Json::Value& value) {
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  writer["emitUTF8"] = true;
+  TPeerReply reply;
+  reply.body = Json::writeString(writer, value);
+  return reply;
+}
+
+TPeerReply CodeReply(int code, const std::string& msg) {
+  Json::Value value;
+  value["code"] = code;
+  value["msg"] = msg;
+  return JsonReply(value);
+}
+
+Json::Value ParseBody(const std::string& body) {
+  Json::Value value;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  if (!reader->parse(body.data(), body.data() + body.size(), &value, &errors)) return Json::Value();
+  return value;
+}
+
+std::string HeaderValue(const TPeerRequest& request, const std::string& name) {
+  for (const auto& header : request.headers) {
+    if (header.first == name) return header.second;
+  }
+  return "";
+}
+
+}  // namespace
+
+const std::vector<std::string>& TPeerLoginService::ServerKinds() {
+  static const std::vector<std::string> kinds = {"LOGIN",      "USERSERVER", "IMSERVER",  "GROUPSERVER",
+                                                 "PUBSERVER", "UPSERVER",   "DOWNSERVER"};
+  return kinds;
+}
+
+std::string TPeerLoginService::Md5Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+std::string TPeerLoginService::SignVerifyCode(const std::string& code) {
+  const std::string digest = Md5Hex(code + kVerifyCodeSalt);
+  std::string sign;
+  for (size_t i = 0; i < digest.size(); i += 2) sign += digest[i] == '0' ? 'A' : digest[i] == '9' ? 'B' : digest[i];
+  return sign;
+}
+
+std::string TPeerLoginService::EncryptText(const std::string& text) {
+  unsigned char key[16];
+  uint64_t state = kStringKeySeed;
+  for (unsigned char& byte : key) {
+    state = state * kStringKeyMultiplier + kStringKeyIncrement;
+    byte = static_cast<unsigned char>(state >> 56);
+  }
+  std::string data = text;
+  const size_t pad = 16 - text.size() % 16;
+  data.append(pad, static_cast<char>(pad));
+  std::string cipher(data.size(), '\0');
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  int written = 0;
+  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr);
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(&cipher[0]), &written,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+  EVP_CIPHER_CTX_free(ctx);
+  std::string base64(4 * ((cipher.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&base64[0]),
+                                reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size()));
+  base64.resize(static_cast<size_t>(n));
+  return Md5Hex(base64 + kCheckPrefixSalt).substr(0, 2) + base64;
+}
+
+TPeerLoginService::TPeerLoginService(TestPeer& peer) : peer_(peer) {
+  for (const char* path : {"/navigation/user/regticket.do", "/navigation/user/register.do",
+                           "/navigation/user/accountinfo.do", "/userinfo/user/login.do",
+                           "/navigation/qrcode/getuserinfo.do", "/group/info/process.do"}) {
+    const std::string route = path;
+    peer_.SetHandler(route, [this, route](const TPeerRequest& request) { return Handle(route, request); });
+  }
+}
+
+void TPeerLoginService::AddAccount(TPeerAccount account) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  accounts_.push_back(std::move(account));
+}
+
+void TPeerLoginService::ScriptNext(const std::string& path, std::string body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  scripted_[path] = std::move(body);
+}
+
+void TPeerLoginService::SetQRScript(int notYetPolls, int holdMs, bool confirm) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  qrNotYet_ = notYetPolls;
+  qrHoldMs_ = holdMs;
+  qrConfirm_ = confirm;
+  qrPolls_ = 0;
+}
+
+int TPeerLoginService::QRPolls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return qrPolls_;
+}
+
+void TPeerLoginService::SetGroup(const std::string& groupId, int code, const std::string& resultJson) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  groups_[groupId] = {code, resultJson};
+}
+
+std::vector<std::string> TPeerLoginService::Failures() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failures_;
+}
+
+void TPeerLoginService::Fail(const std::string& what) { failures_.push_back(what); }
+
+TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest& request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const bool qrPoll = path == "/navigation/qrcode/getuserinfo.do";
+  if (qrPoll) ++qrPolls_;
+  auto scripted = scripted_.find(path);
+  if (scripted != scripted_.end()) {
+    TPeerReply reply;
+    reply.body = std::move(scripted->second);
+    scripted_.erase(scripted);
+    return reply;
+  }
+  if (qrPoll) return QRPoll();
+  const Json::Value body = ParseBody(request.body);
+  const std::string transid = body["transid"].asString();
+  if (transid.size() < 3 || transid.substr(0, 2) != Md5Hex(transid.substr(2) + kTransactionSalt).substr(0, 2)) {
+    Fail(path + ": bad transid " + transid);
+  }
+  if (path == "/group/info/process.do") return GroupInfo(request);
+  const bool accountRequest = path.rfind("/navigation/", 0) == 0;
+  if (accountRequest && (body["system"].asString() != "WINDOWS" || body["libver"].asString() != "202")) {
+    Fail(path + ": bad client items");
+  }
+  const std::string token = HeaderValue(request, "VD-IM-TOKEN");
+
+  for (const TPeerAccount& account : accounts_) {
+    if (path == "/navigation/user/regticket.do") {
+      if (account.ticket.empty() || body["ticket"].asString() != account.ticket) continue;
+      if (body["deviceid"].asString() != account.deviceId) Fail(path + ": device id");
+      return AccountReply(account);
+    }
+    if (path == "/navigation/user/register.do") {
+      if (body["mobile"].asString() != account.phone || body["nationcode"].asString() != account.nationCode) continue;
+      if (body["verifycode"].asString() != SignVerifyCode(account.verifyCode)) {
+        Fail(path + ": verification code signature");
+        return CodeReply(-8, "wrong verification code");
+      }
+      return AccountReply(account);
+    }
+    if (path == "/navigation/user/accountinfo.do") {
+      if (account.ucUserId.empty() || body["ucuserid"].asString() != account.ucUserId) continue;
+      if (token != Md5Hex(account.regToken + kAccountInfoSalt + account.deviceId)) {
+        Fail(path + ": account-info token");
+        return CodeReply(-12, "bad token");
+      }
+      return AccountReply(account);
+    }
+    if (path == "/userinfo/user/login.do") {
+      if (body["userid"].asString() != account.userId || body["account"].asString() != account.account) continue;
+      if (token != Md5Hex(account.accountToken + kLoginTokenSalt)) {
+        Fail(path + ": login token");
+        return CodeReply(-12, "bad token");
+      }
+      return LoginReply(account);
+    }
+  }
+  return CodeReply(0, "unknown account");
+}
+
+TPeerReply TPeerLoginService::AccountReply(const TPeerAccount& account) {
+  Json::Value value;
+  value["code"] = 1;
+  value["msg"] = "OK";
+  Json::Value& result = value["result"];
+  result["userid"] = account.userId;
+  result["ucuserid"] = account.ucUserId;
+  result["account"] = account.account;
+  result["server"] = "127.0.0.1:" + std::to_string(peer_.HttpPort());
+  result["token"] = account.accountToken;
+  result["token2"] = account.regToken;
+  Json::Value domain;
+  domain["domain"] = account.account.substr(account.account.find('@') + 1);
+  domain["address"] = "127.0.0.1";
+  result["domainlist"].append(domain);
+  return JsonReply(value);
+}
+
+TPeerReply TPeerLoginService::LoginReply(const TPeerAccount& account) {
+  const std::string self = "127.0.0.1:" + std::to_string(peer_.HttpPort());
+  Json::Value value;
+  value["code"] = 1;
+  value["msg"] = "OK";
+  Json::Value& result = value["result"];
+  result["token"] = account.accessToken;
+  result["name"] = account.name;
+  result["icon"] = account.icon;
+  result["bigicon"] = account.bigIcon;
+  result["summary"] = account.summary;
+  result["storageip"] = account.storageIp;
+  result["storageport"] = account.storagePort;
+  result["upserver"] = account.upServer.empty() ? self : account.upServer;
+  result["downserver"] = account.downServer.empty() ? peer_.HttpBase() : account.downServer;
+  result["proxyserver"] = account.proxyServer.empty() ? "127.0.0.1:3294" : account.proxyServer;
+  result["legalizetag"] = account.legalizeTag;
+  result["firstreg"] = account.firstReg;
+  result["userversion"] = account.userVersion;
+  result["friendversion"] = account.friendVersion;
+  result["usertype"] = account.userType;
+  result["champflag"] = account.champFlag;
+  result["unjoingroup"] = account.unJoinGroup;
+  result["crowntype"] = account.crownType;
+  result["authtype"] = account.authType;
+  result["allowrecommand"] = account.allowRecommend;
+  result["redurl"] = account.redUrl;
+  std::vector<std::pair<std::string, std::string>> servers;
+  for (const std::string& kind : ServerKinds()) servers.emplace_back(kind, self);
+  servers.insert(servers.end(), account.extraServers.begin(), account.extraServers.end());
+  for (const auto& entry : servers) {
+    Json::Value server;
+    server["name"] = entry.first;
+    server["addr"] = entry.second;
+    result["servers"].append(server);
+  }
+  return JsonReply(value);
+}
+
+TPeerReply TPeerLoginService::QRPoll() {
+  if (qrPolls_ <= qrNotYet_ || !qrConfirm_) {
+    TPeerReply reply = CodeReply(0, "not yet");
+    reply.delayMs = qrHoldMs_;
+    return reply;
+  }
+  for (const TPeerAccount& account : accounts_) {
+    if (account.ucUserId.empty()) continue;
+    Json::Value value;
+    value["code"] = 1;
+    value["result"]["content"] = EncryptText(account.ucUserId);
+    value["result"]["token"] = account.regToken;
+    return JsonReply(value);
+  }
+  return CodeReply(0, "no account to confirm");
+}
+
+TPeerReply TPeerLoginService::GroupInfo(const TPeerRequest& request) {
+  const Json::Value body = ParseBody(request.body);
+  if (body["cmd"].asString() != "getinfo") return CodeReply(0, "unknown command");
+  auto group = groups_.find(body["groupid"].asString());
+  if (group == groups_.end()) return CodeReply(-18, "no such group");
+  if (group->second.second.empty()) return CodeReply(group->second.first, "scripted");
+  Json::Value value;
+  value["code"] = group->second.first;
+  value["msg"] = "OK";
+  value["result"] = ParseBody(group->second.second);
+  return JsonReply(value);
+}

@@ -1,0 +1,103 @@
+// The login side of the test peer: the three account requests of the login
+// server, the user-info login, the QR-scan poll and the group server's
+// "getinfo". It checks what the client signs (transaction ids, the signed
+// verification code, the token headers) with its own OpenSSL code and
+// answers with the accounts and groups a test seeds. Every server kind of
+// the login reply points back at the peer.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "test_peer.h"
+
+// One account the service knows, with what its login replies carry.
+struct TPeerAccount {
+  std::string userId = "10001";
+  std::string account = "10001@vorda.test";
+  std::string phone = "13800138000";
+  std::string nationCode = "86";
+  std::string verifyCode = "123456";
+  std::string ticket;     // accepted by regticket.do when not empty
+  std::string ucUserId;   // the QR login id; accountinfo.do finds the account by it
+  std::string deviceId = "device-1";
+  std::string regToken = "reg-token";        // "token2" of the account reply, and of a confirmed QR scan
+  std::string accountToken = "account-token";  // "token" of the account reply
+  std::string accessToken = "access-token";    // "token" of the login reply
+  std::string name = "Tester";
+  std::string icon = "http://127.0.0.1/icon.png";
+  std::string bigIcon = "http://127.0.0.1/big.png";
+  std::string summary = "hello";
+  int userVersion = 7;
+  int champFlag = 1;
+  std::string legalizeTag = "tag";
+  int unJoinGroup = 0;
+  int crownType = 2;
+  int authType = 3;
+  int allowRecommend = 0;
+  int userType = 1;
+  int firstReg = 0;
+  int friendVersion = 5;
+  std::string redUrl = "http://127.0.0.1/red";
+  std::string storageIp = "127.0.0.1";
+  int storagePort = 23000;
+  std::string upServer;     // default: the peer's own address
+  std::string downServer;   // default: the peer's own base URL
+  std::string proxyServer;  // default: 127.0.0.1:3294
+  std::vector<std::pair<std::string, std::string>> extraServers;  // listed after the standard kinds
+};
+
+class TPeerLoginService {
+ public:
+  // The server kinds the login reply lists, each pointing at the peer.
+  static const std::vector<std::string>& ServerKinds();
+
+  // Registers the handlers on the peer (which must have started).
+  explicit TPeerLoginService(TestPeer& peer);
+
+  void AddAccount(TPeerAccount account);
+  // The next request of the path is answered with this body (for example a
+  // refusal such as {"code":-8}) instead of the service's own answer.
+  void ScriptNext(const std::string& path, std::string body);
+
+  // QR poll: the first `notYetPolls` polls after this call hold `holdMs` and
+  // answer code 0 ("not yet"); later ones confirm the first account that has
+  // a QR id, with that id encrypted and its registration token. Without
+  // `confirm` every poll holds and answers "not yet".
+  void SetQRScript(int notYetPolls, int holdMs, bool confirm = true);
+  // QR polls received since SetQRScript (scripted ones included).
+  int QRPolls() const;
+
+  // "getinfo" of a group: code 1 with this "result" object text, or a code
+  // of its own (for example -18) when result is empty.
+  void SetGroup(const std::string& groupId, int code, const std::string& resultJson);
+
+  // Checks that failed (a bad signature, token or transaction id), in order.
+  std::vector<std::string> Failures() const;
+
+  // Test-deployment helpers, as the client computes them.
+  static std::string Md5Hex(const std::string& text);
+  static std::string SignVerifyCode(const std::string& code);
+  static std::string EncryptText(const std::string& text);
+
+ private:
+  TPeerReply Handle(const std::string& path, const TPeerRequest& request);
+  TPeerReply AccountReply(const TPeerAccount& account);
+  TPeerReply LoginReply(const TPeerAccount& account);
+  TPeerReply QRPoll();
+  TPeerReply GroupInfo(const TPeerRequest& request);
+  void Fail(const std::string& what);
+
+  TestPeer& peer_;
+  mutable std::mutex mutex_;
+  std::vector<TPeerAccount> accounts_;
+  std::map<std::string, std::string> scripted_;
+  std::map<std::string, std::pair<int, std::string>> groups_;
+  int qrNotYet_ = 1;
+  int qrHoldMs_ = 1000;
+  bool qrConfirm_ = true;
+  int qrPolls_ = 0;
+  std::vector<std::string> failures_;
+};

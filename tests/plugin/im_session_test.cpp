@@ -1,0 +1,303 @@
+// The IM session end to end: the facade's register and unregister, the
+// signed login over UDP against the test peer, the server's letters, keep-
+// alives, silence, re-logins and network changes, on a manual clock.
+#include <regex>
+
+#include "base/hashes.h"
+#include "support/im_login_fixture.h"
+
+namespace {
+
+class IMSessionTest : public IMLoginFixture {};
+
+TEST_F(IMSessionTest, RegisterSendsTheSignedLoginAndRaisesTheSummaryOnAcceptance) {
+  std::vector<std::string> pushes;
+  std::mutex pushMutex;
+  Connection().SetPushHandler([&](const std::string& text, const std::string& host, int port) {
+    std::lock_guard<std::mutex> lock(pushMutex);
+    pushes.push_back(text);
+    EXPECT_EQ(host, "127.0.0.1");
+    EXPECT_EQ(port, peer_.Port());
+  });
+  ASSERT_TRUE(LogIn());
+  EXPECT_EQ(httpLogins_.load(), 1);
+  auto success = host_.EventsOf(_EVENT_LOGIN_SUCCESS);
+  ASSERT_EQ(success.size(), 1u);
+  EXPECT_EQ(success[0].text, kSummary);
+  EXPECT_EQ(success[0].status, 0);
+  EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 1);
+  EXPECT_EQ(Connection().State(), kConnectionRegistered);
+  EXPECT_EQ(SessionState(), kSessionOnline);
+
+  EXPECT_GE(peer_.SessionCounts().probes, TIMConnection::kProbeSends);
+  auto logins = peer_.Logins();
+  ASSERT_EQ(logins.size(), 1u);
+  const PeerImLogin& login = logins[0];
+  EXPECT_TRUE(login.keyValid);
+  EXPECT_TRUE(login.paramsComplete);
+  EXPECT_EQ(login.envelope.method, "register");
+  EXPECT_EQ(login.envelope.client, 1);
+  EXPECT_EQ(login.envelope.from, kAccount);
+  EXPECT_EQ(login.envelope.to, kAccount);
+  EXPECT_TRUE(std::regex_match(login.envelope.id, std::regex("[0-9]{10}@127\\.0\\.0\\.1"))) << login.envelope.id;
+  EXPECT_EQ(login.envelope.transid.substr(login.envelope.transid.find('@') + 1), Md5HexString("device-1"));
+  EXPECT_EQ(login.envelope.transid, Connection().Session().GetTransId());
+  EXPECT_EQ(login.envelope.Param("userid"), "10001");
+  EXPECT_EQ(login.envelope.Param("name"), "Alice");
+  EXPECT_EQ(login.envelope.Param("device"), "1");
+  EXPECT_EQ(login.envelope.Param("language"), "zh-CN");
+  // Parameters in their fixed order on the wire.
+  EXPECT_TRUE(std::regex_search(login.text, std::regex("\"userid\".*\"name\".*\"device\".*\"method\".*\"language\".*\"key\"")))
+      << login.text;
+
+  // A second "t" only refreshes; envelopes (the login's acknowledgement, a
+  // push) go to the push seam, letters do not.
+  peer_.SendText("t");
+  std::string push = peer_.SendPush(kAccount, "im", {{"msgtype", "text"}});
+  ASSERT_TRUE(WaitReal([&] {
+    std::lock_guard<std::mutex> lock(pushMutex);
+    return !pushes.empty() && pushes.back() == push;
+  }));
+  Quiet();
+  EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 1u);
+  EXPECT_EQ(Count(_EVENT_RELOGIN_SUCCESS), 0u);
+  std::lock_guard<std::mutex> lock(pushMutex);
+  for (const auto& text : pushes) EXPECT_EQ(text[0], '{') << text;
+}
+
+TEST_F(IMSessionTest, EachLoginCarriesAFreshKey) {
+  ASSERT_TRUE(LogIn());
+  ASSERT_TRUE(LogIn());
+  auto logins = peer_.Logins();
+  ASSERT_EQ(logins.size(), 2u);
+  EXPECT_NE(logins[0].envelope.id, logins[1].envelope.id);
+  EXPECT_NE(logins[0].envelope.Param("key"), logins[1].envelope.Param("key"));
+  EXPECT_NE(logins[0].envelope.transid, logins[1].envelope.transid);
+  EXPECT_TRUE(logins[1].keyValid);
+}
+
+TEST_F(IMSessionTest, RefusedLoginFailsThenReloginsEveryTenSecondsUntilAccepted) {
+  peer_.SetLoginAnswer(PeerImLoginAnswer::kRefuse);
+  ASSERT_TRUE(SendRegister());
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_LOGIN_FAIL, 1));
+  EXPECT_EQ(host_.EventsOf(_EVENT_LOGIN_FAIL)[0].status, 4);
+  EXPECT_EQ(SessionState(), kSessionOffline);
+  EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 0);
+
+  // Offline: a re-login every 10 s after the login; each refusal is silent.
+  for (int round = 2; round <= 3; ++round) {
+    ASSERT_TRUE(Seconds(9));
+    Quiet();
+    EXPECT_EQ(peer_.Logins().size(), static_cast<size_t>(round - 1));
+    ASSERT_TRUE(Seconds(1));
+    ASSERT_TRUE(peer_.WaitFor([&] { return peer_.Logins().size() == static_cast<size_t>(round); }));
+    ASSERT_TRUE(WaitReal([&] { return SessionState() == kSessionOffline; }));
+  }
+  Quiet();
+  EXPECT_EQ(Count(_EVENT_LOGIN_FAIL), 1u);
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
+
+  peer_.SetLoginAnswer(PeerImLoginAnswer::kAccept);
+  ASSERT_TRUE(Seconds(10));
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_SUCCESS, 1));
+  EXPECT_EQ(host_.EventsOf(_EVENT_RELOGIN_SUCCESS)[0].text, "");
+  EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 0u);
+  EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 1);
+}
+
+TEST_F(IMSessionTest, UnansweredLoginTimesOutAfterTwoMinutes) {
+  struct Case {
+    int answerAfter;  // seconds after the login; -1: never
+    int want100004;
+    int want100005;
+  } cases[] = {{119, 1, 0}, {-1, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answerAfter);
+    host_.Release();
+    StartHost();
+    size_t success = Count(_EVENT_LOGIN_SUCCESS), fail = Count(_EVENT_LOGIN_FAIL);
+    size_t logins = peer_.Logins().size();
+    peer_.SetLoginAnswer(PeerImLoginAnswer::kNone);
+    ASSERT_TRUE(SendRegister());
+    ASSERT_TRUE(Seconds(c.answerAfter > 0 ? c.answerAfter : 119));
+    Quiet();
+    EXPECT_EQ(Count(_EVENT_LOGIN_FAIL), fail);
+    if (c.answerAfter > 0) {
+      peer_.SendText("t");
+      ASSERT_TRUE(host_.WaitForCount(_EVENT_LOGIN_SUCCESS, success + 1));
+      ASSERT_TRUE(Seconds(1));
+    } else {
+      ASSERT_TRUE(Seconds(1));
+      EXPECT_EQ(SessionState(), kSessionLoginTimedOut);
+      // Too late: the timed-out session ignores the answer.
+      peer_.SendText("t");
+      ASSERT_TRUE(Seconds(30));
+      Quiet();
+      EXPECT_EQ(SessionState(), kSessionLoginTimedOut);
+      EXPECT_EQ(peer_.Logins().size(), logins + 1) << "nothing more until the next register";
+    }
+    EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), success + c.want100004);
+    EXPECT_EQ(Count(_EVENT_LOGIN_FAIL), fail + c.want100005);
+    if (c.want100005) {
+      EXPECT_EQ(host_.EventsOf(_EVENT_LOGIN_FAIL).back().status, 4);
+    }
+  }
+}
+
+TEST_F(IMSessionTest, NinetySecondsOfSilenceGoOfflineAndReloginBringsItBack) {
+  ASSERT_TRUE(LogIn());
+  peer_.SetSilent(true);
+  ASSERT_TRUE(Seconds(89));
+  Quiet();
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
+  ASSERT_TRUE(Seconds(1));
+  ASSERT_EQ(Count(_EVENT_RELOGIN_FAIL), 1u);
+  EXPECT_EQ(host_.EventsOf(_EVENT_RELOGIN_FAIL)[0].status, 0);
+  EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 0);
+  EXPECT_EQ(SessionState(), kSessionOffline);
+
+  // The server answers probes again but refuses: a re-login every 10 s.
+  peer_.SetSilent(false);
+  peer_.SetLoginAnswer(PeerImLoginAnswer::kRefuse);
+  for (size_t logins = 2; logins <= 3; ++logins) {
+    ASSERT_TRUE(Seconds(10));
+    ASSERT_TRUE(peer_.WaitFor([&] { return peer_.Logins().size() == logins; }));
+    ASSERT_TRUE(WaitReal([&] { return SessionState() == kSessionOffline; }));
+  }
+  peer_.SetLoginAnswer(PeerImLoginAnswer::kAccept);
+  ASSERT_TRUE(Seconds(10));
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_SUCCESS, 1));
+  Quiet();
+  EXPECT_EQ(peer_.Logins().size(), 4u);
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 1u);
+  EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 1u);
+  EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 1);
+  EXPECT_EQ(SessionState(), kSessionOnline);
+}
+
+TEST_F(IMSessionTest, KeepAlivesThenUnregisterSendsFiveLogoutsAndNothingMore) {
+  ASSERT_TRUE(LogIn());
+  struct Step {
+    int seconds;  // since the login
+    int a;
+    int r;
+  } steps[] = {{29, 0, 0}, {30, 1, 0}, {59, 1, 0}, {60, 1, 1}, {90, 2, 1}, {120, 2, 2}, {180, 3, 3}};
+  int at = 0;
+  for (const Step& s : steps) {
+    ASSERT_TRUE(Seconds(s.seconds - at));
+    at = s.seconds;
+    peer_.WaitFor([&] {
+      auto c = peer_.SessionCounts();
+      return c.keepAlives == s.a && c.reports == s.r;
+    });
+    Quiet();
+    auto counts = peer_.SessionCounts();
+    EXPECT_EQ(counts.keepAlives, s.a) << s.seconds;
+    EXPECT_EQ(counts.reports, s.r) << s.seconds;
+  }
+  EXPECT_EQ(CountAtPeer([](const std::string& t) { return t == "r1alice@vorda"; }), 3);
+  EXPECT_EQ(SessionState(), kSessionOnline) << "the server's answers keep the session alive";
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
+
+  host_.MakeUnRegister();
+  ASSERT_TRUE(peer_.WaitFor([&] { return peer_.SessionCounts().logouts == 5; }));
+  EXPECT_EQ(CountAtPeer([](const std::string& t) { return t == "R1alice@vorda"; }), 5);
+  EXPECT_EQ(SessionState(), kSessionNone);
+  Quiet();
+  size_t fromClient = peer_.ReceivedTexts().size();
+  ASSERT_TRUE(Seconds(120));
+  host_.MakeUnRegister();  // nothing to log out from
+  ASSERT_TRUE(Seconds(1));
+  Quiet();
+  EXPECT_EQ(peer_.ReceivedTexts().size(), fromClient);
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
+}
+
+TEST_F(IMSessionTest, NetworkDownGoesOfflineAndNetworkUpLogsInAgainAtOnce) {
+  ASSERT_TRUE(LogIn());
+  host_.SetNetworkState(0);  // ignored while logged in
+  ASSERT_TRUE(Settle());
+  Quiet();
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
+
+  host_.SetSocketStatus(0);
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1));
+  EXPECT_EQ(SessionState(), kSessionOffline);
+  EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 0);
+  host_.SetSocketStatus(0);  // already offline: nothing more
+  ASSERT_TRUE(Settle());
+  Quiet();
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 1u);
+
+  // Up: token check, re-probe and re-login without waiting for the timer.
+  host_.SetNetworkState(1);
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_SUCCESS, 1));
+  EXPECT_EQ(peer_.Logins().size(), 2u);
+  EXPECT_EQ(Posts().size(), 1u);
+  EXPECT_EQ(SessionState(), kSessionOnline);
+  EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 1);
+}
+
+TEST_F(IMSessionTest, NetworkUpRetriesTheProbeFiveTimesASecondApart) {
+  ASSERT_TRUE(LogIn());
+  host_.SetSocketStatus(0);
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1));
+  ASSERT_TRUE(Settle());
+  peer_.SetSilent(true);
+  host_.SetSocketStatus(1);
+  // Each unanswered probe waits ten seconds, then one second's pause: the
+  // fifth try ends the attempt; the sixth second's worth of probing is the
+  // timer's own 10-second re-probe.
+  ASSERT_TRUE(Seconds(5 * 11));
+  Quiet();
+  EXPECT_EQ(peer_.Logins().size(), 1u);
+  EXPECT_EQ(SessionState(), kSessionOffline);
+  peer_.SetSilent(false);
+  ASSERT_TRUE(WaitReal([&] {
+    Seconds(1);
+    return Count(_EVENT_RELOGIN_SUCCESS) == 1;
+  }));
+  EXPECT_EQ(SessionState(), kSessionOnline);
+}
+
+TEST_F(IMSessionTest, LoginCompletesThroughResendsWhenThirtyPercentIsDropped) {
+  peer_.SetSeed(20240611);
+  // Everything the client sends and every acknowledgement; the server's
+  // one-letter answers are never resent by anyone, so they are left alone.
+  peer_.AddRule({PeerImDirection::kIn, PeerImMatch::kAll, PeerImAction::kDrop, 1, 0.3});
+  peer_.AddRule({PeerImDirection::kOut, PeerImMatch::kResponses, PeerImAction::kDrop, 1, 0.3});
+  host_.MakeRegister();
+  ASSERT_TRUE(WaitReal([&] {
+    Seconds(1);
+    return Count(_EVENT_LOGIN_SUCCESS) == 1;
+  }, 60000));
+  Quiet();
+  EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 1u);
+  EXPECT_EQ(Count(_EVENT_LOGIN_FAIL), 0u);
+  for (const auto& login : peer_.Logins()) EXPECT_TRUE(login.keyValid);
+  int dropped = 0;
+  for (const auto& d : peer_.Datagrams()) dropped += d.dropped;
+  EXPECT_GT(dropped, 0);
+}
+
+TEST_F(IMSessionTest, AnOnlineSessionStaysUpUnderManyLettersFromTheProcessingThread) {
+  ASSERT_TRUE(LogIn());
+  std::atomic<bool> stop{false};
+  std::thread letters([&] {
+    while (!stop) {
+      peer_.SendText("t");
+      peer_.SendText("x");
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  });
+  ASSERT_TRUE(Seconds(200));
+  stop = true;
+  letters.join();
+  Quiet();
+  EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 1u);
+  EXPECT_EQ(Count(_EVENT_RELOGIN_SUCCESS), 0u);
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
+  EXPECT_EQ(SessionState(), kSessionOnline);
+}
+
+}  // namespace
