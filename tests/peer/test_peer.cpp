@@ -131,7 +131,9 @@ bool TestPeer::Start() {
   server.set_tcp_nodelay(true);
   engine_->port = server.bind_to_any_port("127.0.0.1");
   if (engine_->port <= 0) return false;
-  engine_->thread = std::thread([this] { engine_->server.listen_after_bind(); });
+  // The thread holds the engine itself, not the member that Stop resets.
+  Engine* engine = engine_.get();
+  engine_->thread = std::thread([engine] { engine->server.listen_after_bind(); });
 
   auto listener = [this](const std::string& scheme) {
     TPeerFront::Listener l;
