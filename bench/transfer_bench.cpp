@@ -124,10 +124,10 @@ void CurlDownload(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
 
-BENCHMARK(OurStorageUpload)->Name("Upload100MiB/storage/ours")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(OurHttpUpload)->Name("Upload100MiB/http/ours")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(CurlUpload)->Name("Upload100MiB/http/curl")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(OurDownload)->Name("Download100MiB/http/ours")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(CurlDownload)->Name("Download100MiB/http/curl")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OurStorageUpload)->Name("Upload100MiB/storage/ours")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(OurHttpUpload)->Name("Upload100MiB/http/ours")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(CurlUpload)->Name("Upload100MiB/http/curl")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(OurDownload)->Name("Download100MiB/http/ours")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(CurlDownload)->Name("Download100MiB/http/curl")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
