@@ -170,6 +170,21 @@ class PLUGIN_EXPORT TAPIInterface {
   int SendVoiceCall(const char* channelName, const char* touser, int cmd, const char* reason);
   int UpdateUsersInfo(int dialogID);
 
+  // Object-storage transfers, queued to the object-storage workers: each
+  // returns the dialog id its answer will carry.
+  int UploadFileAliOSS(int dialogID, const char* path, int n);
+  int DownloadFileAliOSS(int dialogID, const char* object, const char* path, int n);
+  // Does nothing; returns -1.
+  int UploadDumpFileAliOSS(int dialogID, const char* path);
+
+  // Synchronous requests on the caller's thread, answered by their result.
+  const char* SyncSendGet(int dialogID, const char* url);
+  const char* SyncSendPost(int dialogID, const char* url, const char* body);
+  const char* UploadFileSync(int dialogID, const char* path, int n);
+  int DownloadFileSync(int dialogID, const char* url, const char* path, int n);
+  const char* UploadFileSyncAliOSS(const char* path);
+  int DownloadFileSyncAliOSS(const char* object, const char* path);
+
   // Delivery of finished packets and packet-less events to the callback, one
   // at a time under the process-wide callback mutex. The packet is freed
   // whether or not a callback is registered.

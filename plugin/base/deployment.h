@@ -28,3 +28,12 @@ inline constexpr char kAppCfgKeyBase64[] =
 // Appended to the IM login envelope's id and from before hashing its "key";
 // never sent.
 inline constexpr char kIMLoginSalt[] = "!!@@##$$%%((**))~~&&qmwnebrvtcyxuzilokpjhg;fdsa'z[qwpoeiru[]]mmxx";
+
+// Object storage: the bucket's endpoint host (its first label is the bucket
+// name that begins every signed resource path), reached over https on
+// kOssBucketPort, and the access key that signs the requests. Tests point the
+// connection at the test peer (SetOssConfig) and keep these values.
+inline constexpr char kOssBucketHost[] = "vorda-files.oss.example.com";
+inline constexpr int kOssBucketPort = 443;
+inline constexpr char kOssAccessKeyId[] = "TPCQl0Us3Ry6Ja3Y";
+inline constexpr char kOssAccessKeySecret[] = "Rk2Ty7Pq9Lm4Xw6Vb3Nc8Hd5Js1Gf0";

@@ -13,6 +13,7 @@
 #include "base/utils.h"
 #include "im/sync_manager.h"
 #include "logic/user_handler.h"
+#include "net/file_transfer.h"
 #include "net/http_msg.h"
 #include "net/socket_util.h"
 
@@ -204,6 +205,15 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
     case _REQUEST_HTTP_USERCOMMAND:
       packet->status = TUserHandler(*this).RunUserCommand(*packet);
       packet->timer = static_cast<int>(ElapsedMs(start));
+      break;
+    case _REQUEST_HTTP_UPLOADFILE:
+      packet->status = TFileTransfer(*this).Upload(*packet);
+      break;
+    case _REQUEST_HTTP_DOWNFILE:
+      packet->status = TFileTransfer(*this).Download(*packet);
+      break;
+    case _REQUEST_HTTP_UPLOADDUMP:
+      packet->status = TFileTransfer(*this).UploadDump(*packet);
       break;
     default:
       packet->status = 0;  // no handler: answered at once

@@ -44,7 +44,8 @@ TEST(HostApi, QueuedRequestsFromManyThreadsAreAnsweredOneAtATime) {
   }
   EXPECT_EQ(answered, asked);
   EXPECT_EQ(host.MaxConcurrentDeliveries(), 1) << "deliveries never overlap";
-  EXPECT_EQ(host.EventsOf(kWorkerStarted).size(), 4u) << "each main worker announces itself once";
+  EXPECT_EQ(host.EventsOf(kWorkerStarted).size(), 8u)
+      << "each main worker and each object-storage worker announces itself once";
 }
 
 TEST(HostApi, ReleaseStopsEverythingPromptlyAndNothingArrivesAfterIt) {

@@ -131,7 +131,8 @@ bool TestPeer::Start() {
   server.set_tcp_nodelay(true);
   engine_->port = server.bind_to_any_port("127.0.0.1");
   if (engine_->port <= 0) return false;
-  Engine* engine = engine_.get();  // not engine_: Stop resets it while this thread ends
+  // The thread holds the engine itself, not the member that Stop resets.
+  Engine* engine = engine_.get();
   engine_->thread = std::thread([engine] { engine->server.listen_after_bind(); });
 
   auto listener = [this](const std::string& scheme) {
@@ -176,9 +177,17 @@ void TestPeer::SetHandler(const std::string& path, Handler handler) {
   routes_[path] = std::move(route);
 }
 
+void TestPeer::SetFallbackHandler(Handler handler) {
+  auto route = std::make_shared<Route>();
+  route->handler = std::move(handler);
+  std::lock_guard<std::mutex> lock(mutex_);
+  fallback_ = route->handler ? std::move(route) : nullptr;
+}
+
 void TestPeer::ClearScripts() {
   std::lock_guard<std::mutex> lock(mutex_);
   routes_.clear();
+  fallback_.reset();
 }
 
 std::vector<TPeerRequest> TestPeer::Requests() const {
@@ -223,5 +232,5 @@ TPeerRequest TestPeer::TakeRecord(int enginePort) {
 std::shared_ptr<const TestPeer::Route> TestPeer::FindRoute(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = routes_.find(path);
-  return it == routes_.end() ? nullptr : it->second;
+  return it == routes_.end() ? fallback_ : it->second;
 }

@@ -67,6 +67,8 @@ class TestPeer {
   void SetReply(const std::string& path, TPeerReply reply);
   // Scripts a path with a handler that builds each reply from the request.
   void SetHandler(const std::string& path, Handler handler);
+  // Answers every path that has no script of its own (404 while unset).
+  void SetFallbackHandler(Handler handler);
   void ClearScripts();
 
   // Every request received so far, oldest first.
@@ -90,6 +92,7 @@ class TestPeer {
 
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<const Route>> routes_;
+  std::shared_ptr<const Route> fallback_;
   std::vector<TPeerRequest> requests_;
   // Header blocks relayed but not yet answered, by engine-side port.
   std::map<int, std::deque<std::pair<std::string, std::string>>> pendingHeaders_;

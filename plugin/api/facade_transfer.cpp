@@ -1,0 +1,80 @@
+// The facade's object-storage transfers (queued) and its synchronous requests.
+#include <memory>
+
+#include "api/api_codes.h"
+#include "api/api_interface.h"
+#include "api/engine.h"
+#include "api/plugin_state.h"
+#include "api/string_pool.h"
+#include "net/file_transfer.h"
+#include "net/http_task_manager.h"
+#include "net/oss_file.h"
+
+namespace {
+
+std::unique_ptr<TAPIPacket> MakePacket(int code, int dialogID, std::string param1, std::string param2 = "",
+                                       std::string param3 = "") {
+  auto packet = std::make_unique<TAPIPacket>();
+  packet->code = code;
+  packet->dialogID = dialogID;
+  packet->param1 = std::move(param1);
+  packet->param2 = std::move(param2);
+  packet->param3 = std::move(param3);
+  return packet;
+}
+
+// Queues on the engine's object-storage workers; without an engine nothing is queued.
+int QueueToObjectStorage(std::unique_ptr<TAPIPacket> packet) {
+  int dialogID = packet->dialogID;
+  if (TAPIEngine* engine = GetAPIEngine()) engine->OssFile().PostPacket(std::move(packet));
+  return dialogID;
+}
+
+}  // namespace
+
+int TAPIInterface::UploadFileAliOSS(int dialogID, const char* path, int n) {
+  return QueueToObjectStorage(MakePacket(_REQUEST_OSS_UPLOAD, dialogID, ArgText(path), "", std::to_string(n)));
+}
+
+int TAPIInterface::DownloadFileAliOSS(int dialogID, const char* object, const char* path, int n) {
+  return QueueToObjectStorage(
+      MakePacket(_REQUEST_OSS_DOWNLOAD, dialogID, ArgText(path), ArgText(object), std::to_string(n)));
+}
+
+int TAPIInterface::UploadDumpFileAliOSS(int, const char*) { return -1; }
+
+const char* TAPIInterface::SyncSendGet(int, const char* url) {
+  THttpTaskManager manager(nullptr);
+  int error = 0;
+  return PoolText(manager.SyncGet(ArgText(url), error));
+}
+
+const char* TAPIInterface::SyncSendPost(int, const char* url, const char* body) {
+  THttpTaskManager manager(nullptr);
+  int error = 0;
+  return PoolText(manager.SyncPost(ArgText(url), ArgText(body), error));
+}
+
+// The download URL of the stored file, or "" when the upload failed.
+const char* TAPIInterface::UploadFileSync(int dialogID, const char* path, int n) {
+  static thread_local std::string buffer;
+  THttpTaskManager manager(nullptr);
+  std::string remotePath;
+  int result = TFileTransfer(manager).UploadToStorage(dialogID, ArgText(path), n, remotePath);
+  return KeepText(buffer, result == 0 ? THttpTaskManager::BuildHostURL(remotePath) : std::string());
+}
+
+int TAPIInterface::DownloadFileSync(int, const char* url, const char* path, int) {
+  THttpTaskManager manager(nullptr);
+  return TFileTransfer(manager).DownloadFileSync(ArgText(url), ArgText(path));
+}
+
+const char* TAPIInterface::UploadFileSyncAliOSS(const char* path) {
+  TAPIEngine* engine = GetAPIEngine();
+  return engine ? PoolText(engine->OssFile().UploadFileSync(ArgText(path))) : EmptyText();
+}
+
+int TAPIInterface::DownloadFileSyncAliOSS(const char* object, const char* path) {
+  TAPIEngine* engine = GetAPIEngine();
+  return engine ? engine->OssFile().DownloadFileSync(ArgText(path), ArgText(object)) : kHttpNoHost;
+}

@@ -1,0 +1,275 @@
+#include "net/file_transfer.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "api/api_codes.h"
+#include "api/engine.h"
+#include "api/plugin_state.h"
+#include "base/clock.h"
+#include "base/codec.h"
+#include "base/json_util.h"
+#include "base/trans_id.h"
+#include "base/utils.h"
+#include "im/http_login.h"
+#include "net/http_client.h"
+#include "net/http_task_manager.h"
+#include "net/socket_util.h"
+
+namespace {
+
+constexpr int kConnectSeconds = 30;
+constexpr int64_t kIdleLimitMs = 30000;
+constexpr int kHeaderSize = 10;
+constexpr int kTrackerQuery = 101;
+constexpr int kStorageUpload = 11;
+constexpr int kTrackerBodySize = 40;
+constexpr int kTrackerBodyLimit = 50;
+constexpr int kStorageReplyLimit = 128;
+constexpr int kGroupField = 16;
+constexpr int kIpField = 15;
+constexpr int kExtensionField = 6;
+constexpr size_t kFilePiece = 4096;
+
+// Closes the sockets and the file of one upload on every path out.
+struct TUploadResources {
+  int tracker = -1;
+  int storage = -1;
+  FILE* file = nullptr;
+  ~TUploadResources() {
+    CloseSocket(tracker);
+    CloseSocket(storage);
+    if (file) fclose(file);
+  }
+};
+
+void PutBigEndian(char* out, uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) {
+    out[i] = static_cast<char>(value & 0xff);
+    value >>= 8;
+  }
+}
+
+uint32_t GetBigEndian32(const char* data) {
+  return (static_cast<uint32_t>(static_cast<unsigned char>(data[0])) << 24) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(data[1])) << 16) |
+         (static_cast<uint32_t>(static_cast<unsigned char>(data[2])) << 8) |
+         static_cast<uint32_t>(static_cast<unsigned char>(data[3]));
+}
+
+// A NUL-padded text field that may fill its width without a terminator.
+std::string FieldText(const char* data, size_t width) { return std::string(data, strnlen(data, width)); }
+
+// The extension sent to the storage server: the text after the last "." of
+// the name after the last "\" (else "/"); empty when the path has neither
+// separator or the name has no ".".
+std::string UploadExtension(const std::string& path) {
+  size_t separator = path.rfind('\\');
+  if (separator == std::string::npos) separator = path.rfind('/');
+  if (separator == std::string::npos) return "";
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < separator) return "";
+  return path.substr(dot + 1);
+}
+
+// The file name after the last "\" or "/".
+std::string ExtractFileName(const std::string& path) {
+  size_t separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// Per mille of sent out of size, in the steps the progress events use.
+int UploadPerMille(int64_t sent, int64_t size) {
+  return static_cast<int>(size >= 1000000 ? sent / (size / 1000) : sent * 1000 / size);
+}
+
+// Receives one reply header; the body length is bytes 4-7.
+bool ReceiveHeader(int sock, uint32_t& bodyLength) {
+  char header[kHeaderSize];
+  int received = 0;
+  if (ReceiveExact(sock, header, kHeaderSize, received) != 0) return false;
+  bodyLength = GetBigEndian32(header + 4);
+  return true;
+}
+
+}  // namespace
+
+int ReceiveExact(int sock, char* buffer, int count, int& received) {
+  received = 0;
+  int64_t lastData = GetClock().NowMs();
+  while (received < count) {
+    if (IsPluginExiting() || GetClock().NowMs() - lastData >= kIdleLimitMs) return -1;
+    if (!WaitReadable(sock)) continue;
+    ssize_t n = recv(sock, buffer + received, static_cast<size_t>(count - received), 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+    if (n <= 0) return -1;
+    received += static_cast<int>(n);
+    lastData = GetClock().NowMs();
+  }
+  return 0;
+}
+
+void RaiseTransferEvent(int code, int dialogID, int value, const std::string& text) {
+  if (TAPIEngine* engine = GetAPIEngine()) engine->HttpTaskManager().RaiseEvent(code, value, dialogID, text);
+}
+
+int TFileTransfer::StorageUpload(const THttpHost& tracker, const std::string& path, int withProgress, int dialogID,
+                                 std::string& remotePath) {
+  TUploadResources res;
+  res.tracker = TcpConnect(tracker.host, tracker.port, kConnectSeconds);
+  if (res.tracker < 1) return kStorageTrackerUnreachable;
+
+  char query[kHeaderSize] = {};
+  query[8] = kTrackerQuery;
+  if (!SendAll(res.tracker, query, kHeaderSize)) return kStorageQueryNotSent;
+  uint32_t bodyLength = 0;
+  if (!ReceiveHeader(res.tracker, bodyLength)) return kStorageNoTrackerHeader;
+  if (bodyLength >= kTrackerBodyLimit) return kStorageTrackerBodyTooLong;
+  char trackerBody[kTrackerBodyLimit];
+  int received = 0;
+  if (ReceiveExact(res.tracker, trackerBody, static_cast<int>(bodyLength), received) != 0) {
+    return kStorageNoTrackerBody;
+  }
+  if (bodyLength != kTrackerBodySize) return kStorageTrackerBodySize;
+
+  int64_t size = FileSize(path);
+  if (size <= 0) return kStorageEmptyFile;
+
+  std::string storageHost = FieldText(trackerBody + kGroupField, kIpField);
+  int storagePort = static_cast<int>(GetBigEndian32(trackerBody + 35));
+  int storePathIndex = static_cast<signed char>(trackerBody[39]);
+  // The login reply's "storageip" names the storage host; the port stays the tracker's.
+  std::string named = GetLoginResults().storageHost;
+  if (!named.empty()) storageHost = named;
+  res.storage = TcpConnect(storageHost, storagePort, kConnectSeconds);
+  if (res.storage < 1) return kStorageUnreachable;
+
+  // The file is opened before the request goes out, so the storage server is
+  // never promised bytes that cannot follow.
+  res.file = OpenFileAnsi(path, "rb");
+  char request[25] = {};
+  PutBigEndian(request, static_cast<uint64_t>(size) + 15, 8);
+  request[8] = kStorageUpload;
+  request[10] = static_cast<char>(storePathIndex);
+  PutBigEndian(request + 11, static_cast<uint64_t>(size), 8);
+  std::string extension = UploadExtension(path);
+  memcpy(request + 19, extension.data(), std::min<size_t>(extension.size(), kExtensionField));
+  if (!res.file) return kStorageFileNotOpened;
+  if (!SendAll(res.storage, request, sizeof request)) return kStorageRequestNotSent;
+
+  char piece[kFilePiece];
+  int64_t sent = 0;
+  int lastPerMille = 0;
+  while (sent < size) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(kFilePiece, size - sent));
+    if (fread(piece, 1, want, res.file) != want) return kStorageShortRead;
+    if (IsPluginExiting() || !SendAll(res.storage, piece, static_cast<int>(want))) return kStorageDataNotSent;
+    sent += static_cast<int64_t>(want);
+    if (withProgress) {
+      int perMille = UploadPerMille(sent, size);
+      if (perMille != lastPerMille) {
+        lastPerMille = perMille;
+        RaiseTransferEvent(_EVENT_REPORT_SENDFILEPROGRESS, dialogID, perMille, "");
+      }
+    }
+  }
+
+  if (!ReceiveHeader(res.storage, bodyLength)) return kStorageNoReplyHeader;
+  if (bodyLength >= kStorageReplyLimit) return kStorageReplyTooLong;
+  char reply[kStorageReplyLimit];
+  if (ReceiveExact(res.storage, reply, static_cast<int>(bodyLength), received) != 0) return kStorageNoReplyBody;
+  if (bodyLength <= kGroupField) return kStorageReplyTooShort;
+  remotePath = "/" + FieldText(reply, kGroupField) + "/" + FieldText(reply + kGroupField, bodyLength - kGroupField);
+  return kStorageOk;
+}
+
+int TFileTransfer::UploadToStorage(int dialogID, const std::string& path, int withProgress, std::string& remotePath) {
+  remotePath.clear();
+  TAPIEngine* engine = GetAPIEngine();
+  THttpHost tracker;
+  if (engine) {
+    engine->ReadSession([&](const TEngineSession& s) {
+      tracker.host = s.upHost;
+      tracker.port = s.upPort;
+      return 0;
+    });
+  }
+  if (tracker.host.empty() || tracker.port == 0) return kUploadNoServer;
+  return StorageUpload(tracker, path, withProgress, dialogID, remotePath) == kStorageOk ? 0 : kUploadFailed;
+}
+
+int TFileTransfer::Upload(TAPIPacket& packet) {
+  std::string remotePath;
+  int result = UploadToStorage(packet.dialogID, packet.param1, AtoiText(packet.param2), remotePath);
+  if (result == 0) {
+    packet.result = BuildResultJson(MakeJsonStringItem("url", THttpTaskManager::BuildHostURL(remotePath)));
+  }
+  return result;
+}
+
+int TFileTransfer::UploadDump(TAPIPacket& packet) {
+  std::string remotePath;
+  int result = UploadToStorage(packet.dialogID, packet.param1, 0, remotePath);
+  if (result != 0) return result;
+  std::string body = WrapJsonObject(MakeJsonStringItem("transid", MakeTransID("")) + MakeJsonKey("size") +
+                                    std::to_string(FileSize(packet.param1)) + "," +
+                                    MakeJsonStringItem("name", ExtractFileName(packet.param1)) +
+                                    MakeJsonStringItem("url", THttpTaskManager::BuildHostURL(remotePath)));
+  return manager_.RunPostTask(packet, THttpTaskManager::BuildServiceURL("/public/info/uploaddump.do", "PUBSERVER"),
+                              body);
+}
+
+int TFileTransfer::Download(TAPIPacket& packet) {
+  THttpBaseClient* client = manager_.PickClient(packet.tag, packet.param1);
+  if (!client) return kDownloadFailed;
+  return DownloadToFile(packet.param1, packet.param2, AtoiText(packet.param3), packet.dialogID, *client);
+}
+
+int TFileTransfer::DownloadToFile(const std::string& url, const std::string& path, int withProgress, int dialogID,
+                                  THttpBaseClient& client) {
+  if (url.empty() || path.empty()) return kDownloadNoTarget;
+  const std::string temp = path + ".bak";
+  FILE* file = OpenFileAnsi(temp, "wb");
+  if (!file) return kDownloadNoTempFile;
+  THttpHost host;
+  std::string target = SplitUrl(url, host.host, host.port);
+  int gzip = 0;
+  bool ok = !host.host.empty() &&
+            manager_.GetToFile(client, host, target, file, withProgress, dialogID, gzip) == kHttpOk;
+  ok = fclose(file) == 0 && ok;
+  if (!ok) {
+    remove(temp.c_str());
+    return kDownloadFailed;
+  }
+  if (gzip) {
+    const std::string packed = temp + ".temp.gz";
+    bool decoded = rename(temp.c_str(), packed.c_str()) == 0 && GunzipFile(packed, temp) == 1;
+    remove(packed.c_str());
+    if (!decoded) {
+      remove(temp.c_str());
+      return kDownloadBadGzip;
+    }
+  }
+  // rename replaces the old file in one step: readers see the old or the new
+  // file, never a missing or partial one.
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    remove(temp.c_str());
+    return kDownloadNoTempFile;
+  }
+  return kDownloadOk;
+}
+
+int TFileTransfer::DownloadFileSync(const std::string& url, const std::string& path) {
+  std::unique_ptr<THttpBaseClient> client;
+  if (url.find("https") != std::string::npos) {
+    client = std::make_unique<THttpsClient>();
+  } else {
+    client = std::make_unique<THttpClient>();
+  }
+  return DownloadToFile(url, path, 0, 0, *client);
+}

@@ -1,0 +1,93 @@
+// File transfers of the service: uploads to the file-storage servers over the
+// FastDFS tracker and storage messages (plain TCP), and downloads over HTTP(S)
+// into a local file that is replaced only when the download is whole.
+#pragma once
+
+#include <string>
+
+#include "net/http_msg.h"
+
+class TAPIPacket;
+class THttpBaseClient;
+class THttpTaskManager;
+
+// StorageUpload results.
+enum TStorageUploadResult {
+  kStorageOk = 0,
+  kStorageTrackerUnreachable = -1,
+  kStorageQueryNotSent = -2,
+  kStorageNoTrackerHeader = -3,
+  kStorageTrackerBodyTooLong = -4,
+  kStorageNoTrackerBody = -5,
+  kStorageTrackerBodySize = -6,
+  kStorageEmptyFile = -7,
+  kStorageUnreachable = -8,
+  kStorageRequestNotSent = -9,
+  kStorageFileNotOpened = -10,
+  kStorageShortRead = -12,
+  kStorageDataNotSent = -13,
+  kStorageNoReplyHeader = -14,
+  kStorageReplyTooLong = -15,
+  kStorageNoReplyBody = -16,
+  kStorageReplyTooShort = -17,
+};
+
+// UploadToStorage results besides 0.
+constexpr int kUploadFailed = 1;
+constexpr int kUploadNoServer = -100;
+
+// Download results.
+enum TDownloadResult {
+  kDownloadOk = 0,
+  kDownloadNoTarget = 1,     // empty URL or local path
+  kDownloadNoTempFile = 2,   // the ".bak" file cannot be created or put in place
+  kDownloadFailed = 3,       // no host in the URL, or the transfer failed
+  kDownloadBadGzip = 4,      // the gzip body could not be decoded
+};
+
+// Reads exactly count bytes from the socket into buffer. Fails when 30
+// seconds (of the clock in force) pass without data, when the peer closes or
+// errs, or when the plugin is exiting. received counts the bytes read.
+// Returns 0 when all arrived, else -1.
+int ReceiveExact(int sock, char* buffer, int count, int& received);
+
+// Raises an event through the engine's HTTP task manager with status = value;
+// nothing without an engine.
+void RaiseTransferEvent(int code, int dialogID, int value, const std::string& text);
+
+class TFileTransfer {
+ public:
+  explicit TFileTransfer(THttpTaskManager& manager) : manager_(manager) {}
+
+  // Asks the tracker for a storage server and uploads the file there. On 0
+  // remotePath is "/group/name"; otherwise a TStorageUploadResult. With
+  // withProgress, event 100002 carries each new per mille sent. Everything
+  // opened is closed on every path.
+  int StorageUpload(const THttpHost& tracker, const std::string& path, int withProgress, int dialogID,
+                    std::string& remotePath);
+  // StorageUpload to the session's upload server: 0 with remotePath,
+  // kUploadNoServer without an upload server, kUploadFailed otherwise.
+  int UploadToStorage(int dialogID, const std::string& path, int withProgress, std::string& remotePath);
+
+  // Request 200103: param1 local path, param2 with-progress flag. On success
+  // the result text carries the file's download URL as "url".
+  int Upload(TAPIPacket& packet);
+  // Request 200104: param1 URL, param2 local path, param3 with-progress flag,
+  // on the packet worker's client.
+  int Download(TAPIPacket& packet);
+  // Request 200105: uploads the crash dump in param1, then reports it to
+  // "/public/info/uploaddump.do"; the POST's result and reply are the answer.
+  int UploadDump(TAPIPacket& packet);
+
+  // Downloads url into path through path + ".bak": the file at path is
+  // replaced (by rename) only after a whole, decoded download, and no
+  // temporary file is left behind. Returns a TDownloadResult.
+  int DownloadToFile(const std::string& url, const std::string& path, int withProgress, int dialogID,
+                     THttpBaseClient& client);
+  // DownloadToFile on the caller's thread with a fresh client for the URL's
+  // scheme, without progress events.
+  int DownloadFileSync(const std::string& url, const std::string& path);
+
+ private:
+  THttpTaskManager& manager_;
+};

@@ -1,0 +1,238 @@
+#include "net/oss_file.h"
+
+#include <cstdio>
+
+#include "api/api_codes.h"
+#include "api/engine.h"
+#include "api/plugin_state.h"
+#include "base/clock.h"
+#include "base/codec.h"
+#include "base/deployment.h"
+#include "base/hashes.h"
+#include "base/os_base.h"
+#include "base/utils.h"
+#include "net/http_task_manager.h"
+#include "net/socket_util.h"
+
+namespace {
+
+const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char kPutHeaders[] = "x-oss-object-acl:private\nx-oss-storage-class:Standard\n";
+
+TOssConfig DeploymentConfig() {
+  TOssConfig config;
+  config.bucketHost = kOssBucketHost;
+  config.accessKeyId = kOssAccessKeyId;
+  config.accessKeySecret = kOssAccessKeySecret;
+  config.targetHost = kOssBucketHost;
+  config.targetPort = kOssBucketPort;
+  return config;
+}
+
+std::mutex g_configMutex;
+TOssConfig g_config = DeploymentConfig();
+
+// "Www, DD Mon YYYY hh:mm:ss" of a broken-down time.
+std::string DateText(const tm& t) {
+  char text[64];
+  snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d", kDays[t.tm_wday % 7], t.tm_mday,
+           kMonths[t.tm_mon % 12], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  return text;
+}
+
+std::string CommonHeader(const std::string& verb, const std::string& objectKey, const std::string& date,
+                         const TOssConfig& config) {
+  return verb + " " + objectKey + " HTTP/1.1\r\nAccept:  */*\r\nConnection: Keep-Alive\r\nHost: " +
+         config.bucketHost + "\r\nDate: " + date + " GMT\r\n";
+}
+
+std::string AuthorizationLine(const std::string& verb, const std::string& objectKey, const std::string& date,
+                              const TOssConfig& config) {
+  std::string signature =
+      OssSignature(OssStringToSign(verb, date, objectKey, config.BucketName()), config.accessKeySecret);
+  return "Authorization: OSS " + config.accessKeyId + ":" + signature + "\r\n";
+}
+
+THttpHost Target(const TOssConfig& config) { return THttpHost{config.targetHost, config.targetPort}; }
+
+}  // namespace
+
+TOssConfig GetOssConfig() {
+  std::lock_guard<std::mutex> lock(g_configMutex);
+  return g_config;
+}
+
+void SetOssConfig(TOssConfig config) {
+  std::lock_guard<std::mutex> lock(g_configMutex);
+  g_config = std::move(config);
+}
+
+void ResetOssConfig() { SetOssConfig(DeploymentConfig()); }
+
+std::string OssDate(time_t utc) {
+  tm t{};
+  gmtime_r(&utc, &t);
+  return DateText(t);
+}
+
+std::string OssStringToSign(const std::string& verb, const std::string& date, const std::string& objectKey,
+                            const std::string& bucketName) {
+  return verb + "\n\n\n" + date + " GMT\n" + (verb == "PUT" ? kPutHeaders : "") + "/" + bucketName + objectKey;
+}
+
+std::string OssSignature(const std::string& stringToSign, const std::string& secret) {
+  uint8_t digest[20];
+  size_t length = sizeof digest;
+  HmacSha1(reinterpret_cast<const uint8_t*>(secret.data()), secret.size(),
+           reinterpret_cast<const uint8_t*>(stringToSign.data()), stringToSign.size(), digest, &length);
+  return Base64Encode(std::string_view(reinterpret_cast<const char*>(digest), length));
+}
+
+std::string BuildOssGet(const std::string& objectKey, const std::string& date, const TOssConfig& config) {
+  return CommonHeader("GET", objectKey, date, config) + AuthorizationLine("GET", objectKey, date, config) + "\r\n";
+}
+
+std::string BuildOssPut(const std::string& objectKey, int64_t contentLength, const std::string& date,
+                        const TOssConfig& config) {
+  return CommonHeader("PUT", objectKey, date, config) + "Content-Length: " + std::to_string(contentLength) +
+         "\r\nx-oss-object-acl:private\r\nx-oss-storage-class:Standard\r\n" +
+         AuthorizationLine("PUT", objectKey, date, config) + "\r\n";
+}
+
+std::string OssObjectKey(const std::string& account, const std::string& localPath, time_t now) {
+  tm utc{};
+  gmtime_r(&now, &utc);
+  char folder[32];
+  snprintf(folder, sizeof folder, "%04d-%02d-%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+  tm local{};
+  localtime_r(&now, &local);
+  long offset = local.tm_gmtoff;
+  char zone[40];
+  snprintf(zone, sizeof zone, " %c%02lu%02lu", offset < 0 ? '-' : '+', static_cast<unsigned long>(labs(offset) / 3600),
+           static_cast<unsigned long>(labs(offset) % 3600 / 60));
+  size_t dot = localPath.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : localPath.substr(dot);
+  return "/" + std::string(folder) + "/" + Md5HexString(account + DateText(local) + zone + localPath) + extension;
+}
+
+AliOSSFile::AliOSSFile(TPacketSink sink) : sink_(std::move(sink)) {}
+
+AliOSSFile::~AliOSSFile() { Stop(); }
+
+int AliOSSFile::Start() {
+  if (started_) return 1;
+  started_ = true;
+  if (TAPIEngine* engine = GetAPIEngine()) {
+    TEngineSession s = engine->Session();
+    InitTls(s.tlsCertFile.c_str(), s.tlsKeyFile.c_str(), s.tlsPassword.c_str());
+  }
+  for (int i = 0; i < kWorkers; ++i) {
+    workers_[i] = std::make_unique<Worker>();
+    workers_[i]->thread = std::make_unique<TBaseThread>([this, i] {
+      WorkerLoop(i);
+      return 0u;
+    });
+  }
+  return 1;
+}
+
+void AliOSSFile::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (auto& worker : workers_) {
+    if (worker) worker->tls.Abort();
+  }
+  for (auto& worker : workers_) {
+    if (worker) worker->thread.reset();  // joins
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.clear();
+}
+
+void AliOSSFile::PostPacket(std::unique_ptr<TAPIPacket> packet) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) return;
+    queue_.push_back(std::move(packet));
+  }
+  wake_.notify_one();
+}
+
+std::unique_ptr<TAPIPacket> AliOSSFile::Take() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  GetClock().WaitFor(lock, wake_, -1, [this] { return stopping_ || !queue_.empty() || IsPluginExiting(); });
+  if (stopping_ || IsPluginExiting() || queue_.empty()) return nullptr;
+  auto packet = std::move(queue_.front());
+  queue_.pop_front();
+  return packet;
+}
+
+void AliOSSFile::WorkerLoop(int index) {
+  auto started = std::make_unique<TAPIPacket>();
+  started->code = _EVENT_WORKER_STARTED;
+  sink_(std::move(started));
+  THttpBaseClient& client = workers_[index]->tls;
+  while (auto packet = Take()) {
+    packet->tag = index;
+    int64_t begin = GetClock().NowMs();
+    int withProgress = AtoiText(packet->param3);
+    std::string objectKey;
+    switch (packet->code) {
+      case _REQUEST_OSS_UPLOAD:
+        packet->status = Upload(client, packet->param1, withProgress, packet->dialogID, objectKey);
+        break;
+      case _REQUEST_OSS_DOWNLOAD:
+        packet->status = Download(client, packet->param1, packet->param2, withProgress, packet->dialogID);
+        break;
+      default:
+        packet->status = 0;
+        break;
+    }
+    packet->timer = static_cast<int>(GetClock().NowMs() - begin);
+    sink_(std::move(packet));
+  }
+}
+
+int AliOSSFile::Download(THttpBaseClient& client, const std::string& localPath, const std::string& objectKey,
+                         int withProgress, int dialogID) {
+  TOssConfig config = GetOssConfig();
+  std::string request = BuildOssGet(objectKey, OssDate(time(nullptr)), config);
+  const std::string temp = localPath + ".bak";
+  FILE* file = OpenFileAnsi(temp, "wb");
+  if (!file) return kHttpNoReply;
+  THttpTaskManager manager(nullptr);
+  int gzip = 0;
+  int result = manager.GetToFile(client, Target(config), request, file, withProgress, dialogID, gzip);
+  if (fclose(file) != 0 && result == kHttpOk) result = kHttpNoReply;
+  // rename replaces the old file in one step; a failed download leaves the
+  // old file as it was and no temporary file behind.
+  if (result == kHttpOk && rename(temp.c_str(), localPath.c_str()) != 0) result = kHttpNoReply;
+  if (result != kHttpOk) remove(temp.c_str());
+  return result;
+}
+
+int AliOSSFile::Upload(THttpBaseClient& client, const std::string& localPath, int withProgress, int dialogID,
+                       std::string& objectKey) {
+  TOssConfig config = GetOssConfig();
+  time_t now = time(nullptr);
+  TAPIEngine* engine = GetAPIEngine();
+  objectKey = OssObjectKey(engine ? engine->GetAccount() : std::string(), localPath, now);
+  std::string header = BuildOssPut(objectKey, FileSize(localPath), OssDate(now), config);
+  THttpTaskManager manager(nullptr);
+  return manager.PostFileTask(client, Target(config), header, "", localPath, withProgress, dialogID);
+}
+
+int AliOSSFile::DownloadFileSync(const std::string& localPath, const std::string& objectKey) {
+  THttpsClient client;
+  return Download(client, localPath, objectKey, 0, 0);
+}
+
+std::string AliOSSFile::UploadFileSync(const std::string& localPath) {
+  THttpsClient client;
+  std::string objectKey;
+  return Upload(client, localPath, 0, 0, objectKey) == kHttpOk ? objectKey : std::string();
+}

@@ -1,0 +1,93 @@
+// The peer's file storage: a tracker that names a storage server (command
+// 101) and a storage server that takes uploads (command 11), both on
+// 127.0.0.1, speaking the FastDFS tracker and storage messages. Stored files
+// can be published on a TestPeer, so the download URL of an upload works.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TestPeer;
+
+class TPeerFileStorage {
+ public:
+  // One upload as the storage server received it.
+  struct Upload {
+    int storePathIndex = 0;
+    uint64_t announcedSize = 0;  // the file-size field of the request
+    std::string extension;       // the 6-byte extension field, NULs included
+    std::string data;
+    std::string remotePath;      // "/group/name" as the client reports it
+  };
+
+  TPeerFileStorage();
+  ~TPeerFileStorage();
+  TPeerFileStorage(const TPeerFileStorage&) = delete;
+  TPeerFileStorage& operator=(const TPeerFileStorage&) = delete;
+
+  // Listens for the tracker and the storage server on free ports. False when
+  // either fails.
+  bool Start();
+  // Ends every connection and joins every thread.
+  void Stop();
+
+  int TrackerPort() const { return trackerPort_; }
+  int StoragePort() const { return storagePort_; }
+
+  // What the tracker's normal answer names (defaults: "group1", "127.0.0.1",
+  // the storage port, index 0). Texts longer than their field are cut, so a
+  // 16-character group name fills its field without a terminating NUL.
+  void SetGroupName(std::string name);
+  void SetStorageIp(std::string ip);
+  void SetStorePathIndex(int index);
+  // Replaces the tracker's whole answer (header and body) with exact bytes,
+  // after which the connection closes; nullopt restores the normal answer.
+  void SetTrackerReply(std::optional<std::string> raw);
+  // The same for the storage server's answer to an upload.
+  void SetStorageReply(std::optional<std::string> raw);
+
+  // After each upload, publish the file on peer at its remote path (null: stop).
+  void PublishOn(TestPeer* peer);
+
+  // Builds a reply: the 10-byte header announcing `announced` body bytes
+  // (command 100, status 0), then body.
+  static std::string Message(uint64_t announced, const std::string& body, int command = 100);
+
+  std::vector<Upload> Uploads() const;
+  void ClearUploads();
+  int TrackerQueries() const { return trackerQueries_.load(); }
+
+ private:
+  struct Listener;
+
+  bool Listen(Listener& listener);
+  void AcceptLoop(Listener* listener);
+  void ServeTracker(int fd);
+  void ServeStorage(int fd);
+  bool ReadExact(int fd, char* data, size_t count);
+  bool WriteAll(int fd, const std::string& data);
+
+  std::unique_ptr<Listener> tracker_;
+  std::unique_ptr<Listener> storage_;
+  int trackerPort_ = 0;
+  int storagePort_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> trackerQueries_{0};
+
+  mutable std::mutex mutex_;
+  std::string groupName_ = "group1";
+  std::string storageIp_ = "127.0.0.1";
+  int storePathIndex_ = 0;
+  std::optional<std::string> trackerReply_;
+  std::optional<std::string> storageReply_;
+  TestPeer* publishPeer_ = nullptr;
+  std::vector<Upload> uploads_;
+  int nextName_ = 1;
+};

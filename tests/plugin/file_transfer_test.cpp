@@ -1,0 +1,501 @@
+#include "net/file_transfer.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "api/api_codes.h"
+#include "api/engine.h"
+#include "api/plugin_state.h"
+#include "api/string_pool.h"
+#include "base/clock.h"
+#include "base/codec.h"
+#include "file_storage.h"
+#include "im/http_login.h"
+#include "login_service.h"
+#include "net/http_task_manager.h"
+#include "peer_gzip.h"
+#include "support/raw_tcp_server.h"
+#include "support/temp_dir.h"
+#include "support/test_host.h"
+#include "test_peer.h"
+
+namespace {
+
+std::string Pattern(size_t size, int seed = 0) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + i / 4093 + seed) & 0xff);
+  return s;
+}
+
+int ClosedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+std::string Tracker40(const std::string& group, const std::string& ip, int port) {
+  std::string body = group;
+  body.resize(16, '\0');
+  std::string ipField = ip;
+  ipField.resize(15, '\0');
+  body += ipField;
+  for (int i = 7; i >= 0; --i) body.push_back(static_cast<char>((static_cast<uint64_t>(port) >> (8 * i)) & 0xff));
+  body.push_back('\0');
+  return body;
+}
+
+// Files left in a folder, by name.
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FileTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(peer.Start());
+    ASSERT_TRUE(storage.Start());
+    storage.PublishOn(&peer);
+    host.Start();
+    engine().SetUpServer("127.0.0.1:" + std::to_string(storage.TrackerPort()));
+    engine().SetDownServer(peer.HttpBase());
+  }
+  void TearDown() override { host.Release(); }
+
+  TAPIEngine& engine() { return *GetAPIEngine(); }
+
+  HostEvent AnswerOf(int code, int dialogID) {
+    HostEvent found{-1, -1, -1, -1, ""};
+    EXPECT_TRUE(host.WaitFor([&](const std::vector<HostEvent>& events) {
+      for (auto& e : events)
+        if (e.method == code && e.dialogID == dialogID) {
+          found = e;
+          return true;
+        }
+      return false;
+    }));
+    return found;
+  }
+
+  // StorageUpload of path to the peer's tracker on the caller's thread.
+  int DirectUpload(const std::string& path, std::string& remote, int trackerPort = 0) {
+    THttpTaskManager manager(nullptr);
+    THttpHost tracker{"127.0.0.1", trackerPort ? trackerPort : storage.TrackerPort()};
+    return TFileTransfer(manager).StorageUpload(tracker, path, 0, 0, remote);
+  }
+
+  std::vector<int> ProgressOf(int code, int dialogID) {
+    std::vector<int> values;
+    for (auto& e : host.EventsOf(code))
+      if (e.dialogID == dialogID) values.push_back(e.status);
+    return values;
+  }
+
+  TempDir dir;
+  TestPeer peer;
+  TPeerFileStorage storage;
+  TestHost host;
+};
+
+std::string UrlOf(const std::string& resultText) {
+  Json::Value root;
+  Json::Reader reader;
+  if (!reader.parse(resultText, root)) return "<not json>";
+  return root["result"]["url"].asString();
+}
+
+// Progress values rise strictly, stay within 1..1000 and end at 1000.
+void ExpectRisingTo1000(const std::vector<int>& values) {
+  ASSERT_FALSE(values.empty());
+  EXPECT_LE(values.size(), 1000u);
+  for (size_t i = 1; i < values.size(); ++i) EXPECT_LT(values[i - 1], values[i]) << "at " << i;
+  EXPECT_GE(values.front(), 1);
+  EXPECT_EQ(values.back(), 1000);
+}
+
+TEST_F(FileTransferTest, UploadReachesStorageByteForByteWithProgressAndItsUrl) {
+  struct Case {
+    const char* name;
+    size_t size;
+  } cases[] = {{"photo.jpeg", 10u << 20}, {"small.txt", 10000}, {"two-million.bin", 2000000}};
+  int dialogID = 700;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage.ClearUploads();
+    std::string data = Pattern(c.size, dialogID);
+    std::string path = dir.File(c.name);
+    ASSERT_TRUE(WriteWholeFile(path, data));
+    ++dialogID;
+    EXPECT_EQ(host.UploadFile(dialogID, path.c_str(), 1), dialogID);
+    HostEvent answer = AnswerOf(_REQUEST_HTTP_UPLOADFILE, dialogID);
+    EXPECT_EQ(answer.status, 0);
+    auto uploads = storage.Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].data == data) << "stored bytes differ";
+    EXPECT_EQ(uploads[0].announcedSize, c.size);
+    EXPECT_EQ(UrlOf(answer.text), peer.HttpBase() + uploads[0].remotePath);
+    ExpectRisingTo1000(ProgressOf(_EVENT_REPORT_SENDFILEPROGRESS, dialogID));
+  }
+}
+
+TEST_F(FileTransferTest, UploadedFileDownloadsWholeFromItsUrl) {
+  std::string data = Pattern(3u << 20, 5);
+  std::string path = dir.File("round.bin");
+  ASSERT_TRUE(WriteWholeFile(path, data));
+  host.UploadFile(801, path.c_str(), 0);
+  std::string url = UrlOf(AnswerOf(_REQUEST_HTTP_UPLOADFILE, 801).text);
+  std::string local = dir.File("copy.bin");
+  host.DownloadFile(802, url.c_str(), local.c_str(), 1);
+  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_DOWNFILE, 802).status, 0);
+  EXPECT_TRUE(ReadWholeFile(local) == data);
+  ExpectRisingTo1000(ProgressOf(_EVENT_REPORT_GETFILEPROGRESS, 802));
+  EXPECT_TRUE(ProgressOf(_EVENT_REPORT_SENDFILEPROGRESS, 801).empty()) << "upload without progress flag";
+}
+
+// Uploads are never compressed: a gzip file goes out as its own bytes.
+TEST_F(FileTransferTest, GzipFileIsUploadedAsItsCompressedBytes) {
+  std::string packed = PeerGzip(Pattern(200000));
+  std::string path = dir.File("log.gz");
+  ASSERT_TRUE(WriteWholeFile(path, packed));
+  host.UploadFile(810, path.c_str(), 0);
+  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_UPLOADFILE, 810).status, 0);
+  auto uploads = storage.Uploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_TRUE(uploads[0].data == packed);
+  EXPECT_EQ(uploads[0].extension, std::string("gz\0\0\0\0", 6));
+}
+
+TEST_F(FileTransferTest, DumpUploadIsReportedToTheService) {
+  peer.SetReply("/public/info/uploaddump.do", TPeerReply{200, "application/json", {}, "{\"code\":1}"});
+  engine().SetServerAddress("PUBSERVER", "127.0.0.1:" + std::to_string(peer.HttpPort()));
+  std::string data = Pattern(5000);
+  std::string path = dir.File("crash.dmp");
+  ASSERT_TRUE(WriteWholeFile(path, data));
+  host.UploadDumpFile(820, path.c_str());
+  HostEvent answer = AnswerOf(_REQUEST_HTTP_UPLOADDUMP, 820);
+  EXPECT_EQ(answer.status, 0);
+  EXPECT_EQ(answer.text, "{\"code\":1}");
+  auto uploads = storage.Uploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_TRUE(uploads[0].data == data);
+
+  TPeerRequest report;
+  for (auto& r : peer.Requests())
+    if (r.path == "/public/info/uploaddump.do") report = r;
+  ASSERT_EQ(report.method, "POST");
+  Json::Value body;
+  ASSERT_TRUE(Json::Reader().parse(report.body, body)) << report.body;
+  EXPECT_EQ(body.getMemberNames().size(), 4u);
+  EXPECT_FALSE(body["transid"].asString().empty());
+  EXPECT_EQ(body["size"].asInt(), 5000);
+  EXPECT_EQ(body["name"].asString(), "crash.dmp");
+  EXPECT_EQ(body["url"].asString(), peer.HttpBase() + uploads[0].remotePath);
+  // Members in the order the service reads them.
+  EXPECT_LT(report.body.find("\"transid\""), report.body.find("\"size\""));
+  EXPECT_LT(report.body.find("\"size\""), report.body.find("\"name\""));
+  EXPECT_LT(report.body.find("\"name\""), report.body.find("\"url\""));
+}
+
+TEST_F(FileTransferTest, ExtensionFieldFollowsTheNameAfterTheLastSeparator) {
+  std::filesystem::create_directory(dir.File("dir.v2"));
+  struct Case {
+    std::string name;  // under the temporary folder
+    std::string field;
+  } cases[] = {
+      {"noext", std::string(6, '\0')},
+      {"a.abcdefghi", "abcdef"},
+      {"dir.v2/plain", std::string(6, '\0')},
+      {"back\\slash.png", std::string("png\0\0\0", 6)},
+      {"dotted.name.tar", std::string("tar\0\0\0", 6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage.ClearUploads();
+    ASSERT_TRUE(WriteWholeFile(dir.File(c.name), "x"));
+    std::string remote;
+    ASSERT_EQ(DirectUpload(dir.File(c.name), remote), 0);
+    ASSERT_EQ(storage.Uploads().size(), 1u);
+    EXPECT_EQ(storage.Uploads()[0].extension, c.field);
+  }
+  // A path without any separator sends no extension.
+  storage.ClearUploads();
+  std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::string remote;
+  int result = DirectUpload("a.abcdefghi", remote);
+  std::filesystem::current_path(cwd);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(storage.Uploads()[0].extension, std::string(6, '\0'));
+}
+
+TEST_F(FileTransferTest, TrackerAndStorageFailuresGiveTheirCodes) {
+  ASSERT_TRUE(WriteWholeFile(dir.File("f.bin"), Pattern(100)));
+  ASSERT_TRUE(WriteWholeFile(dir.File("empty.bin"), ""));
+  std::string good = Tracker40("group1", "127.0.0.1", storage.StoragePort());
+  struct Case {
+    const char* what;
+    std::optional<std::string> tracker;
+    std::optional<std::string> storageReply;
+    std::string file;
+    int expected;
+  } cases[] = {
+      {"tracker closes at once", std::string(), std::nullopt, "f.bin", kStorageNoTrackerHeader},
+      {"tracker announces 50 bytes", TPeerFileStorage::Message(50, std::string(50, 'g')), std::nullopt, "f.bin",
+       kStorageTrackerBodyTooLong},
+      {"tracker body of 41 bytes", TPeerFileStorage::Message(41, good + "x"), std::nullopt, "f.bin",
+       kStorageTrackerBodySize},
+      {"tracker body cut short", TPeerFileStorage::Message(40, good.substr(0, 10)), std::nullopt, "f.bin",
+       kStorageNoTrackerBody},
+      {"empty file", std::nullopt, std::nullopt, "empty.bin", kStorageEmptyFile},
+      {"missing file", std::nullopt, std::nullopt, "missing.bin", kStorageEmptyFile},
+      {"storage reply of 16 bytes", std::nullopt, TPeerFileStorage::Message(16, std::string(16, 'g')), "f.bin",
+       kStorageReplyTooShort},
+      {"storage reply of 128 bytes", std::nullopt, TPeerFileStorage::Message(128, std::string(128, 'g')), "f.bin",
+       kStorageReplyTooLong},
+      {"storage reply cut short", std::nullopt, TPeerFileStorage::Message(40, "group1"), "f.bin",
+       kStorageNoReplyBody},
+      {"storage closes at once", std::nullopt, std::string(), "f.bin", kStorageNoReplyHeader},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    storage.SetTrackerReply(c.tracker);
+    storage.SetStorageReply(c.storageReply);
+    std::string remote = "unchanged";
+    EXPECT_EQ(DirectUpload(dir.File(c.file), remote), c.expected);
+  }
+  std::string remote;
+  EXPECT_EQ(DirectUpload(dir.File("f.bin"), remote, ClosedPort()), kStorageTrackerUnreachable);
+}
+
+// Fields that fill their width carry no terminating NUL; they are read within
+// their bounds.
+TEST_F(FileTransferTest, FullWidthGroupAndAddressFieldsAreReadWithinBounds) {
+  storage.SetGroupName("groupsixteenchar");
+  storage.SetStorageIp("127.000.000.001");
+  ASSERT_TRUE(WriteWholeFile(dir.File("f.png"), Pattern(1000)));
+  std::string remote;
+  ASSERT_EQ(DirectUpload(dir.File("f.png"), remote), 0);
+  ASSERT_EQ(storage.Uploads().size(), 1u);
+  EXPECT_EQ(remote, storage.Uploads()[0].remotePath);
+  EXPECT_EQ(remote.substr(0, 18), "/groupsixteenchar/");
+
+  // A storage reply of 127 bytes: a 111-byte remote name without NUL.
+  std::string name = "M00/" + std::string(107, 'n');
+  storage.SetStorageReply(TPeerFileStorage::Message(127, "groupsixteenchar" + name));
+  ASSERT_EQ(DirectUpload(dir.File("f.png"), remote), 0);
+  EXPECT_EQ(remote, "/groupsixteenchar/" + name);
+}
+
+TEST_F(FileTransferTest, WithoutUploadServerUploadsAnswerMinus100) {
+  engine().SetUpServer("");
+  ASSERT_TRUE(WriteWholeFile(dir.File("f.bin"), Pattern(100)));
+  host.UploadFile(830, dir.File("f.bin").c_str(), 0);
+  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_UPLOADFILE, 830).status, kUploadNoServer);
+  host.UploadDumpFile(831, dir.File("f.bin").c_str());
+  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_UPLOADDUMP, 831).status, kUploadNoServer);
+  EXPECT_EQ(storage.TrackerQueries(), 0);
+}
+
+TEST_F(FileTransferTest, FailedUploadAnswersOneWithoutUrl) {
+  host.UploadFile(840, dir.File("missing.bin").c_str(), 0);
+  HostEvent answer = AnswerOf(_REQUEST_HTTP_UPLOADFILE, 840);
+  EXPECT_EQ(answer.status, kUploadFailed);
+  EXPECT_EQ(answer.text, "");
+}
+
+// Synchronous upload: the URL, or "" on failure (never the bare address
+// base); the result lives in one buffer per thread.
+TEST_F(FileTransferTest, UploadFileSyncGivesTheUrlOrNothing) {
+  ASSERT_TRUE(WriteWholeFile(dir.File("a.txt"), "first"));
+  const char* first = host.UploadFileSync(0, dir.File("a.txt").c_str(), 0);
+  ASSERT_EQ(storage.Uploads().size(), 1u);
+  EXPECT_EQ(std::string(first), peer.HttpBase() + storage.Uploads()[0].remotePath);
+  const char* failed = host.UploadFileSync(0, dir.File("missing.txt").c_str(), 0);
+  EXPECT_EQ(failed, first) << "the same buffer";
+  EXPECT_STREQ(failed, "");
+}
+
+struct DownloadCase {
+  const char* what;
+  TPeerReply reply;
+  int expected;
+};
+
+TEST_F(FileTransferTest, DownloadsLandWholeOrLeaveTheOldFile) {
+  std::string data = Pattern(300000, 9);
+  auto reply = [&](bool chunked, bool gzip) {
+    TPeerReply r;
+    r.contentType = "application/octet-stream";
+    r.body = data;
+    r.chunked = chunked;
+    r.gzip = gzip;
+    return r;
+  };
+  TPeerReply cutGzip = reply(false, false);
+  cutGzip.body = PeerGzip(data).substr(0, 1000);
+  cutGzip.headers.push_back({"Content-Encoding", "gzip"});
+  TPeerReply missing;
+  missing.status = 404;
+  missing.body = "not here";
+  DownloadCase cases[] = {
+      {"by length", reply(false, false), kDownloadOk},
+      {"chunked", reply(true, false), kDownloadOk},
+      {"gzip", reply(false, true), kDownloadOk},
+      {"chunked gzip", reply(true, true), kDownloadOk},
+      {"404", missing, kDownloadFailed},
+      {"truncated gzip", cutGzip, kDownloadBadGzip},
+  };
+  int dialogID = 900;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir target;
+    std::string local = target.File("file.bin");
+    ASSERT_TRUE(WriteWholeFile(local, "old contents"));
+    peer.SetReply("/files/x", c.reply);
+    ++dialogID;
+    host.DownloadFile(dialogID, (peer.HttpBase() + "/files/x").c_str(), local.c_str(), 0);
+    EXPECT_EQ(AnswerOf(_REQUEST_HTTP_DOWNFILE, dialogID).status, c.expected);
+    EXPECT_TRUE(ReadWholeFile(local) == (c.expected == kDownloadOk ? data : "old contents"));
+    EXPECT_EQ(FilesIn(target.path()), std::vector<std::string>{"file.bin"}) << "no temporary file left";
+  }
+}
+
+TEST_F(FileTransferTest, InterruptedDownloadLeavesNothingHalfWritten) {
+  TRawTcpServer server;
+  ASSERT_TRUE(server.Start());
+  server.SetReply({"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", std::string(5000, 'p')});
+  std::string local = dir.File("keep.bin");
+  ASSERT_TRUE(WriteWholeFile(local, "old contents"));
+  std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/file";
+  host.DownloadFile(950, url.c_str(), local.c_str(), 0);
+  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_DOWNFILE, 950).status, kDownloadFailed);
+  EXPECT_EQ(ReadWholeFile(local), "old contents");
+  EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"keep.bin"});
+}
+
+TEST_F(FileTransferTest, DownloadArgumentFailures) {
+  std::string url = peer.HttpBase() + "/files/y";
+  peer.SetReply("/files/y", TPeerReply{200, "text/plain", {}, "y"});
+  struct Case {
+    std::string url, path;
+    int expected;
+  } cases[] = {
+      {"", dir.File("a"), kDownloadNoTarget},
+      {url, "", kDownloadNoTarget},
+      {"no-host-here", dir.File("b"), kDownloadFailed},
+      {url, dir.File("no/such/folder/c"), kDownloadNoTempFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url + " -> " + c.path);
+    EXPECT_EQ(host.DownloadFileSync(0, c.url.c_str(), c.path.c_str(), 0), c.expected);
+  }
+  EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+TEST_F(FileTransferTest, SyncDownloadOverHttpAndHttps) {
+  std::string data = Pattern(70000, 3);
+  peer.SetReply("/files/z", TPeerReply{200, "application/octet-stream", {}, data});
+  for (const std::string& base : {peer.HttpBase(), peer.HttpsBase()}) {
+    SCOPED_TRACE(base);
+    std::string local = dir.File("z.bin");
+    EXPECT_EQ(host.DownloadFileSync(0, (base + "/files/z").c_str(), local.c_str(), 1), kDownloadOk);
+    EXPECT_TRUE(ReadWholeFile(local) == data);
+  }
+  EXPECT_TRUE(ProgressOf(_EVENT_REPORT_GETFILEPROGRESS, 0).empty()) << "synchronous downloads raise no progress";
+}
+
+TEST_F(FileTransferTest, SyncGetAndPostAnswerWithTheReplyBody) {
+  peer.SetReply("/sync/get", TPeerReply{200, "application/json", {}, "{\"got\":1}"});
+  peer.SetReply("/sync/empty", TPeerReply{200, "application/json", {}, ""});
+  peer.SetHandler("/sync/post", [](const TPeerRequest& r) { return TPeerReply{200, "application/json", {}, r.body}; });
+  EXPECT_STREQ(host.SyncSendGet(1, (peer.HttpBase() + "/sync/get").c_str()), "{\"got\":1}");
+  size_t pooled = ThreadStringPool().Count();
+  EXPECT_EQ(host.SyncSendGet(1, (peer.HttpBase() + "/sync/empty").c_str()), EmptyText());
+  EXPECT_EQ(ThreadStringPool().Count(), pooled) << "an empty reply takes no pool slot";
+  EXPECT_EQ(host.SyncSendGet(1, "/no/host"), EmptyText());
+  EXPECT_STREQ(host.SyncSendPost(1, (peer.HttpsBase() + "/sync/post").c_str(), "{\"a\":2}"), "{\"a\":2}");
+  EXPECT_EQ(peer.Requests().back().method, "POST");
+}
+
+}  // namespace
+
+namespace {
+
+// A tracker that never answers is given up after 30 seconds of the clock.
+TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
+  SetPluginExiting(false);  // cleared as a new engine would
+  TManualClock clock;
+  SetClock(&clock);
+  TRawTcpServer tracker;
+  ASSERT_TRUE(tracker.Start());
+  tracker.SetReplies({TRawReply{{}, 0, false}});
+  TempDir dir;
+  ASSERT_TRUE(WriteWholeFile(dir.File("f.bin"), "data"));
+  std::atomic<bool> done{false};
+  int result = 0;
+  std::thread upload([&] {
+    THttpTaskManager manager(nullptr);
+    std::string remote;
+    result = TFileTransfer(manager).StorageUpload(THttpHost{"127.0.0.1", tracker.Port()}, dir.File("f.bin"), 0, 0,
+                                                  remote);
+    done = true;
+  });
+  // The server records the query once the client has gone quiet waiting.
+  for (int i = 0; i < 500 && tracker.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(tracker.Requests().size(), 1u);
+  clock.Advance(29000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(done) << "still waiting before 30 seconds; result " << result;
+  clock.Advance(1000);
+  upload.join();
+  EXPECT_EQ(result, kStorageNoTrackerHeader);
+  SetClock(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The login reply's "storageip" is kept for the process, so this case comes
+// last (ctest runs each case in a process of its own).
+TEST_F(FileTransferTest, StorageAddressFromTheLoginReplacesTheTrackersAddress) {
+  storage.SetStorageIp("");  // an address that names no host
+  ASSERT_TRUE(WriteWholeFile(dir.File("f.bin"), Pattern(100)));
+  std::string remote;
+  ASSERT_EQ(GetLoginResults().storageHost, "");
+  EXPECT_EQ(DirectUpload(dir.File("f.bin"), remote), kStorageUnreachable);
+
+  TPeerLoginService service(peer);
+  TPeerAccount account;
+  account.ticket = "ticket-1";
+  account.storageIp = "127.0.0.1";
+  account.storagePort = ClosedPort();  // the port always comes from the tracker
+  service.AddAccount(account);
+  host.SetServerInfo("127.0.0.1", peer.HttpPort());
+  ASSERT_EQ(host.SetTicketLogin("ticket-1", account.deviceId.c_str(), 1, account.phone.c_str()), 1);
+  THttpLogin login(engine());
+  ASSERT_EQ(login.GetLoginInfo(), kLoginOk);
+  ASSERT_EQ(login.Login(), kLoginOk);
+  ASSERT_EQ(GetLoginResults().storageHost, "127.0.0.1");
+
+  EXPECT_EQ(DirectUpload(dir.File("f.bin"), remote), 0);
+  EXPECT_EQ(storage.Uploads().size(), 1u);
+}
+
+}  // namespace
