@@ -22,21 +22,13 @@ void TSyncManager::Stop() {
     stopping_ = true;
     timerRunning_ = false;
   }
-  wake_.notify_all();
+  tasks_.Stop();
   timerWake_.SetPermanent();
   thread_.reset();
   timer_.reset();
-  Clear();
 }
 
-void TSyncManager::PostTask(std::unique_ptr<TAPIPacket> task) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    tasks_.push_back(std::move(task));
-  }
-  wake_.notify_one();
-}
+void TSyncManager::PostTask(std::unique_ptr<TAPIPacket> task) { tasks_.Push(std::move(task)); }
 
 void TSyncManager::StartTimer() {
   std::unique_ptr<TBaseThread> ended;
@@ -59,27 +51,15 @@ bool TSyncManager::TimerRunning() {
   return timerRunning_;
 }
 
-void TSyncManager::Clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  tasks_.clear();
-}
+void TSyncManager::Clear() { tasks_.Clear(); }
 
-size_t TSyncManager::QueuedTasks() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return tasks_.size();
-}
+size_t TSyncManager::QueuedTasks() { return tasks_.Size(); }
 
 void TSyncManager::Run() {
   for (;;) {
-    std::unique_ptr<TAPIPacket> task;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      GetClock().WaitFor(lock, wake_, 3000, [this] { return stopping_ || !tasks_.empty() || IsPluginExiting(); });
-      if (stopping_ || IsPluginExiting()) return;
-      if (tasks_.empty()) continue;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
+    std::unique_ptr<TAPIPacket> task = tasks_.Take(3000);
+    if (tasks_.Stopped() || IsPluginExiting()) return;
+    if (!task) continue;
     task->tag = kSyncTag;
     RunTask(*task);
   }

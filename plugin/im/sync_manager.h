@@ -3,12 +3,11 @@
 // the first part of a synchronisation.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 
 #include "api/api_interface.h"
+#include "api/packet_queue.h"
 #include "base/clock.h"
 #include "base/os_base.h"
 
@@ -43,11 +42,10 @@ class TSyncManager {
   void RunTask(TAPIPacket& task);
 
   THttpTaskManager& manager_;
+  TPacketQueue tasks_;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::unique_ptr<TAPIPacket>> tasks_;  // guarded by mutex_
-  bool stopping_ = false;                          // guarded by mutex_
-  bool timerRunning_ = false;                      // guarded by mutex_
+  bool stopping_ = false;      // guarded by mutex_
+  bool timerRunning_ = false;  // guarded by mutex_
   std::unique_ptr<TBaseThread> thread_;
   std::unique_ptr<TBaseThread> timer_;
   TWakeEvent timerWake_;

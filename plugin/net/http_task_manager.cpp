@@ -41,9 +41,10 @@ std::string PortSuffix(int port) {
 
 int64_t ElapsedMs(int64_t since) { return GetClock().NowMs() - since; }
 
-// Sets up the process's TLS context from the session's UseOpenssl texts,
-// once: the workers' start and synchronous calls made before it both need it.
-void EnsureTls() {
+}  // namespace
+
+// The workers' start and synchronous calls made before it both need it.
+void EnsureTlsContext() {
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);
   if (GetTlsContext()) return;
@@ -51,8 +52,6 @@ void EnsureTls() {
   if (TAPIEngine* engine = GetAPIEngine()) session = engine->Session();
   InitTls(session.tlsCertFile.c_str(), session.tlsKeyFile.c_str(), session.tlsPassword.c_str());
 }
-
-}  // namespace
 
 THttpBaseClient& THttpClientPair::For(const std::string& url) {
   if (IsHttpsUrl(url)) return tls;
@@ -82,38 +81,15 @@ void THttpWorkerPool::Start() {
 }
 
 void THttpWorkerPool::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
+  queue_.Stop();
   workers_.clear();  // joins
-  std::lock_guard<std::mutex> lock(mutex_);
-  queue_.clear();
 }
 
-bool THttpWorkerPool::Post(std::unique_ptr<TAPIPacket> packet) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return false;
-    queue_.push_back(std::move(packet));
-  }
-  wake_.notify_one();
-  return true;
-}
-
-std::unique_ptr<TAPIPacket> THttpWorkerPool::Take() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  GetClock().WaitFor(lock, wake_, -1, [this] { return stopping_ || !queue_.empty() || IsPluginExiting(); });
-  if (stopping_ || IsPluginExiting() || queue_.empty()) return nullptr;
-  auto packet = std::move(queue_.front());
-  queue_.pop_front();
-  return packet;
-}
+bool THttpWorkerPool::Post(std::unique_ptr<TAPIPacket> packet) { return queue_.Push(std::move(packet)); }
 
 void THttpWorkerPool::WorkerLoop(int tag) {
   if (announce_) owner_.RaiseEvent(_EVENT_WORKER_STARTED, 0, 0, "");
-  while (auto packet = Take()) {
+  while (auto packet = queue_.Take()) {
     packet->tag = tag;
     owner_.RunTask(std::move(packet));
   }
@@ -131,7 +107,7 @@ THttpTaskManager::~THttpTaskManager() { Stop(); }
 int THttpTaskManager::Start() {
   if (started_) return 1;
   started_ = true;
-  EnsureTls();
+  EnsureTlsContext();
   for (int tag : {TSyncManager::kSyncTag, TSyncManager::kTimerTag, 200, 201, 300, 301, 0, 1, 2, 3})
     clients_[tag] = std::make_unique<THttpClientPair>();
   pool200_ = std::make_unique<THttpWorkerPool>(*this, 200, 2, false);
@@ -377,7 +353,7 @@ std::string SyncExchange(THttpTaskManager& manager, const std::string& url, cons
   }
   std::unique_ptr<THttpBaseClient> client;
   if (IsHttpsUrl(url)) {
-    EnsureTls();
+    EnsureTlsContext();
     client = std::make_unique<THttpsClient>();
   } else
     client = std::make_unique<THttpClient>();

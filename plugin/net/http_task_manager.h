@@ -13,11 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "api/packet_queue.h"
 #include "api/packet_sink.h"
 #include "base/os_base.h"
 #include "net/http_client.h"
 
 class TSyncManager;
+
+// Sets up the process's TLS context from the session's UseOpenssl texts,
+// once; safe from any thread.
+void EnsureTlsContext();
 
 // A plain and a TLS client, used by one worker.
 struct THttpClientPair {
@@ -45,16 +50,12 @@ class THttpWorkerPool {
 
  private:
   void WorkerLoop(int tag);
-  std::unique_ptr<TAPIPacket> Take();
 
   THttpTaskManager& owner_;
   const int tagBase_;
   const int workerCount_;
   const bool announce_;  // raise 100001 when a worker starts
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::unique_ptr<TAPIPacket>> queue_;  // guarded by mutex_
-  bool stopping_ = false;                          // guarded by mutex_
+  TPacketQueue queue_;
   std::vector<std::unique_ptr<TBaseThread>> workers_;
 };
 

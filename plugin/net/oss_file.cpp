@@ -123,10 +123,7 @@ AliOSSFile::~AliOSSFile() { Stop(); }
 int AliOSSFile::Start() {
   if (started_) return 1;
   started_ = true;
-  if (TAPIEngine* engine = GetAPIEngine()) {
-    TEngineSession s = engine->Session();
-    InitTls(s.tlsCertFile.c_str(), s.tlsKeyFile.c_str(), s.tlsPassword.c_str());
-  }
+  EnsureTlsContext();
   for (int i = 0; i < kWorkers; ++i) {
     workers_[i] = std::make_unique<Worker>();
     workers_[i]->thread = std::make_unique<TBaseThread>([this, i] {
@@ -138,45 +135,23 @@ int AliOSSFile::Start() {
 }
 
 void AliOSSFile::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
+  queue_.Stop();
   for (auto& worker : workers_) {
     if (worker) worker->tls.Abort();
   }
   for (auto& worker : workers_) {
     if (worker) worker->thread.reset();  // joins
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  queue_.clear();
 }
 
-void AliOSSFile::PostPacket(std::unique_ptr<TAPIPacket> packet) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
-    queue_.push_back(std::move(packet));
-  }
-  wake_.notify_one();
-}
-
-std::unique_ptr<TAPIPacket> AliOSSFile::Take() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  GetClock().WaitFor(lock, wake_, -1, [this] { return stopping_ || !queue_.empty() || IsPluginExiting(); });
-  if (stopping_ || IsPluginExiting() || queue_.empty()) return nullptr;
-  auto packet = std::move(queue_.front());
-  queue_.pop_front();
-  return packet;
-}
+void AliOSSFile::PostPacket(std::unique_ptr<TAPIPacket> packet) { queue_.Push(std::move(packet)); }
 
 void AliOSSFile::WorkerLoop(int index) {
   auto started = std::make_unique<TAPIPacket>();
   started->code = _EVENT_WORKER_STARTED;
   sink_(std::move(started));
   THttpBaseClient& client = workers_[index]->tls;
-  while (auto packet = Take()) {
+  while (auto packet = queue_.Take()) {
     packet->tag = index;
     int64_t begin = GetClock().NowMs();
     int withProgress = AtoiText(packet->param3);

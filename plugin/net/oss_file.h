@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "api/packet_queue.h"
 #include "api/packet_sink.h"
 #include "net/http_client.h"
 
@@ -92,7 +93,6 @@ class AliOSSFile {
   };
 
   void WorkerLoop(int index);
-  std::unique_ptr<TAPIPacket> Take();
   int Download(THttpBaseClient& client, const std::string& localPath, const std::string& objectKey,
                int withProgress, int dialogID);
   int Upload(THttpBaseClient& client, const std::string& localPath, int withProgress, int dialogID,
@@ -101,8 +101,5 @@ class AliOSSFile {
   TPacketSink sink_;
   bool started_ = false;
   std::unique_ptr<Worker> workers_[kWorkers];
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::unique_ptr<TAPIPacket>> queue_;  // guarded by mutex_
-  bool stopping_ = false;                          // guarded by mutex_
+  TPacketQueue queue_;
 };

@@ -1,6 +1,8 @@
 #include "net/file_transfer.h"
 
 #include <gtest/gtest.h>
+
+#include "support/net_helpers.h"
 #include <json/json.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -35,18 +37,6 @@ std::string Pattern(size_t size, int seed = 0) {
   return s;
 }
 
-int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 std::string Tracker40(const std::string& group, const std::string& ip, int port) {
   std::string body = group;
   body.resize(16, '\0');
@@ -79,19 +69,6 @@ class FileTransferTest : public ::testing::Test {
   void TearDown() override { host.Release(); }
 
   TAPIEngine& engine() { return *GetAPIEngine(); }
-
-  HostEvent AnswerOf(int code, int dialogID) {
-    HostEvent found{-1, -1, -1, -1, ""};
-    EXPECT_TRUE(host.WaitFor([&](const std::vector<HostEvent>& events) {
-      for (auto& e : events)
-        if (e.method == code && e.dialogID == dialogID) {
-          found = e;
-          return true;
-        }
-      return false;
-    }));
-    return found;
-  }
 
   // StorageUpload of path to the peer's tracker on the caller's thread.
   int DirectUpload(const std::string& path, std::string& remote, int trackerPort = 0) {
@@ -143,7 +120,7 @@ TEST_F(FileTransferTest, UploadReachesStorageByteForByteWithProgressAndItsUrl) {
     ASSERT_TRUE(WriteWholeFile(path, data));
     ++dialogID;
     EXPECT_EQ(host.UploadFile(dialogID, path.c_str(), 1), dialogID);
-    HostEvent answer = AnswerOf(_REQUEST_HTTP_UPLOADFILE, dialogID);
+    HostEvent answer = host.AnswerOf(_REQUEST_HTTP_UPLOADFILE, dialogID);
     EXPECT_EQ(answer.status, 0);
     auto uploads = storage.Uploads();
     ASSERT_EQ(uploads.size(), 1u);
@@ -159,10 +136,10 @@ TEST_F(FileTransferTest, UploadedFileDownloadsWholeFromItsUrl) {
   std::string path = dir.File("round.bin");
   ASSERT_TRUE(WriteWholeFile(path, data));
   host.UploadFile(801, path.c_str(), 0);
-  std::string url = UrlOf(AnswerOf(_REQUEST_HTTP_UPLOADFILE, 801).text);
+  std::string url = UrlOf(host.AnswerOf(_REQUEST_HTTP_UPLOADFILE, 801).text);
   std::string local = dir.File("copy.bin");
   host.DownloadFile(802, url.c_str(), local.c_str(), 1);
-  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_DOWNFILE, 802).status, 0);
+  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_DOWNFILE, 802).status, 0);
   EXPECT_TRUE(ReadWholeFile(local) == data);
   ExpectRisingTo1000(ProgressOf(_EVENT_REPORT_GETFILEPROGRESS, 802));
   EXPECT_TRUE(ProgressOf(_EVENT_REPORT_SENDFILEPROGRESS, 801).empty()) << "upload without progress flag";
@@ -174,7 +151,7 @@ TEST_F(FileTransferTest, GzipFileIsUploadedAsItsCompressedBytes) {
   std::string path = dir.File("log.gz");
   ASSERT_TRUE(WriteWholeFile(path, packed));
   host.UploadFile(810, path.c_str(), 0);
-  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_UPLOADFILE, 810).status, 0);
+  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_UPLOADFILE, 810).status, 0);
   auto uploads = storage.Uploads();
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_TRUE(uploads[0].data == packed);
@@ -188,7 +165,7 @@ TEST_F(FileTransferTest, DumpUploadIsReportedToTheService) {
   std::string path = dir.File("crash.dmp");
   ASSERT_TRUE(WriteWholeFile(path, data));
   host.UploadDumpFile(820, path.c_str());
-  HostEvent answer = AnswerOf(_REQUEST_HTTP_UPLOADDUMP, 820);
+  HostEvent answer = host.AnswerOf(_REQUEST_HTTP_UPLOADDUMP, 820);
   EXPECT_EQ(answer.status, 0);
   EXPECT_EQ(answer.text, "{\"code\":1}");
   auto uploads = storage.Uploads();
@@ -306,15 +283,15 @@ TEST_F(FileTransferTest, WithoutUploadServerUploadsAnswerMinus100) {
   engine().SetUpServer("");
   ASSERT_TRUE(WriteWholeFile(dir.File("f.bin"), Pattern(100)));
   host.UploadFile(830, dir.File("f.bin").c_str(), 0);
-  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_UPLOADFILE, 830).status, kUploadNoServer);
+  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_UPLOADFILE, 830).status, kUploadNoServer);
   host.UploadDumpFile(831, dir.File("f.bin").c_str());
-  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_UPLOADDUMP, 831).status, kUploadNoServer);
+  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_UPLOADDUMP, 831).status, kUploadNoServer);
   EXPECT_EQ(storage.TrackerQueries(), 0);
 }
 
 TEST_F(FileTransferTest, FailedUploadAnswersOneWithoutUrl) {
   host.UploadFile(840, dir.File("missing.bin").c_str(), 0);
-  HostEvent answer = AnswerOf(_REQUEST_HTTP_UPLOADFILE, 840);
+  HostEvent answer = host.AnswerOf(_REQUEST_HTTP_UPLOADFILE, 840);
   EXPECT_EQ(answer.status, kUploadFailed);
   EXPECT_EQ(answer.text, "");
 }
@@ -370,7 +347,7 @@ TEST_F(FileTransferTest, DownloadsLandWholeOrLeaveTheOldFile) {
     peer.SetReply("/files/x", c.reply);
     ++dialogID;
     host.DownloadFile(dialogID, (peer.HttpBase() + "/files/x").c_str(), local.c_str(), 0);
-    EXPECT_EQ(AnswerOf(_REQUEST_HTTP_DOWNFILE, dialogID).status, c.expected);
+    EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_DOWNFILE, dialogID).status, c.expected);
     EXPECT_TRUE(ReadWholeFile(local) == (c.expected == kDownloadOk ? data : "old contents"));
     EXPECT_EQ(FilesIn(target.path()), std::vector<std::string>{"file.bin"}) << "no temporary file left";
   }
@@ -384,7 +361,7 @@ TEST_F(FileTransferTest, InterruptedDownloadLeavesNothingHalfWritten) {
   ASSERT_TRUE(WriteWholeFile(local, "old contents"));
   std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/file";
   host.DownloadFile(950, url.c_str(), local.c_str(), 0);
-  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_DOWNFILE, 950).status, kDownloadFailed);
+  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_DOWNFILE, 950).status, kDownloadFailed);
   EXPECT_EQ(ReadWholeFile(local), "old contents");
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"keep.bin"});
 }

@@ -1,6 +1,8 @@
 #include "net/http_client.h"
 
 #include <gtest/gtest.h>
+
+#include "support/net_helpers.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,18 +29,6 @@ const char kVersion[] = "2.0.1";
 struct TEvent {
   int code, status, dialogId;
 };
-
-int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 std::string Pattern(size_t size) {
   std::string s(size, '\0');

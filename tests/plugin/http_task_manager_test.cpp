@@ -62,19 +62,6 @@ class HttpTasks : public ::testing::Test {
   }
   TAPIEngine& engine() { return *GetAPIEngine(); }
 
-  HostEvent AnswerOf(int code, int dialogID) {
-    HostEvent found{};
-    EXPECT_TRUE(host.WaitFor([&](const std::vector<HostEvent>& events) {
-      for (auto& e : events)
-        if (e.method == code && e.dialogID == dialogID) {
-          found = e;
-          return true;
-        }
-      return false;
-    }));
-    return found;
-  }
-
   TestPeer peer;
   TestHost host;
   Gate gate;
@@ -86,13 +73,13 @@ TEST_F(HttpTasks, GetAndPostAnswerWithTheReplyBodyAndTheirDialogIds) {
   host.SetAppInfo("linux", "", "3.1.0");
 
   int get = host.SendGet(host.CreateDialogID(), (peer.HttpBase() + "/info/get.do?a=1").c_str());
-  HostEvent answer = AnswerOf(_REQUEST_HTTP_SENDGET, get);
+  HostEvent answer = host.AnswerOf(_REQUEST_HTTP_SENDGET, get);
   EXPECT_EQ(answer.status, 0);
   EXPECT_EQ(answer.text, "{\"code\": 1}");
 
   host.UpdateToken("tok-7");
   int post = host.SendPost(host.CreateDialogID(), (peer.HttpsBase() + "/info/post.do").c_str(), "{\"x\": 1}");
-  answer = AnswerOf(_REQUEST_HTTP_SENDPOST, post);
+  answer = host.AnswerOf(_REQUEST_HTTP_SENDPOST, post);
   EXPECT_EQ(answer.status, 0);
   EXPECT_EQ(answer.text, "{\"code\": 2}");
 
@@ -132,7 +119,7 @@ TEST_F(HttpTasks, FailuresMapToTheirStatuses) {
   };
   for (const Case& c : cases) {
     int id = host.SendGet(host.CreateDialogID(), c.url.c_str());
-    HostEvent answer = AnswerOf(_REQUEST_HTTP_SENDGET, id);
+    HostEvent answer = host.AnswerOf(_REQUEST_HTTP_SENDGET, id);
     EXPECT_EQ(answer.status, c.status) << c.url;
     EXPECT_EQ(answer.text, c.text) << c.url;
   }
@@ -142,7 +129,7 @@ TEST_F(HttpTasks, BarePathGoesToTheSessionHttpServer) {
   peer.SetReply("/public/info/ping.do", Json("pong"));
   engine().SetHttpServer("127.0.0.1:" + std::to_string(peer.HttpPort()));
   int id = host.SendGet(host.CreateDialogID(), "/public/info/ping.do");
-  HostEvent answer = AnswerOf(_REQUEST_HTTP_SENDGET, id);
+  HostEvent answer = host.AnswerOf(_REQUEST_HTTP_SENDGET, id);
   EXPECT_EQ(answer.status, 0);
   EXPECT_EQ(answer.text, "pong");
 }
@@ -158,13 +145,13 @@ TEST_F(HttpTasks, Pool200PathsRunWhileThePool300WorkersAreHeld) {
   ASSERT_TRUE(gate.WaitForWaiting(2)) << "both pool-300 workers are busy";
 
   int fast = host.SendPost(host.CreateDialogID(), (peer.HttpBase() + "/redpacket/open.do").c_str(), "{}");
-  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_SENDPOST, fast).text, "fast");
+  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_SENDPOST, fast).text, "fast");
   int receipt = host.ReadMsgIM("bob");
-  EXPECT_EQ(AnswerOf(_REQUEST_READMSG, receipt).status, 0) << "main workers are free too";
+  EXPECT_EQ(host.AnswerOf(_REQUEST_READMSG, receipt).status, 0) << "main workers are free too";
 
   gate.Open();
-  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_SENDGET, slow1).text, "slow");
-  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_SENDPOST, slow2).text, "slow");
+  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_SENDGET, slow1).text, "slow");
+  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_SENDPOST, slow2).text, "slow");
 }
 
 TEST_F(HttpTasks, ReleaseWithRequestsInFlightReturnsPromptly) {
@@ -186,11 +173,11 @@ TEST_F(HttpTasks, ReviewRewriteMarksBalanceQueriesOnlyWhenTheReviewTextMatches) 
   host.SetAppInfo("os", "", "2.0");
   host.SendGet(host.CreateDialogID(), url.c_str());
   engine().UpdateSession([](TEngineSession& s) { s.reviewText = "review: os 2.0"; });
-  AnswerOf(_REQUEST_HTTP_SENDGET, host.SendGet(host.CreateDialogID(), url.c_str()));
-  AnswerOf(_REQUEST_HTTP_SENDPOST,
+  host.AnswerOf(_REQUEST_HTTP_SENDGET, host.SendGet(host.CreateDialogID(), url.c_str()));
+  host.AnswerOf(_REQUEST_HTTP_SENDPOST,
            host.SendPost(host.CreateDialogID(), (peer.HttpBase() + "/ucproxy/app/imbalance.do").c_str(), "{}"));
   host.SetAppInfo("os", "", "3.0");
-  AnswerOf(_REQUEST_HTTP_SENDGET, host.SendGet(host.CreateDialogID(), url.c_str()));
+  host.AnswerOf(_REQUEST_HTTP_SENDGET, host.SendGet(host.CreateDialogID(), url.c_str()));
   ASSERT_TRUE(host.WaitForCount(_REQUEST_HTTP_SENDGET, 3));
   std::vector<std::string> targets;
   for (auto& r : peer.Requests()) targets.push_back(r.target);
@@ -202,12 +189,12 @@ TEST_F(HttpTasks, ReviewRewriteMarksBalanceQueriesOnlyWhenTheReviewTextMatches) 
 
 TEST_F(HttpTasks, QueuedPacketsCarryTheirArgumentsAndAnswerCodes) {
   EXPECT_EQ(host.RevokeMsg(57), 57);
-  AnswerOf(_REQUEST_HTTP_REVOKEMSG, 57);
+  host.AnswerOf(_REQUEST_HTTP_REVOKEMSG, 57);
   int first = host.GetHistoryMsg("bob", -1, 60);
   EXPECT_EQ(host.GetHistoryMsg("bob", -1, 60), first + 1);
   EXPECT_EQ(host.UpdateLastRead(5, "bob"), 0) << "no account database";
   EXPECT_EQ(host.UserCommand(9, "{\"cmd\": \"other\"}"), 9);
-  EXPECT_EQ(AnswerOf(_REQUEST_HTTP_USERCOMMAND, 9).status, 12);
+  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_USERCOMMAND, 9).status, 12);
 }
 
 // A manager on its own, to see which worker ran each request.

@@ -152,19 +152,6 @@ class OssTest : public ::testing::Test {
     SetOssConfig(config);
   }
 
-  HostEvent AnswerOf(int code, int dialogID) {
-    HostEvent found{-1, -1, -1, -1, ""};
-    EXPECT_TRUE(host.WaitFor([&](const std::vector<HostEvent>& events) {
-      for (auto& e : events)
-        if (e.method == code && e.dialogID == dialogID) {
-          found = e;
-          return true;
-        }
-      return false;
-    }));
-    return found;
-  }
-
   TempDir dir;
   TestPeer peer;
   TPeerObjectStore store;
@@ -177,7 +164,7 @@ TEST_F(OssTest, ProductConfigDownloadsWithASignatureThePeerAccepts) {
   std::string local = dir.File("product_config");
   ASSERT_TRUE(WriteWholeFile(local, "older config"));
   EXPECT_EQ(host.DownloadFileAliOSS(61, kProductConfig, local.c_str(), 0), 61);
-  HostEvent answer = AnswerOf(_REQUEST_OSS_DOWNLOAD, 61);
+  HostEvent answer = host.AnswerOf(_REQUEST_OSS_DOWNLOAD, 61);
   EXPECT_EQ(answer.status, 0) << store.LastRefusal();
   EXPECT_EQ(ReadWholeFile(local), config);
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"product_config"});
@@ -213,7 +200,7 @@ TEST_F(OssTest, RefusedAndMissingDownloadsKeepTheOldFile) {
     ASSERT_TRUE(WriteWholeFile(local, "older config"));
     ++dialogID;
     host.DownloadFileAliOSS(dialogID, c.object.c_str(), local.c_str(), 0);
-    EXPECT_EQ(AnswerOf(_REQUEST_OSS_DOWNLOAD, dialogID).status, kHttpBadStatus);
+    EXPECT_EQ(host.AnswerOf(_REQUEST_OSS_DOWNLOAD, dialogID).status, kHttpBadStatus);
     EXPECT_EQ(host.DownloadFileSyncAliOSS(c.object.c_str(), local.c_str()), kHttpBadStatus);
     EXPECT_EQ(store.LastRefusal(), c.refusal);
     EXPECT_EQ(ReadWholeFile(local), "older config");
@@ -229,7 +216,7 @@ TEST_F(OssTest, UploadsAreStoredUnderTheirObjectKey) {
   std::regex keyShape("/\\d{4}-\\d{2}-\\d{2}/[0-9a-f]{32}\\.png");
 
   EXPECT_EQ(host.UploadFileAliOSS(81, path.c_str(), 1), 81);
-  EXPECT_EQ(AnswerOf(_REQUEST_OSS_UPLOAD, 81).status, 0) << store.LastRefusal();
+  EXPECT_EQ(host.AnswerOf(_REQUEST_OSS_UPLOAD, 81).status, 0) << store.LastRefusal();
   ASSERT_EQ(store.Keys().size(), 1u);
   EXPECT_TRUE(std::regex_match(store.Keys()[0], keyShape)) << store.Keys()[0];
   EXPECT_TRUE(store.GetObject(store.Keys()[0]) == data);
@@ -246,7 +233,7 @@ TEST_F(OssTest, UploadsAreStoredUnderTheirObjectKey) {
   size_t stored = store.Keys().size();
   EXPECT_STREQ(host.UploadFileSyncAliOSS(path.c_str()), "");
   host.UploadFileAliOSS(82, path.c_str(), 0);
-  EXPECT_EQ(AnswerOf(_REQUEST_OSS_UPLOAD, 82).status, kHttpBadStatus);
+  EXPECT_EQ(host.AnswerOf(_REQUEST_OSS_UPLOAD, 82).status, kHttpBadStatus);
   EXPECT_EQ(store.Keys().size(), stored);
   EXPECT_EQ(host.UploadDumpFileAliOSS(83, path.c_str()), -1);
 }

@@ -1,6 +1,8 @@
 #include "net/socket_util.h"
 
 #include <gtest/gtest.h>
+
+#include "support/net_helpers.h"
 #include <netinet/in.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,18 +21,6 @@
 namespace {
 
 // A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 int BoundPort(int sock) {
   sockaddr_storage addr{};
   socklen_t len = sizeof addr;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "api/api_interface.h"
 
 struct HostEvent {
@@ -86,6 +88,24 @@ class TestHost : public TAPIInterface {
           return n >= count;
         },
         timeout);
+  }
+
+  // Waits for the answer with this code and dialog id; method -1 when none
+  // came in time (the test is failed then).
+  HostEvent AnswerOf(int method, int dialogID, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    HostEvent found{-1, -1, -1, -1, ""};
+    bool seen = WaitFor(
+        [&](const std::vector<HostEvent>& events) {
+          for (auto& e : events)
+            if (e.method == method && e.dialogID == dialogID) {
+              found = e;
+              return true;
+            }
+          return false;
+        },
+        timeout);
+    EXPECT_TRUE(seen) << "no answer " << method << " for dialog " << dialogID;
+    return found;
   }
 
   // The most deliveries ever seen running at the same time.
