@@ -2,6 +2,7 @@
 
 #include "api/api_codes.h"
 #include "api/facade_state.h"
+#include "api/packet_queue.h"
 #include "db/db_manager.h"
 #include "api/plugin_state.h"
 #include "base/data_path.h"
@@ -70,11 +71,7 @@ int TAPIEngine::Run() {
   hooks.hasLocalAddress = [] { return HasLocalAddress() != 0; };
   hooks.isExiting = [] { return IsPluginExiting() != 0; };
   hooks.raiseEvent = [this](int code, int status, int dialogID) {
-    auto packet = std::make_unique<TAPIPacket>();
-    packet->code = code;
-    packet->status = status;
-    packet->dialogID = dialogID;
-    OnWorkerPacket(std::move(packet));
+    OnWorkerPacket(MakeEventPacket(code, status, dialogID));
   };
   SetHttpClientHooks(std::move(hooks));
   httpTaskManager_->Start();

@@ -2,6 +2,7 @@
 #include "api/api_codes.h"
 #include "api/api_interface.h"
 #include "api/engine.h"
+#include "api/packet_queue.h"
 #include "api/plugin_state.h"
 #include "api/string_pool.h"
 #include "base/json_util.h"
@@ -13,13 +14,7 @@ namespace {
 int Queue(int code, int dialogID, std::string param1 = "", std::string param2 = "", std::string param3 = "") {
   TAPIEngine* engine = GetAPIEngine();
   if (!engine) return dialogID;
-  auto packet = std::make_unique<TAPIPacket>();
-  packet->code = code;
-  packet->dialogID = dialogID;
-  packet->param1 = std::move(param1);
-  packet->param2 = std::move(param2);
-  packet->param3 = std::move(param3);
-  engine->PostPacket(std::move(packet));
+  engine->PostPacket(MakeRequestPacket(code, dialogID, std::move(param1), std::move(param2), std::move(param3)));
   return dialogID;
 }
 

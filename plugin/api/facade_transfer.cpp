@@ -7,21 +7,11 @@
 #include "api/plugin_state.h"
 #include "api/string_pool.h"
 #include "net/file_transfer.h"
+#include "api/packet_queue.h"
 #include "net/http_task_manager.h"
 #include "net/oss_file.h"
 
 namespace {
-
-std::unique_ptr<TAPIPacket> MakePacket(int code, int dialogID, std::string param1, std::string param2 = "",
-                                       std::string param3 = "") {
-  auto packet = std::make_unique<TAPIPacket>();
-  packet->code = code;
-  packet->dialogID = dialogID;
-  packet->param1 = std::move(param1);
-  packet->param2 = std::move(param2);
-  packet->param3 = std::move(param3);
-  return packet;
-}
 
 // Queues on the engine's object-storage workers; without an engine nothing is queued.
 int QueueToObjectStorage(std::unique_ptr<TAPIPacket> packet) {
@@ -33,12 +23,12 @@ int QueueToObjectStorage(std::unique_ptr<TAPIPacket> packet) {
 }  // namespace
 
 int TAPIInterface::UploadFileAliOSS(int dialogID, const char* path, int n) {
-  return QueueToObjectStorage(MakePacket(_REQUEST_OSS_UPLOAD, dialogID, ArgText(path), "", std::to_string(n)));
+  return QueueToObjectStorage(MakeRequestPacket(_REQUEST_OSS_UPLOAD, dialogID, ArgText(path), "", std::to_string(n)));
 }
 
 int TAPIInterface::DownloadFileAliOSS(int dialogID, const char* object, const char* path, int n) {
   return QueueToObjectStorage(
-      MakePacket(_REQUEST_OSS_DOWNLOAD, dialogID, ArgText(path), ArgText(object), std::to_string(n)));
+      MakeRequestPacket(_REQUEST_OSS_DOWNLOAD, dialogID, ArgText(path), ArgText(object), std::to_string(n)));
 }
 
 int TAPIInterface::UploadDumpFileAliOSS(int, const char*) { return -1; }

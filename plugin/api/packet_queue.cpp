@@ -3,6 +3,26 @@
 #include "api/plugin_state.h"
 #include "base/clock.h"
 
+std::unique_ptr<TAPIPacket> MakeRequestPacket(int code, int dialogID, std::string param1, std::string param2,
+                                              std::string param3) {
+  auto packet = std::make_unique<TAPIPacket>();
+  packet->code = code;
+  packet->dialogID = dialogID;
+  packet->param1 = std::move(param1);
+  packet->param2 = std::move(param2);
+  packet->param3 = std::move(param3);
+  return packet;
+}
+
+std::unique_ptr<TAPIPacket> MakeEventPacket(int code, int status, int dialogID, std::string text) {
+  auto packet = std::make_unique<TAPIPacket>();
+  packet->code = code;
+  packet->status = status;
+  packet->dialogID = dialogID;
+  packet->result = std::move(text);
+  return packet;
+}
+
 bool TPacketQueue::Push(std::unique_ptr<TAPIPacket> packet) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

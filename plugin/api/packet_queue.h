@@ -7,8 +7,15 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "api/api_interface.h"
+
+// A new request packet with its code, dialog id and arguments.
+std::unique_ptr<TAPIPacket> MakeRequestPacket(int code, int dialogID, std::string param1 = "",
+                                              std::string param2 = "", std::string param3 = "");
+// A new event packet (timer 0).
+std::unique_ptr<TAPIPacket> MakeEventPacket(int code, int status, int dialogID, std::string text = "");
 
 class TPacketQueue {
  public:

@@ -6,6 +6,7 @@
 
 #include "api/api_codes.h"
 #include "api/engine.h"
+#include "api/packet_queue.h"
 #include "api/plugin_state.h"
 #include "base/json_util.h"
 #include "base/local_address.h"
@@ -420,12 +421,7 @@ void TIMConnection::StopResends() {
 }
 
 void TIMConnection::RaiseEvent(int code, int status, int dialogID, const std::string& text) {
-  auto packet = std::make_unique<TAPIPacket>();
-  packet->code = code;
-  packet->status = status;
-  packet->dialogID = dialogID;
-  packet->result = text;
-  sink_(std::move(packet));
+  sink_(MakeEventPacket(code, status, dialogID, text));
 }
 
 void TIMConnection::OnIMReceive(const std::string& text, const std::string& host, int port) {

@@ -152,12 +152,7 @@ void THttpTaskManager::PostTask(std::unique_ptr<TAPIPacket> packet) {
 }
 
 void THttpTaskManager::RaiseEvent(int code, int status, int dialogID, std::string text) {
-  auto packet = std::make_unique<TAPIPacket>();
-  packet->code = code;
-  packet->status = status;
-  packet->dialogID = dialogID;
-  packet->result = std::move(text);
-  Deliver(std::move(packet));
+  Deliver(MakeEventPacket(code, status, dialogID, std::move(text)));
 }
 
 void THttpTaskManager::Deliver(std::unique_ptr<TAPIPacket> packet) {
@@ -232,28 +227,23 @@ void THttpTaskManager::ResolveTarget(const std::string& url, THttpHost& host, st
   path = url;
 }
 
-int THttpTaskManager::DoGet(TAPIPacket& packet, const std::string& url) {
-  THttpHost host;
-  std::string path;
-  ResolveTarget(url, host, path);
-  THttpBaseClient* client = PickClient(packet.tag, url);
-  if (!client) return kHttpNoReply;
-  int statusCode = 0;
-  std::string body;
-  int result = Exchange(*client, host, path, statusCode, body);
-  if (result == kHttpOk) packet.result = std::move(body);
-  return result;
-}
+int THttpTaskManager::DoGet(TAPIPacket& packet, const std::string& url) { return DoRequest(packet, url, nullptr); }
 
 int THttpTaskManager::DoPost(TAPIPacket& packet, const std::string& url, const std::string& body) {
+  return DoRequest(packet, url, &body);
+}
+
+// A GET (no body) or a JSON POST on the packet's worker client.
+int THttpTaskManager::DoRequest(TAPIPacket& packet, const std::string& url, const std::string* postBody) {
   THttpHost host;
   std::string path;
   ResolveTarget(url, host, path);
   THttpBaseClient* client = PickClient(packet.tag, url);
   if (!client) return kHttpNoReply;
+  std::string request = postBody ? BuildPostRequest(&host, path, "application/json", *postBody) : path;
   int statusCode = 0;
   std::string reply;
-  int result = Exchange(*client, host, BuildPostRequest(&host, path, "application/json", body), statusCode, reply);
+  int result = Exchange(*client, host, request, statusCode, reply);
   if (result == kHttpOk) packet.result = std::move(reply);
   return result;
 }
@@ -411,17 +401,11 @@ std::string THttpTaskManager::GetQueryValue(const std::string& url, const std::s
 }
 
 void THttpTaskManager::StartSync(int flag) {
-  auto task = [](int number, int dialogID) {
-    auto packet = std::make_unique<TAPIPacket>();
-    packet->code = number;
-    packet->dialogID = dialogID;
-    return packet;
-  };
-  syncManager_->PostTask(task(TSyncManager::kTaskMyDetail, flag));
-  syncManager_->PostTask(task(TSyncManager::kTaskFriendList, 0));
+  syncManager_->PostTask(MakeRequestPacket(TSyncManager::kTaskMyDetail, flag));
+  syncManager_->PostTask(MakeRequestPacket(TSyncManager::kTaskFriendList, 0));
   syncManager_->StartTimer();
-  syncManager_->PostTask(task(TSyncManager::kTaskGroupList, 0));
-  syncManager_->PostTask(task(TSyncManager::kTaskLogin, flag));
+  syncManager_->PostTask(MakeRequestPacket(TSyncManager::kTaskGroupList, 0));
+  syncManager_->PostTask(MakeRequestPacket(TSyncManager::kTaskLogin, flag));
 }
 
 void THttpTaskManager::ClearSync() { syncManager_->Clear(); }

@@ -154,6 +154,7 @@ class THttpTaskManager {
   TSyncManager& SyncManager() { return *syncManager_; }
 
  private:
+  int DoRequest(TAPIPacket& packet, const std::string& url, const std::string* postBody);
   int RunUserTask(TAPIPacket& packet, const std::string& url, const std::string& body, bool post);
   // For a URL without a host: the session's HTTP server and the whole URL as path.
   static void ResolveTarget(const std::string& url, THttpHost& host, std::string& path);

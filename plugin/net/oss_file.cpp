@@ -147,9 +147,7 @@ void AliOSSFile::Stop() {
 void AliOSSFile::PostPacket(std::unique_ptr<TAPIPacket> packet) { queue_.Push(std::move(packet)); }
 
 void AliOSSFile::WorkerLoop(int index) {
-  auto started = std::make_unique<TAPIPacket>();
-  started->code = _EVENT_WORKER_STARTED;
-  sink_(std::move(started));
+  sink_(MakeEventPacket(_EVENT_WORKER_STARTED, 0, 0));
   THttpBaseClient& client = workers_[index]->tls;
   while (auto packet = queue_.Take()) {
     packet->tag = index;
