@@ -168,7 +168,8 @@ int TFileTransfer::StorageUpload(const THttpHost& tracker, const std::string& pa
   while (sent < size) {
     size_t want = static_cast<size_t>(std::min<int64_t>(kFilePiece, size - sent));
     if (fread(piece, 1, want, res.file) != want) return kStorageShortRead;
-    if (IsPluginExiting() || !SendAll(res.storage, piece, static_cast<int>(want))) return kStorageDataNotSent;
+    if (!SendAll(res.storage, piece, static_cast<int>(want), [] { return IsPluginExiting() != 0; }))
+      return kStorageDataNotSent;
     sent += static_cast<int64_t>(want);
     if (withProgress) {
       int perMille = UploadPerMille(sent, size);

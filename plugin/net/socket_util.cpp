@@ -240,10 +240,11 @@ int WaitReadable(int sock) { return PollOne(sock, POLLIN, 1000); }
 
 int WaitWritable(int sock, int ms) { return PollOne(sock, POLLOUT, ms); }
 
-int SendAll(int sock, const char* data, int len) {
+int SendAll(int sock, const char* data, int len, const std::function<bool()>& cancelled) {
   int sent = 0;
   for (int pass = 0; pass < 100; ++pass) {
     if (sent >= len) return 1;
+    if (cancelled && cancelled()) return 0;
     if (!WaitWritable(sock, 1000)) continue;
     ssize_t n = send(sock, data + sent, static_cast<size_t>(len - sent), MSG_NOSIGNAL);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;

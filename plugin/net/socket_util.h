@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <openssl/ssl.h>
 
+#include <functional>
 #include <string>
 
 // Socket kinds of the address cache.
@@ -69,8 +70,9 @@ int WaitWritable(int sock, int ms);
 
 // Sends all len bytes: at most 100 passes, each waiting up to one second for
 // the socket to become writable. Returns 1 when everything was sent, 0 when
-// the connection failed or the passes ran out.
-int SendAll(int sock, const char* data, int len);
+// the connection failed, the passes ran out, or `cancelled` said so before a
+// pass.
+int SendAll(int sock, const char* data, int len, const std::function<bool()>& cancelled = nullptr);
 
 // A UDP socket bound to address:port (port 0: the system's choice). Returns
 // the socket, 0 when the socket cannot be made or bound, -1 when the address

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/hex.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
+#include "support/hex.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 #include "net/file_transfer.h"
 
 #include <gtest/gtest.h>
-
-#include "support/net_helpers.h"
 #include <json/json.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -28,6 +26,7 @@
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 #include "test_peer.h"
+#include "support/net_helpers.h"
 
 namespace {
 

@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/hex.h"
-
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/hex.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 #include "net/http_client.h"
 
 #include <gtest/gtest.h>
-
-#include "support/net_helpers.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 #include "support/raw_tcp_server.h"
 #include "support/temp_dir.h"
 #include "test_peer.h"
+#include "support/net_helpers.h"
 
 namespace {
 

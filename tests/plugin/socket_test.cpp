@@ -1,8 +1,6 @@
 #include "net/socket_util.h"
 
 #include <gtest/gtest.h>
-
-#include "support/net_helpers.h"
 #include <netinet/in.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "support/net_helpers.h"
 #include "peer_cert.h"
 #include "support/raw_tcp_server.h"
 #include "support/temp_dir.h"
@@ -181,3 +180,17 @@ TEST(SslConnect, HandshakesWithTheTlsPeerAndGivesUpOnASilentServer) {
 }
 
 }  // namespace
+
+// A peer that stops reading must not hold a sender for its 100 passes once
+// the caller cancels (the library's stop).
+TEST(SendAll, CancelEndsAStalledSendAtTheNextPass) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+  std::string data(16 << 20, 'x');  // far more than the socket buffers hold
+  int passes = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SendAll(fds[0], data.data(), static_cast<int>(data.size()), [&] { return ++passes > 2; }), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  close(fds[0]);
+  close(fds[1]);
+}

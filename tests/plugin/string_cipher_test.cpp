@@ -3,11 +3,10 @@
 #include "base/string_cipher.h"
 
 #include <gtest/gtest.h>
-
-#include "support/hex.h"
 #include <openssl/evp.h>
 
 #include <string>
+#include "support/hex.h"
 
 namespace {
 
