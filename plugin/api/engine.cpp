@@ -13,6 +13,7 @@
 #include "base/log_file.h"
 #include "base/utils.h"
 #include "db/migrations.h"
+#include "im/http_login.h"
 #include "im/im_connection.h"
 #include "im/qr_login_poller.h"
 #include "logic/contact_cache.h"
@@ -111,6 +112,14 @@ void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
       break;
   }
   facade_->DeliverPacket(std::move(packet));
+}
+
+void TAPIEngine::ResolveServers() {
+  TEngineSession s = Session();
+  if (!s.upHost.empty()) ResolveAddress(s.upHost, s.upPort, kSockKindTcp);
+  TLoginResults login = GetLoginResults();
+  if (!login.storageHost.empty())
+    ResolveAddress(login.storageHost, login.storagePort ? login.storagePort : 23000, kSockKindTcp);
 }
 
 std::string TAPIEngine::RewriteUrl(const std::string& url) const {

@@ -148,6 +148,10 @@ class TAPIEngine {
   TLogFile& GetHttpLog() { return *httpLog_; }
   LocalDataPathMgr& PathManager() { return *pathManager_; }
 
+  // Warms the address cache with the upload server and, when the login named
+  // one, the file-storage tracker (port 23000 unless the login gave another).
+  void ResolveServers();
+
   // Marks the balance queries of a build under review: "audit=1" is added to
   // their URLs when the review text names all three application texts.
   std::string RewriteUrl(const std::string& url) const;

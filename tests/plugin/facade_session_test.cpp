@@ -5,6 +5,7 @@
 #include "api/plugin_state.h"
 #include "db/db_manager.h"
 #include "im/im_connection.h"
+#include "net/socket_util.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
@@ -152,6 +153,15 @@ TEST_F(FacadeSession, ServerSettersSplitHostAndPort) {
   EXPECT_EQ(s.proxyPort, 3294);
   EXPECT_EQ(s.imHost, "login.host");
   EXPECT_EQ(s.imPort, 443);
+}
+
+TEST_F(FacadeSession, ResolveServersWarmsTheAddressCache) {
+  engine().SetUpServer("localhost:18081");
+  long before = ResolveLookupCount();
+  engine().ResolveServers();
+  EXPECT_EQ(ResolveLookupCount(), before + 1);
+  ASSERT_NE(ResolveAddress("localhost", 18081, kSockKindTcp), nullptr);
+  EXPECT_EQ(ResolveLookupCount(), before + 1) << "the upload server is answered from the cache";
 }
 
 TEST_F(FacadeSession, LoginSettersRefuseOverlongTextsAndKeepTheOldValues) {
