@@ -1,4 +1,5 @@
 #include "file_storage.h"
+#include "peer_listen.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -77,21 +78,9 @@ bool TPeerFileStorage::Start() {
 }
 
 bool TPeerFileStorage::Listen(Listener& listener) {
-  listener.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listener.fd = PeerListenLoopback(64, listener.tracker ? trackerPort_ : storagePort_);
   listener.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (listener.fd < 0 || listener.wakeFd < 0) return false;
-  int one = 1;
-  setsockopt(listener.fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (bind(listener.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener.fd, 64) != 0 ||
-      getsockname(listener.fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    return false;
-  }
-  (listener.tracker ? trackerPort_ : storagePort_) = ntohs(addr.sin_port);
-  return true;
+  return listener.fd >= 0 && listener.wakeFd >= 0;
 }
 
 void TPeerFileStorage::Stop() {

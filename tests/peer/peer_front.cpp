@@ -1,4 +1,5 @@
 #include "peer_front.h"
+#include "peer_listen.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -124,20 +125,9 @@ TPeerFront::TPeerFront(SSL_CTX* tls, int enginePort, Listener listener)
 TPeerFront::~TPeerFront() { Stop(); }
 
 bool TPeerFront::Start() {
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listenFd_ = PeerListenLoopback(128, port_);
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (listenFd_ < 0 || wakeFd_ < 0) return false;
-  int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 128) != 0 ||
-      getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    return false;
-  }
-  port_ = ntohs(addr.sin_port);
   acceptThread_ = std::thread([this] { AcceptLoop(); });
   return true;
 }

@@ -1,4 +1,5 @@
 #include "support/raw_tcp_server.h"
+#include "peer_listen.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,20 +19,9 @@
 TRawTcpServer::~TRawTcpServer() { Stop(); }
 
 bool TRawTcpServer::Start() {
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listenFd_ = PeerListenLoopback(16, port_);
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (listenFd_ < 0 || wakeFd_ < 0) return false;
-  int one = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 16) != 0 ||
-      getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    return false;
-  }
-  port_ = ntohs(addr.sin_port);
   thread_ = std::thread([this] { Loop(); });
   return true;
 }
