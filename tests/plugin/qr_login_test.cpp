@@ -111,12 +111,11 @@ TEST_F(QRLoginTest, TheWindowRunsOutOnTheClockWithStatusOne) {
   service->SetQRScript(0, 0, false);  // every poll answers "not yet" at once
   ASSERT_EQ(host.GetQRUserInfo(PollUrl().c_str()), 1);
   // Each failed poll waits out its second: move the clock a second at a time,
-  // each time once the next poll has been made and its wait has begun.
+  // each time once the next poll has reached the peer (the poll's start was
+  // read before it was sent, so the step always counts towards its second).
   int advanced = 0;
   while (Results().empty()) {
-    ASSERT_TRUE(Eventually([&] {
-      return !Results().empty() || (service->QRPolls() == advanced + 1 && clock.Waiters() > 0);
-    }));
+    ASSERT_TRUE(Eventually([&] { return !Results().empty() || service->QRPolls() >= advanced + 1; }));
     if (!Results().empty()) break;
     clock.Advance(TQRLoginPoller::kMinPollMs);
     ASSERT_LE(++advanced, 300);
