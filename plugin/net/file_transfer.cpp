@@ -267,7 +267,7 @@ int TFileTransfer::DownloadToFile(const std::string& url, const std::string& pat
 
 int TFileTransfer::DownloadFileSync(const std::string& url, const std::string& path) {
   std::unique_ptr<THttpBaseClient> client;
-  if (url.find("https") != std::string::npos) {
+  if (IsHttpsUrl(url)) {
     client = std::make_unique<THttpsClient>();
   } else {
     client = std::make_unique<THttpClient>();

@@ -387,11 +387,22 @@ TEST_F(FileTransferTest, DownloadArgumentFailures) {
 TEST_F(FileTransferTest, SyncDownloadOverHttpAndHttps) {
   std::string data = Pattern(70000, 3);
   peer.SetReply("/files/z", TPeerReply{200, "application/octet-stream", {}, data});
-  for (const std::string& base : {peer.HttpBase(), peer.HttpsBase()}) {
-    SCOPED_TRACE(base);
+  peer.SetReply("/https/z", TPeerReply{200, "application/octet-stream", {}, data});
+  struct Case {
+    std::string url;
+    const char* scheme;  // as the peer received the request
+  } cases[] = {
+      {peer.HttpBase() + "/files/z", "http"},
+      {peer.HttpsBase() + "/files/z", "https"},
+      {peer.HttpBase() + "/https/z", "http"},  // the scheme alone picks TLS
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
     std::string local = dir.File("z.bin");
-    EXPECT_EQ(host.DownloadFileSync(0, (base + "/files/z").c_str(), local.c_str(), 1), kDownloadOk);
+    EXPECT_EQ(host.DownloadFileSync(0, c.url.c_str(), local.c_str(), 1), kDownloadOk);
     EXPECT_TRUE(ReadWholeFile(local) == data);
+    ASSERT_FALSE(peer.Requests().empty());
+    EXPECT_EQ(peer.Requests().back().scheme, c.scheme);
   }
   EXPECT_TRUE(ProgressOf(_EVENT_REPORT_GETFILEPROGRESS, 0).empty()) << "synchronous downloads raise no progress";
 }
