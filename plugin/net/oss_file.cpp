@@ -111,8 +111,11 @@ std::string OssObjectKey(const std::string& account, const std::string& localPat
   char zone[40];
   snprintf(zone, sizeof zone, " %c%02lu%02lu", offset < 0 ? '-' : '+', static_cast<unsigned long>(labs(offset) / 3600),
            static_cast<unsigned long>(labs(offset) % 3600 / 60));
+  // The extension of the file name: a dot in a folder name does not count.
+  size_t nameStart = localPath.find_last_of("\\/");
+  nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
   size_t dot = localPath.rfind('.');
-  std::string extension = dot == std::string::npos ? std::string() : localPath.substr(dot);
+  std::string extension = dot == std::string::npos || dot < nameStart ? std::string() : localPath.substr(dot);
   return "/" + std::string(folder) + "/" + Md5HexString(account + DateText(local) + zone + localPath) + extension;
 }
 

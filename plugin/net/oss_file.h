@@ -55,7 +55,8 @@ std::string BuildOssPut(const std::string& objectKey, int64_t contentLength, con
                         const TOssConfig& config);
 // The key of an upload made at `now`: "/" + UTC date "YYYY-MM-DD" + "/" +
 // the MD5 hex of (account + local date and time with its UTC offset + local
-// path), then the path's extension from its last "." on.
+// path), then the extension of the file name (after the last "/" or "\")
+// from its last "." on; nothing when the name has no ".".
 std::string OssObjectKey(const std::string& account, const std::string& localPath, time_t now);
 
 class AliOSSFile {

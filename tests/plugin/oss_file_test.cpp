@@ -125,8 +125,23 @@ TEST(OssSigning, ObjectKeyHasTheUtcDateFolderAndTheLocalTimeInItsName) {
               "/2023-12-09/" + Md5Of("alice@vd" + c.localTime + "/home/a/pic.final.png") + ".png");
   }
   TimeZone zone("UTC0");
-  EXPECT_EQ(OssObjectKey("alice@vd", "/home/a/README", kNinthOfDecember),
-            "/2023-12-09/" + Md5Of("alice@vd" + std::string("Sat, 09 Dec 2023 10:00:00 +0000") + "/home/a/README"));
+  // The extension comes from the file name alone.
+  struct Extension {
+    const char* path;
+    const char* extension;
+  } extensions[] = {
+      {"/home/a/README", ""},
+      {"/home/a.b/photo", ""},
+      {"/home/a.b/photo.jpg", ".jpg"},
+      {"C:\\My.Pictures\\photo", ""},
+      {"photo.gif", ".gif"},
+  };
+  for (const auto& e : extensions) {
+    EXPECT_EQ(OssObjectKey("alice@vd", e.path, kNinthOfDecember),
+              "/2023-12-09/" + Md5Of("alice@vd" + std::string("Sat, 09 Dec 2023 10:00:00 +0000") + e.path) +
+                  e.extension)
+        << e.path;
+  }
 }
 
 class OssTest : public ::testing::Test {
