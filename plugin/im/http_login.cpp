@@ -1,5 +1,6 @@
 #include "im/http_login.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -200,6 +201,9 @@ int THttpLogin::Login() {
                     summary = text("summary"), storageIp = text("storageip"), upServer = text("upserver"),
                     downServer = text("downserver"), proxyServer = text("proxyserver"),
                     legalizeTag = text("legalizetag"), redUrl = text("redurl");
+  // The token goes into the header of every later request: a control byte
+  // (a CR or LF above all) could end that header early.
+  if (std::any_of(token.begin(), token.end(), [](unsigned char c) { return c < 0x20; })) return kLoginFailed;
   const int firstReg = number("firstreg"), userVersion = number("userversion"), storagePort = number("storageport"),
             userType = number("usertype"), champFlag = number("champflag"), unJoinGroup = number("unjoingroup"),
             crownType = number("crowntype"), authType = number("authtype"), allowRecommend = number("allowrecommand");

@@ -34,6 +34,7 @@ class THttpLogin {
   // The user-info login. On success stores the token, the own profile, the
   // upload, download and proxy servers, every "servers" address (kept as a
   // type-4 saved value), the file-storage address and the login summary.
+  // A "token" holding a control byte fails (kLoginFailed) and stores nothing.
   int Login();
   // The whole request text: fixed login headers, the token line when the
   // token is not empty, Host and Content-Length, the empty line, the body.

@@ -231,6 +231,43 @@ TEST_F(HttpLoginTest, RefusalsAndBrokenRepliesMapToResultCodes) {
   EXPECT_EQ(THttpLogin(engine()).GetLoginInfo(), kLoginNoReply);
 }
 
+TEST_F(HttpLoginTest, ATokenWithAControlByteFailsTheLoginAndIsNeverStored) {
+  struct Case {
+    const char* what;
+    std::string token;
+    int want;
+  } cases[] = {
+      {"CR LF and a header", "tok\r\nX-Injected: 1", kLoginFailed},
+      {"bare LF", "tok\nX-Injected: 1", kLoginFailed},
+      {"bare CR", "tok\rX-Injected: 1", kLoginFailed},
+      {"tab", "tok\tx", kLoginFailed},
+      {"byte 0x1f", "tok\x1f", kLoginFailed},
+      {"a blank is kept", "tok en", kLoginOk},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPeerAccount odd = account;
+    odd.userId = std::to_string(50000 + n);
+    odd.account = odd.userId + "@vorda.test";
+    odd.phone = "1390000000" + std::to_string(n++);
+    odd.accessToken = c.token;
+    service->AddAccount(odd);
+    ASSERT_EQ(host.SetMobileLogin(odd.phone.c_str(), "86", account.verifyCode.c_str(), "device-1", 1), 1);
+    peer.ClearRequests();
+    EXPECT_EQ(RunLogin(), c.want);
+    EXPECT_EQ(peer.RequestCount(), 2u) << "the account request and the login only";
+    if (c.want == kLoginOk) {
+      EXPECT_EQ(engine().Session().token, c.token);
+      continue;
+    }
+    EXPECT_EQ(engine().Session().token, "");
+    EXPECT_EQ(info().GetSaveInfo(1, "LOGINSTATE"), "");
+    EXPECT_EQ(info().GetSaveInfo(1, "TOKEN"), "");
+  }
+  EXPECT_TRUE(service->Failures().empty());
+}
+
 TEST_F(HttpLoginTest, EmailLoginAndLongOrOddServerValues) {
   TPeerAccount mail;
   mail.userId = "30003";
