@@ -201,7 +201,8 @@ struct THttpBaseClient::Reader {
 
   // Reads up to capacity bytes: at once when data is waiting, else after
   // waits of at most one second. Returns the count (> 0), 0 when the peer
-  // closed, -1 on the idle time-out or the exit flag.
+  // closed the connection in order, -1 on a connection error (a reset), the
+  // idle time-out or the exit flag.
   int ReadSome(THttpBaseClient& client, char* dst, int capacity) {
     for (;;) {
       if (honourExit && IsExiting()) return -1;
@@ -210,14 +211,15 @@ struct THttpBaseClient::Reader {
         lastDataMs = GetClock().NowMs();
         return n;
       }
-      if (!client.retryRead_) return 0;
+      if (!client.retryRead_) return n == 0 ? 0 : -1;
       if (GetClock().NowMs() - lastDataMs >= static_cast<int64_t>(client.timeout_) * 1000) return -1;
       client.WaitReadable(sock, 1);
     }
   }
 
   // Appends one read to the client's buffer. Returns the count, 0 when the
-  // peer closed, -1 on failure (including a reply reaching the buffer size).
+  // peer closed in order, -1 on failure (including a reply reaching the
+  // buffer size).
   int Append(THttpBaseClient& client) {
     int room = kBufferSize - total;
     int n = ReadSome(client, client.buffer_.get() + total, std::min(kReadChunk, room));
@@ -376,7 +378,8 @@ int THttpBaseClient::ReadResponse(int sock) {
     reader.total = writePos;
     buffer_[writePos] = '\0';
   } else {
-    // Neither length nor chunking: the body ends where the peer closes.
+    // Neither length nor chunking: the body ends where the peer closes the
+    // connection in order; a reset leaves it cut short, which fails.
     int n;
     while ((n = reader.Append(*this)) > 0) {
     }
@@ -593,15 +596,16 @@ int THttpsClient::Send(int sock, const char* data, int len) {
   }
 }
 
+// A close_notify, or a close without one (the context ignores an unexpected
+// EOF), reads as the peer's orderly close (0); a reset or a TLS error as -1.
 int THttpsClient::Receive(int, char* buffer, int capacity, int) {
   if (!ssl_) return 0;
   ERR_clear_error();
   int n = SSL_read(ssl_, buffer, capacity);
-  if (n <= 0) {
-    int err = SSL_get_error(ssl_, n);
-    retryRead_ = (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) ? 1 : 0;
-  }
-  return n;
+  if (n > 0) return n;
+  int err = SSL_get_error(ssl_, n);
+  retryRead_ = (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) ? 1 : 0;
+  return err == SSL_ERROR_ZERO_RETURN ? 0 : -1;
 }
 
 // Decrypted bytes already held by TLS count as readable; otherwise the

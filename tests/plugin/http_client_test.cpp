@@ -1,7 +1,11 @@
 #include "net/http_client.h"
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -245,6 +249,7 @@ TEST_F(HttpClientTest, RawRepliesGiveTheStatusOfTheirFraming) {
     std::vector<std::string> pieces;
     std::string expected;  // the reply in the buffer; "" when the read fails
     bool hold = false;     // keep the connection open after the pieces
+    bool reset = false;    // reset the connection after the pieces
   } cases[] = {
       {"by length", {Head("Content-Length: 5\r\n") + "hello"}, Head("Content-Length: 5\r\n") + "hello"},
       {"by length, body in later reads",
@@ -270,6 +275,10 @@ TEST_F(HttpClientTest, RawRepliesGiveTheStatusOfTheirFraming) {
        {Head("Content-Type: text/plain\r\n"), "part one, ", "part two"},
        Head("Content-Type: text/plain\r\n") + "part one, part two"},
       {"neither length nor chunking past the buffer size", {Head("") + std::string(204800, 'n')}, ""},
+      {"neither length nor chunking, reset mid-body", {Head("Content-Type: text/plain\r\n"), "part one, "}, "", false, true},
+      {"by length, reset once the body is complete",
+       {Head("Content-Length: 5\r\n") + "hello"}, Head("Content-Length: 5\r\n") + "hello", false, true},
+      {"by length, reset mid-body", {Head("Content-Length: 10\r\n"), "hello"}, "", false, true},
       {"204 without length ends at the header", {"HTTP/1.1 204 No Content\r\n\r\n"}, "HTTP/1.1 204 No Content\r\n\r\n", true},
       {"closed before the body is complete", {Head("Content-Length: 10\r\n") + "hello"}, ""},
       {"closed before the header is complete", {"HTTP/1.1 200 OK\r\nContent-"}, ""},
@@ -283,6 +292,7 @@ TEST_F(HttpClientTest, RawRepliesGiveTheStatusOfTheirFraming) {
     TRawReply reply;
     reply.pieces = c.pieces;
     reply.closeAfter = !c.hold;
+    reply.resetAfter = c.reset;
     server.SetReplies({reply});
     THttpClient client;
     int result = client.Get(&host, BuildGetRequest(&host, "/raw", 0));
@@ -664,7 +674,7 @@ TEST_F(HttpClientTest, ExitFlagStopsPostsAndReads) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST_F(HttpClientTest, TlsCloseWithoutCloseNotifyEndsAnUnframedReply) {
+TEST_F(HttpClientTest, TlsUnframedReplyEndsAtACloseButNotAtAReset) {
   TPeerCertificate certificate;
   SSL_CTX* ctx = certificate.MakeServerContext();
   ASSERT_NE(nullptr, ctx);
@@ -677,31 +687,58 @@ TEST_F(HttpClientTest, TlsCloseWithoutCloseNotifyEndsAnUnframedReply) {
   ASSERT_EQ(0, listen(listener, 1));
   getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
   const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nuntil the close";
-  std::thread server([&] {
-    int fd = accept(listener, nullptr, nullptr);
-    SSL* ssl = SSL_new(ctx);
-    SSL_set_fd(ssl, fd);
-    if (SSL_accept(ssl) == 1) {
-      std::string request;
-      char buffer[4096];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        int n = SSL_read(ssl, buffer, sizeof buffer);
-        if (n <= 0) break;
-        request.append(buffer, static_cast<size_t>(n));
+  enum class End { kCloseNotify, kCloseWithoutNotify, kReset };
+  struct Case {
+    const char* what;
+    End end;
+    bool succeeds;
+  } cases[] = {
+      {"close_notify", End::kCloseNotify, true},
+      {"close without close_notify", End::kCloseWithoutNotify, true},
+      {"reset", End::kReset, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::thread server([&] {
+      int fd = accept(listener, nullptr, nullptr);
+      int one = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      SSL* ssl = SSL_new(ctx);
+      SSL_set_fd(ssl, fd);
+      if (SSL_accept(ssl) == 1) {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          int n = SSL_read(ssl, buffer, sizeof buffer);
+          if (n <= 0) break;
+          request.append(buffer, static_cast<size_t>(n));
+        }
+        SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
+        if (c.end == End::kCloseNotify) SSL_shutdown(ssl);
       }
-      SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
+      SSL_free(ssl);
+      if (c.end == End::kReset) {
+        // Reset only once the reply has left: a reset drops what is queued.
+        int queued = 0;
+        while (ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0) poll(nullptr, 0, 1);
+        linger reset{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      }
+      close(fd);
+    });
+    THttpHost host{"127.0.0.1", ntohs(addr.sin_port)};
+    THttpsClient client;
+    int result = client.Get(&host, BuildGetRequest(&host, "/", 0));
+    server.join();
+    if (c.succeeds) {
+      EXPECT_EQ(static_cast<int>(answer.size()), result);
+      EXPECT_EQ("until the close", BodyOf(client));
+    } else {
+      EXPECT_EQ(0, result);
     }
-    SSL_free(ssl);  // no close_notify
-    close(fd);
-  });
-  THttpHost host{"127.0.0.1", ntohs(addr.sin_port)};
-  THttpsClient client;
-  int result = client.Get(&host, BuildGetRequest(&host, "/", 0));
-  server.join();
+  }
   close(listener);
   SSL_CTX_free(ctx);
-  EXPECT_EQ(static_cast<int>(answer.size()), result);
-  EXPECT_EQ("until the close", BodyOf(client));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <linux/sockios.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -115,6 +117,15 @@ void TRawTcpServer::Serve(int fd, const TRawReply& reply) {
       if (n <= 0) return;
       sent += static_cast<size_t>(n);
     }
+  }
+  if (reply.resetAfter) {
+    // Closing with a zero linger time sends RST instead of FIN and drops
+    // what is still queued, so the pieces must have been taken first.
+    int queued = 0;
+    while (!stopping_ && ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0) Wait(wakeFd_, POLLIN, 1);
+    linger reset{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    return;
   }
   if (!reply.closeAfter) {
     // Hold the connection until the client closes it (or the server stops).

@@ -1,6 +1,7 @@
 // A TCP server on 127.0.0.1 that answers with exact bytes, for replies a real
 // HTTP server would never send (split chunk-size lines, oversized headers, a
-// close without length, silence). Connections are served one at a time.
+// close without length, a reset, silence). Connections are served one at a
+// time.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,7 @@ struct TRawReply {
   std::vector<std::string> pieces;  // sent in order
   int pauseMs = 20;                 // between pieces, so each lands in its own read
   bool closeAfter = true;           // else held open until the client closes
+  bool resetAfter = false;          // reset (SO_LINGER 0) right after the pieces
 };
 
 class TRawTcpServer {
