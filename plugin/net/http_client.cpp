@@ -157,6 +157,17 @@ bool ParseChunkSize(const char* begin, const char* end, int64_t& size) {
 
 bool BodyForbidden(int status) { return (status >= 100 && status < 200) || status == 204 || status == 304; }
 
+// A redirect's host or path may go into a request: it must not be empty and
+// must hold no blank or control byte, which could end the request line early
+// (a bare CR or LF survives the header parse) and add headers or requests.
+bool IsRequestToken(const std::string& text) {
+  if (text.empty()) return false;
+  for (unsigned char c : text) {
+    if (c < 0x21) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetHttpClientHooks(THttpClientHooks hooks) {
@@ -286,6 +297,11 @@ void THttpBaseClient::CloseTracked(int sock) {
 }
 
 void THttpBaseClient::Abort() {
+  AbortThis();
+  if (partner_) partner_->AbortThis();
+}
+
+void THttpBaseClient::AbortThis() {
   std::lock_guard<std::mutex> lock(abortMutex_);
   aborted_ = true;
   if (activeSock_ > 0) shutdown(activeSock_, SHUT_RDWR);
@@ -452,34 +468,39 @@ std::string THttpBaseClient::RedirectLocation() const {
 
 int THttpBaseClient::Get(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
                          int dialogId) {
-  if (!host) return 0;
-  THttpHost target = *host;
-  std::string text = request;
-  for (int i = 0; i < kMaxRequests; ++i) {
-    int result = Execute(&target, text, file, withProgress, dialogId);
-    if (result == 0) return 0;
-    std::string location = RedirectLocation();
-    if (location.empty()) return result;
-    std::string path = SplitUrl(location, target.host, target.port);
-    if (path.empty() || target.host.empty()) return 0;
-    text = BuildGetRequest(&target, path, 1);
-  }
-  return 0;
+  return Follow(host, request, file, withProgress, dialogId, false);
 }
 
 int THttpBaseClient::Post(const THttpHost* host, const std::string& request) {
+  return Follow(host, request, nullptr, 0, 0, true);
+}
+
+// Each request goes out on the client of its target's scheme: this one or
+// its partner. The chain is limited as a whole, whichever client runs a hop.
+int THttpBaseClient::Follow(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
+                            int dialogId, bool post) {
   if (!host) return 0;
   THttpHost target = *host;
   std::string text = request;
+  THttpBaseClient* client = this;
   for (int i = 0; i < kMaxRequests; ++i) {
-    if (IsExiting()) return 0;
-    int result = Execute(&target, text);
+    if (post && IsExiting()) return 0;
+    int result = client->Execute(&target, text, file, withProgress, dialogId);
     if (result == 0) return 0;
-    std::string location = RedirectLocation();
-    if (location.empty()) return result;
+    std::string location = client->RedirectLocation();
+    if (location.empty()) {
+      if (client != this) {
+        memcpy(buffer_.get(), client->buffer_.get(), static_cast<size_t>(client->responseLength_) + 1);
+        responseLength_ = client->responseLength_;
+      }
+      return result;
+    }
     std::string path = SplitUrl(location, target.host, target.port);
-    if (path.empty() || target.host.empty()) return 0;
-    text = RebuildForRedirect(text, target, path);
+    if (!IsRequestToken(path) || !IsRequestToken(target.host)) return 0;
+    bool tls = IsHttpsUrl(location);
+    client = tls == UsesTls() ? this : partner_;
+    if (!client || client->UsesTls() != tls) return 0;
+    text = post ? RebuildForRedirect(text, target, path) : BuildGetRequest(&target, path, 1);
   }
   return 0;
 }

@@ -73,13 +73,15 @@ class THttpBaseClient {
   int Execute(const THttpHost* host, const std::string& request, FILE* file = nullptr, int withProgress = 0,
               int dialogId = 0);
   // Execute, following 301/302 with a GET of the Location built without the
-  // token; fails (0) on a Location without scheme and host or when the tenth
-  // reply is again a redirect. Downloads to a file do not follow redirects.
+  // token; fails (0) on a Location without scheme and host, with a byte below
+  // 0x21 in its host or path, of a scheme without a client (see
+  // SetSchemePartner), or when the tenth reply is again a redirect. Downloads
+  // to a file do not follow redirects.
   int Get(const THttpHost* host, const std::string& request, FILE* file = nullptr, int withProgress = 0,
           int dialogId = 0);
   // Execute, following 301/302 with the same method, content type and body
-  // sent to the Location's host and path, rebuilt without the token. Checks
-  // the exit flag before every request.
+  // sent to the Location's host and path, rebuilt without the token; fails
+  // like Get. Checks the exit flag before every request.
   int Post(const THttpHost* host, const std::string& request);
   // POSTs the file at filePath as the body (path may instead be a complete
   // request header, sent unchanged). Returns the reply length, 0 when the
@@ -89,8 +91,17 @@ class THttpBaseClient {
                const std::string& filePath, int withProgress, int dialogId);
 
   // From any thread: fails the request under way at once (its connection is
-  // shut down, which wakes a blocked read) and every later one. Used at stop.
+  // shut down, which wakes a blocked read) and every later one, on this client
+  // and on its scheme partner. Used at stop.
   void Abort();
+
+  // The client of the other scheme that Get and Post hand a redirect to when
+  // the Location changes between http and https; the reply then ends up in
+  // this client's buffer. Without one such a redirect fails the call. Set
+  // before the first request; partner must outlive this client's requests.
+  void SetSchemePartner(THttpBaseClient* partner) { partner_ = partner; }
+  // True for the TLS client.
+  virtual bool UsesTls() const { return false; }
 
   // Idle time-out of the read loops in seconds; 0 leaves it unchanged.
   void SetTimeout(int seconds);
@@ -109,6 +120,12 @@ class THttpBaseClient {
   int ConnectTracked(const THttpHost* host);
   void CloseTracked(int sock);
 
+  // Get (post false) or Post (post true) with their redirects.
+  int Follow(const THttpHost* host, const std::string& request, FILE* file, int withProgress, int dialogId,
+             bool post);
+  // Fails the request under way and every later one on this client only.
+  void AbortThis();
+
   int ReadResponse(int sock);
   int ReadResponseToFile(int sock, FILE* file, int withProgress, int dialogId);
   int ReadHeader(Reader& reader);
@@ -121,6 +138,7 @@ class THttpBaseClient {
   std::mutex abortMutex_;
   bool aborted_ = false;  // guarded by abortMutex_
   int activeSock_ = -1;   // guarded by abortMutex_
+  THttpBaseClient* partner_ = nullptr;
 };
 
 class THttpClient : public THttpBaseClient {
@@ -136,6 +154,7 @@ class THttpClient : public THttpBaseClient {
 class THttpsClient : public THttpBaseClient {
  public:
   ~THttpsClient() override;
+  bool UsesTls() const override { return true; }
   int Connect(const THttpHost* host) override;
   int ConnectTo(const std::string& host, int port) override;
   int Send(int sock, const char* data, int len) override;

@@ -53,6 +53,11 @@ void EnsureTlsContext() {
   InitTls(session.tlsCertFile.c_str(), session.tlsKeyFile.c_str(), session.tlsPassword.c_str());
 }
 
+THttpClientPair::THttpClientPair() {
+  plain.SetSchemePartner(&tls);
+  tls.SetSchemePartner(&plain);
+}
+
 THttpBaseClient& THttpClientPair::For(const std::string& url) {
   if (IsHttpsUrl(url)) return tls;
   return plain;
@@ -341,22 +346,20 @@ std::string SyncExchange(THttpTaskManager& manager, const std::string& url, cons
     error = 2;
     return "";
   }
-  std::unique_ptr<THttpBaseClient> client;
-  if (IsHttpsUrl(url)) {
-    EnsureTlsContext();
-    client = std::make_unique<THttpsClient>();
-  } else
-    client = std::make_unique<THttpClient>();
+  // A pair, so a redirect to the other scheme has its client.
+  EnsureTlsContext();
+  THttpClientPair clients;
   std::string request = path;
   if (post) {
     request = body.find("\r\n\r\n") != std::string::npos ? body
                                                           : BuildPostRequest(&host, path, "application/json", body);
   } else if (url.find("/qrcode/getuserinfo.do?") != std::string::npos) {
-    client->SetTimeout(60);
+    clients.plain.SetTimeout(60);
+    clients.tls.SetTimeout(60);
   }
   int statusCode = 0;
   std::string reply;
-  int result = manager.Exchange(*client, host, request, statusCode, reply);
+  int result = manager.Exchange(clients.For(url), host, request, statusCode, reply);
   if (result != kHttpOk) {
     error = result == kHttpNoReply ? 1 : 2;
     return "";

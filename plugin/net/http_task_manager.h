@@ -24,8 +24,10 @@ class TSyncManager;
 // once; safe from any thread.
 void EnsureTlsContext();
 
-// A plain and a TLS client, used by one worker.
+// A plain and a TLS client, used by one worker; each is the other's scheme
+// partner, so a redirect between http and https goes on in the right one.
 struct THttpClientPair {
+  THttpClientPair();
   THttpClient plain;
   THttpsClient tls;
   // The TLS client for an "https://" URL, else the plain one.

@@ -17,6 +17,7 @@
 
 #include "base/clock.h"
 #include "base/codec.h"
+#include "net/http_task_manager.h"
 #include "net/socket_util.h"
 #include "peer_cert.h"
 #include "support/raw_tcp_server.h"
@@ -397,6 +398,121 @@ TEST_F(HttpClientTest, PostRedirectBuildsANewRequestForTheLocationWithoutTheToke
   std::string expected = BuildPostHeader(&second, "/moved", "application/json", 7);
   expected.insert(expected.find("Content-Type:"), std::string("VD_IM_VERSION: ") + kVersion + "\r\n");
   EXPECT_EQ(expected, requests[0].rawHeader);  // ...which the redirect keeps
+}
+
+TEST_F(HttpClientTest, LocationWithABlankOrControlByteFailsWithoutASecondRequest) {
+  TRawTcpServer server;
+  ASSERT_TRUE(server.Start());
+  const std::string self = "http://127.0.0.1:" + std::to_string(server.Port());
+  struct Case {
+    const char* what;
+    std::string location;
+    bool followed;
+  } cases[] = {
+      {"a clean Location is followed", self + "/next", true},
+      {"bare LF adds a header", self + "/next\nX-Injected: 1", false},
+      {"bare CR adds a header", self + "/next\rX-Injected: 1", false},
+      {"bare LFs add a second request", self + "/next\n\nGET /second", false},
+      {"blank in the path", self + "/a b", false},
+      {"tab in the path", self + "/a\tb", false},
+      {"LF in the host", "http://127.0.0.1\nX-Injected: 1:" + std::to_string(server.Port()) + "/next", false},
+      {"DEL and high bytes are left alone", self + "/a\x7f\xe4\xbd\xa0", true},
+  };
+  THttpHost host{"127.0.0.1", server.Port()};
+  TRawReply done;
+  done.pieces = {Head("Content-Length: 4\r\n") + "done"};
+  for (const Case& c : cases) {
+    for (bool post : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (post ? " (POST)" : " (GET)"));
+      TRawReply redirect;
+      redirect.pieces = {"HTTP/1.1 302 Found\r\nLocation: " + c.location + "\r\nContent-Length: 0\r\n\r\n"};
+      server.SetReplies({redirect, done});
+      size_t before = server.Requests().size();
+      THttpClient client;
+      int result = post ? client.Post(&host, BuildPostRequest(&host, "/start", "application/json", "{}"))
+                        : client.Get(&host, BuildGetRequest(&host, "/start", 0));
+      auto requests = server.Requests();
+      if (c.followed) {
+        EXPECT_GT(result, 0);
+        EXPECT_EQ("done", BodyOf(client));
+        ASSERT_EQ(before + 2, requests.size());
+      } else {
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(before + 1, requests.size()) << "no second connection";
+      }
+    }
+  }
+}
+
+TEST_F(HttpClientTest, RedirectsBetweenSchemesGoOnInTheMatchingClientOfThePair) {
+  TestPeer peer;
+  ASSERT_TRUE(peer.Start());
+  auto base = [&](bool tls) { return tls ? peer.HttpsBase() : peer.HttpBase(); };
+  const std::string answer = "{\"code\":1}";
+  // Hop i is served on the listener of scheme startTls xor (i odd); the last
+  // hop answers, every other redirects to the next one on the other listener.
+  auto script = [&](bool startTls, int redirects) {
+    peer.ClearScripts();
+    peer.ClearRequests();
+    for (int i = 0; i <= redirects; ++i) {
+      TPeerReply reply;
+      if (i < redirects) {
+        reply.redirectTo = base(startTls != (i % 2 == 0)) + "/hop" + std::to_string(i + 1);
+      } else {
+        reply.body = answer;
+      }
+      peer.SetReply("/hop" + std::to_string(i), reply);
+    }
+  };
+  struct Case {
+    const char* what;
+    bool startTls;
+    int redirects;
+    bool post;
+    bool succeeds;
+  } cases[] = {
+      {"GET http -> https -> http", false, 2, false, true},
+      {"POST http -> https -> http", false, 2, true, true},
+      {"GET https -> http -> https", true, 2, false, true},
+      {"nine redirects across schemes", false, 9, false, true},
+      {"a tenth redirect fails across schemes", true, 10, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    script(c.startTls, c.redirects);
+    THttpClientPair clients;
+    THttpBaseClient& client = clients.For(base(c.startTls));
+    THttpHost host{"127.0.0.1", c.startTls ? peer.HttpsPort() : peer.HttpPort()};
+    int result = c.post ? client.Post(&host, BuildPostRequest(&host, "/hop0", "application/json", "{}"))
+                        : client.Get(&host, BuildGetRequest(&host, "/hop0", 0));
+    auto requests = peer.Requests();
+    ASSERT_EQ(static_cast<size_t>(std::min(c.redirects + 1, THttpBaseClient::kMaxRequests)), requests.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+      EXPECT_EQ("/hop" + std::to_string(i), requests[i].path);
+      EXPECT_EQ(c.startTls != (i % 2 == 1) ? "https" : "http", requests[i].scheme) << i;
+      EXPECT_EQ(c.post ? "POST" : "GET", requests[i].method) << i;
+    }
+    if (c.succeeds) {
+      EXPECT_GT(result, 0);
+      EXPECT_EQ(answer, BodyOf(client)) << "the reply lands in the client asked";
+    } else {
+      EXPECT_EQ(0, result);
+    }
+  }
+
+  // A client without a partner fails rather than speak plain text to a TLS port.
+  script(false, 2);
+  THttpClient lone;
+  THttpHost plainHost{"127.0.0.1", peer.HttpPort()};
+  EXPECT_EQ(0, lone.Get(&plainHost, BuildGetRequest(&plainHost, "/hop0", 0)));
+  EXPECT_EQ(1u, peer.RequestCount());
+
+  // Synchronous calls follow such a chain too.
+  script(false, 2);
+  THttpTaskManager manager(nullptr);
+  int error = 0;
+  EXPECT_EQ(answer, manager.SyncGet(peer.HttpBase() + "/hop0", error));
+  EXPECT_EQ(3u, peer.RequestCount());
 }
 
 // ---- GET, POST, downloads and uploads against the peer ------------------------
