@@ -4,8 +4,8 @@
 
 #include "im/im_packet.h"
 
-TVDResendCtrl::TVDResendCtrl(int poolSize, TIMSendFunction send)
-    : send_(std::move(send)), pool_(poolSize > 0 ? poolSize : kDefaultPoolSize) {
+TVDResendCtrl::TVDResendCtrl(int poolSize, TIMSendFunction send, int firstTick)
+    : send_(std::move(send)), pool_(poolSize > 0 ? poolSize : kDefaultPoolSize), tick_(firstTick % kTickWrap) {
   for (auto& entry : pool_) free_.push_back(&entry);
   // The schedule counts from construction, not from whenever the thread first
   // gets to run.
