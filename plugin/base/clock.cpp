@@ -3,18 +3,24 @@
 #include <atomic>
 #include <chrono>
 
+bool TClock::WaitFor(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t ms,
+                     const std::function<bool()>& pred) {
+  return WaitUntil(lk, cv, ms < 0 ? -1 : NowMs() + ms, pred);
+}
+
 int64_t TSystemClock::NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool TSystemClock::WaitFor(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t ms,
-                           const std::function<bool()>& pred) {
-  if (ms < 0) {
+bool TSystemClock::WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t deadlineMs,
+                             const std::function<bool()>& pred) {
+  if (deadlineMs < 0) {
     cv.wait(lk, pred);
     return true;
   }
-  return cv.wait_for(lk, std::chrono::milliseconds(ms), pred);
+  using namespace std::chrono;
+  return cv.wait_until(lk, steady_clock::time_point(milliseconds(deadlineMs)), pred);
 }
 
 int64_t TManualClock::NowMs() {
@@ -22,17 +28,15 @@ int64_t TManualClock::NowMs() {
   return now_;
 }
 
-bool TManualClock::WaitFor(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t ms,
-                           const std::function<bool()>& pred) {
-  int64_t deadline;
+bool TManualClock::WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t deadlineMs,
+                             const std::function<bool()>& pred) {
   {
     std::lock_guard<std::mutex> g(mutex_);
-    deadline = now_ + ms;
     waiters_.insert(&cv);
   }
   bool done = pred();
   while (!done) {
-    if (ms >= 0 && NowMs() >= deadline) break;
+    if (deadlineMs >= 0 && NowMs() >= deadlineMs) break;
     cv.wait_for(lk, std::chrono::milliseconds(2));
     done = pred();
   }

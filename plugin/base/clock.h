@@ -15,17 +15,22 @@ class TClock {
   // Monotonic milliseconds.
   virtual int64_t NowMs() = 0;
   // With `lk` held on the mutex that guards pred's state: blocks until pred()
-  // is true or `ms` milliseconds of this clock have passed (ms < 0: no limit).
-  // Returns pred().
-  virtual bool WaitFor(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t ms,
-                       const std::function<bool()>& pred) = 0;
+  // is true or this clock reads deadlineMs or later (deadlineMs < 0: no
+  // limit). A deadline already passed, by a step of the clock between the
+  // caller's reading and this call included, returns at once. Returns pred().
+  virtual bool WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t deadlineMs,
+                         const std::function<bool()>& pred) = 0;
+  // WaitUntil `ms` milliseconds from now (ms < 0: no limit). A loop that
+  // computes its remaining time from an earlier reading uses WaitUntil.
+  bool WaitFor(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t ms,
+               const std::function<bool()>& pred);
 };
 
 class TSystemClock : public TClock {
  public:
   int64_t NowMs() override;
-  bool WaitFor(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t ms,
-               const std::function<bool()>& pred) override;
+  bool WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t deadlineMs,
+                 const std::function<bool()>& pred) override;
 };
 
 // Time stands still until Advance. Waiters register their condition variable,
@@ -35,10 +40,10 @@ class TManualClock : public TClock {
  public:
   explicit TManualClock(int64_t startMs = 1000000) : now_(startMs) {}
   int64_t NowMs() override;
-  bool WaitFor(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t ms,
-               const std::function<bool()>& pred) override;
+  bool WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t deadlineMs,
+                 const std::function<bool()>& pred) override;
   void Advance(int64_t ms);
-  // Number of threads blocked in WaitFor right now.
+  // Number of threads blocked in WaitUntil or WaitFor right now.
   int Waiters();
 
  private:

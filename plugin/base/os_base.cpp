@@ -43,10 +43,10 @@ TBaseThread::TBaseThread(StartFunction fn, void* arg, unsigned, unsigned) {
 TBaseThread::TBaseThread(std::function<unsigned()> body) { Start(std::move(body)); }
 
 void TBaseThread::Start(std::function<unsigned()> body) {
-  thread_ = std::thread([this, body = std::move(body)] {
-    threadId_.store(CurrentThreadId());
-    exitCode_.store(body());
-    finished_.store(true);
+  thread_ = std::thread([state = state_, body = std::move(body)] {
+    state->threadId.store(CurrentThreadId());
+    state->exitCode.store(body());
+    state->finished.store(true);
   });
 }
 
@@ -68,5 +68,5 @@ void TBaseThread::Join() {
 bool TBaseThread::Terminate(unsigned) {
   stop_.store(true);
   Join();
-  return finished_.load();
+  return state_->finished.load();
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -70,10 +71,10 @@ class TBaseThread : public TSingleObject {
   explicit TBaseThread(std::function<unsigned()> body);
   ~TBaseThread() override;
 
-  uint32_t ThreadId() const { return threadId_.load(); }
+  uint32_t ThreadId() const { return state_->threadId.load(); }
   bool StopRequested() const { return stop_.load(); }
-  unsigned ExitCode() const { return exitCode_.load(); }
-  bool Finished() const { return finished_.load(); }
+  unsigned ExitCode() const { return state_->exitCode.load(); }
+  bool Finished() const { return state_->finished.load(); }
 
   // Waits for the body to return. Calling it from the thread itself is a no-op.
   void Join();
@@ -82,14 +83,21 @@ class TBaseThread : public TSingleObject {
   bool Terminate(unsigned exitCode = 0);
 
  private:
+  // What the thread itself records. Shared with the thread rather than held
+  // in the object, so a body that frees its own object leaves the thread
+  // nothing of the object to write after the body returns.
+  struct TState {
+    std::atomic<uint32_t> threadId{0};
+    std::atomic<bool> finished{false};
+    std::atomic<unsigned> exitCode{0};
+  };
+
   void Start(std::function<unsigned()> body);
 
+  std::shared_ptr<TState> state_ = std::make_shared<TState>();
   std::thread thread_;
   std::mutex joinMutex_;
-  std::atomic<uint32_t> threadId_{0};
   std::atomic<bool> stop_{false};
-  std::atomic<bool> finished_{false};
-  std::atomic<unsigned> exitCode_{0};
 };
 
 // Small numeric id of the calling thread (never 0).

@@ -181,17 +181,14 @@ bool TIMConnection::WaitUntil(int64_t deadlineMs, bool wakeOnCommand) {
       std::lock_guard<std::mutex> lock(commandMutex_);
       if (!commands_.empty()) return true;
     }
-    int64_t now = GetClock().NowMs();
-    if (now >= deadlineMs) return true;
+    if (GetClock().NowMs() >= deadlineMs) return true;
     waitEndsOnCommand_.store(wakeOnCommand);
     waitingUntil_.store(deadlineMs);
     {
       // The deadline is absolute: a clock moved on while this thread was
       // about to sleep cannot push it back.
       std::unique_lock<std::mutex> lock(wakeMutex_);
-      GetClock().WaitFor(lock, wakeCv_, deadlineMs - now, [&] {
-        return woken_ || Stopping() || GetClock().NowMs() >= deadlineMs;
-      });
+      GetClock().WaitUntil(lock, wakeCv_, deadlineMs, [&] { return woken_ || Stopping(); });
       woken_ = false;
     }
     waitingUntil_.store(0);

@@ -138,7 +138,7 @@ std::string TIMPacket::ToText(bool request) const {
     t += ",\"params\": {";
     for (size_t i = 0; i < keys_.size(); ++i) {
       if (i) t += ",";
-      t += "\"" + keys_[i] + "\": " + QuoteJsonString(values_[i]);
+      t += QuoteJsonString(keys_[i]) + ": " + QuoteJsonString(values_[i]);
     }
     t += "}";
   }

@@ -8,29 +8,36 @@
 #include "base/string_cipher.h"
 #include "db/db_manager.h"
 #include "im/http_login.h"
+#include "net/http_client.h"
+#include "net/http_msg.h"
 #include "net/http_task_manager.h"
 
 TQRLoginPoller::TQRLoginPoller(TAPIEngine& engine) : engine_(engine) {}
 
 TQRLoginPoller::~TQRLoginPoller() {
   Stop();
-  std::vector<std::unique_ptr<TBaseThread>> threads;
+  std::unique_ptr<TBaseThread> thread;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    threads.swap(retired_);
+    thread = std::move(thread_);
   }
-  threads.clear();  // joins
+  thread.reset();  // joins
 }
 
 int TQRLoginPoller::Start(std::string url) {
-  ReapFinished();
+  std::unique_ptr<TBaseThread> ended;  // joined after the lock is released
   std::lock_guard<std::mutex> lock(mutex_);
   if (running_) return 1;
-  if (thread_) retired_.push_back(std::move(thread_));  // a run that ended itself
   running_ = true;
-  const uint64_t generation = ++generation_;
-  thread_ = std::make_unique<TBaseThread>([this, generation, url] {
-    Run(generation, url);
+  ++generation_;
+  url_ = std::move(url);
+  // A polling thread still under way takes the new run when it is done with
+  // the stopped one.
+  if (threadActive_) return 1;
+  ended = std::move(thread_);  // its body has returned or is returning
+  threadActive_ = true;
+  thread_ = std::make_unique<TBaseThread>([this] {
+    Loop();
     return 0u;
   });
   return 1;
@@ -41,7 +48,9 @@ void TQRLoginPoller::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
     running_ = false;
-    if (thread_) retired_.push_back(std::move(thread_));
+    // Shutting the connection down wakes the blocked read, and the server
+    // sees the poll's connection closed.
+    if (client_) client_->Abort();
   }
   wake_.notify_all();
   // A delivery that began before the stop ends before Stop returns; later
@@ -59,20 +68,18 @@ bool TQRLoginPoller::IsCurrent(uint64_t generation) const {
   return generation_ == generation;
 }
 
-void TQRLoginPoller::ReapFinished() {
-  std::vector<std::unique_ptr<TBaseThread>> done;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = retired_.begin(); it != retired_.end();) {
-      if ((*it)->Finished()) {
-        done.push_back(std::move(*it));
-        it = retired_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+void TQRLoginPoller::Loop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  // A run returns only once it is finished or no longer current, so a run
+  // still marked running here is a newer one.
+  while (running_ && !IsPluginExiting()) {
+    const uint64_t generation = generation_;
+    const std::string url = url_;
+    lock.unlock();
+    Run(generation, url);
+    lock.lock();
   }
-  done.clear();  // joins threads that have already returned
+  threadActive_ = false;
 }
 
 void TQRLoginPoller::Run(uint64_t generation, const std::string& url) {
@@ -84,19 +91,17 @@ void TQRLoginPoller::Run(uint64_t generation, const std::string& url) {
     if (Poll(url, generation)) return;
     if (IsPluginExiting()) return;
     // A quick failure (refused connection, error reply) must not turn the
-    // window into a busy loop of requests.
-    const int64_t rest = kMinPollMs - (clock.NowMs() - pollStart);
-    if (rest > 0) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      clock.WaitFor(lock, wake_, rest, [&] { return generation_ != generation || IsPluginExiting(); });
-    }
+    // window into a busy loop of requests. The pause ends a second after the
+    // poll began, however far the clock has moved meanwhile.
+    std::unique_lock<std::mutex> lock(mutex_);
+    clock.WaitUntil(lock, wake_, pollStart + kMinPollMs,
+                    [&] { return generation_ != generation || IsPluginExiting(); });
   }
   FinishRun(generation, 1, "");
 }
 
 bool TQRLoginPoller::Poll(const std::string& url, uint64_t generation) {
-  int error = 0;
-  const std::string text = engine_.HttpTaskManager().SyncGet(url, error);
+  const std::string text = Fetch(url, generation);
   if (text.empty()) return false;
   Plugin json;
   const Json::Value root = json.ParseJson(text);
@@ -112,6 +117,33 @@ bool TQRLoginPoller::Poll(const std::string& url, uint64_t generation) {
   std::shared_ptr<InfoDBManager> info = engine_.GetInfoDBManager();
   if (info && info->IsOpen()) info->SetSaveInfo(1, "REGTOKEN", token);
   return FinishRun(generation, 0, qrId);
+}
+
+std::string TQRLoginPoller::Fetch(const std::string& url, uint64_t generation) {
+  THttpHost host;
+  const std::string path = SplitUrl(url, host.host, host.port);
+  if (host.host.empty()) return "";
+  std::unique_ptr<THttpBaseClient> client;
+  if (IsHttpsUrl(url)) {
+    EnsureTlsContext();
+    client = std::make_unique<THttpsClient>();
+  } else {
+    client = std::make_unique<THttpClient>();
+  }
+  client->SetTimeout(kReadTimeoutSec);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation_ != generation) return "";
+    client_ = client.get();
+  }
+  int statusCode = 0;
+  std::string reply;
+  const int result = engine_.HttpTaskManager().Exchange(*client, host, path, statusCode, reply);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    client_ = nullptr;
+  }
+  return result == kHttpOk ? reply : "";
 }
 
 bool TQRLoginPoller::FinishRun(uint64_t generation, int status, const std::string& text) {

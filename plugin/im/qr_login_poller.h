@@ -9,20 +9,20 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "base/os_base.h"
 
 class TAPIEngine;
+class THttpBaseClient;
 
 class TQRLoginPoller {
  public:
   static constexpr int64_t kWindowMs = 300000;  // how long one run polls
   static constexpr int64_t kMinPollMs = 1000;   // a failed poll takes at least this long
+  static constexpr int kReadTimeoutSec = 60;     // a poll's reply may be held this long
 
   explicit TQRLoginPoller(TAPIEngine& engine);
-  // Stops the run and joins every polling thread (one may finish its HTTP
-  // exchange first).
+  // Stops the run and joins the polling thread.
   ~TQRLoginPoller();
   TQRLoginPoller(const TQRLoginPoller&) = delete;
   TQRLoginPoller& operator=(const TQRLoginPoller&) = delete;
@@ -31,31 +31,37 @@ class TQRLoginPoller {
   // Returns 1.
   int Start(std::string url);
   // Ends the run at once: no event follows once Stop returns, and a new Start
-  // opens a fresh window. A poll under way is discarded; its thread ends after
-  // its exchange and is joined by a later Start or the destructor.
+  // opens a fresh window. A poll under way is aborted (its connection is shut
+  // down); the polling thread then takes up the next Start's run or ends.
   void Stop();
   bool IsRunning() const;
 
  private:
-  // The polling thread's body for run `generation`.
+  // The polling thread's body: the current run, then every run started
+  // meanwhile; it ends when no run is left. One thread serves all runs.
+  void Loop();
+  // Polls for run `generation` until its window runs out or it is stopped.
   void Run(uint64_t generation, const std::string& url);
   // One GET of the URL. True when the scan was confirmed: the registration
   // token is then kept (and saved as "REGTOKEN") and 100015 raised with the
   // decrypted content, unless the run was stopped meanwhile.
   bool Poll(const std::string& url, uint64_t generation);
+  // The GET itself on a client of its own that Stop can abort: the reply
+  // body, or "" on any failure or when the run is no longer current.
+  std::string Fetch(const std::string& url, uint64_t generation);
   bool IsCurrent(uint64_t generation) const;
   // Raises 100015 and ends the run, only while the run is still current.
   // Checked under the callback mutex, so a Stop that has returned is never
   // followed by the event.
   bool FinishRun(uint64_t generation, int status, const std::string& text);
-  // Joins threads whose body has returned.
-  void ReapFinished();
 
   TAPIEngine& engine_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // cuts the pause between polls short
   uint64_t generation_ = 0;       // bumped by every Start and Stop
   bool running_ = false;
-  std::unique_ptr<TBaseThread> thread_;              // the current run's thread
-  std::vector<std::unique_ptr<TBaseThread>> retired_;  // stopped or ended runs, awaiting join
+  std::string url_;                     // the current run's URL
+  bool threadActive_ = false;           // thread_ will take up a new run
+  THttpBaseClient* client_ = nullptr;   // the poll under way, for Stop to abort
+  std::unique_ptr<TBaseThread> thread_;
 };

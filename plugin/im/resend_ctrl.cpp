@@ -1,12 +1,11 @@
 #include "im/resend_ctrl.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "im/im_packet.h"
 
-TVDResendCtrl::TVDResendCtrl(int poolSize, TIMSendFunction send)
-    : send_(std::move(send)), pool_(poolSize > 0 ? poolSize : kDefaultPoolSize) {
+TVDResendCtrl::TVDResendCtrl(int poolSize, TIMSendFunction send, int firstTick)
+    : send_(std::move(send)), pool_(poolSize > 0 ? poolSize : kDefaultPoolSize), tick_(firstTick % kTickWrap) {
   for (auto& entry : pool_) free_.push_back(&entry);
   // The schedule counts from construction, not from whenever the thread first
   // gets to run.
@@ -97,9 +96,7 @@ unsigned TVDResendCtrl::Run() {
       // The wait ends at an absolute time, so a clock that moves on while
       // this thread is about to sleep cannot push the visit back.
       std::unique_lock<std::mutex> lock(waitMutex_);
-      int64_t due = lastVisitMs_ + kVisitIntervalMs;
-      GetClock().WaitFor(lock, waitCv_, std::max<int64_t>(0, due - GetClock().NowMs()),
-                         [&] { return !running_ || GetClock().NowMs() >= due; });
+      GetClock().WaitUntil(lock, waitCv_, lastVisitMs_ + kVisitIntervalMs, [&] { return !running_; });
       if (!running_) break;
     }
     lastVisitMs_ = GetClock().NowMs();

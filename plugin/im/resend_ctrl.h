@@ -36,8 +36,9 @@ class TVDResendCtrl {
   static_assert(kTickWrap % kBucketCount == 0, "the tick must wrap at a multiple of the bucket count");
 
   // poolSize <= 0 means kDefaultPoolSize. `send` is called on the resend
-  // thread, outside the control's mutex. Starts the resend thread.
-  TVDResendCtrl(int poolSize, TIMSendFunction send);
+  // thread, outside the control's mutex. Visits count from firstTick (tests
+  // start near the wrap). Starts the resend thread.
+  TVDResendCtrl(int poolSize, TIMSendFunction send, int firstTick = 0);
   ~TVDResendCtrl();
   // Stops and joins the resend thread promptly (it is woken, not waited out);
   // idempotent. The control still answers Add and Ack afterwards.
@@ -55,7 +56,7 @@ class TVDResendCtrl {
   // Marks every entry waiting in the buckets acknowledged.
   void MarkAllAcked();
 
-  // Number of visits done so far, modulo kTickWrap.
+  // The first tick plus the visits done so far, modulo kTickWrap.
   int Tick() const { return tick_.load(); }
   // Entries currently in the free list.
   int FreeCount() const;

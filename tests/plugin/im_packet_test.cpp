@@ -197,6 +197,37 @@ TEST(IMEnvelope, ParseReadsEveryFieldAndParamsInNameOrder) {
   EXPECT_EQ(again.ToRequestText(), p.ToRequestText());
 }
 
+// Names are quoted as values are: whatever a parameter holds, the text parses
+// back to the same name and value.
+TEST(IMEnvelope, ParamNamesAndValuesSurviveTheText) {
+  struct Case {
+    const char* name;
+    std::string key;
+    std::string value;
+  };
+  for (const Case& c : {
+           Case{"plain", "userid", "42"},
+           Case{"quote in the name", "a\"b", "v"},
+           Case{"backslash in the name", "a\\", "v"},
+           Case{"line break and control byte in the name", "a\nb\x01", "v"},
+           Case{"quote and backslash in the value", "k", "x\"\\y"},
+           Case{"UTF-8", "\xe5\x90\x8d", "\xe5\x80\xbc"},
+       }) {
+    SCOPED_TRACE(c.name);
+    TIMPacket p;
+    p.SetId("i");
+    p.SetTransId("t");
+    p.SetFrom("f");
+    p.SetTo("x");
+    p.SetMethod(IM_METHOD_REGISTER);
+    p.AddParam(c.key, c.value);
+    TIMPacket back;
+    ASSERT_TRUE(back.Parse(p.ToRequestText())) << p.ToRequestText();
+    EXPECT_EQ(back.ParamKeys(), std::vector<std::string>{c.key});
+    EXPECT_EQ(back.GetParam(c.key), c.value);
+  }
+}
+
 TEST(IMEnvelope, NewIdIsTenDigitsAndTheLocalAddress) {
   TIMPacket p;
   p.SetNewId("192.168.1.5");

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -114,6 +119,40 @@ TEST(BaseThread, TerminateStopsACooperativeLoopAndJoins) {
   EXPECT_TRUE(thread.Terminate(0));
   EXPECT_TRUE(thread.Finished());
   EXPECT_EQ(thread.ExitCode(), 3u);
+}
+
+// A thread that frees its own object once its owner lets it go, as a
+// fire-and-forget worker does.
+class TSelfEndingThread : public TBaseThread {
+ public:
+  TSelfEndingThread(std::atomic<bool>& go, std::atomic<long>& systemId)
+      : TBaseThread([this, &go, &systemId] {
+          while (!go) std::this_thread::yield();
+          systemId = syscall(SYS_gettid);
+          delete this;
+          return 9u;
+        }) {}
+};
+
+// The start routine writes nothing into the object after the body returns;
+// the sanitizer builds report a write into the freed object.
+TEST(BaseThread, ABodyMayFreeItsOwnObject) {
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<bool> go{false};
+    std::atomic<long> systemId{0};
+    new TSelfEndingThread(go, systemId);
+    go = true;
+    // The thread is detached: wait for it to be gone from the process.
+    const auto limit = steady_clock::now() + seconds(10);
+    bool gone = false;
+    while (!gone && steady_clock::now() < limit) {
+      struct stat st;
+      long id = systemId.load();
+      gone = id != 0 && stat(("/proc/self/task/" + std::to_string(id)).c_str(), &st) != 0;
+      if (!gone) std::this_thread::sleep_for(milliseconds(1));
+    }
+    ASSERT_TRUE(gone) << round;
+  }
 }
 
 }  // namespace

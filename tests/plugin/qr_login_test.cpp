@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "im/http_login.h"
 #include "im/qr_login_poller.h"
 #include "login_service.h"
+#include "support/raw_tcp_server.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 #include "support/time_limits.h"
@@ -150,6 +152,45 @@ TEST_F(QRLoginTest, StopEndsAPollUnderWayWithinMillisecondsAndRaisesNothing) {
   const auto results = Results();
   ASSERT_EQ(results.size(), 1u) << "the stopped run raised nothing";
   EXPECT_EQ(results[0].status, 0);
+}
+
+// Threads of this process right now.
+int ThreadCount() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir))
+      if (entry->d_name[0] != '.') ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+// Refreshing the code restarts the poll. Each restart aborts the poll under
+// way: a server that never answers sees that connection closed at once, and
+// one polling thread serves every run.
+TEST_F(QRLoginTest, EachRestartClosesThePollUnderWayAndKeepsOneThread) {
+  TRawTcpServer silent;  // serves one connection at a time
+  TRawReply never;
+  never.closeAfter = false;  // reads the request, then holds the connection
+  silent.SetReplies({never});
+  ASSERT_TRUE(silent.Start());
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(silent.Port()) + "/navigation/qrcode/getuserinfo.do?qrcode=abc";
+
+  ASSERT_EQ(host.GetQRUserInfo(url.c_str()), 1);
+  ASSERT_TRUE(Eventually([&] { return silent.Requests().size() == 1; }));
+  const int threads = ThreadCount();
+  for (size_t polls = 2; polls <= 60; ++polls) {
+    ASSERT_EQ(host.GetQRUserInfo(url.c_str()), 1);
+    // The server takes the new poll's connection only once the earlier one
+    // is closed.
+    ASSERT_TRUE(Eventually([&] { return silent.Requests().size() == polls; }, PromptLimit(1000)))
+        << "the earlier poll's connection is still open at restart " << polls;
+    EXPECT_LE(ThreadCount(), threads) << "restart " << polls;
+  }
+  EXPECT_TRUE(poller().IsRunning());
+  poller().Stop();
+  EXPECT_TRUE(Results().empty());
 }
 
 TEST_F(QRLoginTest, StartWhileRunningChangesNothingAndReleaseJoins) {

@@ -34,12 +34,15 @@ class ResendCtrlTest : public testing::Test {
     SetClock(nullptr);
   }
 
-  void Make(int poolSize) {
+  void Make(int poolSize, int firstTick = 0) {
     start_ = clock_.NowMs();
-    ctrl_ = std::make_unique<TVDResendCtrl>(poolSize, [this](const std::string& text, const std::string& host, int port) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      sent_.push_back({text, clock_.NowMs() - start_, host, port});
-    });
+    ctrl_ = std::make_unique<TVDResendCtrl>(
+        poolSize,
+        [this](const std::string& text, const std::string& host, int port) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          sent_.push_back({text, clock_.NowMs() - start_, host, port});
+        },
+        firstTick);
   }
 
   // Moves the clock on by whole seconds, letting the resend thread finish
@@ -73,11 +76,16 @@ TEST_F(ResendCtrlTest, UnacknowledgedRequestIsResentNineTimesThenFreed) {
   struct Case {
     int64_t addAfterMs;
     int64_t firstResendMs;
+    int firstTick;
   };
   // Added just after a visit: 4 s to the first resend; just before one: 3 s.
-  for (Case c : {Case{0, 4000}, Case{999, 3001}}) {
-    SCOPED_TRACE(c.addAfterMs);
-    Make(500);
+  // The schedule is the same when the tick wraps before the first resend or
+  // between two resends.
+  const int wrap = TVDResendCtrl::kTickWrap;
+  for (Case c : {Case{0, 4000, 0}, Case{999, 3001, 0}, Case{0, 4000, wrap - 3}, Case{999, 3001, wrap - 2},
+                 Case{0, 4000, wrap - 10}}) {
+    SCOPED_TRACE(testing::Message() << c.addAfterMs << " ms after tick " << c.firstTick);
+    Make(500, c.firstTick);
     clock_.Advance(c.addAfterMs);
     ctrl_->Add("{\"request\": 1,\"id\": \"r\"}", "\"r\"\"me\"", 1, "127.0.0.1", 4000);
     EXPECT_EQ(ctrl_->FreeCount(), 499);
