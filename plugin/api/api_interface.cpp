@@ -51,6 +51,7 @@ void TAPIInterface::DeliverPacket(std::unique_ptr<TAPIPacket> packet) {
 }
 
 void TAPIInterface::Notify(int code, int status, int dialogID, int timer, std::string text) {
+  if (IsPluginExiting()) return;
   TMutexLock lock(CallbackMutex());
   if (TAPICallBack callback = callback_.load()) callback(code, status, dialogID, timer, text.c_str());
 }

@@ -187,7 +187,8 @@ class PLUGIN_EXPORT TAPIInterface {
 
   // Delivery of finished packets and packet-less events to the callback, one
   // at a time under the process-wide callback mutex. The packet is freed
-  // whether or not a callback is registered.
+  // whether or not a callback is registered. Notify, like the engine's packet
+  // callbacks, delivers nothing once the exit flag is raised.
   __attribute__((visibility("hidden"))) void DeliverPacket(std::unique_ptr<TAPIPacket> packet);
   __attribute__((visibility("hidden"))) void Notify(int code, int status, int dialogID, int timer,
                                                     std::string text);

@@ -32,6 +32,27 @@ void SaveSessionValue(TAPIEngine& engine, const std::string& key, const std::str
   }
 }
 
+// The HTTP clients' hooks. They outlive any one engine (a synchronous call may
+// run after Release, or under the next engine), so each looks up the engine in
+// force when it is called instead of holding one.
+THttpClientHooks EngineClientHooks() {
+  THttpClientHooks hooks;
+  hooks.token = [] {
+    TAPIEngine* engine = GetAPIEngine();
+    return engine ? engine->ReadSession([](const TEngineSession& s) { return s.token; }) : std::string();
+  };
+  hooks.appVersion = [] {
+    TAPIEngine* engine = GetAPIEngine();
+    return engine ? engine->ReadSession([](const TEngineSession& s) { return s.appInfo3; }) : std::string();
+  };
+  hooks.hasLocalAddress = [] { return HasLocalAddress() != 0; };
+  hooks.isExiting = [] { return IsPluginExiting() != 0; };
+  hooks.raiseEvent = [](int code, int status, int dialogID) {
+    if (TAPIEngine* engine = GetAPIEngine()) engine->OnWorkerPacket(MakeEventPacket(code, status, dialogID));
+  };
+  return hooks;
+}
+
 }  // namespace
 
 TAPIEngine::TAPIEngine(TAPIInterface* facade)
@@ -66,15 +87,7 @@ int TAPIEngine::Run() {
   if (running_) return 1;
   running_ = true;
   IgnoreSigpipe();
-  THttpClientHooks hooks;
-  hooks.token = [this] { return ReadSession([](const TEngineSession& s) { return s.token; }); };
-  hooks.appVersion = [this] { return ReadSession([](const TEngineSession& s) { return s.appInfo3; }); };
-  hooks.hasLocalAddress = [] { return HasLocalAddress() != 0; };
-  hooks.isExiting = [] { return IsPluginExiting() != 0; };
-  hooks.raiseEvent = [this](int code, int status, int dialogID) {
-    OnWorkerPacket(MakeEventPacket(code, status, dialogID));
-  };
-  SetHttpClientHooks(std::move(hooks));
+  SetHttpClientHooks(EngineClientHooks());
   httpTaskManager_->Start();
   imConnection_->Start();
   ossFile_->Start();
@@ -83,7 +96,20 @@ int TAPIEngine::Run() {
 
 void TAPIEngine::PostPacket(std::unique_ptr<TAPIPacket> packet) {
   if (IsPluginExiting()) return;
-  httpTaskManager_->PostTask(std::move(packet));
+  TPacketSink sink;
+  {
+    std::lock_guard<std::mutex> lock(requestSinkMutex_);
+    sink = requestSink_;
+  }
+  if (sink)
+    sink(std::move(packet));
+  else
+    httpTaskManager_->PostTask(std::move(packet));
+}
+
+void TAPIEngine::SetRequestSink(TPacketSink sink) {
+  std::lock_guard<std::mutex> lock(requestSinkMutex_);
+  requestSink_ = std::move(sink);
 }
 
 void TAPIEngine::OnWorkerPacket(std::unique_ptr<TAPIPacket> packet) {

@@ -5,10 +5,12 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
 #include "api/api_interface.h"
+#include "api/packet_sink.h"
 #include "base/os_base.h"
 
 class THttpTaskManager;
@@ -90,9 +92,13 @@ class TAPIEngine {
   int Run();
   bool IsRunning() const { return running_; }
 
-  // Hands a request to the HTTP task manager; after the exit flag is set the
-  // packet is freed without delivery.
+  // Hands a request to the HTTP task manager (or to the sink a test set in
+  // its place); after the exit flag is set the packet is freed without
+  // delivery.
   void PostPacket(std::unique_ptr<TAPIPacket> packet);
+  // Sends the requests of PostPacket to `sink` instead, so a test sees each
+  // packet as the facade built it; an empty sink restores the task manager.
+  void SetRequestSink(TPacketSink sink);
   // Packet callbacks of the workers: deliver to the host unless stopping.
   void OnWorkerPacket(std::unique_ptr<TAPIPacket> packet);
   void OnIMPacket(std::unique_ptr<TAPIPacket> packet);
@@ -180,6 +186,8 @@ class TAPIEngine {
   TEngineSession session_;
   TBaseMutex serverMapMutex_;
   std::map<std::string, std::string> serverMap_;
+  std::mutex requestSinkMutex_;
+  TPacketSink requestSink_;  // guarded by requestSinkMutex_
   TAPIInterface* facade_;
   bool running_ = false;
   std::unique_ptr<TLogFile> httpLog_;

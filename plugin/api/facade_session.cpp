@@ -31,6 +31,17 @@ const char* OwnProfileText(std::string& buffer, F&& field) {
   return KeepText(buffer, ReadOr(field, std::string()));
 }
 
+// Empties the fields of every login kind. Each login setter starts from here,
+// so a kind set earlier (a ticket, a phone and its code) cannot choose the
+// request of a later login of another kind.
+void ClearLoginKinds(TEngineSession& s) {
+  s.loginPhone.clear();
+  s.loginNationCode.clear();
+  s.loginVerifyCode.clear();
+  s.loginTicket.clear();
+  s.loginQRCode.clear();
+}
+
 int IntOf(int TEngineSession::*member) {
   return ReadOr([member](const TEngineSession& s) { return s.*member; }, 0);
 }
@@ -133,6 +144,7 @@ int TAPIInterface::SetMobileLogin(const char* phone, const char* nationCode, con
       !Fits(deviceId, kDeviceIdField))
     return 0;
   engine->UpdateSession([&](TEngineSession& s) {
+    ClearLoginKinds(s);
     s.loginPhone = ArgText(phone);
     s.loginNationCode = ArgText(nationCode);
     s.loginVerifyCode = ArgText(verifyCode);
@@ -146,6 +158,7 @@ int TAPIInterface::SetQRLogin(const char* qrId, const char* deviceId, int force)
   TAPIEngine* engine = GetAPIEngine();
   if (!engine || !Fits(qrId, kTicketField) || !Fits(deviceId, kDeviceIdField)) return 0;
   engine->UpdateSession([&](TEngineSession& s) {
+    ClearLoginKinds(s);
     s.loginQRCode = ArgText(qrId);
     s.deviceId = ArgText(deviceId);
     s.forceLogin = force;
@@ -158,6 +171,7 @@ int TAPIInterface::SetTicketLogin(const char* ticket, const char* deviceId, int 
   if (!engine || !Fits(ticket, kTicketField) || !Fits(deviceId, kDeviceIdField) || !Fits(phone, kShortField))
     return 0;
   engine->UpdateSession([&](TEngineSession& s) {
+    ClearLoginKinds(s);
     s.loginTicket = ArgText(ticket);
     s.deviceId = ArgText(deviceId);
     s.loginPhone = ArgText(phone);

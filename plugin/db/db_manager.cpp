@@ -146,9 +146,14 @@ int BaseDBManager::ExecMapBatch(const std::map<std::string, std::string>& statem
 }
 
 int BaseDBManager::CreateTableIfMissing(const std::string& createSql) {
-  if (Exec("select count(*) from " + TableNameOf(createSql))) return 1;
   TSqlError error;
-  if (Exec(createSql, nullptr, &error)) return 1;
+  if (Exec("select count(*) from " + TableNameOf(createSql), nullptr, &error)) return 1;
+  // Only a missing table is created; any other failure of the probe (a
+  // damaged page, a lock) is what the opener must hear about.
+  if (error.code == SQLITE_ERROR && error.text.rfind("no such table", 0) == 0) {
+    error = TSqlError{};
+    if (Exec(createSql, nullptr, &error)) return 1;
+  }
   openError_ = error.code;
   return 0;
 }

@@ -59,7 +59,10 @@ class BaseDBManager {
   // The same for the mapped statements, in ascending key order.
   int ExecMapBatch(const std::map<std::string, std::string>& statements);
 
-  // 1 when the table of the creation statement exists or was created, else 0.
+  // 1 when the table of the creation statement exists or was created. The
+  // statement runs only when the probe finds no such table; any other failure
+  // of the probe (a damaged page, a lock) returns 0 with its code in
+  // OpenErrorCode(), as does a failed creation.
   int CreateTableIfMissing(const std::string& createSql);
 
   // The Content of the saved value (type, key), or "" when missing or on failure.

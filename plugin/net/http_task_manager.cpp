@@ -41,6 +41,9 @@ std::string PortSuffix(int port) {
 
 int64_t ElapsedMs(int64_t since) { return GetClock().NowMs() - since; }
 
+// The status of a request whose work did not run, as user commands answer.
+constexpr int kTaskNotRun = 12;
+
 }  // namespace
 
 // The workers' start and synchronous calls made before it both need it.
@@ -191,8 +194,18 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
     case _REQUEST_HTTP_UPLOADDUMP:
       packet->status = TFileTransfer(*this).UploadDump(*packet);
       break;
+    case _REQUEST_HTTP_REVOKEMSG:
+    case _REQUEST_PROMPTMSG:
+    case _REQUEST_LASTREAD:
+    case _REQUEST_HTTP_GROUPCOMMAND:
+    case _REQUEST_GETHISTORY:
+    case _REQUEST_HTTP_GETSPECIALMSG:
+    case _REQUEST_DELETE_REMOTE:
+    case _REQUEST_VOICECALL:
+      packet->status = kTaskNotRun;  // no handler yet: nothing was sent
+      break;
     default:
-      packet->status = 0;  // no handler: answered at once
+      packet->status = 0;  // no case for it (the read receipt): answered at once
       break;
   }
   Deliver(std::move(packet));

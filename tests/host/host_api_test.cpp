@@ -67,11 +67,26 @@ TEST(HostApi, ReleaseStopsEverythingPromptlyAndNothingArrivesAfterIt) {
 
 TEST(HostApi, RequestsBeforeRunWaitInTheQueue) {
   TestHost host;
-  host.Init();
-  host.SetCallBack(nullptr);
-  int id = host.ReadMsgIM("x");
-  EXPECT_GT(id, 10000);
+  host.InitRecording();
+  int first = host.ReadMsgIM("x");
+  int second = host.ReadMsgIM("y");
+  EXPECT_GT(first, 10000);
+  EXPECT_FALSE(host.WaitForCount(kReadReceipt, 1, std::chrono::milliseconds(100))) << "answered before Run";
+  EXPECT_TRUE(host.Events().empty()) << "no worker runs before Run";
+
+  host.Run();
+  ASSERT_TRUE(host.WaitForCount(kReadReceipt, 2));
+  std::set<int> answered;
+  for (auto& e : host.EventsOf(kReadReceipt)) answered.insert(e.dialogID);
+  EXPECT_EQ(answered, (std::set<int>{first, second}));
+}
+
+TEST(HostApi, RequestsNeverRunAreFreedAtRelease) {
+  TestHost host;
+  host.InitRecording();
+  EXPECT_GT(host.ReadMsgIM("x"), 10000);
   host.Release();  // the queued packet is freed, not delivered (sanitizer builds check the leak)
+  EXPECT_TRUE(host.Events().empty());
 }
 
 TEST(HostApi, LifecycleCanBeRepeated) {

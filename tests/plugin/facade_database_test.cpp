@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <dirent.h>
@@ -167,6 +168,40 @@ TEST_F(FacadeDatabase, ACorruptFileIsMovedAsideAndReplaced) {
   EXPECT_EQ(ReadWholeFile(dir.File(aside[0])), garbage);
 }
 
+// A database whose header is sound but one table's root page is garbage:
+// the table probe fails as corrupt, and that is what the opener must hear.
+TEST_F(FacadeDatabase, ADamagedTablePageIsMovedAsideAndReplaced) {
+  // vd_groupuser has no index, so counting its rows reads its own pages.
+  Prepare<TDBManager>(AccountPath(), {"insert into vd_groupuser(groupid,account) values('g1','alice')",
+                                      "insert into vd_message(id,content) values(1,'old')"});
+  int rootPage = 0, pageSize = 0;
+  {
+    TSQLiteDB raw;
+    ASSERT_EQ(raw.Open(AccountPath()), 1);
+    TQueryResult rows;
+    ASSERT_EQ(raw.Exec("select rootpage from sqlite_master where name='vd_groupuser'", &rows), 1);
+    rootPage = rows.GetInt(0, 0);
+    rows.Clear();
+    ASSERT_EQ(raw.Exec("select * from pragma_page_size", &rows), 1);
+    pageSize = rows.GetInt(0, 0);
+  }
+  ASSERT_GT(rootPage, 1);
+  ASSERT_GT(pageSize, 0);
+  std::string bytes = ReadWholeFile(AccountPath());
+  ASSERT_GE(bytes.size(), static_cast<size_t>(rootPage) * pageSize);
+  bytes.replace(static_cast<size_t>(rootPage - 1) * pageSize, pageSize, std::string(pageSize, '\x5a'));
+  ASSERT_TRUE(WriteWholeFile(AccountPath(), bytes));
+
+  EXPECT_EQ(host.SetDatabase(AccountPath().c_str()), 2);
+  const auto aside = FilesStartingWith("VordaChat.db.corrupt-");
+  ASSERT_EQ(aside.size(), 1u) << "the damaged file is moved aside, not used";
+  EXPECT_EQ(ReadWholeFile(dir.File(aside[0])), bytes);
+  EXPECT_EQ(Query("select count(*) from vd_groupuser"), "0");
+  EXPECT_EQ(Query("select count(*) from vd_message"), "0");
+  EXPECT_EQ(engine().GetDBManager()->Exec("insert into vd_groupuser(groupid,account) values('g2','bob')"), 1);
+  EXPECT_EQ(Query("select account from vd_groupuser"), "bob");
+}
+
 TEST_F(FacadeDatabase, ABusyFileIsKeptNotDeleted) {
   Prepare<TDBManager>(AccountPath(), {"insert into vd_message(id,content) values(1,'keep me')"});
   sqlite3* other = nullptr;
@@ -214,6 +249,30 @@ TEST_F(FacadeDatabase, ReplacedManagersStayUsableByTheirHolders) {
   std::weak_ptr<TDBManager> weak = held;
   held.reset();
   EXPECT_TRUE(weak.expired()) << "and is freed by its last holder";
+}
+
+TEST_F(FacadeDatabase, TwoCallsAtOnceOpenTheAccountOnceAndBothSeeIt) {
+  std::atomic<int> ready{0};
+  int results[2] = {0, 0};
+  std::shared_ptr<TDBManager> seen[2];
+  int usable[2] = {0, 0};
+  auto open = [&](int i) {
+    ++ready;
+    while (ready.load() < 2) std::this_thread::yield();
+    results[i] = host.SetDatabase(AccountPath().c_str());
+    seen[i] = engine().GetDBManager();
+    usable[i] = seen[i] && seen[i]->Exec("insert into vd_remark(account,name) values('a" + std::to_string(i) +
+                                         "','n')");
+  };
+  std::thread first(open, 0), second(open, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(std::min(results[0], results[1]), 1) << "one call finds the account open already";
+  EXPECT_EQ(std::max(results[0], results[1]), 2) << "one call opens it";
+  EXPECT_EQ(seen[0], seen[1]) << "both work on the one manager";
+  EXPECT_EQ(usable[0], 1);
+  EXPECT_EQ(usable[1], 1);
+  EXPECT_EQ(Query("select count(*) from vd_remark"), "2");
 }
 
 TEST_F(FacadeDatabase, CreateDatabaseAndSaveInfoFile) {

@@ -106,6 +106,20 @@ TEST(Engine, PacketsAfterTheExitFlagAreDroppedAndFreed) {
   for (auto& e : host.Events()) EXPECT_EQ(e.method, _EVENT_WORKER_STARTED);
 }
 
+TEST(Facade, NotifyDeliversNothingOnceTheExitFlagIsRaised) {
+  TestHost host;
+  host.Start();
+  host.Notify(_EVENT_QRLOGIN_RESULT, 1, 0, 0, "running");
+  SetPluginExiting(true);
+  host.Notify(_EVENT_QRLOGIN_RESULT, 2, 0, 0, "exit flag raised");
+  SetPluginExiting(false);
+  host.Release();
+  host.Notify(_EVENT_QRLOGIN_RESULT, 3, 0, 0, "after Release");
+  auto delivered = host.EventsOf(_EVENT_QRLOGIN_RESULT);
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].text, "running");
+}
+
 TEST(Engine, ServerMapKeepsTheLastAddressPerKind) {
   TestHost host;
   host.Init();

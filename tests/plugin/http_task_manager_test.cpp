@@ -2,11 +2,16 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "api/api_codes.h"
 #include "api/engine.h"
+#include "api/packet_queue.h"
 #include "api/plugin_state.h"
 #include "im/sync_manager.h"
 #include "net/http_task_manager.h"
@@ -187,18 +192,120 @@ TEST_F(HttpTasks, ReviewRewriteMarksBalanceQueriesOnlyWhenTheReviewTextMatches) 
                                                 "/ucproxy/app/imbalance.do?coin=1&audit=1"}));
 }
 
-TEST_F(HttpTasks, QueuedPacketsCarryTheirArgumentsAndAnswerCodes) {
-  EXPECT_EQ(host.RevokeMsg(57), 57);
-  host.AnswerOf(_REQUEST_HTTP_REVOKEMSG, 57);
-  int first = host.GetHistoryMsg("bob", -1, 60);
-  EXPECT_EQ(host.GetHistoryMsg("bob", -1, 60), first + 1);
+// What the facade queued, as the task manager would have received it.
+struct Queued {
+  int code;
+  int dialogID;
+  std::string param1, param2, param3;
+  bool operator==(const Queued& o) const {
+    return std::tie(code, dialogID, param1, param2, param3) ==
+           std::tie(o.code, o.dialogID, o.param1, o.param2, o.param3);
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Queued& q) {
+  return out << q.code << " dialog " << q.dialogID << " [" << q.param1 << "] [" << q.param2 << "] [" << q.param3
+             << "]";
+}
+
+TEST_F(HttpTasks, QueuedPacketsCarryTheirArgumentsAndDialogIds) {
+  std::mutex mutex;
+  std::vector<Queued> queued;
+  engine().SetRequestSink([&](std::unique_ptr<TAPIPacket> p) {
+    std::lock_guard<std::mutex> lock(mutex);
+    queued.push_back({p->code, p->dialogID, p->param1, p->param2, p->param3});
+  });
+  auto last = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return queued.empty() ? Queued{-1, -1, "", "", ""} : queued.back();
+  };
+
+  struct Case {
+    const char* call;
+    std::function<int()> queue;
+    Queued want;  // dialog id -1: the one the call returned, a new one
+  } cases[] = {
+      {"SendPromptMsg", [&] { return host.SendPromptMsg("bob@vorda", "say \"hi\"", "{\"k\": 1}"); },
+       {_REQUEST_PROMPTMSG, -1,
+        "\"touser\": \"bob@vorda\",\"msg\": \"say \\\"hi\\\"\",\"remark\": \"{\\\"k\\\": 1}\",", "", ""}},
+      {"SendVoiceCall", [&] { return host.SendVoiceCall("chan-1", "bob@vorda", 3, "busy"); },
+       {_REQUEST_VOICECALL, -1,
+        "\"cmd\": 3,\"touser\": \"bob@vorda\",\"channelName\": \"chan-1\",\"reason\": \"busy\",", "", ""}},
+      {"GetSpecialHistoryMsg", [&] { return host.GetSpecialHistoryMsg("session-9", "bob@vorda", 42, 20); },
+       {_REQUEST_HTTP_GETSPECIALMSG, -1, "session-9",
+        "\"useraccount\": \"bob@vorda\",\"lastid\": 42,\"pagesize\": 20,", ""}},
+      {"GroupCommand items", [&] { return host.GroupCommand(7, "\"cmd\": \"join\",\"groupid\": \"g1\","); },
+       {_REQUEST_HTTP_GROUPCOMMAND, 7, "{\"cmd\": \"join\",\"groupid\": \"g1\"}", "", ""}},
+      {"GroupCommand object", [&] { return host.GroupCommand(8, "{\"cmd\": \"quit\"}"); },
+       {_REQUEST_HTTP_GROUPCOMMAND, 8, "{\"cmd\": \"quit\"}", "", ""}},
+      {"UpdateUsersInfo", [&] { return host.UpdateUsersInfo(11); }, {_REQUEST_SYNC_FRIENDLIST, 11, "", "", ""}},
+      {"RevokeMsg", [&] { return host.RevokeMsg(57); }, {_REQUEST_HTTP_REVOKEMSG, 57, "", "", ""}},
+      {"GetHistoryMsg", [&] { return host.GetHistoryMsg("bob@vorda", -1, 60); },
+       {_REQUEST_GETHISTORY, -1, "bob@vorda", "-1", "60"}},
+      {"UserCommand", [&] { return host.UserCommand(9, "{\"cmd\": \"other\"}"); },
+       {_REQUEST_HTTP_USERCOMMAND, 9, "{\"cmd\": \"other\"}", "", ""}},
+  };
+  int previousNewId = 0;
+  for (Case& c : cases) {
+    int id = c.queue();
+    Queued want = c.want;
+    if (want.dialogID == -1) {
+      EXPECT_GT(id, previousNewId) << c.call << ": a new dialog id";
+      previousNewId = id;
+      want.dialogID = id;
+    }
+    EXPECT_EQ(id, want.dialogID) << c.call;
+    EXPECT_EQ(last(), want) << c.call;
+  }
+  size_t count = queued.size();
   EXPECT_EQ(host.UpdateLastRead(5, "bob"), 0) << "no account database";
-  EXPECT_EQ(host.UserCommand(9, "{\"cmd\": \"other\"}"), 9);
-  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_USERCOMMAND, 9).status, 12);
+  EXPECT_EQ(queued.size(), count) << "nothing queued without an account database";
+}
+
+// Requests whose work is not in the library yet answer 12 ("not run"), as
+// user commands do, never a success; the read receipt has no work to do and
+// answers 0 at once.
+TEST_F(HttpTasks, RequestsWithoutTheirWorkAnswerNotRun) {
+  struct Case {
+    int code;
+    int status;
+  } cases[] = {
+      {_REQUEST_HTTP_REVOKEMSG, 12},  {_REQUEST_READMSG, 0},        {_REQUEST_PROMPTMSG, 12},
+      {_REQUEST_LASTREAD, 12},        {_REQUEST_HTTP_GROUPCOMMAND, 12}, {_REQUEST_HTTP_USERCOMMAND, 12},
+      {_REQUEST_GETHISTORY, 12},      {_REQUEST_HTTP_GETSPECIALMSG, 12}, {_REQUEST_DELETE_REMOTE, 12},
+      {_REQUEST_VOICECALL, 12},
+  };
+  for (const Case& c : cases) {
+    int id = host.CreateDialogID();
+    engine().PostPacket(MakeRequestPacket(c.code, id, "{}"));
+    HostEvent answer = host.AnswerOf(c.code, id);
+    EXPECT_EQ(answer.status, c.status) << c.code;
+    EXPECT_EQ(answer.text, "") << c.code;
+  }
+  EXPECT_EQ(peer.RequestCount(), 0u) << "nothing was sent";
+}
+
+// The HTTP clients' hooks follow the engine in force and never read a freed
+// one: between Release and the next Init a synchronous call sends nothing,
+// after it the call carries the new engine's token.
+TEST_F(HttpTasks, SynchronousCallsAfterReleaseFollowTheEngineInForce) {
+  peer.SetReply("/s.do", Json("sync"));
+  const std::string url = peer.HttpBase() + "/s.do";
+  host.UpdateToken("first-engine");
+  host.Release();
+  EXPECT_STREQ(host.SyncSendGet(0, url.c_str()), "") << "stopped: nothing is sent";
+  host.Init();
+  host.UpdateToken("second-engine");
+  EXPECT_STREQ(host.SyncSendGet(0, url.c_str()), "sync");
+  auto requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].rawHeader.find("VD-IM-TOKEN: second-engine\r\n"), std::string::npos)
+      << requests[0].rawHeader;
 }
 
 // A manager on its own, to see which worker ran each request.
 TEST(HttpTaskRouting, PathsAndCodesPickTheirWorkers) {
+  SetPluginExiting(false);  // no engine here: cleared as a new engine would
   TestPeer peer;
   ASSERT_TRUE(peer.Start());
   peer.SetReply("/a.do", Json("a"));
@@ -241,6 +348,7 @@ TEST(HttpTaskRouting, PathsAndCodesPickTheirWorkers) {
 }
 
 TEST(HttpTaskHelpers, QueryValuesAndSynchronousCalls) {
+  SetPluginExiting(false);  // no engine here: cleared as a new engine would
   struct Case {
     std::string url, key, want;
   } cases[] = {

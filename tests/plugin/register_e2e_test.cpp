@@ -2,6 +2,10 @@
 // and user-info login), the probes, the signed UDP login, event 100004.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "api/api_codes.h"
 #include "api/engine.h"
 #include "api/plugin_state.h"
@@ -46,6 +50,64 @@ TEST(RegisterEndToEnd, PhoneLoginReachesTheIMServerAndIsAccepted) {
   EXPECT_EQ(GetAPIEngine()->GetServerAddress("USERSERVER"), "127.0.0.1:" + std::to_string(http.HttpPort()));
   ASSERT_EQ(im.Logins().size(), 1u);
   EXPECT_TRUE(service.Failures().empty());
+  host.Release();
+}
+
+// Each login setter replaces the login kinds set before it, so after a
+// logout the next login asks for its own account request: a QR login after a
+// phone login asks for the account info, a phone login after a ticket login
+// for the phone registration.
+TEST(RegisterEndToEnd, EachLoginKindAsksForItsOwnAccountRequest) {
+  TestPeer http;
+  ASSERT_TRUE(http.Start());
+  TestImServer im;
+  ASSERT_TRUE(im.Start());
+  im.SetSessionSide(true);
+  TPeerLoginService service(http);
+  TPeerAccount account;
+  account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
+  account.ucUserId = "qr-user-1";
+  account.ticket = "ticket-1";
+  service.AddAccount(account);
+
+  TempDir dir;
+  TestHost host;
+  host.Start();
+  host.SetServerInfo("127.0.0.1", http.HttpPort());
+  host.SetDeviceType(2);
+  ASSERT_EQ(host.SetDatabase(dir.File("VordaChat.db").c_str()), 2);
+
+  auto phone = [&] {
+    return host.SetMobileLogin(account.phone.c_str(), account.nationCode.c_str(), account.verifyCode.c_str(),
+                               account.deviceId.c_str(), 1);
+  };
+  auto qr = [&] { return host.SetQRLogin(account.ucUserId.c_str(), account.deviceId.c_str(), 1); };
+  auto ticket = [&] {
+    return host.SetTicketLogin(account.ticket.c_str(), account.deviceId.c_str(), 1, account.phone.c_str());
+  };
+  struct Round {
+    const char* what;
+    std::function<int()> set;
+    std::string path;
+  } rounds[] = {
+      {"phone", phone, "/navigation/user/register.do"},
+      {"QR after phone", qr, "/navigation/user/accountinfo.do"},
+      {"ticket after QR", ticket, "/navigation/user/regticket.do"},
+      {"phone after ticket", phone, "/navigation/user/register.do"},
+  };
+  size_t logins = 0;
+  for (const Round& round : rounds) {
+    http.ClearRequests();
+    ASSERT_EQ(round.set(), 1) << round.what;
+    ASSERT_EQ(host.MakeRegister(), 1);
+    ASSERT_TRUE(host.WaitForCount(_EVENT_LOGIN_SUCCESS, ++logins, std::chrono::seconds(20))) << round.what;
+    std::vector<std::string> asked;
+    for (const TPeerRequest& r : http.Requests())
+      if (r.target.rfind("/navigation/user/", 0) == 0) asked.push_back(r.target);
+    EXPECT_EQ(asked, std::vector<std::string>{round.path}) << round.what;
+    ASSERT_EQ(host.MakeUnRegister(), 1);
+  }
+  EXPECT_TRUE(service.Failures().empty()) << service.Failures().at(0);
   host.Release();
 }
 

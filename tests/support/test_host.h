@@ -37,10 +37,14 @@ class TestHost : public TAPIInterface {
     current() = nullptr;
   }
 
-  // Init, the recording callback and Run, in the program's order.
-  void Start() {
+  // Init and the recording callback, without Run: requests wait in the queue.
+  void InitRecording() {
     Init();
     SetCallBack(&TestHost::Callback);
+  }
+  // Init, the recording callback and Run, in the program's order.
+  void Start() {
+    InitRecording();
     Run();
   }
 
