@@ -1,9 +1,9 @@
 #include "api/api_interface.h"
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/facade_state.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "engine/facade_state.h"
+#include "core/plugin_state.h"
 #include "api/string_pool.h"
 
 TAPIPacket::TAPIPacket() : code(0), dialogID(0), status(0), timer(0), tag(0) {}

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "api/export.h"
+#include "base/export.h"
 
 // (method, status, dialogID, timer, text): text is UTF-8, never null, and
 // valid only during the call.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/export.h"
+#include "base/export.h"
 
 // The JSON readers. A missing or mistyped member yields the empty result
 // (null value, "", 0), never an error.

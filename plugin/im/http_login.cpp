@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "api/engine.h"
+#include "engine/engine.h"
 #include "base/hashes.h"
 #include "base/json_util.h"
 #include "base/trans_id.h"

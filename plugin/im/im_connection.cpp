@@ -4,10 +4,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/packet_queue.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/packet_queue.h"
+#include "core/plugin_state.h"
 #include "base/json_util.h"
 #include "base/local_address.h"
 #include "base/trans_id.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "api/packet_sink.h"
+#include "core/packet_sink.h"
 #include "base/clock.h"
 #include "base/os_base.h"
 #include "im/im_server.h"

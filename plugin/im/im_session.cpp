@@ -1,7 +1,7 @@
 #include "im/im_session.h"
 
-#include "api/api_codes.h"
-#include "api/engine.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
 #include "base/clock.h"
 #include "base/deployment.h"
 #include "base/hashes.h"

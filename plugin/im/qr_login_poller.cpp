@@ -1,8 +1,8 @@
 #include "im/qr_login_poller.h"
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "base/clock.h"
 #include "base/json_util.h"
 #include "base/string_cipher.h"

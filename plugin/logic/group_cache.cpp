@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
 #include "base/json_util.h"
 #include "base/trans_id.h"
 #include "base/utils.h"

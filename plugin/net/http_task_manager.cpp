@@ -3,15 +3,15 @@
 #include <cstring>
 #include <ctime>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "base/clock.h"
 #include "base/codec.h"
 #include "base/json_util.h"
 #include "base/log_file.h"
 #include "base/utils.h"
-#include "im/sync_manager.h"
+#include "logic/sync_manager.h"
 #include "logic/user_handler.h"
 #include "net/file_transfer.h"
 #include "net/http_msg.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "api/packet_queue.h"
-#include "api/packet_sink.h"
+#include "core/packet_queue.h"
+#include "core/packet_sink.h"
 #include "base/os_base.h"
 #include "net/http_client.h"
 

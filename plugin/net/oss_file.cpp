@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "base/clock.h"
 #include "base/codec.h"
 #include "base/deployment.h"

@@ -5,10 +5,10 @@
 #include <mutex>
 #include <thread>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
-#include "im/sync_manager.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
+#include "logic/sync_manager.h"
 #include "net/http_task_manager.h"
 #include "support/test_host.h"
 #include "support/time_limits.h"

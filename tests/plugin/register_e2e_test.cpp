@@ -2,9 +2,9 @@
 // and user-info login), the probes, the signed UDP login, event 100004.
 #include <gtest/gtest.h>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "im_server.h"
 #include "login_service.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "api/plugin_state.h"
+#include "core/plugin_state.h"
 
 #include <atomic>
 

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "api/api_interface.h"
-#include "api/packet_queue.h"
+#include "core/packet_queue.h"
 #include "base/clock.h"
 #include "base/os_base.h"
 

@@ -1,6 +1,6 @@
-#include "im/sync_manager.h"
+#include "logic/sync_manager.h"
 
-#include "api/plugin_state.h"
+#include "core/plugin_state.h"
 
 TSyncManager::TSyncManager(THttpTaskManager& manager) : manager_(manager) {}
 
