@@ -6,10 +6,6 @@
 #include "core/plugin_state.h"
 #include "api/string_pool.h"
 
-TAPIPacket::TAPIPacket() : code(0), dialogID(0), status(0), timer(0), tag(0) {}
-
-TAPIPacket::~TAPIPacket() = default;
-
 TAPIInterface::TAPIInterface() : state_(std::make_unique<TFacadeState>()) {
   SetAPIInterface(this);
   SetAPIEngine(nullptr);
@@ -22,7 +18,7 @@ TAPIInterface::~TAPIInterface() {
 
 void TAPIInterface::Init() {
   if (GetAPIEngine()) return;
-  SetAPIEngine(new TAPIEngine(this));
+  SetAPIEngine(new TAPIEngine([this](std::unique_ptr<TAPIPacket> p) { DeliverPacket(std::move(p)); }, *state_));
 }
 
 void TAPIInterface::SetCallBack(TAPICallBack callback) { callback_.store(callback); }

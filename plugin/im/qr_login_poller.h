@@ -12,15 +12,17 @@
 #include <vector>
 
 #include "base/os_base.h"
+#include "core/packet_sink.h"
 
-class TAPIEngine;
+class TSessionStore;
 
 class TQRLoginPoller {
  public:
   static constexpr int64_t kWindowMs = 300000;  // how long one run polls
   static constexpr int64_t kMinPollMs = 1000;   // a failed poll takes at least this long
 
-  explicit TQRLoginPoller(TAPIEngine& engine);
+  // notify hands event 100015 to the host's callback directly.
+  TQRLoginPoller(TSessionStore& engine, TPacketSink notify);
   // Stops the run and joins every polling thread (one may finish its HTTP
   // exchange first).
   ~TQRLoginPoller();
@@ -51,7 +53,8 @@ class TQRLoginPoller {
   // Joins threads whose body has returned.
   void ReapFinished();
 
-  TAPIEngine& engine_;
+  TSessionStore& engine_;
+  TPacketSink notify_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // cuts the pause between polls short
   uint64_t generation_ = 0;       // bumped by every Start and Stop

@@ -28,6 +28,14 @@ void TSyncManager::Stop() {
   timer_.reset();
 }
 
+void TSyncManager::StartSync(int flag) {
+  PostTask(MakeRequestPacket(kTaskMyDetail, flag));
+  PostTask(MakeRequestPacket(kTaskFriendList, 0));
+  StartTimer();
+  PostTask(MakeRequestPacket(kTaskGroupList, 0));
+  PostTask(MakeRequestPacket(kTaskLogin, flag));
+}
+
 void TSyncManager::PostTask(std::unique_ptr<TAPIPacket> task) { tasks_.Push(std::move(task)); }
 
 void TSyncManager::StartTimer() {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "core/api_codes.h"
-#include "engine/engine.h"
 #include "core/plugin_state.h"
+#include "core/session_view.h"
 #include "base/clock.h"
 #include "base/codec.h"
 #include "base/deployment.h"
@@ -192,7 +192,7 @@ int AliOSSFile::Upload(THttpBaseClient& client, const std::string& localPath, in
                        std::string& objectKey) {
   TOssConfig config = GetOssConfig();
   time_t now = time(nullptr);
-  TAPIEngine* engine = GetAPIEngine();
+  const TSessionView* engine = GetSessionView();
   objectKey = OssObjectKey(engine ? engine->GetAccount() : std::string(), localPath, now);
   std::string header = BuildOssPut(objectKey, FileSize(localPath), OssDate(now), config);
   THttpTaskManager manager(nullptr);
