@@ -51,6 +51,13 @@ TPeerReply Json(std::string body) {
   return reply;
 }
 
+// A manager on its own runs as in a process where no engine has stopped yet:
+// no exit flag and no client hooks left behind by an earlier test's engine.
+void ForgetEarlierEngines() {
+  SetPluginExiting(false);
+  SetHttpClientHooks({});
+}
+
 class HttpTasks : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -200,6 +207,7 @@ TEST_F(HttpTasks, QueuedPacketsCarryTheirArgumentsAndAnswerCodes) {
 
 // A manager on its own, to see which worker ran each request.
 TEST(HttpTaskRouting, PathsAndCodesPickTheirWorkers) {
+  ForgetEarlierEngines();
   TestPeer peer;
   ASSERT_TRUE(peer.Start());
   peer.SetReply("/a.do", Json("a"));
@@ -245,6 +253,7 @@ TEST(HttpTaskRouting, PathsAndCodesPickTheirWorkers) {
 // installed for it, and every GET and POST passes the request hook and, when
 // it succeeded, the reply hook, which may replace the answer text.
 TEST(HttpTaskRouting, TheTableRunsTheHandlerInstalledForEachTask) {
+  ForgetEarlierEngines();
   TestPeer peer;
   ASSERT_TRUE(peer.Start());
   peer.SetReply("/a.do", Json("a"));
@@ -319,6 +328,7 @@ TEST(HttpTaskRouting, TheTableRunsTheHandlerInstalledForEachTask) {
 }
 
 TEST(HttpTaskHelpers, QueryValuesAndSynchronousCalls) {
+  ForgetEarlierEngines();
   struct Case {
     std::string url, key, want;
   } cases[] = {
