@@ -1,14 +1,10 @@
 #include "api/api_interface.h"
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/facade_state.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "engine/facade_state.h"
+#include "core/plugin_state.h"
 #include "api/string_pool.h"
-
-TAPIPacket::TAPIPacket() : code(0), dialogID(0), status(0), timer(0), tag(0) {}
-
-TAPIPacket::~TAPIPacket() = default;
 
 TAPIInterface::TAPIInterface() : state_(std::make_unique<TFacadeState>()) {
   SetAPIInterface(this);
@@ -22,7 +18,7 @@ TAPIInterface::~TAPIInterface() {
 
 void TAPIInterface::Init() {
   if (GetAPIEngine()) return;
-  SetAPIEngine(new TAPIEngine(this));
+  SetAPIEngine(new TAPIEngine([this](std::unique_ptr<TAPIPacket> p) { DeliverPacket(std::move(p)); }, *state_));
 }
 
 void TAPIInterface::SetCallBack(TAPICallBack callback) { callback_.store(callback); }

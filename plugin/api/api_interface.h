@@ -6,29 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "api/export.h"
+#include "base/export.h"
+#include "core/api_packet.h"
 
 // (method, status, dialogID, timer, text): text is UTF-8, never null, and
 // valid only during the call.
 typedef void (*TAPICallBack)(int method, int status, int dialogID, int timer, const char* text);
-
-// One request, task or event. Made by whoever starts the request, owned by
-// the queue and worker holding it, freed after delivery to the callback.
-class PLUGIN_EXPORT TAPIPacket {
- public:
-  TAPIPacket();
-  ~TAPIPacket();
-
-  int code;      // request code, event code or internal task number
-  int dialogID;  // the request's dialog id (message requests: the local row id)
-  int status;    // result or state code, 0 for a new request
-  int timer;     // elapsed milliseconds a worker measured, else 0
-  int tag;       // the worker or pool that took the packet
-  std::string param1;
-  std::string param2;
-  std::string param3;
-  std::string result;  // answer text handed to the callback
-};
 
 struct TFacadeState;
 

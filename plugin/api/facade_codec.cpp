@@ -1,8 +1,8 @@
 // Facade methods for identifiers, signatures, request URLs, JSON arguments,
 // the string cipher, pinyin and the account folders.
 #include "api/api_interface.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "api/string_pool.h"
 #include "base/app_cfg.h"
 #include "base/data_path.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "api/api_interface.h"
-#include "api/engine.h"
+#include "engine/engine.h"
 #include "api/facade_database.h"
-#include "api/facade_state.h"
-#include "api/plugin_state.h"
+#include "engine/facade_state.h"
+#include "core/plugin_state.h"
 #include "api/string_pool.h"
 #include "base/utils.h"
 #include "db/db_manager.h"

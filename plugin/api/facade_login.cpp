@@ -1,7 +1,7 @@
 // Facade methods of the QR-code login.
 #include "api/api_interface.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "api/string_pool.h"
 #include "im/qr_login_poller.h"
 

@@ -1,9 +1,9 @@
 // Facade methods that queue requests to the engine's workers.
-#include "api/api_codes.h"
+#include "core/api_codes.h"
 #include "api/api_interface.h"
-#include "api/engine.h"
-#include "api/packet_queue.h"
-#include "api/plugin_state.h"
+#include "engine/engine.h"
+#include "core/packet_queue.h"
+#include "core/plugin_state.h"
 #include "api/string_pool.h"
 #include "base/json_util.h"
 

@@ -2,8 +2,8 @@
 #include <fstream>
 
 #include "api/api_interface.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "api/string_pool.h"
 #include "base/log_file.h"
 #include "base/utils.h"

@@ -1,13 +1,13 @@
 // The facade's object-storage transfers (queued) and its synchronous requests.
 #include <memory>
 
-#include "api/api_codes.h"
+#include "core/api_codes.h"
 #include "api/api_interface.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "api/string_pool.h"
 #include "net/file_transfer.h"
-#include "api/packet_queue.h"
+#include "core/packet_queue.h"
 #include "net/http_task_manager.h"
 #include "net/oss_file.h"
 

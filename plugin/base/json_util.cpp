@@ -181,3 +181,11 @@ std::string JsonObjectBody(const std::string& text) {
   }
   return trimmed;
 }
+
+std::string BuildResultJson(const std::string& items) {
+  // The items' last comma is dropped so the text stays valid JSON for strict readers.
+  std::string body = items;
+  if (!body.empty() && body.back() == ',') body.pop_back();
+  return "{" + MakeJsonIntItem("code", 1) + MakeJsonStringItem("msg", "OK") + MakeJsonKey("result") + "{" + body +
+         "}}";
+}

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "api/export.h"
+#include "base/export.h"
 
 // The JSON readers. A missing or mistyped member yields the empty result
 // (null value, "", 0), never an error.
@@ -72,6 +72,9 @@ inline std::string MakeJsonIntItem(const std::string& key, int32_t value) {
 // Items into an object: "" stays "", a text starting with "{" is returned
 // unchanged, otherwise one trailing "," is dropped and braces are added.
 std::string WrapJsonObject(const std::string& items);
+// {"code": 1, "msg": "OK", "result": {<items>}}, items being JSON items
+// each followed by a comma.
+std::string BuildResultJson(const std::string& items);
 // The trimmed text without its outer braces; the trimmed text when it is not
 // braced; the text as given when it trims to "".
 std::string JsonObjectBody(const std::string& text);

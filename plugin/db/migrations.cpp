@@ -5,7 +5,7 @@
 
 #include "db/db_manager.h"
 #include "db/save_info_file.h"
-#include "logic/conversation_id.h"
+#include "db/conversation_id.h"
 
 const char kFlagSaveInfo[] = "UPDATESAVEINFOONCE";
 const char kFlagSaveInfoFromFile[] = "UPDATESAVEINFOFROMLOCALFILEONCE";

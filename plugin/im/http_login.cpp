@@ -4,11 +4,11 @@
 #include <map>
 #include <vector>
 
-#include "api/engine.h"
 #include "base/hashes.h"
 #include "base/json_util.h"
 #include "base/trans_id.h"
 #include "db/db_manager.h"
+#include "im/session_store.h"
 #include "net/http_msg.h"
 #include "net/http_task_manager.h"
 
@@ -42,7 +42,7 @@ class TSavedValues {
   }
   void Add(const std::string& key, const std::string& content) { Add(1, key, content); }
   void Add(const std::string& key, int value) { Add(1, key, std::to_string(value)); }
-  void Write(TAPIEngine& engine) {
+  void Write(TSessionStore& engine) {
     std::shared_ptr<InfoDBManager> info = engine.GetInfoDBManager();
     if (info && info->IsOpen()) info->ExecListBatch(statements_);
   }
@@ -74,8 +74,8 @@ int PostLogin(THttpTaskManager& http, const std::string& url, const std::string&
 
 // "transid" and the client items that open the account requests.
 std::string AccountRequestHead(int deviceType) {
-  return MakeJsonStringField("transid", MakeTransID("")) + MakeJsonStringField("system", TAPIEngine::GetSystemName()) +
-         MakeJsonStringField("libver", TAPIEngine::GetLibVersion()) + MakeJsonIntField("devicetype", deviceType);
+  return MakeJsonStringField("transid", MakeTransID("")) + MakeJsonStringField("system", TSessionStore::GetSystemName()) +
+         MakeJsonStringField("libver", TSessionStore::GetLibVersion()) + MakeJsonIntField("devicetype", deviceType);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ void SetRegistrationToken(std::string token) {
   RegistrationToken() = std::move(token);
 }
 
-THttpLogin::THttpLogin(TAPIEngine& engine) : engine_(engine) {}
+THttpLogin::THttpLogin(TSessionStore& engine) : engine_(engine) {}
 
 std::string THttpLogin::BuildLoginPost(std::string url, std::string body, std::string token) {
   std::string host;
@@ -117,7 +117,7 @@ std::string THttpLogin::BuildLoginPost(std::string url, std::string body, std::s
 int THttpLogin::GetLoginInfo() {
   const TEngineSession s = engine_.Session();
   const std::string verifyCode =
-      s.loginVerifyCode.empty() ? std::string() : TAPIEngine::MakeSign(s.loginVerifyCode, "", kVerifyCodeSignKind);
+      s.loginVerifyCode.empty() ? std::string() : TSessionStore::MakeSign(s.loginVerifyCode, "", kVerifyCodeSignKind);
   std::string items = AccountRequestHead(s.deviceType);
   std::string path;
   std::string token;
@@ -184,8 +184,8 @@ int THttpLogin::Login() {
       MakeJsonStringField("account", s.account) + MakeJsonStringField("mobile", byEmail ? "" : s.loginPhone) +
       MakeJsonStringField("nationcode", s.loginNationCode) +
       MakeJsonStringField("email", byEmail ? s.loginPhone : "") + MakeJsonStringField("deviceid", s.deviceId) +
-      MakeJsonStringField("system", TAPIEngine::GetSystemName()) +
-      MakeJsonStringField("libver", TAPIEngine::GetLibVersion()) + MakeJsonStringField("language", s.language) +
+      MakeJsonStringField("system", TSessionStore::GetSystemName()) +
+      MakeJsonStringField("libver", TSessionStore::GetLibVersion()) + MakeJsonStringField("language", s.language) +
       MakeJsonIntField("devicetype", s.deviceType);
 
   Json::Value result;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-class TAPIEngine;
+class TSessionStore;
 
 // Result codes of both requests.
 enum THttpLoginResult {
@@ -24,7 +24,7 @@ enum THttpLoginResult {
 // Login only when it returned kLoginOk. Both block for their HTTP exchange.
 class THttpLogin {
  public:
-  explicit THttpLogin(TAPIEngine& engine);
+  explicit THttpLogin(TSessionStore& engine);
 
   // The account request. On success keeps the login token for Login, sets
   // the own user id and account, the HTTP server and the "domainlist"
@@ -43,7 +43,7 @@ class THttpLogin {
   const std::string& LoginToken() const { return loginToken_; }
 
  private:
-  TAPIEngine& engine_;
+  TSessionStore& engine_;
   std::string loginToken_;
 };
 

@@ -4,10 +4,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/packet_queue.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "core/packet_queue.h"
+#include "core/plugin_state.h"
+#include "core/session_view.h"
 #include "base/json_util.h"
 #include "base/local_address.h"
 #include "base/trans_id.h"
@@ -15,6 +15,7 @@
 #include "im/http_login.h"
 #include "im/im_packet.h"
 #include "im/im_session.h"
+#include "im/session_store.h"
 #include "net/http_task_manager.h"
 #include "net/socket_util.h"
 
@@ -32,9 +33,10 @@ int64_t NowSeconds() { return GetClock().NowMs() / 1000; }
 
 // The IM server: the engine's proxy server now.
 TIMAddress ServerAddress() {
-  TAPIEngine* engine = GetAPIEngine();
+  const TSessionView* engine = GetSessionView();
   if (!engine) return {};
-  return engine->ReadSession([](const TEngineSession& s) { return TIMAddress{s.proxyHost, s.proxyPort}; });
+  TEngineSession s = engine->Session();
+  return TIMAddress{s.proxyHost, s.proxyPort};
 }
 
 std::vector<std::string> HostAddresses() {
@@ -59,8 +61,8 @@ int AppendLocalIPv6Addresses(std::vector<std::string>& list) {
   return v6.empty() ? 0 : 1;
 }
 
-TIMConnection::TIMConnection(TPacketSink sink)
-    : sink_(std::move(sink)), session_(std::make_unique<TIMSession>(this)) {}
+TIMConnection::TIMConnection(TPacketSink sink, TSessionStore& engine)
+    : sink_(std::move(sink)), engine_(engine), session_(std::make_unique<TIMSession>(this)) {}
 
 TIMConnection::~TIMConnection() {
   Stop();
@@ -68,7 +70,7 @@ TIMConnection::~TIMConnection() {
 }
 
 TEngineSession TIMConnection::EngineSession() {
-  TAPIEngine* engine = GetAPIEngine();
+  const TSessionView* engine = GetSessionView();
   return engine ? engine->Session() : TEngineSession();
 }
 
@@ -151,9 +153,7 @@ std::string TIMConnection::LocalAddress() const {
 
 // The account request, then the user-info login when it succeeded.
 int TIMConnection::RunHttpLogin() {
-  TAPIEngine* engine = GetAPIEngine();
-  if (!engine) return 3;
-  THttpLogin login(*engine);
+  THttpLogin login(engine_);
   int result = login.GetLoginInfo();
   return result == 0 ? login.Login() : result;
 }
@@ -390,9 +390,9 @@ bool TIMConnection::CheckTokenValid() {
   std::string reply;
   if (hooks.syncPost) {
     reply = hooks.syncPost(url, body);
-  } else if (TAPIEngine* engine = GetAPIEngine()) {
+  } else {
     int error = 0;
-    reply = engine->HttpTaskManager().SyncPost(url, body, error);
+    reply = engine_.HttpTaskManager().SyncPost(url, body, error);
   }
   if (reply.empty()) return true;
   Json::CharReaderBuilder builder;

@@ -14,13 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "api/packet_sink.h"
+#include "core/packet_sink.h"
 #include "base/clock.h"
 #include "base/os_base.h"
 #include "im/im_server.h"
 
 class TIMSession;
+class TSessionStore;
 struct TEngineSession;
+
+// Commands the facade queues on the IM connection controller.
+enum TIMCommand { kIMRegister = 1, kIMUnregister = 2, kIMNetworkUp = 3, kIMNetworkDown = 4 };
 
 enum TIMConnectionState {
   kConnectionInitial = 0,
@@ -54,9 +58,9 @@ class TIMConnection {
   static constexpr int64_t kReregisterSec = 120;
   static constexpr int64_t kLoginInfoLifeSec = 129600;
 
-  // Takes the engine's IM packet callback; makes the session. No thread runs
-  // until Start.
-  explicit TIMConnection(TPacketSink sink);
+  // Takes the engine's IM packet callback and its session store (the HTTP
+  // login fills it); makes the session. No thread runs until Start.
+  TIMConnection(TPacketSink sink, TSessionStore& engine);
   // Stop, then frees the client and the session.
   ~TIMConnection();
   TIMConnection(const TIMConnection&) = delete;
@@ -146,6 +150,7 @@ class TIMConnection {
   std::vector<std::string> AddressList();
 
   TPacketSink sink_;
+  TSessionStore& engine_;
   std::atomic<int> state_{kConnectionInitial};
   std::unique_ptr<TIMClient> client_;
   std::unique_ptr<TIMSession> session_;

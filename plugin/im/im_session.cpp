@@ -1,11 +1,11 @@
 #include "im/im_session.h"
 
-#include "api/api_codes.h"
-#include "api/engine.h"
+#include "core/api_codes.h"
 #include "base/clock.h"
 #include "base/deployment.h"
 #include "base/hashes.h"
 #include "base/utils.h"
+#include "core/session_view.h"
 #include "im/im_connection.h"
 #include "im/im_packet.h"
 

@@ -1,18 +1,20 @@
 #include "im/qr_login_poller.h"
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "core/packet_queue.h"
+#include "core/plugin_state.h"
 #include "base/clock.h"
 #include "base/json_util.h"
 #include "base/string_cipher.h"
 #include "db/db_manager.h"
 #include "im/http_login.h"
+#include "im/session_store.h"
 #include "net/http_client.h"
 #include "net/http_msg.h"
 #include "net/http_task_manager.h"
 
-TQRLoginPoller::TQRLoginPoller(TAPIEngine& engine) : engine_(engine) {}
+TQRLoginPoller::TQRLoginPoller(TSessionStore& engine, TPacketSink notify)
+    : engine_(engine), notify_(std::move(notify)) {}
 
 TQRLoginPoller::~TQRLoginPoller() {
   Stop();
@@ -153,6 +155,6 @@ bool TQRLoginPoller::FinishRun(uint64_t generation, int status, const std::strin
     if (generation_ != generation) return false;
     running_ = false;
   }
-  engine_.Facade()->Notify(_EVENT_QRLOGIN_RESULT, status, 0, 0, text);
+  notify_(MakeEventPacket(_EVENT_QRLOGIN_RESULT, status, 0, text));
   return true;
 }

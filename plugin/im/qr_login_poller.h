@@ -11,9 +11,10 @@
 #include <string>
 
 #include "base/os_base.h"
+#include "core/packet_sink.h"
 
-class TAPIEngine;
 class THttpBaseClient;
+class TSessionStore;
 
 class TQRLoginPoller {
  public:
@@ -21,7 +22,8 @@ class TQRLoginPoller {
   static constexpr int64_t kMinPollMs = 1000;   // a failed poll takes at least this long
   static constexpr int kReadTimeoutSec = 60;     // a poll's reply may be held this long
 
-  explicit TQRLoginPoller(TAPIEngine& engine);
+  // notify hands event 100015 to the host's callback directly.
+  TQRLoginPoller(TSessionStore& engine, TPacketSink notify);
   // Stops the run and joins the polling thread.
   ~TQRLoginPoller();
   TQRLoginPoller(const TQRLoginPoller&) = delete;
@@ -55,7 +57,8 @@ class TQRLoginPoller {
   // followed by the event.
   bool FinishRun(uint64_t generation, int status, const std::string& text);
 
-  TAPIEngine& engine_;
+  TSessionStore& engine_;
+  TPacketSink notify_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // cuts the pause between polls short
   uint64_t generation_ = 0;       // bumped by every Start and Stop

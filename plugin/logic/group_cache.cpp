@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
+#include "core/api_codes.h"
 #include "base/json_util.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
 #include "db/db_manager.h"
+#include "im/session_store.h"
 #include "logic/command_reply.h"
 #include "net/http_task_manager.h"
 
@@ -251,7 +251,7 @@ TGroupInfo RecordFromReply(const std::string& groupId, const TCommandReply& repl
 
 }  // namespace
 
-TGroupCache::TGroupCache(TAPIEngine& engine) : engine_(engine) {}
+TGroupCache::TGroupCache(TSessionStore& engine) : engine_(engine) {}
 
 void TGroupCache::Load() {
   std::shared_ptr<TDBManager> db = engine_.GetDBManager();

@@ -11,7 +11,7 @@
 #include "base/os_base.h"
 #include "db/sqlite_db.h"
 
-class TAPIEngine;
+class TSessionStore;
 
 // One group. A field that is unset (see each comment) is neither written by
 // TGroupCache::UpsertGroup nor copied by TGroupCache::MergeRecord.
@@ -65,7 +65,7 @@ struct TGroupInfo {
 // cache lock, so a thread holding a database lock can always use the cache.
 class TGroupCache {
  public:
-  explicit TGroupCache(TAPIEngine& engine);
+  explicit TGroupCache(TSessionStore& engine);
   TGroupCache(const TGroupCache&) = delete;
   TGroupCache& operator=(const TGroupCache&) = delete;
 
@@ -119,7 +119,7 @@ class TGroupCache {
   // Fetch rule shared by GetGroupInfo and FindGroup.
   std::optional<TGroupInfo> LookupWithFetch(const std::string& groupId, int noFetch, bool markWhenNoFetch);
 
-  TAPIEngine& engine_;
+  TSessionStore& engine_;
   TBaseMutex lock_;
   std::map<std::string, TGroupInfo> groups_;  // guarded by lock_
 };

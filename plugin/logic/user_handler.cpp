@@ -1,6 +1,6 @@
 #include "logic/user_handler.h"
 
-#include "api/api_interface.h"
+#include "core/api_packet.h"
 
 // The own-profile commands belong to the user service, which this client does
 // not run yet: every command answers "not run".

@@ -8,15 +8,15 @@
 #include <cstring>
 #include <memory>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "core/event_sink.h"
+#include "core/plugin_state.h"
+#include "core/session_view.h"
 #include "base/clock.h"
 #include "base/codec.h"
 #include "base/json_util.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
-#include "im/http_login.h"
 #include "net/http_client.h"
 #include "net/http_task_manager.h"
 #include "net/socket_util.h"
@@ -115,7 +115,7 @@ int ReceiveExact(int sock, char* buffer, int count, int& received) {
 }
 
 void RaiseTransferEvent(int code, int dialogID, int value, const std::string& text) {
-  if (TAPIEngine* engine = GetAPIEngine()) engine->HttpTaskManager().RaiseEvent(code, value, dialogID, text);
+  if (TEventSink* events = GetEventSink()) events->RaiseEvent(code, value, dialogID, text);
 }
 
 int TFileTransfer::StorageUpload(const THttpHost& tracker, const std::string& path, int withProgress, int dialogID,
@@ -144,7 +144,8 @@ int TFileTransfer::StorageUpload(const THttpHost& tracker, const std::string& pa
   int storagePort = static_cast<int>(GetBigEndian32(trackerBody + 35));
   int storePathIndex = static_cast<signed char>(trackerBody[39]);
   // The login reply's "storageip" names the storage host; the port stays the tracker's.
-  std::string named = GetLoginResults().storageHost;
+  const TSessionView* view = GetSessionView();
+  std::string named = view ? view->GetStorageHost() : std::string();
   if (!named.empty()) storageHost = named;
   res.storage = TcpConnect(storageHost, storagePort, kConnectSeconds);
   if (res.storage < 1) return kStorageUnreachable;
@@ -191,14 +192,11 @@ int TFileTransfer::StorageUpload(const THttpHost& tracker, const std::string& pa
 
 int TFileTransfer::UploadToStorage(int dialogID, const std::string& path, int withProgress, std::string& remotePath) {
   remotePath.clear();
-  TAPIEngine* engine = GetAPIEngine();
   THttpHost tracker;
-  if (engine) {
-    engine->ReadSession([&](const TEngineSession& s) {
-      tracker.host = s.upHost;
-      tracker.port = s.upPort;
-      return 0;
-    });
+  if (const TSessionView* view = GetSessionView()) {
+    TEngineSession s = view->Session();
+    tracker.host = s.upHost;
+    tracker.port = s.upPort;
   }
   if (tracker.host.empty() || tracker.port == 0) return kUploadNoServer;
   return StorageUpload(tracker, path, withProgress, dialogID, remotePath) == kStorageOk ? 0 : kUploadFailed;

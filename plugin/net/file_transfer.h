@@ -51,7 +51,7 @@ enum TDownloadResult {
 // Returns 0 when all arrived, else -1.
 int ReceiveExact(int sock, char* buffer, int count, int& received);
 
-// Raises an event through the engine's HTTP task manager with status = value;
+// Raises an event through the engine's event sink with status = value;
 // nothing without an engine.
 void RaiseTransferEvent(int code, int dialogID, int value, const std::string& text);
 

@@ -3,16 +3,14 @@
 #include <cstring>
 #include <ctime>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "core/plugin_state.h"
+#include "core/session_view.h"
 #include "base/clock.h"
 #include "base/codec.h"
 #include "base/json_util.h"
 #include "base/log_file.h"
 #include "base/utils.h"
-#include "im/sync_manager.h"
-#include "logic/user_handler.h"
 #include "net/file_transfer.h"
 #include "net/http_msg.h"
 #include "net/socket_util.h"
@@ -29,8 +27,8 @@ const char* const kPool200Paths[] = {"/moment/", "/redpacket/", "/flashexchange/
 template <class... Text>
 void WriteHttpLog(const char* format, const std::string& host, int port, const std::string& tag,
                   const Text&... text) {
-  if (TAPIEngine* engine = GetAPIEngine())
-    engine->GetHttpLog().Write(format, host.c_str(), port, tag.c_str(), text.c_str()...);
+  if (TLogFile* log = GetHttpLog())
+    log->Write(format, host.c_str(), port, tag.c_str(), text.c_str()...);
 }
 
 std::string Scheme(const TEngineSession& s) { return s.useHttps ? "https://" : "http://"; }
@@ -52,7 +50,7 @@ void EnsureTlsContext() {
   std::lock_guard<std::mutex> lock(mutex);
   if (GetTlsContext()) return;
   TEngineSession session;
-  if (TAPIEngine* engine = GetAPIEngine()) session = engine->Session();
+  if (const TSessionView* view = GetSessionView()) session = view->Session();
   InitTls(session.tlsCertFile.c_str(), session.tlsKeyFile.c_str(), session.tlsPassword.c_str());
 }
 
@@ -107,8 +105,7 @@ void THttpWorkerPool::WorkerLoop(int tag) {
 
 THttpTaskManager::THttpTaskManager(TPacketSink sink)
     : sink_(std::move(sink)),
-      mainWorkers_(std::make_unique<THttpWorkerPool>(*this, 0, kMainWorkers, true)),
-      syncManager_(std::make_unique<TSyncManager>(*this)) {}
+      mainWorkers_(std::make_unique<THttpWorkerPool>(*this, 0, kMainWorkers, true)) {}
 
 THttpTaskManager::~THttpTaskManager() { Stop(); }
 
@@ -116,13 +113,13 @@ int THttpTaskManager::Start() {
   if (started_) return 1;
   started_ = true;
   EnsureTlsContext();
-  for (int tag : {TSyncManager::kSyncTag, TSyncManager::kTimerTag, 200, 201, 300, 301, 0, 1, 2, 3})
+  // 100 and 111: the synchronisation manager's two threads.
+  for (int tag : {100, 111, 200, 201, 300, 301, 0, 1, 2, 3})
     clients_[tag] = std::make_unique<THttpClientPair>();
   pool200_ = std::make_unique<THttpWorkerPool>(*this, 200, 2, false);
   pool300_ = std::make_unique<THttpWorkerPool>(*this, 300, 2, false);
   pool200_->Start();
   pool300_->Start();
-  syncManager_->Start();
   mainWorkers_->Start();
   return 1;
 }
@@ -130,7 +127,6 @@ int THttpTaskManager::Start() {
 void THttpTaskManager::Stop() {
   // Wake blocked reads first, then join every thread, then free.
   for (auto& entry : clients_) entry.second->Abort();
-  syncManager_->Stop();
   mainWorkers_->Stop();
   if (pool200_) pool200_->Stop();
   if (pool300_) pool300_->Stop();
@@ -182,7 +178,7 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
       packet->timer = static_cast<int>(ElapsedMs(start));
       break;
     case _REQUEST_HTTP_USERCOMMAND:
-      packet->status = TUserHandler(*this).RunUserCommand(*packet);
+      packet->status = routes_.RunTask(*packet);
       packet->timer = static_cast<int>(ElapsedMs(start));
       break;
     case _REQUEST_HTTP_UPLOADFILE:
@@ -219,28 +215,25 @@ int THttpTaskManager::RunPostTask(TAPIPacket& packet, const std::string& url, co
   return RunUserTask(packet, url, body, true);
 }
 
-// A GET or POST task with the user service's hooks around it: the detail-list
-// handler may do the whole request itself; a successful reply is shown to the
-// user service before delivery.
+// A GET or POST task with the routing table's hooks around it (the user
+// service's): the request hook may do the whole request itself; a successful
+// reply is shown to the reply hook before delivery.
 int THttpTaskManager::RunUserTask(TAPIPacket& packet, const std::string& url, const std::string& body, bool post) {
-  TUserHandler users(*this);
   int handled = 0;
-  int result = users.HandleDetailListResponse(packet, url, body, handled);
+  int result = routes_.InterceptRequest(packet, url, body, handled);
   if (handled) return result;
   result = post ? DoPost(packet, url, body) : DoGet(packet, url);
-  if (result == kHttpOk) users.HandleUserResponse(packet, url, packet.result);
+  if (result == kHttpOk) routes_.ShowReply(packet, url, packet.result);
   return result;
 }
 
 void THttpTaskManager::ResolveTarget(const std::string& url, THttpHost& host, std::string& path) {
   path = SplitUrl(url, host.host, host.port);
   if (!host.host.empty()) return;
-  if (TAPIEngine* engine = GetAPIEngine()) {
-    engine->ReadSession([&](const TEngineSession& s) {
-      host.host = s.httpHost;
-      host.port = s.httpPort;
-      return 0;
-    });
+  if (const TSessionView* view = GetSessionView()) {
+    TEngineSession s = view->Session();
+    host.host = s.httpHost;
+    host.port = s.httpPort;
   }
   path = url;
 }
@@ -402,7 +395,7 @@ std::string THttpTaskManager::NewRequestTag() {
 
 std::string THttpTaskManager::AppendClientInfo() {
   TEngineSession s;
-  if (TAPIEngine* engine = GetAPIEngine()) s = engine->Session();
+  if (const TSessionView* view = GetSessionView()) s = view->Session();
   return MakeJsonStringItem("name", s.name) + MakeJsonIntItem("device", s.deviceType) +
          MakeJsonIntItem("fromver", s.version);
 }
@@ -416,20 +409,10 @@ std::string THttpTaskManager::GetQueryValue(const std::string& url, const std::s
   return UrlDecode(url.substr(from, to == std::string::npos ? std::string::npos : to - from));
 }
 
-void THttpTaskManager::StartSync(int flag) {
-  syncManager_->PostTask(MakeRequestPacket(TSyncManager::kTaskMyDetail, flag));
-  syncManager_->PostTask(MakeRequestPacket(TSyncManager::kTaskFriendList, 0));
-  syncManager_->StartTimer();
-  syncManager_->PostTask(MakeRequestPacket(TSyncManager::kTaskGroupList, 0));
-  syncManager_->PostTask(MakeRequestPacket(TSyncManager::kTaskLogin, flag));
-}
-
-void THttpTaskManager::ClearSync() { syncManager_->Clear(); }
-
 // ---- URL builders ----
 
 std::string THttpTaskManager::BuildServiceURL(const std::string& path, const std::string& kind) {
-  TAPIEngine* engine = GetAPIEngine();
+  const TSessionView* engine = GetSessionView();
   if (!engine) return "";
   TEngineSession s = engine->Session();
   std::string host = s.imHost;
@@ -448,7 +431,7 @@ std::string THttpTaskManager::BuildServiceURL(const std::string& path, const std
 
 std::string THttpTaskManager::BuildAccountURL(const std::string& path, const std::string& account,
                                               const std::string& kind) {
-  TAPIEngine* engine = GetAPIEngine();
+  const TSessionView* engine = GetSessionView();
   size_t at = account.find('@');
   if (!engine || at == std::string::npos) return BuildServiceURL(path, kind);
   std::string domainAddress = engine->GetServerAddress(account.substr(at + 1));
@@ -464,7 +447,7 @@ std::string THttpTaskManager::BuildAccountURL(const std::string& path, const std
 }
 
 std::string THttpTaskManager::BuildHostURL(const std::string& path) {
-  TAPIEngine* engine = GetAPIEngine();
+  const TSessionView* engine = GetSessionView();
   if (!engine) return "";
   TEngineSession s = engine->Session();
   std::string base = s.downServer;

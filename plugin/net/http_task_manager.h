@@ -1,6 +1,6 @@
 // The HTTP core: routes request packets to its worker threads, runs them (or
-// the handler their code names), and hands each finished packet back through
-// the packet sink. It also owns the conventions every HTTP request of the
+// the handler installed for their code in its routing table, http_routes.h),
+// and hands each finished packet back through the packet sink. It also owns the conventions every HTTP request of the
 // library follows: URL building, reply decoding and result codes.
 #pragma once
 
@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "api/packet_queue.h"
-#include "api/packet_sink.h"
+#include "core/packet_queue.h"
+#include "core/packet_sink.h"
 #include "base/os_base.h"
 #include "net/http_client.h"
-
-class TSyncManager;
+#include "net/http_routes.h"
 
 // Sets up the process's TLS context from the session's UseOpenssl texts,
 // once; safe from any thread.
@@ -81,8 +80,7 @@ class THttpTaskManager {
   explicit THttpTaskManager(TPacketSink sink);
   ~THttpTaskManager();
 
-  // Once: TLS set-up, pools 200 and 300, the synchronisation manager, the
-  // four main workers. Returns 1.
+  // Once: TLS set-up, pools 200 and 300, the four main workers. Returns 1.
   int Start();
   // Aborts the requests under way, wakes and joins every thread, then frees
   // them; queued packets are freed undelivered.
@@ -149,11 +147,8 @@ class THttpTaskManager {
   // Seconds since 1970 followed by a per-manager counter; labels log lines.
   std::string NewRequestTag();
 
-  // Queues the post-login synchronisation (flag 0 login, 1 re-login).
-  void StartSync(int flag);
-  // Frees the queued synchronisation tasks.
-  void ClearSync();
-  TSyncManager& SyncManager() { return *syncManager_; }
+  // The handlers of the layers above; filled before Start.
+  THttpRoutes& Routes() { return routes_; }
 
  private:
   int DoRequest(TAPIPacket& packet, const std::string& url, const std::string* postBody);
@@ -167,7 +162,7 @@ class THttpTaskManager {
   std::unique_ptr<THttpWorkerPool> pool200_;
   std::unique_ptr<THttpWorkerPool> pool300_;
   std::map<int, std::unique_ptr<THttpClientPair>> clients_;  // by worker tag; fixed after Start
-  std::unique_ptr<TSyncManager> syncManager_;
+  THttpRoutes routes_;
   std::mutex tagMutex_;
   int requestCounter_ = 0;  // guarded by tagMutex_
 };

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "core/plugin_state.h"
+#include "core/session_view.h"
 #include "base/clock.h"
 #include "base/codec.h"
 #include "base/deployment.h"
@@ -195,7 +195,7 @@ int AliOSSFile::Upload(THttpBaseClient& client, const std::string& localPath, in
                        std::string& objectKey) {
   TOssConfig config = GetOssConfig();
   time_t now = time(nullptr);
-  TAPIEngine* engine = GetAPIEngine();
+  const TSessionView* engine = GetSessionView();
   objectKey = OssObjectKey(engine ? engine->GetAccount() : std::string(), localPath, now);
   std::string header = BuildOssPut(objectKey, FileSize(localPath), OssDate(now), config);
   THttpTaskManager manager(nullptr);

@@ -12,8 +12,8 @@
 #include <mutex>
 #include <string>
 
-#include "api/packet_queue.h"
-#include "api/packet_sink.h"
+#include "core/packet_queue.h"
+#include "core/packet_sink.h"
 #include "net/http_client.h"
 
 class TBaseThread;

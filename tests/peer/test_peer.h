@@ -29,7 +29,7 @@ struct TPeerReply {
   size_t chunkSize = 4096;    // size of each chunk when chunked
   bool gzip = false;          // body sent gzipped with Content-Encoding: gzip
   int delayMs = 0;            // pause before answering
-  std::string redirectTo;     // Location; the status becomes 302 unless it is 301
+  std::string redirectTo{};   // Location; the status becomes 302 unless it is 301
 };
 
 // One request as the peer received it.

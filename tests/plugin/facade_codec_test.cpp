@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "net/http_task_manager.h"
 #include "support/hex.h"
 #include "support/test_host.h"

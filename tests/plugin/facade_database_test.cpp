@@ -8,10 +8,10 @@
 #include <dirent.h>
 #include <thread>
 
-#include "api/engine.h"
+#include "engine/engine.h"
 #include "api/facade_database.h"
-#include "api/facade_state.h"
-#include "api/plugin_state.h"
+#include "engine/facade_state.h"
+#include "core/plugin_state.h"
 #include "db/db_manager.h"
 #include "logic/contact_cache.h"
 #include "logic/group_cache.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "api/engine.h"
-#include "api/facade_state.h"
-#include "api/plugin_state.h"
+#include "engine/engine.h"
+#include "engine/facade_state.h"
+#include "core/plugin_state.h"
 #include "db/db_manager.h"
 #include "im/im_connection.h"
 #include "net/socket_util.h"

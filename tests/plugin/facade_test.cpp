@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "api/string_pool.h"
 #include "base/json_util.h"
 #include "support/test_host.h"

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "api/string_pool.h"
 #include "base/clock.h"
 #include "base/codec.h"

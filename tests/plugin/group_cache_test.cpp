@@ -4,9 +4,9 @@
 #include <functional>
 #include <thread>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "base/json_util.h"
 #include "db/db_manager.h"
 #include "logic/group_cache.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "base/json_util.h"
 #include "db/db_manager.h"
 #include "im/http_login.h"

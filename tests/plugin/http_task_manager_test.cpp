@@ -9,11 +9,11 @@
 #include <tuple>
 #include <vector>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/packet_queue.h"
-#include "api/plugin_state.h"
-#include "im/sync_manager.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/packet_queue.h"
+#include "core/plugin_state.h"
+#include "logic/sync_manager.h"
 #include "net/http_task_manager.h"
 #include "support/test_host.h"
 #include "support/time_limits.h"
@@ -55,6 +55,8 @@ TPeerReply Json(std::string body) {
   return reply;
 }
 
+// A manager on its own runs as in a process where no engine has stopped yet:
+// no exit flag and no client hooks left behind by an earlier test's engine.
 class HttpTasks : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -347,6 +349,84 @@ TEST(HttpTaskRouting, PathsAndCodesPickTheirWorkers) {
   }
 }
 
+// The routing table: a request code routed to the table runs the handler
+// installed for it, and every GET and POST passes the request hook and, when
+// it succeeded, the reply hook, which may replace the answer text.
+TEST(HttpTaskRouting, TheTableRunsTheHandlerInstalledForEachTask) {
+  SetPluginExiting(false);  // no engine here: cleared as a new engine would
+  TestPeer peer;
+  ASSERT_TRUE(peer.Start());
+  peer.SetReply("/a.do", Json("a"));
+  std::mutex mutex;
+  std::vector<std::unique_ptr<TAPIPacket>> delivered;
+  std::vector<std::string> ran;
+  THttpTaskManager manager([&](std::unique_ptr<TAPIPacket> p) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (p->code != _EVENT_WORKER_STARTED) delivered.push_back(std::move(p));
+  });
+  THttpRoutes& routes = manager.Routes();
+  routes.SetTaskHandler(_REQUEST_HTTP_USERCOMMAND, [&](TAPIPacket&) {
+    ran.push_back("user command");
+    return 7;
+  });
+  routes.SetRequestHook([&](TAPIPacket&, const std::string& url, const std::string&, int& handled) {
+    ran.push_back("request");
+    if (url.find("/handled.do") == std::string::npos) return 1;
+    handled = 1;
+    return 0;
+  });
+  routes.SetReplyHook([&](TAPIPacket& packet, const std::string&, const std::string& reply) {
+    ran.push_back("reply");
+    packet.result = "seen " + reply;
+  });
+  manager.Start();
+
+  struct Case {
+    int code;
+    std::string url;
+    std::vector<std::string> ran;
+    int status;
+    std::string text;
+  } cases[] = {
+      {_REQUEST_HTTP_USERCOMMAND, "", {"user command"}, 7, ""},
+      {_REQUEST_HTTP_SENDGET, peer.HttpBase() + "/a.do", {"request", "reply"}, 0, "seen a"},
+      {_REQUEST_HTTP_SENDPOST, peer.HttpBase() + "/a.do", {"request", "reply"}, 0, "seen a"},
+      {_REQUEST_HTTP_SENDPOST, peer.HttpBase() + "/handled.do", {"request"}, 0, ""},
+      {_REQUEST_HTTP_SENDGET, "http://127.0.0.1:1/refused.do", {"request"}, 2, ""},
+      {_REQUEST_READMSG, "", {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    ran.clear();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      delivered.clear();
+    }
+    auto packet = MakeRequestPacket(c.code, 5, c.url, "{}");
+    manager.RunTask(std::move(packet));
+    EXPECT_EQ(ran, c.ran) << c.code << " " << c.url;
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(delivered.size(), 1u) << c.code << " " << c.url;
+    EXPECT_EQ(delivered[0]->status, c.status) << c.code << " " << c.url;
+    EXPECT_EQ(delivered[0]->result, c.text) << c.code << " " << c.url;
+  }
+  EXPECT_EQ(peer.Requests().size(), 2u) << "the handled request is never sent";
+
+  ran.clear();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    delivered.clear();
+  }
+  manager.RunTask(MakeRequestPacket(_REQUEST_SYNC_FRIENDLIST, 0));
+  EXPECT_TRUE(ran.empty());
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(delivered.empty()) << "internal tasks are never delivered";
+  }
+  TAPIPacket command;
+  command.code = _REQUEST_HTTP_USERCOMMAND;
+  EXPECT_EQ(THttpRoutes().RunTask(command), 12) << "no handler installed: not run";
+}
+
 TEST(HttpTaskHelpers, QueryValuesAndSynchronousCalls) {
   SetPluginExiting(false);  // no engine here: cleared as a new engine would
   struct Case {
@@ -377,13 +457,13 @@ TEST(HttpTaskHelpers, QueryValuesAndSynchronousCalls) {
 TEST(HttpTaskSync, StartSyncQueuesItsTasksAndRunsOneTimerThread) {
   TestHost host;
   host.Init();
-  THttpTaskManager& manager = GetAPIEngine()->HttpTaskManager();
-  manager.StartSync(0);
-  manager.StartSync(1);
-  EXPECT_TRUE(manager.SyncManager().TimerRunning());
-  EXPECT_EQ(manager.SyncManager().QueuedTasks(), 8u) << "not started: the tasks wait";
-  manager.ClearSync();
-  EXPECT_EQ(manager.SyncManager().QueuedTasks(), 0u);
+  TSyncManager& sync = GetAPIEngine()->SyncManager();
+  sync.StartSync(0);
+  sync.StartSync(1);
+  EXPECT_TRUE(sync.TimerRunning());
+  EXPECT_EQ(sync.QueuedTasks(), 8u) << "not started: the tasks wait";
+  sync.Clear();
+  EXPECT_EQ(sync.QueuedTasks(), 0u);
   auto start = steady_clock::now();
   host.Release();
   EXPECT_LT(steady_clock::now() - start, PromptLimit(200)) << "the timer thread is woken and joined";

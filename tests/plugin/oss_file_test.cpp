@@ -10,9 +10,9 @@
 #include <mutex>
 #include <regex>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "base/deployment.h"
 #include "net/http_task_manager.h"
 #include "net/socket_util.h"

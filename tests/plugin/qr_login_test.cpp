@@ -5,9 +5,9 @@
 #include <memory>
 #include <thread>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "base/clock.h"
 #include "db/db_manager.h"
 #include "im/http_login.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "im_server.h"
 #include "login_service.h"
 #include "support/temp_dir.h"

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "api/api_codes.h"
-#include "api/engine.h"
-#include "api/plugin_state.h"
+#include "core/api_codes.h"
+#include "engine/engine.h"
+#include "core/plugin_state.h"
 #include "base/clock.h"
 #include "im/im_connection.h"
 #include "im/im_session.h"

@@ -1,6 +1,8 @@
 // The library's one core object: session settings, login data, own profile,
-// server addresses, and every long-lived worker. Threads reach it through
-// GetAPIEngine().
+// server addresses, and every long-lived worker, which it builds with what
+// each needs and wires together. The facade reaches it through
+// GetAPIEngine(); the layers below see only its session view, event sink and
+// session store.
 #pragma once
 
 #include <map>
@@ -9,9 +11,10 @@
 #include <set>
 #include <string>
 
-#include "api/api_interface.h"
-#include "api/packet_sink.h"
 #include "base/os_base.h"
+#include "core/event_sink.h"
+#include "core/packet_sink.h"
+#include "im/session_store.h"
 
 class THttpTaskManager;
 class TIMConnection;
@@ -23,65 +26,14 @@ class InfoDBManager;
 class TContactCache;
 class TGroupCache;
 class TQRLoginPoller;
+class TSyncManager;
+struct TFacadeState;
 
-// Settings, login data and own profile. Written by the host's setters and the
-// login replies, read by every worker: always accessed under the engine's
-// session mutex (TAPIEngine::ReadSession / UpdateSession).
-struct TEngineSession {
-  std::string blackList;  // saved-info "BLACK"
-  std::string topList;    // saved-info "TOP"
-  std::string downServer;  // saved-info "DOWNSERVER"
-  std::string loginPhone;
-  std::string loginNationCode;
-  std::string loginVerifyCode;
-  std::string loginTicket;
-  std::string loginQRCode;
-  std::string deviceId;
-  int forceLogin = 0;
-  std::string imHost;  // base of the "LOGIN" service URLs
-  int imPort = 0;
-  std::string httpHost;  // saved-info "HTTPSERVER"
-  int httpPort = 0;
-  std::string upHost;  // saved-info "UPSERVER"
-  int upPort = 0;
-  std::string proxyHost;  // saved-info "PROXYSERVER": the peer of every IM datagram
-  int proxyPort = 0;
-  std::string userId = "0";
-  std::string account;
-  std::string name;
-  std::string logo;
-  std::string bigLogo;
-  std::string summary;
-  int champFlag = 0;
-  std::string legalizeTag;
-  int unJoinGroup = 0;
-  int allowRecommend = 1;
-  int crownType = 0;
-  int authType = 0;
-  std::string token;
-  int deviceType = 0;
-  int loggedIn = 0;
-  std::string language = "zh-CN";
-  std::set<std::string> nationPrefixes;
-  int useHttps = 0;
-  std::string tlsCertFile;
-  std::string tlsKeyFile;
-  std::string tlsPassword;
-  int version = 0;
-  std::string appInfo1;
-  std::string appInfo2;
-  std::string appInfo3;
-  std::string openChat;
-  std::string redPacketUrl;  // "redurl" of the last login reply
-  std::string reviewText;    // "APPLE_AUDIT_INFO" of the system configuration
-};
-
-// Commands the facade queues on the IM connection controller.
-enum TIMCommand { kIMRegister = 1, kIMUnregister = 2, kIMNetworkUp = 3, kIMNetworkDown = 4 };
-
-class TAPIEngine {
+class TAPIEngine final : public TSessionStore, public TEventSink {
  public:
-  explicit TAPIEngine(TAPIInterface* facade);
+  // deliver hands a packet to the host's callback; databases are the account
+  // databases the facade holds.
+  TAPIEngine(TPacketSink deliver, TFacadeState& databases);
   // The orderly stop: raises the exit flag, stops and joins every worker, then
   // frees them. No packet reaches the host after it returns.
   ~TAPIEngine();
@@ -103,9 +55,13 @@ class TAPIEngine {
   void OnWorkerPacket(std::unique_ptr<TAPIPacket> packet);
   void OnIMPacket(std::unique_ptr<TAPIPacket> packet);
 
+  // Event packet to OnWorkerPacket.
+  void RaiseEvent(int code, int status, int dialogID, std::string text) override;
+
   // Service kind -> base address.
-  std::string GetServerAddress(const std::string& kind);
-  void SetServerAddress(const std::string& kind, const std::string& address);
+  std::string GetServerAddress(const std::string& kind) const override;
+  void SetServerAddress(const std::string& kind, const std::string& address) override;
+  std::string GetStorageHost() const override;
 
   // Runs f on the session under the session mutex and returns its result.
   template <class F>
@@ -113,13 +69,11 @@ class TAPIEngine {
     TMutexLock lock(sessionMutex_);
     return f(static_cast<const TEngineSession&>(session_));
   }
-  template <class F>
-  auto UpdateSession(F&& f) {
-    TMutexLock lock(sessionMutex_);
-    return f(session_);
+  void UpdateSession(const std::function<void(TEngineSession&)>& f) override;
+  TEngineSession Session() const override { return ReadSession([](const TEngineSession& s) { return s; }); }
+  std::string GetAccount() const override {
+    return ReadSession([](const TEngineSession& s) { return s.account; });
   }
-  TEngineSession Session() const { return ReadSession([](const TEngineSession& s) { return s; }); }
-  std::string GetAccount() const { return ReadSession([](const TEngineSession& s) { return s.account; }); }
   std::string GetDeviceID() const { return ReadSession([](const TEngineSession& s) { return s.deviceId; }); }
   int GetDeviceType() const { return ReadSession([](const TEngineSession& s) { return s.deviceType; }); }
   int IsLoggedIn() const { return ReadSession([](const TEngineSession& s) { return s.loggedIn; }); }
@@ -127,28 +81,28 @@ class TAPIEngine {
   // Setters of the login replies, the pushes and the user replies. The token,
   // black list and pinned list are written through to the companion database
   // when it is open.
-  void SetToken(std::string token);
+  void SetToken(std::string token) override;
   void SetBlackList(std::string list);
   void SetTop(std::string list);
-  void SetAccount(std::string userId, std::string account);
+  void SetAccount(std::string userId, std::string account) override;
   void SetUserProfile(std::string name, std::string logo, std::string bigLogo, std::string summary, int version,
                       int champFlag, std::string legalizeTag, int unJoinGroup, int crownType, int authType,
-                      int allowRecommend);
+                      int allowRecommend) override;
   // "host:port" (no colon: port 0) into the HTTP, upload or proxy server.
-  void SetHttpServer(const std::string& address);
-  void SetUpServer(const std::string& address);
-  void SetProxyServer(const std::string& address);
-  void SetDownServer(std::string address);
+  void SetHttpServer(const std::string& address) override;
+  void SetUpServer(const std::string& address) override;
+  void SetProxyServer(const std::string& address) override;
+  void SetDownServer(std::string address) override;
   void SetDeviceType(int type);
   // Logout: saved "ISLOGIN" = "0", logged out, IM unregister command queued.
   void Unregister();
 
   // The account's databases as the facade holds them (null until opened).
-  std::shared_ptr<TDBManager> GetDBManager() const;
-  std::shared_ptr<InfoDBManager> GetInfoDBManager() const;
+  std::shared_ptr<TDBManager> GetDBManager() const override;
+  std::shared_ptr<InfoDBManager> GetInfoDBManager() const override;
 
-  TAPIInterface* Facade() const { return facade_; }
-  THttpTaskManager& HttpTaskManager() { return *httpTaskManager_; }
+  THttpTaskManager& HttpTaskManager() override { return *httpTaskManager_; }
+  TSyncManager& SyncManager() { return *syncManager_; }
   TIMConnection& IMConnection() { return *imConnection_; }
   AliOSSFile& OssFile() { return *ossFile_; }
   TLogFile& GetHttpLog() { return *httpLog_; }
@@ -162,10 +116,6 @@ class TAPIEngine {
   // their URLs when the review text names all three application texts.
   std::string RewriteUrl(const std::string& url) const;
 
-  // The 16-character request signature of a and b with salt `kind` (0..3);
-  // "" for another kind.
-  static std::string MakeSign(const std::string& a, const std::string& b, int kind);
-
   // --- Account caches, saved values and the QR-login poller ---
   TContactCache& ContactCache() { return *contactCache_; }
   TGroupCache& GroupCache() { return *groupCache_; }
@@ -178,35 +128,32 @@ class TAPIEngine {
   void MigrateConversationIds();
   // --- end ---
 
-  static const char* GetLibVersion() { return "202"; }
-  static const char* GetSystemName() { return "WINDOWS"; }
-
  private:
   mutable TBaseMutex sessionMutex_;
   TEngineSession session_;
-  TBaseMutex serverMapMutex_;
+  mutable TBaseMutex serverMapMutex_;
   std::map<std::string, std::string> serverMap_;
   std::mutex requestSinkMutex_;
   TPacketSink requestSink_;  // guarded by requestSinkMutex_
-  TAPIInterface* facade_;
+  TPacketSink deliver_;
+  TFacadeState& databases_;
   bool running_ = false;
   std::unique_ptr<TLogFile> httpLog_;
   LocalDataPathMgr* pathManager_;
   std::unique_ptr<THttpTaskManager> httpTaskManager_;
+  std::unique_ptr<TSyncManager> syncManager_;
   std::unique_ptr<TIMConnection> imConnection_;
   std::unique_ptr<AliOSSFile> ossFile_;
   std::unique_ptr<TContactCache> contactCache_;
   std::unique_ptr<TGroupCache> groupCache_;
   std::unique_ptr<TQRLoginPoller> qrLoginPoller_;
+
+  void InstallHttpRoutes();
 };
 
 // 1 when the host has a usable local IPv4 address (loopback counts when it is
 // the only one), else 0. The HTTP and TLS clients test it before connecting.
 int HasLocalAddress();
-
-// {"code": 1, "msg": "OK", "result": {<items>}}, items being JSON items
-// each followed by a comma.
-std::string BuildResultJson(const std::string& items);
 
 // The account without its "@domain" part.
 std::string StripAccountDomain(const std::string& account);

@@ -1,13 +1,15 @@
 // The post-login synchronisation: a queue of numbered tasks run one at a time
 // on the manager's own thread, and a 3-second timer thread that runs during
-// the first part of a synchronisation.
+// the first part of a synchronisation. The engine owns it and starts it on a
+// login; its threads make their requests on the HTTP task manager's clients
+// of tags 100 and 111.
 #pragma once
 
 #include <memory>
 #include <mutex>
 
-#include "api/api_interface.h"
-#include "api/packet_queue.h"
+#include "core/api_packet.h"
+#include "core/packet_queue.h"
 #include "base/clock.h"
 #include "base/os_base.h"
 
@@ -28,6 +30,8 @@ class TSyncManager {
   int Start();
   // Ends and joins both threads; queued tasks are freed.
   void Stop();
+  // Queues the synchronisation of a login (flag 0) or re-login (flag 1).
+  void StartSync(int flag);
   void PostTask(std::unique_ptr<TAPIPacket> task);
   // Starts the timer thread unless it runs; an ended one is joined first.
   void StartTimer();

@@ -1,6 +1,6 @@
-#include "api/packet_queue.h"
+#include "core/packet_queue.h"
 
-#include "api/plugin_state.h"
+#include "core/plugin_state.h"
 #include "base/clock.h"
 
 std::unique_ptr<TAPIPacket> MakeRequestPacket(int code, int dialogID, std::string param1, std::string param2,

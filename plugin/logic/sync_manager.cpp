@@ -1,6 +1,6 @@
-#include "im/sync_manager.h"
+#include "logic/sync_manager.h"
 
-#include "api/plugin_state.h"
+#include "core/plugin_state.h"
 
 TSyncManager::TSyncManager(THttpTaskManager& manager) : manager_(manager) {}
 
@@ -26,6 +26,14 @@ void TSyncManager::Stop() {
   timerWake_.SetPermanent();
   thread_.reset();
   timer_.reset();
+}
+
+void TSyncManager::StartSync(int flag) {
+  PostTask(MakeRequestPacket(kTaskMyDetail, flag));
+  PostTask(MakeRequestPacket(kTaskFriendList, 0));
+  StartTimer();
+  PostTask(MakeRequestPacket(kTaskGroupList, 0));
+  PostTask(MakeRequestPacket(kTaskLogin, flag));
 }
 
 void TSyncManager::PostTask(std::unique_ptr<TAPIPacket> task) { tasks_.Push(std::move(task)); }

@@ -5,6 +5,6 @@
 #include <functional>
 #include <memory>
 
-#include "api/api_interface.h"
+#include "core/api_packet.h"
 
 using TPacketSink = std::function<void(std::unique_ptr<TAPIPacket>)>;

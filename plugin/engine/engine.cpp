@@ -1,10 +1,10 @@
-#include "api/engine.h"
+#include "engine/engine.h"
 
-#include "api/api_codes.h"
-#include "api/facade_state.h"
-#include "api/packet_queue.h"
+#include "core/api_codes.h"
+#include "engine/facade_state.h"
+#include "core/packet_queue.h"
 #include "db/db_manager.h"
-#include "api/plugin_state.h"
+#include "core/plugin_state.h"
 #include "base/data_path.h"
 #include "base/deployment.h"
 #include "base/hashes.h"
@@ -18,6 +18,8 @@
 #include "im/qr_login_poller.h"
 #include "logic/contact_cache.h"
 #include "logic/group_cache.h"
+#include "logic/sync_manager.h"
+#include "logic/user_handler.h"
 #include "net/http_client.h"
 #include "net/http_task_manager.h"
 #include "net/oss_file.h"
@@ -55,18 +57,39 @@ THttpClientHooks EngineClientHooks() {
 
 }  // namespace
 
-TAPIEngine::TAPIEngine(TAPIInterface* facade)
-    : facade_(facade), httpLog_(std::make_unique<TLogFile>()), pathManager_(&LocalDataPathMgr::instance()) {
+TAPIEngine::TAPIEngine(TPacketSink deliver, TFacadeState& databases)
+    : deliver_(std::move(deliver)),
+      databases_(databases),
+      httpLog_(std::make_unique<TLogFile>()),
+      pathManager_(&LocalDataPathMgr::instance()) {
   SetPluginExiting(false);
+  SetEngineParts(this, this, httpLog_.get());
   httpTaskManager_ = std::make_unique<THttpTaskManager>(
       [this](std::unique_ptr<TAPIPacket> p) { OnWorkerPacket(std::move(p)); });
+  InstallHttpRoutes();
+  syncManager_ = std::make_unique<TSyncManager>(*httpTaskManager_);
   imConnection_ = std::make_unique<TIMConnection>(
-      [this](std::unique_ptr<TAPIPacket> p) { OnIMPacket(std::move(p)); });
+      [this](std::unique_ptr<TAPIPacket> p) { OnIMPacket(std::move(p)); }, *this);
   ossFile_ = std::make_unique<AliOSSFile>(
       [this](std::unique_ptr<TAPIPacket> p) { OnWorkerPacket(std::move(p)); });
   contactCache_ = std::make_unique<TContactCache>();
   groupCache_ = std::make_unique<TGroupCache>(*this);
-  qrLoginPoller_ = std::make_unique<TQRLoginPoller>(*this);
+  qrLoginPoller_ = std::make_unique<TQRLoginPoller>(*this, deliver_);
+}
+
+// The user service's handlers: its command (200302) and its hooks around
+// every GET and POST task. Each call gets a handler of its own.
+void TAPIEngine::InstallHttpRoutes() {
+  THttpRoutes& routes = httpTaskManager_->Routes();
+  THttpTaskManager& http = *httpTaskManager_;
+  routes.SetTaskHandler(_REQUEST_HTTP_USERCOMMAND,
+                        [&http](TAPIPacket& packet) { return TUserHandler(http).RunUserCommand(packet); });
+  routes.SetRequestHook([&http](TAPIPacket& packet, const std::string& url, const std::string& body, int& handled) {
+    return TUserHandler(http).HandleDetailListResponse(packet, url, body, handled);
+  });
+  routes.SetReplyHook([&http](TAPIPacket& packet, const std::string& url, const std::string& reply) {
+    TUserHandler(http).HandleUserResponse(packet, url, reply);
+  });
 }
 
 TAPIEngine::~TAPIEngine() {
@@ -77,10 +100,13 @@ TAPIEngine::~TAPIEngine() {
   // HTTP task manager, and every worker may still be delivering.
   ossFile_->Stop();
   httpTaskManager_->Stop();
+  syncManager_->Stop();
   imConnection_->Stop();
   ossFile_.reset();
+  syncManager_.reset();
   httpTaskManager_.reset();
   imConnection_.reset();
+  SetEngineParts(nullptr, nullptr, nullptr);
 }
 
 int TAPIEngine::Run() {
@@ -89,6 +115,7 @@ int TAPIEngine::Run() {
   IgnoreSigpipe();
   SetHttpClientHooks(EngineClientHooks());
   httpTaskManager_->Start();
+  syncManager_->Start();
   imConnection_->Start();
   ossFile_->Start();
   return 1;
@@ -114,7 +141,11 @@ void TAPIEngine::SetRequestSink(TPacketSink sink) {
 
 void TAPIEngine::OnWorkerPacket(std::unique_ptr<TAPIPacket> packet) {
   if (IsPluginExiting()) return;
-  facade_->DeliverPacket(std::move(packet));
+  deliver_(std::move(packet));
+}
+
+void TAPIEngine::RaiseEvent(int code, int status, int dialogID, std::string text) {
+  OnWorkerPacket(MakeEventPacket(code, status, dialogID, std::move(text)));
 }
 
 void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
@@ -123,11 +154,11 @@ void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
     case _EVENT_LOGIN_SUCCESS:
       UpdateSession([](TEngineSession& s) { s.loggedIn = 1; });
       SaveSessionValue(*this, "ISLOGIN", "1");
-      httpTaskManager_->StartSync(0);
+      syncManager_->StartSync(0);
       break;
     case _EVENT_RELOGIN_SUCCESS:
       UpdateSession([](TEngineSession& s) { s.loggedIn = 1; });
-      httpTaskManager_->StartSync(1);
+      syncManager_->StartSync(1);
       break;
     case _EVENT_LOGIN_FAIL:
     case _EVENT_RELOGIN_FAIL:
@@ -137,7 +168,7 @@ void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
     default:
       break;
   }
-  facade_->DeliverPacket(std::move(packet));
+  deliver_(std::move(packet));
 }
 
 void TAPIEngine::ResolveServers() {
@@ -161,29 +192,21 @@ std::string TAPIEngine::RewriteUrl(const std::string& url) const {
   return url;
 }
 
-std::string TAPIEngine::MakeSign(const std::string& a, const std::string& b, int kind) {
-  static const char* const kSalts[] = {kTransactionSalt, "28460193757102846593017462850193",
-                                       "61937508249130576402813957462018", "95026184730619284750361928475036"};
-  if (kind < 0 || kind > 3) return "";
-  std::string digest = Md5HexString(a + b + kSalts[kind]);
-  std::string sign;
-  for (size_t i = 0; i < digest.size(); i += 2) {
-    char c = digest[i];
-    sign += c == '0' ? 'A' : c == '9' ? 'B' : c;
-  }
-  return sign;
+std::string TAPIEngine::GetStorageHost() const { return GetLoginResults().storageHost; }
+
+void TAPIEngine::UpdateSession(const std::function<void(TEngineSession&)>& f) {
+  TMutexLock lock(sessionMutex_);
+  f(session_);
 }
 
 std::shared_ptr<TDBManager> TAPIEngine::GetDBManager() const {
-  TFacadeState& state = facade_->State();
-  TMutexLock lock(state.mutex);
-  return state.dbManager;
+  TMutexLock lock(databases_.mutex);
+  return databases_.dbManager;
 }
 
 std::shared_ptr<InfoDBManager> TAPIEngine::GetInfoDBManager() const {
-  TFacadeState& state = facade_->State();
-  TMutexLock lock(state.mutex);
-  return state.infoDBManager;
+  TMutexLock lock(databases_.mutex);
+  return databases_.infoDBManager;
 }
 
 
@@ -252,11 +275,11 @@ void TAPIEngine::SetDeviceType(int type) {
 void TAPIEngine::Unregister() {
   SaveSessionValue(*this, "ISLOGIN", "0");
   UpdateSession([](TEngineSession& s) { s.loggedIn = 0; });
-  httpTaskManager_->ClearSync();
+  syncManager_->Clear();
   imConnection_->PostCommand(kIMUnregister);
 }
 
-std::string TAPIEngine::GetServerAddress(const std::string& kind) {
+std::string TAPIEngine::GetServerAddress(const std::string& kind) const {
   TMutexLock lock(serverMapMutex_);
   auto it = serverMap_.find(kind);
   return it == serverMap_.end() ? std::string() : it->second;
@@ -268,14 +291,6 @@ void TAPIEngine::SetServerAddress(const std::string& kind, const std::string& ad
 }
 
 int HasLocalAddress() { return LocalIPv4Addresses().empty() ? 0 : 1; }
-
-std::string BuildResultJson(const std::string& items) {
-  // The items' last comma is dropped so the text stays valid JSON for strict readers.
-  std::string body = items;
-  if (!body.empty() && body.back() == ',') body.pop_back();
-  return "{" + MakeJsonIntItem("code", 1) + MakeJsonStringItem("msg", "OK") + MakeJsonKey("result") + "{" + body +
-         "}}";
-}
 
 std::string StripAccountDomain(const std::string& account) { return account.substr(0, account.find('@')); }
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "api/api_interface.h"
+#include "core/api_packet.h"
 
 // A new request packet with its code, dialog id and arguments.
 std::unique_ptr<TAPIPacket> MakeRequestPacket(int code, int dialogID, std::string param1 = "",

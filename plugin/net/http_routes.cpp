@@ -1,0 +1,24 @@
+#include "net/http_routes.h"
+
+#include "core/api_packet.h"
+
+void THttpRoutes::SetTaskHandler(int code, TTaskHandler handler) { tasks_[code] = std::move(handler); }
+
+void THttpRoutes::SetRequestHook(TRequestHook hook) { requestHook_ = std::move(hook); }
+
+void THttpRoutes::SetReplyHook(TReplyHook hook) { replyHook_ = std::move(hook); }
+
+int THttpRoutes::RunTask(TAPIPacket& packet) const {
+  auto it = tasks_.find(packet.code);
+  return it == tasks_.end() ? 12 : it->second(packet);
+}
+
+int THttpRoutes::InterceptRequest(TAPIPacket& packet, const std::string& url, const std::string& body,
+                                  int& handled) const {
+  handled = 0;
+  return requestHook_ ? requestHook_(packet, url, body, handled) : 1;
+}
+
+void THttpRoutes::ShowReply(TAPIPacket& packet, const std::string& url, const std::string& reply) const {
+  if (replyHook_) replyHook_(packet, url, reply);
+}

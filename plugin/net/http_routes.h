@@ -1,0 +1,41 @@
+// The routing table of the HTTP task manager: the handlers the layers above
+// it install (the engine does, when it wires the managers), so that the HTTP
+// workers run them without naming them. A request code that RunTask hands to
+// the table runs the task handler installed for it; every GET and POST task
+// asks the request hook first and shows a successful reply to the reply hook.
+// Install everything before the manager starts; the workers only read.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+class TAPIPacket;
+
+class THttpRoutes {
+ public:
+  // Runs a queued request on its worker; returns the packet's status.
+  using TTaskHandler = std::function<int(TAPIPacket& packet)>;
+  // Asked before a GET or POST task is sent (body "" for a GET). Returns the
+  // task's result and sets handled when it did the whole request itself.
+  using TRequestHook =
+      std::function<int(TAPIPacket& packet, const std::string& url, const std::string& body, int& handled)>;
+  // Shown the reply of a GET or POST task that succeeded, before delivery; it
+  // may replace the packet's result text.
+  using TReplyHook = std::function<void(TAPIPacket& packet, const std::string& url, const std::string& reply)>;
+
+  void SetTaskHandler(int code, TTaskHandler handler);
+  void SetRequestHook(TRequestHook hook);
+  void SetReplyHook(TReplyHook hook);
+
+  // The result of the handler of the packet's code; 12 (not run) without one.
+  int RunTask(TAPIPacket& packet) const;
+  // The request hook's result; without a hook, handled stays 0 and 1 is returned.
+  int InterceptRequest(TAPIPacket& packet, const std::string& url, const std::string& body, int& handled) const;
+  void ShowReply(TAPIPacket& packet, const std::string& url, const std::string& reply) const;
+
+ private:
+  std::map<int, TTaskHandler> tasks_;
+  TRequestHook requestHook_;
+  TReplyHook replyHook_;
+};
