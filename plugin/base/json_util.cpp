@@ -1,6 +1,7 @@
 #include "base/json_util.h"
 
 #include <json/reader.h>
+#include <json/writer.h>
 
 #include <climits>
 #include <cstdio>
@@ -166,6 +167,10 @@ std::string MakeJsonIntField(const std::string& key, int32_t value) {
   return MakeJsonKey(key) + IntToText(value) + ",";
 }
 
+std::string MakeJsonInt64Field(const std::string& key, int64_t value) {
+  return MakeJsonKey(key) + std::to_string(value) + ",";
+}
+
 std::string WrapJsonObject(const std::string& items) {
   if (items.empty() || items.front() == '{') return items;
   std::string body = items;
@@ -180,4 +185,11 @@ std::string JsonObjectBody(const std::string& text) {
     return trimmed.substr(1, trimmed.size() - 2);
   }
   return trimmed;
+}
+
+std::string WriteCompactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value) + "\n";
 }
