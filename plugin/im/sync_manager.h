@@ -3,8 +3,10 @@
 // the first part of a synchronisation.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "api/api_interface.h"
 #include "api/packet_queue.h"
@@ -36,6 +38,18 @@ class TSyncManager {
   void Clear();
   size_t QueuedTasks();
 
+  // Pending history fetches: message ids that stored messages name and that
+  // are fetched later, by conversation account. PutKeyValue records the ids
+  // of a ","-separated list that are decimal numbers (others are dropped, as
+  // they end up in SQL); a first list is stored in its order, a later one is
+  // merged, each id once, in ascending text order. Safe from any thread.
+  void PutKeyValue(const std::string& account, const std::string& ids);
+  // Moves the whole map out, leaving it empty: ids recorded afterwards wait
+  // for the next take.
+  std::map<std::string, std::string> TakePendingFetches();
+  // Empties the map (logout).
+  void ClearPendingFetches();
+
  private:
   void Run();
   void TimerLoop();
@@ -49,4 +63,6 @@ class TSyncManager {
   std::unique_ptr<TBaseThread> thread_;
   std::unique_ptr<TBaseThread> timer_;
   TWakeEvent timerWake_;
+  TBaseMutex pendingMutex_;
+  std::map<std::string, std::string> pendingFetches_;  // guarded by pendingMutex_
 };

@@ -408,7 +408,10 @@ void THttpTaskManager::StartSync(int flag) {
   syncManager_->PostTask(MakeRequestPacket(TSyncManager::kTaskLogin, flag));
 }
 
-void THttpTaskManager::ClearSync() { syncManager_->Clear(); }
+void THttpTaskManager::ClearSync() {
+  syncManager_->Clear();
+  syncManager_->ClearPendingFetches();
+}
 
 // ---- URL builders ----
 

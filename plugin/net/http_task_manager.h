@@ -149,7 +149,7 @@ class THttpTaskManager {
 
   // Queues the post-login synchronisation (flag 0 login, 1 re-login).
   void StartSync(int flag);
-  // Frees the queued synchronisation tasks.
+  // Frees the queued synchronisation tasks and the pending history fetches.
   void ClearSync();
   TSyncManager& SyncManager() { return *syncManager_; }
 
