@@ -191,5 +191,6 @@ std::string WriteCompactJson(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   builder["emitUTF8"] = true;
+  builder["commentStyle"] = "None";
   return Json::writeString(builder, value) + "\n";
 }

@@ -68,8 +68,8 @@ struct TMsgRecord {
   int64_t serialid = 0;
   // The conversation's read mark, a serial id: the conversation row counts
   // unread messages as serialid - maxreadsid. -1 (no mark known) keeps the
-  // row's mark. Callers that only know the read position as a server message
-  // id must not pass it here as if it were a serial id.
+  // row's mark. A read position given as a server message id (as history
+  // replies give it) is not a serial id: pass -1 rather than that id.
   int64_t maxreadsid = -1;
 
   // Sets accountid and account from fromuser, touser and fromgroup, and

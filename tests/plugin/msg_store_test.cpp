@@ -387,6 +387,7 @@ TEST(MsgJsonEdits, SetJsonMemberAndStripMentionsWriteCompactBytes) {
       {"object, members in byte order, raw UTF-8",
        SetJsonMember("{\"b\": 1, \"a\": \"\xE4\xBD\xA0\", \"Z\": [1, {\"y\": null}]}", "c", "\xC3\xA9"),
        "{\"Z\":[1,{\"y\":null}],\"a\":\"\xE4\xBD\xA0\",\"b\":1,\"c\":\"\xC3\xA9\"}\n"},
+      {"comments are not written", SetJsonMember("{/* c */\"a\": 1 // d\n}", "b", "x"), "{\"a\":1,\"b\":\"x\"}\n"},
       {"replaces a member and keeps 64-bit numbers", SetJsonMember("{\"k\":1,\"id\":1099511627776}", "k", ""),
        "{\"id\":1099511627776,\"k\":\"\"}\n"},
       {"strip: empty", StripMentions(""), ""},
