@@ -37,3 +37,8 @@ inline constexpr char kOssBucketHost[] = "vorda-files.oss.example.com";
 inline constexpr int kOssBucketPort = 443;
 inline constexpr char kOssAccessKeyId[] = "TPCQl0Us3Ry6Ja3Y";
 inline constexpr char kOssAccessKeySecret[] = "Rk2Ty7Pq9Lm4Xw6Vb3Nc8Hd5Js1Gf0";
+
+// The built-in account that carries service notices: number 4000001 at the
+// service's system domain. Messages from it keep their conversation row even
+// when they name a group.
+inline constexpr char kSystemNoticeAccount[] = "4000001@system.vorda.test";

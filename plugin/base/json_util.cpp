@@ -1,6 +1,7 @@
 #include "base/json_util.h"
 
 #include <json/reader.h>
+#include <json/writer.h>
 
 #include <climits>
 #include <cstdio>
@@ -166,6 +167,10 @@ std::string MakeJsonIntField(const std::string& key, int32_t value) {
   return MakeJsonKey(key) + IntToText(value) + ",";
 }
 
+std::string MakeJsonInt64Field(const std::string& key, int64_t value) {
+  return MakeJsonKey(key) + std::to_string(value) + ",";
+}
+
 std::string WrapJsonObject(const std::string& items) {
   if (items.empty() || items.front() == '{') return items;
   std::string body = items;
@@ -188,4 +193,12 @@ std::string BuildResultJson(const std::string& items) {
   if (!body.empty() && body.back() == ',') body.pop_back();
   return "{" + MakeJsonIntItem("code", 1) + MakeJsonStringItem("msg", "OK") + MakeJsonKey("result") + "{" + body +
          "}}";
+}
+
+std::string WriteCompactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  builder["commentStyle"] = "None";
+  return Json::writeString(builder, value) + "\n";
 }

@@ -69,6 +69,9 @@ std::string MakeJsonIntField(const std::string& key, int32_t value);
 inline std::string MakeJsonIntItem(const std::string& key, int32_t value) {
   return MakeJsonIntField(key, value);
 }
+// "\"key\": value," with the decimal text of a 64-bit value, for ids that
+// outgrow 32 bits.
+std::string MakeJsonInt64Field(const std::string& key, int64_t value);
 // Items into an object: "" stays "", a text starting with "{" is returned
 // unchanged, otherwise one trailing "," is dropped and braces are added.
 std::string WrapJsonObject(const std::string& items);
@@ -78,3 +81,8 @@ std::string BuildResultJson(const std::string& items);
 // The trimmed text without its outer braces; the trimmed text when it is not
 // braced; the text as given when it trims to "".
 std::string JsonObjectBody(const std::string& text);
+
+// The value as the old compact writer wrote it: members in ascending byte
+// order of their names, no spaces, UTF-8 bytes as they are, and one trailing
+// "\n".
+std::string WriteCompactJson(const Json::Value& value);

@@ -164,7 +164,9 @@ int TSQLiteDB::ExecBound(const std::string& sql, const TSqlArgs& args, TQueryRes
     }
   }
 
-  const bool collect = result && IsSelectStatement(sql);
+  // Any statement with result columns hands its rows over: a select, and an
+  // insert or update with "returning".
+  const bool collect = result && sqlite3_column_count(stmt) > 0;
   std::vector<const char*> values;
   std::vector<const char*> names;
   while (rc == SQLITE_OK) {

@@ -76,10 +76,11 @@ class TSQLiteDB {
   // given) and the two error lines on standard output. 0 without printing when
   // no connection is open.
   int Exec(const std::string& sql, TQueryResult* result, TSqlError* error = nullptr);
-  // Runs one statement with its "?" parameters bound from args; rows are
-  // collected as by Exec. Results and errors as Exec. The last prepared
-  // statement is kept for reuse, so a run of the same statement text skips
-  // the parse.
+  // Runs one statement with its "?" parameters bound from args. Any statement
+  // with result columns (a select, an insert ... returning) fills `result`
+  // with its rows; others leave it untouched. Results and errors as Exec.
+  // The last prepared statement is kept for reuse, so a run of the same
+  // statement text skips the parse.
   int ExecBound(const std::string& sql, const TSqlArgs& args, TQueryResult* result,
                 TSqlError* error = nullptr);
   void Close();

@@ -1,5 +1,9 @@
 #include "logic/sync_manager.h"
 
+#include <utility>
+#include <vector>
+
+#include "base/utils.h"
 #include "core/plugin_state.h"
 
 TSyncManager::TSyncManager(THttpTaskManager& manager) : manager_(manager) {}
@@ -59,7 +63,10 @@ bool TSyncManager::TimerRunning() {
   return timerRunning_;
 }
 
-void TSyncManager::Clear() { tasks_.Clear(); }
+void TSyncManager::Clear() {
+  tasks_.Clear();
+  ClearPendingFetches();
+}
 
 size_t TSyncManager::QueuedTasks() { return tasks_.Size(); }
 
@@ -80,6 +87,46 @@ void TSyncManager::TimerLoop() {
     if (stopping_ || IsPluginExiting()) timerRunning_ = false;
     if (!timerRunning_) return;
   }
+}
+
+namespace {
+
+bool IsDecimalId(const std::string& id) {
+  return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+void TSyncManager::PutKeyValue(const std::string& account, const std::string& ids) {
+  std::vector<std::string> pieces;
+  SplitString(ids, ',', pieces);
+  std::vector<std::string> kept;
+  for (std::string& id : pieces) {
+    if (IsDecimalId(id)) kept.push_back(std::move(id));
+  }
+  if (kept.empty()) return;
+  TMutexLock lock(pendingMutex_);
+  auto it = pendingFetches_.find(account);
+  if (it == pendingFetches_.end()) {
+    std::string list;
+    for (const std::string& id : kept) list += (list.empty() ? "" : ",") + id;
+    pendingFetches_.emplace(account, std::move(list));
+    return;
+  }
+  std::map<std::string, std::string> merged;
+  SplitToKeySet(it->second, ',', merged);
+  for (const std::string& id : kept) merged[id] = id;
+  it->second = JoinKeys(merged);
+}
+
+std::map<std::string, std::string> TSyncManager::TakePendingFetches() {
+  TMutexLock lock(pendingMutex_);
+  return std::exchange(pendingFetches_, {});
+}
+
+void TSyncManager::ClearPendingFetches() {
+  TMutexLock lock(pendingMutex_);
+  pendingFetches_.clear();
 }
 
 // The synchronisation tasks' work (history, read state, groups, profile)

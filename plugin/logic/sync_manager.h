@@ -5,8 +5,10 @@
 // of tags 100 and 111.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "core/api_packet.h"
 #include "core/packet_queue.h"
@@ -36,9 +38,21 @@ class TSyncManager {
   // Starts the timer thread unless it runs; an ended one is joined first.
   void StartTimer();
   bool TimerRunning();
-  // Frees every queued task.
+  // Frees every queued task and empties the pending history fetches (logout).
   void Clear();
   size_t QueuedTasks();
+
+  // Pending history fetches: message ids that stored messages name and that
+  // are fetched later, by conversation account. PutKeyValue records the ids
+  // of a ","-separated list that are decimal numbers (others are dropped, as
+  // they end up in SQL); a first list is stored in its order, a later one is
+  // merged, each id once, in ascending text order. Safe from any thread.
+  void PutKeyValue(const std::string& account, const std::string& ids);
+  // Moves the whole map out, leaving it empty: ids recorded afterwards wait
+  // for the next take.
+  std::map<std::string, std::string> TakePendingFetches();
+  // Empties the map (logout).
+  void ClearPendingFetches();
 
  private:
   void Run();
@@ -53,4 +67,6 @@ class TSyncManager {
   std::unique_ptr<TBaseThread> thread_;
   std::unique_ptr<TBaseThread> timer_;
   TWakeEvent timerWake_;
+  TBaseMutex pendingMutex_;
+  std::map<std::string, std::string> pendingFetches_;  // guarded by pendingMutex_
 };

@@ -155,6 +155,22 @@ TEST_F(DbLayerTest, BoundAndSavedValuesKeepQuotes) {
   EXPECT_EQ(db_.GetSaveInfo(5, "it's"), "");
 }
 
+TEST_F(DbLayerTest, BoundStatementsWithResultColumnsHandBackTheirRows) {
+  TQueryResult rows;
+  ASSERT_EQ(db_.Exec(TSqlStatement{"insert into t(tag,n) values(?,?) returning id,tag", {std::string("a"), 1}},
+                     &rows),
+            1);
+  ASSERT_EQ(rows.RowCount(), 1);
+  EXPECT_EQ(rows.GetString(0, 1), "a");
+  const int first = rows.GetInt(0, 0);
+  EXPECT_EQ(db_.QueryInt("insert into t(tag) values(?) returning id", 0, {std::string("b")}), first + 1);
+  ASSERT_EQ(db_.Exec(TSqlStatement{"update t set n=? where tag=? returning n", {7, std::string("b")}}, &rows), 1);
+  EXPECT_EQ(rows.GetInt(0, 0), 7);
+  rows.Clear();
+  ASSERT_EQ(db_.Exec(TSqlStatement{"update t set n=? where tag=?", {8, std::string("b")}}, &rows), 1);
+  EXPECT_EQ(rows.RowCount(), 0) << "no result columns, no rows";
+}
+
 TEST(IsSelectStatement, SkipsLeadingBlanksAndHighBytes) {
   struct Case {
     const char* sql;

@@ -1,0 +1,155 @@
+// Storing received messages: 20,000 messages over 100 one-to-one
+// conversations through TMsgHandler::InsertIncomingMsg (duplicate check,
+// insert, conversation row, all under the insert lock) against raw prepared
+// SQLite inserts of the same rows, one autocommit statement per message, on
+// a connection with the same pragmas and schema.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/db_manager.h"
+#include "logic/msg_handler.h"
+#include "net/http_task_manager.h"
+
+namespace {
+
+constexpr int kMessages = 20000;
+constexpr int kConversations = 100;
+constexpr char kOwn[] = "10001@vorda.test";
+
+struct TBenchMessage {
+  int64_t msgid;
+  int64_t accountid;
+  std::string from;
+  std::string content;
+  std::string time;
+  int64_t serialid;
+};
+
+// Message i comes from conversation i % 100, with its own server id, a
+// serial id that grows within its conversation and a rising time.
+const std::vector<TBenchMessage>& Messages() {
+  static const std::vector<TBenchMessage> messages = [] {
+    std::vector<TBenchMessage> out;
+    out.reserve(kMessages);
+    for (int i = 0; i < kMessages; ++i) {
+      const int peer = 20000 + i % kConversations;
+      char time[32];
+      std::snprintf(time, sizeof time, "2026-03-01 %02d:%02d:%02d", i / 3600 % 24, i / 60 % 60, i % 60);
+      out.push_back({100000 + i, peer, std::to_string(peer) + "@vorda.test",
+                     "{\"text\":\"It's message " + std::to_string(i) + " of an ordinary chat, with some words.\"}",
+                     time, i / kConversations + 1});
+    }
+    return out;
+  }();
+  return messages;
+}
+
+// A scratch folder, and stdout silenced while the database layer prints the
+// error lines of the column additions that fail by design at every open.
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/msg_store_bench.XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::fflush(stdout);
+    savedStdout_ = dup(1);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    close(devNull);
+  }
+  ~Scratch() {
+    std::fflush(stdout);
+    dup2(savedStdout_, 1);
+    close(savedStdout_);
+    Remove();
+    rmdir(dir_.c_str());
+  }
+  std::string Db() const { return dir_ + "/VordaChat.db"; }
+  void Remove() const {
+    unlink(Db().c_str());
+    unlink((Db() + "-journal").c_str());
+  }
+  // A fresh account database with the full schema.
+  std::shared_ptr<TDBManager> Fresh() const {
+    Remove();
+    auto db = std::make_shared<TDBManager>();
+    db->Open(Db());
+    return db;
+  }
+
+ private:
+  std::string dir_;
+  int savedStdout_ = -1;
+};
+
+void BM_InsertIncomingMsg(benchmark::State& state) {
+  Scratch scratch;
+  THttpTaskManager tasks(nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    TMsgHandler handler(tasks, TMsgSession{scratch.Fresh(), kOwn, 3, 7, ""});
+    state.ResumeTiming();
+    for (const TBenchMessage& m : Messages()) {
+      int atflag = 0;
+      benchmark::DoNotOptimize(handler.InsertIncomingMsg(m.msgid, m.from, "", 1, 2, kOwn, 0, m.content, "", m.time,
+                                                         0, m.serialid, atflag));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+
+// The reference: the same rows through one prepared statement, bound and
+// stepped once per message in autocommit mode.
+void BM_RawPreparedInserts(benchmark::State& state) {
+  Scratch scratch;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scratch.Fresh();
+    sqlite3* db = nullptr;
+    sqlite3_open(scratch.Db().c_str(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,"
+                       "totype,content,remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,"
+                       "sendtime,serialid) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &stmt, nullptr);
+    for (const TBenchMessage& m : Messages()) {
+      sqlite3_bind_int64(stmt, 1, m.msgid);
+      sqlite3_bind_int64(stmt, 2, m.accountid);
+      sqlite3_bind_int64(stmt, 3, 0);
+      sqlite3_bind_text(stmt, 4, m.from.c_str(), static_cast<int>(m.from.size()), SQLITE_STATIC);
+      sqlite3_bind_text(stmt, 5, "", 0, SQLITE_STATIC);
+      sqlite3_bind_int64(stmt, 6, 2);
+      sqlite3_bind_int64(stmt, 7, 1);
+      sqlite3_bind_text(stmt, 8, kOwn, -1, SQLITE_STATIC);
+      sqlite3_bind_int64(stmt, 9, 0);
+      sqlite3_bind_text(stmt, 10, m.content.c_str(), static_cast<int>(m.content.size()), SQLITE_STATIC);
+      for (int p = 11; p <= 13; ++p) sqlite3_bind_text(stmt, p, "", 0, SQLITE_STATIC);
+      for (int p = 14; p <= 18; ++p) sqlite3_bind_int64(stmt, p, p == 15 ? 1 : 0);
+      sqlite3_bind_text(stmt, 19, m.time.c_str(), static_cast<int>(m.time.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(stmt, 20, m.serialid);
+      benchmark::DoNotOptimize(sqlite3_step(stmt));
+      sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    state.PauseTiming();
+    sqlite3_close(db);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InsertIncomingMsg)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,170 @@
+#include "logic/msg_handler.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "base/json_util.h"
+#include "base/utils.h"
+#include "db/db_manager.h"
+#include "db/conversation_id.h"
+
+namespace {
+
+// The column lists of the two inserts of vd_message; each statement adds its
+// last column and "returning id", so the new row's id comes from the insert
+// itself and never from a later lookup that another writer could overtake.
+constexpr char kInsertIncoming[] =
+    "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,"
+    "remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,sendtime,serialid) "
+    "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) returning id";
+constexpr char kInsertOutgoing[] =
+    "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,"
+    "remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,sendtime,fwflag) "
+    "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) returning id";
+
+// A server message id given as text: an optional "-" and decimal digits that
+// fit in 64 bits. Anything else is no id.
+bool ParseMessageId(const std::string& text, int64_t& id) {
+  size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  for (size_t k = i; k < text.size(); ++k) {
+    if (text[k] < '0' || text[k] > '9') return false;
+  }
+  errno = 0;
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE) return false;
+  id = value;
+  return true;
+}
+
+}  // namespace
+
+TMsgHandler::TMsgHandler(THttpTaskManager& manager, TMsgSession session)
+    : manager_(manager), session_(std::move(session)) {}
+
+int TMsgHandler::InsertIncomingMsg(int64_t msgid, const std::string& fromuser, const std::string& fromgroup,
+                                   int fromdev, int fromver, const std::string& touser, int msgtype,
+                                   const std::string& content, const std::string& remark,
+                                   const std::string& sendtime, int atflag, int64_t serialid, int& atflagOut) {
+  atflagOut = atflag;
+  if (!session_.db) return 0;
+  BaseDBManager& db = *session_.db;
+  const int totype = IsGroupAccount(touser) ? 1 : 0;
+
+  TMutexLock insertLock(MsgInsertLock());
+  if (msgid > 0) {
+    const bool stored = totype == 1
+                            ? db.HasRows("select id from vd_message where msgid=? and touser=?", {msgid, touser})
+                            : db.HasRows("select id from vd_message where msgid=? and totype=?", {msgid, 0});
+    if (stored) return 0;
+  }
+  const bool own = fromuser == session_.account;
+  const int sendflag = own ? 1 : 0;
+  const int localsend = own && fromdev == session_.deviceType ? 1 : 0;
+  const int64_t accountid = GetConversationId(fromuser, touser, fromgroup, session_.account);
+  const int rowId = db.QueryInt(kInsertIncoming, 0,
+                                {msgid, accountid, msgtype, fromuser, fromgroup, fromver, fromdev, touser, totype,
+                                 content, remark, std::string(), std::string(), sendflag, 1, localsend, 0, atflag,
+                                 sendtime, serialid});
+  if (rowId <= 0) return 0;
+
+  TMsgRecord record;
+  record.id = rowId;
+  record.account = GetConversationAccount(fromuser, touser, fromgroup, session_.account);
+  record.accountid = accountid;
+  record.msgtype = msgtype;
+  record.fromuser = fromuser;
+  record.fromgroup = fromgroup;
+  record.fromver = fromver;
+  record.device = fromdev;
+  record.touser = touser;
+  record.totype = totype;
+  record.content = content;
+  record.remark = remark;
+  record.sendflag = sendflag;
+  record.sendstate = 1;
+  record.localsend = localsend;
+  record.atflag = atflag;
+  record.sendtime = sendtime;
+  record.serialid = serialid;
+  UpsertConversation(record);
+
+  if (own) {
+    db.Exec(TSqlStatement{"update vd_message set seeflag=1 where (fromuser=? or touser=?) and id<=?", {touser, touser, rowId}});
+  }
+  return rowId;
+}
+
+int TMsgHandler::InsertOutgoingMsg(int msgtype, const std::string& touser, const std::string& content,
+                                   const std::string& localpath, const std::string& remark, int fwflag) {
+  if (!session_.db) return 0;
+  BaseDBManager& db = *session_.db;
+  const std::string time = NowText();
+  const int totype = IsGroupAccount(touser) ? 1 : 0;
+  const std::string fromgroup = totype == 1 ? touser : std::string();
+
+  TMutexLock insertLock(MsgInsertLock());
+  const int rowId = db.QueryInt(
+      kInsertOutgoing, 0,
+      {0, GetConversationId(session_.account, touser, fromgroup, session_.account), msgtype, session_.account,
+       fromgroup, session_.version, session_.deviceType, touser, totype, content, remark, localpath, std::string(),
+       1, 2, 1, 1, 0, time, fwflag});
+  if (rowId <= 0) return 0;
+
+  TMsgRecord record;
+  if (LoadMessageRecord(db, session_.account, rowId, record)) UpsertConversation(record);
+  ExecSeeFlagUpdate(db, touser, "id", rowId);
+  return rowId;
+}
+
+int TMsgHandler::SetSendDone(int rowId, const std::string& msgidText, int64_t serialid, const std::string& time,
+                             const std::string& content, const std::string& remark) {
+  int64_t msgid = 0;
+  if (!session_.db || !ParseMessageId(msgidText, msgid) || time.empty()) return 0;
+  BaseDBManager& db = *session_.db;
+  db.Exec(TSqlStatement{"update vd_messagenew set crtime=? where msgid=? and isservice=0", {time, rowId}});
+
+  std::string message = "update vd_message set msgid=?,sendtime=?,sendstate=?";
+  std::string conversation = "update vd_messagenew set crtime=?,sendstate=?";
+  TSqlArgs messageArgs{msgid, time, 1};
+  TSqlArgs conversationArgs{time, 1};
+  for (const auto& [column, value] : {std::pair{",content=?", &content}, std::pair{",remark=?", &remark}}) {
+    if (value->empty()) continue;
+    message += column;
+    conversation += column;
+    messageArgs.emplace_back(*value);
+    conversationArgs.emplace_back(*value);
+  }
+  message += ",serialid=? where id=?";
+  conversation += ",serialid=? where msgid=?";
+  messageArgs.insert(messageArgs.end(), {serialid, rowId});
+  conversationArgs.insert(conversationArgs.end(), {serialid, rowId});
+  db.Exec(TSqlStatement{message, messageArgs});
+  db.Exec(TSqlStatement{conversation, conversationArgs});
+  return 1;
+}
+
+int TMsgHandler::SetSendFailed(int rowId) {
+  if (!session_.db) return 1;
+  session_.db->Exec(TSqlStatement{"update vd_message set sendstate=? where id=?", {0, rowId}});
+  session_.db->Exec(TSqlStatement{"update vd_messagenew set sendstate=? where msgid=?", {0, rowId}});
+  return 1;
+}
+
+std::string TMsgHandler::BuildMessageJson(int rowId, int64_t msgid, int msgtype, const std::string& fromuser,
+                                          const std::string& fromgroup, int fromver, int device,
+                                          const std::string& touser, int totype, const std::string& content,
+                                          const std::string& remark, int sendflag, int atflag,
+                                          const std::string& sendtime, int revokeflag, int64_t serialid) const {
+  return WrapJsonObject(
+      MakeJsonIntField("id", rowId) +
+      MakeJsonInt64Field("accountid", GetConversationId(fromuser, touser, fromgroup, session_.account)) +
+      MakeJsonInt64Field("msgid", msgid) + MakeJsonIntField("msgtype", msgtype) +
+      MakeJsonStringField("fromuser", fromuser) + MakeJsonStringField("fromgroup", fromgroup) +
+      MakeJsonIntField("fromver", fromver) + MakeJsonIntField("device", device) +
+      MakeJsonStringField("touser", touser) + MakeJsonIntField("totype", totype) +
+      MakeJsonStringField("content", content) + MakeJsonStringField("remark", remark) +
+      MakeJsonIntField("sendflag", sendflag) + MakeJsonIntField("atflag", atflag) +
+      MakeJsonStringField("sendtime", sendtime) + MakeJsonIntField("revokeflag", revokeflag) +
+      MakeJsonInt64Field("serialid", serialid));
+}

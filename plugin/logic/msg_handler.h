@@ -1,0 +1,104 @@
+// The message handler: stores received and sent messages in vd_message,
+// records the outcome of a send, keeps the conversation rows of vd_messagenew
+// in step, and writes the message JSON of event 100008. A handler is made on
+// the stack of the thread that has the work and owns nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "db/sqlite_db.h"
+#include "logic/msg_store.h"
+
+class BaseDBManager;
+class THttpTaskManager;
+
+// The signed-in session as the handler reads it; the caller fills it from the
+// engine when it makes the handler.
+struct TMsgSession {
+  std::shared_ptr<BaseDBManager> db;  // the account database
+  std::string account;                // own account
+  int deviceType = 0;                 // own device type
+  int version = 0;                    // own client version
+  std::string openChat;               // conversation open in the host
+};
+
+class TMsgHandler {
+ public:
+  TMsgHandler(THttpTaskManager& manager, TMsgSession session);
+
+  // Stores a received message (also history and local notices) under the
+  // message insert lock. A positive msgid already stored (in the same group,
+  // or in any one-to-one chat) is a duplicate. Marks every earlier message
+  // of the conversation seen when the own account sent it. Applies the row
+  // to its conversation row. Sets atflagOut to atflag. Returns the new row
+  // id; 0 for a duplicate, a failed insert or without a database.
+  int InsertIncomingMsg(int64_t msgid, const std::string& fromuser, const std::string& fromgroup, int fromdev,
+                        int fromver, const std::string& touser, int msgtype, const std::string& content,
+                        const std::string& remark, const std::string& sendtime, int atflag, int64_t serialid,
+                        int& atflagOut);
+  // Stores a message the own account is sending now (sendstate 2, seen), under
+  // the message insert lock; applies it to its conversation row and marks the
+  // conversation seen up to it. Returns the new row id, or 0.
+  int InsertOutgoingMsg(int msgtype, const std::string& touser, const std::string& content,
+                        const std::string& localpath, const std::string& remark, int fwflag);
+  // Records an accepted send: server msgid, time, sendstate 1, serial id, and
+  // content and remark when given, in the row and in its conversation row
+  // when the row is the conversation's last message. A msgid text that is
+  // not a decimal number counts as empty. Returns 1; 0, writing nothing, when
+  // msgid or time is empty.
+  int SetSendDone(int rowId, const std::string& msgidText, int64_t serialid, const std::string& time,
+                  const std::string& content, const std::string& remark);
+  // Sets sendstate 0 in the row and its conversation row. Returns 1.
+  int SetSendFailed(int rowId);
+
+  // The 17-member message JSON of event 100008: "key": value items joined by
+  // "," in a fixed order, no newline.
+  std::string BuildMessageJson(int rowId, int64_t msgid, int msgtype, const std::string& fromuser,
+                               const std::string& fromgroup, int fromver, int device, const std::string& touser,
+                               int totype, const std::string& content, const std::string& remark, int sendflag,
+                               int atflag, const std::string& sendtime, int revokeflag, int64_t serialid) const;
+
+  // Applies a message record to its conversation row: inserts the row, or
+  // updates it unless the row shows a newer undeleted message. A recall
+  // message applies the row it recalls instead (its content is that row's
+  // id), once, and only when that row exists and is no recall itself. The
+  // row is read and written under the database manager's mutex, so a second
+  // writer of a new conversation updates the first one's row. Returns 1 when
+  // the row is written or left for a newer message; 0 for a deleted record, a
+  // group message addressed to one member, a missing recall target or a
+  // failed statement.
+  int UpsertConversation(const TMsgRecord& record);
+  // The statement UpsertConversation would run for the record, for callers
+  // that collect statements and run them later (no recall redirect, no system
+  // notice exception, and a read mark of -1 only taken from the row).
+  // isInsert is set to 1 for an insert and 0 for an update. An empty
+  // statement when nothing applies or the row query fails.
+  TSqlStatement BuildConversationSql(const TMsgRecord& record, int& isInsert);
+  // Recomputes a conversation row from its newest undeleted message after a
+  // deletion, or blanks its content and time when none is left. Returns 1.
+  int RefreshConversation(const std::string& account);
+
+ private:
+  // The row of vd_messagenew as UpsertConversation reads it.
+  struct TRowMarks {
+    bool exists = false;
+    int64_t serialid = 0;
+    int64_t maxreadsid = 0;
+  };
+  enum class TConversationMode { kApply, kCollect };
+
+  int ApplyConversation(const TMsgRecord& record, TConversationMode mode, TSqlStatement* out, int* isInsert);
+  bool ReadRowMarks(const std::string& account, TRowMarks& marks);
+  bool RowShowsNewerMessage(const std::string& account, const std::string& sendtime);
+  bool IsMineOrOpen(const TMsgRecord& record) const;
+
+  THttpTaskManager& manager_;
+  TMsgSession session_;
+};
+
+// Sets the conversation's read mark (a serial id) and its unread count to 0:
+// the group account's row, or the one-to-one rows whose last message was
+// exchanged with the account. Returns the statement's result.
+int SetReadMark(BaseDBManager& db, const std::string& account, int64_t serialid);
