@@ -60,7 +60,9 @@ int AppendLocalIPv6Addresses(std::vector<std::string>& list) {
 }
 
 TIMConnection::TIMConnection(TPacketSink sink)
-    : sink_(std::move(sink)), session_(std::make_unique<TIMSession>(this)) {}
+    : sink_(std::move(sink)),
+      session_(std::make_unique<TIMSession>(this)),
+      httpAbort_([] { return IsPluginExiting() != 0; }) {}
 
 TIMConnection::~TIMConnection() {
   Stop();
@@ -82,6 +84,7 @@ int TIMConnection::Start() {
   client_->SetLogCallBack(IMLogCallBack);
   // The client runs before the command thread, which hands it sockets.
   client_->Start(1);
+  httpAbort_.Reset();
   running_.store(true);
   thread_ = std::make_unique<TBaseThread>([this] { return Run(); });
   return 1;
@@ -95,6 +98,7 @@ void TIMConnection::Wake() {
 
 void TIMConnection::Stop() {
   running_.store(false);
+  httpAbort_.Abort();
   Wake();
   if (thread_) {
     thread_->Join();
@@ -153,7 +157,7 @@ std::string TIMConnection::LocalAddress() const {
 int TIMConnection::RunHttpLogin() {
   TAPIEngine* engine = GetAPIEngine();
   if (!engine) return 3;
-  THttpLogin login(*engine);
+  THttpLogin login(*engine, &httpAbort_);
   int result = login.GetLoginInfo();
   return result == 0 ? login.Login() : result;
 }
@@ -395,7 +399,7 @@ bool TIMConnection::CheckTokenValid() {
     reply = hooks.syncPost(url, body);
   } else if (TAPIEngine* engine = GetAPIEngine()) {
     int error = 0;
-    reply = engine->HttpTaskManager().SyncPost(url, body, error);
+    reply = engine->HttpTaskManager().SyncPost(url, body, error, &httpAbort_);
   }
   if (reply.empty()) return true;
   Json::CharReaderBuilder builder;

@@ -334,7 +334,7 @@ namespace {
 // One synchronous exchange on a fresh client: the body, or "" with error 1
 // (no reply) or 2.
 std::string SyncExchange(THttpTaskManager& manager, const std::string& url, const std::string& body, bool post,
-                         int& error) {
+                         int& error, TConnectionAbort* abort) {
   THttpHost host;
   std::string path = SplitUrl(url, host.host, host.port);
   if (host.host.empty()) {
@@ -347,6 +347,7 @@ std::string SyncExchange(THttpTaskManager& manager, const std::string& url, cons
     client = std::make_unique<THttpsClient>();
   } else
     client = std::make_unique<THttpClient>();
+  client->UseAbort(abort);
   std::string request = path;
   if (post) {
     request = body.find("\r\n\r\n") != std::string::npos ? body
@@ -366,12 +367,13 @@ std::string SyncExchange(THttpTaskManager& manager, const std::string& url, cons
 
 }  // namespace
 
-std::string THttpTaskManager::SyncGet(const std::string& url, int& error) {
-  return SyncExchange(*this, url, "", false, error);
+std::string THttpTaskManager::SyncGet(const std::string& url, int& error, TConnectionAbort* abort) {
+  return SyncExchange(*this, url, "", false, error, abort);
 }
 
-std::string THttpTaskManager::SyncPost(const std::string& url, const std::string& body, int& error) {
-  return SyncExchange(*this, url, body, true, error);
+std::string THttpTaskManager::SyncPost(const std::string& url, const std::string& body, int& error,
+                                       TConnectionAbort* abort) {
+  return SyncExchange(*this, url, body, true, error, abort);
 }
 
 THttpBaseClient* THttpTaskManager::PickClient(int tag, const std::string& url) {

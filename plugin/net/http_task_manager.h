@@ -117,11 +117,13 @@ class THttpTaskManager {
                    const std::string& contentType, const std::string& filePath, int withProgress, int dialogID);
 
   // On the caller's thread with a fresh client: the reply body, or "" with
-  // error 1 (no reply) or 2 (anything else).
-  std::string SyncGet(const std::string& url, int& error);
+  // error 1 (no reply) or 2 (anything else). The exit flag ends the call; so
+  // does abort (when given) from another thread, at any stage.
+  std::string SyncGet(const std::string& url, int& error, TConnectionAbort* abort = nullptr);
   // A body holding CR LF CR LF is a complete request and is sent unchanged;
   // any other is posted as JSON.
-  std::string SyncPost(const std::string& url, const std::string& body, int& error);
+  std::string SyncPost(const std::string& url, const std::string& body, int& error,
+                       TConnectionAbort* abort = nullptr);
 
   // The client pair of a worker tag (0-3, 100, 111, 200, 201, 300, 301) for
   // the URL; null for an unknown tag or before Start.
