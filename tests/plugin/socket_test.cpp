@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -318,6 +319,31 @@ TEST(TlsVerification, OnlyATrustedCertificateForTheHostIsAccepted) {
     }
     if (ssl) SSL_free(ssl);
     CloseSocket(sock);
+  }
+}
+
+// The peer's CA is trusted because VORDA_CA names it when the context is
+// made, not through the system store.
+TEST(TlsVerification, ThePeerIsTrustedOnlyThroughTheCaFile) {
+  TestPeer peer;
+  ASSERT_TRUE(peer.Start());
+  const std::string caFile = getenv(kExtraCaVariable) ? getenv(kExtraCaVariable) : "";
+  ASSERT_FALSE(caFile.empty()) << "every test process trusts the peer's CA";
+  for (bool withCaFile : {true, false}) {
+    SCOPED_TRACE(withCaFile ? "with the CA file" : "without it");
+    if (!withCaFile) unsetenv(kExtraCaVariable);
+    SSL_CTX* ctx = CreateSslContext("", "", "");
+    setenv(kExtraCaVariable, caFile.c_str(), 1);
+    ASSERT_NE(nullptr, ctx);
+    int sock = TcpConnect("127.0.0.1", peer.HttpsPort(), 5);
+    ASSERT_GT(sock, 0);
+    testing::internal::CaptureStdout();
+    SSL* ssl = SslConnect(ctx, sock, "127.0.0.1");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(withCaFile, ssl != nullptr);
+    if (ssl) SSL_free(ssl);
+    CloseSocket(sock);
+    SSL_CTX_free(ctx);
   }
 }
 
