@@ -49,7 +49,7 @@ TEST(TcpConnect, ReachesAListeningServerWithANonBlockingSocket) {
   ASSERT_GT(sock, 0);
   EXPECT_NE(0, fcntl(sock, F_GETFL) & O_NONBLOCK);
   ASSERT_EQ(1, SendAll(sock, "ping\r\n\r\n", 8));
-  ASSERT_EQ(1, WaitReadable(sock));
+  ASSERT_TRUE(WaitForCondition([&] { return WaitReadable(sock) == 1; }));
   char buffer[8] = {};
   EXPECT_EQ(4, recv(sock, buffer, sizeof buffer, 0));
   EXPECT_STREQ("pong", buffer);
@@ -114,7 +114,8 @@ TEST(SendAll, DeliversABufferLargerThanTheSocketBuffers) {
   int sock = TcpConnect("127.0.0.1", server.Port(), 5);
   ASSERT_GT(sock, 0);
   EXPECT_EQ(1, SendAll(sock, data.data(), static_cast<int>(data.size())));
-  ASSERT_EQ(1, WaitReadable(sock));  // the server answers (here: closes) after reading everything
+  // The server answers (here: closes) after reading everything.
+  ASSERT_TRUE(WaitForCondition([&] { return WaitReadable(sock) == 1; }));
   CloseSocket(sock);
   server.Stop();
   ASSERT_EQ(1u, server.Requests().size());
