@@ -1,7 +1,9 @@
 #include "net/http_task_manager.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <set>
 
 #include "api/api_codes.h"
 #include "api/engine.h"
@@ -40,6 +42,54 @@ std::string PortSuffix(int port) {
 }
 
 int64_t ElapsedMs(int64_t since) { return GetClock().NowMs() - since; }
+
+// The synchronous calls under way in the process, each by its client. They
+// run on threads the engine does not own and use the engine, so the engine's
+// manager ends them and waits for them before the engine goes.
+struct TSyncCalls {
+  std::mutex mutex;
+  std::condition_variable left;
+  std::set<THttpBaseClient*> clients;  // guarded by mutex
+  int ending = 0;                      // EndSyncCalls under way; guarded by mutex
+};
+
+TSyncCalls& SyncCalls() {
+  static auto* calls = new TSyncCalls;  // lives for the process: calls may outlast any engine
+  return *calls;
+}
+
+// Lists a client for one synchronous call; a call that begins while the calls
+// are being ended is aborted at once.
+class TSyncCallScope {
+ public:
+  explicit TSyncCallScope(THttpBaseClient& client) : client_(client) {
+    TSyncCalls& calls = SyncCalls();
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    calls.clients.insert(&client_);
+    if (calls.ending > 0) client_.Abort();
+  }
+  ~TSyncCallScope() {
+    TSyncCalls& calls = SyncCalls();
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    calls.clients.erase(&client_);
+    calls.left.notify_all();
+  }
+  TSyncCallScope(const TSyncCallScope&) = delete;
+  TSyncCallScope& operator=(const TSyncCallScope&) = delete;
+
+ private:
+  THttpBaseClient& client_;
+};
+
+// Aborts every synchronous call under way and waits until each has returned.
+void EndSyncCalls() {
+  TSyncCalls& calls = SyncCalls();
+  std::unique_lock<std::mutex> lock(calls.mutex);
+  ++calls.ending;
+  for (THttpBaseClient* client : calls.clients) client->Abort();
+  calls.left.wait(lock, [&] { return calls.clients.empty(); });
+  --calls.ending;
+}
 
 }  // namespace
 
@@ -121,6 +171,7 @@ int THttpTaskManager::Start() {
 
 void THttpTaskManager::Stop() {
   // Wake blocked reads first, then join every thread, then free.
+  if (sink_) EndSyncCalls();
   for (auto& entry : clients_) entry.second->Abort();
   syncManager_->Stop();
   mainWorkers_->Stop();
@@ -343,11 +394,12 @@ std::string SyncExchange(THttpTaskManager& manager, const std::string& url, cons
   }
   std::unique_ptr<THttpBaseClient> client;
   if (IsHttpsUrl(url)) {
-    EnsureTlsContext();
     client = std::make_unique<THttpsClient>();
   } else
     client = std::make_unique<THttpClient>();
   client->UseAbort(abort);
+  TSyncCallScope listed(*client);
+  if (IsHttpsUrl(url)) EnsureTlsContext();
   std::string request = path;
   if (post) {
     request = body.find("\r\n\r\n") != std::string::npos ? body

@@ -2,7 +2,8 @@
 // SYNs are dropped (30 s), not a TLS handshake the server never answers
 // (5 s), not a reply that never comes. Each row starts one kind of request
 // against one kind of silent server on 127.0.0.1, waits until the request is
-// stuck there, and times Release.
+// stuck there, and times Release (and the host's synchronous call, which
+// must end with it).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -132,10 +133,8 @@ TEST_P(ReleaseLatencyTest, ReleaseReturnsPromptly) {
   EXPECT_LT(MsBetween(start, Clock::now()), PromptLimit(500).count());
   if (caller.joinable()) {
     caller.join();
-    // The host's own call ends too; a blocked read looks at the exit flag
-    // once a second.
-    auto limit = PromptLimit(500) + std::chrono::seconds(Kind() == Server::kSilentHttp ? 1 : 0);
-    EXPECT_LT(MsBetween(start, syncReturned), limit.count());
+    // The host's own call ends too, before the engine it uses goes.
+    EXPECT_LT(MsBetween(start, syncReturned), PromptLimit(500).count());
   }
 }
 
