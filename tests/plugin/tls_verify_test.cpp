@@ -20,6 +20,13 @@
 
 namespace {
 
+TPeerReply Reply(const std::string& contentType, const std::string& body) {
+  TPeerReply reply;
+  reply.contentType = contentType;
+  reply.body = body;
+  return reply;
+}
+
 struct TAnswers {
   int queuedGet = -1;
   std::string syncGet;
@@ -70,8 +77,8 @@ TEST_F(TlsVerifyTest, OnlyAServerTheTrustStoreVouchesForIsTalkedTo) {
     TestPeer peer;
     peer.ServeCertificate(std::make_unique<TPeerCertificate>(c.names, c.issuer));
     ASSERT_TRUE(peer.Start());
-    peer.SetReply("/v.do", TPeerReply{200, "application/json", {}, "{\"ok\":1}", false, 4096, false, 0, ""});
-    peer.SetReply("/object", TPeerReply{200, "application/octet-stream", {}, "bytes", false, 4096, false, 0, ""});
+    peer.SetReply("/v.do", Reply("application/json", "{\"ok\":1}"));
+    peer.SetReply("/object", Reply("application/octet-stream", "bytes"));
     TAnswers answers = Ask(peer.HttpsPort());
     if (c.trusted) {
       EXPECT_EQ(0, answers.queuedGet);
