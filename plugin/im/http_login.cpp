@@ -55,10 +55,10 @@ class TSavedValues {
 // "result" object). Returns kLoginOk; kLoginNoReply or kLoginFailed for an
 // empty reply; kLoginFailed for text that is not JSON, a "code" other than 1
 // without an entry in `refusals`, or a missing "result"; else the refusal's code.
-int PostLogin(THttpTaskManager& http, const std::string& url, const std::string& body, const std::string& token,
-              const std::map<int, int>& refusals, Json::Value& result) {
+int PostLogin(THttpTaskManager& http, TConnectionAbort* abort, const std::string& url, const std::string& body,
+              const std::string& token, const std::map<int, int>& refusals, Json::Value& result) {
   int error = 0;
-  const std::string text = http.SyncPost(url, THttpLogin::BuildLoginPost(url, body, token), error);
+  const std::string text = http.SyncPost(url, THttpLogin::BuildLoginPost(url, body, token), error, abort);
   if (text.empty()) return error == 1 ? kLoginNoReply : kLoginFailed;
   Plugin json;
   const Json::Value root = json.ParseJson(text);
@@ -95,7 +95,7 @@ void SetRegistrationToken(std::string token) {
   RegistrationToken() = std::move(token);
 }
 
-THttpLogin::THttpLogin(TSessionStore& engine) : engine_(engine) {}
+THttpLogin::THttpLogin(TSessionStore& engine, TConnectionAbort* abort) : engine_(engine), abort_(abort) {}
 
 std::string THttpLogin::BuildLoginPost(std::string url, std::string body, std::string token) {
   std::string host;
@@ -142,7 +142,7 @@ int THttpLogin::GetLoginInfo() {
   }
 
   Json::Value result;
-  const int code = PostLogin(engine_.HttpTaskManager(), THttpTaskManager::BuildServiceURL(path, "LOGIN"),
+  const int code = PostLogin(engine_.HttpTaskManager(), abort_, THttpTaskManager::BuildServiceURL(path, "LOGIN"),
                              WrapJsonObject(items), token,
                              {{-10, kLoginCodeMinus10}, {-8, kLoginCodeMinus8}, {-12, kLoginCodeMinus12}}, result);
   if (code != kLoginOk) return code;
@@ -190,7 +190,8 @@ int THttpLogin::Login() {
 
   Json::Value result;
   const int code =
-      PostLogin(engine_.HttpTaskManager(), THttpTaskManager::BuildServiceURL("/userinfo/user/login.do", "USERSERVER"),
+      PostLogin(engine_.HttpTaskManager(), abort_,
+                THttpTaskManager::BuildServiceURL("/userinfo/user/login.do", "USERSERVER"),
                 WrapJsonObject(items), loginToken_, {{-5, kLoginRefused}, {-10, kLoginUserMinus10}}, result);
   if (code != kLoginOk) return code;
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class TConnectionAbort;
 class TSessionStore;
 
 // Result codes of both requests.
@@ -21,10 +22,12 @@ enum THttpLoginResult {
 };
 
 // Made on the caller's stack for one register attempt: GetLoginInfo, then
-// Login only when it returned kLoginOk. Both block for their HTTP exchange.
+// Login only when it returned kLoginOk. Both block for their HTTP exchange,
+// which the exit flag ends, and so does abort (when given) from another
+// thread at any stage (a call ended so answers kLoginNoReply or kLoginFailed).
 class THttpLogin {
  public:
-  explicit THttpLogin(TSessionStore& engine);
+  explicit THttpLogin(TSessionStore& engine, TConnectionAbort* abort = nullptr);
 
   // The account request. On success keeps the login token for Login, sets
   // the own user id and account, the HTTP server and the "domainlist"
@@ -44,6 +47,7 @@ class THttpLogin {
 
  private:
   TSessionStore& engine_;
+  TConnectionAbort* abort_;
   std::string loginToken_;
 };
 

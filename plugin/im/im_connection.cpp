@@ -62,7 +62,10 @@ int AppendLocalIPv6Addresses(std::vector<std::string>& list) {
 }
 
 TIMConnection::TIMConnection(TPacketSink sink, TSessionStore& engine)
-    : sink_(std::move(sink)), engine_(engine), session_(std::make_unique<TIMSession>(this)) {}
+    : sink_(std::move(sink)),
+      engine_(engine),
+      session_(std::make_unique<TIMSession>(this)),
+      httpAbort_([] { return IsPluginExiting() != 0; }) {}
 
 TIMConnection::~TIMConnection() {
   Stop();
@@ -84,6 +87,7 @@ int TIMConnection::Start() {
   client_->SetLogCallBack(IMLogCallBack);
   // The client runs before the command thread, which hands it sockets.
   client_->Start(1);
+  httpAbort_.Reset();
   running_.store(true);
   thread_ = std::make_unique<TBaseThread>([this] { return Run(); });
   return 1;
@@ -97,6 +101,7 @@ void TIMConnection::Wake() {
 
 void TIMConnection::Stop() {
   running_.store(false);
+  httpAbort_.Abort();
   Wake();
   if (thread_) {
     thread_->Join();
@@ -153,7 +158,7 @@ std::string TIMConnection::LocalAddress() const {
 
 // The account request, then the user-info login when it succeeded.
 int TIMConnection::RunHttpLogin() {
-  THttpLogin login(engine_);
+  THttpLogin login(engine_, &httpAbort_);
   int result = login.GetLoginInfo();
   return result == 0 ? login.Login() : result;
 }
@@ -392,7 +397,7 @@ bool TIMConnection::CheckTokenValid() {
     reply = hooks.syncPost(url, body);
   } else {
     int error = 0;
-    reply = engine_.HttpTaskManager().SyncPost(url, body, error);
+    reply = engine_.HttpTaskManager().SyncPost(url, body, error, &httpAbort_);
   }
   if (reply.empty()) return true;
   Json::CharReaderBuilder builder;

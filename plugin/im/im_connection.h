@@ -18,6 +18,7 @@
 #include "base/clock.h"
 #include "base/os_base.h"
 #include "im/im_server.h"
+#include "net/socket_util.h"
 
 class TIMSession;
 class TSessionStore;
@@ -71,6 +72,7 @@ class TIMConnection {
   // already running.
   int Start();
   // Flag, wake and join of the command thread, then of the client's threads.
+  // The command thread's HTTP login or token check under way is aborted.
   // Returns within milliseconds from any state unless a hook is blocked.
   void Stop();
 
@@ -166,6 +168,8 @@ class TIMConnection {
   std::atomic<int64_t> waitingUntil_{0};  // clock deadline of the wait in progress, 0 when busy
   std::atomic<bool> waitEndsOnCommand_{false};
   int64_t lastReregister_ = 0;  // seconds
+  // Ends the command thread's synchronous HTTP calls at stop (or exit).
+  TConnectionAbort httpAbort_;
   std::mutex hooksMutex_;
   TIMLoginHooks hooks_;
   TIMDispatchCallBack pushHandler_;

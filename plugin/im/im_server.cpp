@@ -153,9 +153,11 @@ int TIMClient::Send(const std::string& text, const std::string& host, int port) 
 }
 
 void TIMClient::SendReliable(const std::string& text, const std::string& host, int port) {
-  Send(text, host, port);
   // A text the transport refuses would be refused at every resend too.
-  if (!FitsDatagram(text)) return;
+  if (!FitsDatagram(text)) {
+    Send(text, host, port);
+    return;
+  }
   int kind = 0;
   int status = 0;
   std::string key;
@@ -163,10 +165,15 @@ void TIMClient::SendReliable(const std::string& text, const std::string& host, i
     kind = GetMessageKind(text, &status);
     key = GetMessageKey(text);
   }
-  if (!resend_) return;
-  resendCtrl_->Add(text, key, kind, host, port);
-  TMutexLock lock(ringMutex_);
-  keyRing_->SetResult(text, key, kind, status);
+  // Tracked before it leaves: a response that arrives before the entry
+  // exists would find nothing to acknowledge, and the request would be sent
+  // nine more times.
+  if (resend_) {
+    resendCtrl_->Add(text, key, kind, host, port);
+    TMutexLock lock(ringMutex_);
+    keyRing_->SetResult(text, key, kind, status);
+  }
+  Send(text, host, port);
 }
 
 void TIMClient::MarkAllAcked() {

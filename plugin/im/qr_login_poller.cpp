@@ -9,8 +9,7 @@
 #include "db/db_manager.h"
 #include "im/http_login.h"
 #include "im/session_store.h"
-#include "net/http_client.h"
-#include "net/http_msg.h"
+#include "net/socket_util.h"
 #include "net/http_task_manager.h"
 
 TQRLoginPoller::TQRLoginPoller(TSessionStore& engine, TPacketSink notify)
@@ -52,7 +51,7 @@ void TQRLoginPoller::Stop() {
     running_ = false;
     // Shutting the connection down wakes the blocked read, and the server
     // sees the poll's connection closed.
-    if (client_) client_->Abort();
+    if (abort_) abort_->Abort();
   }
   wake_.notify_all();
   // A delivery that began before the stop ends before Stop returns; later
@@ -122,30 +121,19 @@ bool TQRLoginPoller::Poll(const std::string& url, uint64_t generation) {
 }
 
 std::string TQRLoginPoller::Fetch(const std::string& url, uint64_t generation) {
-  THttpHost host;
-  const std::string path = SplitUrl(url, host.host, host.port);
-  if (host.host.empty()) return "";
-  std::unique_ptr<THttpBaseClient> client;
-  if (IsHttpsUrl(url)) {
-    EnsureTlsContext();
-    client = std::make_unique<THttpsClient>();
-  } else {
-    client = std::make_unique<THttpClient>();
-  }
-  client->SetTimeout(kReadTimeoutSec);
+  TConnectionAbort abort([] { return IsPluginExiting() != 0; });
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (generation_ != generation) return "";
-    client_ = client.get();
+    abort_ = &abort;
   }
-  int statusCode = 0;
-  std::string reply;
-  const int result = engine_.HttpTaskManager().Exchange(*client, host, path, statusCode, reply);
+  int error = 0;
+  const std::string reply = engine_.HttpTaskManager().SyncGet(url, error, &abort);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    client_ = nullptr;
+    abort_ = nullptr;
   }
-  return result == kHttpOk ? reply : "";
+  return reply;
 }
 
 bool TQRLoginPoller::FinishRun(uint64_t generation, int status, const std::string& text) {

@@ -13,14 +13,13 @@
 #include "base/os_base.h"
 #include "core/packet_sink.h"
 
-class THttpBaseClient;
+class TConnectionAbort;
 class TSessionStore;
 
 class TQRLoginPoller {
  public:
   static constexpr int64_t kWindowMs = 300000;  // how long one run polls
   static constexpr int64_t kMinPollMs = 1000;   // a failed poll takes at least this long
-  static constexpr int kReadTimeoutSec = 60;     // a poll's reply may be held this long
 
   // notify hands event 100015 to the host's callback directly.
   TQRLoginPoller(TSessionStore& engine, TPacketSink notify);
@@ -48,7 +47,7 @@ class TQRLoginPoller {
   // token is then kept (and saved as "REGTOKEN") and 100015 raised with the
   // decrypted content, unless the run was stopped meanwhile.
   bool Poll(const std::string& url, uint64_t generation);
-  // The GET itself on a client of its own that Stop can abort: the reply
+  // The synchronous GET under an abort handle that Stop fires: the reply
   // body, or "" on any failure or when the run is no longer current.
   std::string Fetch(const std::string& url, uint64_t generation);
   bool IsCurrent(uint64_t generation) const;
@@ -65,6 +64,6 @@ class TQRLoginPoller {
   bool running_ = false;
   std::string url_;                     // the current run's URL
   bool threadActive_ = false;           // thread_ will take up a new run
-  THttpBaseClient* client_ = nullptr;   // the poll under way, for Stop to abort
+  TConnectionAbort* abort_ = nullptr;   // the poll under way, for Stop to abort
   std::unique_ptr<TBaseThread> thread_;
 };

@@ -36,8 +36,10 @@ constexpr int kIpField = 15;
 constexpr int kExtensionField = 6;
 constexpr size_t kFilePiece = 4096;
 
-// Closes the sockets and the file of one upload on every path out.
+// Closes the sockets and the file of one upload on every path out. Its
+// connects give up as soon as the plugin is exiting.
 struct TUploadResources {
+  TConnectionAbort abort{[] { return IsPluginExiting() != 0; }};
   int tracker = -1;
   int storage = -1;
   FILE* file = nullptr;
@@ -121,7 +123,7 @@ void RaiseTransferEvent(int code, int dialogID, int value, const std::string& te
 int TFileTransfer::StorageUpload(const THttpHost& tracker, const std::string& path, int withProgress, int dialogID,
                                  std::string& remotePath) {
   TUploadResources res;
-  res.tracker = TcpConnect(tracker.host, tracker.port, kConnectSeconds);
+  res.tracker = TcpConnect(tracker.host, tracker.port, kConnectSeconds, &res.abort);
   if (res.tracker < 1) return kStorageTrackerUnreachable;
 
   char query[kHeaderSize] = {};
@@ -147,7 +149,7 @@ int TFileTransfer::StorageUpload(const THttpHost& tracker, const std::string& pa
   const TSessionView* view = GetSessionView();
   std::string named = view ? view->GetStorageHost() : std::string();
   if (!named.empty()) storageHost = named;
-  res.storage = TcpConnect(storageHost, storagePort, kConnectSeconds);
+  res.storage = TcpConnect(storageHost, storagePort, kConnectSeconds, &res.abort);
   if (res.storage < 1) return kStorageUnreachable;
 
   // The file is opened before the request goes out, so the storage server is

@@ -242,7 +242,9 @@ struct THttpBaseClient::Reader {
   }
 };
 
-THttpBaseClient::THttpBaseClient() : buffer_(new char[kBufferSize + 1]) { buffer_[0] = '\0'; }
+THttpBaseClient::THttpBaseClient() : buffer_(new char[kBufferSize + 1]), ownAbort_([] { return IsExiting(); }) {
+  buffer_[0] = '\0';
+}
 
 THttpBaseClient::~THttpBaseClient() = default;
 
@@ -273,39 +275,20 @@ int THttpBaseClient::Execute(const THttpHost* host, const std::string& request, 
 }
 
 int THttpBaseClient::ConnectTracked(const THttpHost* host) {
-  {
-    std::lock_guard<std::mutex> lock(abortMutex_);
-    if (aborted_) return 0;
-  }
-  int sock = Connect(host);
-  if (sock < 1) return sock;
-  std::lock_guard<std::mutex> lock(abortMutex_);
-  if (aborted_) {
-    Close(sock);
-    return 0;
-  }
-  activeSock_ = sock;
-  return sock;
+  if (AbortHandle()->Cancelled()) return 0;
+  return Connect(host);
 }
 
-void THttpBaseClient::CloseTracked(int sock) {
-  {
-    std::lock_guard<std::mutex> lock(abortMutex_);
-    activeSock_ = -1;
-  }
-  Close(sock);
-}
+void THttpBaseClient::CloseTracked(int sock) { Close(sock); }
 
 void THttpBaseClient::Abort() {
-  AbortThis();
-  if (partner_) partner_->AbortThis();
+  AbortHandle()->Abort();
+  if (partner_) partner_->AbortHandle()->Abort();
 }
 
-void THttpBaseClient::AbortThis() {
-  std::lock_guard<std::mutex> lock(abortMutex_);
-  aborted_ = true;
-  if (activeSock_ > 0) shutdown(activeSock_, SHUT_RDWR);
-}
+void THttpBaseClient::UseAbort(TConnectionAbort* abort) { abort_.store(abort ? abort : &ownAbort_); }
+
+TConnectionAbort* THttpBaseClient::AbortHandle() { return abort_.load(); }
 
 // Reads until the header block (up to and including CR LF CR LF) is in the
 // buffer. Returns 1, or 0 when the peer closed first, the block reached
@@ -547,14 +530,15 @@ int THttpBaseClient::PostFile(const THttpHost* host, const std::string& path, co
 
 int THttpClient::Connect(const THttpHost* host) {
   if (!host || !HasLocalAddress()) return 0;
-  return TcpConnect(host->host, host->port, kConnectSeconds);
+  return TcpConnect(host->host, host->port, kConnectSeconds, AbortHandle());
 }
 
 int THttpClient::ConnectTo(const std::string& host, int port) {
   if (!HasLocalAddress()) return 0;
   for (int i = 0; i < kConnectAttempts; ++i) {
-    int sock = TcpConnect(host, port, kConnectSeconds);
+    int sock = TcpConnect(host, port, kConnectSeconds, AbortHandle());
     if (sock > 0) return sock;
+    if (sock == kConnectCancelled) break;
   }
   return 0;
 }
@@ -569,7 +553,10 @@ int THttpClient::Receive(int sock, char* buffer, int capacity, int flags) {
 
 int THttpClient::WaitReadable(int sock, int) { return ::WaitReadable(sock); }
 
-void THttpClient::Close(int sock) { CloseSocket(sock); }
+void THttpClient::Close(int sock) {
+  AbortHandle()->Detach(sock);
+  CloseSocket(sock);
+}
 
 THttpsClient::~THttpsClient() { FreeSession(); }
 
@@ -586,11 +573,11 @@ int THttpsClient::Connect(const THttpHost* host) {
 int THttpsClient::ConnectTo(const std::string& host, int port) {
   if (!HasLocalAddress() || !GetTlsContext()) return 0;
   FreeSession();
-  int sock = TcpConnect(host, port, kConnectSeconds);
+  int sock = TcpConnect(host, port, kConnectSeconds, AbortHandle());
   if (sock <= 0) return 0;
-  ssl_ = SslConnect(GetTlsContext(), sock);
+  ssl_ = SslConnect(GetTlsContext(), sock, host, AbortHandle());
   if (!ssl_) {
-    CloseSocket(sock);
+    Close(sock);
     return 0;
   }
   return sock;
@@ -638,5 +625,6 @@ int THttpsClient::WaitReadable(int sock, int) {
 
 void THttpsClient::Close(int sock) {
   FreeSession();
+  AbortHandle()->Detach(sock);
   CloseSocket(sock);
 }

@@ -5,6 +5,7 @@
 
 #include <openssl/ssl.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "net/http_msg.h"
+#include "net/socket_util.h"
 
 // Progress events raised during transfers: status = per mille, dialog id =
 // the request's.
@@ -57,7 +59,9 @@ class THttpBaseClient {
   THttpBaseClient(const THttpBaseClient&) = delete;
   THttpBaseClient& operator=(const THttpBaseClient&) = delete;
 
-  // Connection primitives; the base bodies fail (0).
+  // Connection primitives; the base bodies fail (0). The connect and the TLS
+  // handshake end early when the client is aborted or the exit flag is up;
+  // the socket returned is attached to the client's abort handle until Close.
   virtual int Connect(const THttpHost* host);
   virtual int ConnectTo(const std::string& host, int port);
   virtual int Send(int sock, const char* data, int len);
@@ -91,9 +95,15 @@ class THttpBaseClient {
                const std::string& filePath, int withProgress, int dialogId);
 
   // From any thread: fails the request under way at once (its connection is
-  // shut down, which wakes a blocked read) and every later one, on this client
-  // and on its scheme partner. Used at stop.
+  // shut down, which wakes a blocked connect, handshake or read) and every
+  // later one, on this client and on its scheme partner. Used at stop.
   void Abort();
+  // Makes the client answer to an abort handle its owner keeps (for a fresh
+  // client of a synchronous call that another thread must be able to end)
+  // instead of its own. The handle must outlive the client's requests, and
+  // its cancel condition should include the exit flag, as the client's own
+  // does; null returns to the client's own.
+  void UseAbort(TConnectionAbort* abort);
 
   // The client of the other scheme that Get and Post hand a redirect to when
   // the Location changes between http and https; the reply then ends up in
@@ -113,18 +123,19 @@ class THttpBaseClient {
   // then does not end the reply.
   int retryRead_ = 0;
 
+  // The abort handle in force; connects attach their sockets to it.
+  TConnectionAbort* AbortHandle();
+
  private:
   struct Reader;
 
-  // Connect and Close that register the connection for Abort.
+  // Connect, unless the client is already aborted or exiting (0); and Close.
   int ConnectTracked(const THttpHost* host);
   void CloseTracked(int sock);
 
   // Get (post false) or Post (post true) with their redirects.
   int Follow(const THttpHost* host, const std::string& request, FILE* file, int withProgress, int dialogId,
              bool post);
-  // Fails the request under way and every later one on this client only.
-  void AbortThis();
 
   int ReadResponse(int sock);
   int ReadResponseToFile(int sock, FILE* file, int withProgress, int dialogId);
@@ -135,9 +146,8 @@ class THttpBaseClient {
   std::unique_ptr<char[]> buffer_;
   int responseLength_ = 0;
   int timeout_ = 30;
-  std::mutex abortMutex_;
-  bool aborted_ = false;  // guarded by abortMutex_
-  int activeSock_ = -1;   // guarded by abortMutex_
+  TConnectionAbort ownAbort_;
+  std::atomic<TConnectionAbort*> abort_{&ownAbort_};
   THttpBaseClient* partner_ = nullptr;
 };
 

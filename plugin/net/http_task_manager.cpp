@@ -1,7 +1,9 @@
 #include "net/http_task_manager.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <set>
 
 #include "core/api_codes.h"
 #include "core/plugin_state.h"
@@ -41,6 +43,54 @@ int64_t ElapsedMs(int64_t since) { return GetClock().NowMs() - since; }
 
 // The status of a request whose work did not run, as user commands answer.
 constexpr int kTaskNotRun = 12;
+
+// The synchronous calls under way in the process, each by its client. They
+// run on threads the engine does not own and use the engine, so the engine's
+// manager ends them and waits for them before the engine goes.
+struct TSyncCalls {
+  std::mutex mutex;
+  std::condition_variable left;
+  std::set<THttpBaseClient*> clients;  // guarded by mutex
+  int ending = 0;                      // EndSyncCalls under way; guarded by mutex
+};
+
+TSyncCalls& SyncCalls() {
+  static auto* calls = new TSyncCalls;  // lives for the process: calls may outlast any engine
+  return *calls;
+}
+
+// Lists a client for one synchronous call; a call that begins while the calls
+// are being ended is aborted at once.
+class TSyncCallScope {
+ public:
+  explicit TSyncCallScope(THttpBaseClient& client) : client_(client) {
+    TSyncCalls& calls = SyncCalls();
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    calls.clients.insert(&client_);
+    if (calls.ending > 0) client_.Abort();
+  }
+  ~TSyncCallScope() {
+    TSyncCalls& calls = SyncCalls();
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    calls.clients.erase(&client_);
+    calls.left.notify_all();
+  }
+  TSyncCallScope(const TSyncCallScope&) = delete;
+  TSyncCallScope& operator=(const TSyncCallScope&) = delete;
+
+ private:
+  THttpBaseClient& client_;
+};
+
+// Aborts every synchronous call under way and waits until each has returned.
+void EndSyncCalls() {
+  TSyncCalls& calls = SyncCalls();
+  std::unique_lock<std::mutex> lock(calls.mutex);
+  ++calls.ending;
+  for (THttpBaseClient* client : calls.clients) client->Abort();
+  calls.left.wait(lock, [&] { return calls.clients.empty(); });
+  --calls.ending;
+}
 
 }  // namespace
 
@@ -126,6 +176,7 @@ int THttpTaskManager::Start() {
 
 void THttpTaskManager::Stop() {
   // Wake blocked reads first, then join every thread, then free.
+  if (sink_) EndSyncCalls();
   for (auto& entry : clients_) entry.second->Abort();
   mainWorkers_->Stop();
   if (pool200_) pool200_->Stop();
@@ -345,16 +396,20 @@ namespace {
 // One synchronous exchange on a fresh client: the body, or "" with error 1
 // (no reply) or 2.
 std::string SyncExchange(THttpTaskManager& manager, const std::string& url, const std::string& body, bool post,
-                         int& error) {
+                         int& error, TConnectionAbort* abort) {
   THttpHost host;
   std::string path = SplitUrl(url, host.host, host.port);
   if (host.host.empty()) {
     error = 2;
     return "";
   }
-  // A pair, so a redirect to the other scheme has its client.
+  // A pair, so a redirect to the other scheme has its client; either answers
+  // to the caller's abort handle, and aborting one aborts its partner.
   EnsureTlsContext();
   THttpClientPair clients;
+  clients.plain.UseAbort(abort);
+  clients.tls.UseAbort(abort);
+  TSyncCallScope listed(clients.For(url));
   std::string request = path;
   if (post) {
     request = body.find("\r\n\r\n") != std::string::npos ? body
@@ -375,12 +430,13 @@ std::string SyncExchange(THttpTaskManager& manager, const std::string& url, cons
 
 }  // namespace
 
-std::string THttpTaskManager::SyncGet(const std::string& url, int& error) {
-  return SyncExchange(*this, url, "", false, error);
+std::string THttpTaskManager::SyncGet(const std::string& url, int& error, TConnectionAbort* abort) {
+  return SyncExchange(*this, url, "", false, error, abort);
 }
 
-std::string THttpTaskManager::SyncPost(const std::string& url, const std::string& body, int& error) {
-  return SyncExchange(*this, url, body, true, error);
+std::string THttpTaskManager::SyncPost(const std::string& url, const std::string& body, int& error,
+                                       TConnectionAbort* abort) {
+  return SyncExchange(*this, url, body, true, error, abort);
 }
 
 THttpBaseClient* THttpTaskManager::PickClient(int tag, const std::string& url) {

@@ -83,7 +83,10 @@ class THttpTaskManager {
   // Once: TLS set-up, pools 200 and 300, the four main workers. Returns 1.
   int Start();
   // Aborts the requests under way, wakes and joins every thread, then frees
-  // them; queued packets are freed undelivered.
+  // them; queued packets are freed undelivered. The engine's manager (the one
+  // with a sink) first ends every synchronous call of the process (SyncGet,
+  // SyncPost, on any manager) and waits until each has returned, since they
+  // use the engine; a call that begins meanwhile ends at once.
   void Stop();
 
   // Routes a request: GET and POST of the six pool-200 paths to pool 200;
@@ -117,11 +120,14 @@ class THttpTaskManager {
                    const std::string& contentType, const std::string& filePath, int withProgress, int dialogID);
 
   // On the caller's thread with a fresh client: the reply body, or "" with
-  // error 1 (no reply) or 2 (anything else).
-  std::string SyncGet(const std::string& url, int& error);
+  // error 1 (no reply) or 2 (anything else). The exit flag ends the call; so
+  // do the engine's Stop and abort (when given) from another thread, at any
+  // stage.
+  std::string SyncGet(const std::string& url, int& error, TConnectionAbort* abort = nullptr);
   // A body holding CR LF CR LF is a complete request and is sent unchanged;
   // any other is posted as JSON.
-  std::string SyncPost(const std::string& url, const std::string& body, int& error);
+  std::string SyncPost(const std::string& url, const std::string& body, int& error,
+                       TConnectionAbort* abort = nullptr);
 
   // The client pair of a worker tag (0-3, 100, 111, 200, 201, 300, 301) for
   // the URL; null for an unknown tag or before Start.

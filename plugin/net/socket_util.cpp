@@ -10,16 +10,23 @@
 #include <unistd.h>
 
 #include <openssl/err.h>
+#include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "base/os_base.h"
 
 namespace {
+
+// Longest real-time wait of a connect between two looks at its abort handle.
+constexpr int kCancelSliceMs = 25;
 
 SSL_CTX* g_tlsContext = nullptr;
 std::string g_passPhrase;  // the default password callback reads it
@@ -72,8 +79,19 @@ int PollOne(int sock, short events, int ms) {
   }
 }
 
-// One non-blocking connect to one resolved entry.
-int ConnectEntry(const addrinfo* ai, int seconds) {
+bool Cancelled(const TConnectionAbort* abort) { return abort && abort->Cancelled(); }
+
+// Closes a socket the connect gave up on, detached from abort first.
+int GiveUp(int sock, TConnectionAbort* abort, int result) {
+  if (abort) abort->Detach(sock);
+  close(sock);
+  return result;
+}
+
+// One non-blocking connect to one resolved entry. The wait for completion is
+// cut into slices so that a cancelled abort handle ends it; an Abort from
+// another thread shuts the attached socket down, which ends it at once.
+int ConnectEntry(const addrinfo* ai, int seconds, TConnectionAbort* abort) {
   int sock = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
   if (sock < 0) return kConnectFailed;
   if (!SetNonBlocking(sock)) {
@@ -84,26 +102,79 @@ int ConnectEntry(const addrinfo* ai, int seconds) {
     int one = 1;
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   }
-  if (connect(sock, ai->ai_addr, ai->ai_addrlen) == 0) return sock;
-  if (errno != EINPROGRESS && errno != EINTR) {
+  if (abort && !abort->Attach(sock)) {
     close(sock);
-    return kConnectFailed;
+    return kConnectCancelled;
   }
+  if (connect(sock, ai->ai_addr, ai->ai_addrlen) == 0) return sock;
+  if (errno != EINPROGRESS && errno != EINTR) return GiveUp(sock, abort, kConnectFailed);
   // A refused connect also wakes poll (POLLOUT|POLLERR): SO_ERROR tells which.
-  if (!PollOne(sock, POLLOUT, seconds * 1000)) {
-    close(sock);
-    return kConnectTimedOut;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    int slice = static_cast<int>(std::clamp<int64_t>(left.count(), 0, kCancelSliceMs));
+    bool ready = PollOne(sock, POLLOUT, slice);
+    if (Cancelled(abort)) return GiveUp(sock, abort, kConnectCancelled);
+    if (ready) break;
+    if (std::chrono::steady_clock::now() >= deadline) return GiveUp(sock, abort, kConnectTimedOut);
   }
   int err = 0;
   socklen_t len = sizeof err;
   if (getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
-    close(sock);
-    return kConnectFailed;
+    return GiveUp(sock, abort, kConnectFailed);
   }
   return sock;
 }
 
+bool IsIpAddress(const std::string& host) {
+  unsigned char address[sizeof(in6_addr)];
+  return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+// Sets what the server's certificate must name: an IP address entry for an
+// address, else a DNS name (also sent as SNI). False when OpenSSL refuses it.
+bool ExpectHost(SSL* ssl, const std::string& host) {
+  if (host.empty()) return true;
+  if (IsIpAddress(host)) return X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str()) == 1;
+  return SSL_set_tlsext_host_name(ssl, host.c_str()) == 1 && SSL_set1_host(ssl, host.c_str()) == 1;
+}
+
 }  // namespace
+
+TConnectionAbort::TConnectionAbort(std::function<bool()> alsoCancelled) : alsoCancelled_(std::move(alsoCancelled)) {}
+
+void TConnectionAbort::Abort() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  aborted_ = true;
+  for (int sock : sockets_) shutdown(sock, SHUT_RDWR);
+}
+
+void TConnectionAbort::Reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  aborted_ = false;
+}
+
+bool TConnectionAbort::Cancelled() const {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (aborted_) return true;
+  }
+  return alsoCancelled_ && alsoCancelled_();
+}
+
+bool TConnectionAbort::Attach(int sock) {
+  if (Cancelled()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  // An abort that came meanwhile must not miss this socket.
+  if (aborted_) return false;
+  sockets_.push_back(sock);
+  return true;
+}
+
+void TConnectionAbort::Detach(int sock) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sockets_.erase(std::remove(sockets_.begin(), sockets_.end(), sock), sockets_.end());
+}
 
 void IgnoreSigpipe() {
   static std::once_flag once;
@@ -122,6 +193,15 @@ SSL_CTX* CreateSslContext(const char* certFile, const char* keyFile, const char*
   // A peer that closes without close_notify ends the stream, as a plain
   // socket close does.
   SSL_CTX_set_options(ctx, SSL_OP_IGNORE_UNEXPECTED_EOF);
+  // Only a server whose chain ends at a trusted CA is accepted; the host name
+  // is checked per connection (SslConnect).
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+  if (SSL_CTX_set_default_verify_paths(ctx) != 1) printf("SSL_CTX_set_default_verify_paths error\n");
+  const char* extraCa = getenv(kExtraCaVariable);
+  if (extraCa && *extraCa && SSL_CTX_load_verify_locations(ctx, extraCa, nullptr) != 1) {
+    printf("SSL_CTX_load_verify_locations error: %s\n", extraCa);
+  }
+  ERR_clear_error();
   if (*certFile == '\0' || *keyFile == '\0') return ctx;
 
   const char* failure = nullptr;
@@ -154,10 +234,16 @@ int InitTls(const char* certFile, const char* keyFile, const char* passPhrase) {
 
 SSL_CTX* GetTlsContext() { return g_tlsContext; }
 
-SSL* SslConnect(SSL_CTX* ctx, int sock, int maxAttempts) {
+SSL* SslConnect(SSL_CTX* ctx, int sock, const std::string& host, const TConnectionAbort* abort, int maxAttempts) {
   if (!ctx) return nullptr;
   SSL* ssl = SSL_new(ctx);
   if (!ssl) return nullptr;
+  if (!ExpectHost(ssl, host)) {
+    printf("ssl_error:[host %s not usable]\n", host.c_str());
+    ERR_clear_error();
+    SSL_free(ssl);
+    return nullptr;
+  }
   SetNonBlocking(sock);
   SSL_set_fd(ssl, sock);
   for (int attempt = 1;; ++attempt) {
@@ -179,8 +265,14 @@ SSL* SslConnect(SSL_CTX* ctx, int sock, int maxAttempts) {
       case SSL_ERROR_ZERO_RETURN: break;
       default: report = "ssl_error:[default]\n"; break;
     }
+    if (Cancelled(abort)) break;
     if (!retry || attempt + 1 >= maxAttempts) {
-      if (report) printf("%s", report);
+      long verify = SSL_get_verify_result(ssl);
+      if (err == SSL_ERROR_SSL && verify != X509_V_OK) {
+        printf("ssl_error:[certificate of %s refused: %s]\n", host.c_str(), X509_verify_cert_error_string(verify));
+      } else if (report) {
+        printf("%s", report);
+      }
       break;
     }
     // The 1 ms pause between attempts ends early once the socket is ready.
@@ -220,17 +312,18 @@ const addrinfo* ResolveAddress(const std::string& host, int port, int kind, int 
 
 long ResolveLookupCount() { return g_lookups.load(); }
 
-int TcpConnect(const std::string& host, int port, int seconds) {
+int TcpConnect(const std::string& host, int port, int seconds, TConnectionAbort* abort) {
+  if (Cancelled(abort)) return kConnectCancelled;
   const addrinfo* preferred = ResolveAddress(host, port, kSockKindTcp);
   if (!preferred) return kConnectUnresolved;
-  int result = ConnectEntry(preferred, seconds);
+  int result = ConnectEntry(preferred, seconds, abort);
   if (result != kConnectFailed) return result;
   // The preferred family failed at once (a server listening on IPv4 only,
   // say): try the other entries in order.
   const addrinfo* list = CachedList(CacheKey(host, port, kSockKindTcp, AF_UNSPEC));
   for (const addrinfo* ai = list; ai; ai = ai->ai_next) {
     if (ai == preferred) continue;
-    result = ConnectEntry(ai, seconds);
+    result = ConnectEntry(ai, seconds, abort);
     if (result != kConnectFailed) return result;
   }
   return result;

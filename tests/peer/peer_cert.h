@@ -1,15 +1,32 @@
-// A self-signed certificate made at run time for the peer's TLS listener
-// (and for tests that need a client certificate and key on disk).
+// Certificates made at run time for the peer's TLS listener (and for tests
+// that need a client certificate and key on disk). The peer has its own
+// certificate authority, one per process: a client that trusts it (the
+// library reads its file through VORDA_CA) verifies the peer as it would the
+// real service.
 #pragma once
 
 #include <openssl/ssl.h>
 
 #include <string>
+#include <vector>
+
+// Who signs a certificate.
+enum class TPeerIssuer {
+  kPeerAuthority,  // the process's peer CA
+  kSelf,           // nobody trusts it
+};
+
+// Writes the certificate of the process's peer CA (made on first use, valid
+// one day) as a PEM file. Returns false when the file cannot be written.
+bool WritePeerAuthorityPem(const std::string& path);
 
 class TPeerCertificate {
  public:
-  // Makes a fresh P-256 key and a certificate for commonName, valid one day.
-  explicit TPeerCertificate(const std::string& commonName = "127.0.0.1");
+  // Makes a fresh P-256 key and a certificate valid one day whose subject
+  // alternative names are `names` (IP entries for addresses, DNS entries for
+  // the others; the first name is also the common name).
+  explicit TPeerCertificate(const std::vector<std::string>& names = {"127.0.0.1", "localhost"},
+                            TPeerIssuer issuer = TPeerIssuer::kPeerAuthority);
   ~TPeerCertificate();
   TPeerCertificate(const TPeerCertificate&) = delete;
   TPeerCertificate& operator=(const TPeerCertificate&) = delete;

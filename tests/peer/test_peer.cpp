@@ -94,7 +94,7 @@ bool TestPeer::Start() {
   Stop();
   // TLS writes to a client that went away must fail, not end the process.
   signal(SIGPIPE, SIG_IGN);
-  certificate_ = std::make_unique<TPeerCertificate>();
+  certificate_ = servedCertificate_ ? std::move(servedCertificate_) : std::make_unique<TPeerCertificate>();
   engine_ = std::make_unique<Engine>();
   engine_->tls = certificate_->MakeServerContext();
   if (!engine_->tls) return false;
@@ -144,6 +144,10 @@ bool TestPeer::Start() {
   httpFront_ = std::make_unique<TPeerFront>(nullptr, engine_->port, listener("http"));
   httpsFront_ = std::make_unique<TPeerFront>(engine_->tls, engine_->port, listener("https"));
   return httpFront_->Start() && httpsFront_->Start();
+}
+
+void TestPeer::ServeCertificate(std::unique_ptr<TPeerCertificate> certificate) {
+  servedCertificate_ = std::move(certificate);
 }
 
 void TestPeer::Stop() {

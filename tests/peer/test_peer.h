@@ -1,7 +1,8 @@
 // The test peer: a fake of the service for tests and for trying the program
 // by hand. It never uses the library's code. This part serves HTTP and HTTPS
-// on 127.0.0.1 (free ports, a self-signed certificate made at start), answers
-// every path as scripted, and records every request.
+// on 127.0.0.1 (free ports; a certificate for 127.0.0.1 and localhost issued
+// at start by the peer's CA, see peer_cert.h), answers every path as
+// scripted, and records every request.
 #pragma once
 
 #include <deque>
@@ -54,6 +55,9 @@ class TestPeer {
 
   // Starts the HTTP and HTTPS listeners. False when any part fails to start.
   bool Start();
+  // The next Start serves this certificate over HTTPS instead of a fresh one
+  // of the peer's CA (for tests of certificates a client must refuse).
+  void ServeCertificate(std::unique_ptr<TPeerCertificate> certificate);
   // Stops everything and joins every thread; Start may be called again.
   void Stop();
 
@@ -86,6 +90,7 @@ class TestPeer {
   std::shared_ptr<const Route> FindRoute(const std::string& path) const;
 
   std::unique_ptr<TPeerCertificate> certificate_;
+  std::unique_ptr<TPeerCertificate> servedCertificate_;  // set by ServeCertificate
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<TPeerFront> httpFront_;
   std::unique_ptr<TPeerFront> httpsFront_;

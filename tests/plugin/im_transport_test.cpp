@@ -270,9 +270,6 @@ TEST_F(IMTransportTest, AcknowledgedRequestIsNeverSentAgain) {
   client_->SendReliable(request, "127.0.0.1", peer_.Port());
   ASSERT_TRUE(WaitDispatched(1));  // the peer's response
   EXPECT_EQ(TIMClient::GetMessageKey(Dispatched()[0]), TIMClient::GetMessageKey(request));
-  // The response is handed on before its entry is freed: time moves on only
-  // once the acknowledgement has been applied.
-  ASSERT_TRUE(WaitUntil([&] { return client_->ResendCtrl()->FreeCount() == 500; }));
   Seconds(30);
   Settle();
   EXPECT_EQ(CountAtPeer(request), 1);

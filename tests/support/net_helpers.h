@@ -6,6 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 // A loopback TCP port nobody listens on (bound once, then released).
 inline int ClosedPort() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -17,4 +21,16 @@ inline int ClosedPort() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   close(fd);
   return ntohs(addr.sin_port);
+}
+
+// Looks at condition every millisecond until it holds (true) or limit has
+// passed (false): for states of sockets and servers that nothing signals.
+inline bool WaitForCondition(const std::function<bool()>& condition,
+                             std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
