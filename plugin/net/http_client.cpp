@@ -378,11 +378,12 @@ int THttpBaseClient::ReadResponse(int sock) {
     buffer_[writePos] = '\0';
   } else {
     // Neither length nor chunking: the body ends where the peer closes the
-    // connection in order; a reset leaves it cut short, which fails.
+    // connection in order; a reset leaves it cut short, which fails, and so
+    // does our own abort, whose shutdown reads like the peer's close.
     int n;
     while ((n = reader.Append(*this)) > 0) {
     }
-    if (n < 0) return 0;
+    if (n < 0 || AbortHandle()->Cancelled()) return 0;
   }
   responseLength_ = reader.total;
   return reader.total;

@@ -307,6 +307,29 @@ TEST_F(HttpClientTest, RawRepliesGiveTheStatusOfTheirFraming) {
   }
 }
 
+// An abort shuts the connection down, which a read sees as the peer's close:
+// a body that ends only at the close must not count as complete then.
+TEST_F(HttpClientTest, AnAbortCutsAnUnframedBodyIntoAFailure) {
+  TRawTcpServer server;
+  ASSERT_TRUE(server.Start());
+  TRawReply reply;
+  reply.pieces = {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nthe first half"};
+  reply.closeAfter = false;
+  server.SetReplies({reply});
+  THttpHost host{"127.0.0.1", server.Port()};
+  THttpClient client;
+  std::atomic<int> result{-1};
+  std::thread reader([&] { result = client.Get(&host, BuildGetRequest(&host, "/raw", 0)); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (server.Delivered() < 1 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(server.Delivered(), 1);
+  client.Abort();
+  reader.join();
+  EXPECT_EQ(result.load(), 0);
+}
+
 TEST_F(HttpClientTest, GzipBodyArrivesIntactForTheCallerToDecode) {
   std::string text = "{\"code\":1,\"msg\":\"" + std::string(3000, 'z') + "\"}";
   std::string gz;

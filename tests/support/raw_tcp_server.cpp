@@ -128,6 +128,9 @@ void TRawTcpServer::Serve(int fd, const TRawReply& reply) {
     return;
   }
   if (!reply.closeAfter) {
+    int queued = 0;
+    while (!stopping_ && ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0) Wait(wakeFd_, POLLIN, 1);
+    ++delivered_;
     // Hold the connection until the client closes it (or the server stops).
     while (!stopping_) {
       if (!Wait(fd, POLLIN, 1000)) continue;

@@ -38,6 +38,10 @@ class TRawTcpServer {
   // Shorthand: one reply of the given pieces, then close.
   void SetReply(std::vector<std::string> pieces);
 
+  // Connections held open whose pieces have all been sent and taken by the
+  // client's side of the connection.
+  int Delivered() const { return delivered_.load(); }
+
   // The bytes received on each connection so far, oldest first.
   std::vector<std::string> Requests() const;
 
@@ -50,6 +54,7 @@ class TRawTcpServer {
   int wakeFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> delivered_{0};
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<TRawReply> replies_;
