@@ -134,6 +134,13 @@ bool TestPeer::Start() {
   // The thread holds the engine itself, not the member that Stop resets.
   Engine* engine = engine_.get();
   engine_->thread = std::thread([engine] { engine->server.listen_after_bind(); });
+  // A stop before the server runs is ignored and would leave its thread in
+  // accept for good: Start returns only once the server is running.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!engine->server.is_running()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 
   auto listener = [this](const std::string& scheme) {
     TPeerFront::Listener l;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-// A loopback TCP port nobody listens on (bound once, then released).
+// A loopback TCP port nobody listens on and nobody else can take.
 inline int ClosedPort() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -19,7 +19,9 @@ inline int ClosedPort() {
   socklen_t len = sizeof addr;
   bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
+  // The socket stays bound, never listening, until the process ends: a
+  // connect is refused, and no other test process can take the port and
+  // answer (or stay silent) in its place.
   return ntohs(addr.sin_port);
 }
 
