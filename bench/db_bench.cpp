@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "db/db_manager.h"
 
 namespace {
@@ -40,45 +41,8 @@ std::string MessageText(int i) {
          "','" + EscapeSql(kRemark) + "','','',0,1,0,0,0,'2026-01-01 12:00:00'," + n + ")";
 }
 
-// A scratch folder, and stdout silenced while the layer prints the error
-// lines of statements that fail by design (existing columns, missing tables).
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/db_bench.XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::fflush(stdout);
-    savedStdout_ = dup(1);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    close(devNull);
-  }
-  ~Scratch() {
-    std::fflush(stdout);
-    dup2(savedStdout_, 1);
-    close(savedStdout_);
-    Remove();
-    rmdir(dir_.c_str());
-  }
-  std::string Db() const { return dir_ + "/VordaChat.db"; }
-  void Remove() const {
-    unlink(Db().c_str());
-    unlink((Db() + "-journal").c_str());
-  }
-  // A fresh account database with the full schema.
-  void Fresh(TDBManager& db) const {
-    db.Close();
-    Remove();
-    db.Open(Db());
-  }
-
- private:
-  std::string dir_;
-  int savedStdout_ = -1;
-};
-
 void BM_LayerBatchChunked(benchmark::State& state) {
-  Scratch scratch;
+  TBenchScratch scratch("db_bench");
   TDBManager db;
   for (auto _ : state) {
     state.PauseTiming();
@@ -92,7 +56,7 @@ void BM_LayerBatchChunked(benchmark::State& state) {
 }
 
 void BM_LayerBatchOneTransaction(benchmark::State& state) {
-  Scratch scratch;
+  TBenchScratch scratch("db_bench");
   TDBManager db;
   for (auto _ : state) {
     state.PauseTiming();
@@ -107,7 +71,7 @@ void BM_LayerBatchOneTransaction(benchmark::State& state) {
 }
 
 void BM_LayerTextBatchChunked(benchmark::State& state) {
-  Scratch scratch;
+  TBenchScratch scratch("db_bench");
   TDBManager db;
   for (auto _ : state) {
     state.PauseTiming();
@@ -129,7 +93,7 @@ void BM_LayerTextBatchChunked(benchmark::State& state) {
 // The reference: one prepared statement, bound and stepped 100,000 times in one
 // transaction on a connection with the same pragmas and schema.
 void BM_RawPreparedOneTransaction(benchmark::State& state) {
-  Scratch scratch;
+  TBenchScratch scratch("db_bench");
   for (auto _ : state) {
     state.PauseTiming();
     {
@@ -173,7 +137,7 @@ void BM_RawPreparedOneTransaction(benchmark::State& state) {
 }
 
 void BM_OpenNewAccountDatabase(benchmark::State& state) {
-  Scratch scratch;
+  TBenchScratch scratch("db_bench");
   for (auto _ : state) {
     state.PauseTiming();
     scratch.Remove();
@@ -184,7 +148,7 @@ void BM_OpenNewAccountDatabase(benchmark::State& state) {
 }
 
 void BM_ReopenAccountDatabase(benchmark::State& state) {
-  Scratch scratch;
+  TBenchScratch scratch("db_bench");
   {
     TDBManager db;
     db.Open(scratch.Db());

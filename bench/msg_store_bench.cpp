@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "db/db_manager.h"
 #include "logic/msg_handler.h"
 #include "net/http_task_manager.h"
@@ -52,50 +53,14 @@ const std::vector<TBenchMessage>& Messages() {
   return messages;
 }
 
-// A scratch folder, and stdout silenced while the database layer prints the
-// error lines of the column additions that fail by design at every open.
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/msg_store_bench.XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::fflush(stdout);
-    savedStdout_ = dup(1);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    close(devNull);
-  }
-  ~Scratch() {
-    std::fflush(stdout);
-    dup2(savedStdout_, 1);
-    close(savedStdout_);
-    Remove();
-    rmdir(dir_.c_str());
-  }
-  std::string Db() const { return dir_ + "/VordaChat.db"; }
-  void Remove() const {
-    unlink(Db().c_str());
-    unlink((Db() + "-journal").c_str());
-  }
-  // A fresh account database with the full schema.
-  std::shared_ptr<TDBManager> Fresh() const {
-    Remove();
-    auto db = std::make_shared<TDBManager>();
-    db->Open(Db());
-    return db;
-  }
-
- private:
-  std::string dir_;
-  int savedStdout_ = -1;
-};
-
 void BM_InsertIncomingMsg(benchmark::State& state) {
-  Scratch scratch;
+  TBenchScratch scratch("msg_store_bench");
   THttpTaskManager tasks(nullptr);
   for (auto _ : state) {
     state.PauseTiming();
-    TMsgHandler handler(tasks, TMsgSession{scratch.Fresh(), kOwn, 3, 7, ""});
+    auto db = std::make_shared<TDBManager>();
+    scratch.Fresh(*db);
+    TMsgHandler handler(tasks, TMsgSession{db, kOwn, 3, 7, ""});
     state.ResumeTiming();
     for (const TBenchMessage& m : Messages()) {
       int atflag = 0;
@@ -109,10 +74,13 @@ void BM_InsertIncomingMsg(benchmark::State& state) {
 // The reference: the same rows through one prepared statement, bound and
 // stepped once per message in autocommit mode.
 void BM_RawPreparedInserts(benchmark::State& state) {
-  Scratch scratch;
+  TBenchScratch scratch("msg_store_bench");
   for (auto _ : state) {
     state.PauseTiming();
-    scratch.Fresh();
+    {
+      TDBManager schema;  // the same tables and indexes, then closed
+      scratch.Fresh(schema);
+    }
     sqlite3* db = nullptr;
     sqlite3_open(scratch.Db().c_str(), &db);
     sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
