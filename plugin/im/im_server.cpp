@@ -1,8 +1,10 @@
 #include "im/im_server.h"
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -23,6 +25,8 @@ constexpr int64_t kIdleSocketMs = 1000;
 bool FitsDatagram(const std::string& text) { return text.size() + kFrameHeaderSize < static_cast<size_t>(kIMDatagramLimit); }
 
 void ReportDroppedDatagram() { std::printf("IM_CallBack: Message is too length.\n"); }
+
+std::atomic<int64_t> g_datagramsSent{0};
 
 }  // namespace
 
@@ -71,7 +75,20 @@ int TIMServer::SendTo(const char* frame, int len, const std::string& host, int p
   int sock = hasPending_ ? pending_ : current_;
   if (sock <= 0) return 0;
   UdpSendTo(sock, frame, len, host, port);
+  CountIMDatagramsSent(1);
   return 1;
+}
+
+int TIMServer::LocalPort() {
+  std::lock_guard<std::mutex> lock(socketMutex_);
+  int sock = hasPending_ ? pending_ : current_;
+  if (sock <= 0) return 0;
+  sockaddr_storage local{};
+  socklen_t len = sizeof local;
+  if (getsockname(sock, reinterpret_cast<sockaddr*>(&local), &len) != 0) return 0;
+  if (local.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(local).sin_port);
+  if (local.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(local).sin6_port);
+  return 0;
 }
 
 unsigned TIMServer::Run() {
@@ -279,6 +296,10 @@ std::string TIMClient::ExtractField(const std::string& text, const std::string& 
   if (end == std::string::npos) return "";
   return text.substr(start, end - start);
 }
+
+int64_t IMDatagramsSent() { return g_datagramsSent.load(); }
+
+void CountIMDatagramsSent(int n) { g_datagramsSent.fetch_add(n); }
 
 TLogFile& GetIMLog() {
   static TLogFile log;
