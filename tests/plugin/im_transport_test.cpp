@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -77,6 +78,10 @@ class IMTransportTest : public testing::Test {
     client_ = std::make_unique<TIMClient>(
         [this](const std::string& text, const std::string& host, int port) {
           std::lock_guard<std::mutex> lock(mutex_);
+          if (text == kMarker) {
+            ++markers_;
+            return;
+          }
           dispatched_.push_back(text);
           EXPECT_EQ(host, "127.0.0.1");
           EXPECT_EQ(port, peer_.Port());
@@ -96,6 +101,7 @@ class IMTransportTest : public testing::Test {
     }));
     ASSERT_TRUE(peer_.WaitFor([&] { return CountAtPeer("o") == probes; }));
     peer_.ClearRecords();
+    sentBefore_ = IMDatagramsSent();
   }
 
   int HandOverSocket() {
@@ -129,28 +135,49 @@ class IMTransportTest : public testing::Test {
       ASSERT_TRUE(WaitUntil([&] { return client_->ResendCtrl()->Tick() != tick; }));
     }
   }
-  // Waits until neither side has seen a datagram for 30 ms of real time.
+  // Every datagram the client sent has reached the peer (dropped by a rule
+  // or taken in), and the peer has answered and sent on everything.
+  bool PeerCaughtUp() {
+    if (peer_.Undelivered() != 0) return false;
+    int64_t in = static_cast<int64_t>(peer_.FromClientCount());
+    return in == IMDatagramsSent() - sentBefore_ && peer_.Undelivered() == 0;
+  }
+  // Until nothing is on its way: the peer has everything the client sent
+  // and has sent on all it had to, and a marker letter sent after that has
+  // been handed on, so the client has taken in everything before it (a
+  // marker that a drop rule takes is sent again). Repeated until a round
+  // hands nothing on and makes the client send nothing.
   void Settle() {
-    size_t seen = 0, handed = 0;
-    auto quietSince = std::chrono::steady_clock::now();
     for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      size_t s = peer_.RecordCount(), h = DispatchedCount();
-      if (s != seen || h != handed) {
-        seen = s;
-        handed = h;
-        quietSince = std::chrono::steady_clock::now();
-      } else if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(30)) {
-        return;
+      size_t handed = DispatchedCount();
+      int64_t sent = IMDatagramsSent();
+      ASSERT_TRUE(WaitUntil([&] { return PeerCaughtUp(); }));
+      int markers = Markers();
+      for (bool dropped = true; dropped;) {
+        size_t records = peer_.RecordCount();
+        peer_.SendText(kMarker);
+        std::vector<PeerImDatagram> d = peer_.Datagrams();
+        dropped = std::any_of(d.begin() + static_cast<long>(records), d.end(),
+                              [](const PeerImDatagram& x) { return x.dropped && x.text == kMarker; });
       }
+      ASSERT_TRUE(WaitUntil([&] { return Markers() > markers; }));
+      if (DispatchedCount() == handed && IMDatagramsSent() == sent) return;
     }
   }
+  int Markers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return markers_;
+  }
 
+  // A letter: handed on without an acknowledgement; kept out of dispatched_.
+  static constexpr const char* kMarker = "~settled";
   TManualClock clock_;
   TestImServer peer_;
   std::atomic<bool> exiting_{false};
   std::mutex mutex_;
   std::vector<std::string> dispatched_;
+  int markers_ = 0;
+  int64_t sentBefore_ = 0;
   std::unique_ptr<TIMClient> client_;
 };
 
