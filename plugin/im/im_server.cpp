@@ -170,20 +170,21 @@ int TIMClient::Send(const std::string& text, const std::string& host, int port) 
 }
 
 void TIMClient::SendReliable(const std::string& text, const std::string& host, int port) {
-  Send(text, host, port);
+  // Tracked before it goes out: the response can be back before Send returns.
   // A text the transport refuses would be refused at every resend too.
-  if (!FitsDatagram(text)) return;
-  int kind = 0;
-  int status = 0;
-  std::string key;
-  if (!text.empty() && text[0] == '{') {
-    kind = GetMessageKind(text, &status);
-    key = GetMessageKey(text);
+  if (resend_ && FitsDatagram(text)) {
+    int kind = 0;
+    int status = 0;
+    std::string key;
+    if (!text.empty() && text[0] == '{') {
+      kind = GetMessageKind(text, &status);
+      key = GetMessageKey(text);
+    }
+    resendCtrl_->Add(text, key, kind, host, port);
+    TMutexLock lock(ringMutex_);
+    keyRing_->SetResult(text, key, kind, status);
   }
-  if (!resend_) return;
-  resendCtrl_->Add(text, key, kind, host, port);
-  TMutexLock lock(ringMutex_);
-  keyRing_->SetResult(text, key, kind, status);
+  Send(text, host, port);
 }
 
 void TIMClient::MarkAllAcked() {

@@ -113,8 +113,9 @@ class TIMClient {
   // to a socket, 0 when there was none, or the frame would reach the
   // datagram limit (then nothing is sent).
   int Send(const std::string& text, const std::string& host, int port);
-  // Send, then tracks an envelope for resending (requests) and stores the
-  // status of a sent response as the answer to repeats of its request.
+  // Tracks an envelope for resending (requests) and stores the status of a
+  // sent response as the answer to repeats of its request, then Send: a
+  // response that is back before Send returns finds its request tracked.
   void SendReliable(const std::string& text, const std::string& host, int port);
   void MarkAllAcked();
   // The resend control, or null before Start or without resend.

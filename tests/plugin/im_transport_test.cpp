@@ -303,6 +303,34 @@ TEST_F(IMTransportTest, AcknowledgedRequestIsNeverSentAgain) {
   EXPECT_EQ(client_->ResendCtrl()->FreeCount(), 500);
 }
 
+// On loopback the server can answer before the send call has returned: the
+// request is tracked before it goes out, so that response acknowledges it.
+TEST_F(IMTransportTest, ResponseHandedOnBeforeTheSendReturnsStillAcknowledges) {
+  const std::string request = Request("r3@10.0.0.1");
+  std::atomic<bool> answered{false};
+  StartClient(500, 500, [&](const std::string& text, const std::string&, int, int received) {
+    if (received || text != request || answered.exchange(true)) return 1;
+    // Still inside the send: the response arrives and is handed on.
+    PeerImEnvelope response;
+    response.kind = 2;
+    response.status = 1;
+    response.id = "r3@10.0.0.1";
+    response.transid = "t-r3@10.0.0.1";
+    response.from = "me@vorda";
+    response.to = "server";
+    peer_.SendEnvelope(response);
+    EXPECT_TRUE(WaitDispatched(1));
+    return 1;
+  });
+  peer_.SetAutoAck(false);
+  client_->SendReliable(request, "127.0.0.1", peer_.Port());
+  ASSERT_TRUE(answered);
+  Seconds(30);
+  Settle();
+  EXPECT_EQ(CountAtPeer(request), 1) << "resent although acknowledged";
+  EXPECT_EQ(client_->ResendCtrl()->FreeCount(), 500);
+}
+
 TEST_F(IMTransportTest, LossyLinkStillAcknowledgesEveryRequestAndHandsNothingOnTwice) {
   StartClient(2000, 500);
   peer_.AddRule({PeerImDirection::kBoth, PeerImMatch::kAll, PeerImAction::kDrop, 1, 0.2});
