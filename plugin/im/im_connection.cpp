@@ -176,7 +176,12 @@ bool TIMConnection::IsWaiting() {
   }
   int64_t until = waitingUntil_.load();
   if (until <= GetClock().NowMs()) return false;
-  return !queued || !waitEndsOnCommand_.load();
+  if (queued && waitEndsOnCommand_.load()) return false;
+  // A probe that has an answer to read ends without the clock.
+  std::lock_guard<std::mutex> lock(probeMutex_);
+  std::vector<pollfd> fds;
+  for (int sock : probeSockets_) fds.push_back({sock, POLLIN, 0});
+  return fds.empty() || poll(fds.data(), fds.size(), 0) == 0;
 }
 
 bool TIMConnection::WaitUntil(int64_t deadlineMs, bool wakeOnCommand) {
@@ -340,8 +345,13 @@ std::string TIMConnection::ProbeLocalInterfaces(int* socket) {
     int len = EncodeIMPacket("o", 1, frame);
     for (const Candidate& c : candidates)
       for (int k = 0; k < kProbeSends; ++k) UdpSendTo(c.sock, frame, len, server.host, server.port);
+    CountIMDatagramsSent(static_cast<int>(candidates.size()) * kProbeSends);
     std::vector<pollfd> fds;
     for (const Candidate& c : candidates) fds.push_back({c.sock, POLLIN, 0});
+    {
+      std::lock_guard<std::mutex> lock(probeMutex_);
+      for (const Candidate& c : candidates) probeSockets_.push_back(c.sock);
+    }
     for (int attempt = 0; attempt < kProbeAttempts && winner < 0 && !Stopping(); ++attempt) {
       int64_t deadline = GetClock().NowMs() + kSecondMs;
       waitEndsOnCommand_.store(false);
@@ -358,6 +368,8 @@ std::string TIMConnection::ProbeLocalInterfaces(int* socket) {
       }
       waitingUntil_.store(0);
     }
+    std::lock_guard<std::mutex> lock(probeMutex_);
+    probeSockets_.clear();
   }
   for (size_t i = 0; i < candidates.size(); ++i)
     if (static_cast<int>(i) != winner) CloseSocket(candidates[i].sock);

@@ -130,7 +130,8 @@ class TIMConnection {
   std::string LoginSummary();
   int RunHttpLogin();
   // True while the command thread waits for a later clock time with no
-  // command queued: the moment a test may move the clock on.
+  // command queued, and no answer waits unread on a probe socket: the moment
+  // a test may move the clock on.
   bool IsWaiting();
 
   // A copy of the engine's session values (defaults without an engine).
@@ -167,6 +168,9 @@ class TIMConnection {
   bool woken_ = false;
   std::atomic<int64_t> waitingUntil_{0};  // clock deadline of the wait in progress, 0 when busy
   std::atomic<bool> waitEndsOnCommand_{false};
+  // The probe's sockets while it waits for an answer (IsWaiting looks at them).
+  std::mutex probeMutex_;
+  std::vector<int> probeSockets_;
   int64_t lastReregister_ = 0;  // seconds
   // Ends the command thread's synchronous HTTP calls at stop (or exit).
   TConnectionAbort httpAbort_;

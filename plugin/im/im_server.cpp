@@ -1,8 +1,10 @@
 #include "im/im_server.h"
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -23,6 +25,8 @@ constexpr int64_t kIdleSocketMs = 1000;
 bool FitsDatagram(const std::string& text) { return text.size() + kFrameHeaderSize < static_cast<size_t>(kIMDatagramLimit); }
 
 void ReportDroppedDatagram() { std::printf("IM_CallBack: Message is too length.\n"); }
+
+std::atomic<int64_t> g_datagramsSent{0};
 
 }  // namespace
 
@@ -71,7 +75,20 @@ int TIMServer::SendTo(const char* frame, int len, const std::string& host, int p
   int sock = hasPending_ ? pending_ : current_;
   if (sock <= 0) return 0;
   UdpSendTo(sock, frame, len, host, port);
+  CountIMDatagramsSent(1);
   return 1;
+}
+
+int TIMServer::LocalPort() {
+  std::lock_guard<std::mutex> lock(socketMutex_);
+  int sock = hasPending_ ? pending_ : current_;
+  if (sock <= 0) return 0;
+  sockaddr_storage local{};
+  socklen_t len = sizeof local;
+  if (getsockname(sock, reinterpret_cast<sockaddr*>(&local), &len) != 0) return 0;
+  if (local.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(local).sin_port);
+  if (local.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(local).sin6_port);
+  return 0;
 }
 
 unsigned TIMServer::Run() {
@@ -153,22 +170,16 @@ int TIMClient::Send(const std::string& text, const std::string& host, int port) 
 }
 
 void TIMClient::SendReliable(const std::string& text, const std::string& host, int port) {
+  // Tracked before it goes out: the response can be back before Send returns.
   // A text the transport refuses would be refused at every resend too.
-  if (!FitsDatagram(text)) {
-    Send(text, host, port);
-    return;
-  }
-  int kind = 0;
-  int status = 0;
-  std::string key;
-  if (!text.empty() && text[0] == '{') {
-    kind = GetMessageKind(text, &status);
-    key = GetMessageKey(text);
-  }
-  // Tracked before it leaves: a response that arrives before the entry
-  // exists would find nothing to acknowledge, and the request would be sent
-  // nine more times.
-  if (resend_) {
+  if (resend_ && FitsDatagram(text)) {
+    int kind = 0;
+    int status = 0;
+    std::string key;
+    if (!text.empty() && text[0] == '{') {
+      kind = GetMessageKind(text, &status);
+      key = GetMessageKey(text);
+    }
     resendCtrl_->Add(text, key, kind, host, port);
     TMutexLock lock(ringMutex_);
     keyRing_->SetResult(text, key, kind, status);
@@ -286,6 +297,10 @@ std::string TIMClient::ExtractField(const std::string& text, const std::string& 
   if (end == std::string::npos) return "";
   return text.substr(start, end - start);
 }
+
+int64_t IMDatagramsSent() { return g_datagramsSent.load(); }
+
+void CountIMDatagramsSent(int n) { g_datagramsSent.fetch_add(n); }
 
 TLogFile& GetIMLog() {
   static TLogFile log;

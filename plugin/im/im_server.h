@@ -57,6 +57,9 @@ class TIMServer {
   int SendTo(const char* frame, int len, const std::string& host, int port);
   // Ends and joins the receive thread; the socket stays until destruction.
   void Stop();
+  // The local port of the socket in use (a handed-over one counts), 0
+  // without one.
+  int LocalPort();
 
  private:
   unsigned Run();
@@ -110,12 +113,15 @@ class TIMClient {
   // to a socket, 0 when there was none, or the frame would reach the
   // datagram limit (then nothing is sent).
   int Send(const std::string& text, const std::string& host, int port);
-  // Send, then tracks an envelope for resending (requests) and stores the
-  // status of a sent response as the answer to repeats of its request.
+  // Tracks an envelope for resending (requests) and stores the status of a
+  // sent response as the answer to repeats of its request, then Send: a
+  // response that is back before Send returns finds its request tracked.
   void SendReliable(const std::string& text, const std::string& host, int port);
   void MarkAllAcked();
   // The resend control, or null before Start or without resend.
   const TVDResendCtrl* ResendCtrl() const { return resendCtrl_.get(); }
+  // The local port of the socket in use, 0 without one (or before Start).
+  int LocalPort() const { return server_ ? server_->LocalPort() : 0; }
 
   // The receive thread's handler of one datagram: refuses it when it reaches
   // the datagram limit or does not decode ("IM_CallBack: Message is too
@@ -165,6 +171,13 @@ class TIMClient {
   std::unique_ptr<TBaseThread> processing_;
   std::unique_ptr<TIMServer> server_;
 };
+
+// Datagrams that the IM transports and the connection's probes of this
+// process have passed to the system so far (a probe from an address that
+// cannot reach the server counts too). A test compares it with what its
+// server took in, to know that nothing is still on the way.
+int64_t IMDatagramsSent();
+void CountIMDatagramsSent(int n);
 
 // The process-wide IM log sink on "./im.log", made on first use. The push
 // dispatcher writes its own lines into it too.

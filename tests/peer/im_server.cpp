@@ -329,6 +329,7 @@ void TestImServer::Route(bool fromClient, const std::string& frame, int port, bo
     d.dropped = true;
     d.atMs = now;
     d.port = fromClient ? port : clientPort_;
+    fromClient_ += fromClient;
     records_.push_back(std::move(d));
     changed_.notify_all();
     return;
@@ -363,6 +364,7 @@ void TestImServer::Record(bool fromClient, const std::string& frame, bool droppe
   d.dropped = dropped;
   d.atMs = NowMs();
   std::lock_guard<std::mutex> lock(mutex_);
+  fromClient_ += fromClient;
   records_.push_back(std::move(d));
   changed_.notify_all();
 }
@@ -552,8 +554,12 @@ void TestImServer::Run() {
         if (pending_.empty() || pending_.front().dueMs > now) break;
         p = std::move(pending_.front());
         pending_.pop_front();
+        ++delivering_;
       }
       Deliver(p);
+      std::lock_guard<std::mutex> lock(mutex_);
+      --delivering_;
+      changed_.notify_all();
     }
   }
 }
@@ -566,6 +572,16 @@ std::vector<PeerImDatagram> TestImServer::Datagrams() {
 size_t TestImServer::RecordCount() {
   std::lock_guard<std::mutex> lock(mutex_);
   return records_.size();
+}
+
+size_t TestImServer::FromClientCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return fromClient_;
+}
+
+size_t TestImServer::Undelivered() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pending_.size() + held_.size() + static_cast<size_t>(delivering_);
 }
 
 std::vector<std::string> TestImServer::ReceivedTexts() {
@@ -586,6 +602,7 @@ int TestImServer::CountReceived(const std::function<bool(const std::string&)>& p
 void TestImServer::ClearRecords() {
   std::lock_guard<std::mutex> lock(mutex_);
   records_.clear();
+  fromClient_ = 0;
 }
 
 bool TestImServer::WaitFor(const std::function<bool()>& pred, int timeoutMs) {

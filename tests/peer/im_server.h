@@ -155,6 +155,12 @@ class TestImServer {
 
   std::vector<PeerImDatagram> Datagrams();
   size_t RecordCount();
+  // Datagrams from the client taken in since Start or ClearRecords, dropped
+  // ones included.
+  size_t FromClientCount();
+  // Datagrams routed and not yet delivered: queued, delayed, held back or
+  // being delivered. 0 once everything taken in is answered and sent on.
+  size_t Undelivered();
   // Valid texts that the client sent and that no rule dropped, in order.
   std::vector<std::string> ReceivedTexts();
   // How many delivered client texts satisfy pred.
@@ -206,6 +212,8 @@ class TestImServer {
   std::map<std::string, int> seen_;  // occurrences of each frame, per direction
   std::deque<Pending> pending_;  // ordered by due time
   std::vector<Pending> held_;    // reordered: released after the next datagram
+  int delivering_ = 0;           // taken from pending_, Deliver not yet done
+  size_t fromClient_ = 0;        // records from the client
   std::vector<PeerImDatagram> records_;
   int nextId_ = 1;
   PeerImLoginAnswer loginAnswer_ = PeerImLoginAnswer::kAccept;

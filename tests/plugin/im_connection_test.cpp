@@ -37,7 +37,7 @@ TEST_F(IMConnectionTest, HttpLoginResultsGiveTheirEventsAndStates) {
     size_t before = Count(_EVENT_LOGIN_FAIL);
     int logins = httpLogins_.load();
     host_.MakeRegister();
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Quiet());
     EXPECT_EQ(httpLogins_.load(), logins + 1);
     auto failures = host_.EventsOf(_EVENT_LOGIN_FAIL);
     if (c.status < 0) {
@@ -50,7 +50,6 @@ TEST_F(IMConnectionTest, HttpLoginResultsGiveTheirEventsAndStates) {
     }
     EXPECT_EQ(Connection().State(), c.state);
   }
-  Quiet();
   EXPECT_EQ(peer_.RecordCount(), 0u) << "nothing is probed after a failed HTTP login";
   EXPECT_EQ(Posts().size(), 0u);
 }
@@ -101,14 +100,13 @@ TEST_F(IMConnectionTest, FreshLoginIsCheckedByTokenAndAStaleOneLogsInAgain) {
   // Refused token: failed, the session reset, nothing logs in any more.
   SetTokenReply(kInvalidToken);
   host_.MakeRegister();
-  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Quiet());
   ASSERT_EQ(Count(_EVENT_LOGIN_FAIL), 1u);
   EXPECT_EQ(host_.EventsOf(_EVENT_LOGIN_FAIL)[0].status, 7);
   EXPECT_EQ(Connection().State(), kConnectionFailed);
   EXPECT_EQ(SessionState(), kSessionNone);
   peer_.SendText("t");
   ASSERT_TRUE(Seconds(60));
-  Quiet();
   EXPECT_EQ(peer_.Logins().size(), 2u);
   EXPECT_EQ(Count(_EVENT_RELOGIN_SUCCESS), 0u);
   EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
@@ -142,7 +140,7 @@ TEST_F(IMConnectionTest, TokenCheckAsksTheUserServiceOverHttp) {
   host_.MakeRegister();
   ASSERT_TRUE(host_.WaitForCount(_EVENT_LOGIN_FAIL, 1));
   EXPECT_EQ(host_.EventsOf(_EVENT_LOGIN_FAIL)[0].status, 7);
-  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Quiet());
   EXPECT_EQ(Connection().State(), kConnectionFailed);
   EXPECT_EQ(httpLogins_.load(), 1);
   auto requests = http.Requests();
@@ -164,13 +162,12 @@ TEST_F(IMConnectionTest, InvalidTokenOnNetworkUpResetsTheSession) {
   host_.SetSocketStatus(1);
   ASSERT_TRUE(host_.WaitForCount(_EVENT_LOGIN_FAIL, 1));
   EXPECT_EQ(host_.EventsOf(_EVENT_LOGIN_FAIL)[0].status, 7);
-  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Quiet());
   EXPECT_EQ(Connection().State(), kConnectionFailed);
   EXPECT_EQ(SessionState(), kSessionNone);
 
   peer_.SendText("t");  // an answer to an older login
   ASSERT_TRUE(Seconds(60));
-  Quiet();
   EXPECT_EQ(peer_.Logins().size(), 1u);
   EXPECT_EQ(Count(_EVENT_RELOGIN_SUCCESS), 0u);
   EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 0);
@@ -180,7 +177,7 @@ TEST_F(IMConnectionTest, WaitingStateRegistersAgainEveryTwoMinutesUnlessForced) 
   // Forced: a failed register is never retried by the timer or network-up.
   loginResult_ = 4;
   host_.MakeRegister();
-  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Quiet());
   EXPECT_EQ(Connection().State(), kConnectionWaiting);
   ASSERT_TRUE(Seconds(240));
   host_.SetNetworkState(1);
@@ -190,7 +187,7 @@ TEST_F(IMConnectionTest, WaitingStateRegistersAgainEveryTwoMinutesUnlessForced) 
   // Not forced: network-up registers at once, and restarts the two minutes.
   SetForce(0);
   host_.SetNetworkState(1);
-  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Quiet());
   EXPECT_EQ(httpLogins_.load(), 2);
   ASSERT_TRUE(Seconds(119));
   EXPECT_EQ(httpLogins_.load(), 2);
@@ -200,10 +197,7 @@ TEST_F(IMConnectionTest, WaitingStateRegistersAgainEveryTwoMinutesUnlessForced) 
 
   loginResult_ = 0;
   ASSERT_TRUE(Seconds(120));
-  ASSERT_TRUE(WaitReal([&] {
-    Seconds(1);
-    return Count(_EVENT_LOGIN_SUCCESS) == 1;
-  }));
+  ASSERT_TRUE(SecondsUntil([&] { return Count(_EVENT_LOGIN_SUCCESS) == 1; }, 3));
   EXPECT_EQ(httpLogins_.load(), 4);
   EXPECT_EQ(Connection().State(), kConnectionRegistered);
 }
@@ -213,7 +207,7 @@ TEST_F(IMConnectionTest, FirstAutomaticRetryCountsFromTheThreadStart) {
   loginResult_ = 4;
   ASSERT_TRUE(Seconds(100));
   host_.MakeRegister();
-  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Quiet());
   EXPECT_EQ(httpLogins_.load(), 1);
   ASSERT_TRUE(Seconds(19));
   EXPECT_EQ(httpLogins_.load(), 1);
@@ -231,16 +225,14 @@ TEST_F(IMConnectionTest, HostWithOnlyLoopbackLogsInAndLosingItGoesOffline) {
   ASSERT_TRUE(Seconds(1));
   ASSERT_EQ(Count(_EVENT_RELOGIN_FAIL), 1u);
   EXPECT_EQ(SessionState(), kSessionOffline);
-  Quiet();
   size_t probes = peer_.SessionCounts().probes;
   ASSERT_TRUE(Seconds(10));
-  Quiet();
   EXPECT_EQ(peer_.SessionCounts().probes, probes) << "no address, no probe";
   EXPECT_EQ(Connection().LocalAddress(), "");
 
   SetAddresses({"127.0.0.1"});
   ASSERT_TRUE(Seconds(10));
-  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_SUCCESS, 1));
+  ASSERT_EQ(Count(_EVENT_RELOGIN_SUCCESS), 1u);
   EXPECT_EQ(Connection().LocalAddress(), "127.0.0.1");
 }
 
@@ -254,7 +246,7 @@ TEST_F(IMConnectionTest, HostWithoutAddressesSendsNothingAndWaits) {
   for (const Case& c : cases) {
     SetForce(c.force);
     host_.MakeRegister();
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Quiet());
     EXPECT_EQ(Connection().State(), kConnectionWaiting);
     EXPECT_EQ(Connection().LocalAddress(), "");
     auto failures = host_.EventsOf(_EVENT_LOGIN_FAIL);
@@ -264,7 +256,6 @@ TEST_F(IMConnectionTest, HostWithoutAddressesSendsNothingAndWaits) {
     }
     before = failures.size();
   }
-  Quiet();
   EXPECT_EQ(peer_.RecordCount(), 0u);
 }
 
@@ -273,14 +264,14 @@ TEST_F(IMConnectionTest, SilentServerMakesTheProbeGiveUpAfterTenSeconds) {
   SetForce(0);
   peer_.SetSilent(true);
   host_.MakeRegister();
-  ASSERT_TRUE(peer_.WaitFor([&] { return peer_.SessionCounts().probes == 10; }));
+  ASSERT_TRUE(Quiet());
+  EXPECT_EQ(peer_.SessionCounts().probes, 10);
   ASSERT_TRUE(Seconds(9));
   EXPECT_EQ(Count(_EVENT_LOGIN_FAIL), 0u);
   ASSERT_TRUE(Seconds(1));
   ASSERT_EQ(Count(_EVENT_LOGIN_FAIL), 1u);
   EXPECT_EQ(host_.EventsOf(_EVENT_LOGIN_FAIL)[0].status, 4);
   EXPECT_EQ(Connection().State(), kConnectionWaiting);
-  Quiet();
   EXPECT_EQ(peer_.SessionCounts().probes, 10) << "one round of ten probes";
 }
 
@@ -308,14 +299,14 @@ TEST_F(IMConnectionTest, ReleaseStopsWithinAHundredMillisecondsInEveryState) {
        [&] {
          peer_.SetSilent(true);
          host_.MakeRegister();
-         ASSERT_TRUE(peer_.WaitFor([&] { return peer_.SessionCounts().probes >= 10; }));
-         ASSERT_TRUE(Settle());
+         ASSERT_TRUE(Quiet());
+         ASSERT_GE(peer_.SessionCounts().probes, 10);
        }},
       {"pausing before the login",
        [&] {
          host_.MakeRegister();
-         ASSERT_TRUE(WaitReal([&] { return Connection().State() == kConnectionRegistered; }));
-         ASSERT_TRUE(Settle());
+         ASSERT_TRUE(Quiet());
+         ASSERT_EQ(Connection().State(), kConnectionRegistered);
        }},
       {"logging in with resends pending",
        [&] {
@@ -324,7 +315,7 @@ TEST_F(IMConnectionTest, ReleaseStopsWithinAHundredMillisecondsInEveryState) {
          ASSERT_TRUE(SendRegister());
          ASSERT_TRUE(Seconds(5));
          auto isLogin = [](const std::string& text) { return text.find("\"register\"") != std::string::npos; };
-         ASSERT_TRUE(peer_.WaitFor([&] { return peer_.CountReceived(isLogin) >= 2; })) << "resent";
+         ASSERT_GE(peer_.CountReceived(isLogin), 2) << "resent";
        }},
       {"online", [&] { ASSERT_TRUE(LogIn()); }},
       {"retrying the probe after network-up",
@@ -332,7 +323,7 @@ TEST_F(IMConnectionTest, ReleaseStopsWithinAHundredMillisecondsInEveryState) {
          ASSERT_TRUE(LogIn());
          host_.SetSocketStatus(0);
          ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1));
-         ASSERT_TRUE(Settle());
+         ASSERT_TRUE(Quiet());
          peer_.SetSilent(true);
          host_.SetSocketStatus(1);
          ASSERT_TRUE(Seconds(12));
@@ -353,11 +344,13 @@ TEST_F(IMConnectionTest, ReleaseStopsWithinAHundredMillisecondsInEveryState) {
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, PromptLimit(100))
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    // A letter that reaches the old socket's port finds no thread to take it.
+    size_t sent = peer_.RecordCount();
     peer_.SendText("t");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(peer_.WaitFor([&] { return peer_.RecordCount() > sent; }));
     EXPECT_EQ(host_.Events().size(), events) << "nothing arrives after Release";
     std::lock_guard<std::mutex> lock(mutex_);
-    addresses_.reset();
+    addresses_ = {"127.0.0.1"};
   }
 }
 

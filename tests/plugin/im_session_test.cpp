@@ -13,7 +13,7 @@ class IMSessionTest : public IMLoginFixture {};
 TEST_F(IMSessionTest, RegisterSendsTheSignedLoginAndRaisesTheSummaryOnAcceptance) {
   std::vector<std::string> pushes;
   std::mutex pushMutex;
-  Connection().SetPushHandler([&](const std::string& text, const std::string& host, int port) {
+  OnPush([&](const std::string& text, const std::string& host, int port) {
     std::lock_guard<std::mutex> lock(pushMutex);
     pushes.push_back(text);
     EXPECT_EQ(host, "127.0.0.1");
@@ -58,7 +58,7 @@ TEST_F(IMSessionTest, RegisterSendsTheSignedLoginAndRaisesTheSummaryOnAcceptance
     std::lock_guard<std::mutex> lock(pushMutex);
     return !pushes.empty() && pushes.back() == push;
   }));
-  Quiet();
+  ASSERT_TRUE(Quiet());
   EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 1u);
   EXPECT_EQ(Count(_EVENT_RELOGIN_SUCCESS), 0u);
   std::lock_guard<std::mutex> lock(pushMutex);
@@ -87,13 +87,11 @@ TEST_F(IMSessionTest, RefusedLoginFailsThenReloginsEveryTenSecondsUntilAccepted)
   // Offline: a re-login every 10 s after the login; each refusal is silent.
   for (int round = 2; round <= 3; ++round) {
     ASSERT_TRUE(Seconds(9));
-    Quiet();
     EXPECT_EQ(peer_.Logins().size(), static_cast<size_t>(round - 1));
     ASSERT_TRUE(Seconds(1));
-    ASSERT_TRUE(peer_.WaitFor([&] { return peer_.Logins().size() == static_cast<size_t>(round); }));
-    ASSERT_TRUE(WaitReal([&] { return SessionState() == kSessionOffline; }));
+    ASSERT_EQ(peer_.Logins().size(), static_cast<size_t>(round));
+    EXPECT_EQ(SessionState(), kSessionOffline);
   }
-  Quiet();
   EXPECT_EQ(Count(_EVENT_LOGIN_FAIL), 1u);
   EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
 
@@ -120,7 +118,6 @@ TEST_F(IMSessionTest, UnansweredLoginTimesOutAfterTwoMinutes) {
     peer_.SetLoginAnswer(PeerImLoginAnswer::kNone);
     ASSERT_TRUE(SendRegister());
     ASSERT_TRUE(Seconds(c.answerAfter > 0 ? c.answerAfter : 119));
-    Quiet();
     EXPECT_EQ(Count(_EVENT_LOGIN_FAIL), fail);
     if (c.answerAfter > 0) {
       peer_.SendText("t");
@@ -132,7 +129,6 @@ TEST_F(IMSessionTest, UnansweredLoginTimesOutAfterTwoMinutes) {
       // Too late: the timed-out session ignores the answer.
       peer_.SendText("t");
       ASSERT_TRUE(Seconds(30));
-      Quiet();
       EXPECT_EQ(SessionState(), kSessionLoginTimedOut);
       EXPECT_EQ(peer_.Logins().size(), logins + 1) << "nothing more until the next register";
     }
@@ -148,7 +144,6 @@ TEST_F(IMSessionTest, NinetySecondsOfSilenceGoOfflineAndReloginBringsItBack) {
   ASSERT_TRUE(LogIn());
   peer_.SetSilent(true);
   ASSERT_TRUE(Seconds(89));
-  Quiet();
   EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
   ASSERT_TRUE(Seconds(1));
   ASSERT_EQ(Count(_EVENT_RELOGIN_FAIL), 1u);
@@ -161,13 +156,12 @@ TEST_F(IMSessionTest, NinetySecondsOfSilenceGoOfflineAndReloginBringsItBack) {
   peer_.SetLoginAnswer(PeerImLoginAnswer::kRefuse);
   for (size_t logins = 2; logins <= 3; ++logins) {
     ASSERT_TRUE(Seconds(10));
-    ASSERT_TRUE(peer_.WaitFor([&] { return peer_.Logins().size() == logins; }));
-    ASSERT_TRUE(WaitReal([&] { return SessionState() == kSessionOffline; }));
+    ASSERT_EQ(peer_.Logins().size(), logins);
+    EXPECT_EQ(SessionState(), kSessionOffline);
   }
   peer_.SetLoginAnswer(PeerImLoginAnswer::kAccept);
   ASSERT_TRUE(Seconds(10));
-  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_SUCCESS, 1));
-  Quiet();
+  ASSERT_EQ(Count(_EVENT_RELOGIN_SUCCESS), 1u);
   EXPECT_EQ(peer_.Logins().size(), 4u);
   EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 1u);
   EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 1u);
@@ -186,11 +180,6 @@ TEST_F(IMSessionTest, KeepAlivesThenUnregisterSendsFiveLogoutsAndNothingMore) {
   for (const Step& s : steps) {
     ASSERT_TRUE(Seconds(s.seconds - at));
     at = s.seconds;
-    peer_.WaitFor([&] {
-      auto c = peer_.SessionCounts();
-      return c.keepAlives == s.a && c.reports == s.r;
-    });
-    Quiet();
     auto counts = peer_.SessionCounts();
     EXPECT_EQ(counts.keepAlives, s.a) << s.seconds;
     EXPECT_EQ(counts.reports, s.r) << s.seconds;
@@ -200,24 +189,22 @@ TEST_F(IMSessionTest, KeepAlivesThenUnregisterSendsFiveLogoutsAndNothingMore) {
   EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
 
   host_.MakeUnRegister();
-  ASSERT_TRUE(peer_.WaitFor([&] { return peer_.SessionCounts().logouts == 5; }));
+  ASSERT_TRUE(Quiet());
+  EXPECT_EQ(peer_.SessionCounts().logouts, 5);
   EXPECT_EQ(CountAtPeer([](const std::string& t) { return t == "R1alice@vorda"; }), 5);
   EXPECT_EQ(SessionState(), kSessionNone);
-  Quiet();
-  size_t fromClient = peer_.ReceivedTexts().size();
+  int fromClient = ClientTexts();
   ASSERT_TRUE(Seconds(120));
   host_.MakeUnRegister();  // nothing to log out from
   ASSERT_TRUE(Seconds(1));
-  Quiet();
-  EXPECT_EQ(peer_.ReceivedTexts().size(), fromClient);
+  EXPECT_EQ(ClientTexts(), fromClient);
   EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
 }
 
 TEST_F(IMSessionTest, NetworkDownGoesOfflineAndNetworkUpLogsInAgainAtOnce) {
   ASSERT_TRUE(LogIn());
   host_.SetNetworkState(0);  // ignored while logged in
-  ASSERT_TRUE(Settle());
-  Quiet();
+  ASSERT_TRUE(Quiet());
   EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
 
   host_.SetSocketStatus(0);
@@ -225,8 +212,7 @@ TEST_F(IMSessionTest, NetworkDownGoesOfflineAndNetworkUpLogsInAgainAtOnce) {
   EXPECT_EQ(SessionState(), kSessionOffline);
   EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 0);
   host_.SetSocketStatus(0);  // already offline: nothing more
-  ASSERT_TRUE(Settle());
-  Quiet();
+  ASSERT_TRUE(Quiet());
   EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 1u);
 
   // Up: token check, re-probe and re-login without waiting for the timer.
@@ -242,21 +228,17 @@ TEST_F(IMSessionTest, NetworkUpRetriesTheProbeFiveTimesASecondApart) {
   ASSERT_TRUE(LogIn());
   host_.SetSocketStatus(0);
   ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1));
-  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Quiet());
   peer_.SetSilent(true);
   host_.SetSocketStatus(1);
   // Each unanswered probe waits ten seconds, then one second's pause: the
   // fifth try ends the attempt; the sixth second's worth of probing is the
   // timer's own 10-second re-probe.
   ASSERT_TRUE(Seconds(5 * 11));
-  Quiet();
   EXPECT_EQ(peer_.Logins().size(), 1u);
   EXPECT_EQ(SessionState(), kSessionOffline);
   peer_.SetSilent(false);
-  ASSERT_TRUE(WaitReal([&] {
-    Seconds(1);
-    return Count(_EVENT_RELOGIN_SUCCESS) == 1;
-  }));
+  ASSERT_TRUE(SecondsUntil([&] { return Count(_EVENT_RELOGIN_SUCCESS) == 1; }, 11));
   EXPECT_EQ(SessionState(), kSessionOnline);
 }
 
@@ -267,11 +249,7 @@ TEST_F(IMSessionTest, LoginCompletesThroughResendsWhenThirtyPercentIsDropped) {
   peer_.AddRule({PeerImDirection::kIn, PeerImMatch::kAll, PeerImAction::kDrop, 1, 0.3});
   peer_.AddRule({PeerImDirection::kOut, PeerImMatch::kResponses, PeerImAction::kDrop, 1, 0.3});
   host_.MakeRegister();
-  ASSERT_TRUE(WaitReal([&] {
-    Seconds(1);
-    return Count(_EVENT_LOGIN_SUCCESS) == 1;
-  }, 60000));
-  Quiet();
+  ASSERT_TRUE(SecondsUntil([&] { return Count(_EVENT_LOGIN_SUCCESS) == 1; }, 100));
   EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 1u);
   EXPECT_EQ(Count(_EVENT_LOGIN_FAIL), 0u);
   for (const auto& login : peer_.Logins()) EXPECT_TRUE(login.keyValid);
@@ -293,7 +271,7 @@ TEST_F(IMSessionTest, AnOnlineSessionStaysUpUnderManyLettersFromTheProcessingThr
   ASSERT_TRUE(Seconds(200));
   stop = true;
   letters.join();
-  Quiet();
+  ASSERT_TRUE(Quiet());
   EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 1u);
   EXPECT_EQ(Count(_EVENT_RELOGIN_SUCCESS), 0u);
   EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);

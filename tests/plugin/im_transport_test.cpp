@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -77,6 +78,10 @@ class IMTransportTest : public testing::Test {
     client_ = std::make_unique<TIMClient>(
         [this](const std::string& text, const std::string& host, int port) {
           std::lock_guard<std::mutex> lock(mutex_);
+          if (text == kMarker) {
+            ++markers_;
+            return;
+          }
           dispatched_.push_back(text);
           EXPECT_EQ(host, "127.0.0.1");
           EXPECT_EQ(port, peer_.Port());
@@ -96,6 +101,7 @@ class IMTransportTest : public testing::Test {
     }));
     ASSERT_TRUE(peer_.WaitFor([&] { return CountAtPeer("o") == probes; }));
     peer_.ClearRecords();
+    sentBefore_ = IMDatagramsSent();
   }
 
   int HandOverSocket() {
@@ -129,28 +135,49 @@ class IMTransportTest : public testing::Test {
       ASSERT_TRUE(WaitUntil([&] { return client_->ResendCtrl()->Tick() != tick; }));
     }
   }
-  // Waits until neither side has seen a datagram for 30 ms of real time.
+  // Every datagram the client sent has reached the peer (dropped by a rule
+  // or taken in), and the peer has answered and sent on everything.
+  bool PeerCaughtUp() {
+    if (peer_.Undelivered() != 0) return false;
+    int64_t in = static_cast<int64_t>(peer_.FromClientCount());
+    return in == IMDatagramsSent() - sentBefore_ && peer_.Undelivered() == 0;
+  }
+  // Until nothing is on its way: the peer has everything the client sent
+  // and has sent on all it had to, and a marker letter sent after that has
+  // been handed on, so the client has taken in everything before it (a
+  // marker that a drop rule takes is sent again). Repeated until a round
+  // hands nothing on and makes the client send nothing.
   void Settle() {
-    size_t seen = 0, handed = 0;
-    auto quietSince = std::chrono::steady_clock::now();
     for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      size_t s = peer_.RecordCount(), h = DispatchedCount();
-      if (s != seen || h != handed) {
-        seen = s;
-        handed = h;
-        quietSince = std::chrono::steady_clock::now();
-      } else if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(30)) {
-        return;
+      size_t handed = DispatchedCount();
+      int64_t sent = IMDatagramsSent();
+      ASSERT_TRUE(WaitUntil([&] { return PeerCaughtUp(); }));
+      int markers = Markers();
+      for (bool dropped = true; dropped;) {
+        size_t records = peer_.RecordCount();
+        peer_.SendText(kMarker);
+        std::vector<PeerImDatagram> d = peer_.Datagrams();
+        dropped = std::any_of(d.begin() + static_cast<long>(records), d.end(),
+                              [](const PeerImDatagram& x) { return x.dropped && x.text == kMarker; });
       }
+      ASSERT_TRUE(WaitUntil([&] { return Markers() > markers; }));
+      if (DispatchedCount() == handed && IMDatagramsSent() == sent) return;
     }
   }
+  int Markers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return markers_;
+  }
 
+  // A letter: handed on without an acknowledgement; kept out of dispatched_.
+  static constexpr const char* kMarker = "~settled";
   TManualClock clock_;
   TestImServer peer_;
   std::atomic<bool> exiting_{false};
   std::mutex mutex_;
   std::vector<std::string> dispatched_;
+  int markers_ = 0;
+  int64_t sentBefore_ = 0;
   std::unique_ptr<TIMClient> client_;
 };
 
@@ -273,6 +300,34 @@ TEST_F(IMTransportTest, AcknowledgedRequestIsNeverSentAgain) {
   Seconds(30);
   Settle();
   EXPECT_EQ(CountAtPeer(request), 1);
+  EXPECT_EQ(client_->ResendCtrl()->FreeCount(), 500);
+}
+
+// On loopback the server can answer before the send call has returned: the
+// request is tracked before it goes out, so that response acknowledges it.
+TEST_F(IMTransportTest, ResponseHandedOnBeforeTheSendReturnsStillAcknowledges) {
+  const std::string request = Request("r3@10.0.0.1");
+  std::atomic<bool> answered{false};
+  StartClient(500, 500, [&](const std::string& text, const std::string&, int, int received) {
+    if (received || text != request || answered.exchange(true)) return 1;
+    // Still inside the send: the response arrives and is handed on.
+    PeerImEnvelope response;
+    response.kind = 2;
+    response.status = 1;
+    response.id = "r3@10.0.0.1";
+    response.transid = "t-r3@10.0.0.1";
+    response.from = "me@vorda";
+    response.to = "server";
+    peer_.SendEnvelope(response);
+    EXPECT_TRUE(WaitDispatched(1));
+    return 1;
+  });
+  peer_.SetAutoAck(false);
+  client_->SendReliable(request, "127.0.0.1", peer_.Port());
+  ASSERT_TRUE(answered);
+  Seconds(30);
+  Settle();
+  EXPECT_EQ(CountAtPeer(request), 1) << "resent although acknowledged";
   EXPECT_EQ(client_->ResendCtrl()->FreeCount(), 500);
 }
 

@@ -1,8 +1,9 @@
 // A test host with a running engine whose IM controller logs in against the
 // test peer's IM server on 127.0.0.1, protocol time on a manual clock. The
 // HTTP side of the register flow is scripted: the login result, the token
-// check's reply, the login summary and, when a test sets them, the host's
-// addresses.
+// check's reply, the login summary and the host's addresses (loopback unless
+// a test sets others). Tests wait only on the clock and on what the peer,
+// the client and the host show (Quiet), never on real-time silence.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,8 @@ class IMLoginFixture : public testing::Test {
     SetClock(&clock_);
     ASSERT_TRUE(peer_.Start());
     peer_.SetSessionSide(true);
+    // Earlier tests of this process have stopped sending: their engines are gone.
+    sentBefore_ = IMDatagramsSent();
     StartHost();
   }
   void TearDown() override {
@@ -55,6 +58,23 @@ class IMLoginFixture : public testing::Test {
     host_.SetDeviceType(1);
     SetForce(force_);
     Connection().SetLoginHooks(Hooks());
+    Connection().SetPushHandler([this](const std::string& text, const std::string& host, int port) {
+      if (text.find(kMarkerType) != std::string::npos) {
+        ++markersArrived_;
+        return;
+      }
+      TIMDispatchCallBack forward;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        forward = onPush_;
+      }
+      if (forward) forward(text, host, port);
+    });
+  }
+  // Where the pushes that reach the client go (Quiet's markers excluded).
+  void OnPush(TIMDispatchCallBack handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    onPush_ = std::move(handler);
   }
   void SetForce(int force) {
     force_ = force;
@@ -92,10 +112,8 @@ class IMLoginFixture : public testing::Test {
     }
     hooks.loginSummary = [] { return std::string(kSummary); };
     std::lock_guard<std::mutex> lock(mutex_);
-    if (addresses_) {
-      std::vector<std::string> list = *addresses_;
-      hooks.localAddresses = [list] { return list; };
-    }
+    std::vector<std::string> list = addresses_;
+    hooks.localAddresses = [list] { return list; };
     return hooks;
   }
 
@@ -118,17 +136,60 @@ class IMLoginFixture : public testing::Test {
     }
     return true;
   }
-  // Until the command thread waits for a later clock time with nothing queued.
-  bool Settle() { return WaitReal([this] { return Connection().IsWaiting(); }); }
-  // Moves the clock on whole seconds, letting the command thread finish the
-  // work of each before the next.
-  // The resend thread visits once per second too.
-  bool Seconds(int n) {
-    for (int i = 0; i < n; ++i) {
-      if (!Settle()) {
-        ADD_FAILURE() << "the command thread is still busy before second " << i;
+  // Every datagram the client sent has reached the peer (dropped by a rule
+  // or taken in), and the peer has answered and sent on everything.
+  bool PeerCaughtUp() {
+    if (peer_.Undelivered() != 0) return false;
+    int64_t in = static_cast<int64_t>(peer_.FromClientCount());
+    return in == IMDatagramsSent() - sentBefore_ && peer_.Undelivered() == 0;
+  }
+  // Until nothing is on its way: the command thread waits for a later clock
+  // time with nothing queued, the peer has answered everything the client
+  // sent, and a marker push that the peer sent after those answers has
+  // reached the client's push handler, so the client has taken them all in.
+  // Repeated until a round raises no event and makes the client send nothing
+  // beyond the marker's acknowledgement. The peer must not drop or delay its
+  // own requests.
+  bool Quiet() {
+    for (int round = 0; round < 100; ++round) {
+      size_t events = host_.Events().size();
+      int64_t sent = IMDatagramsSent();
+      int markers = markersSent_;
+      auto idle = [this] { return Connection().IsWaiting() && PeerCaughtUp(); };
+      if (!WaitReal(idle)) {
+        ADD_FAILURE() << "still busy: the command thread " << (Connection().IsWaiting() ? "waits" : "works")
+                      << ", the client sent " << IMDatagramsSent() - sentBefore_ << " datagrams";
         return false;
       }
+      // Only a client whose socket is the one the peer writes to can take
+      // the marker in; without one nothing the peer sends reaches it.
+      int port = Connection().Client()->LocalPort();
+      if (port != 0 && port == peer_.ClientPort()) {
+        PeerImEnvelope marker;
+        marker.Parse(peer_.SendPush(kAccount, kMarkerType, {}));
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          markerIds_.insert(marker.id);
+        }
+        ++markersSent_;
+        if (!WaitReal([&] { return markersArrived_.load() == markersSent_; }) || !WaitReal(idle)) {
+          ADD_FAILURE() << "the marker push did not come through";
+          return false;
+        }
+      }
+      if (host_.Events().size() == events && IMDatagramsSent() - sent == markersSent_ - markers &&
+          Connection().IsWaiting())
+        return true;
+    }
+    ADD_FAILURE() << "the client never came to rest";
+    return false;
+  }
+  // Moves the clock on whole seconds, letting the client and the peer finish
+  // the work of each (Quiet) before the next. The resend thread visits once
+  // per second too.
+  bool Seconds(int n) {
+    for (int i = 0; i < n; ++i) {
+      if (!Quiet()) return false;
       const TVDResendCtrl* resends = Connection().Client()->ResendCtrl();
       int tick = resends->Tick();
       clock_.Advance(1000);
@@ -137,49 +198,43 @@ class IMLoginFixture : public testing::Test {
         return false;
       }
     }
-    return Settle();
+    return Quiet();
   }
-  // Until neither the peer nor the host has seen anything new for 30 ms of
-  // real time, and the command thread waits.
-  void Quiet() {
-    size_t seen = SIZE_MAX, events = SIZE_MAX;
-    auto since = std::chrono::steady_clock::now();
-    for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      size_t s = peer_.RecordCount(), e = host_.Events().size();
-      if (s != seen || e != events) {
-        seen = s;
-        events = e;
-        since = std::chrono::steady_clock::now();
-      } else if (std::chrono::steady_clock::now() - since > std::chrono::milliseconds(30) && Connection().IsWaiting()) {
-        return;
-      }
-    }
+  // Seconds, one at a time, until pred holds; false (and a failure) when it
+  // still does not after max seconds.
+  bool SecondsUntil(const std::function<bool()>& pred, int max) {
+    for (int i = 0; i < max && !pred(); ++i)
+      if (!Seconds(1)) return false;
+    if (pred()) return true;
+    ADD_FAILURE() << "not reached within " << max << " seconds";
+    return false;
   }
   size_t Count(int code) { return host_.EventsOf(code).size(); }
   // MakeRegister, then the clock moves on a second at a time until the
-  // peer has the session login: the clock then reads the login time.
+  // peer has the session login: the clock then reads the login time, and
+  // the acknowledgement and the answer have arrived, as they would within
+  // the first resend's three seconds.
   bool SendRegister() {
     size_t before = peer_.Logins().size();
     host_.MakeRegister();
-    for (int i = 0; i < 15; ++i) {
-      if (!Seconds(1)) return false;
-      if (peer_.WaitFor([&] { return peer_.Logins().size() > before; }, 50)) {
-        // The acknowledgement and the answer arrive before time moves on,
-        // as they would within the first resend's three seconds.
-        Quiet();
-        return true;
-      }
-    }
-    return false;
+    return SecondsUntil([&] { return peer_.Logins().size() > before; }, 15);
   }
   // SendRegister; true once event 100004 arrived.
   bool LogIn() {
     size_t before = Count(_EVENT_LOGIN_SUCCESS);
-    return SendRegister() && host_.WaitForCount(_EVENT_LOGIN_SUCCESS, before + 1) && Settle();
+    return SendRegister() && host_.WaitForCount(_EVENT_LOGIN_SUCCESS, before + 1) && Quiet();
   }
   // Texts the client sent, as the peer received them (drops excluded).
   int CountAtPeer(const std::function<bool(const std::string&)>& pred) { return peer_.CountReceived(pred); }
+  // How many texts the client sent, acknowledgements of Quiet's markers
+  // excluded.
+  int ClientTexts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return peer_.CountReceived([this](const std::string& t) {
+      PeerImEnvelope e;
+      return !(e.Parse(t) && e.kind == 2 && markerIds_.count(e.id));
+    });
+  }
 
   TManualClock clock_;
   TestImServer peer_;
@@ -190,6 +245,17 @@ class IMLoginFixture : public testing::Test {
   std::mutex mutex_;
   std::string tokenReply_;
   std::vector<Post> posts_;
-  std::optional<std::vector<std::string>> addresses_;
+  // The host's addresses as the probe sees them: loopback only unless a test
+  // sets others (the machine's own list is the end-to-end test's), so every
+  // probe reaches the peer.
+  std::vector<std::string> addresses_{"127.0.0.1"};
   bool realTokenCheck_ = false;  // the token check goes over HTTP
+  TIMDispatchCallBack onPush_;
+  // Quiet's bookkeeping: datagrams of the process sent before this test,
+  // marker pushes sent and arrived, marker ids.
+  static constexpr const char* kMarkerType = "quiet-marker";
+  int64_t sentBefore_ = 0;
+  int markersSent_ = 0;
+  std::atomic<int> markersArrived_{0};
+  std::set<std::string> markerIds_;
 };
