@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,30 +18,43 @@
 
 namespace {
 
-TEST(RegisterEndToEnd, PhoneLoginReachesTheIMServerAndIsAccepted) {
-  TestPeer http;
-  ASSERT_TRUE(http.Start());
-  TestImServer im;
-  ASSERT_TRUE(im.Start());
-  im.SetSessionSide(true);
-  TPeerLoginService service(http);
-  TPeerAccount account;
-  account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
-  service.AddAccount(account);
+// The service side (HTTP login service and IM server on the peer) and a host
+// with a fresh account database pointed at it.
+class RegisterEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(http.Start());
+    ASSERT_TRUE(im.Start());
+    im.SetSessionSide(true);
+    service = std::make_unique<TPeerLoginService>(http);
+    account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
+  }
+  // Adds the account to the service and opens its database in the host.
+  void OpenAccount() {
+    service->AddAccount(account);
+    host.Start();
+    host.SetServerInfo("127.0.0.1", http.HttpPort());
+    host.SetDeviceType(2);
+    ASSERT_EQ(host.SetDatabase(dir.File("VordaChat.db").c_str()), 2);
+  }
 
+  TestPeer http;
+  TestImServer im;
+  std::unique_ptr<TPeerLoginService> service;
+  TPeerAccount account;
   TempDir dir;
   TestHost host;
-  host.Start();
-  host.SetServerInfo("127.0.0.1", http.HttpPort());
-  host.SetDeviceType(2);
-  ASSERT_EQ(host.SetDatabase(dir.File("VordaChat.db").c_str()), 2);
+};
+
+TEST_F(RegisterEndToEnd, PhoneLoginReachesTheIMServerAndIsAccepted) {
+  OpenAccount();
   ASSERT_EQ(host.SetMobileLogin(account.phone.c_str(), account.nationCode.c_str(), account.verifyCode.c_str(),
                                 account.deviceId.c_str(), 1),
             1);
   ASSERT_EQ(host.MakeRegister(), 1);
 
   ASSERT_TRUE(host.WaitForCount(_EVENT_LOGIN_SUCCESS, 1, std::chrono::seconds(20)))
-      << "failures seen by the peer: " << service.Failures().size();
+      << "failures seen by the peer: " << service->Failures().size();
   HostEvent accepted = host.EventsOf(_EVENT_LOGIN_SUCCESS).at(0);
   EXPECT_NE(accepted.text.find("Tester"), std::string::npos) << "the login summary: " << accepted.text;
   EXPECT_EQ(host.LoginState(), 1);
@@ -49,7 +63,7 @@ TEST(RegisterEndToEnd, PhoneLoginReachesTheIMServerAndIsAccepted) {
   EXPECT_STREQ(host.GetMyName(), "Tester");
   EXPECT_EQ(GetAPIEngine()->GetServerAddress("USERSERVER"), "127.0.0.1:" + std::to_string(http.HttpPort()));
   ASSERT_EQ(im.Logins().size(), 1u);
-  EXPECT_TRUE(service.Failures().empty());
+  EXPECT_TRUE(service->Failures().empty());
   host.Release();
 }
 
@@ -57,25 +71,10 @@ TEST(RegisterEndToEnd, PhoneLoginReachesTheIMServerAndIsAccepted) {
 // logout the next login asks for its own account request: a QR login after a
 // phone login asks for the account info, a phone login after a ticket login
 // for the phone registration.
-TEST(RegisterEndToEnd, EachLoginKindAsksForItsOwnAccountRequest) {
-  TestPeer http;
-  ASSERT_TRUE(http.Start());
-  TestImServer im;
-  ASSERT_TRUE(im.Start());
-  im.SetSessionSide(true);
-  TPeerLoginService service(http);
-  TPeerAccount account;
-  account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
+TEST_F(RegisterEndToEnd, EachLoginKindAsksForItsOwnAccountRequest) {
   account.ucUserId = "qr-user-1";
   account.ticket = "ticket-1";
-  service.AddAccount(account);
-
-  TempDir dir;
-  TestHost host;
-  host.Start();
-  host.SetServerInfo("127.0.0.1", http.HttpPort());
-  host.SetDeviceType(2);
-  ASSERT_EQ(host.SetDatabase(dir.File("VordaChat.db").c_str()), 2);
+  OpenAccount();
 
   auto phone = [&] {
     return host.SetMobileLogin(account.phone.c_str(), account.nationCode.c_str(), account.verifyCode.c_str(),
@@ -107,7 +106,7 @@ TEST(RegisterEndToEnd, EachLoginKindAsksForItsOwnAccountRequest) {
     EXPECT_EQ(asked, std::vector<std::string>{round.path}) << round.what;
     ASSERT_EQ(host.MakeUnRegister(), 1);
   }
-  EXPECT_TRUE(service.Failures().empty()) << service.Failures().at(0);
+  EXPECT_TRUE(service->Failures().empty()) << service->Failures().at(0);
   host.Release();
 }
 
