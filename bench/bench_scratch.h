@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,6 +45,19 @@ class TBenchScratch {
     db.Close();
     Remove();
     db.Open(Db());
+  }
+  // A fresh account database with the full schema, opened as a bare SQLite
+  // connection with the layer's pragmas, for the raw reference paths. The
+  // caller closes it.
+  sqlite3* FreshRaw() const {
+    {
+      TDBManager schema;
+      Fresh(schema);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(Db().c_str(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
+    return db;
   }
 
  private:

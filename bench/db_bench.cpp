@@ -96,13 +96,7 @@ void BM_RawPreparedOneTransaction(benchmark::State& state) {
   TBenchScratch scratch("db_bench");
   for (auto _ : state) {
     state.PauseTiming();
-    {
-      TDBManager schema;
-      scratch.Fresh(schema);
-    }
-    sqlite3* db = nullptr;
-    sqlite3_open(scratch.Db().c_str(), &db);
-    sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
+    sqlite3* db = scratch.FreshRaw();
     state.ResumeTiming();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, kInsertMessage, -1, &stmt, nullptr);

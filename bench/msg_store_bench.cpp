@@ -77,13 +77,7 @@ void BM_RawPreparedInserts(benchmark::State& state) {
   TBenchScratch scratch("msg_store_bench");
   for (auto _ : state) {
     state.PauseTiming();
-    {
-      TDBManager schema;  // the same tables and indexes, then closed
-      scratch.Fresh(schema);
-    }
-    sqlite3* db = nullptr;
-    sqlite3_open(scratch.Db().c_str(), &db);
-    sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
+    sqlite3* db = scratch.FreshRaw();
     state.ResumeTiming();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db,
