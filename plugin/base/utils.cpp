@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,21 @@ std::string CutAtNthFromEnd(const std::string& text, char c, int n) {
     if (++seen == n) return i == 0 ? std::string() : text.substr(i + 1);
   }
   return std::string();
+}
+
+int64_t Atoi64Text(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+bool ParseInt64Text(const std::string& text, int64_t& value) {
+  size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  for (size_t k = i; k < text.size(); ++k) {
+    if (text[k] < '0' || text[k] > '9') return false;
+  }
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE) return false;
+  value = v;
+  return true;
 }
 
 int AtoiText(const std::string& text) {

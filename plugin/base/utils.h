@@ -49,6 +49,11 @@ std::string CutAtNthFromEnd(const std::string& text, char c, int n);
 // The leading decimal number of text as atoi reads it (blanks, sign,
 // digits), clamped to the 32-bit range; 0 when there is none.
 int AtoiText(const std::string& text);
+// The same reading in 64 bits (strtoll rules, clamped to the 64-bit range).
+int64_t Atoi64Text(const std::string& text);
+// A whole text that is an optional "-" and decimal digits fitting in 64 bits;
+// anything else (blanks, a sign alone, other bytes, overflow) is false.
+bool ParseInt64Text(const std::string& text, int64_t& value);
 
 // The "%d" text of value.
 std::string IntToText(int32_t value);

@@ -55,7 +55,7 @@ struct TEngineSession {
   std::string appInfo3;
   std::string openChat;
   std::string redPacketUrl;  // "redurl" of the last login reply
-  std::string reviewText;    // "APPLE_AUDIT_INFO" of the system configuration
+  std::string auditInfo;    // "APPLE_AUDIT_INFO" of the system configuration
 };
 
 // A read-only view of the engine's session. Every read takes the session

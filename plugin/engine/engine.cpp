@@ -183,8 +183,8 @@ std::string TAPIEngine::RewriteUrl(const std::string& url) const {
   static const char* const kReviewedPaths[] = {"/public/info/querycurrency.do", "/ucproxy/app/querybalance.do",
                                                "/ucproxy/app/imbalance.do", "/ucproxy/app/assetssurplus.do"};
   TEngineSession s = Session();
-  if (s.appInfo1.empty() || s.reviewText.empty()) return url;
-  auto has = [&](const std::string& part) { return s.reviewText.find(part) != std::string::npos; };
+  if (s.appInfo1.empty() || s.auditInfo.empty()) return url;
+  auto has = [&](const std::string& part) { return s.auditInfo.find(part) != std::string::npos; };
   if (!has(s.appInfo1) || !has(s.appInfo2) || !has(s.appInfo3)) return url;
   for (const char* path : kReviewedPaths)
     if (url.find(path) != std::string::npos)

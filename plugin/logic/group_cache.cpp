@@ -8,7 +8,7 @@
 #include "base/utils.h"
 #include "db/db_manager.h"
 #include "im/session_store.h"
-#include "logic/command_reply.h"
+#include "logic/service_reply.h"
 #include "net/http_task_manager.h"
 
 namespace {
@@ -202,7 +202,7 @@ std::string GroupJson(const std::string& groupId, const TGroupInfo& g) {
 }
 
 // The group of a "getinfo" reply with code 1.
-TGroupInfo RecordFromReply(const std::string& groupId, const TCommandReply& reply, const std::string& text) {
+TGroupInfo RecordFromReply(const std::string& groupId, const TServiceReply& reply, const std::string& text) {
   TGroupInfo g;
   g.groupid = groupId;
   g.version = reply.GetInt("version");
@@ -367,8 +367,8 @@ void TGroupCache::RequestGroupInfo(const std::string& groupId, int knownState) {
   const std::string url = THttpTaskManager::BuildAccountURL("/group/info/process.do", groupId, "GROUPSERVER");
   int error = 0;
   const std::string text = http.SyncPost(url, body, error);
-  TCommandReply reply(text);
-  if (!reply.parsed) return;
+  TServiceReply reply(text);
+  if (!reply.ok) return;
   if (reply.code == kGoneCode) {
     TGroupInfo gone;
     gone.groupid = groupId;

@@ -22,21 +22,6 @@ constexpr char kInsertOutgoing[] =
     "remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,sendtime,fwflag) "
     "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) returning id";
 
-// A server message id given as text: an optional "-" and decimal digits that
-// fit in 64 bits. Anything else is no id.
-bool ParseMessageId(const std::string& text, int64_t& id) {
-  size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
-  if (i == text.size()) return false;
-  for (size_t k = i; k < text.size(); ++k) {
-    if (text[k] < '0' || text[k] > '9') return false;
-  }
-  errno = 0;
-  const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (errno == ERANGE) return false;
-  id = value;
-  return true;
-}
-
 }  // namespace
 
 TMsgHandler::TMsgHandler(THttpTaskManager& manager, TMsgSession session)
@@ -120,7 +105,7 @@ int TMsgHandler::InsertOutgoingMsg(int msgtype, const std::string& touser, const
 int TMsgHandler::SetSendDone(int rowId, const std::string& msgidText, int64_t serialid, const std::string& time,
                              const std::string& content, const std::string& remark) {
   int64_t msgid = 0;
-  if (!session_.db || !ParseMessageId(msgidText, msgid) || time.empty()) return 0;
+  if (!session_.db || !ParseInt64Text(msgidText, msgid) || time.empty()) return 0;
   BaseDBManager& db = *session_.db;
   db.Exec(TSqlStatement{"update vd_messagenew set crtime=? where msgid=? and isservice=0", {time, rowId}});
 

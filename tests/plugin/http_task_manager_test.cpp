@@ -179,7 +179,7 @@ TEST_F(HttpTasks, ReviewRewriteMarksBalanceQueriesOnlyWhenTheReviewTextMatches) 
   std::string url = peer.HttpBase() + "/ucproxy/app/imbalance.do?coin=1";
   host.SetAppInfo("os", "", "2.0");
   host.SendGet(host.CreateDialogID(), url.c_str());
-  engine().UpdateSession([](TEngineSession& s) { s.reviewText = "review: os 2.0"; });
+  engine().UpdateSession([](TEngineSession& s) { s.auditInfo = "review: os 2.0"; });
   host.AnswerOf(_REQUEST_HTTP_SENDGET, host.SendGet(host.CreateDialogID(), url.c_str()));
   host.AnswerOf(_REQUEST_HTTP_SENDPOST,
            host.SendPost(host.CreateDialogID(), (peer.HttpBase() + "/ucproxy/app/imbalance.do").c_str(), "{}"));

@@ -157,6 +157,34 @@ TEST(IntText, Cases) {
   EXPECT_EQ(AtoiText("-7"), -7);
   EXPECT_EQ(AtoiText("x1"), 0);
   EXPECT_EQ(AtoiText("99999999999"), 2147483647);
+  EXPECT_EQ(Atoi64Text(" 1099511627776x"), int64_t{1} << 40);
+}
+
+TEST(ParseInt64Text, WholeTextOnly) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"1099511627776", true, int64_t{1} << 40},
+      {"-5", true, -5},
+      {"9223372036854775807", true, INT64_MAX},
+      {"9223372036854775808", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {" 5", false, 0},
+      {"5 ", false, 0},
+      {"abc", false, 0},
+      {"12a", false, 0},
+      {"+5", false, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t value = 0;
+    EXPECT_EQ(ParseInt64Text(c.text, value), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+  }
 }
 
 TEST(FileSize, SizesBeyondFourGigabytes) {

@@ -1,14 +1,14 @@
-#include "logic/command_reply.h"
+#include "logic/service_reply.h"
 
 #include "base/json_util.h"
 #include "base/utils.h"
 
-TCommandReply::TCommandReply(std::string text) {
+TServiceReply::TServiceReply(std::string text) {
   if (text.empty()) return;
   Plugin json;
   Json::Value root = json.ParseJson(text);
   if (root.isNull()) return;
-  parsed = 1;
+  ok = 1;
   if (!root.isObject()) return;
   code = json.GetJsonInt(root, "code");
   msg = json.GetJsonString(root, "msg");
@@ -20,11 +20,13 @@ TCommandReply::TCommandReply(std::string text) {
   }
 }
 
-std::string TCommandReply::GetString(const std::string& name) const {
+std::string TServiceReply::GetString(const std::string& name) const {
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == name) return values[i];
   }
   return "";
 }
 
-int TCommandReply::GetInt(const std::string& name) const { return AtoiText(GetString(name)); }
+int TServiceReply::GetInt(const std::string& name) const { return AtoiText(GetString(name)); }
+
+int64_t TServiceReply::GetInt64(const std::string& name) const { return Atoi64Text(GetString(name)); }
