@@ -78,17 +78,18 @@ TAPIEngine::TAPIEngine(TPacketSink deliver, TFacadeState& databases)
 }
 
 // The user service's handlers: its command (200302) and its hooks around
-// every GET and POST task. Each call gets a handler of its own.
+// every GET and POST task. Each call gets a handler of its own (the contact
+// cache, made after the routes, is there before any worker runs).
 void TAPIEngine::InstallHttpRoutes() {
   THttpRoutes& routes = httpTaskManager_->Routes();
-  THttpTaskManager& http = *httpTaskManager_;
-  routes.SetTaskHandler(_REQUEST_HTTP_USERCOMMAND,
-                        [&http](TAPIPacket& packet) { return TUserHandler(http).RunUserCommand(packet); });
-  routes.SetRequestHook([&http](TAPIPacket& packet, const std::string& url, const std::string& body, int& handled) {
-    return TUserHandler(http).HandleDetailListResponse(packet, url, body, handled);
+  routes.SetTaskHandler(_REQUEST_HTTP_USERCOMMAND, [this](TAPIPacket& packet) {
+    return TUserHandler(*this, *contactCache_).RunUserCommand(packet);
   });
-  routes.SetReplyHook([&http](TAPIPacket& packet, const std::string& url, const std::string& reply) {
-    TUserHandler(http).HandleUserResponse(packet, url, reply);
+  routes.SetRequestHook([this](TAPIPacket& packet, const std::string& url, const std::string& body, int& handled) {
+    return TUserHandler(*this, *contactCache_).InterceptDetailListRequest(packet, url, body, handled);
+  });
+  routes.SetReplyHook([this](TAPIPacket& packet, const std::string& url, const std::string& reply) {
+    TUserHandler(*this, *contactCache_).HandleUserResponse(packet, url, reply);
   });
 }
 

@@ -27,6 +27,12 @@ int TMsgSyncManager::SetLastSyncId(BaseDBManager& infoDb, const std::string& acc
                       {kMarkType, MarkKey(account), std::to_string(id)}});
 }
 
+std::string TMsgSyncManager::FindFlashRemark(BaseDBManager& db, int64_t conversationId, const std::string& content) {
+  return db.QueryString("select remark from vd_message where accountid=? and content=? and (msgtype=15 or msgtype=16) "
+                        "order by msgid desc LIMIT 1",
+                        {conversationId, content});
+}
+
 bool CheckFlashNotice(const std::string& ownAccount, const std::string& sender, const std::string& remark) {
   switch (GetJsonStatus(remark)) {
     case 1:

@@ -23,6 +23,13 @@ class TMsgSyncManager {
   // written at the same time by another thread never lowers it; an id at or
   // below the mark changes nothing. Returns 1, or 0 when the statement fails.
   static int SetLastSyncId(BaseDBManager& infoDb, const std::string& account, int64_t id);
+
+  // ---- Flash-exchange offers ----
+
+  // The remark of the newest message (highest msgid) of types 15 and 16 in
+  // the conversation whose content is the offer key, as stored; "" when there
+  // is none or the query fails.
+  static std::string FindFlashRemark(BaseDBManager& db, int64_t conversationId, const std::string& content);
 };
 
 // Whether a flash-exchange notice is stored (true) or dropped (false), by the
