@@ -1,0 +1,101 @@
+// The user service's side of the test peer: the user's services, red
+// packets, flash-exchange offers, recommendations and the system
+// configuration. Each path answers code 1 with what a test has set (seeded
+// with defaults). Other replies of these paths (errors, text that is not
+// JSON, HTTP failures) are scripted on the peer itself (TestPeer::SetReply).
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_peer.h"
+
+// One red packet, as create.do and grad.do describe it.
+struct TPeerRedPacket {
+  std::string key = "red-key-1";  // "redtext" of the grab URL
+  std::string gradUrl;            // when set, sent instead of the grab URL made of key
+  int type = 1;
+  int state = 2;
+  int finish = 1;
+  std::string crUserId = "20002";  // the creator; sent as a JSON string
+  std::string gradMoney = "8.88";
+  std::string crTime = "2026-01-02 03:04:05";
+};
+
+// One flash-exchange offer, as detail.do describes it.
+struct TPeerFlashOffer {
+  int state = 3;
+  std::string flashKey = "flash-1";
+  std::string crUser = "20002@vorda.test";
+  std::string toGroup;  // the group it was offered in, "" for a one-to-one offer
+};
+
+struct TPeerRecommendedGroup {
+  std::string account;
+  std::string name;
+  std::string surl;
+  int member = 0;
+  std::string logo;
+};
+
+struct TPeerRecommendedUser {
+  std::string account;
+  std::string name;
+  std::string logo;
+};
+
+// The counts travel apart from the lists, as the service may send a count
+// that does not match its list.
+struct TPeerRecommendation {
+  int groupCount = 2;
+  int userCount = 2;
+  std::vector<TPeerRecommendedGroup> groups = {
+      {"30001@vorda.test", "Traders", "s1", 12, "http://127.0.0.1/g1.png"},
+      {"30002@vorda.test", "Miners", "s2", 40, "http://127.0.0.1/g2.png"}};
+  std::vector<TPeerRecommendedUser> users = {{"20003@vorda.test", "Bo", "http://127.0.0.1/u3.png"},
+                                             {"20004@vorda.test", "Cy", "http://127.0.0.1/u4.png"}};
+};
+
+class TPeerUserService {
+ public:
+  static constexpr const char* kServicesPath = "/navigation/user/myservices.do";
+  static constexpr const char* kCreatePath = "/redpacket/pub/create.do";
+  static constexpr const char* kGrabPath = "/redpacket/pub/grad.do";
+  static constexpr const char* kFlashDetailPath = "/flashexchange/pub/detail.do";
+  static constexpr const char* kRecommendPath = "/public/info/recommend.do";
+  static constexpr const char* kSysConfigPath = "/navigation/info/getsysconfig.do";
+
+  // Registers the handlers of the six paths on the peer.
+  explicit TPeerUserService(TestPeer& peer);
+
+  // The services list as (name, url) pairs; "@mobile" in a URL stands for
+  // the user's phone. Seeded with two services that both carry it.
+  void SetServices(std::vector<std::pair<std::string, std::string>> services);
+  void SetRedPacket(TPeerRedPacket packet);
+  void SetFlashOffer(TPeerFlashOffer offer);
+  void SetRecommendation(TPeerRecommendation recommendation);
+  // The "params" of the system configuration as (key, value) pairs, in order.
+  // Seeded with "APPLE_AUDIT_INFO" and one other entry.
+  void SetSysConfig(std::vector<std::pair<std::string, std::string>> params);
+
+  // The grab URL of a key as the service writes it:
+  // <base>/redpacket/pub/grad.do?id=7&redtext=<key, percent-encoded>&lang=en.
+  std::string GradUrl(const std::string& key) const;
+
+ private:
+  TPeerReply Services() const;
+  TPeerReply RedPacket(bool grabbed) const;
+  TPeerReply FlashDetail() const;
+  TPeerReply Recommend() const;
+  TPeerReply SysConfig() const;
+
+  TestPeer& peer_;
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, std::string>> services_;
+  TPeerRedPacket redPacket_;
+  TPeerFlashOffer flashOffer_;
+  TPeerRecommendation recommendation_;
+  std::vector<std::pair<std::string, std::string>> sysConfig_;
+};
