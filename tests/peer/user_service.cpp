@@ -36,6 +36,19 @@ std::string PercentEncode(const std::string& text) {
   return out;
 }
 
+// Objects of two text members, one per pair, in order.
+Json::Value PairList(const std::vector<std::pair<std::string, std::string>>& pairs, const char* first,
+                     const char* second) {
+  Json::Value list(Json::arrayValue);
+  for (const auto& pair : pairs) {
+    Json::Value item;
+    item[first] = pair.first;
+    item[second] = pair.second;
+    list.append(item);
+  }
+  return list;
+}
+
 }  // namespace
 
 TPeerUserService::TPeerUserService(TestPeer& peer)
@@ -82,15 +95,8 @@ std::string TPeerUserService::GradUrl(const std::string& key) const {
 
 TPeerReply TPeerUserService::Services() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  Json::Value list(Json::arrayValue);
-  for (const auto& service : services_) {
-    Json::Value item;
-    item["name"] = service.first;
-    item["url"] = service.second;
-    list.append(item);
-  }
   Json::Value result;
-  result["list"] = list;
+  result["list"] = PairList(services_, "name", "url");
   return ResultReply(result);
 }
 
@@ -149,14 +155,7 @@ TPeerReply TPeerUserService::Recommend() const {
 
 TPeerReply TPeerUserService::SysConfig() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  Json::Value params(Json::arrayValue);
-  for (const auto& param : sysConfig_) {
-    Json::Value item;
-    item["key"] = param.first;
-    item["value"] = param.second;
-    params.append(item);
-  }
   Json::Value result;
-  result["params"] = params;
+  result["params"] = PairList(sysConfig_, "key", "value");
   return ResultReply(result);
 }

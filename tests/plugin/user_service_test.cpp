@@ -377,9 +377,11 @@ TEST_F(UserService, RecommendationsLeaveOutJoinedGroupsAndFriends) {
 }
 
 TEST_F(UserService, ARecommendationCountOfZeroOrAllFilteredLeavesItsListOut) {
-  for (const char* group : {"30001@vorda.test", "30002@vorda.test"})
+  for (const char* group : {"30001@vorda.test", "30002@vorda.test", "30003@vorda.test"})
     Run({"insert into vd_group(groupid) values(?)", {std::string(group)}});
   TPeerRecommendation allJoined;
+  allJoined.groupCount = 3;
+  allJoined.groups.push_back({"30003@vorda.test", "Third", "s3", 3, "l3"});
   allJoined.userCount = 0;
   TPeerRecommendation zeroWithList;
   zeroWithList.groupCount = 0;
