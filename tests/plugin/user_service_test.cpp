@@ -235,6 +235,16 @@ TEST_F(UserService, RedPacketTextsWithQuotesAreStoredAsSent) {
   EXPECT_EQ(RedPackets(), (Rows{{red.key, red.crUserId, "1", "2", "1", "0", "1'5", "2026-01-01 'noon'"}}));
 }
 
+TEST_F(UserService, ACreatorIdSentAsANumberPast32BitsIsStoredWhole) {
+  TPeerReply grabbed;
+  grabbed.body = "{\"code\":1,\"result\":{\"gradurl\":\"" + service->GradUrl("k64") +
+                 "\",\"type\":1,\"state\":2,\"finish\":1,\"cruserid\":9007199254740993,\"gradmoney\":\"1\","
+                 "\"crtime\":\"t\"}}";
+  peer.SetReply(TPeerUserService::kGrabPath, grabbed);
+  Get(TPeerUserService::kGrabPath);
+  EXPECT_EQ(RedPackets(), (Rows{{"k64", "9007199254740993", "1", "2", "1", "0", "1", "t"}}));
+}
+
 TEST_F(UserService, AGrabWhoseCreatorIdIsNotADecimalNumberWritesNothing) {
   TPeerRedPacket red;
   service->SetRedPacket(red);
