@@ -168,6 +168,49 @@ class PLUGIN_EXPORT TAPIInterface {
   const char* UploadFileSyncAliOSS(const char* path);
   int DownloadFileSyncAliOSS(const char* object, const char* path);
 
+  // Local queries and the database handle family.
+  // Every method runs on the caller's thread against the account database of
+  // SetDatabase and the engine's caches; before Init, after Release or
+  // without an account database they answer 0 or the empty text. Texts are
+  // pooled (see string_pool.h).
+  //
+  // Runs the host's SELECT and keeps its rows: the handle, which the host
+  // passes to DBRelease when done; 0 when the statement fails.
+  long DBSelectSql(const char* sql);
+  // Rows and columns of a handle's result; 0 for 0 or an unknown handle.
+  int DBGetRecordCount(long handle);
+  int DBGetFieldCount(long handle);
+  // One value (row and column from 0) read as a decimal int, or as text; 0 or
+  // the empty text for 0 or an unknown handle, or outside the bounds.
+  int DBGetIntValue(long handle, int row, int column);
+  const char* DBGetStrValue(long handle, int row, int column);
+  // Frees a handle's result. 0, a released or an unknown handle is ignored.
+  void DBRelease(long handle);
+  // Runs the host's statement; rows of a SELECT are discarded. 1, or 0 on failure.
+  long DBExecSql(const char* sql);
+  // Clears the mention flag of the group conversation's messages: 1, or 0.
+  int ClearAtFlag(const char* account);
+  // 1 when a message of the group conversation carries this mention flag, else 0.
+  int SearchAtMsg(const char* account, int atflag);
+  // Local deletions through the message store: one row (its server copy
+  // deleted too), rows of a comma-separated id list, a whole conversation.
+  // The store's results: 1, or 0 when nothing could be changed.
+  int DeleteMessage(int id);
+  int DeleteMessages(const char* account, const char* ids);
+  int DeleteAllMessagesOfUser(const char* account);
+  // 1 when the contact cache holds the account, else 0.
+  int ExistUser(const char* account);
+  // One field of the cached user: 0 name, 1 summary, 2 logo, 3 big logo,
+  // 4 champion flag, 5 legalize tag, 6 crown type, 7 authentication type,
+  // 8 friend flag (numbers as decimal text); the empty text for an account
+  // not cached or another type.
+  const char* GetUserInfo(const char* account, int type);
+  // The group cache's texts of a group: the short JSON, the full JSON (flag
+  // non-zero: never fetched from the server), one field by type 0..24.
+  const char* GetGroupBasic(const char* groupid);
+  const char* GetGroupInfo(const char* groupid, int flag);
+  const char* GetGroupInfobytype(const char* groupid, int type);
+
   // Delivery of finished packets and packet-less events to the callback, one
   // at a time under the process-wide callback mutex. The packet is freed
   // whether or not a callback is registered. Notify, like the engine's packet

@@ -1,0 +1,42 @@
+// Facade methods that delete stored messages: each hands the work to a
+// message handler made for the call on the caller's thread.
+#include <memory>
+#include <string>
+
+#include "api/api_interface.h"
+#include "api/string_pool.h"
+#include "core/plugin_state.h"
+#include "db/db_manager.h"
+#include "engine/engine.h"
+#include "logic/msg_handler.h"
+#include "net/http_task_manager.h"
+
+namespace {
+
+// Runs `work` on a message handler of the signed-in session over the engine's
+// HTTP task manager; 0 before Init, after Release or without an account database.
+template <class F>
+int WithMsgHandler(F&& work) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return 0;
+  std::shared_ptr<TDBManager> db = engine->GetDBManager();
+  if (!db) return 0;
+  const TEngineSession session = engine->Session();
+  TMsgHandler handler(engine->HttpTaskManager(),
+                      TMsgSession{db, session.account, session.deviceType, session.version, session.openChat});
+  return work(handler);
+}
+
+}  // namespace
+
+int TAPIInterface::DeleteMessage(int id) {
+  return WithMsgHandler([&](TMsgHandler& handler) { return handler.DeleteMessage(id); });
+}
+
+int TAPIInterface::DeleteMessages(const char* account, const char* ids) {
+  return WithMsgHandler([&](TMsgHandler& handler) { return handler.DeleteMessages(ArgText(account), ArgText(ids)); });
+}
+
+int TAPIInterface::DeleteAllMessagesOfUser(const char* account) {
+  return WithMsgHandler([&](TMsgHandler& handler) { return handler.DeleteAllMessagesOfUser(ArgText(account)); });
+}

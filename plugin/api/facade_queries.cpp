@@ -1,0 +1,124 @@
+// Facade methods that read the account database for the host: the query
+// handle family, the mention flags of group conversations, and the lookups
+// answered from the contact and group caches. They run on the caller's thread.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "api/api_interface.h"
+#include "api/query_handles.h"
+#include "api/string_pool.h"
+#include "core/plugin_state.h"
+#include "db/conversation_id.h"
+#include "db/db_manager.h"
+#include "engine/engine.h"
+#include "logic/contact_cache.h"
+#include "logic/group_cache.h"
+
+namespace {
+
+// The account database; null before Init, after Release or before SetDatabase.
+std::shared_ptr<TDBManager> AccountDatabase() {
+  TAPIEngine* engine = GetAPIEngine();
+  return engine ? engine->GetDBManager() : nullptr;
+}
+
+// One field of a cached user by GetUserInfo's type; "" for another type.
+std::string ContactField(const TContactInfo& contact, int type) {
+  switch (type) {
+    case 0: return contact.name;
+    case 1: return contact.summary;
+    case 2: return contact.logo;
+    case 3: return contact.biglogo;
+    case 4: return std::to_string(contact.champflag);
+    case 5: return contact.legalizetag;
+    case 6: return std::to_string(contact.crowntype);
+    case 7: return std::to_string(contact.authtype);
+    case 8: return std::to_string(contact.isfriend);
+    default: return "";
+  }
+}
+
+// The group cache's text for `read`, pooled; the empty text without an engine.
+template <class F>
+const char* GroupText(F&& read) {
+  TAPIEngine* engine = GetAPIEngine();
+  return engine ? PoolText(read(engine->GroupCache())) : EmptyText();
+}
+
+}  // namespace
+
+long TAPIInterface::DBSelectSql(const char* sql) {
+  std::shared_ptr<TDBManager> db = AccountDatabase();
+  if (!db) return 0;
+  auto rows = std::make_unique<TQueryResult>();
+  if (!db->Exec(ArgText(sql), rows.get())) return 0;
+  return QueryHandles().Add(std::move(rows));
+}
+
+int TAPIInterface::DBGetRecordCount(long handle) {
+  std::shared_ptr<const TQueryResult> rows = QueryHandles().Find(handle);
+  return rows ? rows->RowCount() : 0;
+}
+
+int TAPIInterface::DBGetFieldCount(long handle) {
+  std::shared_ptr<const TQueryResult> rows = QueryHandles().Find(handle);
+  return rows ? rows->ColumnCount() : 0;
+}
+
+int TAPIInterface::DBGetIntValue(long handle, int row, int column) {
+  std::shared_ptr<const TQueryResult> rows = QueryHandles().Find(handle);
+  return rows ? rows->GetInt(row, column) : 0;
+}
+
+const char* TAPIInterface::DBGetStrValue(long handle, int row, int column) {
+  std::shared_ptr<const TQueryResult> rows = QueryHandles().Find(handle);
+  return rows ? PoolText(rows->GetString(row, column)) : EmptyText();
+}
+
+void TAPIInterface::DBRelease(long handle) { QueryHandles().Release(handle); }
+
+long TAPIInterface::DBExecSql(const char* sql) {
+  std::shared_ptr<TDBManager> db = AccountDatabase();
+  return db ? db->Exec(ArgText(sql)) : 0;
+}
+
+int TAPIInterface::ClearAtFlag(const char* account) {
+  std::shared_ptr<TDBManager> db = AccountDatabase();
+  if (!db) return 0;
+  return db->Exec(TSqlStatement{"update vd_message set atflag=0 where accountid=? and totype=1",
+                                {ConversationIdOfAccount(ArgText(account))}});
+}
+
+int TAPIInterface::SearchAtMsg(const char* account, int atflag) {
+  std::shared_ptr<TDBManager> db = AccountDatabase();
+  if (!db) return 0;
+  return db->HasRows("select atflag from vd_message where atflag=? and accountid=?  and totype=1",
+                     {int64_t{atflag}, ConversationIdOfAccount(ArgText(account))})
+             ? 1
+             : 0;
+}
+
+int TAPIInterface::ExistUser(const char* account) {
+  TAPIEngine* engine = GetAPIEngine();
+  return engine && engine->ContactCache().GetContact(ArgText(account)) ? 1 : 0;
+}
+
+const char* TAPIInterface::GetUserInfo(const char* account, int type) {
+  TAPIEngine* engine = GetAPIEngine();
+  if (!engine) return EmptyText();
+  std::optional<TContactInfo> contact = engine->ContactCache().GetContact(ArgText(account));
+  return contact ? PoolText(ContactField(*contact, type)) : EmptyText();
+}
+
+const char* TAPIInterface::GetGroupBasic(const char* groupid) {
+  return GroupText([&](TGroupCache& groups) { return groups.GetGroupBasic(ArgText(groupid)); });
+}
+
+const char* TAPIInterface::GetGroupInfo(const char* groupid, int flag) {
+  return GroupText([&](TGroupCache& groups) { return groups.GetGroupInfo(ArgText(groupid), flag); });
+}
+
+const char* TAPIInterface::GetGroupInfobytype(const char* groupid, int type) {
+  return GroupText([&](TGroupCache& groups) { return groups.GetGroupInfobytype(ArgText(groupid), type); });
+}

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <json/json.h>
+
+#include "api/query_handles.h"
+#include "api/string_pool.h"
+#include "core/plugin_state.h"
+#include "db/db_manager.h"
+#include "engine/engine.h"
+#include "logic/contact_cache.h"
+#include "logic/group_cache.h"
+#include "logic/msg_handler.h"
+#include "net/http_task_manager.h"
+#include "support/temp_dir.h"
+#include "support/test_host.h"
+
+namespace {
+
+constexpr char kOwn[] = "10001@vorda.test";
+constexpr char kFriend[] = "20001@vorda.test";
+constexpr char kStranger[] = "20002@vorda.test";
+constexpr char kGroup[] = "30001@group.vorda.test";
+
+// A member of a JSON object text as text; "" when the text is no object or lacks it.
+std::string Member(const std::string& json, const char* key) {
+  Json::Value root;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+  if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return "";
+  return root.get(key, "").asString();
+}
+
+// A host with its account database open, as the program has it after login.
+class FacadeQueries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.Init();
+    ASSERT_EQ(host.SetDatabase(dir.File("VordaChat.db").c_str()), 2);
+    engine().UpdateSession([](TEngineSession& s) { s.account = kOwn; });
+  }
+
+  TAPIEngine& engine() { return *GetAPIEngine(); }
+  TDBManager& db() { return *engine().GetDBManager(); }
+
+  // Stores a received message the way the message store does; returns its row id.
+  int Receive(int64_t msgid, const std::string& from, const std::string& group, const std::string& to,
+              int atflag) {
+    TMsgHandler handler(engine().HttpTaskManager(), TMsgSession{engine().GetDBManager(), kOwn, 3, 7, ""});
+    int atflagOut = 0;
+    return handler.InsertIncomingMsg(msgid, from, group, 1, 2, to, 0, "hello", "", "2026-03-01 10:00:00", atflag,
+                                     0, atflagOut);
+  }
+  int ReceiveInGroup(int64_t msgid, const std::string& group, int atflag) {
+    return Receive(msgid, kFriend, group, group, atflag);
+  }
+
+  TempDir dir;
+  TestHost host;
+};
+
+// One call of every method of the family, read as text: its answer before
+// Init, after Release and without a database ("0" or ""), and its answer
+// while the engine and the database are there.
+struct FamilyCall {
+  const char* name;
+  std::function<std::string(TestHost&)> call;
+  const char* off;
+  const char* live;
+};
+
+std::vector<FamilyCall> FamilyCalls() {
+  auto number = [](long n) { return std::to_string(n); };
+  return {
+      {"SearchAtMsg", [=](TestHost& h) { return number(h.SearchAtMsg(kGroup, 1)); }, "0", "1"},
+      {"ClearAtFlag", [=](TestHost& h) { return number(h.ClearAtFlag(kGroup)); }, "0", "1"},
+      {"DBSelectSql",
+       [](TestHost& h) {
+         long handle = h.DBSelectSql("select content from vd_message");
+         std::string text = h.DBGetStrValue(handle, 0, 0);
+         h.DBRelease(handle);
+         return handle ? text : "0";
+       },
+       "0", "hello"},
+      {"DBExecSql", [=](TestHost& h) { return number(h.DBExecSql("update vd_contact set mobile=''")); }, "0", "1"},
+      {"ExistUser", [=](TestHost& h) { return number(h.ExistUser(kFriend)); }, "0", "1"},
+      {"GetUserInfo", [](TestHost& h) { return std::string(h.GetUserInfo(kFriend, 0)); }, "", "Ann"},
+      {"GetGroupBasic",
+       [](TestHost& h) { return Member(h.GetGroupBasic(kGroup), "groupname"); },
+       "", "Team"},
+      {"GetGroupInfo",
+       [](TestHost& h) { return Member(h.GetGroupInfo(kGroup, 1), "groupname"); },
+       "", "Team"},
+      {"GetGroupInfobytype", [](TestHost& h) { return std::string(h.GetGroupInfobytype(kGroup, 0)); }, "", "Team"},
+  };
+}
+
+TEST(FacadeQueriesLifecycle, EveryMethodAnswersNothingBeforeInitWithoutADatabaseAndAfterRelease) {
+  TempDir dir;
+  TestHost host;
+  // The account database may be opened before Init; the methods still wait for the engine.
+  ASSERT_EQ(host.SetDatabase(dir.File("VordaChat.db").c_str()), 2);
+  for (const FamilyCall& c : FamilyCalls()) EXPECT_EQ(c.call(host), c.off) << c.name << " before Init";
+
+  host.Init();
+  TAPIEngine& engine = *GetAPIEngine();
+  TContactInfo ann;
+  ann.account = kFriend;
+  ann.name = "Ann";
+  engine.ContactCache().Insert(ann);
+  TGroupInfo team;
+  team.groupid = kGroup;
+  team.groupname = "Team";
+  engine.GroupCache().MergeRecord(team);
+  TMsgHandler handler(engine.HttpTaskManager(), TMsgSession{engine.GetDBManager(), kOwn, 3, 7, ""});
+  int atflag = 0;
+  ASSERT_GT(handler.InsertIncomingMsg(1, kFriend, kGroup, 1, 2, kGroup, 0, "hello", "", "2026-03-01 10:00:00", 1, 0,
+                                      atflag),
+            0);
+  for (const FamilyCall& c : FamilyCalls()) EXPECT_EQ(c.call(host), c.live) << c.name << " with engine and database";
+
+  host.Release();
+  for (const FamilyCall& c : FamilyCalls()) EXPECT_EQ(c.call(host), c.off) << c.name << " after Release";
+}
+
+TEST(FacadeQueriesLifecycle, WithoutAnAccountDatabaseNoHandleIsMade) {
+  TestHost host;
+  host.Init();
+  const size_t live = QueryHandles().LiveCount();
+  EXPECT_EQ(host.DBSelectSql("select 1"), 0);
+  EXPECT_EQ(host.DBExecSql("select 1"), 0);
+  EXPECT_EQ(host.ClearAtFlag(kGroup), 0);
+  EXPECT_EQ(host.SearchAtMsg(kGroup, 0), 0);
+  EXPECT_EQ(host.DBGetRecordCount(0), 0);
+  EXPECT_EQ(host.DBGetFieldCount(0), 0);
+  EXPECT_EQ(host.DBGetIntValue(0, 0, 0), 0);
+  EXPECT_EQ(host.DBGetStrValue(0, 0, 0), EmptyText());
+  host.DBRelease(0);
+  EXPECT_EQ(QueryHandles().LiveCount(), live);
+}
+
+TEST_F(FacadeQueries, AHandleReadsItsRowsInsideTheBoundsAndNothingOutside) {
+  ASSERT_EQ(host.DBExecSql("insert into vd_contact(account,name,version,summary) values"
+                           "('20001@vorda.test','Ann',12,'5000000000 stars'),"
+                           "('20002@vorda.test','Bob',-3,null)"),
+            1);
+  const long handle = host.DBSelectSql("select account,name,version,summary from vd_contact order by account");
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(host.DBGetRecordCount(handle), 2);
+  EXPECT_EQ(host.DBGetFieldCount(handle), 4);
+  EXPECT_STREQ(host.DBGetStrValue(handle, 0, 1), "Ann");
+  EXPECT_STREQ(host.DBGetStrValue(handle, 1, 0), "20002@vorda.test");
+  EXPECT_EQ(host.DBGetIntValue(handle, 0, 2), 12);
+  EXPECT_EQ(host.DBGetIntValue(handle, 1, 2), -3);
+  EXPECT_EQ(host.DBGetIntValue(handle, 0, 1), 0) << "a text that is no number reads 0";
+  EXPECT_EQ(host.DBGetStrValue(handle, 1, 3), EmptyText()) << "NULL reads as the shared empty text";
+
+  struct Cell {
+    int row;
+    int column;
+  } outside[] = {{2, 0}, {-1, 0}, {0, 4}, {0, -1}, {INT_MAX, 0}, {0, INT_MAX}, {INT_MIN, INT_MIN}};
+  for (const Cell& c : outside) {
+    EXPECT_EQ(host.DBGetIntValue(handle, c.row, c.column), 0) << c.row << "," << c.column;
+    EXPECT_EQ(host.DBGetStrValue(handle, c.row, c.column), EmptyText()) << c.row << "," << c.column;
+  }
+  host.DBRelease(handle);
+}
+
+TEST_F(FacadeQueries, AnEmptyValueTakesNoSlotOfTheCallersPool) {
+  const long handle = host.DBSelectSql("select 'kept', ''");
+  ASSERT_NE(handle, 0);
+  // A thread of its own starts with an empty pool, so every stored text counts.
+  std::thread reader([&] {
+    EXPECT_EQ(host.DBGetStrValue(handle, 0, host.DBGetFieldCount(handle)), EmptyText());
+    EXPECT_EQ(host.DBGetStrValue(handle, 0, 1), EmptyText());
+    EXPECT_EQ(host.DBGetStrValue(handle + 1000, 0, 0), EmptyText());
+    EXPECT_EQ(ThreadStringPool().Count(), 0u);
+    EXPECT_STREQ(host.DBGetStrValue(handle, 0, 0), "kept");
+    EXPECT_EQ(ThreadStringPool().Count(), 1u);
+  });
+  reader.join();
+  host.DBRelease(handle);
+}
+
+TEST_F(FacadeQueries, ReleasedRepeatedAndMadeUpHandlesReadNothingAndFreeNothing) {
+  const size_t live = QueryHandles().LiveCount();
+  const long first = host.DBSelectSql("select 'first'");
+  ASSERT_NE(first, 0);
+  host.DBRelease(first);
+  // The next result set may well sit where the first one was.
+  const long second = host.DBSelectSql("select 'second', 2");
+  ASSERT_NE(second, 0);
+  EXPECT_NE(second, first) << "a handle is never given out twice";
+
+  int local = 0;
+  const long madeUp[] = {first, first, second + 1, -1, LONG_MIN, LONG_MAX, reinterpret_cast<long>(&local)};
+  for (long handle : madeUp) {
+    EXPECT_EQ(host.DBGetRecordCount(handle), 0) << handle;
+    EXPECT_EQ(host.DBGetFieldCount(handle), 0) << handle;
+    EXPECT_EQ(host.DBGetIntValue(handle, 0, 0), 0) << handle;
+    EXPECT_EQ(host.DBGetStrValue(handle, 0, 0), EmptyText()) << handle;
+    host.DBRelease(handle);
+  }
+  EXPECT_STREQ(host.DBGetStrValue(second, 0, 0), "second") << "the live result set was not touched";
+  EXPECT_EQ(host.DBGetIntValue(second, 0, 1), 2);
+  EXPECT_EQ(QueryHandles().LiveCount(), live + 1);
+
+  host.DBRelease(second);
+  host.DBRelease(second);
+  EXPECT_EQ(host.DBGetRecordCount(second), 0);
+  EXPECT_EQ(QueryHandles().LiveCount(), live);
+}
+
+TEST_F(FacadeQueries, FailedSelectsKeepNothingAndExecDiscardsRows) {
+  const size_t live = QueryHandles().LiveCount();
+  const char* const failing[] = {"select nothing from nowhere", "selec 1", "", nullptr};
+  for (const char* sql : failing) {
+    EXPECT_EQ(host.DBSelectSql(sql), 0) << (sql ? sql : "null");
+  }
+  EXPECT_EQ(QueryHandles().LiveCount(), live);
+
+  EXPECT_EQ(host.DBExecSql("select * from vd_message"), 1L) << "a select runs; its rows are dropped";
+  EXPECT_EQ(QueryHandles().LiveCount(), live);
+  EXPECT_EQ(host.DBExecSql("insert into vd_remark(account,name) values('20001@vorda.test','Annie')"), 1L);
+  EXPECT_EQ(db().QueryString("select name from vd_remark where account='20001@vorda.test'"), "Annie");
+  EXPECT_EQ(host.DBExecSql("update nowhere set x=1"), 0L);
+  EXPECT_EQ(host.DBExecSql(nullptr), 0L);
+}
+
+// Group ids that a 32-bit reading of the account would confuse: 2^32+5 with
+// 5, and 2^31 with INT_MAX (where atoi saturates).
+TEST_F(FacadeQueries, MentionFlagsFollowTheWholeGroupIdAndOnlyGroupMessages) {
+  const std::string big = "4294967301@group.vorda.test";
+  const std::string small = "5@group.vorda.test";
+  const std::string above = "2147483648@group.vorda.test";
+  const std::string top = "2147483647@group.vorda.test";
+  ASSERT_GT(ReceiveInGroup(1, big, 1), 0);
+  ASSERT_GT(ReceiveInGroup(2, small, 0), 0);
+  ASSERT_GT(ReceiveInGroup(3, above, 1), 0);
+  ASSERT_GT(ReceiveInGroup(4, top, 0), 0);
+  // A one-to-one message of the same conversation id with the flag set.
+  const int direct = Receive(5, "4294967301@vorda.test", "", kOwn, 1);
+  ASSERT_GT(direct, 0);
+
+  struct Search {
+    std::string account;
+    int atflag;
+    int found;
+  } before[] = {{big, 1, 1}, {small, 1, 0}, {above, 1, 1}, {top, 1, 0}, {big, 2, 0}, {small, 0, 1}, {"", 1, 0}};
+  for (const Search& s : before) EXPECT_EQ(host.SearchAtMsg(s.account.c_str(), s.atflag), s.found) << s.account;
+
+  EXPECT_EQ(host.ClearAtFlag(small.c_str()), 1);
+  EXPECT_EQ(host.ClearAtFlag(top.c_str()), 1);
+  EXPECT_EQ(host.ClearAtFlag("5' or '1'='1"), 1) << "the text is a value, not SQL";
+  EXPECT_EQ(host.SearchAtMsg(big.c_str(), 1), 1) << "group 5 is not group 2^32+5";
+  EXPECT_EQ(host.SearchAtMsg(above.c_str(), 1), 1) << "group INT_MAX is not group 2^31";
+
+  EXPECT_EQ(host.ClearAtFlag(big.c_str()), 1);
+  EXPECT_EQ(host.SearchAtMsg(big.c_str(), 1), 0);
+  EXPECT_EQ(host.SearchAtMsg(above.c_str(), 1), 1);
+  EXPECT_EQ(db().QueryInt("select atflag from vd_message where id=?", -1, {int64_t{direct}}), 1)
+      << "one-to-one messages keep their flag";
+}
+
+TEST_F(FacadeQueries, UserInfoGivesEachFieldOfACachedUserByType) {
+  TContactInfo ann;
+  ann.account = kFriend;
+  ann.name = "Ann";
+  ann.summary = "Hi";
+  ann.logo = "http://logo/a";
+  ann.biglogo = "http://logo/A";
+  ann.champflag = 2;
+  ann.legalizetag = "tag";
+  ann.crowntype = 3;
+  ann.authtype = -1;
+  ann.isfriend = 1;
+  engine().ContactCache().Insert(ann);
+  TContactInfo bob;
+  bob.account = kStranger;
+  bob.name = "Bob";
+  engine().ContactCache().Insert(bob);
+
+  const char* const friendFields[] = {"Ann", "Hi", "http://logo/a", "http://logo/A", "2", "tag", "3", "-1", "1", ""};
+  const char* const strangerFields[] = {"Bob", "", "", "", "0", "", "0", "0", "0", ""};
+  for (int type = 0; type <= 9; ++type) {
+    EXPECT_STREQ(host.GetUserInfo(kFriend, type), friendFields[type]) << "type " << type;
+    EXPECT_STREQ(host.GetUserInfo("20001", type), friendFields[type]) << "the key is the part before @";
+    EXPECT_STREQ(host.GetUserInfo(kStranger, type), strangerFields[type]) << "type " << type;
+    EXPECT_EQ(host.GetUserInfo("29999@vorda.test", type), EmptyText()) << "type " << type;
+  }
+  EXPECT_EQ(host.GetUserInfo(kFriend, -1), EmptyText());
+  EXPECT_EQ(host.GetUserInfo(kStranger, 1), EmptyText()) << "an empty field is the shared empty text";
+  EXPECT_EQ(host.GetUserInfo(nullptr, 0), EmptyText());
+
+  EXPECT_EQ(host.ExistUser(kFriend), 1);
+  EXPECT_EQ(host.ExistUser(kStranger), 1);
+  EXPECT_EQ(host.ExistUser("29999@vorda.test"), 0);
+  EXPECT_EQ(host.ExistUser(nullptr), 0);
+}
+
+TEST_F(FacadeQueries, GroupTextsComeFromTheGroupCache) {
+  TGroupInfo team;
+  team.groupid = kGroup;
+  team.groupname = "Team";
+  team.grouplogo = "http://logo/g";
+  team.groupstate = 0;
+  team.role = 1;
+  team.title = 2;
+  ASSERT_EQ(engine().GroupCache().UpsertGroup(team), 1);
+
+  EXPECT_EQ(std::string(host.GetGroupBasic(kGroup)), engine().GroupCache().GetGroupBasic(kGroup));
+  EXPECT_EQ(Member(host.GetGroupBasic(kGroup), "grouplogo"), "http://logo/g");
+  EXPECT_EQ(Member(host.GetGroupInfo(kGroup, 1), "groupname"), "Team");
+  EXPECT_STREQ(host.GetGroupInfobytype(kGroup, 0), "Team");
+  EXPECT_STREQ(host.GetGroupInfobytype(kGroup, 1), "http://logo/g");
+  EXPECT_EQ(host.GetGroupInfobytype(kGroup, 25), EmptyText());
+  EXPECT_EQ(host.GetGroupInfobytype(kGroup, 2), EmptyText()) << "an empty field";
+
+  const char* missing = "39999@group.vorda.test";
+  EXPECT_EQ(host.GetGroupBasic(missing), EmptyText());
+  EXPECT_EQ(host.GetGroupInfo(missing, 1), EmptyText());
+  EXPECT_EQ(host.GetGroupInfobytype(missing, 0), EmptyText());
+}
+
+// Threads select, read and release at once, and release each other's handles
+// again while they are being read: every read is the right value or nothing.
+TEST_F(FacadeQueries, HandlesStaySoundUnderThreadsReleasingEachOthersHandles) {
+  const size_t live = QueryHandles().LiveCount();
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 150;
+  std::vector<std::atomic<long>> lastHandle(kThreads);
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string value = "thread " + std::to_string(t);
+      for (int i = 0; i < kRounds; ++i) {
+        const long handle = host.DBSelectSql(("select '" + value + "', " + std::to_string(i)).c_str());
+        if (handle == 0) {
+          ++wrong;
+          continue;
+        }
+        lastHandle[t] = handle;
+        // A neighbour's handle: live, released, or released while we read it.
+        const long other = lastHandle[(t + 1) % kThreads];
+        const std::string otherText = host.DBGetStrValue(other, 0, 0);
+        if (!otherText.empty() && otherText.rfind("thread ", 0) != 0) ++wrong;
+        host.DBRelease(other);
+        if (host.DBGetIntValue(handle, 0, 1) != i && host.DBGetRecordCount(handle) != 0) ++wrong;
+        host.DBRelease(handle);
+        host.DBRelease(handle);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(QueryHandles().LiveCount(), live);
+}
+
+}  // namespace
