@@ -11,7 +11,6 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "base/string_cipher.h"
 #include "base/utils.h"
 #include "support/fuzz_support.h"
+#include "support/hex.h"
 
 namespace {
 
@@ -32,13 +32,7 @@ std::string Sha256Hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   FUZZ_CHECK(EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) == 1);
-  std::string hex;
-  char two[3];
-  for (unsigned int i = 0; i < length; ++i) {
-    std::snprintf(two, sizeof two, "%02x", digest[i]);
-    hex += two;
-  }
-  return hex;
+  return ToHex(digest, length);
 }
 
 std::string ValueOf(const std::string& base64) { return Sha256Hex(base64) + base64; }

@@ -9,6 +9,7 @@
 
 #include "im/im_packet.h"
 #include "im/im_server.h"
+#include "support/envelope_checks.h"
 #include "support/fuzz_support.h"
 
 namespace {
@@ -72,15 +73,7 @@ void CheckEnvelope(const std::string& text) {
   FUZZ_CHECK(!TIMClient::GetMessageKey(written).empty());
 
   const std::string ackText = MakeAckText(packet, 1);
-  TIMPacket ack;
-  FUZZ_CHECK(ack.Parse(ackText));
-  FUZZ_CHECK(ack.GetKind() == TIMPacket::kResponse && ack.GetStatus() == 1);
-  FUZZ_CHECK(ack.GetId() == packet.GetId() && ack.GetTransId() == packet.GetTransId() &&
-             ack.GetFrom() == packet.GetFrom() && ack.GetTo() == packet.GetTo() &&
-             ack.GetMethod() == packet.GetMethod() && ack.GetRoute() == packet.GetRecRoute());
-  FUZZ_CHECK(ack.GetRecRoute().empty() && ack.ParamKeys().empty() && ack.GetClient() == 0);
-  int ackStatus = 0;
-  FUZZ_CHECK(TIMClient::GetMessageKind(ackText, &ackStatus) == TIMPacket::kResponse && ackStatus == 1);
+  CheckAckOf(ackText, packet);
   FUZZ_CHECK(TIMClient::GetMessageKey(ackText) == TIMClient::GetMessageKey(written));
 }
 

@@ -14,6 +14,7 @@
 
 #include "im/im_packet.h"
 #include "im/im_server.h"
+#include "support/envelope_checks.h"
 #include "support/fuzz_support.h"
 
 namespace {
@@ -48,15 +49,6 @@ struct TRecorder {
   std::vector<std::string> sent;
   std::vector<std::string> dispatched;
 };
-
-void CheckAck(const std::string& ackText, const TIMPacket& received) {
-  TIMPacket ack;
-  FUZZ_CHECK(ack.Parse(ackText));
-  FUZZ_CHECK(ack.GetKind() == TIMPacket::kResponse && ack.GetStatus() == 1);
-  FUZZ_CHECK(ack.GetId() == received.GetId() && ack.GetFrom() == received.GetFrom() &&
-             ack.GetTo() == received.GetTo() && ack.GetTransId() == received.GetTransId() &&
-             ack.GetMethod() == received.GetMethod() && ack.GetRoute() == received.GetRecRoute());
-}
 
 // The processing thread's part for one queued text, against the model.
 void CheckProcessing(TIMClient& client, TRecorder& rec, TRingModel& ring, const std::string& text) {
@@ -108,7 +100,7 @@ void Receive(TIMClient& client, TRecorder& rec, TRingModel& ring, const std::str
   TIMPacket received;
   const bool acknowledged = datagram.size() > static_cast<size_t>(kShortFrameMax) && received.Parse(queued);
   FUZZ_CHECK(acks.size() == (acknowledged ? 1u : 0u));
-  if (acknowledged) CheckAck(acks[0], received);
+  if (acknowledged) CheckAckOf(acks[0], received);
   CheckProcessing(client, rec, ring, queued);
 }
 
