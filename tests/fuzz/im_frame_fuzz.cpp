@@ -62,6 +62,10 @@ void CheckEnvelope(const std::string& text) {
              !packet.GetTo().empty());
   FUZZ_CHECK(packet.GetMethod() >= IM_METHOD_OPTIONS && packet.GetMethod() <= IM_METHOD_CALL);
   FUZZ_CHECK(packet.ParamKeys().size() == packet.ParamValues().size());
+  for (size_t i = packet.ParamKeys().size(); i-- > 0;) {
+    const std::string& name = packet.ParamKeys()[i];
+    if (i == 0 || packet.ParamKeys()[i - 1] != name) FUZZ_CHECK(packet.GetParam(name) == packet.ParamValues()[i]);
+  }
 
   const std::string written = packet.ToText(packet.GetKind() == TIMPacket::kRequest);
   TIMPacket back;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/json_util.h"
+#include "base/utils.h"
 #include "support/fuzz_support.h"
 
 namespace {
@@ -31,6 +32,7 @@ TArgsList ArgsOf(const std::string& text) {
     list.values.push_back(args.ValueAt(i));
     FUZZ_CHECK(args.HasKey(list.keys.back()));
     FUZZ_CHECK(args.GetString(list.keys.back()) == list.values.back());
+    FUZZ_CHECK(args.GetInt(list.keys.back()) == AtoiText(list.values.back()));
     if (i > 0) FUZZ_CHECK(list.keys[i - 1] < list.keys[i]);
   }
   FUZZ_CHECK(args.KeyAt(args.Count()).empty() && args.ValueAt(-1).empty());

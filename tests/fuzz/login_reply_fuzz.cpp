@@ -35,12 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TLoopbackServer& server = TLoopbackServer::Get();
   static TFuzzSession session(server.Port());
   session.Reset();
-  session.UpdateSession([](TEngineSession& s) {
-    s.loginPhone = "13800000000";
+  // The account request by phone and code, by ticket, or by a scanned QR
+  // code, as the input's length falls.
+  const size_t variant = size % 3;
+  session.UpdateSession([variant](TEngineSession& s) {
+    s.loginPhone = variant == 2 ? "" : "13800000000";
     s.loginNationCode = "86";
     s.loginVerifyCode = "123456";
+    s.loginTicket = variant == 1 ? "ticket-1" : "";
   });
-  SetRegistrationToken("");
+  SetRegistrationToken(variant == 2 ? "reg-token" : "");
   std::vector<std::string> pieces = SplitPieces(data, size);
   pieces.resize(2);
   server.SetReplies({HttpReply(pieces[0]), HttpReply(pieces[1])});
