@@ -60,7 +60,12 @@ void BM_InsertIncomingMsg(benchmark::State& state) {
     state.PauseTiming();
     auto db = std::make_shared<TDBManager>();
     scratch.Fresh(*db);
-    TMsgHandler handler(tasks, TMsgSession{db, kOwn, 3, 7, ""});
+    TMsgSession session;
+    session.db = db;
+    session.account = kOwn;
+    session.deviceType = 3;
+    session.version = 7;
+    TMsgHandler handler(tasks, std::move(session));
     state.ResumeTiming();
     for (const TBenchMessage& m : Messages()) {
       int atflag = 0;
