@@ -71,11 +71,27 @@ std::string TPeerLoginService::Md5Hex(const std::string& text) {
   return hex;
 }
 
-std::string TPeerLoginService::SignVerifyCode(const std::string& code) {
-  const std::string digest = Md5Hex(code + kVerifyCodeSalt);
+namespace {
+
+// Every second hex digit of a digest, "0" written "A" and "9" written "B".
+std::string SampleDigest(const std::string& digest) {
   std::string sign;
   for (size_t i = 0; i < digest.size(); i += 2) sign += digest[i] == '0' ? 'A' : digest[i] == '9' ? 'B' : digest[i];
   return sign;
+}
+
+}  // namespace
+
+std::string TPeerLoginService::SignVerifyCode(const std::string& code) {
+  return SampleDigest(Md5Hex(code + kVerifyCodeSalt));
+}
+
+std::string TPeerLoginService::SignText(const std::string& text) {
+  return SampleDigest(Md5Hex(text + kTransactionSalt));
+}
+
+bool TPeerLoginService::ValidTransId(const std::string& transid) {
+  return transid.size() >= 3 && transid.substr(0, 2) == Md5Hex(transid.substr(2) + kTransactionSalt).substr(0, 2);
 }
 
 std::string TPeerLoginService::EncryptText(const std::string& text) {
@@ -161,9 +177,7 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
   if (qrPoll) return QRPoll();
   const Json::Value body = ParseBody(request.body);
   const std::string transid = body["transid"].asString();
-  if (transid.size() < 3 || transid.substr(0, 2) != Md5Hex(transid.substr(2) + kTransactionSalt).substr(0, 2)) {
-    Fail(path + ": bad transid " + transid);
-  }
+  if (!ValidTransId(transid)) Fail(path + ": bad transid " + transid);
   if (path == "/group/info/process.do") return GroupInfo(request);
   const bool accountRequest = path.rfind("/navigation/", 0) == 0;
   if (accountRequest && (body["system"].asString() != "WINDOWS" || body["libver"].asString() != "202")) {
