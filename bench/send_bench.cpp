@@ -107,34 +107,24 @@ void BM_RawPreparedInsertPerCall(benchmark::State& state) {
     state.PauseTiming();
     sqlite3* db = scratch.FreshRaw();
     state.ResumeTiming();
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,"
-                       "totype,content,remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,"
-                       "sendtime,fwflag) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &stmt, nullptr);
-    for (int i = 0; i < kStores; ++i) {
-      const std::string touser = Target(i, 20);
-      sqlite3_bind_int64(stmt, 1, 0);
-      sqlite3_bind_int64(stmt, 2, 20000 + i % 20);
-      sqlite3_bind_int64(stmt, 3, 0);
-      sqlite3_bind_text(stmt, 4, kOwn, -1, SQLITE_STATIC);
-      sqlite3_bind_text(stmt, 5, "", 0, SQLITE_STATIC);
-      sqlite3_bind_int64(stmt, 6, 0);
-      sqlite3_bind_int64(stmt, 7, 0);
-      sqlite3_bind_text(stmt, 8, touser.c_str(), static_cast<int>(touser.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(stmt, 9, 0);
-      sqlite3_bind_text(stmt, 10, kText, -1, SQLITE_STATIC);
-      sqlite3_bind_text(stmt, 11, "{\"from\":\"me\"}", -1, SQLITE_STATIC);
-      sqlite3_bind_text(stmt, 12, "", 0, SQLITE_STATIC);
-      sqlite3_bind_text(stmt, 13, "", 0, SQLITE_STATIC);
-      for (int p = 14; p <= 18; ++p) sqlite3_bind_int64(stmt, p, p == 15 ? 2 : p == 18 ? 0 : 1);
-      sqlite3_bind_text(stmt, 19, "2026-03-01 10:00:00", -1, SQLITE_STATIC);
-      sqlite3_bind_int64(stmt, 20, 0);
-      benchmark::DoNotOptimize(sqlite3_step(stmt));
-      sqlite3_reset(stmt);
+    {
+      TRawMessageInsert insert(db);
+      for (int i = 0; i < kStores; ++i) {
+        const std::string touser = Target(i, 20);
+        TRawMessage row;
+        row.accountid = 20000 + i % 20;
+        row.fromuser = kOwn;
+        row.touser = touser;
+        row.content = kText;
+        row.remark = "{\"from\":\"me\"}";
+        row.sendflag = 1;
+        row.sendstate = 2;
+        row.localsend = 1;
+        row.seeflag = 1;
+        row.sendtime = "2026-03-01 10:00:00";
+        benchmark::DoNotOptimize(insert.Insert(row));
+      }
     }
-    sqlite3_finalize(stmt);
     state.PauseTiming();
     sqlite3_close(db);
     state.ResumeTiming();
@@ -152,48 +142,45 @@ TestPeer& Peer() {
   return *peer;
 }
 
-// 1,000 sends through the facade, answered by the peer, over `conversations`.
-void BM_PeerAnsweredSends(benchmark::State& state) {
-  const int conversations = static_cast<int>(state.range(0));
+// kSends calls of submit(facade, i) on a fresh running host each iteration,
+// timed until all their answers with `code` have arrived.
+template <class Submit>
+void TimeAnsweredRequests(benchmark::State& state, int code, Submit submit) {
   TBenchScratch scratch("send_bench");
   std::optional<TBenchHost> host;
   for (auto _ : state) {
     state.PauseTiming();
     host.reset();
     host.emplace(scratch, &Peer(), true);
-    g_answers.Reset(200201);
+    g_answers.Reset(code);
     state.ResumeTiming();
-    for (int i = 0; i < kSends; ++i) host->Facade().SendMsgIM(Target(i, conversations).c_str(), 0, kText, "{}");
+    for (int i = 0; i < kSends; ++i) submit(host->Facade(), i);
     g_answers.WaitFor(kSends);
   }
   host.reset();
-  if (g_answers.failed) state.SkipWithError("a send failed");
+  if (g_answers.failed) state.SkipWithError("a request failed");
   state.SetItemsProcessed(state.iterations() * kSends);
+}
+
+// 1,000 sends through the facade, answered by the peer, over `conversations`.
+void BM_PeerAnsweredSends(benchmark::State& state) {
+  const int conversations = static_cast<int>(state.range(0));
+  TimeAnsweredRequests(state, 200201, [conversations](TAPIInterface& facade, int i) {
+    facade.SendMsgIM(Target(i, conversations).c_str(), 0, kText, "{}");
+  });
 }
 
 // The reference: the body of such a send posted 1,000 times to the same
 // path with SendPost.
 void BM_SendPostOfTheSameBody(benchmark::State& state) {
-  TBenchScratch scratch("send_bench");
   const std::string url = Peer().HttpBase() + TPeerMessageService::kUserSend;
   const std::string touser = Target(0, 1);
   const std::string body = "{\"name\": \"\",\"device\": 0,\"fromver\": 0,\"type\": \"msg\",\"touser\": \"" + touser +
                            "\",\"content\": \"" + kText + "\",\"remark\": \"{}\",\"finger\": \"" +
                            TPeerLoginService::SignText(touser) + "\",\"language\": \"zh-CN\"}";
-  std::optional<TBenchHost> host;
-  for (auto _ : state) {
-    state.PauseTiming();
-    host.reset();
-    host.emplace(scratch, &Peer(), true);
-    g_answers.Reset(200102);
-    state.ResumeTiming();
-    for (int i = 0; i < kSends; ++i)
-      host->Facade().SendPost(host->Facade().CreateDialogID(), url.c_str(), body.c_str());
-    g_answers.WaitFor(kSends);
-  }
-  host.reset();
-  if (g_answers.failed) state.SkipWithError("a post failed");
-  state.SetItemsProcessed(state.iterations() * kSends);
+  TimeAnsweredRequests(state, 200102, [&](TAPIInterface& facade, int) {
+    facade.SendPost(facade.CreateDialogID(), url.c_str(), body.c_str());
+  });
 }
 
 }  // namespace

@@ -3,37 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <memory>
 #include <thread>
 
 #include "login_service.h"
+#include "peer_json.h"
 
 namespace {
-
-Json::Value ParseJson(const std::string& text) {
-  Json::Value value;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return Json::Value();
-  return value;
-}
-
-TPeerReply JsonReply(const Json::Value& value) {
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  writer["emitUTF8"] = true;
-  TPeerReply reply;
-  reply.body = Json::writeString(writer, value);
-  return reply;
-}
-
-std::string HeaderValue(const TPeerRequest& request, const std::string& name) {
-  for (const auto& header : request.headers) {
-    if (header.first == name) return header.second;
-  }
-  return "";
-}
 
 std::string LocalTimeNow() {
   const std::time_t now = std::time(nullptr);
@@ -73,12 +48,7 @@ void TPeerMessageService::SetJitter(int maxMs, unsigned seed) {
   random_.seed(seed);
 }
 
-TPeerReply TPeerMessageService::Refusal(int code, const std::string& msg) {
-  Json::Value value;
-  value["code"] = code;
-  value["msg"] = msg;
-  return JsonReply(value);
-}
+TPeerReply TPeerMessageService::Refusal(int code, const std::string& msg) { return PeerCodeReply(code, msg); }
 
 TPeerReply TPeerMessageService::NotJson() {
   TPeerReply reply;
@@ -98,7 +68,7 @@ TPeerReply TPeerMessageService::Accepted(const Json::Value& result) {
   value["code"] = 1;
   value["msg"] = "OK";
   value["result"] = result;
-  return JsonReply(value);
+  return PeerJsonReply(value);
 }
 
 std::vector<TPeerSentMessage> TPeerMessageService::Sent() const {
@@ -129,7 +99,7 @@ std::vector<std::string> TPeerMessageService::Failures() const {
 }
 
 void TPeerMessageService::CheckToken(const std::string& path, const TPeerRequest& request) {
-  if (HeaderValue(request, "VD-IM-TOKEN") != token_) failures_.push_back(path + ": token");
+  if (PeerHeader(request, "VD-IM-TOKEN") != token_) failures_.push_back(path + ": token");
 }
 
 int TPeerMessageService::JitterMs() {
@@ -141,7 +111,7 @@ int TPeerMessageService::JitterMs() {
 TPeerReply TPeerMessageService::Send(const std::string& path, const TPeerRequest& request) {
   TPeerSentMessage message;
   message.path = path;
-  message.body = ParseJson(request.body);
+  message.body = ParsePeerJson(request.body);
   message.touser = message.body["touser"].asString();
   int waitMs = 0;
   {
@@ -188,7 +158,7 @@ TPeerReply TPeerMessageService::Send(const std::string& path, const TPeerRequest
 TPeerReply TPeerMessageService::Other(const std::string& path, const TPeerRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
   CheckToken(path, request);
-  const Json::Value body = ParseJson(request.body);
+  const Json::Value body = ParsePeerJson(request.body);
   bodies_[path].push_back(body);
   if (path == kUserPrompt || path == kGroupPrompt) {
     if (body["finger"].asString() != TPeerLoginService::SignText(body["touser"].asString())) {
@@ -204,5 +174,5 @@ TPeerReply TPeerMessageService::Other(const std::string& path, const TPeerReques
   }
   Json::Value value;
   value["code"] = 1;
-  return JsonReply(value);
+  return PeerJsonReply(value);
 }

@@ -3,9 +3,7 @@
 // message service where they reach the service.
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <sqlite3.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "logic/contact_cache.h"
 #include "support/msg_store_fixture.h"
 #include "support/outgoing_fixture.h"
+#include "support/transaction_log.h"
 
 namespace {
 
@@ -287,43 +286,6 @@ TEST_F(MsgChangeTest, ALocalNoticeWithoutARowRaisesNoEvent) {
   EXPECT_NE(events.back().text.find("\"content\": \"stored\""), std::string::npos) << events.back().text;
 }
 
-// Records, on an account database's connection, how many rows each
-// committed transaction changed.
-class CommitLog {
- public:
-  explicit CommitLog(BaseDBManager& db) : db_(db.Connection().Handle()) {
-    sqlite3_update_hook(db_, &CommitLog::OnRow, this);
-    sqlite3_commit_hook(db_, &CommitLog::OnCommit, this);
-  }
-  ~CommitLog() {
-    sqlite3_update_hook(db_, nullptr, nullptr);
-    sqlite3_commit_hook(db_, nullptr, nullptr);
-  }
-  std::vector<int> RowsPerCommit() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return commits_;
-  }
-
- private:
-  static void OnRow(void* self, int, const char*, const char* table, sqlite3_int64) {
-    auto* log = static_cast<CommitLog*>(self);
-    std::lock_guard<std::mutex> lock(log->mutex_);
-    if (std::string(table) == "vd_message") ++log->open_;
-  }
-  static int OnCommit(void* self) {
-    auto* log = static_cast<CommitLog*>(self);
-    std::lock_guard<std::mutex> lock(log->mutex_);
-    if (log->open_ > 0) log->commits_.push_back(log->open_);
-    log->open_ = 0;
-    return 0;
-  }
-
-  sqlite3* db_;
-  std::mutex mutex_;
-  int open_ = 0;
-  std::vector<int> commits_;
-};
-
 class DeleteMessagesTest : public MsgStoreFixture {};
 
 // A list of 2,500 ids is marked deleted in transactions of 1000, 1000 and
@@ -342,9 +304,11 @@ TEST_F(DeleteMessagesTest, ManyIdsGoInTransactionsOfAThousandAndOddPartsAreSkipp
   ASSERT_EQ(db->Commit(), 1);
   const int keep = Incoming(5001, "20001@vorda.test", "", kOwnAccount, "kept", 1, 1, "2026-03-01 11:00:00");
 
-  CommitLog log(*db);
+  TransactionLog log(*db);
   EXPECT_EQ(Handler().DeleteMessages("20001@vorda.test", ids), 1);
-  EXPECT_EQ(log.RowsPerCommit(), (std::vector<int>{1000, 1000, 500}));
+  std::vector<size_t> sizes;
+  for (const auto& tx : log.Transactions()) sizes.push_back(tx.size());
+  EXPECT_EQ(sizes, (std::vector<size_t>{1000, 1000, 500, 1})) << "then the conversation row";
   EXPECT_EQ(Count("vd_message", "deleted=1"), 2500);
   EXPECT_EQ(Message(keep, "deleted"), "0");
   EXPECT_TRUE(db->HasRows("select name from sqlite_master where name='x'")) << "the odd part never ran";
