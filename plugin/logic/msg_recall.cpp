@@ -201,7 +201,8 @@ int TMsgHandler::UpdateFriend(TAPIPacket& packet) {
                        WrapJsonObject(MakeJsonStringField("transid", MakeTransID("")) +
                                       MakeJsonStringField("userid", session_.userId) +
                                       MakeJsonStringField("friends", peer)));
-  // The reply reaches the user service's reply hook, which stores the profile.
+  // The profile in the reply is stored by the user service's reply hook,
+  // which hands getdetail.do replies to TUserHandler::StoreUserDetail.
   manager_.RunPostTask(packet, THttpTaskManager::BuildServiceURL("/userinfo/user/getdetail.do", "USERSERVER"),
                        WrapJsonObject(MakeJsonStringField("transid", MakeTransID("")) +
                                       MakeJsonStringField("account", peer) + MakeJsonIntField("isfriend", 1)));
