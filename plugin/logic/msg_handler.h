@@ -97,14 +97,15 @@ class TMsgHandler {
   // Returns 0 when sent (also a flash exchange, never posted, and a voice call
   // the service refuses with -14); 11 for "id" 0 (nothing written) or a failed
   // upload; the transport result of a failed POST; 13 for a reply that is not
-  // JSON; otherwise the service's refusal code. Every failure after "id" marks
+  // JSON or has no code; otherwise the service's refusal code. Every failure after "id" marks
   // the row failed; refusals -10, -11, -12, -15 (and -14 outside groups) also
   // leave a local notice with the service's text. A reply without a decimal
   // "msgid" or without "time" still counts as sent: msgid 0, local time. The
   // packet's result text holds the reply, or a local {"code":1,"msg":"OK"}.
   int SendMsg(TAPIPacket& packet);
   // Request 200207 ("touser", "msg", "remark"): posts a prompt; stores
-  // nothing. Returns 0, the transport result, 13 or the service's code.
+  // nothing. Returns 0, the transport result, 13 (not JSON, or no code) or
+  // the service's code.
   int SendPromptMsg(TAPIPacket& packet);
   // Stores a notify message only this client sees (msgid -1, stored one second
   // ahead) and raises event 100008 with its message JSON. In a group
