@@ -7,9 +7,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "db/db_manager.h"
 
@@ -63,4 +65,66 @@ class TBenchScratch {
  private:
   std::string dir_;
   int savedStdout_ = -1;
+};
+
+// One vd_message row as the raw reference inserts it; the texts are views of
+// the caller's strings, bound without copies.
+struct TRawMessage {
+  int64_t msgid = 0;
+  int64_t accountid = 0;
+  std::string_view fromuser;
+  int fromver = 0;
+  int device = 0;
+  std::string_view touser;
+  std::string_view content;
+  std::string_view remark;
+  int sendflag = 0;
+  int sendstate = 1;
+  int localsend = 0;
+  int seeflag = 0;
+  std::string_view sendtime;
+  int64_t serialid = 0;
+};
+
+// The raw reference of the store benchmarks: one prepared insert of a
+// vd_message row (the columns the store's inserts write), bound and stepped
+// once per call in autocommit mode.
+class TRawMessageInsert {
+ public:
+  explicit TRawMessageInsert(sqlite3* db) {
+    sqlite3_prepare_v2(db,
+                       "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,"
+                       "totype,content,remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,"
+                       "sendtime,serialid) values(?,?,0,?,'',?,?,?,0,?,?,'','',?,?,?,?,0,?,?)",
+                       -1, &stmt_, nullptr);
+  }
+  ~TRawMessageInsert() { sqlite3_finalize(stmt_); }
+  TRawMessageInsert(const TRawMessageInsert&) = delete;
+  TRawMessageInsert& operator=(const TRawMessageInsert&) = delete;
+
+  // SQLite's result of the step.
+  int Insert(const TRawMessage& m) {
+    int p = 0;
+    sqlite3_bind_int64(stmt_, ++p, m.msgid);
+    sqlite3_bind_int64(stmt_, ++p, m.accountid);
+    BindText(++p, m.fromuser);
+    sqlite3_bind_int64(stmt_, ++p, m.fromver);
+    sqlite3_bind_int64(stmt_, ++p, m.device);
+    BindText(++p, m.touser);
+    BindText(++p, m.content);
+    BindText(++p, m.remark);
+    for (int value : {m.sendflag, m.sendstate, m.localsend, m.seeflag}) sqlite3_bind_int64(stmt_, ++p, value);
+    BindText(++p, m.sendtime);
+    sqlite3_bind_int64(stmt_, ++p, m.serialid);
+    const int result = sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+    return result;
+  }
+
+ private:
+  void BindText(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  }
+
+  sqlite3_stmt* stmt_ = nullptr;
 };

@@ -60,7 +60,12 @@ void BM_InsertIncomingMsg(benchmark::State& state) {
     state.PauseTiming();
     auto db = std::make_shared<TDBManager>();
     scratch.Fresh(*db);
-    TMsgHandler handler(tasks, TMsgSession{db, kOwn, 3, 7, ""});
+    TMsgSession session;
+    session.db = db;
+    session.account = kOwn;
+    session.deviceType = 3;
+    session.version = 7;
+    TMsgHandler handler(tasks, std::move(session));
     state.ResumeTiming();
     for (const TBenchMessage& m : Messages()) {
       int atflag = 0;
@@ -79,31 +84,22 @@ void BM_RawPreparedInserts(benchmark::State& state) {
     state.PauseTiming();
     sqlite3* db = scratch.FreshRaw();
     state.ResumeTiming();
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,"
-                       "totype,content,remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,"
-                       "sendtime,serialid) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &stmt, nullptr);
-    for (const TBenchMessage& m : Messages()) {
-      sqlite3_bind_int64(stmt, 1, m.msgid);
-      sqlite3_bind_int64(stmt, 2, m.accountid);
-      sqlite3_bind_int64(stmt, 3, 0);
-      sqlite3_bind_text(stmt, 4, m.from.c_str(), static_cast<int>(m.from.size()), SQLITE_STATIC);
-      sqlite3_bind_text(stmt, 5, "", 0, SQLITE_STATIC);
-      sqlite3_bind_int64(stmt, 6, 2);
-      sqlite3_bind_int64(stmt, 7, 1);
-      sqlite3_bind_text(stmt, 8, kOwn, -1, SQLITE_STATIC);
-      sqlite3_bind_int64(stmt, 9, 0);
-      sqlite3_bind_text(stmt, 10, m.content.c_str(), static_cast<int>(m.content.size()), SQLITE_STATIC);
-      for (int p = 11; p <= 13; ++p) sqlite3_bind_text(stmt, p, "", 0, SQLITE_STATIC);
-      for (int p = 14; p <= 18; ++p) sqlite3_bind_int64(stmt, p, p == 15 ? 1 : 0);
-      sqlite3_bind_text(stmt, 19, m.time.c_str(), static_cast<int>(m.time.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(stmt, 20, m.serialid);
-      benchmark::DoNotOptimize(sqlite3_step(stmt));
-      sqlite3_reset(stmt);
+    {
+      TRawMessageInsert insert(db);
+      for (const TBenchMessage& m : Messages()) {
+        TRawMessage row;
+        row.msgid = m.msgid;
+        row.accountid = m.accountid;
+        row.fromuser = m.from;
+        row.fromver = 2;
+        row.device = 1;
+        row.touser = kOwn;
+        row.content = m.content;
+        row.sendtime = m.time;
+        row.serialid = m.serialid;
+        benchmark::DoNotOptimize(insert.Insert(row));
+      }
     }
-    sqlite3_finalize(stmt);
     state.PauseTiming();
     sqlite3_close(db);
     state.ResumeTiming();

@@ -153,6 +153,21 @@ class PLUGIN_EXPORT TAPIInterface {
   int SendVoiceCall(const char* channelName, const char* touser, int cmd, const char* reason);
   int UpdateUsersInfo(int dialogID);
 
+  // Message submission. Each stores the message at once (send state 2) and
+  // queues its send (200201, or 200202 with a file); the answer carries the
+  // row id as its dialog id. SendMsgIM, SendMsgFile, SendMsgThumbnailFile and
+  // FwSendMsg return the new row id, 0 when nothing was stored (the request
+  // still goes, under 0); RepeatSendMsg sends row id again (with file in place
+  // of its stored file when given) and returns id. 0 without Init.
+  int SendMsgIM(const char* touser, int msgtype, const char* content, const char* remark);
+  int SendMsgFile(const char* touser, int msgtype, const char* file, const char* remark);
+  // file is the thumbnail, orifile the full-size picture sent after it.
+  int SendMsgThumbnailFile(const char* touser, int msgtype, const char* file, const char* orifile,
+                           const char* remark);
+  // A copy of stored row id to touser, without mentions.
+  int FwSendMsg(const char* touser, int id);
+  int RepeatSendMsg(int id, const char* file);
+
   // Object-storage transfers, queued to the object-storage workers: each
   // returns the dialog id its answer will carry.
   int UploadFileAliOSS(int dialogID, const char* path, int n);

@@ -6,17 +6,16 @@
 #include "core/plugin_state.h"
 #include "api/string_pool.h"
 #include "base/json_util.h"
+#include "api/facade_queue.h"
 
-namespace {
-
-// Builds the packet and hands it to the engine; without an engine it is freed
-// unqueued. Returns the dialog id.
-int Queue(int code, int dialogID, std::string param1 = "", std::string param2 = "", std::string param3 = "") {
+int Queue(int code, int dialogID, std::string param1, std::string param2, std::string param3) {
   TAPIEngine* engine = GetAPIEngine();
   if (!engine) return dialogID;
   engine->PostPacket(MakeRequestPacket(code, dialogID, std::move(param1), std::move(param2), std::move(param3)));
   return dialogID;
 }
+
+namespace {
 
 std::string Rewritten(const char* url) {
   TAPIEngine* engine = GetAPIEngine();

@@ -4,6 +4,9 @@
 
 // Requests.
 constexpr int _REQUEST_SYNC_FRIENDLIST = 100;  // internal, never answered to the host
+// Internal, never answered: the friend notice after a first message between
+// two accounts (argument 1 the recipient, argument 2 the sender).
+constexpr int kRequestUpdateFriend = 101;
 constexpr int _REQUEST_HTTP_SENDGET = 200101;
 constexpr int _REQUEST_HTTP_SENDPOST = 200102;
 constexpr int _REQUEST_HTTP_UPLOADFILE = 200103;

@@ -18,6 +18,7 @@
 #include "im/qr_login_poller.h"
 #include "logic/contact_cache.h"
 #include "logic/group_cache.h"
+#include "logic/msg_handler.h"
 #include "logic/sync_manager.h"
 #include "logic/user_handler.h"
 #include "net/http_client.h"
@@ -91,6 +92,47 @@ void TAPIEngine::InstallHttpRoutes() {
   routes.SetReplyHook([this](TAPIPacket& packet, const std::string& url, const std::string& reply) {
     TUserHandler(*this, *contactCache_).HandleUserResponse(packet, url, reply);
   });
+
+  // The message handler's requests, each run by a handler over the session
+  // as it is when the request runs. Sends of one conversation keep the order
+  // they were queued in; other conversations' go on meanwhile.
+  using TMessageTask = int (TMsgHandler::*)(TAPIPacket&);
+  for (auto [code, task] : {std::pair<int, TMessageTask>{_REQUEST_HTTP_SENDMSGIM, &TMsgHandler::SendMsg},
+                            {_REQUEST_HTTP_SENDMSGFILE, &TMsgHandler::SendMsg},
+                            {_REQUEST_HTTP_REVOKEMSG, &TMsgHandler::RevokeMsg},
+                            {_REQUEST_PROMPTMSG, &TMsgHandler::SendPromptMsg},
+                            {_REQUEST_LASTREAD, &TMsgHandler::UpdateLastRead},
+                            {_REQUEST_DELETE_REMOTE, &TMsgHandler::DeleteServerMessage},
+                            {kRequestUpdateFriend, &TMsgHandler::UpdateFriend}}) {
+    routes.SetTaskHandler(code, [this, &http, task = task](TAPIPacket& packet) {
+      TMsgHandler handler(http, MessageSession());
+      return (handler.*task)(packet);
+    });
+  }
+  auto conversationOfSend = [](const TAPIPacket& packet) {
+    TJsonArgs items;
+    items.Parse(packet.param1);
+    return items.GetString("touser");
+  };
+  routes.SetOrderKey(_REQUEST_HTTP_SENDMSGIM, conversationOfSend);
+  routes.SetOrderKey(_REQUEST_HTTP_SENDMSGFILE, conversationOfSend);
+}
+
+TMsgSession TAPIEngine::MessageSession() const {
+  TMsgSession session;
+  session.db = GetDBManager();
+  ReadSession([&session](const TEngineSession& s) {
+    session.account = s.account;
+    session.deviceType = s.deviceType;
+    session.version = s.version;
+    session.openChat = s.openChat;
+    session.userId = s.userId;
+    session.language = s.language;
+    return 0;
+  });
+  session.sync = syncManager_.get();
+  session.contacts = contactCache_.get();
+  return session;
 }
 
 TAPIEngine::~TAPIEngine() {

@@ -28,6 +28,7 @@ class TGroupCache;
 class TQRLoginPoller;
 class TSyncManager;
 struct TFacadeState;
+struct TMsgSession;
 
 class TAPIEngine final : public TSessionStore, public TEventSink {
  public:
@@ -127,6 +128,11 @@ class TAPIEngine final : public TSessionStore, public TEventSink {
   // companion database (flag "INITACCCOUNTID"); needs both databases.
   void MigrateConversationIds();
   // --- end ---
+
+  // The session a message handler works in: the account database, the own
+  // account and profile, the open conversation, the pending history fetches
+  // and the contact cache, as they are now.
+  TMsgSession MessageSession() const;
 
  private:
   mutable TBaseMutex sessionMutex_;

@@ -130,9 +130,7 @@ int TMsgHandler::SetSendDone(int rowId, const std::string& msgidText, int64_t se
 }
 
 int TMsgHandler::SetSendFailed(int rowId) {
-  if (!session_.db) return 1;
-  session_.db->Exec(TSqlStatement{"update vd_message set sendstate=? where id=?", {0, rowId}});
-  session_.db->Exec(TSqlStatement{"update vd_messagenew set sendstate=? where msgid=?", {0, rowId}});
+  SetSendState(rowId, 0);
   return 1;
 }
 

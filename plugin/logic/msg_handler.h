@@ -9,10 +9,14 @@
 #include <string>
 
 #include "db/sqlite_db.h"
+#include "logic/msg_send_args.h"
 #include "logic/msg_store.h"
 
 class BaseDBManager;
+class TAPIPacket;
+class TContactCache;
 class THttpTaskManager;
+class TSyncManager;
 
 // The signed-in session as the handler reads it; the caller fills it from the
 // engine when it makes the handler.
@@ -22,6 +26,11 @@ struct TMsgSession {
   int deviceType = 0;                 // own device type
   int version = 0;                    // own client version
   std::string openChat;               // conversation open in the host
+  // What sending and the friend notice read besides.
+  std::string userId;                     // own user id
+  std::string language;                   // the send body's "language"
+  TSyncManager* sync = nullptr;           // pending history fetches of "previds"; none: not kept
+  const TContactCache* contacts = nullptr;  // friend marks; none: nobody is a friend
 };
 
 class TMsgHandler {
@@ -79,6 +88,71 @@ class TMsgHandler {
   // Recomputes a conversation row from its newest undeleted message after a
   // deletion, or blanks its content and time when none is left. Returns 1.
   int RefreshConversation(const std::string& account);
+
+  // Sending, recall, read marks and deletion.
+  //
+  // Requests 200201 and 200202 (argument 1: the JSON items "id", "touser",
+  // "msgtype", "msg", "remark", "file", "orifile"): uploads the files, posts
+  // the message and records the outcome on row "id" and its conversation row.
+  // Returns 0 when sent (also a flash exchange, never posted, and a voice call
+  // the service refuses with -14); 11 for "id" 0 (nothing written) or a failed
+  // upload; the transport result of a failed POST; 13 for a reply that is not
+  // JSON or has no code; otherwise the service's refusal code. Every failure after "id" marks
+  // the row failed; refusals -10, -11, -12, -15 (and -14 outside groups) also
+  // leave a local notice with the service's text. A reply without a decimal
+  // "msgid" or without "time" still counts as sent: msgid 0, local time. The
+  // packet's result text holds the reply, or a local {"code":1,"msg":"OK"}.
+  int SendMsg(TAPIPacket& packet);
+  // Request 200207 ("touser", "msg", "remark"): posts a prompt; stores
+  // nothing. Returns 0, the transport result, 13 (not JSON, or no code) or
+  // the service's code.
+  int SendPromptMsg(TAPIPacket& packet);
+  // Stores a notify message only this client sees (msgid -1, stored one second
+  // ahead) and raises event 100008 with its message JSON. In a group
+  // conversation the group account is stored as its fromgroup, so the notice
+  // lands in the group's conversation row. No event when nothing was stored.
+  void AddLocalNotice(const std::string& fromuser, const std::string& fromgroup, const std::string& touser,
+                      const std::string& content, const std::string& remark);
+  // Sets sendstate in the row and, when it is the last one, its conversation
+  // row. Returns 1; 0 without a database or when a statement fails.
+  int SetSendState(int rowId, int state);
+
+  // Request 200204 (dialog id: the row to recall): posts the recall and, once
+  // the service accepts it, marks the row recalled ("Revoker" in its remark)
+  // and stores a recall row naming it. Returns 0; 11 when the row does not
+  // exist (nothing posted); the transport result, 13 or the service's code,
+  // with nothing stored.
+  int RevokeMsg(TAPIPacket& packet);
+  // Request 200208 (argument 1: the item "account"): moves the conversation's
+  // read mark to its newest serial id, unread 0, and posts it. Returns 0,
+  // posting nothing, when no message has a serial id; else the POST's result.
+  int UpdateLastRead(TAPIPacket& packet);
+  // Marks one row deleted, after queueing its deletion on the server (200403)
+  // whatever follows; rebuilds the conversation row when the row was its
+  // last. Returns 1; 0 without a database or when the update fails.
+  int DeleteMessage(int id);
+  // Marks the rows of a ","-separated id list deleted, in transactions of at
+  // most 1000; parts that are not decimal ids are skipped. Rebuilds the
+  // conversation row; nothing goes to the server. Returns 1; 0 without a
+  // database.
+  int DeleteMessages(const std::string& account, const std::string& ids);
+  // Marks every message of the conversation deleted and blanks its row.
+  // Returns the last statement's result; 0 without a database or when the
+  // first statement fails.
+  int DeleteAllMessagesOfUser(const std::string& account);
+  // Request 200403 (dialog id: the row): asks the service to delete the
+  // message for the peer (or, for the own account's message, its recipient).
+  // Posts nothing for a missing or never sent row. Returns 0 always.
+  int DeleteServerMessage(TAPIPacket& packet);
+  // Fills args from row id. Returns 1; 0 with args left alone when there is
+  // no such row.
+  int LoadMsgForResend(int id, TMsgSendArgs& args);
+  // Request 101 (argument 1: recipient A, argument 2: sender B of a stored
+  // message): the first time in this process that a peer who is no friend
+  // has written to the own account (or been written to), marks the peer a
+  // friend at the service, fetches the peer's profile and leaves the friend
+  // notice. Returns 1 when nothing is done, 0 after the friend update.
+  int UpdateFriend(TAPIPacket& packet);
 
  private:
   // The row of vd_messagenew as UpsertConversation reads it.

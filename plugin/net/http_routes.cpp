@@ -8,6 +8,8 @@ void THttpRoutes::SetRequestHook(TRequestHook hook) { requestHook_ = std::move(h
 
 void THttpRoutes::SetReplyHook(TReplyHook hook) { replyHook_ = std::move(hook); }
 
+void THttpRoutes::SetOrderKey(int code, TOrderKey key) { orderKeys_[code] = std::move(key); }
+
 int THttpRoutes::RunTask(TAPIPacket& packet) const {
   auto it = tasks_.find(packet.code);
   return it == tasks_.end() ? 12 : it->second(packet);
@@ -21,4 +23,9 @@ int THttpRoutes::InterceptRequest(TAPIPacket& packet, const std::string& url, co
 
 void THttpRoutes::ShowReply(TAPIPacket& packet, const std::string& url, const std::string& reply) const {
   if (replyHook_) replyHook_(packet, url, reply);
+}
+
+std::string THttpRoutes::OrderKey(const TAPIPacket& packet) const {
+  auto it = orderKeys_.find(packet.code);
+  return it == orderKeys_.end() ? std::string() : it->second(packet);
 }

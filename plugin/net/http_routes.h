@@ -3,6 +3,7 @@
 // workers run them without naming them. A request code that RunTask hands to
 // the table runs the task handler installed for it; every GET and POST task
 // asks the request hook first and shows a successful reply to the reply hook.
+// An order key keeps the packets of one key in the order they were queued.
 // Install everything before the manager starts; the workers only read.
 #pragma once
 
@@ -23,19 +24,26 @@ class THttpRoutes {
   // Shown the reply of a GET or POST task that succeeded, before delivery; it
   // may replace the packet's result text.
   using TReplyHook = std::function<void(TAPIPacket& packet, const std::string& url, const std::string& reply)>;
+  // The key a queued packet is kept in step by ("" for none): packets with
+  // the same key run one at a time, in the order they were queued.
+  using TOrderKey = std::function<std::string(const TAPIPacket& packet)>;
 
   void SetTaskHandler(int code, TTaskHandler handler);
   void SetRequestHook(TRequestHook hook);
   void SetReplyHook(TReplyHook hook);
+  void SetOrderKey(int code, TOrderKey key);
 
   // The result of the handler of the packet's code; 12 (not run) without one.
   int RunTask(TAPIPacket& packet) const;
   // The request hook's result; without a hook, handled stays 0 and 1 is returned.
   int InterceptRequest(TAPIPacket& packet, const std::string& url, const std::string& body, int& handled) const;
   void ShowReply(TAPIPacket& packet, const std::string& url, const std::string& reply) const;
+  // The order key of the packet's code; "" without one.
+  std::string OrderKey(const TAPIPacket& packet) const;
 
  private:
   std::map<int, TTaskHandler> tasks_;
   TRequestHook requestHook_;
   TReplyHook replyHook_;
+  std::map<int, TOrderKey> orderKeys_;
 };

@@ -141,13 +141,18 @@ void THttpWorkerPool::Stop() {
   workers_.clear();  // joins
 }
 
-bool THttpWorkerPool::Post(std::unique_ptr<TAPIPacket> packet) { return queue_.Push(std::move(packet)); }
+bool THttpWorkerPool::Post(std::unique_ptr<TAPIPacket> packet) {
+  std::string key = owner_.Routes().OrderKey(*packet);
+  return queue_.Push(std::move(packet), std::move(key));
+}
 
 void THttpWorkerPool::WorkerLoop(int tag) {
   if (announce_) owner_.RaiseEvent(_EVENT_WORKER_STARTED, 0, 0, "");
-  while (auto packet = queue_.Take()) {
+  std::string key;
+  while (auto packet = queue_.Take(key)) {
     packet->tag = tag;
     owner_.RunTask(std::move(packet));
+    queue_.Done(key);
   }
 }
 
@@ -218,8 +223,10 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
   int64_t start = GetClock().NowMs();
   switch (packet->code) {
     case _REQUEST_SYNC_FRIENDLIST:
-    case 101:
       return;  // internal tasks of the messaging core: never delivered
+    case kRequestUpdateFriend:
+      routes_.RunTask(*packet);
+      return;
     case _REQUEST_HTTP_SENDGET:
       packet->status = RunGetTask(*packet, packet->param1);
       packet->timer = static_cast<int>(ElapsedMs(start));
@@ -241,13 +248,22 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
     case _REQUEST_HTTP_UPLOADDUMP:
       packet->status = TFileTransfer(*this).UploadDump(*packet);
       break;
+    case _REQUEST_HTTP_SENDMSGIM:
+    case _REQUEST_HTTP_SENDMSGFILE:
     case _REQUEST_HTTP_REVOKEMSG:
     case _REQUEST_PROMPTMSG:
     case _REQUEST_LASTREAD:
+      packet->status = routes_.RunTask(*packet);
+      break;
+    case _REQUEST_DELETE_REMOTE:
+      // Run a second time when the first run fails; the answer carries no text.
+      packet->status = routes_.RunTask(*packet);
+      if (packet->status != 0) packet->status = routes_.RunTask(*packet);
+      packet->result.clear();
+      break;
     case _REQUEST_HTTP_GROUPCOMMAND:
     case _REQUEST_GETHISTORY:
     case _REQUEST_HTTP_GETSPECIALMSG:
-    case _REQUEST_DELETE_REMOTE:
     case _REQUEST_VOICECALL:
       packet->status = kTaskNotRun;  // no handler yet: nothing was sent
       break;

@@ -18,6 +18,7 @@
 #include "base/os_base.h"
 #include "net/http_client.h"
 #include "net/http_routes.h"
+#include "net/ordered_packet_queue.h"
 
 // Sets up the process's TLS context from the session's UseOpenssl texts,
 // once; safe from any thread.
@@ -37,6 +38,8 @@ struct THttpClientPair {
 class THttpTaskManager;
 
 // A FIFO of packets served by its own workers, tagged tagBase + index.
+// Packets with the same order key (THttpRoutes::OrderKey) run one at a time,
+// in the order they were posted.
 class THttpWorkerPool {
  public:
   THttpWorkerPool(THttpTaskManager& owner, int tagBase, int workers, bool announce);
@@ -56,7 +59,7 @@ class THttpWorkerPool {
   const int tagBase_;
   const int workerCount_;
   const bool announce_;  // raise 100001 when a worker starts
-  TPacketQueue queue_;
+  TOrderedPacketQueue queue_;
   std::vector<std::unique_ptr<TBaseThread>> workers_;
 };
 

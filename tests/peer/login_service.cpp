@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "peer_json.h"
+
 namespace {
 
 // The test deployment's values, as the client's test build has them.
@@ -17,38 +19,6 @@ constexpr char kLoginTokenSalt[] = "70315928460172839456102938475610";
 constexpr uint64_t kStringKeySeed = 0x5e3a91c4d7026b8fULL;
 constexpr uint64_t kStringKeyMultiplier = 6364136223846793005ULL;
 constexpr uint64_t kStringKeyIncrement = 1442695040888963407ULL;
-
-TPeerReply JsonReply(const Json::Value& value) {
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  writer["emitUTF8"] = true;
-  TPeerReply reply;
-  reply.body = Json::writeString(writer, value);
-  return reply;
-}
-
-TPeerReply CodeReply(int code, const std::string& msg) {
-  Json::Value value;
-  value["code"] = code;
-  value["msg"] = msg;
-  return JsonReply(value);
-}
-
-Json::Value ParseBody(const std::string& body) {
-  Json::Value value;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(body.data(), body.data() + body.size(), &value, &errors)) return Json::Value();
-  return value;
-}
-
-std::string HeaderValue(const TPeerRequest& request, const std::string& name) {
-  for (const auto& header : request.headers) {
-    if (header.first == name) return header.second;
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -71,11 +41,27 @@ std::string TPeerLoginService::Md5Hex(const std::string& text) {
   return hex;
 }
 
-std::string TPeerLoginService::SignVerifyCode(const std::string& code) {
-  const std::string digest = Md5Hex(code + kVerifyCodeSalt);
+namespace {
+
+// Every second hex digit of a digest, "0" written "A" and "9" written "B".
+std::string SampleDigest(const std::string& digest) {
   std::string sign;
   for (size_t i = 0; i < digest.size(); i += 2) sign += digest[i] == '0' ? 'A' : digest[i] == '9' ? 'B' : digest[i];
   return sign;
+}
+
+}  // namespace
+
+std::string TPeerLoginService::SignVerifyCode(const std::string& code) {
+  return SampleDigest(Md5Hex(code + kVerifyCodeSalt));
+}
+
+std::string TPeerLoginService::SignText(const std::string& text) {
+  return SampleDigest(Md5Hex(text + kTransactionSalt));
+}
+
+bool TPeerLoginService::ValidTransId(const std::string& transid) {
+  return transid.size() >= 3 && transid.substr(0, 2) == Md5Hex(transid.substr(2) + kTransactionSalt).substr(0, 2);
 }
 
 std::string TPeerLoginService::EncryptText(const std::string& text) {
@@ -159,17 +145,15 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
     return reply;
   }
   if (qrPoll) return QRPoll();
-  const Json::Value body = ParseBody(request.body);
+  const Json::Value body = ParsePeerJson(request.body);
   const std::string transid = body["transid"].asString();
-  if (transid.size() < 3 || transid.substr(0, 2) != Md5Hex(transid.substr(2) + kTransactionSalt).substr(0, 2)) {
-    Fail(path + ": bad transid " + transid);
-  }
+  if (!ValidTransId(transid)) Fail(path + ": bad transid " + transid);
   if (path == "/group/info/process.do") return GroupInfo(request);
   const bool accountRequest = path.rfind("/navigation/", 0) == 0;
   if (accountRequest && (body["system"].asString() != "WINDOWS" || body["libver"].asString() != "202")) {
     Fail(path + ": bad client items");
   }
-  const std::string token = HeaderValue(request, "VD-IM-TOKEN");
+  const std::string token = PeerHeader(request, "VD-IM-TOKEN");
 
   for (const TPeerAccount& account : accounts_) {
     if (path == "/navigation/user/regticket.do") {
@@ -181,7 +165,7 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
       if (body["mobile"].asString() != account.phone || body["nationcode"].asString() != account.nationCode) continue;
       if (body["verifycode"].asString() != SignVerifyCode(account.verifyCode)) {
         Fail(path + ": verification code signature");
-        return CodeReply(-8, "wrong verification code");
+        return PeerCodeReply(-8, "wrong verification code");
       }
       return AccountReply(account);
     }
@@ -189,7 +173,7 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
       if (account.ucUserId.empty() || body["ucuserid"].asString() != account.ucUserId) continue;
       if (token != Md5Hex(account.regToken + kAccountInfoSalt + account.deviceId)) {
         Fail(path + ": account-info token");
-        return CodeReply(-12, "bad token");
+        return PeerCodeReply(-12, "bad token");
       }
       return AccountReply(account);
     }
@@ -197,12 +181,12 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
       if (body["userid"].asString() != account.userId || body["account"].asString() != account.account) continue;
       if (token != Md5Hex(account.accountToken + kLoginTokenSalt)) {
         Fail(path + ": login token");
-        return CodeReply(-12, "bad token");
+        return PeerCodeReply(-12, "bad token");
       }
       return LoginReply(account);
     }
   }
-  return CodeReply(0, "unknown account");
+  return PeerCodeReply(0, "unknown account");
 }
 
 TPeerReply TPeerLoginService::AccountReply(const TPeerAccount& account) {
@@ -220,7 +204,7 @@ TPeerReply TPeerLoginService::AccountReply(const TPeerAccount& account) {
   domain["domain"] = account.account.substr(account.account.find('@') + 1);
   domain["address"] = "127.0.0.1";
   result["domainlist"].append(domain);
-  return JsonReply(value);
+  return PeerJsonReply(value);
 }
 
 TPeerReply TPeerLoginService::LoginReply(const TPeerAccount& account) {
@@ -259,12 +243,12 @@ TPeerReply TPeerLoginService::LoginReply(const TPeerAccount& account) {
     server["addr"] = entry.second;
     result["servers"].append(server);
   }
-  return JsonReply(value);
+  return PeerJsonReply(value);
 }
 
 TPeerReply TPeerLoginService::QRPoll() {
   if (qrPolls_ <= qrNotYet_ || !qrConfirm_) {
-    TPeerReply reply = CodeReply(0, "not yet");
+    TPeerReply reply = PeerCodeReply(0, "not yet");
     reply.delayMs = qrHoldMs_;
     return reply;
   }
@@ -274,20 +258,20 @@ TPeerReply TPeerLoginService::QRPoll() {
     value["code"] = 1;
     value["result"]["content"] = EncryptText(account.ucUserId);
     value["result"]["token"] = account.regToken;
-    return JsonReply(value);
+    return PeerJsonReply(value);
   }
-  return CodeReply(0, "no account to confirm");
+  return PeerCodeReply(0, "no account to confirm");
 }
 
 TPeerReply TPeerLoginService::GroupInfo(const TPeerRequest& request) {
-  const Json::Value body = ParseBody(request.body);
-  if (body["cmd"].asString() != "getinfo") return CodeReply(0, "unknown command");
+  const Json::Value body = ParsePeerJson(request.body);
+  if (body["cmd"].asString() != "getinfo") return PeerCodeReply(0, "unknown command");
   auto group = groups_.find(body["groupid"].asString());
-  if (group == groups_.end()) return CodeReply(-18, "no such group");
-  if (group->second.second.empty()) return CodeReply(group->second.first, "scripted");
+  if (group == groups_.end()) return PeerCodeReply(-18, "no such group");
+  if (group->second.second.empty()) return PeerCodeReply(group->second.first, "scripted");
   Json::Value value;
   value["code"] = group->second.first;
   value["msg"] = "OK";
-  value["result"] = ParseBody(group->second.second);
-  return JsonReply(value);
+  value["result"] = ParsePeerJson(group->second.second);
+  return PeerJsonReply(value);
 }

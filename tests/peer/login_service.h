@@ -80,6 +80,11 @@ class TPeerLoginService {
   // Test-deployment helpers, as the client computes them.
   static std::string Md5Hex(const std::string& text);
   static std::string SignVerifyCode(const std::string& code);
+  // The request signature of a text with the transaction salt, as messages
+  // carry it in "finger" (every second hex digit, "0" as "A", "9" as "B").
+  static std::string SignText(const std::string& text);
+  // True when a "transid" carries the check prefix of its rest.
+  static bool ValidTransId(const std::string& transid);
   static std::string EncryptText(const std::string& text);
 
  private:

@@ -26,7 +26,13 @@ class MsgStoreFixture : public ::testing::Test {
 
   // A handler of the own account, with `openChat` open in the host.
   TMsgHandler Handler(const std::string& openChat = "") {
-    return TMsgHandler(tasks, TMsgSession{db, kOwnAccount, kOwnDevice, kOwnVersion, openChat});
+    TMsgSession session;
+    session.db = db;
+    session.account = kOwnAccount;
+    session.deviceType = kOwnDevice;
+    session.version = kOwnVersion;
+    session.openChat = openChat;
+    return TMsgHandler(tasks, std::move(session));
   }
   // A received text message (type 0, version 2, no mention) with its row id.
   int Incoming(int64_t msgid, const std::string& from, const std::string& group, const std::string& to,

@@ -1,0 +1,17 @@
+// What the peer's services share about JSON requests and replies.
+#pragma once
+
+#include <json/json.h>
+
+#include <string>
+
+#include "test_peer.h"
+
+// The parsed text; null when it is not JSON.
+Json::Value ParsePeerJson(const std::string& text);
+// A reply whose body is the value written compactly, UTF-8 as it is.
+TPeerReply PeerJsonReply(const Json::Value& value);
+// {"code": code, "msg": msg}.
+TPeerReply PeerCodeReply(int code, const std::string& msg);
+// The value of the first header with this name; "" without one.
+std::string PeerHeader(const TPeerRequest& request, const std::string& name);
