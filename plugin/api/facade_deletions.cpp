@@ -6,7 +6,6 @@
 #include "api/api_interface.h"
 #include "api/string_pool.h"
 #include "core/plugin_state.h"
-#include "db/db_manager.h"
 #include "engine/engine.h"
 #include "logic/msg_handler.h"
 #include "net/http_task_manager.h"
@@ -19,11 +18,9 @@ template <class F>
 int WithMsgHandler(F&& work) {
   TAPIEngine* engine = GetAPIEngine();
   if (!engine) return 0;
-  std::shared_ptr<TDBManager> db = engine->GetDBManager();
-  if (!db) return 0;
-  const TEngineSession session = engine->Session();
-  TMsgHandler handler(engine->HttpTaskManager(),
-                      TMsgSession{db, session.account, session.deviceType, session.version, session.openChat});
+  TMsgSession session = engine->MessageSession();
+  if (!session.db) return 0;
+  TMsgHandler handler(engine->HttpTaskManager(), std::move(session));
   return work(handler);
 }
 
