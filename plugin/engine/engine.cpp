@@ -104,8 +104,8 @@ void TAPIEngine::InstallHttpRoutes() {
                             {_REQUEST_LASTREAD, &TMsgHandler::UpdateLastRead},
                             {_REQUEST_DELETE_REMOTE, &TMsgHandler::DeleteServerMessage},
                             {kRequestUpdateFriend, &TMsgHandler::UpdateFriend}}) {
-    routes.SetTaskHandler(code, [this, &http, task = task](TAPIPacket& packet) {
-      TMsgHandler handler(http, MessageSession());
+    routes.SetTaskHandler(code, [this, task = task](TAPIPacket& packet) {
+      TMsgHandler handler(*httpTaskManager_, MessageSession());
       return (handler.*task)(packet);
     });
   }

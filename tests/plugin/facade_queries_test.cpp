@@ -39,6 +39,16 @@ std::string Member(const std::string& json, const char* key) {
 }
 
 // A host with its account database open, as the program has it after login.
+// The own session as the message store reads it, over the engine's database.
+TMsgSession OwnSession(TAPIEngine& engine) {
+  TMsgSession session;
+  session.db = engine.GetDBManager();
+  session.account = kOwn;
+  session.deviceType = 3;
+  session.version = 7;
+  return session;
+}
+
 class FacadeQueries : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,7 +63,7 @@ class FacadeQueries : public ::testing::Test {
   // Stores a received message the way the message store does; returns its row id.
   int Receive(int64_t msgid, const std::string& from, const std::string& group, const std::string& to,
               int atflag) {
-    TMsgHandler handler(engine().HttpTaskManager(), TMsgSession{engine().GetDBManager(), kOwn, 3, 7, ""});
+    TMsgHandler handler(engine().HttpTaskManager(), OwnSession(engine()));
     int atflagOut = 0;
     return handler.InsertIncomingMsg(msgid, from, group, 1, 2, to, 0, "hello", "", "2026-03-01 10:00:00", atflag,
                                      0, atflagOut);
@@ -119,7 +129,7 @@ TEST(FacadeQueriesLifecycle, EveryMethodAnswersNothingBeforeInitWithoutADatabase
   team.groupid = kGroup;
   team.groupname = "Team";
   engine.GroupCache().MergeRecord(team);
-  TMsgHandler handler(engine.HttpTaskManager(), TMsgSession{engine.GetDBManager(), kOwn, 3, 7, ""});
+  TMsgHandler handler(engine.HttpTaskManager(), OwnSession(engine));
   int atflag = 0;
   ASSERT_GT(handler.InsertIncomingMsg(1, kFriend, kGroup, 1, 2, kGroup, 0, "hello", "", "2026-03-01 10:00:00", 1, 0,
                                       atflag),

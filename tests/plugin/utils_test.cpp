@@ -183,7 +183,9 @@ TEST(ParseInt64Text, WholeTextOnly) {
   for (const Case& c : cases) {
     int64_t value = 0;
     EXPECT_EQ(ParseInt64Text(c.text, value), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 
