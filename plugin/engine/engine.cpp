@@ -15,9 +15,13 @@
 #include "db/migrations.h"
 #include "im/http_login.h"
 #include "im/im_connection.h"
+#include "im/im_packet.h"
+#include "im/push_routes.h"
 #include "im/qr_login_poller.h"
+#include "im/voice_call.h"
 #include "logic/contact_cache.h"
 #include "logic/group_cache.h"
+#include "logic/msg_handler.h"
 #include "logic/sync_manager.h"
 #include "logic/user_handler.h"
 #include "net/http_client.h"
@@ -75,6 +79,7 @@ TAPIEngine::TAPIEngine(TPacketSink deliver, TFacadeState& databases)
   contactCache_ = std::make_unique<TContactCache>();
   groupCache_ = std::make_unique<TGroupCache>(*this);
   qrLoginPoller_ = std::make_unique<TQRLoginPoller>(*this, deliver_);
+  InstallPushRoutes();
 }
 
 // The user service's handlers: its command (200302) and its hooks around
@@ -89,6 +94,70 @@ void TAPIEngine::InstallHttpRoutes() {
   });
   routes.SetReplyHook([&http](TAPIPacket& packet, const std::string& url, const std::string& reply) {
     TUserHandler(http).HandleUserResponse(packet, url, reply);
+  });
+  // Voice-call signalling (200501).
+  routes.SetTaskHandler(_REQUEST_VOICECALL,
+                        [this, &http](TAPIPacket& packet) { return HVoiceCall(http, *this).RequestCall(packet); });
+}
+
+namespace {
+
+// What a message handler of a push works with: the session now and the
+// engine's databases, caches and synchronisation manager.
+TMsgSession PushMsgSession(TAPIEngine& engine) {
+  TMsgSession session = engine.ReadSession([](const TEngineSession& s) {
+    TMsgSession m;
+    m.account = s.account;
+    m.deviceType = s.deviceType;
+    m.version = s.version;
+    m.openChat = s.openChat;
+    m.blackList = s.blackList;
+    return m;
+  });
+  session.db = engine.GetDBManager();
+  session.infoDb = engine.GetInfoDBManager();
+  session.store = &engine;
+  session.contacts = &engine.ContactCache();
+  session.groups = &engine.GroupCache();
+  session.sync = &engine.SyncManager();
+  return session;
+}
+
+}  // namespace
+
+// The push dispatcher's routes: chat messages, prompts, read marks, withdrawn
+// media and voice-call commands. Each push gets handlers of its own.
+void TAPIEngine::InstallPushRoutes() {
+  TPushRoutes& routes = imConnection_->PushRoutes();
+  THttpTaskManager& http = *httpTaskManager_;
+  auto messages = [this, &http] { return TMsgHandler(http, PushMsgSession(*this)); };
+  using TRaise = TPushRoutes::TRaise;
+
+  routes.SetRoute("im", [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    TMsgHandler handler = messages();
+    std::string text;
+    const int row = handler.OnChatMessage(packet, text);
+    if (row > 0 && handler.MarkMessageAnnounced(row) && !text.empty()) raise(_EVENT_COME_IMMESSAGE, 0, row, text);
+  });
+  routes.SetRoute("im", "maxreaded", [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    messages().OnMaxReaded(packet);
+    raise(_EVENT_COM_MAXREADED, 0, 0, packet.GetParam("to"));
+  });
+  // Moments and activity notices are not chat messages; they are not
+  // announced yet.
+  routes.SetRoute("im", "moment", nullptr);
+  routes.SetRoute("im", "activity", nullptr);
+  routes.SetRoute("prompt", [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    std::string text;
+    if (messages().OnPromptMessage(packet, text)) raise(_EVENT_PROMPT_MESSAGE, 0, 0, text);
+  });
+  routes.SetRoute("sys", "illegalmedia", [messages](const TIMPacket& packet, const std::string&, const TRaise&) {
+    messages().OnIllegalMedia(packet.GetParam("content"), packet.GetParam("remark"));
+  });
+  routes.SetRoute("call", "voice", [this, &http](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    std::string text;
+    HVoiceCall(http, *this).OnCallPush(packet, text);
+    if (!text.empty()) raise(_EVENT_VOICECALL_SIGNAL, 0, 0, text);
   });
 }
 

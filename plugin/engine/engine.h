@@ -149,6 +149,7 @@ class TAPIEngine final : public TSessionStore, public TEventSink {
   std::unique_ptr<TQRLoginPoller> qrLoginPoller_;
 
   void InstallHttpRoutes();
+  void InstallPushRoutes();
 };
 
 // 1 when the host has a usable local IPv4 address (loopback counts when it is

@@ -5,7 +5,9 @@
 #include <string>
 
 class TAPIPacket;
+class TContactCache;
 class THttpTaskManager;
+class TSessionStore;
 
 class TUserHandler {
  public:
@@ -24,6 +26,13 @@ class TUserHandler {
   // Called after every GET or POST task that succeeded, before delivery: stores
   // what the reply of a user-service URL carries.
   void HandleUserResponse(TAPIPacket& packet, const std::string& url, const std::string& reply);
+
+  // Stores the user a "/userinfo/user/getdetail.do" reply describes: the row
+  // of vd_contact and the contact-cache record are replaced (a cached friend
+  // stays a friend), and for the own account the engine's own profile too.
+  // A reply that is not JSON, has a "code" other than 1, or a "userid" that
+  // is empty or not a decimal number stores nothing.
+  void StoreUserDetail(const std::string& reply, TContactCache& contacts, TSessionStore& store);
 
  private:
   THttpTaskManager& manager_;

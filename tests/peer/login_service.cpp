@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "peer_json.h"
+
 namespace {
 
 // The test deployment's values, as the client's test build has them.
@@ -18,31 +20,6 @@ constexpr uint64_t kStringKeySeed = 0x5e3a91c4d7026b8fULL;
 constexpr uint64_t kStringKeyMultiplier = 6364136223846793005ULL;
 constexpr uint64_t kStringKeyIncrement = 1442695040888963407ULL;
 
-TPeerReply JsonReply(const Json::Value& value) {
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  writer["emitUTF8"] = true;
-  TPeerReply reply;
-  reply.body = Json::writeString(writer, value);
-  return reply;
-}
-
-TPeerReply CodeReply(int code, const std::string& msg) {
-  Json::Value value;
-  value["code"] = code;
-  value["msg"] = msg;
-  return JsonReply(value);
-}
-
-Json::Value ParseBody(const std::string& body) {
-  Json::Value value;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(body.data(), body.data() + body.size(), &value, &errors)) return Json::Value();
-  return value;
-}
-
 std::string HeaderValue(const TPeerRequest& request, const std::string& name) {
   for (const auto& header : request.headers) {
     if (header.first == name) return header.second;
@@ -54,7 +31,7 @@ std::string HeaderValue(const TPeerRequest& request, const std::string& name) {
 
 const std::vector<std::string>& TPeerLoginService::ServerKinds() {
   static const std::vector<std::string> kinds = {"LOGIN",      "USERSERVER", "IMSERVER",  "GROUPSERVER",
-                                                 "PUBSERVER", "UPSERVER",   "DOWNSERVER"};
+                                                 "PUBSERVER", "UPSERVER",   "DOWNSERVER", "voice_call"};
   return kinds;
 }
 
@@ -110,6 +87,8 @@ TPeerLoginService::TPeerLoginService(TestPeer& peer) : peer_(peer) {
     const std::string route = path;
     peer_.SetHandler(route, [this, route](const TPeerRequest& request) { return Handle(route, request); });
   }
+  // The voice-call service takes every command (the peer records the bodies).
+  peer_.SetReply("/call/request.do", CodeReply(1, "OK"));
 }
 
 void TPeerLoginService::AddAccount(TPeerAccount account) {

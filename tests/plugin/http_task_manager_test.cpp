@@ -275,7 +275,6 @@ TEST_F(HttpTasks, RequestsWithoutTheirWorkAnswerNotRun) {
       {_REQUEST_HTTP_REVOKEMSG, 12},  {_REQUEST_READMSG, 0},        {_REQUEST_PROMPTMSG, 12},
       {_REQUEST_LASTREAD, 12},        {_REQUEST_HTTP_GROUPCOMMAND, 12}, {_REQUEST_HTTP_USERCOMMAND, 12},
       {_REQUEST_GETHISTORY, 12},      {_REQUEST_HTTP_GETSPECIALMSG, 12}, {_REQUEST_DELETE_REMOTE, 12},
-      {_REQUEST_VOICECALL, 12},
   };
   for (const Case& c : cases) {
     int id = host.CreateDialogID();
