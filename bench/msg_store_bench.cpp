@@ -14,44 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_messages.h"
 #include "bench_scratch.h"
 #include "db/db_manager.h"
 #include "logic/msg_handler.h"
 #include "net/http_task_manager.h"
 
 namespace {
-
-constexpr int kMessages = 20000;
-constexpr int kConversations = 100;
-constexpr char kOwn[] = "10001@vorda.test";
-
-struct TBenchMessage {
-  int64_t msgid;
-  int64_t accountid;
-  std::string from;
-  std::string content;
-  std::string time;
-  int64_t serialid;
-};
-
-// Message i comes from conversation i % 100, with its own server id, a
-// serial id that grows within its conversation and a rising time.
-const std::vector<TBenchMessage>& Messages() {
-  static const std::vector<TBenchMessage> messages = [] {
-    std::vector<TBenchMessage> out;
-    out.reserve(kMessages);
-    for (int i = 0; i < kMessages; ++i) {
-      const int peer = 20000 + i % kConversations;
-      char time[32];
-      std::snprintf(time, sizeof time, "2026-03-01 %02d:%02d:%02d", i / 3600 % 24, i / 60 % 60, i % 60);
-      out.push_back({100000 + i, peer, std::to_string(peer) + "@vorda.test",
-                     "{\"text\":\"It's message " + std::to_string(i) + " of an ordinary chat, with some words.\"}",
-                     time, i / kConversations + 1});
-    }
-    return out;
-  }();
-  return messages;
-}
 
 void BM_InsertIncomingMsg(benchmark::State& state) {
   TBenchScratch scratch("msg_store_bench");
@@ -60,56 +29,20 @@ void BM_InsertIncomingMsg(benchmark::State& state) {
     state.PauseTiming();
     auto db = std::make_shared<TDBManager>();
     scratch.Fresh(*db);
-    TMsgHandler handler(tasks, TMsgSession{db, kOwn, 3, 7, ""});
+    TMsgHandler handler(tasks, TMsgSession{db, kBenchOwn, 3, 7, ""});
     state.ResumeTiming();
-    for (const TBenchMessage& m : Messages()) {
+    for (const TBenchMessage& m : BenchMessages()) {
       int atflag = 0;
-      benchmark::DoNotOptimize(handler.InsertIncomingMsg(m.msgid, m.from, "", 1, 2, kOwn, 0, m.content, "", m.time,
-                                                         0, m.serialid, atflag));
+      benchmark::DoNotOptimize(handler.InsertIncomingMsg(m.msgid, m.from, "", 1, 2, kBenchOwn, 0, m.content, "",
+                                                         m.time, 0, m.serialid, atflag));
     }
   }
-  state.SetItemsProcessed(state.iterations() * kMessages);
+  state.SetItemsProcessed(state.iterations() * kBenchMessages);
 }
 
 // The reference: the same rows through one prepared statement, bound and
 // stepped once per message in autocommit mode.
-void BM_RawPreparedInserts(benchmark::State& state) {
-  TBenchScratch scratch("msg_store_bench");
-  for (auto _ : state) {
-    state.PauseTiming();
-    sqlite3* db = scratch.FreshRaw();
-    state.ResumeTiming();
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,"
-                       "totype,content,remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,"
-                       "sendtime,serialid) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &stmt, nullptr);
-    for (const TBenchMessage& m : Messages()) {
-      sqlite3_bind_int64(stmt, 1, m.msgid);
-      sqlite3_bind_int64(stmt, 2, m.accountid);
-      sqlite3_bind_int64(stmt, 3, 0);
-      sqlite3_bind_text(stmt, 4, m.from.c_str(), static_cast<int>(m.from.size()), SQLITE_STATIC);
-      sqlite3_bind_text(stmt, 5, "", 0, SQLITE_STATIC);
-      sqlite3_bind_int64(stmt, 6, 2);
-      sqlite3_bind_int64(stmt, 7, 1);
-      sqlite3_bind_text(stmt, 8, kOwn, -1, SQLITE_STATIC);
-      sqlite3_bind_int64(stmt, 9, 0);
-      sqlite3_bind_text(stmt, 10, m.content.c_str(), static_cast<int>(m.content.size()), SQLITE_STATIC);
-      for (int p = 11; p <= 13; ++p) sqlite3_bind_text(stmt, p, "", 0, SQLITE_STATIC);
-      for (int p = 14; p <= 18; ++p) sqlite3_bind_int64(stmt, p, p == 15 ? 1 : 0);
-      sqlite3_bind_text(stmt, 19, m.time.c_str(), static_cast<int>(m.time.size()), SQLITE_STATIC);
-      sqlite3_bind_int64(stmt, 20, m.serialid);
-      benchmark::DoNotOptimize(sqlite3_step(stmt));
-      sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    state.PauseTiming();
-    sqlite3_close(db);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kMessages);
-}
+void BM_RawPreparedInserts(benchmark::State& state) { BenchRawPreparedInserts(state, "msg_store_bench"); }
 
 }  // namespace
 

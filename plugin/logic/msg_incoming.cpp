@@ -48,6 +48,24 @@ bool IsOneOf(const std::string& text, std::initializer_list<const char*> names) 
   return false;
 }
 
+// The writes of one push as one transaction of the account database: begun
+// when made, committed by Commit or when it goes out of scope.
+class TPushWrites {
+ public:
+  explicit TPushWrites(BaseDBManager* db) : db_(db) {
+    if (db_) db_->Begin();
+  }
+  ~TPushWrites() { Commit(); }
+  TPushWrites(const TPushWrites&) = delete;
+  TPushWrites& operator=(const TPushWrites&) = delete;
+  // True when the transaction is committed now; false without a database,
+  // on a second call, or when the commit failed (it is rolled back then).
+  bool Commit() { return db_ && std::exchange(db_, nullptr)->Commit() == 1; }
+
+ private:
+  BaseDBManager* db_;
+};
+
 // The profile a push brings up to date: the receiver's (any version) when
 // the own account sent it, else the sender's at its client version.
 void CheckPushSender(TMsgHandler& handler, const std::string& ownAccount, const std::string& from,
@@ -86,8 +104,10 @@ int TMsgHandler::OnChatMessage(const TIMPacket& packet, std::string& text) {
   CheckPushSender(*this, session_.account, from, to, fromversion);
 
   // From the offer's duplicate check to the insert, no other writer of
-  // vd_message may store the same offer.
+  // vd_message may store the same offer; the push's writes go in one
+  // transaction (the insert lock first, as every writer takes them).
   TMutexLock insertLock(MsgInsertLock());
+  TPushWrites writes(session_.db.get());
   switch (msgtype) {
     case kMsgTypeFlashExchange:
       UpdateRemarkByContent(from, to, content, remark, msgtype, serialid);
@@ -131,11 +151,13 @@ int TMsgHandler::OnChatMessage(const TIMPacket& packet, std::string& text) {
   }
 
   int storedAtflag = atflag;
-  const int row = InsertIncomingMsg(msgid, from, fromgroup, fromdev, fromversion, to, msgtype, content, remark,
-                                    curtime, atflag, serialid, storedAtflag);
+  int row = InsertIncomingMsg(msgid, from, fromgroup, fromdev, fromversion, to, msgtype, content, remark, curtime,
+                              atflag, serialid, storedAtflag);
+  const bool stored = row > 0 || (msgid > 0 && session_.db && IsMsgidStored(*session_.db, msgid, to));
+  if (!writes.Commit()) return 0;
   // The synchronisation mark rises only over a message that is stored, so a
   // failed insert is fetched again with the conversation's history.
-  if (msgid > 0 && session_.infoDb && session_.db && (row > 0 || IsMsgidStored(*session_.db, msgid, to))) {
+  if (msgid > 0 && stored && session_.infoDb) {
     TMsgSyncManager::SetLastSyncId(*session_.infoDb, GetConversationAccount(from, to, fromgroup, session_.account),
                                    msgid);
   }
