@@ -2,7 +2,9 @@
 // stored row and event text, the prompt, read-mark and illegal-media pushes,
 // and the checks the history store shares with them (mentions, group-notice
 // visibility, senders' profiles, shared offers, recalls, offer bookkeeping).
+#include <initializer_list>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "base/codec.h"
