@@ -159,6 +159,8 @@ TEST_F(IncomingMessages, EachPushIsStoredOrDroppedByItsChecks) {
   const std::string shareRemark = "\"fromtotal\":\"10\",\"frommoney\":\"1\",\"tototal\":\"20\",\"tomoney\":\"2\"}";
   PeerChatPush groupToOne = ownEcho("1107", "echo-4", "2");
   groupToOne.fromgroup = kGroupAdmin;
+  PeerChatPush bigIds = from(kFriendA, kBigId, "id-big");
+  bigIds.serialid = kBigId;
   PeerChatPush serialOffer2 = typed(from(kFriendA, "1302", "FX-1"), "flashexchange", "{\"v\":2}");
   serialOffer2.serialid = "2";
   PeerChatPush ownNotice2 = typed(from(kOwn, "1406", "FN-6"), "flashnotify", "{\"status\":2}");
@@ -185,7 +187,7 @@ TEST_F(IncomingMessages, EachPushIsStoredOrDroppedByItsChecks) {
       {"unknown type", typed(from(kFriendA, "1201", "unk-1"), "sticker"), 0, false, {}},
       {"id 0", from(kFriendA, "0", "id-0"), 0, false, {}},
       {"id not a number", from(kFriendA, "abc", "id-abc"), 0, false, {}},
-      {"id past 32 bits", from(kFriendA, kBigId, "id-big"), 1, true, {{"msgid", kBigId}}},
+      {"ids past 32 bits", bigIds, 1, true, {{"msgid", kBigId}, {"serialid", kBigId}}},
       {"four-byte characters", from(kFriendA, "1202", "%f0%9f%98%80 100%25"), 1, true, {}, "\xF0\x9F\x98\x80 100%"},
       {"mention of all", typed(from(kFriendA, "1203", "at-1"), "msg", "{\"atAll\":true}"), 1, true, {{"atflag", "2"}}},
       {"mention of the own account",
@@ -341,11 +343,12 @@ TEST_F(IncomingMessages, RecallsMarkOnlyTheSendersOwnMessageOfTheConversation) {
   PeerChatPush b2 = Chat(kFriendB, "7005", "b2");
   PeerChatPush g1 = Chat(kFriendB, "7006", "g1");
   g1.to = g1.fromgroup = kGroupAdmin;
-  for (const PeerChatPush& p : {a1, b1, o1, a2, b2, g1}) im.SendChatPush(p);
+  PeerChatPush a3 = Chat(kFriendA, kBigId, "a3");
+  for (const PeerChatPush& p : {a3, a1, b1, o1, a2, b2, g1}) im.SendChatPush(p);
   Settle();
-  ASSERT_EQ(EventsOf(_EVENT_COME_IMMESSAGE).size(), 6u);
+  ASSERT_EQ(EventsOf(_EVENT_COME_IMMESSAGE).size(), 7u);
   const int r1 = RowOfMsgid("7001"), r2 = RowOfMsgid("7002"), r3 = RowOfMsgid("7003"), r4 = RowOfMsgid("7004"),
-            r5 = RowOfMsgid("7005"), r6 = RowOfMsgid("7006");
+            r5 = RowOfMsgid("7005"), r6 = RowOfMsgid("7006"), r7 = RowOfMsgid(kBigId);
 
   auto recall = [&](const std::string& sender, const std::string& to, const std::string& id,
                     const std::string& target, const std::string& kind) {
@@ -398,7 +401,10 @@ TEST_F(IncomingMessages, RecallsMarkOnlyTheSendersOwnMessageOfTheConversation) {
   // In a group anyone may recall (admins recall others' messages).
   recall(kFriendA, kGroupAdmin, "7109", "7006", "revoke");
   EXPECT_EQ(Column(r6, "revokeflag"), "1");
-  EXPECT_EQ(EventsOf(_EVENT_COME_IMMESSAGE).size(), events + 3);
+  // The recalled message's id is read in 64 bits.
+  recall(kFriendA, own, "7110", kBigId, "revoke");
+  EXPECT_EQ(Column(r7, "revokeflag"), "1");
+  EXPECT_EQ(EventsOf(_EVENT_COME_IMMESSAGE).size(), events + 4);
 }
 
 TEST_F(IncomingMessages, PromptsAreAnnouncedExceptTheOwnDevicesEcho) {
