@@ -82,8 +82,8 @@ void HVoiceCall::OnCallPush(const TIMPacket& packet, std::string& out) {
                          MakeJsonStringField("reason", reason) + MakeJsonStringField("channelName", channelName));
   }
   if (action < 0) return;
-  manager_.PostTask(
-      MakeRequestPacket(_REQUEST_HTTP_SENDPOST, -1, CallServiceURL(), CommandBody(cmd + "_ok", channelName, nullptr, caller)));
+  const std::string confirmation = CommandBody(cmd + "_ok", channelName, nullptr, caller);
+  manager_.PostTask(MakeRequestPacket(_REQUEST_HTTP_SENDPOST, -1, CallServiceURL(), confirmation));
 }
 
 int HVoiceCall::DescribeCallContent(const std::string& content, std::string& out) {

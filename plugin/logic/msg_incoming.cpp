@@ -223,7 +223,8 @@ std::string TMsgHandler::FormatGroupNotifyText(const std::string& fromgroup, con
   } else {
     show = 0;
     if (kind == "destroy" && session_.db) {
-      session_.db->Exec(TSqlStatement{"update vd_group set groupstate=? where groupid=?", {2, notice.GetString("groupid")}});
+      session_.db->Exec(
+          TSqlStatement{"update vd_group set groupstate=? where groupid=?", {2, notice.GetString("groupid")}});
     }
   }
   return content;

@@ -114,7 +114,8 @@ TEST_F(UserDetail, UnusableRepliesStoreNothing) {
   noUser["result"]["userid"] = "";
   Json::Value sqlUser = Reply(kFriend, 1);
   sqlUser["result"]["userid"] = "1);drop table vd_contact;--";
-  for (const std::string& reply : {std::string("not json"), std::string(), Text(refused), Text(noUser), Text(sqlUser)}) {
+  for (const std::string& reply :
+       {std::string("not json"), std::string(), Text(refused), Text(noUser), Text(sqlUser)}) {
     Store(reply);
     EXPECT_EQ(db().QueryInt("select count(*) from vd_contact", -1), 0) << reply;
     EXPECT_FALSE(engine().ContactCache().GetContact(kFriend)) << reply;
