@@ -133,12 +133,14 @@ void TAPIEngine::InstallPushRoutes() {
   auto messages = [this, &http] { return TMsgHandler(http, PushMsgSession(*this)); };
   using TRaise = TPushRoutes::TRaise;
 
-  routes.SetRoute("im", [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+  // A chat message: stored, then announced once with its row id.
+  auto chatMessage = [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
     TMsgHandler handler = messages();
     std::string text;
     const int row = handler.OnChatMessage(packet, text);
     if (row > 0 && handler.MarkMessageAnnounced(row) && !text.empty()) raise(_EVENT_COME_IMMESSAGE, 0, row, text);
-  });
+  };
+  routes.SetRoute("im", chatMessage);
   routes.SetRoute("im", "maxreaded", [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
     messages().OnMaxReaded(packet);
     raise(_EVENT_COM_MAXREADED, 0, 0, packet.GetParam("to"));
