@@ -3,14 +3,10 @@
 // bare UDP echo loop over the same sockets (the physical limit here). Both
 // keep the same number of datagrams in flight; the driver counts one item
 // per acknowledgement (or echo) it gets back.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,28 +14,13 @@
 #include "im/im_server.h"
 #include "im_server.h"  // the peer's framing
 #include "net/socket_util.h"
+#include "udp_window.h"
 
 namespace {
 
-constexpr int kWindow = 16;
 // More distinct pushes than the key ring holds, so every push is new again
 // by the time it comes round.
 constexpr int kDistinctPushes = 2000;
-
-int LocalPort(int sock) {
-  sockaddr_in addr{};
-  socklen_t len = sizeof addr;
-  getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len);
-  return ntohs(addr.sin_port);
-}
-
-sockaddr_in Loopback(int port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  return a;
-}
 
 std::vector<std::string> PushFrames() {
   std::vector<std::string> frames;
@@ -56,58 +37,7 @@ std::vector<std::string> PushFrames() {
   return frames;
 }
 
-// Sends frames to `to` keeping kWindow in flight; one item per datagram that
-// comes back. Returns the number sent.
-int64_t DriveWindow(benchmark::State& state, int sock, const sockaddr_in& to, const std::vector<std::string>& frames) {
-  char buf[2048];
-  int64_t sent = 0, back = 0;
-  size_t next = 0;
-  auto sendOne = [&] {
-    const std::string& f = frames[next];
-    next = (next + 1) % frames.size();
-    sendto(sock, f.data(), f.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    ++sent;
-  };
-  for (int i = 0; i < kWindow; ++i) sendOne();
-  for (auto _ : state) {
-    pollfd p{sock, POLLIN, 0};
-    if (poll(&p, 1, 1000) <= 0) {
-      // A datagram was lost: put another in flight.
-      sendOne();
-      continue;
-    }
-    if (recv(sock, buf, sizeof buf, 0) > 0) ++back;
-    sendOne();
-  }
-  // Collect what is still in flight, outside the timing.
-  for (pollfd p{sock, POLLIN, 0}; back < sent && poll(&p, 1, 200) > 0;)
-    if (recv(sock, buf, sizeof buf, 0) > 0) ++back;
-  state.SetItemsProcessed(state.iterations());
-  return sent;
-}
-
-void BM_BareUdpEcho(benchmark::State& state) {
-  std::vector<std::string> frames = PushFrames();
-  int echo = UdpBind("127.0.0.1", 0);
-  int driver = UdpBind("127.0.0.1", 0);
-  std::atomic<bool> running{true};
-  std::thread echoer([&] {
-    char buf[2048];
-    while (running) {
-      pollfd p{echo, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      sockaddr_in from{};
-      socklen_t len = sizeof from;
-      ssize_t n = recvfrom(echo, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-      if (n > 0) sendto(echo, buf, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), len);
-    }
-  });
-  DriveWindow(state, driver, Loopback(LocalPort(echo)), frames);
-  running = false;
-  echoer.join();
-  CloseSocket(echo);
-  CloseSocket(driver);
-}
+void BM_BareUdpEcho(benchmark::State& state) { BenchBareUdpEcho(state, PushFrames()); }
 BENCHMARK(BM_BareUdpEcho)->UseRealTime()->MinTime(2.0);
 
 void BM_EnginePushes(benchmark::State& state) {

@@ -15,7 +15,10 @@
 #include "db/migrations.h"
 #include "im/http_login.h"
 #include "im/im_connection.h"
+#include "im/im_packet.h"
+#include "im/push_routes.h"
 #include "im/qr_login_poller.h"
+#include "im/voice_call.h"
 #include "logic/contact_cache.h"
 #include "logic/group_cache.h"
 #include "logic/msg_handler.h"
@@ -76,6 +79,7 @@ TAPIEngine::TAPIEngine(TPacketSink deliver, TFacadeState& databases)
   contactCache_ = std::make_unique<TContactCache>();
   groupCache_ = std::make_unique<TGroupCache>(*this);
   qrLoginPoller_ = std::make_unique<TQRLoginPoller>(*this, deliver_);
+  InstallPushRoutes();
 }
 
 // The user service's handlers: its command (200302) and its hooks around
@@ -116,11 +120,15 @@ void TAPIEngine::InstallHttpRoutes() {
   };
   routes.SetOrderKey(_REQUEST_HTTP_SENDMSGIM, conversationOfSend);
   routes.SetOrderKey(_REQUEST_HTTP_SENDMSGFILE, conversationOfSend);
+
+  // Voice-call signalling (200501).
+  routes.SetTaskHandler(_REQUEST_VOICECALL, [this](TAPIPacket& packet) {
+    return HVoiceCall(*httpTaskManager_, *this).RequestCall(packet);
+  });
 }
 
-TMsgSession TAPIEngine::MessageSession() const {
+TMsgSession TAPIEngine::MessageSession() {
   TMsgSession session;
-  session.db = GetDBManager();
   ReadSession([&session](const TEngineSession& s) {
     session.account = s.account;
     session.deviceType = s.deviceType;
@@ -128,11 +136,54 @@ TMsgSession TAPIEngine::MessageSession() const {
     session.openChat = s.openChat;
     session.userId = s.userId;
     session.language = s.language;
+    session.blackList = s.blackList;
     return 0;
   });
-  session.sync = syncManager_.get();
+  session.db = GetDBManager();
+  session.infoDb = GetInfoDBManager();
+  session.store = this;
   session.contacts = contactCache_.get();
+  session.groups = groupCache_.get();
+  session.sync = syncManager_.get();
   return session;
+}
+
+// The push dispatcher's routes: chat messages, prompts, read marks, withdrawn
+// media and voice-call commands. Each push gets handlers of its own.
+void TAPIEngine::InstallPushRoutes() {
+  TPushRoutes& routes = imConnection_->PushRoutes();
+  THttpTaskManager& http = *httpTaskManager_;
+  auto messages = [this, &http] { return TMsgHandler(http, MessageSession()); };
+  using TRaise = TPushRoutes::TRaise;
+
+  // A chat message: stored, then announced once with its row id.
+  auto chatMessage = [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    TMsgHandler handler = messages();
+    std::string text;
+    const int row = handler.OnChatMessage(packet, text);
+    if (row > 0 && handler.MarkMessageAnnounced(row) && !text.empty()) raise(_EVENT_COME_IMMESSAGE, 0, row, text);
+  };
+  routes.SetRoute("im", chatMessage);
+  routes.SetRoute("im", "maxreaded", [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    messages().OnMaxReaded(packet);
+    raise(_EVENT_COM_MAXREADED, 0, 0, packet.GetParam("to"));
+  });
+  // Moments and activity notices are not chat messages; they are not
+  // announced yet.
+  routes.SetRoute("im", "moment", nullptr);
+  routes.SetRoute("im", "activity", nullptr);
+  routes.SetRoute("prompt", [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    std::string text;
+    if (messages().OnPromptMessage(packet, text)) raise(_EVENT_PROMPT_MESSAGE, 0, 0, text);
+  });
+  routes.SetRoute("sys", "illegalmedia", [messages](const TIMPacket& packet, const std::string&, const TRaise&) {
+    messages().OnIllegalMedia(packet.GetParam("content"), packet.GetParam("remark"));
+  });
+  routes.SetRoute("call", "voice", [this, &http](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    std::string text;
+    HVoiceCall(http, *this).OnCallPush(packet, text);
+    if (!text.empty()) raise(_EVENT_VOICECALL_SIGNAL, 0, 0, text);
+  });
 }
 
 TAPIEngine::~TAPIEngine() {

@@ -132,7 +132,7 @@ class TAPIEngine final : public TSessionStore, public TEventSink {
   // The session a message handler works in: the account database, the own
   // account and profile, the open conversation, the pending history fetches
   // and the contact cache, as they are now.
-  TMsgSession MessageSession() const;
+  TMsgSession MessageSession();
 
  private:
   mutable TBaseMutex sessionMutex_;
@@ -155,6 +155,7 @@ class TAPIEngine final : public TSessionStore, public TEventSink {
   std::unique_ptr<TQRLoginPoller> qrLoginPoller_;
 
   void InstallHttpRoutes();
+  void InstallPushRoutes();
 };
 
 // 1 when the host has a usable local IPv4 address (loopback counts when it is

@@ -452,5 +452,17 @@ void TIMConnection::DispatchPush(const std::string& text, const std::string& hos
     std::lock_guard<std::mutex> lock(hooksMutex_);
     handler = pushHandler_;
   }
-  if (handler) handler(text, host, port);
+  if (handler) {
+    handler(text, host, port);
+    return;
+  }
+  TIMPacket packet;
+  if (!packet.Parse(text)) {
+    IMLogCallBack("decode fail", host, port, 1);
+    return;
+  }
+  auto raise = [this](int code, int status, int dialogID, const std::string& eventText) {
+    RaiseEvent(code, status, dialogID, eventText);
+  };
+  if (!pushRoutes_.Dispatch(packet, text, raise)) IMLogCallBack("content type error", host, port, 1);
 }

@@ -18,6 +18,7 @@
 #include "base/clock.h"
 #include "base/os_base.h"
 #include "im/im_server.h"
+#include "im/push_routes.h"
 #include "net/socket_util.h"
 
 class TIMSession;
@@ -83,9 +84,10 @@ class TIMConnection {
 
   // Replaces the hooks; any thread, at any time.
   void SetLoginHooks(TIMLoginHooks hooks);
-  // Where envelopes (pushes) go once letters are split off: the push
-  // dispatcher. Without one they are dropped.
+  // A test hook: when set, envelopes go to it instead of the push routes.
   void SetPushHandler(TIMDispatchCallBack handler);
+  // The push dispatcher's routing table; filled before Start.
+  TPushRoutes& PushRoutes() { return pushRoutes_; }
 
   // The register flow. forced: always the HTTP login. 1 when the session
   // login was sent; 0 on any failure (state and events as it failed).
@@ -113,8 +115,10 @@ class TIMConnection {
   void RaiseEvent(int code, int status, int dialogID, const std::string& text);
   // The client's dispatch callback (processing thread).
   void OnIMReceive(const std::string& text, const std::string& host, int port);
-  // Letters (shorter than 10 bytes) to the session, envelopes to the push
-  // handler.
+  // Letters (shorter than 10 bytes) to the session; envelopes are parsed and
+  // run through the push routes, their events raised with RaiseEvent. An
+  // envelope that does not parse, or whose content type has no route, is only
+  // written to the IM log.
   void DispatchPush(const std::string& text, const std::string& host, int port);
 
   // Waits ms of clock time on the command thread; false (early) when the
@@ -177,6 +181,7 @@ class TIMConnection {
   std::mutex hooksMutex_;
   TIMLoginHooks hooks_;
   TIMDispatchCallBack pushHandler_;
+  TPushRoutes pushRoutes_;
   std::unique_ptr<TBaseThread> thread_;
 };
 

@@ -37,12 +37,7 @@ int TMsgHandler::InsertIncomingMsg(int64_t msgid, const std::string& fromuser, c
   const int totype = IsGroupAccount(touser) ? 1 : 0;
 
   TMutexLock insertLock(MsgInsertLock());
-  if (msgid > 0) {
-    const bool stored = totype == 1
-                            ? db.HasRows("select id from vd_message where msgid=? and touser=?", {msgid, touser})
-                            : db.HasRows("select id from vd_message where msgid=? and totype=?", {msgid, 0});
-    if (stored) return 0;
-  }
+  if (msgid > 0 && IsMsgidStored(db, msgid, touser)) return 0;
   const bool own = fromuser == session_.account;
   const int sendflag = own ? 1 : 0;
   const int localsend = own && fromdev == session_.deviceType ? 1 : 0;

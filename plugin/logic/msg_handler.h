@@ -15,7 +15,10 @@
 class BaseDBManager;
 class TAPIPacket;
 class TContactCache;
+class TGroupCache;
 class THttpTaskManager;
+class TIMPacket;
+class TSessionStore;
 class TSyncManager;
 
 // The signed-in session as the handler reads it; the caller fills it from the
@@ -26,16 +29,86 @@ struct TMsgSession {
   int deviceType = 0;                 // own device type
   int version = 0;                    // own client version
   std::string openChat;               // conversation open in the host
-  // What sending and the friend notice read besides.
-  std::string userId;                     // own user id
-  std::string language;                   // the send body's "language"
-  TSyncManager* sync = nullptr;           // pending history fetches of "previds"; none: not kept
-  const TContactCache* contacts = nullptr;  // friend marks; none: nobody is a friend
+  std::string userId{};                     // own user id
+  std::string language{};                   // the send body's "language"
+
+  // What received messages and pushes read and update besides the account
+  // database; a check whose part is missing is skipped.
+  std::shared_ptr<BaseDBManager> infoDb{};  // companion database: synchronisation marks
+  std::string blackList{};                  // the engine's, accounts separated by ","
+  TSessionStore* store = nullptr;           // the engine: own profile of a sender check
+  TContactCache* contacts = nullptr;        // senders' profiles and friend marks; none: nobody is a friend
+  TGroupCache* groups = nullptr;            // group-notice visibility
+  TSyncManager* sync = nullptr;             // pending history fetches of "previds"; none: not kept
 };
 
 class TMsgHandler {
  public:
   TMsgHandler(THttpTaskManager& manager, TMsgSession session);
+
+  // Received messages and pushes.
+  //
+  // A pushed chat message: checked (sender profile, shared offer, offer
+  // duplicates, black list, group-notice visibility, own echo, recall
+  // ownership), stored and written as the message JSON of event 100008 into
+  // text. Returns the new row id; 0 when the message is dropped or already
+  // stored; -1 for an unknown msgtype.
+  int OnChatMessage(const TIMPacket& packet, std::string& text);
+  // 1 the first time a row of this handler's database is announced, else 0;
+  // row 0 always gives 1. The set of announced rows lives as long as the
+  // process, keyed by database file, so another account's rows are new.
+  int MarkMessageAnnounced(int rowId);
+  // The mention flag of a message: 2 for "atAll", 1 when "atUsers" names the
+  // own account, else 0; always 0 for a type other than 0 ("msg").
+  int GetAtFlag(int msgtype, const std::string& remark) const;
+  // Whether a group notice is shown (show 1) or stored hidden: decided by its
+  // "notify" kind and whether it concerns the own account (whole accounts
+  // only). A "destroy" marks the group's row gone. Returns the content as
+  // given; show is left as it is for a notice of another group.
+  std::string FormatGroupNotifyText(const std::string& fromgroup, const std::string& touser,
+                                    const std::string& content, int& show);
+  // Brings the cached profile of a message's sender up to version: fetches
+  // it (getdetail.do, synchronously) when it is not cached or older, and
+  // stores what arrives. False for a group account or the own account, where
+  // nothing applies; true otherwise, also when the fetch failed.
+  bool CheckSenderDetail(const std::string& account, int version);
+  // Asks the service about a shared flash-exchange offer (sharedetail.do,
+  // synchronously). True only when it answers code 1, allows sharing and
+  // names the totals and amounts the remark names.
+  bool FetchFlashShareDetail(const std::string& remark);
+  // Marks the message a recall names as recalled ("vdrevoke": deleted too)
+  // and returns its row id, with its new remark (the old one plus "Revoker")
+  // in remarkOut. A group recall finds the message by msgid in that group;
+  // a one-to-one recall only a message of the same conversation that its
+  // sender sent (a "vdrevoke" of the system notice account any one-to-one
+  // message). 0 when there is no such message.
+  int ApplyRevoke(int64_t msgid, const std::string& touser, const std::string& fromuser, std::string& remarkOut,
+                  bool second);
+  // Offer and transfer bookkeeping of one-to-one conversations, the offer
+  // named by its content. Each returns the statement's result (1, or 0).
+  // Sets the remark and serial id of the stored messages of that content and type.
+  int UpdateRemarkByContent(const std::string& fromuser, const std::string& touser, const std::string& content,
+                            const std::string& remark, int msgtype, int64_t serialid);
+  // True when a message of that content and type is stored.
+  bool IsDuplicateContent(const std::string& fromuser, const std::string& touser, const std::string& content,
+                          int msgtype);
+  // Sets the remark of the stored offer and its notices.
+  int UpdateFlashRemark(const std::string& fromuser, const std::string& touser, const std::string& content,
+                        const std::string& remark);
+  // Sets the server msgid and remark of the stored offer.
+  int UpdateFlashExchangeMsgid(const std::string& fromuser, const std::string& touser, const std::string& content,
+                               const std::string& remark, int64_t msgid);
+  // A prompt push: the text of event 100024. False (text untouched) for an
+  // echo of the own device.
+  bool OnPromptMessage(const TIMPacket& packet, std::string& text);
+  // A read-mark push: the conversation of "to" is read up to serial id
+  // "maxid" and has no unread messages.
+  void OnMaxReaded(const TIMPacket& packet);
+  // An illegal-media push: the message the remark names ("msgid", "from",
+  // "to") becomes a placeholder picture with the pushed content. Returns 0
+  // when the remark is not JSON, 2 when a member is missing or msgid is not
+  // a positive number, else the statement's result.
+  int OnIllegalMedia(const std::string& content, const std::string& remark);
 
   // Stores a received message (also history and local notices) under the
   // message insert lock. A positive msgid already stored (in the same group,

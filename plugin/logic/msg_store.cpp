@@ -50,6 +50,11 @@ bool ContainsAccount(const std::string& text, const std::string& account) {
   return false;
 }
 
+bool IsMsgidStored(BaseDBManager& db, int64_t msgid, const std::string& touser) {
+  return IsGroupAccount(touser) ? db.HasRows("select id from vd_message where msgid=? and touser=?", {msgid, touser})
+                                : db.HasRows("select id from vd_message where msgid=? and totype=?", {msgid, 0});
+}
+
 void TMsgRecord::DeriveConversation(const std::string& ownAccount) {
   account = GetConversationAccount(fromuser, touser, fromgroup, ownAccount);
   accountid = ConversationIdOfAccount(account);

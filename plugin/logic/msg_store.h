@@ -39,6 +39,10 @@ std::string ExtractFileName(const std::string& path);
 // not found in "21@d" nor in "1@de". An empty account is never found.
 bool ContainsAccount(const std::string& text, const std::string& account);
 
+// True when a message with this server msgid is stored: in the group itself
+// for a group account, else in any one-to-one conversation.
+bool IsMsgidStored(BaseDBManager& db, int64_t msgid, const std::string& touser);
+
 // One message row and its conversation, as the handlers pass it around.
 struct TMsgRecord {
   int id = 0;            // local row id

@@ -64,7 +64,7 @@ void TUserHandler::HandleUserResponse(TAPIPacket& packet, const std::string& url
     case TUserRoute::kSearchAccount: OnSearchAccount(packet, reply); break;
     case TUserRoute::kSysConfig: OnSysConfig(packet, reply); break;
     case TUserRoute::kFlashExchangeDetail: OnFlashExchangeDetail(packet, reply); break;
-    case TUserRoute::kUserDetail:
+    case TUserRoute::kUserDetail: StoreUserDetail(reply); break;
     case TUserRoute::kCheckMobile:
     case TUserRoute::kRedPacketOther:
     case TUserRoute::kNone:

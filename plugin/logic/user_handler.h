@@ -118,6 +118,13 @@ class TUserHandler {
   // session's audit text; without one it stays as it was.
   void OnSysConfig(TAPIPacket& packet, const std::string& reply);
 
+  // Stores the user a "/userinfo/user/getdetail.do" reply describes: the row
+  // of vd_contact and the contact-cache record are replaced (a cached friend
+  // stays a friend), and for the own account the engine's own profile too.
+  // A reply that is not JSON, has a "code" other than 1, or a "userid" that
+  // is empty or not a decimal number stores nothing.
+  void StoreUserDetail(const std::string& reply);
+
  private:
   // The "result" member (null when missing) of a reply that is JSON with
   // "code" 1; false for any other reply.

@@ -264,8 +264,10 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
     case _REQUEST_HTTP_GROUPCOMMAND:
     case _REQUEST_GETHISTORY:
     case _REQUEST_HTTP_GETSPECIALMSG:
-    case _REQUEST_VOICECALL:
       packet->status = kTaskNotRun;  // no handler yet: nothing was sent
+      break;
+    case _REQUEST_VOICECALL:
+      packet->status = routes_.RunTask(*packet);
       break;
     default:
       packet->status = 0;  // no case for it (the read receipt): answered at once

@@ -256,6 +256,25 @@ void TestImServer::SetSeed(uint32_t seed) {
 
 std::string TestImServer::SendPush(const std::string& to, const std::string& contentType,
                                    const std::vector<std::pair<std::string, std::string>>& params) {
+  return SendPush("server", to, contentType, params);
+}
+
+std::string TestImServer::SendChatPush(const PeerChatPush& push) {
+  return SendPush(push.from, push.to, "im",
+                  {{"id", push.id},
+                   {"fromgroup", push.fromgroup},
+                   {"fromdev", push.fromdev},
+                   {"fromversion", push.fromversion},
+                   {"msgtype", push.msgtype},
+                   {"content", push.content},
+                   {"remark", push.remark},
+                   {"curtime", push.curtime},
+                   {"previds", push.previds},
+                   {"serialid", push.serialid}});
+}
+
+std::string TestImServer::SendPush(const std::string& from, const std::string& to, const std::string& contentType,
+                                   const std::vector<std::pair<std::string, std::string>>& params) {
   PeerImEnvelope e;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -263,7 +282,7 @@ std::string TestImServer::SendPush(const std::string& to, const std::string& con
     e.id = "s" + std::to_string(n) + "@peer";
     e.transid = "pt" + std::to_string(n);
   }
-  e.from = "server";
+  e.from = from;
   e.to = to;
   e.contenttype = contentType;
   e.params = params;

@@ -49,6 +49,23 @@ struct PeerImEnvelope {
   std::string Param(const std::string& key) const;
 };
 
+// A chat message as the IM server relays it to its receiver: content type
+// "im", from the sender, with its parameters in the service's order.
+struct PeerChatPush {
+  std::string from;
+  std::string to;
+  std::string id;
+  std::string fromgroup;
+  std::string fromdev = "1";
+  std::string fromversion = "1";
+  std::string msgtype = "msg";
+  std::string content;
+  std::string remark;
+  std::string curtime = "2026-03-01 10:00:00";
+  std::string previds;
+  std::string serialid;
+};
+
 // A datagram that crossed (or was held back at) the peer.
 struct PeerImDatagram {
   bool fromClient = false;
@@ -147,6 +164,11 @@ class TestImServer {
   // given receiver, content type and parameters. Returns its text.
   std::string SendPush(const std::string& to, const std::string& contentType,
                        const std::vector<std::pair<std::string, std::string>>& params);
+  // The same from a sender of the test's choosing.
+  std::string SendPush(const std::string& from, const std::string& to, const std::string& contentType,
+                       const std::vector<std::pair<std::string, std::string>>& params);
+  // A chat message push; returns its text.
+  std::string SendChatPush(const PeerChatPush& push);
   void SendEnvelope(const PeerImEnvelope& envelope);
   // A text framed as on the wire (letters such as "t" and "f" included).
   void SendText(const std::string& text);

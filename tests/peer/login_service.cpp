@@ -24,7 +24,7 @@ constexpr uint64_t kStringKeyIncrement = 1442695040888963407ULL;
 
 const std::vector<std::string>& TPeerLoginService::ServerKinds() {
   static const std::vector<std::string> kinds = {"LOGIN",      "USERSERVER", "IMSERVER",  "GROUPSERVER",
-                                                 "PUBSERVER", "UPSERVER",   "DOWNSERVER"};
+                                                 "PUBSERVER", "UPSERVER",   "DOWNSERVER", "voice_call"};
   return kinds;
 }
 
@@ -96,6 +96,8 @@ TPeerLoginService::TPeerLoginService(TestPeer& peer) : peer_(peer) {
     const std::string route = path;
     peer_.SetHandler(route, [this, route](const TPeerRequest& request) { return Handle(route, request); });
   }
+  // The voice-call service takes every command (the peer records the bodies).
+  peer_.SetReply("/call/request.do", PeerCodeReply(1, "OK"));
 }
 
 void TPeerLoginService::AddAccount(TPeerAccount account) {

@@ -3,7 +3,8 @@
 // "getinfo". It checks what the client signs (transaction ids, the signed
 // verification code, the token headers) with its own OpenSSL code and
 // answers with the accounts and groups a test seeds. Every server kind of
-// the login reply points back at the peer.
+// the login reply points back at the peer, the voice-call service's
+// "/call/request.do" included.
 #pragma once
 
 #include <map>

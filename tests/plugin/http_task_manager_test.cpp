@@ -272,8 +272,8 @@ TEST_F(HttpTasks, RequestsWithoutTheirWorkAnswerNotRun) {
     int code;
     int status;
   } cases[] = {
-      {_REQUEST_READMSG, 0},           {_REQUEST_HTTP_GROUPCOMMAND, 12}, {_REQUEST_HTTP_USERCOMMAND, 12},
-      {_REQUEST_GETHISTORY, 12},       {_REQUEST_HTTP_GETSPECIALMSG, 12}, {_REQUEST_VOICECALL, 12},
+      {_REQUEST_READMSG, 0},       {_REQUEST_HTTP_GROUPCOMMAND, 12}, {_REQUEST_HTTP_USERCOMMAND, 12},
+      {_REQUEST_GETHISTORY, 12},   {_REQUEST_HTTP_GETSPECIALMSG, 12},
   };
   for (const Case& c : cases) {
     int id = host.CreateDialogID();
