@@ -109,6 +109,9 @@ std::vector<FamilyCall> FamilyCalls() {
        [](TestHost& h) { return Member(h.GetGroupInfo(kGroup, 1), "groupname"); },
        "", "Team"},
       {"GetGroupInfobytype", [](TestHost& h) { return std::string(h.GetGroupInfobytype(kGroup, 0)); }, "", "Team"},
+      {"DeleteMessages", [=](TestHost& h) { return number(h.DeleteMessages(kStranger, "999")); }, "0", "1"},
+      {"DeleteAllMessagesOfUser", [=](TestHost& h) { return number(h.DeleteAllMessagesOfUser(kStranger)); }, "0",
+       "1"},
   };
 }
 
@@ -277,6 +280,26 @@ TEST_F(FacadeQueries, MentionFlagsFollowTheWholeGroupIdAndOnlyGroupMessages) {
   EXPECT_EQ(host.SearchAtMsg(above.c_str(), 1), 1);
   EXPECT_EQ(db().QueryInt("select atflag from vd_message where id=?", -1, {int64_t{direct}}), 1)
       << "one-to-one messages keep their flag";
+}
+
+// The facade's deletions reach the stored rows of the signed-in account.
+TEST_F(FacadeQueries, DeletionsMarkTheChosenRowsOfTheConversation) {
+  const int first = Receive(11, kFriend, "", kOwn, 0);
+  const int second = Receive(12, kFriend, "", kOwn, 0);
+  const int third = Receive(13, kFriend, "", kOwn, 0);
+  const int other = Receive(14, kStranger, "", kOwn, 0);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(other, 0);
+  auto deleted = [&](int row) { return db().QueryInt("select deleted from vd_message where id=?", -1, {row}); };
+
+  EXPECT_EQ(host.DeleteMessages(kFriend, (std::to_string(first) + ",x," + std::to_string(third)).c_str()), 1);
+  EXPECT_EQ(deleted(first), 1);
+  EXPECT_EQ(deleted(second), 0);
+  EXPECT_EQ(deleted(third), 1);
+
+  EXPECT_EQ(host.DeleteAllMessagesOfUser(kFriend), 1);
+  EXPECT_EQ(deleted(second), 1);
+  EXPECT_EQ(deleted(other), 0) << "another conversation keeps its rows";
 }
 
 TEST_F(FacadeQueries, UserInfoGivesEachFieldOfACachedUserByType) {
