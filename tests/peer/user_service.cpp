@@ -1,5 +1,7 @@
 #include "user_service.h"
 
+#include "peer_json.h"
+
 #include <json/json.h>
 
 #include <cctype>
@@ -13,12 +15,7 @@ TPeerReply ResultReply(const Json::Value& result) {
   root["code"] = 1;
   root["msg"] = "OK";
   root["result"] = result;
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  writer["emitUTF8"] = true;
-  TPeerReply reply;
-  reply.body = Json::writeString(writer, root);
-  return reply;
+  return PeerJsonReply(root);
 }
 
 std::string PercentEncode(const std::string& text) {
