@@ -54,7 +54,9 @@ std::string HeaderValue(const TPeerRequest& request, const std::string& name) {
 
 const std::vector<std::string>& TPeerLoginService::ServerKinds() {
   static const std::vector<std::string> kinds = {"LOGIN",      "USERSERVER", "IMSERVER",  "GROUPSERVER",
-                                                 "PUBSERVER", "UPSERVER",   "DOWNSERVER"};
+                                                 "PUBSERVER", "UPSERVER",   "DOWNSERVER",
+                                                 // ---- the program's kinds ----
+                                                 "REDSERVER", "FRIENDSERVER", "SPEECHSERVER", "WEBSERVER"};
   return kinds;
 }
 
