@@ -151,13 +151,11 @@ bool HConfig::hasDb() {
 
 QStringList HConfig::mutePeoples() { return valueInGroup(kMutePeoples, g_currentGroup, QStringList()).toStringList(); }
 
-void HConfig::storeMutePeoples(const QStringList& accounts) { setValue(kMutePeoples, accounts); }
-
 void HConfig::addMutePeople(const QString& account) {
   QStringList list = mutePeoples();
   if (list.contains(account)) return;
   list.append(account);
-  storeMutePeoples(list);
+  setValue(kMutePeoples, list);
 }
 
 void HConfig::addMutePeoples(const QStringList& accounts) {
@@ -165,19 +163,19 @@ void HConfig::addMutePeoples(const QStringList& accounts) {
   for (const QString& account : accounts) {
     if (!list.contains(account)) list.append(account);
   }
-  storeMutePeoples(list);
+  setValue(kMutePeoples, list);
 }
 
 void HConfig::delMutePeople(const QString& account) {
   QStringList list = mutePeoples();
   if (!list.removeOne(account)) return;
-  storeMutePeoples(list);
+  setValue(kMutePeoples, list);
 }
 
 void HConfig::delMutePeoples(const QStringList& accounts) {
   QStringList list = mutePeoples();
   for (const QString& account : accounts) list.removeOne(account);
-  storeMutePeoples(list);
+  setValue(kMutePeoples, list);
 }
 
 bool HConfig::isMutePeople(const QString& account) {
@@ -189,22 +187,21 @@ bool HConfig::isMutePeople(const QString& account) {
 // The switch is hidden and the tone stays silent: the answer is always true.
 bool HConfig::muteVoice() { return true; }
 
-void HConfig::setMuteVoice(bool value) {
-  if (value == g_muteVoice) return;
-  g_muteVoice = value;
-  setValue(kMuteVoice, value);
-  emit muteVoiceChanged();
-}
+void HConfig::setMuteVoice(bool value) { storeCachedSwitch(g_muteVoice, kMuteVoice, value, &HConfig::muteVoiceChanged); }
 
 bool HConfig::muteVoiceFunctionVisible() { return false; }
 
 bool HConfig::isNeedRestart() { return g_needRestart; }
 
 void HConfig::setIsNeedRestart(bool value) {
-  if (value == g_needRestart) return;
-  g_needRestart = value;
-  setValue(kIsNeedRestart, value);
-  emit isNeedRestartChanged();
+  storeCachedSwitch(g_needRestart, kIsNeedRestart, value, &HConfig::isNeedRestartChanged);
+}
+
+void HConfig::storeCachedSwitch(bool& cache, const QString& key, bool value, void (HConfig::*changed)()) {
+  if (value == cache) return;
+  cache = value;
+  setValue(key, value);
+  emit(this->*changed)();
 }
 
 bool HConfig::desktopNotificationVisible() { return value(kDesktopNotificationVisible, true).toBool(); }

@@ -135,5 +135,7 @@ class HConfig : public QObject {
 
   // A key of the current account group, read with an invalid default.
   QVariant currentValue(const QString& key);
-  void storeMutePeoples(const QStringList& accounts);
+  // A switch kept in a process-wide cache: stored and announced only when
+  // the value differs from the cache.
+  void storeCachedSwitch(bool& cache, const QString& key, bool value, void (HConfig::*changed)());
 };

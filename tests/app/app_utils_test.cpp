@@ -33,13 +33,18 @@ class UtilsTest : public ::testing::Test {
 
 // A JPEG as a camera stores it: its pixels as given, with an orientation tag
 // (6: turn 90 degrees clockwise to show) unless orientation is 0.
-QByteArray Jpeg(int width, int height, int orientation) {
+QByteArray Encoded(int width, int height, const char* format) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::darkCyan);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, "JPEG"));
+  EXPECT_TRUE(image.save(&buffer, format));
+  return bytes;
+}
+
+QByteArray Jpeg(int width, int height, int orientation) {
+  const QByteArray bytes = Encoded(width, height, "JPEG");
   if (orientation == 0) return bytes;
   const char exif[] = {
       '\xFF', '\xE1', 0, 34, 'E', 'x', 'i', 'f', 0, 0,   // APP1, length, "Exif"
@@ -48,16 +53,6 @@ QByteArray Jpeg(int width, int height, int orientation) {
       1, 0x12, 0, 3, 0, 0, 0, 1, 0, static_cast<char>(orientation), 0, 0,  // Orientation, SHORT
       0, 0, 0, 0};                                       // no next IFD
   return bytes.left(2) + QByteArray(exif, sizeof exif) + bytes.mid(2);
-}
-
-QByteArray Png(int width, int height) {
-  QImage image(width, height, QImage::Format_ARGB32);
-  image.fill(Qt::yellow);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, "PNG"));
-  return bytes;
 }
 
 QSize SizeOnDisk(const QString& file) { return QImageReader(file).size(); }
@@ -163,7 +158,7 @@ TEST(ContentType, JpegIsRecognisedByEitherSuffix) {
 TEST_F(UtilsTest, PicturesAreShrunkIntoTheirBoxShownTheRightWayUp) {
   const QString camera = touch("camera.jpg", Jpeg(4000, 3000, 6));
   const QString plain = touch("plain.jpeg", Jpeg(4000, 3000, 0));
-  const QString tall = touch("tall.png", Png(1000, 2000));
+  const QString tall = touch("tall.png", Encoded(1000, 2000, "PNG"));
   // Whichever suffix the MIME database prefers for JPEG, the tag is applied.
   EXPECT_TRUE(HContentType::isJpeg(HContentType::format(camera))) << HContentType::format(camera).toStdString();
   EXPECT_EQ(ImUiInterface::getImageSize(camera), QSize(3000, 4000));
@@ -193,10 +188,7 @@ TEST_F(UtilsTest, PicturesAreShrunkIntoTheirBoxShownTheRightWayUp) {
 }
 
 TEST_F(UtilsTest, WhatIsNoPictureToShrinkIsLeftAlone) {
-  QImage frame(50, 50, QImage::Format_RGB32);
-  frame.fill(Qt::red);
-  const QString gif = path("anim.gif");
-  ASSERT_TRUE(frame.save(gif, "PNG"));  // the suffix decides
+  const QString gif = touch("anim.gif", Encoded(50, 50, "PNG"));  // the suffix decides
   const QString text = touch("notes.txt", "hello");
   const QString broken = touch("broken.png", "not a picture");
   for (const QString& in : {gif, text, broken}) {
