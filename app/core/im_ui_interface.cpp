@@ -53,6 +53,9 @@ ImUiInterface::ImUiInterface()
 
 ImNotifyManager* ImUiInterface::notifyManager() const { return m_pNotifyManager.get(); }
 
+// The test build type talks plain HTTP and fetches no product
+// configuration. Nobody waits for the configuration's download: the file is
+// read at the next start.
 void ImUiInterface::initInterface() {
   Init();
   SetCallBack(&ui_CallBack);
@@ -74,6 +77,8 @@ void ImUiInterface::initInterface() {
   }
 }
 
+// Closing first: a delivery arriving while the core stops is dropped rather
+// than handed to a hub about to go.
 void ImUiInterface::releaseInterface() {
   VLOG;
   {

@@ -15,6 +15,7 @@
 #include "core/im_ui_interface.h"
 #include "support/bridge_peer.h"
 #include "support/delivery_recorder.h"
+#include "support/qstring_print.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -46,6 +47,9 @@ class BridgeEnvironment : public ::testing::Environment {
     ASSERT_EQ(bridge()->serverPort(), 1);
     g_recorder = new TDeliveryRecorder;
     bridge()->initInterface();
+    // The start-up's download of the product configuration is over before
+    // any test touches that file.
+    ASSERT_TRUE(RunEventsUntil([] { return !g_recorder->of(kObjectDownloadAnswer).empty(); }));
   }
   void TearDown() override {
     bridge()->releaseInterface();
@@ -260,7 +264,7 @@ TEST(BridgeServer, VordaServerBeatsTheBuiltInAndTheSavedServer) {
 }
 
 TEST(BridgeStart, FetchesTheProductConfigurationForTheNextStart) {
-  ASSERT_TRUE(RunEventsUntil([] { return !g_recorder->of(kObjectDownloadAnswer).empty(); }));
+  ASSERT_EQ(g_recorder->of(kObjectDownloadAnswer).size(), 1u);
   const TDelivery answer = g_recorder->of(kObjectDownloadAnswer).front();
   EXPECT_EQ(answer.status, 0);
   EXPECT_TRUE(answer.onGuiThread);

@@ -10,6 +10,7 @@
 
 #include "core/h_config.h"
 #include "core/singletons.h"
+#include "support/qstring_print.h"
 
 namespace {
 

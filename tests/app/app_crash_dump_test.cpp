@@ -19,6 +19,7 @@
 #include "core/im_ui_interface.h"
 #include "support/bridge_peer.h"
 #include "support/delivery_recorder.h"
+#include "support/qstring_print.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "core/im_ui_interface.h"
 #include "support/bridge_peer.h"
 #include "support/delivery_recorder.h"
+#include "support/qstring_print.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -11,6 +12,7 @@
 #include "core/im_ui_interface.h"
 #include "core/splash_page.h"
 #include "support/delivery_recorder.h"
+#include "support/qstring_print.h"
 
 namespace {
 
@@ -40,3 +42,9 @@ TEST(SplashPage, ShowsTheVersionAndTheServer) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  QGuiApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

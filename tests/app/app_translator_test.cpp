@@ -7,6 +7,7 @@
 
 #include "core/h_config.h"
 #include "core/h_translator.h"
+#include "support/qstring_print.h"
 
 namespace {
 

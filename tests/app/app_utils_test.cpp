@@ -13,6 +13,7 @@
 #include "core/content_type.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
+#include "support/qstring_print.h"
 #include "support/temp_dir.h"
 
 namespace {

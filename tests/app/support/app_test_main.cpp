@@ -1,17 +1,14 @@
-// The main of the program's tests: a GUI application object on the platform
-// the launcher chose (offscreen unless a test runs under Xvfb), the program's
-// names, and its debug lines off (a burst test would print hundreds of
-// thousands).
+// The main of the program's tests: the application object and the program's
+// names. No GUI application: nothing here draws (the screenshot test has a
+// main of its own).
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QLoggingCategory>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QCoreApplication::setOrganizationName("Vorda");
   QCoreApplication::setApplicationName("Vorda Chat");
-  QLoggingCategory::setFilterRules("vorda.app.debug=false");
-  QGuiApplication app(argc, argv);
+  QCoreApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
