@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QStandardPaths>
+#include <mutex>
 #include <string>
 
 #include "core/app_log.h"
@@ -82,7 +83,7 @@ void ImUiInterface::initInterface() {
 void ImUiInterface::releaseInterface() {
   VLOG;
   {
-    std::lock_guard<std::mutex> lock(m_hubMutex);
+    std::unique_lock<std::shared_mutex> lock(m_hubMutex);
     m_bClosing = true;
   }
   Release();
@@ -91,7 +92,7 @@ void ImUiInterface::releaseInterface() {
 
 void ImUiInterface::notify(std::unique_ptr<UIMessage> pMsg) {
   VLOG << "pMsg = " << static_cast<const void*>(pMsg.get());
-  std::lock_guard<std::mutex> lock(m_hubMutex);
+  std::shared_lock<std::shared_mutex> lock(m_hubMutex);
   if (m_bClosing || !m_pNotifyManager) return;
   m_pNotifyManager->post(std::move(pMsg));
 }

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 
 #include "api/api_interface.h"
 #include "core/ui_message.h"
@@ -126,8 +126,9 @@ class ImUiInterface : public TAPIInterface {
   QString m_sOpenApiHost;
   QString m_sProductCfgPath;
 
-  // Guards the hand-over to the hub against its deletion.
-  mutable std::mutex m_hubMutex;
+  // Guards the hand-over to the hub against its deletion: deliveries share
+  // it, the stop takes it alone.
+  mutable std::shared_mutex m_hubMutex;
   bool m_bClosing = false;
 
   static QStringList s_sizeUnits;
