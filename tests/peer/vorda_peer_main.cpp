@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
                                DemoAccount("10002", "13800138001", "Demo Two")}) {
     account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
     account.upServer = "127.0.0.1:" + std::to_string(storage.TrackerPort());
-    account.storagePort = storage.StoragePort();
+    account.storagePort = storage.TrackerPort();
     service.AddAccount(account);
   }
   peer.SetReply("/public/info/uploaddump.do", TPeerReply{200, "application/json", {}, "{\"code\":1,\"msg\":\"OK\"}"});
