@@ -1,6 +1,7 @@
 #include "net/oss_file.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/api_codes.h"
 #include "core/plugin_state.h"
@@ -119,7 +120,27 @@ std::string OssObjectKey(const std::string& account, const std::string& localPat
   return "/" + std::string(folder) + "/" + Md5HexString(account + DateText(local) + zone + localPath) + extension;
 }
 
-AliOSSFile::AliOSSFile(TPacketSink sink) : sink_(std::move(sink)) {}
+// ---- VORDA_OSS: where object-storage requests connect ----
+namespace {
+
+// VORDA_OSS=host:port (port 1-65535) sends the requests to that address
+// instead of the bucket host; the bucket host stays in the signed requests.
+// The program's tests and its demo point it at the test peer.
+void ApplyOssTargetOverride() {
+  const char* text = getenv("VORDA_OSS");
+  std::string host;
+  int port = 0;
+  if (!text || !SplitHostPort(text, host, port) || host.empty() || port < 1 || port > 65535) return;
+  TOssConfig config = GetOssConfig();
+  config.targetHost = host;
+  config.targetPort = port;
+  SetOssConfig(config);
+}
+
+}  // namespace
+
+AliOSSFile::AliOSSFile(TPacketSink sink) : sink_(std::move(sink)) { ApplyOssTargetOverride(); }
+// ---- end of VORDA_OSS ----
 
 AliOSSFile::~AliOSSFile() { Stop(); }
 

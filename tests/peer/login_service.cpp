@@ -24,7 +24,8 @@ constexpr uint64_t kStringKeyIncrement = 1442695040888963407ULL;
 
 const std::vector<std::string>& TPeerLoginService::ServerKinds() {
   static const std::vector<std::string> kinds = {"LOGIN",      "USERSERVER", "IMSERVER",  "GROUPSERVER",
-                                                 "PUBSERVER", "UPSERVER",   "DOWNSERVER", "voice_call"};
+                                                 "PUBSERVER", "UPSERVER",   "DOWNSERVER", "voice_call",
+                                                 "REDSERVER", "FRIENDSERVER", "SPEECHSERVER", "WEBSERVER"};
   return kinds;
 }
 

@@ -1,27 +1,55 @@
-// vorda-peer: runs the test peer on 127.0.0.1 until interrupted and prints
-// where it listens. "--ca-file PATH" first writes the certificate of the
-// peer's CA to PATH, for a client to trust (VORDA_CA=PATH).
+// vorda-peer: runs the whole test peer on 127.0.0.1 until interrupted, for
+// trying the program by hand, and prints where each part listens. The HTTP
+// services, the IM server with its session side, the object store and the
+// file storage all run, with two demo accounts. "--cert PATH" (or
+// "--ca-file PATH") first writes the certificate of the peer's CA to PATH,
+// for a client to trust (VORDA_CA=PATH).
 #include <signal.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "file_storage.h"
+#include "im_server.h"
+#include "login_service.h"
+#include "object_store.h"
 #include "peer_cert.h"
 #include "test_peer.h"
 
+namespace {
+
+// ---- demo accounts ----
+// Both sign in with the verification code 123456 after +86.
+TPeerAccount DemoAccount(const std::string& userId, const std::string& phone, const std::string& name) {
+  TPeerAccount account;
+  account.userId = userId;
+  account.account = userId + "@vorda.test";
+  account.phone = phone;
+  account.nationCode = "86";
+  account.verifyCode = "123456";
+  account.name = name;
+  account.summary = "Demo account";
+  account.icon.clear();
+  account.bigIcon.clear();
+  return account;
+}
+// ---- end of demo accounts ----
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string caFile;
+  std::string certFile;
   for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--ca-file") == 0 && i + 1 < argc) {
-      caFile = argv[++i];
+    if ((strcmp(argv[i], "--cert") == 0 || strcmp(argv[i], "--ca-file") == 0) && i + 1 < argc) {
+      certFile = argv[++i];
     } else {
-      fprintf(stderr, "usage: vorda-peer [--ca-file PATH]\n");
+      fprintf(stderr, "usage: vorda-peer [--cert PATH]\n");
       return 2;
     }
   }
-  if (!caFile.empty() && !WritePeerAuthorityPem(caFile)) {
-    fprintf(stderr, "vorda-peer: could not write %s\n", caFile.c_str());
+  if (!certFile.empty() && !WritePeerAuthorityPem(certFile)) {
+    fprintf(stderr, "vorda-peer: could not write %s\n", certFile.c_str());
     return 1;
   }
 
@@ -32,14 +60,39 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // threads started below inherit the mask
 
   TestPeer peer;
-  if (!peer.Start()) {
+  TestImServer im;
+  TPeerFileStorage storage;
+  if (!peer.Start() || !im.Start() || !storage.Start()) {
     fprintf(stderr, "vorda-peer: could not start\n");
     return 1;
   }
-  printf("http %d\nhttps %d\n", peer.HttpPort(), peer.HttpsPort());
+  im.SetSessionSide(true);
+  storage.PublishOn(&peer);
+
+  // The object store answers every path without a service of its own; it
+  // holds the product configuration that points the program at this peer.
+  TPeerObjectStore objects;
+  objects.Attach(peer);
+  objects.PutObject("/login_config/product_config",
+                    "{\"IM_SERVER_URL\":\"127.0.0.1\",\"IM_SERVER_PORT\":" + std::to_string(peer.HttpsPort()) + "}");
+
+  TPeerLoginService service(peer);
+  for (TPeerAccount account : {DemoAccount("10001", "13800138000", "Demo One"),
+                               DemoAccount("10002", "13800138001", "Demo Two")}) {
+    account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
+    account.upServer = "127.0.0.1:" + std::to_string(storage.TrackerPort());
+    account.storagePort = storage.TrackerPort();
+    service.AddAccount(account);
+  }
+  peer.SetReply("/public/info/uploaddump.do", TPeerReply{200, "application/json", {}, "{\"code\":1,\"msg\":\"OK\"}"});
+
+  printf("http %d\nhttps %d\nim %d\ntracker %d\nstorage %d\n", peer.HttpPort(), peer.HttpsPort(), im.Port(),
+         storage.TrackerPort(), storage.StoragePort());
   fflush(stdout);
   int signal = 0;
   sigwait(&stopSignals, &signal);
+  storage.Stop();
+  im.Stop();
   peer.Stop();
   return 0;
 }

@@ -1,0 +1,30 @@
+#include "core/singletons.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::vector<std::function<void()>>& Deleters() {
+  static std::vector<std::function<void()>> deleters;
+  return deleters;
+}
+
+}  // namespace
+
+void HSingletons::Track(std::function<void()> deleter) {
+  std::vector<std::function<void()>>& deleters = Deleters();
+  // Registered after the list exists, so it runs before the list is destroyed.
+  static const bool atExit = std::atexit(&HSingletons::DeleteAll) == 0;
+  (void)atExit;
+  deleters.push_back(std::move(deleter));
+}
+
+void HSingletons::DeleteAll() {
+  // A destructor may create or end another singleton: take one at a time.
+  while (!Deleters().empty()) {
+    std::function<void()> deleter = std::move(Deleters().back());
+    Deleters().pop_back();
+    deleter();
+  }
+}

@@ -1,0 +1,10 @@
+// The first page: publishes what it shows and loads it from the resources.
+#pragma once
+
+class QQmlApplicationEngine;
+
+inline constexpr char kSplashPageUrl[] = "qrc:/qml/HSplashPage.qml";
+
+// Sets "hConfig", "hTranslator" and "imServer" (host:port the IM core talks to) and loads
+// the page. False when the page yields no root object.
+bool loadSplashPage(QQmlApplicationEngine& engine);
