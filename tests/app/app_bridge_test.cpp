@@ -304,3 +304,12 @@ TEST(BridgeStart, TheShippedNationPrefixesAreLoaded) {
 }
 
 }  // namespace
+
+TEST(BridgeStart, StatementsRunOnTheOpenAccountDatabase) {
+  OpenAccountWithSavedKinds();
+  EXPECT_TRUE(bridge()->execSql("insert into vd_remark(account,name) values('20001@vorda.test','Annie')"));
+  const long rows = bridge()->DBSelectSql("select name from vd_remark where account='20001@vorda.test'");
+  EXPECT_EQ(std::string(bridge()->DBGetStrValue(rows, 0, 0)), "Annie");
+  bridge()->DBRelease(rows);
+  EXPECT_FALSE(bridge()->execSql("update nowhere set x=1"));
+}
