@@ -309,18 +309,6 @@ void TAPIEngine::SetToken(std::string token) {
   UpdateSession([&](TEngineSession& s) { s.token = std::move(token); });
 }
 
-void TAPIEngine::SetBlackList(std::string list) {
-  if (ReadSession([&](const TEngineSession& s) { return s.blackList == list; })) return;
-  SaveSessionValue(*this, "BLACK", list);
-  UpdateSession([&](TEngineSession& s) { s.blackList = std::move(list); });
-}
-
-void TAPIEngine::SetTop(std::string list) {
-  if (ReadSession([&](const TEngineSession& s) { return s.topList == list; })) return;
-  SaveSessionValue(*this, "TOP", list);
-  UpdateSession([&](TEngineSession& s) { s.topList = std::move(list); });
-}
-
 void TAPIEngine::SetAccount(std::string userId, std::string account) {
   UpdateSession([&](TEngineSession& s) {
     s.userId = std::move(userId);
