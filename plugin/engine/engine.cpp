@@ -77,6 +77,7 @@ TAPIEngine::TAPIEngine(TPacketSink deliver, TFacadeState& databases)
   ossFile_ = std::make_unique<AliOSSFile>(
       [this](std::unique_ptr<TAPIPacket> p) { OnWorkerPacket(std::move(p)); });
   contactCache_ = std::make_unique<TContactCache>();
+  syncManager_->SetMyDetailRefresh([this] { TUserHandler(*this, *contactCache_).RefreshMyDetail(); });
   groupCache_ = std::make_unique<TGroupCache>(*this);
   qrLoginPoller_ = std::make_unique<TQRLoginPoller>(*this, deliver_);
   InstallPushRoutes();
@@ -94,7 +95,7 @@ void TAPIEngine::InstallHttpRoutes() {
     return TUserHandler(*this, *contactCache_).InterceptDetailListRequest(packet, url, body, handled);
   });
   routes.SetReplyHook([this](TAPIPacket& packet, const std::string& url, const std::string& reply) {
-    TUserHandler(*this, *contactCache_).HandleUserResponse(packet, url, reply);
+    return TUserHandler(*this, *contactCache_).HandleUserResponse(packet, url, reply);
   });
 
   // The message handler's requests, each run by a handler over the session
