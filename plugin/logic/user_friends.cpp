@@ -41,14 +41,15 @@ class TStyledJsonWriter {
     writer_.reset(builder.newStreamWriter());
   }
   void Append(const Json::Value& value, std::string& out) {
-    std::ostringstream text;
-    writer_->write(value, &text);
-    out += text.str();
+    text_.str(std::string());
+    writer_->write(value, &text_);
+    out += text_.str();
     out += '\n';
   }
 
  private:
   std::unique_ptr<Json::StreamWriter> writer_;
+  std::ostringstream text_;
 };
 
 // The answer of a detail fetch: code 1 and a result with the number of users
@@ -153,8 +154,9 @@ void TUserHandler::StoreDetailList(const std::string& reply, int isfriend, std::
   Json::Value result;
   if (!ReadServiceResult(reply, result)) return;
   const Plugin json;
-  const Json::Value list = json.GetJsonValue(result, "array");
-  if (json.GetJsonInt(result, "count") < 1 || !list.isArray()) return;
+  if (json.GetJsonInt(result, "count") < 1) return;  // so "result" is an object
+  const Json::Value list = std::move(result["array"]);
+  if (!list.isArray()) return;
   const std::string now = NowText();
   TStyledJsonWriter writer;
   std::vector<TSqlStatement> rows;

@@ -79,8 +79,8 @@ int TUserHandler::OnDetailListRequest(TAPIPacket& packet, const std::string&, co
 
 bool TUserHandler::ReadServiceResult(const std::string& reply, Json::Value& result) {
   const Plugin json;
-  const Json::Value root = json.ParseJson(reply);
+  Json::Value root = json.ParseJson(reply);
   if (!root.isObject() || json.GetJsonInt(root, "code") != 1) return false;
-  result = json.GetJsonValue(root, "result");
+  result = std::move(root["result"]);  // a page of users is large: moved, not copied
   return true;
 }
