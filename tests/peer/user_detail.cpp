@@ -77,12 +77,9 @@ TPeerReply TPeerUserDetail::Detail(const TPeerRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = users_.find(body["account"].asString());
   if (found == users_.end()) return PeerCodeReply(0, "no such user");
-  Json::Value value;
-  value["code"] = 1;
-  value["msg"] = "OK";
-  value["result"] = UserJson(found->second);
-  value["result"]["isfriend"] = found->second.isfriend;
-  return PeerJsonReply(value);
+  Json::Value result = UserJson(found->second);
+  result["isfriend"] = found->second.isfriend;
+  return PeerResultReply(result);
 }
 
 // {transid, userids}: the known users of the ","-separated ids, in the order
@@ -103,29 +100,25 @@ TPeerReply TPeerUserDetail::DetailList(const TPeerRequest& request) {
     auto found = byId.find(id);
     if (found != byId.end()) list.append(UserJson(*found->second));
   }
-  Json::Value value;
-  value["code"] = 1;
-  value["msg"] = "OK";
-  value["result"]["count"] = list.size();
-  value["result"]["array"] = list;
-  return PeerJsonReply(value);
+  Json::Value result;
+  result["count"] = static_cast<int>(list.size());
+  result["array"] = list;
+  return PeerResultReply(result);
 }
 
 // {transid, text}: the account whose account or mobile is the text, else "".
 TPeerReply TPeerUserDetail::Search(const TPeerRequest& request) {
   const std::string text = ParsePeerJson(request.body)["text"].asString();
   std::lock_guard<std::mutex> lock(mutex_);
-  Json::Value value;
-  value["code"] = 1;
-  value["msg"] = "OK";
-  value["result"]["account"] = "";
+  Json::Value result;
+  result["account"] = "";
   for (const auto& entry : users_) {
     if (!text.empty() && (entry.second.account == text || entry.second.mobile == text)) {
-      value["result"]["account"] = entry.second.account;
+      result["account"] = entry.second.account;
       break;
     }
   }
-  return PeerJsonReply(value);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserDetail::ShareDetail(const TPeerRequest& request) {
@@ -134,14 +127,11 @@ TPeerReply TPeerUserDetail::ShareDetail(const TPeerRequest& request) {
   auto found = offers_.find(body["flashtext"].asString());
   if (found == offers_.end()) return PeerCodeReply(0, "no such offer");
   const TPeerShareOffer& offer = found->second;
-  Json::Value value;
-  value["code"] = 1;
-  value["msg"] = "OK";
-  Json::Value& result = value["result"];
+  Json::Value result;
   result["allowshare"] = offer.allowshare;
   result["fromtotal"] = offer.fromtotal;
   result["frommoney"] = offer.frommoney;
   result["tototal"] = offer.tototal;
   result["tomoney"] = offer.tomoney;
-  return PeerJsonReply(value);
+  return PeerResultReply(result);
 }

@@ -14,20 +14,6 @@
 
 namespace {
 
-// {"code":1,"msg":"OK","result":<result>} in compact form, UTF-8 as it is.
-TPeerReply ResultReply(const Json::Value& result) {
-  Json::Value root;
-  root["code"] = 1;
-  root["msg"] = "OK";
-  root["result"] = result;
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  writer["emitUTF8"] = true;
-  TPeerReply reply;
-  reply.body = Json::writeString(writer, root);
-  return reply;
-}
-
 std::string PercentEncode(const std::string& text) {
   std::string out;
   for (const char ch : text) {
@@ -162,7 +148,7 @@ TPeerReply TPeerUserService::Services() const {
   std::lock_guard<std::mutex> lock(mutex_);
   Json::Value result;
   result["list"] = PairList(services_, "name", "url");
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::RedPacket(bool grabbed) const {
@@ -177,7 +163,7 @@ TPeerReply TPeerUserService::RedPacket(bool grabbed) const {
     result["cruserid"] = redPacket_.crUserId;
     result["gradmoney"] = redPacket_.gradMoney;
   }
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::FlashDetail() const {
@@ -187,7 +173,7 @@ TPeerReply TPeerUserService::FlashDetail() const {
   result["flashkey"] = flashOffer_.flashKey;
   result["cruser"] = flashOffer_.crUser;
   result["togroup"] = flashOffer_.toGroup;
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::Recommend() const {
@@ -215,14 +201,14 @@ TPeerReply TPeerUserService::Recommend() const {
   result["useraccount"] = recommendation_.userCount;
   result["groups"] = groups;
   result["users"] = users;
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::SysConfig() const {
   std::lock_guard<std::mutex> lock(mutex_);
   Json::Value result;
   result["params"] = PairList(sysConfig_, "key", "value");
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::CheckAccount() {
@@ -243,7 +229,7 @@ TPeerReply TPeerUserService::CheckAccount() {
   Json::Value result;
   result["count"] = static_cast<int>(list.size());
   result["array"] = list;
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::FriendList() const {
@@ -261,7 +247,7 @@ TPeerReply TPeerUserService::FriendList() const {
   result["top"] = JoinList(topList_);
   result["remarks"] = PairList(friendList_.remarks, "acc", "name");
   result["friends"] = friends;
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 // {transid, adduser | deluser}: the ","-separated accounts join or leave the
@@ -281,7 +267,7 @@ TPeerReply TPeerUserService::ChangeList(const TPeerRequest& request,
   }
   Json::Value result;
   result["users"] = JoinList(accounts);
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::ScriptedCode(const std::string& path) const {
@@ -326,7 +312,7 @@ TPeerReply TPeerUserService::UserCommand(const TPeerRequest& request) {
   result["crowntype"] = changed.crowntype;
   result["authtype"] = changed.authtype;
   result["allowrecommand"] = changed.allowrecommand;
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::GroupProcess(const TPeerRequest& request) const {
