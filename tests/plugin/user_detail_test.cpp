@@ -144,6 +144,8 @@ TEST_F(UserDetail, DetailPagesAndRepliesWriteWhatTheCacheDoesNotHoldAlready) {
     return user;
   };
   const std::string quoted = "20001|13900000001|O'Neil \"Bo\" 名|it's|";
+  Json::Value longSummary = element(1);
+  longSummary["summary"] = std::string(6000, '\'');
   const struct {
     const char* what;
     Via via;
@@ -162,6 +164,8 @@ TEST_F(UserDetail, DetailPagesAndRepliesWriteWhatTheCacheDoesNotHoldAlready) {
       {"reply: a cached friend said not to be one", kReply, cachedAs(1, 1), 0, element(2), quoted + "1|2|2", 1, 2},
       {"reply: an older version", kReply, cachedAs(0, 9), 0, element(3), quoted + "0|3|2", 0, 3},
       {"reply: the same version", kReply, cachedAs(0, 3), 1, element(3), quoted + "1|3|2", 1, 3},
+      {"page: a summary of 6000 quotes", kPage, std::nullopt, 0, longSummary,
+       "20001|13900000001|O'Neil \"Bo\" 名|" + std::string(6000, '\'') + "|0|1|2", 0, 1},
       {"page: a user id with a parenthesis", kPage, std::nullopt, 1, element(1, "12)"), "", -1, -1},
       {"page: a user id that is SQL", kPage, std::nullopt, 1, element(1, "1 or 1=1"), "", -1, -1},
       {"reply: a user id with a parenthesis", kReply, std::nullopt, 1, element(1, "12)"), "", -1, -1},
