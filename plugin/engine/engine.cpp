@@ -77,6 +77,7 @@ TAPIEngine::TAPIEngine(TPacketSink deliver, TFacadeState& databases)
   ossFile_ = std::make_unique<AliOSSFile>(
       [this](std::unique_ptr<TAPIPacket> p) { OnWorkerPacket(std::move(p)); });
   contactCache_ = std::make_unique<TContactCache>();
+  syncManager_->SetMyDetailRefresh([this] { TUserHandler(*this, *contactCache_).RefreshMyDetail(); });
   groupCache_ = std::make_unique<TGroupCache>(*this);
   qrLoginPoller_ = std::make_unique<TQRLoginPoller>(*this, deliver_);
   InstallPushRoutes();
@@ -94,7 +95,7 @@ void TAPIEngine::InstallHttpRoutes() {
     return TUserHandler(*this, *contactCache_).InterceptDetailListRequest(packet, url, body, handled);
   });
   routes.SetReplyHook([this](TAPIPacket& packet, const std::string& url, const std::string& reply) {
-    TUserHandler(*this, *contactCache_).HandleUserResponse(packet, url, reply);
+    return TUserHandler(*this, *contactCache_).HandleUserResponse(packet, url, reply);
   });
 
   // The message handler's requests, each run by a handler over the session
@@ -307,18 +308,6 @@ std::shared_ptr<InfoDBManager> TAPIEngine::GetInfoDBManager() const {
 void TAPIEngine::SetToken(std::string token) {
   if (!token.empty()) SaveSessionValue(*this, "TOKEN", token);
   UpdateSession([&](TEngineSession& s) { s.token = std::move(token); });
-}
-
-void TAPIEngine::SetBlackList(std::string list) {
-  if (ReadSession([&](const TEngineSession& s) { return s.blackList == list; })) return;
-  SaveSessionValue(*this, "BLACK", list);
-  UpdateSession([&](TEngineSession& s) { s.blackList = std::move(list); });
-}
-
-void TAPIEngine::SetTop(std::string list) {
-  if (ReadSession([&](const TEngineSession& s) { return s.topList == list; })) return;
-  SaveSessionValue(*this, "TOP", list);
-  UpdateSession([&](TEngineSession& s) { s.topList = std::move(list); });
 }
 
 void TAPIEngine::SetAccount(std::string userId, std::string account) {

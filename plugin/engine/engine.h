@@ -79,12 +79,9 @@ class TAPIEngine final : public TSessionStore, public TEventSink {
   int GetDeviceType() const { return ReadSession([](const TEngineSession& s) { return s.deviceType; }); }
   int IsLoggedIn() const { return ReadSession([](const TEngineSession& s) { return s.loggedIn; }); }
 
-  // Setters of the login replies, the pushes and the user replies. The token,
-  // black list and pinned list are written through to the companion database
-  // when it is open.
+  // Setters of the login replies, the pushes and the user replies. The token
+  // is written through to the companion database when it is open.
   void SetToken(std::string token) override;
-  void SetBlackList(std::string list);
-  void SetTop(std::string list);
   void SetAccount(std::string userId, std::string account) override;
   void SetUserProfile(std::string name, std::string logo, std::string bigLogo, std::string summary, int version,
                       int champFlag, std::string legalizeTag, int unJoinGroup, int crownType, int authType,

@@ -2,6 +2,7 @@
 
 #include "base/deployment.h"
 #include "base/hashes.h"
+#include "db/db_manager.h"
 
 std::string TSessionStore::MakeSign(const std::string& a, const std::string& b, int kind) {
   static const char* const kSalts[] = {kTransactionSalt, "28460193757102846593017462850193",
@@ -14,4 +15,27 @@ std::string TSessionStore::MakeSign(const std::string& a, const std::string& b, 
     sign += c == '0' ? 'A' : c == '9' ? 'B' : c;
   }
   return sign;
+}
+
+void TSessionStore::SetBlackList(std::string list) {
+  ReplaceSavedList(&TEngineSession::blackList, "BLACK", std::move(list));
+}
+
+void TSessionStore::SetTop(std::string list) {
+  ReplaceSavedList(&TEngineSession::topList, "TOP", std::move(list));
+}
+
+// The session takes the list in one update; the save follows outside the
+// session lock, which no database call may run under.
+void TSessionStore::ReplaceSavedList(std::string TEngineSession::*field, const char* key, std::string list) {
+  bool changed = false;
+  UpdateSession([&](TEngineSession& s) {
+    if (s.*field == list) return;
+    s.*field = list;
+    changed = true;
+  });
+  if (!changed) return;
+  if (std::shared_ptr<InfoDBManager> info = GetInfoDBManager()) {
+    if (info->IsOpen()) info->SetSaveInfo(1, key, list);
+  }
 }

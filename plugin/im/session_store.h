@@ -25,6 +25,11 @@ class TSessionStore : public TSessionView {
   virtual void SetUserProfile(std::string name, std::string logo, std::string bigLogo, std::string summary,
                               int version, int champFlag, std::string legalizeTag, int unJoinGroup, int crownType,
                               int authType, int allowRecommend) = 0;
+  // The black list and the pinned-conversation list as the user service
+  // sends them: a list that differs from the session's replaces it and is
+  // saved ("BLACK", "TOP") when the companion database is open.
+  void SetBlackList(std::string list);
+  void SetTop(std::string list);
   // "host:port" (no colon: port 0) into the HTTP, upload or proxy server.
   virtual void SetHttpServer(const std::string& address) = 0;
   virtual void SetUpServer(const std::string& address) = 0;
@@ -45,4 +50,7 @@ class TSessionStore : public TSessionView {
 
  protected:
   ~TSessionStore() = default;
+
+ private:
+  void ReplaceSavedList(std::string TEngineSession::*field, const char* key, std::string list);
 };

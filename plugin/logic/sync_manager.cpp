@@ -129,7 +129,13 @@ void TSyncManager::ClearPendingFetches() {
   pendingFetches_.clear();
 }
 
-// The synchronisation tasks' work (history, read state, groups, profile)
-// belongs to the messaging core; until it is in place a task is freed
-// without effect.
-void TSyncManager::RunTask(TAPIPacket&) {}
+// A task without work in place yet is freed without effect.
+void TSyncManager::RunTask(TAPIPacket& task) {
+  switch (task.code) {
+    case kTaskMyDetail:
+      if (refreshMyDetail_) refreshMyDetail_();
+      break;
+    default:
+      break;
+  }
+}

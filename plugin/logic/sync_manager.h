@@ -5,6 +5,7 @@
 // of tags 100 and 111.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,8 @@ class TSyncManager {
   void Stop();
   // Queues the synchronisation of a login (flag 0) or re-login (flag 1).
   void StartSync(int flag);
+  // What task 7 runs: the refresh of the own details. Set before Start.
+  void SetMyDetailRefresh(std::function<void()> refresh) { refreshMyDetail_ = std::move(refresh); }
   void PostTask(std::unique_ptr<TAPIPacket> task);
   // Starts the timer thread unless it runs; an ended one is joined first.
   void StartTimer();
@@ -60,6 +63,7 @@ class TSyncManager {
   void RunTask(TAPIPacket& task);
 
   THttpTaskManager& manager_;
+  std::function<void()> refreshMyDetail_;
   TPacketQueue tasks_;
   std::mutex mutex_;
   bool stopping_ = false;      // guarded by mutex_

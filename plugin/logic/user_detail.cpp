@@ -1,66 +1,104 @@
 // The details of one user, as a getdetail.do reply carries them, stored in
-// vd_contact, the contact cache and, for the own account, the own profile.
-#include <cstdint>
+// vd_contact, the contact cache and, for the own account, the own profile;
+// and the account search, which answers with the details of the account found.
+#include "logic/user_detail.h"
 
 #include "base/json_util.h"
 #include "base/string_cipher.h"
+#include "base/trans_id.h"
 #include "base/utils.h"
+#include "core/api_packet.h"
 #include "db/db_manager.h"
 #include "im/session_store.h"
-#include "logic/contact_cache.h"
 #include "logic/user_handler.h"
+#include "net/http_task_manager.h"
+
+bool ReadUserDetail(const Json::Value& user, TUserDetail& detail) {
+  const Plugin json;
+  auto text = [&](const char* name) { return json.GetJsonString(user, name); };
+  auto number = [&](const char* name) { return json.GetJsonInt(user, name); };
+  detail.account = text("account");
+  detail.mobile = DecryptText(text("mobile"));
+  detail.email = text("email");
+  detail.name = text("name");
+  detail.fullspell = text("fullspell");
+  detail.initspell = text("initspell");
+  detail.summary = text("summary");
+  detail.logo = text("logo");
+  detail.biglogo = text("biglogo");
+  detail.version = number("userversion");
+  detail.champflag = number("champflag");
+  detail.legalizetag = text("legalizetag");
+  detail.crowntype = number("crowntype");
+  detail.authtype = number("authtype");
+  return ParseInt64Text(text("userid"), detail.userid);
+}
+
+TSqlStatement ContactRowStatement(const TUserDetail& d, int isfriend, const std::string& modifytime) {
+  return {"replace into vd_contact(userid,account,mobile,email,name,fullspell,initspell,summary,logo,biglogo,"
+          "isfriend,version,modifytime,champflag,legalizetag,crowntype,authtype) "
+          "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+          {d.userid, d.account, d.mobile, d.email, d.name, d.fullspell, d.initspell, d.summary, d.logo, d.biglogo,
+           int64_t{isfriend}, int64_t{d.version}, modifytime, int64_t{d.champflag}, d.legalizetag,
+           int64_t{d.crowntype}, int64_t{d.authtype}}};
+}
+
+TContactInfo ContactRecord(const TUserDetail& d, int isfriend) {
+  TContactInfo info;
+  info.account = d.account;
+  info.name = d.name;
+  info.summary = d.summary;
+  info.logo = d.logo;
+  info.biglogo = d.biglogo;
+  info.isfriend = isfriend;
+  info.version = d.version;
+  info.champflag = d.champflag;
+  info.legalizetag = d.legalizetag;
+  info.crowntype = d.crowntype;
+  info.authtype = d.authtype;
+  return info;
+}
 
 void TUserHandler::StoreUserDetail(const std::string& reply) {
-  const Plugin plugin;
-  const Json::Value root = plugin.ParseJson(reply);
-  if (plugin.GetJsonInt(root, "code") != 1) return;
-  const Json::Value result = plugin.GetJsonValue(root, "result");
-  auto text = [&](const char* name) { return plugin.GetJsonString(result, name); };
-  auto number = [&](const char* name) { return plugin.GetJsonInt(result, name); };
+  Json::Value result;
+  if (!ReadServiceResult(reply, result)) return;
+  TUserDetail user;
+  if (!ReadUserDetail(result, user)) return;
+  const auto cached = contacts_.GetContact(user.account);
+  const int isfriend = cached && cached->isfriend != 0 ? 1 : Plugin().GetJsonInt(result, "isfriend");
+  contacts_.Insert(ContactRecord(user, isfriend));
+  if (auto db = store_.GetDBManager()) db->Exec(ContactRowStatement(user, isfriend, NowText()));
 
-  // The user id is the row's integer key: anything but a decimal number is
-  // not a usable reply.
-  int64_t userid = 0;
-  if (!ParseInt64Text(text("userid"), userid)) return;
+  // The own profile is compared and written in one update, so a profile
+  // change on another thread (its unjoin-group and allow-recommend flags
+  // above all) is never undone by values read before it.
+  store_.UpdateSession([&](TEngineSession& s) {
+    if (user.account.empty() || s.account != user.account) return;
+    s.name = user.name;
+    s.logo = user.logo;
+    s.bigLogo = user.biglogo;
+    s.summary = user.summary;
+    s.version = user.version;
+    s.champFlag = user.champflag;
+    s.legalizeTag = user.legalizetag;
+    s.crownType = user.crowntype;
+    s.authType = user.authtype;
+  });
+}
 
-  TContactInfo info;
-  info.account = text("account");
-  info.name = text("name");
-  info.summary = text("summary");
-  info.logo = text("logo");
-  info.biglogo = text("biglogo");
-  info.version = number("userversion");
-  info.champflag = number("champflag");
-  info.legalizetag = text("legalizetag");
-  info.crowntype = number("crowntype");
-  info.authtype = number("authtype");
-  const auto cached = contacts_.GetContact(info.account);
-  info.isfriend = cached && cached->isfriend != 0 ? 1 : number("isfriend");
-  contacts_.Insert(info);
+std::string TUserHandler::DetailURL() {
+  return THttpTaskManager::BuildServiceURL("/userinfo/user/getdetail.do", "USERSERVER");
+}
 
-  if (auto db = store_.GetDBManager()) {
-    db->Exec(TSqlStatement{
-        "replace into vd_contact(userid,account,mobile,email,name,fullspell,initspell,summary,logo,biglogo,"
-        "isfriend,version,modifytime,champflag,legalizetag,crowntype,authtype) "
-        "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        {userid, info.account, DecryptText(text("mobile")), text("email"), info.name, text("fullspell"),
-         text("initspell"), info.summary, info.logo, info.biglogo, info.isfriend, info.version, NowText(),
-         info.champflag, info.legalizetag, info.crowntype, info.authtype}});
-  }
+std::string TUserHandler::DetailRequestBody(const std::string& account, int isfriend) {
+  return WrapJsonObject(MakeJsonStringField("transid", MakeTransID("")) + MakeJsonStringField("account", account) +
+                        MakeJsonIntField("isfriend", isfriend));
+}
 
-  // The own profile in one update, so the unjoin-group and allow-recommend
-  // flags keep whatever value they have at that moment.
-  if (info.account == store_.GetAccount()) {
-    store_.UpdateSession([&](TEngineSession& s) {
-      s.name = info.name;
-      s.logo = info.logo;
-      s.bigLogo = info.biglogo;
-      s.summary = info.summary;
-      s.version = info.version;
-      s.champFlag = info.champflag;
-      s.legalizeTag = info.legalizetag;
-      s.crownType = info.crowntype;
-      s.authType = info.authtype;
-    });
-  }
+int TUserHandler::OnSearchAccount(TAPIPacket& packet, const std::string& reply) {
+  Json::Value result;
+  if (!ReadServiceResult(reply, result)) return 0;
+  const std::string account = Plugin().GetJsonString(result, "account");
+  if (account.empty()) return 0;
+  return store_.HttpTaskManager().RunPostTask(packet, DetailURL(), DetailRequestBody(account, 0));
 }

@@ -8,10 +8,6 @@
 #include "im/session_store.h"
 #include "net/http_task_manager.h"
 
-// The own-profile commands belong to the user service, which this client does
-// not run yet: every command answers "not run".
-int TUserHandler::RunUserCommand(TAPIPacket&) { return 12; }
-
 TUserRoute TUserHandler::RouteOfUrl(const std::string& url) {
   static const struct {
     const char* text;
@@ -49,7 +45,7 @@ int TUserHandler::InterceptDetailListRequest(TAPIPacket& packet, const std::stri
   return OnDetailListRequest(packet, url, body);
 }
 
-void TUserHandler::HandleUserResponse(TAPIPacket& packet, const std::string& url, std::string reply) {
+int TUserHandler::HandleUserResponse(TAPIPacket& packet, const std::string& url, std::string reply) {
   switch (RouteOfUrl(url)) {
     case TUserRoute::kFriendVersions: OnFriendVersions(packet, reply); break;
     case TUserRoute::kFriendList: OnFriendList(packet, reply); break;
@@ -61,7 +57,7 @@ void TUserHandler::HandleUserResponse(TAPIPacket& packet, const std::string& url
     case TUserRoute::kSetRemark: OnSetRemark(packet, reply); break;
     case TUserRoute::kSetBlack: OnSetBlack(packet, reply); break;
     case TUserRoute::kSetTop: OnSetTop(packet, reply); break;
-    case TUserRoute::kSearchAccount: OnSearchAccount(packet, reply); break;
+    case TUserRoute::kSearchAccount: return OnSearchAccount(packet, reply);
     case TUserRoute::kSysConfig: OnSysConfig(packet, reply); break;
     case TUserRoute::kFlashExchangeDetail: OnFlashExchangeDetail(packet, reply); break;
     case TUserRoute::kUserDetail: StoreUserDetail(reply); break;
@@ -70,6 +66,7 @@ void TUserHandler::HandleUserResponse(TAPIPacket& packet, const std::string& url
     case TUserRoute::kNone:
       break;
   }
+  return 0;
 }
 
 int TUserHandler::OnDetailListRequest(TAPIPacket& packet, const std::string&, const std::string& body) {
@@ -82,26 +79,8 @@ int TUserHandler::OnDetailListRequest(TAPIPacket& packet, const std::string&, co
 
 bool TUserHandler::ReadServiceResult(const std::string& reply, Json::Value& result) {
   const Plugin json;
-  const Json::Value root = json.ParseJson(reply);
+  Json::Value root = json.ParseJson(reply);
   if (!root.isObject() || json.GetJsonInt(root, "code") != 1) return false;
-  result = json.GetJsonValue(root, "result");
+  result = std::move(root["result"]);  // a page of users is large: moved, not copied
   return true;
 }
-
-// ---- Handlers the friends side fills in ----
-
-void TUserHandler::OnFriendVersions(TAPIPacket&, const std::string&) {}
-
-int TUserHandler::FetchDetailList(TAPIPacket&, const std::string&, int) { return 1; }
-
-void TUserHandler::OnFriendList(TAPIPacket&, const std::string&) {}
-
-void TUserHandler::OnRemoveFriend(TAPIPacket&, const std::string&) {}
-
-void TUserHandler::OnSetRemark(TAPIPacket&, const std::string&) {}
-
-void TUserHandler::OnSetBlack(TAPIPacket&, const std::string&) {}
-
-void TUserHandler::OnSetTop(TAPIPacket&, const std::string&) {}
-
-void TUserHandler::OnSearchAccount(TAPIPacket&, const std::string&) {}

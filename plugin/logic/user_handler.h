@@ -44,10 +44,23 @@ class TUserHandler {
   // HTTP task manager) and its contact cache.
   TUserHandler(TSessionStore& store, TContactCache& contacts) : store_(store), contacts_(contacts) {}
 
+  // ---- Own profile ----
+
   // Request 200302: the packet's first argument is a JSON object whose "cmd"
-  // selects the command. Returns the status to deliver; 12 for a command the
-  // client does not run.
+  // selects the command; only "modify" is run. Returns the status to
+  // deliver: ModifyMyProfile's, or 12 for any other command (nothing sent).
   int RunUserCommand(TAPIPacket& packet);
+  // Uploads the new avatars ("logo", "biglogo": local paths), posts the
+  // command to the user service and stores the profile of its reply (saved
+  // values, the session's own profile; a new name goes to the group service
+  // too). Returns 0 when stored; 11 when an upload failed (nothing posted);
+  // the transport's result when the post failed; 4 for a reply that is not
+  // JSON, has no "result", or a "code" of 0 or none; any other code the
+  // service sent but 1. The packet's result is the last reply received.
+  int ModifyMyProfile(TAPIPacket& packet);
+  // Fetches the own details (getdetail.do, synchronously) and stores a reply
+  // as StoreUserDetail does. An empty reply is dropped.
+  void RefreshMyDetail();
 
   // ---- Around every GET and POST task ----
 
@@ -61,32 +74,60 @@ class TUserHandler {
   // Called after a GET or POST task succeeded, before delivery: runs the
   // handler of the URL's route. The reply is the handler's own copy, so a
   // handler that rewrites the packet's result still reads the reply as
-  // received.
-  void HandleUserResponse(TAPIPacket& packet, const std::string& url, std::string reply);
+  // received. Returns the task's result: 0, or the failure of the request
+  // the account search made in the task's place.
+  int HandleUserResponse(TAPIPacket& packet, const std::string& url, std::string reply);
 
   // ---- Friend versions and detail fetch ----
 
-  // Refreshes the friends whose version in a checkaccount.do reply is newer.
+  // Refreshes the friends of a checkaccount.do reply whose version is newer
+  // than the stored friend's, or who are not stored as friends: tells the
+  // service (updatefriend.do), fetches their details as friends, then
+  // raises event 100010. Nothing is sent for a reply that lists none.
   void OnFriendVersions(TAPIPacket& packet, const std::string& reply);
   // Serves an intercepted detail-list request: fetches the "accounts" of the
   // body, then raises event 100010. Returns 0.
   int OnDetailListRequest(TAPIPacket& packet, const std::string& url, const std::string& body);
-  // Fetches and stores the details of the ","-separated accounts and writes
-  // the combined detail text into the packet's result. Returns 1 when the
-  // list is empty or every page got a reply, 0 otherwise.
+  // Fetches and stores the details of the ","-separated accounts (those
+  // without "@" are skipped): one getdetaillist.do post per page of 1000 and
+  // mail domain, on the packet's worker client and never intercepted. The
+  // packet's result becomes the combined detail text after every page. The
+  // users are stored as friends when isfriend is 1 (a cached friend stays
+  // one). Returns 1 when the list is empty or every post got a reply, 0
+  // otherwise; the text then holds what did arrive.
   int FetchDetailList(TAPIPacket& packet, const std::string& accounts, int isfriend);
+  // Stores the users of one getdetaillist.do reply: each element is counted
+  // and appended to items (styled JSON, "," between items); it is written to
+  // vd_contact and the cache unless the cache holds it already with the same
+  // friend mark and at least its version, or its "userid" is not a decimal
+  // number. A reply that is not JSON, not code 1 or counts none adds nothing.
+  void StoreDetailList(const std::string& reply, int isfriend, std::string& items, int& count);
 
   // ---- Friend list, remarks, black list and pins ----
 
+  // A getfriend.do reply: the black and pinned lists, the remarks, the kept
+  // friends' details (the answer becomes their combined detail text) and,
+  // when every detail page arrived, the list's version ("FRIENDVER"). Friends
+  // marked "deleted" become non-friends and lose their one-to-one
+  // conversation rows; event 100031 names those the cache held as friends.
   void OnFriendList(TAPIPacket& packet, const std::string& reply);
+  // The friend named by the request body's "account" is no friend any more
+  // (vd_contact and the cache), whatever the reply's code.
   void OnRemoveFriend(TAPIPacket& packet, const std::string& reply);
+  // The request body's "friend" and "name" become a vd_remark row, whatever
+  // the reply's code.
   void OnSetRemark(TAPIPacket& packet, const std::string& reply);
+  // The "result"."users" of a successful reply become the black list or the
+  // pinned list ("" when missing).
   void OnSetBlack(TAPIPacket& packet, const std::string& reply);
   void OnSetTop(TAPIPacket& packet, const std::string& reply);
 
   // ---- Account search ----
 
-  void OnSearchAccount(TAPIPacket& packet, const std::string& reply);
+  // When a successful reply names an account, fetches its details on the
+  // same packet (getdetail.do, stored by its route), so the answer is that
+  // reply. Returns 0, or the fetch's failure.
+  int OnSearchAccount(TAPIPacket& packet, const std::string& reply);
 
   // ---- Red packets and flash-exchange offers ----
 
@@ -129,6 +170,13 @@ class TUserHandler {
   // The "result" member (null when missing) of a reply that is JSON with
   // "code" 1; false for any other reply.
   static bool ReadServiceResult(const std::string& reply, Json::Value& result);
+  // The getdetail.do URL of the user service and a request body for the
+  // account: "transid", "account" and the number "isfriend".
+  static std::string DetailURL();
+  static std::string DetailRequestBody(const std::string& account, int isfriend);
+  // Uploads a new avatar picture: true with url "" when path is empty, or
+  // with the picture's download URL; false when the upload failed.
+  bool UploadAvatar(int dialogID, const std::string& path, std::string& url);
 
   TSessionStore& store_;
   TContactCache& contacts_;

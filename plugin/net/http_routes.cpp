@@ -21,8 +21,8 @@ int THttpRoutes::InterceptRequest(TAPIPacket& packet, const std::string& url, co
   return requestHook_ ? requestHook_(packet, url, body, handled) : 1;
 }
 
-void THttpRoutes::ShowReply(TAPIPacket& packet, const std::string& url, const std::string& reply) const {
-  if (replyHook_) replyHook_(packet, url, reply);
+int THttpRoutes::ShowReply(TAPIPacket& packet, const std::string& url, const std::string& reply) const {
+  return replyHook_ ? replyHook_(packet, url, reply) : 0;
 }
 
 std::string THttpRoutes::OrderKey(const TAPIPacket& packet) const {

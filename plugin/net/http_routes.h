@@ -2,7 +2,8 @@
 // it install (the engine does, when it wires the managers), so that the HTTP
 // workers run them without naming them. A request code that RunTask hands to
 // the table runs the task handler installed for it; every GET and POST task
-// asks the request hook first and shows a successful reply to the reply hook.
+// asks the request hook first and shows a successful reply to the reply hook,
+// whose result becomes the task's.
 // An order key keeps the packets of one key in the order they were queued.
 // Install everything before the manager starts; the workers only read.
 #pragma once
@@ -22,8 +23,9 @@ class THttpRoutes {
   using TRequestHook =
       std::function<int(TAPIPacket& packet, const std::string& url, const std::string& body, int& handled)>;
   // Shown the reply of a GET or POST task that succeeded, before delivery; it
-  // may replace the packet's result text.
-  using TReplyHook = std::function<void(TAPIPacket& packet, const std::string& url, const std::string& reply)>;
+  // may replace the packet's result text. Returns the task's result: 0, or
+  // the failure of a request it made in the task's place.
+  using TReplyHook = std::function<int(TAPIPacket& packet, const std::string& url, const std::string& reply)>;
   // The key a queued packet is kept in step by ("" for none): packets with
   // the same key run one at a time, in the order they were queued.
   using TOrderKey = std::function<std::string(const TAPIPacket& packet)>;
@@ -37,7 +39,8 @@ class THttpRoutes {
   int RunTask(TAPIPacket& packet) const;
   // The request hook's result; without a hook, handled stays 0 and 1 is returned.
   int InterceptRequest(TAPIPacket& packet, const std::string& url, const std::string& body, int& handled) const;
-  void ShowReply(TAPIPacket& packet, const std::string& url, const std::string& reply) const;
+  // The reply hook's result; 0 without a hook.
+  int ShowReply(TAPIPacket& packet, const std::string& url, const std::string& reply) const;
   // The order key of the packet's code; "" without one.
   std::string OrderKey(const TAPIPacket& packet) const;
 

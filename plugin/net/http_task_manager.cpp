@@ -286,13 +286,14 @@ int THttpTaskManager::RunPostTask(TAPIPacket& packet, const std::string& url, co
 
 // A GET or POST task with the routing table's hooks around it (the user
 // service's): the request hook may do the whole request itself; a successful
-// reply is shown to the reply hook before delivery.
+// reply is shown to the reply hook before delivery, and its result is the
+// task's.
 int THttpTaskManager::RunUserTask(TAPIPacket& packet, const std::string& url, const std::string& body, bool post) {
   int handled = 0;
   int result = routes_.InterceptRequest(packet, url, body, handled);
   if (handled) return result;
   result = post ? DoPost(packet, url, body) : DoGet(packet, url);
-  if (result == kHttpOk) routes_.ShowReply(packet, url, packet.result);
+  if (result == kHttpOk) result = routes_.ShowReply(packet, url, packet.result);
   return result;
 }
 

@@ -20,6 +20,14 @@ TPeerReply PeerJsonReply(const Json::Value& value) {
   return reply;
 }
 
+TPeerReply PeerResultReply(const Json::Value& result) {
+  Json::Value value;
+  value["code"] = 1;
+  value["msg"] = "OK";
+  value["result"] = result;
+  return PeerJsonReply(value);
+}
+
 TPeerReply PeerCodeReply(int code, const std::string& msg) {
   Json::Value value;
   value["code"] = code;

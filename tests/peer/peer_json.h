@@ -11,6 +11,8 @@
 Json::Value ParsePeerJson(const std::string& text);
 // A reply whose body is the value written compactly, UTF-8 as it is.
 TPeerReply PeerJsonReply(const Json::Value& value);
+// {"code": 1, "msg": "OK", "result": result}.
+TPeerReply PeerResultReply(const Json::Value& result);
 // {"code": code, "msg": msg}.
 TPeerReply PeerCodeReply(int code, const std::string& msg);
 // The value of the first header with this name; "" without one.

@@ -1,13 +1,19 @@
-// The user service's detail pages of the test peer: "/userinfo/user/getdetail.do"
-// answers the details of a seeded user (the mobile encrypted as the service
-// sends it), "/flashexchange/pub/sharedetail.do" the terms of a seeded shared
-// flash-exchange offer. Anything else is answered {"code":0}.
+// The user service's detail pages of the test peer, over a directory of
+// seeded users (each mobile sent encrypted, as the service does):
+// "/userinfo/user/getdetail.do" answers one user by account,
+// "/userinfo/user/getdetaillist.do" the known users of a list of user ids,
+// "/navigation/user/searchaccount.do" the account that a text names, and
+// "/flashexchange/pub/sharedetail.do" the terms of a seeded shared
+// flash-exchange offer. An unknown user or offer is answered {"code":0}.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "peer_json.h"
 #include "test_peer.h"
 
 // One user as getdetail.do describes it.
@@ -28,6 +34,9 @@ struct TPeerUser {
   int isfriend = 0;
   int crowntype = 0;
   int authtype = 0;
+  // Own-profile settings, which only the user command returns.
+  int unjoingroup = 0;
+  int allowrecommand = 1;
 };
 
 // The terms of a shared offer as sharedetail.do gives them.
@@ -41,19 +50,37 @@ struct TPeerShareOffer {
 
 class TPeerUserDetail {
  public:
-  // Registers the two paths on the peer.
+  static constexpr const char* kDetailPath = "/userinfo/user/getdetail.do";
+  static constexpr const char* kDetailListPath = "/userinfo/user/getdetaillist.do";
+  static constexpr const char* kSearchPath = "/navigation/user/searchaccount.do";
+
+  // Registers the four paths on the peer.
   explicit TPeerUserDetail(TestPeer& peer);
 
   // Seeds a user by account (replacing one of the same account).
   void AddUser(TPeerUser user);
+  // The user with this account, or with this user id, if any.
+  std::optional<TPeerUser> User(const std::string& account);
+  std::optional<TPeerUser> UserById(const std::string& userid);
+  // Runs change on the user with this user id; false when there is none.
+  bool ChangeUser(const std::string& userid, const std::function<void(TPeerUser&)>& change);
   // Seeds an offer by its "flashtext".
   void AddShareOffer(const std::string& flashtext, TPeerShareOffer offer);
+  // The n-th detail-list request from now on (1 the next) is answered with
+  // HTTP status 500; 0 fails none.
+  void FailDetailList(int n);
+
+  // A user as a detail page lists it (without "isfriend").
+  static Json::Value UserJson(const TPeerUser& user);
 
  private:
   TPeerReply Detail(const TPeerRequest& request);
+  TPeerReply DetailList(const TPeerRequest& request);
+  TPeerReply Search(const TPeerRequest& request);
   TPeerReply ShareDetail(const TPeerRequest& request);
 
   std::mutex mutex_;
-  std::map<std::string, TPeerUser> users_;
+  std::map<std::string, TPeerUser> users_;  // by account
   std::map<std::string, TPeerShareOffer> offers_;
+  int failDetailList_ = 0;  // countdown to the failing request; 0: none
 };

@@ -1,22 +1,18 @@
 #include "user_service.h"
 
-#include "peer_json.h"
-
 #include <json/json.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+#include "peer_json.h"
 
 namespace {
-
-// {"code":1,"msg":"OK","result":<result>} in compact form, UTF-8 as it is.
-TPeerReply ResultReply(const Json::Value& result) {
-  Json::Value root;
-  root["code"] = 1;
-  root["msg"] = "OK";
-  root["result"] = result;
-  return PeerJsonReply(root);
-}
 
 std::string PercentEncode(const std::string& text) {
   std::string out;
@@ -46,10 +42,24 @@ Json::Value PairList(const std::vector<std::pair<std::string, std::string>>& pai
   return list;
 }
 
+// The list joined by ",".
+std::string JoinList(const std::vector<std::string>& list) {
+  std::string text;
+  for (const std::string& item : list) text += (text.empty() ? "" : ",") + item;
+  return text;
+}
+
+// A string member; "" when missing or not a string.
+std::string TextMember(const Json::Value& object, const char* name) {
+  const Json::Value* member = object.isObject() ? object.find(name, name + std::strlen(name)) : nullptr;
+  return member && member->isString() ? member->asString() : "";
+}
+
 }  // namespace
 
 TPeerUserService::TPeerUserService(TestPeer& peer)
     : peer_(peer),
+      users_(peer),
       services_{{"Wallet", "http://127.0.0.1/wallet?mobile=@mobile"},
                 {"Card", "http://127.0.0.1/card?phone=@mobile&v=2"}},
       sysConfig_{{"H5_HOST_URL", "http://127.0.0.1/h5"}, {"APPLE_AUDIT_INFO", "vorda-test,1.0,store"}} {
@@ -59,6 +69,50 @@ TPeerUserService::TPeerUserService(TestPeer& peer)
   peer_.SetHandler(kFlashDetailPath, [this](const TPeerRequest&) { return FlashDetail(); });
   peer_.SetHandler(kRecommendPath, [this](const TPeerRequest&) { return Recommend(); });
   peer_.SetHandler(kSysConfigPath, [this](const TPeerRequest&) { return SysConfig(); });
+  peer_.SetHandler(kCheckAccountPath, [this](const TPeerRequest&) { return CheckAccount(); });
+  peer_.SetHandler(kUpdateFriendPath, [](const TPeerRequest&) { return PeerCodeReply(1, "OK"); });
+  peer_.SetHandler(kFriendListPath, [this](const TPeerRequest&) { return FriendList(); });
+  peer_.SetHandler(kSetBlackPath, [this](const TPeerRequest& r) { return ChangeList(r, &TPeerUserService::blackList_); });
+  peer_.SetHandler(kSetTopPath, [this](const TPeerRequest& r) { return ChangeList(r, &TPeerUserService::topList_); });
+  for (const char* path : {kRemoveFriendPath, kSetRemarkPath})
+    peer_.SetHandler(path, [this, path](const TPeerRequest&) { return ScriptedCode(path); });
+  peer_.SetHandler(kUserCommandPath, [this](const TPeerRequest& r) { return UserCommand(r); });
+  peer_.SetHandler(kGroupProcessPath, [this](const TPeerRequest& r) { return GroupProcess(r); });
+}
+
+void TPeerUserService::SetFriendList(TPeerFriendList list) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  friendList_ = std::move(list);
+}
+
+void TPeerUserService::SetBlackList(std::vector<std::string> accounts) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  blackList_ = std::move(accounts);
+}
+
+void TPeerUserService::SetTopList(std::vector<std::string> accounts) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  topList_ = std::move(accounts);
+}
+
+std::vector<std::string> TPeerUserService::BlackList() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return blackList_;
+}
+
+std::vector<std::string> TPeerUserService::TopList() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return topList_;
+}
+
+void TPeerUserService::ScriptCode(const std::string& path, int code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  codes_[path] = code;
+}
+
+std::vector<std::string> TPeerUserService::Failures() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failures_;
 }
 
 void TPeerUserService::SetServices(std::vector<std::pair<std::string, std::string>> services) {
@@ -94,7 +148,7 @@ TPeerReply TPeerUserService::Services() const {
   std::lock_guard<std::mutex> lock(mutex_);
   Json::Value result;
   result["list"] = PairList(services_, "name", "url");
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::RedPacket(bool grabbed) const {
@@ -109,7 +163,7 @@ TPeerReply TPeerUserService::RedPacket(bool grabbed) const {
     result["cruserid"] = redPacket_.crUserId;
     result["gradmoney"] = redPacket_.gradMoney;
   }
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::FlashDetail() const {
@@ -119,7 +173,7 @@ TPeerReply TPeerUserService::FlashDetail() const {
   result["flashkey"] = flashOffer_.flashKey;
   result["cruser"] = flashOffer_.crUser;
   result["togroup"] = flashOffer_.toGroup;
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::Recommend() const {
@@ -147,12 +201,121 @@ TPeerReply TPeerUserService::Recommend() const {
   result["useraccount"] = recommendation_.userCount;
   result["groups"] = groups;
   result["users"] = users;
-  return ResultReply(result);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerUserService::SysConfig() const {
   std::lock_guard<std::mutex> lock(mutex_);
   Json::Value result;
   result["params"] = PairList(sysConfig_, "key", "value");
-  return ResultReply(result);
+  return PeerResultReply(result);
+}
+
+TPeerReply TPeerUserService::CheckAccount() {
+  std::vector<TPeerFriend> friends;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    friends = friendList_.friends;
+  }
+  Json::Value list(Json::arrayValue);
+  for (const TPeerFriend& f : friends) {
+    if (f.deleted) continue;
+    const std::optional<TPeerUser> user = users_.User(f.acc);
+    Json::Value item;
+    item["account"] = f.acc;
+    item["version"] = user ? user->userversion : 0;
+    list.append(item);
+  }
+  Json::Value result;
+  result["count"] = static_cast<int>(list.size());
+  result["array"] = list;
+  return PeerResultReply(result);
+}
+
+TPeerReply TPeerUserService::FriendList() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Json::Value friends(Json::arrayValue);
+  for (const TPeerFriend& f : friendList_.friends) {
+    Json::Value item;
+    item["acc"] = f.acc;
+    item["deleted"] = f.deleted;
+    friends.append(item);
+  }
+  Json::Value result;
+  result["version"] = friendList_.version;
+  result["black"] = JoinList(blackList_);
+  result["top"] = JoinList(topList_);
+  result["remarks"] = PairList(friendList_.remarks, "acc", "name");
+  result["friends"] = friends;
+  return PeerResultReply(result);
+}
+
+// {transid, adduser | deluser}: the ","-separated accounts join or leave the
+// list; the answer carries the whole list.
+TPeerReply TPeerUserService::ChangeList(const TPeerRequest& request,
+                                        std::vector<std::string> TPeerUserService::*list) {
+  const Json::Value body = ParsePeerJson(request.body);
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string>& accounts = this->*list;
+  for (const char* member : {"adduser", "deluser"}) {
+    std::istringstream items(TextMember(body, member));
+    for (std::string account; std::getline(items, account, ',');) {
+      auto found = std::find(accounts.begin(), accounts.end(), account);
+      if (member[0] == 'a' && found == accounts.end()) accounts.push_back(account);
+      if (member[0] == 'd' && found != accounts.end()) accounts.erase(found);
+    }
+  }
+  Json::Value result;
+  result["users"] = JoinList(accounts);
+  return PeerResultReply(result);
+}
+
+TPeerReply TPeerUserService::ScriptedCode(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto scripted = codes_.find(path);
+  return PeerCodeReply(scripted == codes_.end() ? 1 : scripted->second, "scripted");
+}
+
+// "modify": the members sent change the user named by "userid", whose
+// profile is the result. Every value must travel as a JSON string.
+TPeerReply TPeerUserService::UserCommand(const TPeerRequest& request) {
+  const Json::Value body = ParsePeerJson(request.body);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!body.isObject()) failures_.push_back("usercommand.do: not a JSON object: " + request.body);
+    for (const std::string& name : body.isObject() ? body.getMemberNames() : std::vector<std::string>()) {
+      if (!body[name].isString()) failures_.push_back("usercommand.do: \"" + name + "\" is not a string");
+    }
+    auto scripted = codes_.find(kUserCommandPath);
+    if (scripted != codes_.end() && scripted->second != 1) return PeerCodeReply(scripted->second, "refused");
+  }
+  if (TextMember(body, "cmd") != "modify") return PeerCodeReply(0, "unknown command");
+  TPeerUser changed;
+  const bool known = users_.ChangeUser(TextMember(body, "userid"), [&](TPeerUser& user) {
+    if (body.isMember("name")) user.name = TextMember(body, "name");
+    if (body.isMember("summary")) user.summary = TextMember(body, "summary");
+    if (!TextMember(body, "logo").empty()) user.logo = TextMember(body, "logo");
+    if (!TextMember(body, "biglogo").empty()) user.biglogo = TextMember(body, "biglogo");
+    if (body.isMember("unjoingroup")) user.unjoingroup = std::atoi(TextMember(body, "unjoingroup").c_str());
+    ++user.userversion;
+    changed = user;
+  });
+  if (!known) return PeerCodeReply(0, "no such user");
+  Json::Value result;
+  result["name"] = changed.name;
+  result["icon"] = changed.logo;
+  result["bigicon"] = changed.biglogo;
+  result["summary"] = changed.summary;
+  result["userversion"] = changed.userversion;
+  result["legalizetag"] = changed.legalizetag;
+  result["unjoingroup"] = changed.unjoingroup;
+  result["crowntype"] = changed.crowntype;
+  result["authtype"] = changed.authtype;
+  result["allowrecommand"] = changed.allowrecommand;
+  return PeerResultReply(result);
+}
+
+TPeerReply TPeerUserService::GroupProcess(const TPeerRequest& request) const {
+  const Json::Value body = ParsePeerJson(request.body);
+  return TextMember(body, "cmd") == "setname" ? PeerCodeReply(1, "OK") : PeerCodeReply(0, "unknown command");
 }

@@ -1,16 +1,21 @@
 // The user service's side of the test peer: the user's services, red
-// packets, flash-exchange offers, recommendations and the system
-// configuration. Each path answers code 1 with what a test has set (seeded
-// with defaults). Other replies of these paths (errors, text that is not
-// JSON, HTTP failures) are scripted on the peer itself (TestPeer::SetReply).
+// packets, flash-exchange offers, recommendations, the system configuration,
+// the user directory with its detail pages (user_detail.h), the friend list
+// with remarks, black list and pinned list, and the own-profile command (with
+// the group service's rename). Each path answers code 1 with what a test has
+// set (seeded with defaults). Other replies of these paths (errors, text that
+// is not JSON, HTTP failures) are scripted on the peer itself
+// (TestPeer::SetReply), or as a code (ScriptCode).
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "test_peer.h"
+#include "user_detail.h"
 
 // One red packet, as create.do and grad.do describe it.
 struct TPeerRedPacket {
@@ -58,6 +63,19 @@ struct TPeerRecommendation {
                                              {"20004@vorda.test", "Cy", "http://127.0.0.1/u4.png"}};
 };
 
+// One entry of the friend list.
+struct TPeerFriend {
+  std::string acc;
+  int deleted = 0;
+};
+
+// What getfriend.do answers besides the black and pinned lists.
+struct TPeerFriendList {
+  int version = 1;
+  std::vector<TPeerFriend> friends;
+  std::vector<std::pair<std::string, std::string>> remarks;  // (account, name)
+};
+
 class TPeerUserService {
  public:
   static constexpr const char* kServicesPath = "/navigation/user/myservices.do";
@@ -66,9 +84,35 @@ class TPeerUserService {
   static constexpr const char* kFlashDetailPath = "/flashexchange/pub/detail.do";
   static constexpr const char* kRecommendPath = "/public/info/recommend.do";
   static constexpr const char* kSysConfigPath = "/navigation/info/getsysconfig.do";
+  static constexpr const char* kCheckAccountPath = "/navigation/user/checkaccount.do";
+  static constexpr const char* kUpdateFriendPath = "/userinfo/user/updatefriend.do";
+  static constexpr const char* kFriendListPath = "/userinfo/user/getfriend.do";
+  static constexpr const char* kSetBlackPath = "/userinfo/user/setblack.do";
+  static constexpr const char* kSetTopPath = "/userinfo/user/settop.do";
+  static constexpr const char* kRemoveFriendPath = "/userinfo/user/removefriend.do";
+  static constexpr const char* kSetRemarkPath = "/userinfo/user/setremark.do";
+  static constexpr const char* kUserCommandPath = "/userinfo/user/usercommand.do";
+  static constexpr const char* kGroupProcessPath = "/group/info/process.do";
 
-  // Registers the handlers of the six paths on the peer.
+  // Registers the handlers of its paths and of the user directory's on the
+  // peer.
   explicit TPeerUserService(TestPeer& peer);
+
+  // The user directory: getdetail.do, getdetaillist.do, searchaccount.do.
+  TPeerUserDetail& Users() { return users_; }
+  // checkaccount.do lists the friends not deleted with their directory
+  // versions (0 for a user not in the directory).
+  void SetFriendList(TPeerFriendList list);
+  void SetBlackList(std::vector<std::string> accounts);
+  void SetTopList(std::vector<std::string> accounts);
+  // The lists as setblack.do and settop.do left them.
+  std::vector<std::string> BlackList() const;
+  std::vector<std::string> TopList() const;
+  // The code removefriend.do, setremark.do or usercommand.do answers (1
+  // unless set); a code other than 1 comes without "result".
+  void ScriptCode(const std::string& path, int code);
+  // What the service found wrong in the requests it received.
+  std::vector<std::string> Failures() const;
 
   // The services list as (name, url) pairs; "@mobile" in a URL stands for
   // the user's phone. Seeded with two services that both carry it.
@@ -90,12 +134,24 @@ class TPeerUserService {
   TPeerReply FlashDetail() const;
   TPeerReply Recommend() const;
   TPeerReply SysConfig() const;
+  TPeerReply CheckAccount();
+  TPeerReply FriendList() const;
+  TPeerReply ChangeList(const TPeerRequest& request, std::vector<std::string> TPeerUserService::*list);
+  TPeerReply ScriptedCode(const std::string& path) const;
+  TPeerReply UserCommand(const TPeerRequest& request);
+  TPeerReply GroupProcess(const TPeerRequest& request) const;
 
   TestPeer& peer_;
+  TPeerUserDetail users_;
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> services_;
   TPeerRedPacket redPacket_;
   TPeerFlashOffer flashOffer_;
   TPeerRecommendation recommendation_;
   std::vector<std::pair<std::string, std::string>> sysConfig_;
+  TPeerFriendList friendList_;
+  std::vector<std::string> blackList_;
+  std::vector<std::string> topList_;
+  std::map<std::string, int> codes_;
+  std::vector<std::string> failures_;
 };

@@ -349,12 +349,14 @@ TEST(HttpTaskRouting, PathsAndCodesPickTheirWorkers) {
 
 // The routing table: a request code routed to the table runs the handler
 // installed for it, and every GET and POST passes the request hook and, when
-// it succeeded, the reply hook, which may replace the answer text.
+// it succeeded, the reply hook, which may replace the answer text and whose
+// result becomes the task's.
 TEST(HttpTaskRouting, TheTableRunsTheHandlerInstalledForEachTask) {
   SetPluginExiting(false);  // no engine here: cleared as a new engine would
   TestPeer peer;
   ASSERT_TRUE(peer.Start());
   peer.SetReply("/a.do", Json("a"));
+  peer.SetReply("/nested.do", Json("n"));
   std::mutex mutex;
   std::vector<std::unique_ptr<TAPIPacket>> delivered;
   std::vector<std::string> ran;
@@ -373,9 +375,10 @@ TEST(HttpTaskRouting, TheTableRunsTheHandlerInstalledForEachTask) {
     handled = 1;
     return 0;
   });
-  routes.SetReplyHook([&](TAPIPacket& packet, const std::string&, const std::string& reply) {
+  routes.SetReplyHook([&](TAPIPacket& packet, const std::string& url, const std::string& reply) {
     ran.push_back("reply");
     packet.result = "seen " + reply;
+    return url.find("/nested.do") == std::string::npos ? 0 : 9;
   });
   manager.Start();
 
@@ -390,6 +393,7 @@ TEST(HttpTaskRouting, TheTableRunsTheHandlerInstalledForEachTask) {
       {_REQUEST_HTTP_SENDGET, peer.HttpBase() + "/a.do", {"request", "reply"}, 0, "seen a"},
       {_REQUEST_HTTP_SENDPOST, peer.HttpBase() + "/a.do", {"request", "reply"}, 0, "seen a"},
       {_REQUEST_HTTP_SENDPOST, peer.HttpBase() + "/handled.do", {"request"}, 0, ""},
+      {_REQUEST_HTTP_SENDPOST, peer.HttpBase() + "/nested.do", {"request", "reply"}, 9, "seen n"},
       {_REQUEST_HTTP_SENDGET, "http://127.0.0.1:1/refused.do", {"request"}, 2, ""},
       {_REQUEST_READMSG, "", {}, 0, ""},
   };
@@ -407,7 +411,7 @@ TEST(HttpTaskRouting, TheTableRunsTheHandlerInstalledForEachTask) {
     EXPECT_EQ(delivered[0]->status, c.status) << c.code << " " << c.url;
     EXPECT_EQ(delivered[0]->result, c.text) << c.code << " " << c.url;
   }
-  EXPECT_EQ(peer.Requests().size(), 2u) << "the handled request is never sent";
+  EXPECT_EQ(peer.Requests().size(), 3u) << "the handled request is never sent";
 
   ran.clear();
   {

@@ -8,6 +8,7 @@
 
 #include "base/local_address.h"
 #include "base/utils.h"
+#include "logic/sync_manager.h"
 #include "test_peer.h"
 #include "support/im_login_fixture.h"
 #include "support/time_limits.h"
@@ -133,6 +134,9 @@ TEST_F(IMConnectionTest, TokenCheckAsksTheUserServiceOverHttp) {
   http.SetReply("/userinfo/user/getdetail.do", refused);
   SetForce(0);
   ASSERT_TRUE(LogIn());
+  // The login's synchronisation refreshes the own details at the same path
+  // first: its task is done once the queue is empty, before the server moves.
+  ASSERT_TRUE(WaitReal([] { return GetAPIEngine()->SyncManager().QueuedTasks() == 0; }));
   realTokenCheck_ = true;
   Connection().SetLoginHooks(Hooks());
   GetAPIEngine()->SetHttpServer("127.0.0.1:" + std::to_string(http.HttpPort()));

@@ -1,8 +1,10 @@
-// A getdetail.do reply stored as its user's row of vd_contact, contact-cache
-// record and, for the own account, the engine's own profile.
+// A user's details stored as the row of vd_contact, the contact-cache record
+// and, for the own account, the engine's own profile: from a getdetail.do
+// reply and from the elements of a getdetaillist.do page.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <optional>
 #include <string>
 
 #include "base/string_cipher.h"
@@ -119,6 +121,95 @@ TEST_F(UserDetail, UnusableRepliesStoreNothing) {
     Store(reply);
     EXPECT_EQ(db().QueryInt("select count(*) from vd_contact", -1), 0) << reply;
     EXPECT_FALSE(engine().ContactCache().GetContact(kFriend)) << reply;
+  }
+}
+
+// Both ways in, over a cache state before each case: a detail page (with
+// the fetch's friend flag) and a single detail reply (with its "isfriend").
+TEST_F(UserDetail, DetailPagesAndRepliesWriteWhatTheCacheDoesNotHoldAlready) {
+  enum Via { kPage, kReply };
+  auto cachedAs = [](int isfriend, int version) {
+    TContactInfo info;
+    info.account = kFriend;
+    info.name = "cached";
+    info.isfriend = isfriend;
+    info.version = version;
+    return std::optional<TContactInfo>(info);
+  };
+  auto element = [](int version, const char* userid = "20001") {
+    Json::Value user = Reply(kFriend, version)["result"];
+    user["userid"] = userid;
+    user["name"] = "O'Neil \"Bo\" 名";
+    user["logo"] = "http://127.0.0.1/a'b\"c.png?x=1&y='2'";
+    return user;
+  };
+  const std::string quoted = "20001|13900000001|O'Neil \"Bo\" 名|it's|";
+  Json::Value longSummary = element(1);
+  longSummary["summary"] = std::string(6000, '\'');
+  const struct {
+    const char* what;
+    Via via;
+    std::optional<TContactInfo> cached;
+    int isfriend;  // the fetch's flag, or the reply's "isfriend"
+    Json::Value user;
+    std::string row;  // "" when nothing is written
+    int cachedFriend;
+    int cachedVersion;
+  } cases[] = {
+      {"page: a cached friend of the same version", kPage, cachedAs(1, 7), 1, element(7), "", 1, 7},
+      {"page: a cached non-friend fetched as a friend", kPage, cachedAs(0, 9), 1, element(3), quoted + "1|3|2", 1, 3},
+      {"page: a cached non-friend of the same version", kPage, cachedAs(0, 4), 0, element(4), "", 0, 4},
+      {"page: a cached friend fetched as a non-friend", kPage, cachedAs(1, 2), 0, element(5), quoted + "1|5|2", 1, 5},
+      {"page: a user not cached", kPage, std::nullopt, 0, element(1), quoted + "0|1|2", 0, 1},
+      {"reply: a cached friend said not to be one", kReply, cachedAs(1, 1), 0, element(2), quoted + "1|2|2", 1, 2},
+      {"reply: an older version", kReply, cachedAs(0, 9), 0, element(3), quoted + "0|3|2", 0, 3},
+      {"reply: the same version", kReply, cachedAs(0, 3), 1, element(3), quoted + "1|3|2", 1, 3},
+      {"page: a summary of 6000 quotes", kPage, std::nullopt, 0, longSummary,
+       "20001|13900000001|O'Neil \"Bo\" 名|" + std::string(6000, '\'') + "|0|1|2", 0, 1},
+      {"page: a user id with a parenthesis", kPage, std::nullopt, 1, element(1, "12)"), "", -1, -1},
+      {"page: a user id that is SQL", kPage, std::nullopt, 1, element(1, "1 or 1=1"), "", -1, -1},
+      {"reply: a user id with a parenthesis", kReply, std::nullopt, 1, element(1, "12)"), "", -1, -1},
+      {"reply: a user id that is SQL", kReply, std::nullopt, 1, element(1, "1 or 1=1"), "", -1, -1},
+  };
+  for (const auto& c : cases) {
+    engine().ContactCache().Load(nullptr);
+    ASSERT_EQ(db().Exec("delete from vd_contact"), 1);
+    if (c.cached) engine().ContactCache().Insert(*c.cached);
+    TUserHandler handler(engine(), engine().ContactCache());
+    if (c.via == kPage) {
+      Json::Value page;
+      page["code"] = 1;
+      page["result"]["count"] = 1;
+      page["result"]["array"].append(c.user);
+      std::string items = "earlier";
+      int count = 4;
+      handler.StoreDetailList(Text(page), c.isfriend, items, count);
+      EXPECT_EQ(count, 5) << c.what << ": every element is counted";
+      ASSERT_EQ(items.rfind("earlier,", 0), 0u) << c.what;
+      Json::Value listed;
+      ASSERT_TRUE(Json::Reader().parse(items.substr(8), listed)) << c.what;
+      EXPECT_EQ(listed, c.user) << c.what << ": listed as received";
+      EXPECT_NE(items.find("名"), std::string::npos) << c.what << ": UTF-8 as it is";
+    } else {
+      Json::Value reply;
+      reply["code"] = 1;
+      reply["result"] = c.user;
+      reply["result"]["isfriend"] = c.isfriend;
+      handler.StoreUserDetail(Text(reply));
+    }
+    EXPECT_EQ(Row(kFriend), c.row) << c.what;
+    if (!c.row.empty()) {
+      EXPECT_EQ(db().QueryString("select logo from vd_contact where userid=20001"), c.user["logo"].asString())
+          << c.what;
+    }
+    EXPECT_EQ(db().QueryInt("select count(*) from vd_contact", -1), c.row.empty() ? 0 : 1) << c.what;
+    const auto cached = engine().ContactCache().GetContact(kFriend);
+    EXPECT_EQ(cached ? cached->isfriend : -1, c.cachedFriend) << c.what;
+    EXPECT_EQ(cached ? cached->version : -1, c.cachedVersion) << c.what;
+    if (cached && !c.row.empty()) {
+      EXPECT_EQ(cached->name, c.user["name"].asString()) << c.what;
+      EXPECT_EQ(cached->logo, c.user["logo"].asString()) << c.what;
+    }
   }
 }
 

@@ -12,21 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/api_codes.h"
 #include "core/api_packet.h"
-#include "core/plugin_state.h"
-#include "db/db_manager.h"
-#include "engine/engine.h"
 #include "logic/contact_cache.h"
 #include "logic/user_handler.h"
-#include "support/temp_dir.h"
-#include "support/test_host.h"
-#include "test_peer.h"
-#include "user_service.h"
+#include "support/user_service_fixture.h"
 
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
 
 TEST(UserRoute, AReplyGoesToTheFirstUserServicePathItsUrlContains) {
   const struct {
@@ -64,70 +55,11 @@ TEST(UserRoute, AReplyGoesToTheFirstUserServicePathItsUrlContains) {
   for (const auto& c : cases) EXPECT_EQ(TUserHandler::RouteOfUrl(c.url), c.route) << c.url;
 }
 
-// A host with an account database whose saved values name the account and
-// point every server at the peer, so requests run without an IM login.
-class UserService : public ::testing::Test {
+class UserService : public UserServiceFixture {
  protected:
-  static constexpr const char* kOwnId = "10001";
-  static constexpr const char* kOwnAccount = "10001@vorda.test";
-
-  void SetUp() override {
-    ASSERT_TRUE(peer.Start());
-    service = std::make_unique<TPeerUserService>(peer);
-    host.Start();
-    host.SetServerInfo("127.0.0.1", peer.HttpPort());
-    {
-      InfoDBManager info;
-      ASSERT_EQ(info.Open(dir.File("VordaChat_info.db")), 1);
-      const std::string address = "127.0.0.1:" + std::to_string(peer.HttpPort());
-      const std::pair<const char*, const char*> saved[] = {
-          {"REGSTATE", "1"}, {"USERID", kOwnId}, {"ACCOUNT", kOwnAccount}, {"LOGINSTATE", "1"}};
-      for (const auto& [key, value] : saved) ASSERT_EQ(info.SetSaveInfo(1, key, value), 1);
-      for (const char* kind : {"USERSERVER", "PUBSERVER", "GROUPSERVER", "IMSERVER", "vorda.test"})
-        ASSERT_EQ(info.SetSaveInfo(4, kind, address), 1);
-    }
-    ASSERT_EQ(host.SetDatabase(dir.File("VordaChat.db").c_str()), 2);
-    ASSERT_EQ(GetAPIEngine()->GetAccount(), kOwnAccount);
-  }
-  void TearDown() override {
-    host.Release();
-    peer.Stop();
-  }
-
-  // GETs the path (with its query) at the peer and waits for the answer.
-  HostEvent Get(const std::string& pathAndQuery) {
-    const int dialog = host.CreateDialogID();
-    host.SendGet(dialog, (peer.HttpBase() + pathAndQuery).c_str());
-    return host.AnswerOf(_REQUEST_HTTP_SENDGET, dialog);
-  }
-  // The targets the peer received for a path, oldest first.
-  std::vector<std::string> TargetsOf(const std::string& path) {
-    std::vector<std::string> targets;
-    for (const TPeerRequest& r : peer.Requests())
-      if (r.path == path) targets.push_back(r.target);
-    return targets;
-  }
-
-  static BaseDBManager& Db() { return *GetAPIEngine()->GetDBManager(); }
-  static Rows Select(const std::string& sql) {
-    TQueryResult result;
-    EXPECT_EQ(Db().Exec(sql, &result), 1) << sql;
-    Rows rows;
-    for (int r = 0; r < result.RowCount(); ++r) {
-      rows.emplace_back();
-      for (int c = 0; c < result.ColumnCount(); ++c) rows.back().push_back(result.GetString(r, c));
-    }
-    return rows;
-  }
-  static void Run(const TSqlStatement& statement) { ASSERT_EQ(Db().Exec(statement), 1) << statement.sql; }
   static Rows RedPackets() {
     return Select("select redkey,userid,redtype,state,finish,reason,amount,crtime from vd_redlist order by redkey");
   }
-
-  TestPeer peer;
-  std::unique_ptr<TPeerUserService> service;
-  TempDir dir;
-  TestHost host;
 };
 
 // ---- The interception and the routing ----

@@ -1,0 +1,260 @@
+// Friends and their details: version checks, the detail pages fetched per
+// mail domain, the friend list with its removed friends, remarks, the black
+// list and the pinned list. Every value taken from a reply or a request body
+// reaches SQL as a bound parameter.
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "base/json_util.h"
+#include "base/trans_id.h"
+#include "base/utils.h"
+#include "core/api_codes.h"
+#include "core/api_packet.h"
+#include "db/db_manager.h"
+#include "im/session_store.h"
+#include "logic/user_detail.h"
+#include "logic/user_handler.h"
+#include "net/http_task_manager.h"
+
+namespace {
+
+// Accounts per getdetaillist.do page.
+constexpr size_t kDetailPageSize = 1000;
+
+// Writes values as jsoncpp's styled writer lays them out (three-blank
+// indents, " : " after names, a closing newline), but with UTF-8 text as it
+// is instead of \u escapes. One writer serves one thread.
+class TStyledJsonWriter {
+ public:
+  TStyledJsonWriter() {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "   ";
+    builder["emitUTF8"] = true;
+    builder["commentStyle"] = "None";
+    writer_.reset(builder.newStreamWriter());
+  }
+  void Append(const Json::Value& value, std::string& out) {
+    text_.str(std::string());
+    writer_->write(value, &text_);
+    out += text_.str();
+    out += '\n';
+  }
+
+ private:
+  std::unique_ptr<Json::StreamWriter> writer_;
+  std::ostringstream text_;
+};
+
+// The answer of a detail fetch: code 1 and a result with the number of users
+// and, when there are any, their items.
+std::string CombinedDetailText(int count, const std::string& items) {
+  std::string result = MakeJsonIntField("count", count);
+  if (count != 0) result += MakeJsonKey("array") + "[" + items + "],";
+  return BuildResultJson(result);
+}
+
+// The user id of an account (the text before its first "@") when it is a
+// decimal number.
+bool AccountUserId(const std::string& account, int64_t& userid) {
+  return ParseInt64Text(account.substr(0, account.find('@')), userid);
+}
+
+TSqlStatement RemarkStatement(const std::string& account, const std::string& name, const std::string& crtime) {
+  return {"replace into vd_remark(account,name,crtime) values(?,?,?)", {account, name, crtime}};
+}
+
+// Appends text to a ","-separated list.
+void AppendListItem(std::string& list, const std::string& text) {
+  if (!list.empty()) list += ",";
+  list += text;
+}
+
+}  // namespace
+
+void TUserHandler::OnFriendVersions(TAPIPacket& packet, const std::string& reply) {
+  Json::Value result;
+  if (!ReadServiceResult(reply, result)) return;
+  const Plugin json;
+  if (json.GetJsonInt(result, "count") <= 0) return;
+  std::map<std::string, int> stored;  // user id -> version of the friends stored
+  if (std::shared_ptr<TDBManager> db = store_.GetDBManager()) {
+    TQueryResult rows;
+    if (db->Exec("select userid,version from vd_contact where isfriend=1", &rows)) {
+      for (int r = 0; r < rows.RowCount(); ++r) stored[rows.GetString(r, 0)] = rows.GetInt(r, 1);
+    }
+  }
+  std::string accounts;
+  const Json::Value list = json.GetJsonValue(result, "array");
+  if (list.isArray()) {
+    for (const Json::Value& element : list) {
+      const std::string account = json.GetJsonString(element, "account");
+      const size_t at = account.find('@');
+      if (at == std::string::npos) continue;
+      const auto known = stored.find(account.substr(0, at));
+      if (known != stored.end() && known->second >= json.GetJsonInt(element, "version")) continue;
+      AppendListItem(accounts, account);
+    }
+  }
+  if (accounts.empty()) return;
+
+  THttpTaskManager& http = store_.HttpTaskManager();
+  TAPIPacket update;
+  update.tag = packet.tag;
+  http.RunPostTask(update, THttpTaskManager::BuildServiceURL("/userinfo/user/updatefriend.do", "USERSERVER"),
+                   WrapJsonObject(MakeJsonStringField("transid", MakeTransID("")) +
+                                  MakeJsonStringField("userid", store_.Session().userId) +
+                                  MakeJsonStringField("friends", accounts)));
+  FetchDetailList(packet, accounts, 1);
+  http.RaiseEvent(_EVENT_REPORT_FRIENDNOTIFY, 0, 0, "");
+}
+
+int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& accounts, int isfriend) {
+  if (accounts.empty()) return 1;
+  std::vector<std::string> list;
+  SplitString(accounts, ',', list);
+  THttpTaskManager& http = store_.HttpTaskManager();
+  int fetched = 1;
+  int total = 0;
+  std::string items;
+  for (size_t first = 0; first < list.size(); first += kDetailPageSize) {
+    // The page's user ids by mail domain, in page order; domains ascending.
+    std::map<std::string, std::string> pageIds;
+    const size_t end = std::min(list.size(), first + kDetailPageSize);
+    for (size_t i = first; i < end; ++i) {
+      const size_t at = list[i].find('@');
+      if (at == std::string::npos) continue;
+      AppendListItem(pageIds[list[i].substr(at + 1)], list[i].substr(0, at));
+    }
+    for (const auto& [domain, ids] : pageIds) {
+      TAPIPacket page;
+      page.tag = packet.tag;
+      const std::string url =
+          THttpTaskManager::BuildAccountURL("/userinfo/user/getdetaillist.do", "user@" + domain, "USERSERVER");
+      const std::string body =
+          WrapJsonObject(MakeJsonStringField("transid", MakeTransID("")) + MakeJsonStringField("userids", ids));
+      if (http.DoPost(page, url, body) != kHttpOk) {
+        fetched = 0;
+        continue;
+      }
+      StoreDetailList(page.result, isfriend, items, total);
+    }
+    packet.result = CombinedDetailText(total, items);
+  }
+  return fetched;
+}
+
+void TUserHandler::StoreDetailList(const std::string& reply, int isfriend, std::string& items, int& count) {
+  Json::Value result;
+  if (!ReadServiceResult(reply, result)) return;
+  const Plugin json;
+  if (json.GetJsonInt(result, "count") < 1) return;  // so "result" is an object
+  const Json::Value list = std::move(result["array"]);
+  if (!list.isArray()) return;
+  const std::string now = NowText();
+  TStyledJsonWriter writer;
+  std::vector<TSqlStatement> rows;
+  for (const Json::Value& element : list) {
+    TUserDetail user;
+    const bool storable = ReadUserDetail(element, user);
+    ++count;
+    if (!items.empty()) items += ",";
+    writer.Append(element, items);
+    if (!storable) continue;
+    // A cached friend is never demoted by a fetch.
+    const auto cached = contacts_.GetContact(user.account);
+    const int stored = cached && cached->isfriend != 0 ? 1 : isfriend;
+    if (cached && cached->isfriend == stored && cached->version >= user.version) continue;
+    contacts_.Insert(ContactRecord(user, stored));
+    rows.push_back(ContactRowStatement(user, stored, now));
+  }
+  if (rows.empty()) return;
+  if (std::shared_ptr<TDBManager> db = store_.GetDBManager()) db->ExecListBatch(rows);
+}
+
+void TUserHandler::OnFriendList(TAPIPacket& packet, const std::string& reply) {
+  Json::Value result;
+  if (!ReadServiceResult(reply, result)) return;
+  const Plugin json;
+  const int version = json.GetJsonInt(result, "version");
+  store_.SetBlackList(json.GetJsonString(result, "black"));
+  store_.SetTop(json.GetJsonString(result, "top"));
+  std::shared_ptr<TDBManager> db = store_.GetDBManager();
+
+  const Json::Value remarks = json.GetJsonValue(result, "remarks");
+  if (db && remarks.isArray() && !remarks.empty()) {
+    const std::string now = NowText();
+    std::vector<TSqlStatement> rows;
+    for (const Json::Value& remark : remarks)
+      rows.push_back(RemarkStatement(json.GetJsonString(remark, "acc"), json.GetJsonString(remark, "name"), now));
+    db->ExecListBatch(rows);
+  }
+
+  std::string kept;
+  std::vector<std::string> removed;
+  const Json::Value friends = json.GetJsonValue(result, "friends");
+  if (friends.isArray()) {
+    for (const Json::Value& item : friends) {
+      const std::string account = json.GetJsonString(item, "acc");
+      if (json.GetJsonInt(item, "deleted") != 0)
+        removed.push_back(account);
+      else
+        AppendListItem(kept, account);
+    }
+  }
+  if (FetchDetailList(packet, kept, 1) == 1) {
+    if (std::shared_ptr<InfoDBManager> info = store_.GetInfoDBManager()) info->SetSaveInfoInt(1, "FRIENDVER", version);
+  }
+
+  std::string announced;
+  std::vector<TSqlStatement> unfriend;
+  std::vector<TSqlStatement> conversations;
+  for (const std::string& account : removed) {
+    if (const auto cached = contacts_.FindFriend(account)) AppendListItem(announced, cached->account);
+    contacts_.ClearFriend(account);
+    int64_t userid = 0;
+    if (!AccountUserId(account, userid)) continue;
+    unfriend.push_back({"update vd_contact set isfriend=0 where userid=?", {userid}});
+    conversations.push_back({"delete from vd_messagenew where totype=0 and accountid=?", {userid}});
+  }
+  if (db && !unfriend.empty()) {
+    unfriend.insert(unfriend.end(), conversations.begin(), conversations.end());
+    db->ExecListBatch(unfriend);
+  }
+  if (!announced.empty()) store_.HttpTaskManager().RaiseEvent(_EVENT_REPORT_DELETEFRIEND, 0, 0, announced);
+}
+
+void TUserHandler::OnRemoveFriend(TAPIPacket& packet, const std::string&) {
+  const Plugin json;
+  const std::string account = json.GetJsonString(json.ParseJson(packet.param2), "account");
+  if (account.empty()) return;
+  int64_t userid = 0;
+  std::shared_ptr<TDBManager> db = store_.GetDBManager();
+  if (db && AccountUserId(account, userid))
+    db->Exec(TSqlStatement{"update vd_contact set isfriend=0 where userid=?", {userid}});
+  contacts_.ClearFriend(account);
+}
+
+void TUserHandler::OnSetRemark(TAPIPacket& packet, const std::string&) {
+  const Plugin json;
+  const Json::Value body = json.ParseJson(packet.param2);
+  if (!body.isObject()) return;
+  if (std::shared_ptr<TDBManager> db = store_.GetDBManager())
+    db->Exec(RemarkStatement(json.GetJsonString(body, "friend"), json.GetJsonString(body, "name"), NowText()));
+}
+
+void TUserHandler::OnSetBlack(TAPIPacket&, const std::string& reply) {
+  Json::Value result;
+  if (ReadServiceResult(reply, result)) store_.SetBlackList(Plugin().GetJsonString(result, "users"));
+}
+
+void TUserHandler::OnSetTop(TAPIPacket&, const std::string& reply) {
+  Json::Value result;
+  if (ReadServiceResult(reply, result)) store_.SetTop(Plugin().GetJsonString(result, "users"));
+}
