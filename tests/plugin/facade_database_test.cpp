@@ -237,6 +237,9 @@ TEST_F(FacadeDatabase, ReplacedManagersStayUsableByTheirHolders) {
     }
   });
   std::shared_ptr<TDBManager> held = engine().GetDBManager();
+  // The row the holder reads back at the end, whether or not the worker got
+  // to this manager before it was replaced.
+  ASSERT_TRUE(held->Exec("insert into vd_remark(account,name) values('a','b') on conflict do nothing"));
   for (int i = 0; i < 5; ++i) {
     const std::string path = dir.File("acct" + std::to_string(i) + ".db");
     EXPECT_EQ(host.SetDatabase(path.c_str()), 2);
