@@ -78,6 +78,7 @@ TAPIEngine::TAPIEngine(TPacketSink deliver, TFacadeState& databases)
       [this](std::unique_ptr<TAPIPacket> p) { OnWorkerPacket(std::move(p)); });
   contactCache_ = std::make_unique<TContactCache>();
   groupCache_ = std::make_unique<TGroupCache>(*this);
+  syncManager_->SetGroupCache(groupCache_.get());
   qrLoginPoller_ = std::make_unique<TQRLoginPoller>(*this, deliver_);
   InstallPushRoutes();
 }

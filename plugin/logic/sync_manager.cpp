@@ -5,6 +5,7 @@
 
 #include "base/utils.h"
 #include "core/plugin_state.h"
+#include "logic/group_cache.h"
 
 TSyncManager::TSyncManager(THttpTaskManager& manager) : manager_(manager) {}
 
@@ -129,7 +130,14 @@ void TSyncManager::ClearPendingFetches() {
   pendingFetches_.clear();
 }
 
-// The synchronisation tasks' work (history, read state, groups, profile)
-// belongs to the messaging core; until it is in place a task is freed
-// without effect.
-void TSyncManager::RunTask(TAPIPacket&) {}
+// The synchronisation tasks' work belongs to the messaging core; a task whose
+// work is not in place yet is freed without effect.
+void TSyncManager::RunTask(TAPIPacket& task) {
+  switch (task.code) {
+    case kTaskGroupList:
+      if (groups_) groups_->SyncGroupList();
+      break;
+    default:
+      break;
+  }
+}
