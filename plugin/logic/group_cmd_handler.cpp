@@ -146,7 +146,7 @@ bool TGroupCmdHandler::CollectMemberFields(std::map<std::string, std::string>& o
     const Json::Value& element = list[i];
     if (!element.isObject()) continue;
     for (const char* name : {"id", "account"}) {
-      if (element.isMember(name)) out[name + std::to_string(i)] = json.GetJsonString(element, name);
+      if (element.isMember(name)) out[name + std::to_string(i)] = GetJsonIdText(element, name);
     }
   }
   return true;
@@ -252,7 +252,7 @@ int TGroupCmdHandler::OnGroupNotify(const TIMPacket& packet, std::string& out) {
       TGroupMember m;
       m.groupid = groupId;
       m.account = account;
-      m.msgid = Atoi64Text(json.GetJsonString(positions, account));
+      m.msgid = Atoi64Text(GetJsonIdText(positions, account));
       UpsertMember(m);
     }
     if (session_.db) session_.db->Commit();
@@ -335,7 +335,7 @@ int TGroupCmdHandler::OnGroupNotify(const TIMPacket& packet, std::string& out) {
   } else if (notify == "create") {
     OnOwnCreate(groupId, content);
   } else if (notify == "approval" || notify == "approved") {
-    TMsgSyncManager::StoreApprovalNotice(manager_, session_, out, Atoi64Text(json.GetJsonString(content, "id")));
+    TMsgSyncManager::StoreApprovalNotice(manager_, session_, out, Atoi64Text(GetJsonIdText(content, "id")));
   }
   return 1;
 }

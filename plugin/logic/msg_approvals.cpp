@@ -16,8 +16,8 @@ void TMsgSyncManager::StoreGroupNotify(const std::string& notice, TSqlStatement&
                                        TSqlStatement& update) {
   const Plugin json;
   Json::Value value = json.ParseJson(notice);
-  const int64_t id = Atoi64Text(json.GetJsonString(value, "id"));
-  const int64_t serialid = Atoi64Text(json.GetJsonString(value, "serialid"));
+  const int64_t id = Atoi64Text(GetJsonIdText(value, "id"));
+  const int64_t serialid = Atoi64Text(GetJsonIdText(value, "serialid"));
   const std::string groupId = json.GetJsonString(value, "groupid");
   const std::string time = json.GetJsonString(value, "time");
   if (!value.isObject()) value = Json::Value(Json::objectValue);
