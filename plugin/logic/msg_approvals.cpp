@@ -54,7 +54,12 @@ void TMsgSyncManager::StoreGroupNotifyRows(THttpTaskManager& manager, const TMsg
     TMsgRecord record;
     record.id = UpsertSystemNotice(session, kSystemNoticeAccount, rows.GetInt64(0, 0), type, rows.GetString(0, 1),
                                    rows.GetString(0, 2), rows.GetInt64(0, 3));
-    if (record.id > 0) {
+    TQueryResult lastId;
+    if (record.id > 0 &&
+        db.Exec(TSqlStatement{"select lastid from vd_messagenew where account=?", {kSystemNoticeAccount}}, &lastId)) {
+      // The conversation's lastid (the newest notice of the paged download)
+      // is the download's to move; the row keeps it.
+      record.msgid = lastId.GetInt64(0, 0);
       record.account = record.fromuser = record.fromgroup = kSystemNoticeAccount;
       record.accountid = ConversationIdOfAccount(kSystemNoticeAccount);
       record.touser = session.account;

@@ -51,7 +51,8 @@ class TMsgSyncManager {
   // Under the message insert lock and in one transaction: each notice is
   // updated when its lookup finds the row, else inserted (the three lists
   // run by position); then the stored notice `id` becomes the system notice
-  // message and its conversation row. Nothing more when `id` is not stored.
+  // message and its conversation row, whose lastid stays. Nothing more when
+  // `id` is not stored.
   static void StoreGroupNotifyRows(THttpTaskManager& manager, const TMsgSession& session,
                                    const std::vector<TSqlStatement>& selects, const std::vector<TSqlStatement>& inserts,
                                    const std::vector<TSqlStatement>& updates, int64_t id);

@@ -196,10 +196,11 @@ TPeerReply TPeerGroupService::GetUpdate(const Json::Value& body) {
   std::map<std::string, int> versions;
   for (const Json::Value& item : listed) versions[item["id"].asString()] = item["ver"].asInt();
 
-  // The account's groups: those it is a member of, gone ones included.
+  // The account's groups: those that list it among their members (with
+  // whatever role), gone ones included.
   std::vector<const TPeerGroup*> mine;
   for (const auto& entry : groups_) {
-    if (RoleOf(entry.second, account_) >= 0) mine.push_back(&entry.second);
+    if (entry.second.members.count(account_) > 0) mine.push_back(&entry.second);
   }
   const int from = body["fromid"].asInt();
   const int page = from / pageSize_ + 1;

@@ -42,7 +42,10 @@ struct TPeerGroup {
   int banuser = 0;
   int banchild = 0;
   bool gone = false;  // destroyed: listed with "status" 1, "getinfo" answers -18
-  std::map<std::string, int> members;  // account -> role: 1 owner, 2 admin, 3 member
+  // account -> role: 1 owner, 2 admin, 3 member. An account listed with
+  // another role is still sent the group with that role; one not listed has
+  // left it and does not get it.
+  std::map<std::string, int> members;
 };
 
 // What a scripted "getupdate" page does instead of its answer.
