@@ -1,5 +1,6 @@
 // The group list synchronisation after login: the local active groups against
 // the group server's "getupdate" pages, written in one batch.
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -23,8 +24,8 @@ using TReplyGroups = std::map<std::string, TGroupInfo>;
 
 // The names of the first object of the array `member` (in ascending byte
 // order, as jsoncpp lists them); none when the array or object is missing.
-std::vector<std::string> FirstObjectNames(const Plugin& json, const Json::Value& element, const char* member) {
-  const Json::Value list = json.GetJsonValue(element, member);
+std::vector<std::string> FirstObjectNames(const Json::Value& element, const char* member) {
+  const Json::Value& list = element[member];
   if (!list.isArray() || list.empty() || !list[0].isObject()) return {};
   return list[0].getMemberNames();
 }
@@ -64,9 +65,9 @@ TGroupInfo RecordFromElement(const Plugin& json, const Json::Value& e, bool& det
   }
   g.gmsg = UrlDecode(text("topmsg"));
   if (!g.entrytime.empty()) details = true;
-  const std::vector<std::string> owner = FirstObjectNames(json, e, "owner");
+  const std::vector<std::string> owner = FirstObjectNames(e, "owner");
   if (!owner.empty()) g.craccount = owner.front();
-  for (const std::string& admin : FirstObjectNames(json, e, "admin")) {
+  for (const std::string& admin : FirstObjectNames(e, "admin")) {
     if (!g.admins.empty()) g.admins += ",";
     g.admins += admin;
   }
@@ -91,11 +92,12 @@ bool FetchPages(THttpTaskManager& http, const std::string& groupList, TReplyGrou
     packet.tag = TSyncManager::kSyncTag;
     if (http.RunPostTask(packet, url, body) != 0 || packet.result.empty()) return false;
     const Json::Value reply = json.ParseJson(packet.result);
-    const Json::Value result = json.GetJsonValue(reply, "result");
-    const Json::Value list = json.GetJsonValue(result, "group");
+    if (!reply.isObject() || json.GetJsonInt(reply, "code") != 1 || !reply["result"].isObject()) return false;
+    const Json::Value& result = reply["result"];
+    const Json::Value& list = result["group"];
     // A reply without the list would read as "no groups" and mark every
     // local group left.
-    if (json.GetJsonInt(reply, "code") != 1 || !result.isObject() || !list.isArray()) return false;
+    if (!list.isArray()) return false;
     for (const Json::Value& element : list) {
       if (!element.isObject()) continue;
       TGroupInfo g = RecordFromElement(json, element, details);
@@ -167,12 +169,18 @@ void TGroupCache::SyncGroupList() {
   bool details = false;
   if (!FetchPages(engine_.HttpTaskManager(), groupList, groups, details)) return;
 
-  std::vector<TSqlStatement> statements;
+  // The statements by kind, run kind after kind so that each runs as one
+  // prepared statement many times: the marks, then the group rows (after the
+  // marks, which they may overwrite), then the own member rows.
+  std::vector<TSqlStatement> marks;
+  std::vector<TSqlStatement> groupRows;
+  std::vector<TSqlStatement> roleUpdates;
+  std::vector<TSqlStatement> memberInserts;
   // The state and role each group no longer active is left with, for the
   // cache (the reload brings back active groups only).
   std::map<std::string, std::pair<int, int>> inactive;
   auto mark = [&](const std::string& id, int state) {
-    statements.push_back({"update vd_group set role=0,groupstate=? where groupid=?", {int64_t{state}, id}});
+    marks.push_back({"update vd_group set role=0,groupstate=? where groupid=?", {int64_t{state}, id}});
     inactive[id] = {state, 0};
   };
   for (int r = 0; r < local.RowCount(); ++r) {
@@ -196,13 +204,13 @@ void TGroupCache::SyncGroupList() {
   for (const auto& [id, g] : groups) {
     if (g.changed == 0 || g.role < 0) continue;
     const int state = g.status == 1 ? 2 : g.role == 0 ? 1 : 0;
-    statements.push_back(GroupUpsert(g, state, details, time));
+    groupRows.push_back(GroupUpsert(g, state, details, time));
     if (g.role > 0) {
-      statements.push_back({"update vd_groupuser set role=? where groupid=? and account=?", {int64_t{g.role}, id, own}});
+      roleUpdates.push_back({"update vd_groupuser set role=? where groupid=? and account=?", {int64_t{g.role}, id, own}});
     }
-    statements.push_back({"insert into vd_groupuser(groupid,account,nick,role,entrytime) select ?,?,'',?,? "
-                          "where not exists (select 1 from vd_groupuser where groupid=? and account=?)",
-                          {id, own, int64_t{g.role}, g.entrytime, id, own}});
+    memberInserts.push_back({"insert into vd_groupuser(groupid,account,nick,role,entrytime) select ?,?,'',?,? "
+                             "where not exists (select 1 from vd_groupuser where groupid=? and account=?)",
+                             {id, own, int64_t{g.role}, g.entrytime, id, own}});
     if (state != 0) inactive[id] = {state, g.role};
     if (!changedList.empty()) changedList += ",";
     std::string item = MakeJsonStringField("groupid", id);
@@ -210,6 +218,10 @@ void TGroupCache::SyncGroupList() {
     changedList += "\n{\n" + item + "\n}";
   }
 
+  std::vector<TSqlStatement> statements = std::move(marks);
+  for (std::vector<TSqlStatement>* kind : {&groupRows, &roleUpdates, &memberInserts}) {
+    std::move(kind->begin(), kind->end(), std::back_inserter(statements));
+  }
   // The batch, the reload and the merges under the database manager's mutex:
   // no other writer of a group comes between them.
   db->Lock();
