@@ -7,7 +7,6 @@
 #include "base/json_util.h"
 #include "base/utils.h"
 #include "core/api_codes.h"
-#include "db/conversation_id.h"
 #include "db/db_manager.h"
 #include "im/im_packet.h"
 #include "im/session_store.h"
@@ -194,16 +193,14 @@ std::string TGroupCmdHandler::BuildNoticeJson(int rowId, int64_t msgid, int msgt
                                               const std::string& touser, int totype, const std::string& content,
                                               const std::string& remark, int sendflag, int atflag,
                                               const std::string& sendtime) const {
-  return WrapJsonObject(
-      MakeJsonIntField("id", rowId) +
-      MakeJsonInt64Field("accountid", GetConversationId(fromuser, touser, fromgroup, session_.account)) +
-      MakeJsonInt64Field("msgid", msgid) + MakeJsonIntField("msgtype", msgtype) +
-      MakeJsonStringField("fromuser", fromuser) + MakeJsonStringField("fromgroup", fromgroup) +
-      MakeJsonIntField("fromver", fromver) + MakeJsonIntField("device", device) +
-      MakeJsonStringField("touser", touser) + MakeJsonIntField("totype", totype) +
-      MakeJsonStringField("content", content) + MakeJsonStringField("remark", remark) +
-      MakeJsonIntField("sendflag", sendflag) + MakeJsonIntField("atflag", atflag) +
-      MakeJsonStringField("sendtime", sendtime));
+  // The message JSON without its last two members.
+  static const std::string kTail =
+      WrapJsonObject(MakeJsonIntField("revokeflag", 0) + MakeJsonInt64Field("serialid", 0)).replace(0, 1, ",");
+  std::string json = TMsgHandler(manager_, session_)
+                         .BuildMessageJson(rowId, msgid, msgtype, fromuser, fromgroup, fromver, device, touser, totype,
+                                           content, remark, sendflag, atflag, sendtime, 0, 0);
+  json.replace(json.size() - kTail.size(), kTail.size(), "}");
+  return json;
 }
 
 int TGroupCmdHandler::OnGroupNotify(const TIMPacket& packet, std::string& out) {

@@ -97,6 +97,36 @@ int TPeerGroupService::RoleOf(const TPeerGroup& group, const std::string& accoun
   return it == group.members.end() ? -1 : it->second;
 }
 
+namespace {
+
+// The members "getinfo" and a whole "getupdate" element share.
+Json::Value GroupFields(const TPeerGroup& g) {
+  Json::Value e;
+  e["groupname"] = g.name;
+  e["fullspell"] = g.fullspell;
+  e["initspell"] = g.initspell;
+  e["logo"] = g.logo;
+  e["info"] = g.info;
+  e["groupboard"] = g.board;
+  e["version"] = g.version;
+  e["type"] = g.type;
+  e["membercount"] = static_cast<int>(g.members.size());
+  e["parentid"] = g.parentid;
+  e["parentname"] = g.parentname;
+  e["parentlogo"] = g.parentlogo;
+  e["surl"] = g.surl;
+  e["title"] = g.title;
+  e["maxmember"] = g.maxmember;
+  for (auto [name, value] : {std::pair{"banall", g.banall}, {"banurl", g.banurl}, {"banchat", g.banchat},
+                             {"banpic", g.banpic}, {"banmsg", g.banmsg}, {"banscreenshot", g.banscreenshot},
+                             {"banuser", g.banuser}, {"banchild", g.banchild}}) {
+    e[name] = value;
+  }
+  return e;
+}
+
+}  // namespace
+
 TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string groupId = body["groupid"].asString();
@@ -115,30 +145,11 @@ TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
   Json::Value value;
   value["code"] = 1;
   value["msg"] = "OK";
-  Json::Value& r = value["result"];
-  r["groupname"] = g.name;
-  r["fullspell"] = g.fullspell;
-  r["initspell"] = g.initspell;
-  r["logo"] = g.logo;
-  r["info"] = g.info;
-  r["groupboard"] = g.board;
+  Json::Value& r = value["result"] = GroupFields(g);
   r["topmsg"] = g.topmsg;
-  r["version"] = g.version;
   r["role"] = RoleOf(g, body["account"].asString());
-  r["membercount"] = static_cast<int>(g.members.size());
-  r["parentid"] = g.parentid;
-  r["parentname"] = g.parentname;
-  r["parentlogo"] = g.parentlogo;
   r["path"] = g.parentid.empty() ? "/" + g.groupId : "/" + g.parentid + "/" + g.groupId;
-  r["type"] = g.type;
-  r["surl"] = g.surl;
-  r["title"] = g.title;
-  r["maxmember"] = g.maxmember;
-  for (auto [name, value] : {std::pair{"banall", g.banall}, {"banurl", g.banurl}, {"banchat", g.banchat},
-                             {"banpic", g.banpic}, {"banmsg", g.banmsg}, {"banscreenshot", g.banscreenshot},
-                             {"banuser", g.banuser}, {"banchild", g.banchild}}) {
-    r[name] = value;
-  }
+  // Lists of objects with the account as "id".
   r["owner"] = Json::Value(Json::arrayValue);
   r["admin"] = Json::Value(Json::arrayValue);
   for (const auto& [account, role] : g.members) {
@@ -151,32 +162,12 @@ TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
 }
 
 Json::Value TPeerGroupService::UpdateElement(const TPeerGroup& g, int role) const {
-  Json::Value e;
+  Json::Value e = GroupFields(g);
   e["groupid"] = g.groupId;
   e["role"] = role;
   e["status"] = g.gone ? 1 : 0;
-  e["version"] = g.version;
-  e["type"] = g.type;
-  for (auto [name, value] : {std::pair{"banall", g.banall}, {"banurl", g.banurl}, {"banchat", g.banchat},
-                             {"banpic", g.banpic}, {"banmsg", g.banmsg}, {"banscreenshot", g.banscreenshot},
-                             {"banuser", g.banuser}, {"banchild", g.banchild}}) {
-    e[name] = value;
-  }
-  e["membercount"] = static_cast<int>(g.members.size());
-  e["parentid"] = g.parentid;
-  e["parentname"] = g.parentname;
-  e["parentlogo"] = g.parentlogo;
-  e["groupname"] = g.name;
-  e["fullspell"] = g.fullspell;
-  e["initspell"] = g.initspell;
-  e["logo"] = g.logo;
-  e["surl"] = g.surl;
-  e["title"] = g.title;
   if (!g.entrytime.empty()) e["entrytime"] = g.entrytime;
-  e["groupboard"] = g.board;
   e["topmsg"] = PeerPercentEncode(g.topmsg);
-  e["info"] = g.info;
-  e["maxmember"] = g.maxmember;
   // One object each, named by the accounts.
   Json::Value owner(Json::objectValue);
   Json::Value admin(Json::objectValue);
