@@ -24,6 +24,8 @@ constexpr char kChanged[] = "14@group.vorda.test";
 constexpr char kNew[] = "15@group.vorda.test";
 constexpr char kNegative[] = "16@group.vorda.test";
 constexpr char kEntered[] = "17@group.vorda.test";
+// A group another writer stores while the pages are read.
+constexpr char kRacing[] = "18@group.vorda.test";
 
 class GroupListSyncTest : public GroupFixture {
  protected:
@@ -210,6 +212,30 @@ TEST_F(GroupListSyncTest, WithoutLocalGroupsTheListIsEmptyAndServerGroupsAreWrit
   EXPECT_EQ(GroupColumn(kNew, "groupname"), "Fresh");
   EXPECT_EQ(GroupColumn(kLeft, "groupstate||' '||role"), "1 0") << "listed with role 0: written as left";
   EXPECT_EQ(GroupColumn(kGone, "groupstate||' '||role"), "2 3") << "listed as gone: written gone";
+}
+
+// Another writer stores a group and the own member row while the pages are
+// read: the batch updates them instead of failing on the key or adding a
+// second member row.
+TEST_F(GroupListSyncTest, RowsStoredWhileThePagesAreReadAreUpdatedNotInsertedAgain) {
+  groupServer->SetCommand("getupdate", [this](const Json::Value&) {
+    TGroupInfo g;
+    g.groupid = kRacing;
+    g.groupname = "stored meanwhile";
+    g.groupstate = 0;
+    cache().UpsertGroup(g);
+    db().Exec({"insert into vd_groupuser(groupid,account,role) values(?,?,3)", {kRacing, kGroupOwn}});
+    TPeerReply reply;
+    reply.body = "{\"code\":1,\"result\":{\"endtable\":1,\"endid\":0,\"group\":[{\"groupid\":\"18@group.vorda.test\","
+                 "\"role\":2,\"status\":0,\"version\":4,\"groupname\":\"Eighteen\"}]}}";
+    return reply;
+  });
+  cache().SyncGroupList();
+  EXPECT_EQ(GroupColumn(kRacing, "groupname||' '||role||' '||version"), "Eighteen 2 4");
+  EXPECT_EQ(Count("vd_groupuser", "groupid=?", {kRacing}), 1);
+  EXPECT_EQ(Member(kRacing), "2 ");
+  ASSERT_EQ(StatusEvents().size(), 1u);
+  EXPECT_NE(StatusEvents()[0].text.find(kRacing), std::string::npos);
 }
 
 // Task 3 of the synchronisation manager runs the pass on its thread.
