@@ -202,3 +202,11 @@ std::string WriteCompactJson(const Json::Value& value) {
   builder["commentStyle"] = "None";
   return Json::writeString(builder, value) + "\n";
 }
+
+std::string GetJsonIdText(const Json::Value& object, const std::string& name) {
+  const Plugin json;
+  const Json::Value member = json.GetJsonValue(object, name);
+  if (member.isInt64()) return std::to_string(member.asInt64());
+  if (member.isUInt64()) return std::to_string(member.asUInt64());
+  return json.GetJsonString(object, name);
+}

@@ -86,3 +86,8 @@ std::string JsonObjectBody(const std::string& text);
 // order of their names, no spaces, UTF-8 bytes as they are, and one trailing
 // "\n".
 std::string WriteCompactJson(const Json::Value& value);
+
+// An id member as decimal text: a string as sent, an integer in full (ids
+// outgrow the 32 bits of Plugin::GetJsonString), anything else as
+// Plugin::GetJsonString gives it.
+std::string GetJsonIdText(const Json::Value& object, const std::string& name);

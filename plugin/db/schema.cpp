@@ -90,6 +90,9 @@ const std::vector<const char*>& AccountIndexStatements() {
       "create index msg_index4 on vd_message(sendtime)",
       "create index msgnew_accountid on vd_messagenew(accountid)",
       "create index msg_groupnotify_msgid on vd_groupnotifymessage(msgid)",
+      // Member rows are found by group and account (read positions, roles);
+      // nothing makes the pair unique but the writers.
+      "create index groupuser_member on vd_groupuser(groupid,account)",
   };
   return indexes;
 }

@@ -13,7 +13,7 @@
 const std::vector<const char*>& AccountTableStatements();
 // Creation statements of the companion database: vd_saveinfo only.
 const std::vector<const char*>& InfoTableStatements();
-// The six index statements of the account database, in order.
+// The index statements of the account database, in order.
 const std::vector<const char*>& AccountIndexStatements();
 // The column additions that bring older account databases up to date, in order.
 const std::vector<const char*>& AccountColumnAdditions();

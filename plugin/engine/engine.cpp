@@ -79,6 +79,7 @@ TAPIEngine::TAPIEngine(TPacketSink deliver, TFacadeState& databases)
   contactCache_ = std::make_unique<TContactCache>();
   syncManager_->SetMyDetailRefresh([this] { TUserHandler(*this, *contactCache_).RefreshMyDetail(); });
   groupCache_ = std::make_unique<TGroupCache>(*this);
+  syncManager_->SetGroupCache(groupCache_.get());
   qrLoginPoller_ = std::make_unique<TQRLoginPoller>(*this, deliver_);
   InstallPushRoutes();
 }

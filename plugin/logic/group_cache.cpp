@@ -182,6 +182,26 @@ TSqlStatement InsertStatement(const TGroupInfo& g) {
            g.initspell}};
 }
 
+// The update of an existing group's set fields (modifytime with them), and
+// the paths of its child groups when it lost its parent. False when a
+// statement fails.
+bool WriteChanges(TDBManager& db, const TGroupInfo& g) {
+  std::string list;
+  TSqlArgs args;
+  BuildSetList(g, list, args);
+  bool ok = true;
+  if (!list.empty()) {
+    TGroupCache::AppendSetItem(list, args, "modifytime", NowText());
+    args.push_back(g.groupid);
+    ok = db.Exec({"update vd_group set " + list + " where groupid=?", args}) == 1;
+  }
+  if (g.writeParentId == 1 && g.parentid.empty()) {
+    ok = db.Exec({"update vd_group set path=(select '/'||parentid||'/'||groupid) where parentid=?", {g.groupid}}) == 1 &&
+         ok;
+  }
+  return ok;
+}
+
 std::string GroupJson(const std::string& groupId, const TGroupInfo& g) {
   std::string items = MakeJsonStringField("groupid", groupId) + MakeJsonIntField("groupchanged", g.changed);
   const std::pair<const char*, const std::string*> texts[] = {
@@ -255,17 +275,21 @@ TGroupCache::TGroupCache(TSessionStore& engine) : engine_(engine) {}
 
 void TGroupCache::Load() {
   std::shared_ptr<TDBManager> db = engine_.GetDBManager();
+  if (!db) return;
+  // Read and cached under the database manager's mutex, so a group written
+  // meanwhile by another thread is never overlaid with its older row.
+  db->Lock();
   TQueryResult rows;
-  if (!db || !db->Exec(std::string(kSelectGroups) + " where groupstate=0 order by modifytime desc limit " +
-                           std::to_string(kLoadLimit),
-                       &rows)) {
-    return;
-  }
-  for (int r = 0; r < rows.RowCount(); ++r) {
-    TGroupInfo g = RecordFromRow(rows, r, false);
+  if (db->Exec(std::string(kSelectGroups) + " where groupstate=0 order by modifytime desc limit " +
+                   std::to_string(kLoadLimit),
+               &rows)) {
     TMutexLock lock(lock_);
-    groups_[g.groupid] = std::move(g);
+    for (int r = 0; r < rows.RowCount(); ++r) {
+      TGroupInfo g = RecordFromRow(rows, r, false);
+      groups_[g.groupid] = std::move(g);
+    }
   }
+  db->Unlock();
 }
 
 void TGroupCache::Clear() {
@@ -389,26 +413,26 @@ void TGroupCache::AppendSetItem(std::string& list, TSqlArgs& args, const std::st
 int TGroupCache::UpsertGroup(const TGroupInfo& info) {
   if (info.groupid.empty()) return 0;
   std::shared_ptr<TDBManager> db = engine_.GetDBManager();
+  if (!db) return 0;
+  // Check, write and merge under the database manager's mutex, the check and
+  // the write in one transaction: a second writer of a new group finds the
+  // first one's row, and the cache takes the records in the order the table
+  // did. Lock order: the database mutex, then the cache lock.
+  db->Lock();
+  db->Begin();
   TQueryResult rows;
-  if (!db || !db->Exec({"select 1 from vd_group where groupid=?", {info.groupid}}, &rows)) return 0;
-  const bool inserted = rows.RowCount() == 0;
+  const bool checked = db->Exec({"select 1 from vd_group where groupid=?", {info.groupid}}, &rows) == 1;
+  const bool inserted = checked && rows.RowCount() == 0;
+  bool written = checked;
   if (inserted) {
-    db->Exec(InsertStatement(info));
-  } else {
-    std::string list;
-    TSqlArgs args;
-    BuildSetList(info, list, args);
-    if (!list.empty()) {
-      AppendSetItem(list, args, "modifytime", NowText());
-      args.push_back(info.groupid);
-      db->Exec({"update vd_group set " + list + " where groupid=?", args});
-    }
-    // A group that lost its parent: its child groups' paths start at it now.
-    if (info.writeParentId == 1 && info.parentid.empty()) {
-      db->Exec({"update vd_group set path=(select '/'||parentid||'/'||groupid) where parentid=?", {info.groupid}});
-    }
+    written = db->Exec(InsertStatement(info)) == 1;
+  } else if (checked) {
+    written = WriteChanges(*db, info);
   }
-  MergeRecord(info);
+  written = db->Commit() == 1 && written;
+  if (written) MergeRecord(info);
+  db->Unlock();
+  if (!written) return 0;
   if (inserted) engine_.HttpTaskManager().RaiseEvent(_EVENT_COME_GROUPNOTIFY, 0, 0, "{\"notify\":\"groupchange\"}");
   return 1;
 }

@@ -63,6 +63,8 @@ struct TGroupInfo {
 // never as pointers into the cache, so a merge or a reload on another thread
 // never changes or frees what a caller reads. SQL and HTTP run without the
 // cache lock, so a thread holding a database lock can always use the cache.
+// Writes take the database manager's mutex first, then the cache lock (and
+// a caller holding the message insert lock takes that before both).
 class TGroupCache {
  public:
   explicit TGroupCache(TSessionStore& engine);
@@ -71,7 +73,9 @@ class TGroupCache {
 
   // Loads the 5120 most recently modified active groups (without their
   // "groupinfo") over the cached ones, each with its changed mark set. The
-  // cache is not emptied first. A failed select changes nothing.
+  // cache is not emptied first. A failed select changes nothing. Holds the
+  // database manager's mutex, so no write comes between the select and the
+  // cache.
   void Load();
   void Clear();
   // The cached record, else the table's row (cached from then on, with its
@@ -96,12 +100,30 @@ class TGroupCache {
   void RequestGroupInfo(const std::string& groupId, int knownState);
   // Writes the set fields of the record to vd_group (update, or insert of
   // every field), merges it into the cache and, after an insert, raises event
-  // 100009 {"notify":"groupchange"}. Returns 1 when the existence query ran,
-  // 0 for an empty group id or a failed query (nothing written then).
+  // 100009 {"notify":"groupchange"}. The existence check and the write are
+  // one transaction, and the merge follows before another writer can begin,
+  // so concurrent writers of one new group insert it once and announce it
+  // once. Returns 1; 0 for an empty group id, without a database, or when
+  // the check or a write fails (the cache is left alone and nothing is
+  // announced then).
   int UpsertGroup(const TGroupInfo& info);
   // Copies the set fields of the record into the cached one (loaded from the
   // table when not cached), or caches a full copy when the group is unknown.
   void MergeRecord(const TGroupInfo& info);
+
+  // The group list synchronisation after login, on the calling thread: the
+  // id and version of every active group go to the group server in
+  // "getupdate" pages until one answers "endid" 0. Groups the server no longer
+  // lists are marked left, those it lists with "status" 1 gone, those it
+  // lists with role 0 left; new and changed groups and the own member rows
+  // are written in one batch. Then the cache is reloaded (the groups left or
+  // gone get their new state and role too) and event 100009 lists the groups
+  // written: {"notify": "status","group":[{"groupid": ...}, ...]}. A failed
+  // page (the request fails; the reply is empty, not JSON, has a code other
+  // than 1, no "result" object or no "group" array; or a page position comes
+  // again) ends the pass with nothing written and no event. Nothing happens
+  // without an account database.
+  void SyncGroupList();
 
   // Appends "column=?" (after a "," when the list is not empty) and binds the value.
   static void AppendSetItem(std::string& list, TSqlArgs& args, const std::string& column, TSqlValue value);

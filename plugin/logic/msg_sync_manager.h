@@ -6,8 +6,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "db/sqlite_db.h"
 
 class BaseDBManager;
+class THttpTaskManager;
+struct TMsgSession;
 
 class TMsgSyncManager {
  public:
@@ -30,6 +35,38 @@ class TMsgSyncManager {
   // the conversation whose content is the offer key, as stored; "" when there
   // is none or the query fails.
   static std::string FindFlashRemark(BaseDBManager& db, int64_t conversationId, const std::string& content);
+
+  // Group approvals.
+  //
+  // Approval notices are rows of vd_groupnotifymessage keyed by their msgid;
+  // the newest one is shown as the message of the system notice account
+  // (kSystemNoticeAccount, type "vdnotify") with its conversation row.
+
+  // The statements of one notice (a JSON object text): the lookup of its row
+  // by "id", its insert and its update, every value bound. The stored content
+  // is the object with "notify" set to "approval", written compactly (raw
+  // UTF-8, ending "\n"); a text that is not an object stores just that member.
+  static void StoreGroupNotify(const std::string& notice, TSqlStatement& select, TSqlStatement& insert,
+                               TSqlStatement& update);
+  // Under the message insert lock and in one transaction: each notice is
+  // updated when its lookup finds the row, else inserted (the three lists
+  // run by position); then the stored notice `id` becomes the system notice
+  // message and its conversation row, whose lastid stays. Nothing more when
+  // `id` is not stored.
+  static void StoreGroupNotifyRows(THttpTaskManager& manager, const TMsgSession& session,
+                                   const std::vector<TSqlStatement>& selects, const std::vector<TSqlStatement>& inserts,
+                                   const std::vector<TSqlStatement>& updates, int64_t id);
+  // The sender's message carrying the newest notice: its first row is
+  // rewritten unless it already shows a notice at least as new as sendtime
+  // (the current time when empty); without a row one is inserted. Returns the
+  // row id; 0 without a database or when the insert fails. The caller holds
+  // the message insert lock.
+  static int UpsertSystemNotice(const TMsgSession& session, const std::string& sender, int64_t msgid, int msgtype,
+                                const std::string& content, const std::string& sendtime, int64_t serialid);
+  // A pushed approval notice and its id, stored as StoreGroupNotifyRows
+  // stores one. Nothing is announced; the conversation's lastid stays.
+  static void StoreApprovalNotice(THttpTaskManager& manager, const TMsgSession& session, const std::string& notice,
+                                  int64_t id);
 };
 
 // Whether a flash-exchange notice is stored (true) or dropped (false), by the

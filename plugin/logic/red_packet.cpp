@@ -16,16 +16,6 @@
 
 namespace {
 
-// A user id member as decimal text: a string as sent, an integer in full
-// (ids outgrow 32 bits), anything else as Plugin::GetJsonString gives it.
-std::string IdText(const Json::Value& object, const std::string& name) {
-  const Plugin json;
-  const Json::Value member = json.GetJsonValue(object, name);
-  if (member.isInt64()) return std::to_string(member.asInt64());
-  if (member.isUInt64()) return std::to_string(member.asUInt64());
-  return json.GetJsonString(object, name);
-}
-
 // Replaces the red packet's row, keyed by the "redtext" of its grab URL.
 // Nothing is written without a database, for an empty key or for a user id
 // that is not a whole decimal number.
@@ -53,7 +43,7 @@ void TUserHandler::OnRedPacketGrabbed(TAPIPacket&, const std::string& reply) {
   Json::Value result;
   if (!ReadServiceResult(reply, result)) return;
   const Plugin json;
-  StoreRedPacket(store_.GetDBManager().get(), json.GetJsonString(result, "gradurl"), IdText(result, "cruserid"),
+  StoreRedPacket(store_.GetDBManager().get(), json.GetJsonString(result, "gradurl"), GetJsonIdText(result, "cruserid"),
                  json.GetJsonInt(result, "type"), json.GetJsonInt(result, "state"), json.GetJsonInt(result, "finish"),
                  json.GetJsonString(result, "gradmoney"), json.GetJsonString(result, "crtime"));
 }

@@ -5,6 +5,7 @@
 
 #include "base/utils.h"
 #include "core/plugin_state.h"
+#include "logic/group_cache.h"
 
 TSyncManager::TSyncManager(THttpTaskManager& manager) : manager_(manager) {}
 
@@ -129,9 +130,13 @@ void TSyncManager::ClearPendingFetches() {
   pendingFetches_.clear();
 }
 
-// A task without work in place yet is freed without effect.
+// The synchronisation tasks' work belongs to the messaging core; a task whose
+// work is not in place yet is freed without effect.
 void TSyncManager::RunTask(TAPIPacket& task) {
   switch (task.code) {
+    case kTaskGroupList:
+      if (groups_) groups_->SyncGroupList();
+      break;
     case kTaskMyDetail:
       if (refreshMyDetail_) refreshMyDetail_();
       break;

@@ -16,6 +16,7 @@
 #include "base/clock.h"
 #include "base/os_base.h"
 
+class TGroupCache;
 class THttpTaskManager;
 
 class TSyncManager {
@@ -57,6 +58,10 @@ class TSyncManager {
   // Empties the map (logout).
   void ClearPendingFetches();
 
+  // The group cache whose list task 3 synchronises; set by the engine before
+  // Start. Without one, task 3 does nothing.
+  void SetGroupCache(TGroupCache* groups) { groups_ = groups; }
+
  private:
   void Run();
   void TimerLoop();
@@ -73,4 +78,5 @@ class TSyncManager {
   TWakeEvent timerWake_;
   TBaseMutex pendingMutex_;
   std::map<std::string, std::string> pendingFetches_;  // guarded by pendingMutex_
+  TGroupCache* groups_ = nullptr;
 };

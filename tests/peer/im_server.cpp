@@ -273,6 +273,29 @@ std::string TestImServer::SendChatPush(const PeerChatPush& push) {
                    {"serialid", push.serialid}});
 }
 
+std::vector<std::pair<std::string, std::string>> PeerGroupNotifyParams(const std::string& group, const std::string& id,
+                                                                       const std::string& content,
+                                                                       const std::string& curtime) {
+  return {{"id", id}, {"fromgroup", group}, {"msgtype", "groupnotify"}, {"content", content}, {"curtime", curtime}};
+}
+
+PeerImEnvelope PeerGroupNotifyEnvelope(const std::string& group, const std::string& id, const std::string& content,
+                                       const std::string& curtime) {
+  PeerImEnvelope e;
+  e.id = "s0@peer";
+  e.transid = "pt0";
+  e.from = "server";
+  e.to = group;
+  e.contenttype = "im";
+  e.params = PeerGroupNotifyParams(group, id, content, curtime);
+  return e;
+}
+
+std::string TestImServer::SendGroupNotify(const std::string& group, const std::string& id, const std::string& content,
+                                          const std::string& curtime) {
+  return SendPush(group, "im", PeerGroupNotifyParams(group, id, content, curtime));
+}
+
 std::string TestImServer::SendPush(const std::string& from, const std::string& to, const std::string& contentType,
                                    const std::vector<std::pair<std::string, std::string>>& params) {
   PeerImEnvelope e;

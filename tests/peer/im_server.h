@@ -66,6 +66,16 @@ struct PeerChatPush {
   std::string serialid;
 };
 
+// The parameters of a group notice as the IM server pushes it to the members
+// (content type "im", "to" the group): id, fromgroup, msgtype "groupnotify",
+// content, curtime.
+std::vector<std::pair<std::string, std::string>> PeerGroupNotifyParams(const std::string& group, const std::string& id,
+                                                                       const std::string& content,
+                                                                       const std::string& curtime);
+// The envelope of such a push from "server", with a fixed id and transid.
+PeerImEnvelope PeerGroupNotifyEnvelope(const std::string& group, const std::string& id, const std::string& content,
+                                       const std::string& curtime = "2026-03-01 10:00:00");
+
 // A datagram that crossed (or was held back at) the peer.
 struct PeerImDatagram {
   bool fromClient = false;
@@ -169,6 +179,9 @@ class TestImServer {
                        const std::vector<std::pair<std::string, std::string>>& params);
   // A chat message push; returns its text.
   std::string SendChatPush(const PeerChatPush& push);
+  // A group notice push (PeerGroupNotifyParams); returns its text.
+  std::string SendGroupNotify(const std::string& group, const std::string& id, const std::string& content,
+                              const std::string& curtime = "2026-03-01 10:00:00");
   void SendEnvelope(const PeerImEnvelope& envelope);
   // A text framed as on the wire (letters such as "t" and "f" included).
   void SendText(const std::string& text);

@@ -93,7 +93,7 @@ std::string TPeerLoginService::EncryptText(const std::string& text) {
 TPeerLoginService::TPeerLoginService(TestPeer& peer) : peer_(peer) {
   for (const char* path : {"/navigation/user/regticket.do", "/navigation/user/register.do",
                            "/navigation/user/accountinfo.do", "/userinfo/user/login.do",
-                           "/navigation/qrcode/getuserinfo.do", "/group/info/process.do"}) {
+                           "/navigation/qrcode/getuserinfo.do"}) {
     const std::string route = path;
     peer_.SetHandler(route, [this, route](const TPeerRequest& request) { return Handle(route, request); });
   }
@@ -124,11 +124,6 @@ int TPeerLoginService::QRPolls() const {
   return qrPolls_;
 }
 
-void TPeerLoginService::SetGroup(const std::string& groupId, int code, const std::string& resultJson) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  groups_[groupId] = {code, resultJson};
-}
-
 std::vector<std::string> TPeerLoginService::Failures() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return failures_;
@@ -151,7 +146,6 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
   const Json::Value body = ParsePeerJson(request.body);
   const std::string transid = body["transid"].asString();
   if (!ValidTransId(transid)) Fail(path + ": bad transid " + transid);
-  if (path == "/group/info/process.do") return GroupInfo(request);
   const bool accountRequest = path.rfind("/navigation/", 0) == 0;
   if (accountRequest && (body["system"].asString() != "WINDOWS" || body["libver"].asString() != "202")) {
     Fail(path + ": bad client items");
@@ -264,17 +258,4 @@ TPeerReply TPeerLoginService::QRPoll() {
     return PeerJsonReply(value);
   }
   return PeerCodeReply(0, "no account to confirm");
-}
-
-TPeerReply TPeerLoginService::GroupInfo(const TPeerRequest& request) {
-  const Json::Value body = ParsePeerJson(request.body);
-  if (body["cmd"].asString() != "getinfo") return PeerCodeReply(0, "unknown command");
-  auto group = groups_.find(body["groupid"].asString());
-  if (group == groups_.end()) return PeerCodeReply(-18, "no such group");
-  if (group->second.second.empty()) return PeerCodeReply(group->second.first, "scripted");
-  Json::Value value;
-  value["code"] = group->second.first;
-  value["msg"] = "OK";
-  value["result"] = ParsePeerJson(group->second.second);
-  return PeerJsonReply(value);
 }

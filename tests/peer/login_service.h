@@ -1,10 +1,9 @@
 // The login side of the test peer: the three account requests of the login
-// server, the user-info login, the QR-scan poll and the group server's
-// "getinfo". It checks what the client signs (transaction ids, the signed
-// verification code, the token headers) with its own OpenSSL code and
-// answers with the accounts and groups a test seeds. Every server kind of
-// the login reply points back at the peer, the voice-call service's
-// "/call/request.do" included.
+// server, the user-info login and the QR-scan poll. It checks what the client
+// signs (transaction ids, the signed verification code, the token headers)
+// with its own OpenSSL code and answers with the accounts a test seeds. Every
+// server kind of the login reply points back at the peer, the voice-call
+// service's "/call/request.do" included (the group server: group_service.h).
 #pragma once
 
 #include <map>
@@ -71,10 +70,6 @@ class TPeerLoginService {
   // QR polls received since SetQRScript (scripted ones included).
   int QRPolls() const;
 
-  // "getinfo" of a group: code 1 with this "result" object text, or a code
-  // of its own (for example -18) when result is empty.
-  void SetGroup(const std::string& groupId, int code, const std::string& resultJson);
-
   // Checks that failed (a bad signature, token or transaction id), in order.
   std::vector<std::string> Failures() const;
 
@@ -93,14 +88,12 @@ class TPeerLoginService {
   TPeerReply AccountReply(const TPeerAccount& account);
   TPeerReply LoginReply(const TPeerAccount& account);
   TPeerReply QRPoll();
-  TPeerReply GroupInfo(const TPeerRequest& request);
   void Fail(const std::string& what);
 
   TestPeer& peer_;
   mutable std::mutex mutex_;
   std::vector<TPeerAccount> accounts_;
   std::map<std::string, std::string> scripted_;
-  std::map<std::string, std::pair<int, std::string>> groups_;
   int qrNotYet_ = 1;
   int qrHoldMs_ = 1000;
   bool qrConfirm_ = true;

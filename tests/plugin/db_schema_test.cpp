@@ -160,6 +160,8 @@ TEST_F(DbSchemaTest, NewAccountDatabaseHasExactlyTheNineTablesColumnsAndIndexes)
   }
   EXPECT_EQ(Indexes(db), (std::vector<std::string>{
                              "friend_index1 vd_contact(mobile)",
+                             "groupuser_member vd_groupuser(groupid)",
+                             "groupuser_member vd_groupuser(account)",
                              "msg_groupnotify_msgid vd_groupnotifymessage(msgid)",
                              "msg_index1 vd_message(msgid)",
                              "msg_index3 vd_message(accountid)",

@@ -171,25 +171,30 @@ TEST_F(FacadeDatabase, ACorruptFileIsMovedAsideAndReplaced) {
 // A database whose header is sound but one table's root page is garbage:
 // the table probe fails as corrupt, and that is what the opener must hear.
 TEST_F(FacadeDatabase, ADamagedTablePageIsMovedAsideAndReplaced) {
-  // vd_groupuser has no index, so counting its rows reads its own pages.
+  // vd_groupuser's rows fit in its root page and its index's root page;
+  // counting them reads one of the two, so both are damaged.
   Prepare<TDBManager>(AccountPath(), {"insert into vd_groupuser(groupid,account) values('g1','alice')",
                                       "insert into vd_message(id,content) values(1,'old')"});
-  int rootPage = 0, pageSize = 0;
+  std::vector<int> rootPages;
+  int pageSize = 0;
   {
     TSQLiteDB raw;
     ASSERT_EQ(raw.Open(AccountPath()), 1);
     TQueryResult rows;
-    ASSERT_EQ(raw.Exec("select rootpage from sqlite_master where name='vd_groupuser'", &rows), 1);
-    rootPage = rows.GetInt(0, 0);
+    ASSERT_EQ(raw.Exec("select rootpage from sqlite_master where tbl_name='vd_groupuser'", &rows), 1);
+    for (int r = 0; r < rows.RowCount(); ++r) rootPages.push_back(rows.GetInt(r, 0));
     rows.Clear();
     ASSERT_EQ(raw.Exec("select * from pragma_page_size", &rows), 1);
     pageSize = rows.GetInt(0, 0);
   }
-  ASSERT_GT(rootPage, 1);
+  ASSERT_FALSE(rootPages.empty());
   ASSERT_GT(pageSize, 0);
   std::string bytes = ReadWholeFile(AccountPath());
-  ASSERT_GE(bytes.size(), static_cast<size_t>(rootPage) * pageSize);
-  bytes.replace(static_cast<size_t>(rootPage - 1) * pageSize, pageSize, std::string(pageSize, '\x5a'));
+  for (int rootPage : rootPages) {
+    ASSERT_GT(rootPage, 1);
+    ASSERT_GE(bytes.size(), static_cast<size_t>(rootPage) * pageSize);
+    bytes.replace(static_cast<size_t>(rootPage - 1) * pageSize, pageSize, std::string(pageSize, '\x5a'));
+  }
   ASSERT_TRUE(WriteWholeFile(AccountPath(), bytes));
 
   EXPECT_EQ(host.SetDatabase(AccountPath().c_str()), 2);

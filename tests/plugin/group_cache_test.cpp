@@ -10,7 +10,7 @@
 #include "base/json_util.h"
 #include "db/db_manager.h"
 #include "logic/group_cache.h"
-#include "login_service.h"
+#include "group_service.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 #include "test_peer.h"
@@ -279,7 +279,7 @@ class GroupFetchTest : public GroupCacheTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(peer.Start());
-    service = std::make_unique<TPeerLoginService>(peer);
+    service = std::make_unique<TPeerGroupService>(peer);
     GroupCacheTest::SetUp();
     engine().SetServerAddress("GROUPSERVER", "127.0.0.1:" + std::to_string(peer.HttpPort()));
     engine().SetAccount("9", "me@vorda.test");
@@ -295,11 +295,11 @@ class GroupFetchTest : public GroupCacheTest {
   }
 
   TestPeer peer;
-  std::unique_ptr<TPeerLoginService> service;
+  std::unique_ptr<TPeerGroupService> service;
 };
 
 TEST_F(GroupFetchTest, AnUnknownGroupIsFetchedStoredAndAnnouncedOnce) {
-  service->SetGroup("g1", 1,
+  service->SetInfoReply("g1", 1,
                     "{\"groupname\":\"Fetched\",\"logo\":\"l.png\",\"info\":\"about\",\"role\":2,"
                     "\"membercount\":\"12\",\"version\":3,\"maxmember\":500,\"banpic\":1,"
                     "\"owner\":[{\"id\":\"o1\"}],\"admin\":[{\"id\":\"a1\"},{\"id\":\"a2\"}]}");
@@ -345,7 +345,7 @@ TEST_F(GroupFetchTest, GoneGroupsAndUnusableRepliesFollowTheirCodes) {
   cache().Load();  // loaded groups carry the changed mark
 
   // -18: the group is gone; it is not asked for again.
-  service->SetGroup("old", -18, "");
+  service->SetInfoReply("old", -18, "");
   std::optional<TGroupInfo> gone = cache().FindGroup("old", 0);
   ASSERT_TRUE(gone);
   EXPECT_EQ(gone->groupstate, 2);
@@ -357,11 +357,11 @@ TEST_F(GroupFetchTest, GoneGroupsAndUnusableRepliesFollowTheirCodes) {
   EXPECT_EQ(GroupEvents(), 0u) << "an existing group is not announced";
 
   // A negative role in a code-1 reply means the group was left.
-  service->SetGroup("left", 1, "{\"groupname\":\"L\",\"role\":-1}");
+  service->SetInfoReply("left", 1, "{\"groupname\":\"L\",\"role\":-1}");
   EXPECT_EQ(cache().FindGroup("left", 0)->groupstate, 1);
 
   // Other codes change nothing: a missing group stays missing.
-  service->SetGroup("odd", 5, "");
+  service->SetInfoReply("odd", 5, "");
   EXPECT_EQ(cache().GetGroupInfo("odd", 0), "");
   EXPECT_FALSE(cache().FindGroup("odd", 0));
 

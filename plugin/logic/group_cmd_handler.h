@@ -1,0 +1,107 @@
+// The group handler: member rows of vd_groupuser, reader counts, approval
+// states, the create notice of a new group, and the group notices the IM
+// server pushes. A handler is made on the stack of the thread that has the
+// work (an HTTP worker, the IM processing thread) and owns nothing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "logic/msg_handler.h"
+
+class TGroupCache;
+struct TGroupInfo;
+class THttpTaskManager;
+class TIMPacket;
+namespace Json {
+class Value;
+}
+
+// One member row as the handlers fill it. A field left at its initial value is
+// unset and is not written by an update.
+struct TGroupMember {
+  std::string groupid;  // with account, the row's key
+  std::string account;
+  std::string nick;
+  int role = -1;  // 1 owner, 2 admin, 3 member; 0: not a member (the row is deleted)
+  std::string entrytime;
+  int64_t msgid = 0;    // read position: the highest message id acknowledged
+  int64_t msgtime = 0;  // when it was set, milliseconds since 1970
+  int userversion = 0;
+  int champflag = -1;
+};
+
+class TGroupCmdHandler {
+ public:
+  // session is the signed-in session of the moment (its database, own account
+  // and the engine as store); groups is the engine's group cache.
+  TGroupCmdHandler(THttpTaskManager& manager, TGroupCache& groups, TMsgSession session);
+
+  // Writes the member row: updates the set fields of an existing row (role 0
+  // deletes it), or inserts a new one (role unset: 3, msgtime 0). Check and
+  // write run in one transaction, so two threads never both insert. Returns
+  // the row's rowid; 0 when there is nothing to store (no group id, role 0);
+  // -1 when a statement fails or there is no database.
+  int64_t UpsertMember(const TGroupMember& member);
+
+  // The members of the group whose read position reaches msgid: their
+  // accounts are appended to users (joined by ","), unread becomes the stored
+  // member count less the readers and the own account, never below 0.
+  // Returns the number of readers; -1 when a query fails; -2 when the group
+  // has more than 1000 members (unread untouched).
+  int CountGroupReaders(const std::string& groupId, int64_t msgid, std::string& users, int& unread);
+
+  // Sets "status" inside the content of the approval notice msgid (compact
+  // JSON, raw UTF-8, "\n"), read and written in one transaction. A content
+  // that is not a JSON object is written back unchanged. Returns 0 always.
+  int SetApprovalStatus(int64_t msgid, int status);
+
+  // The "id" and "account" members of every element i of the array `key`
+  // (inside "result" when underResult) into out, as "id<i>" and "account<i>"
+  // with the member's value as text. True when the array was reached (even
+  // empty); false when the text is not JSON or "result" or the array is
+  // missing.
+  static bool CollectMemberFields(std::map<std::string, std::string>& out, const std::string& text,
+                                  const std::string& key, bool underResult);
+
+  // Stores the record through the group cache.
+  void UpsertGroup(const TGroupInfo& info);
+
+  // The notice of a group just created, stored once per group as a received
+  // "groupnotify" message (msgid -1) of the own account and announced with
+  // event 100008. The check for an earlier create notice and the insert hold
+  // the message insert lock, so the create reply and the "create" push of the
+  // same group store one notice. Returns the new row id; 0 when a notice is
+  // stored already or the insert fails (no event then).
+  int AddCreateNotice(const std::string& groupId, const std::string& groupName, const std::string& userId,
+                      const std::string& logo, const std::string& time, const std::string& parentId, int type,
+                      const std::string& surl);
+
+  // The message JSON of a notice: the 15 members id, accountid (the
+  // conversation id of fromuser, touser and fromgroup), msgid, msgtype,
+  // fromuser, fromgroup, fromver, device, touser, totype, content, remark,
+  // sendflag, atflag, sendtime.
+  std::string BuildNoticeJson(int rowId, int64_t msgid, int msgtype, const std::string& fromuser,
+                              const std::string& fromgroup, int fromver, int device, const std::string& touser,
+                              int totype, const std::string& content, const std::string& remark, int sendflag,
+                              int atflag, const std::string& sendtime) const;
+
+  // A pushed group notice (msgtype "groupnotify"; the group is the envelope's
+  // "to"): applied by its "notify" kind to the group table, the member rows
+  // and the approval notices. out receives the text of event 100009: the
+  // content, with "topmsg" of a "set" URL-decoded. Returns 1; 0 for a
+  // "msgack" without an object "msgids" (no event follows).
+  int OnGroupNotify(const TIMPacket& packet, std::string& out);
+
+ private:
+  // The create steps of a "create" notice by the own account.
+  void OnOwnCreate(const std::string& groupId, const Json::Value& content);
+  // The group record and event text of a "set" notice.
+  void OnSet(const std::string& groupId, const Json::Value& content, std::string& out);
+  std::string OwnName() const;
+
+  THttpTaskManager& manager_;
+  TGroupCache& groups_;
+  TMsgSession session_;
+};

@@ -1,0 +1,244 @@
+// The group list synchronisation after login: the local active groups against
+// the group server's "getupdate" pages, written in one batch.
+#include <iterator>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "base/json_util.h"
+#include "base/trans_id.h"
+#include "base/utils.h"
+#include "core/api_codes.h"
+#include "core/api_packet.h"
+#include "db/db_manager.h"
+#include "im/session_store.h"
+#include "logic/group_cache.h"
+#include "logic/sync_manager.h"
+#include "net/http_msg.h"
+#include "net/http_task_manager.h"
+
+namespace {
+
+using TReplyGroups = std::map<std::string, TGroupInfo>;
+
+// The names of the first object of the array `member` (in ascending byte
+// order, as jsoncpp lists them); none when the array or object is missing.
+std::vector<std::string> FirstObjectNames(const Json::Value& element, const char* member) {
+  const Json::Value& list = element[member];
+  if (!list.isArray() || list.empty() || !list[0].isObject()) return {};
+  return list[0].getMemberNames();
+}
+
+// One element of "result"."group". A group at its current version comes with
+// "version" 0: only its role and status are kept, and its changed mark stays 0.
+TGroupInfo RecordFromElement(const Plugin& json, const Json::Value& e, bool& details) {
+  auto text = [&](const char* name) { return json.GetJsonString(e, name); };
+  auto number = [&](const char* name) { return json.GetJsonInt(e, name); };
+  TGroupInfo g;
+  g.groupid = text("groupid");
+  g.role = number("role");
+  g.status = number("status");
+  g.version = number("version");
+  if (g.version == 0) return g;
+  g.changed = 1;
+  for (auto [name, field] : {std::pair{"type", &TGroupInfo::type}, {"banall", &TGroupInfo::banall},
+                             {"banurl", &TGroupInfo::banurl}, {"banchat", &TGroupInfo::banchat},
+                             {"banpic", &TGroupInfo::banpic}, {"banmsg", &TGroupInfo::banmsg},
+                             {"banscreenshot", &TGroupInfo::banscreenshot}, {"banuser", &TGroupInfo::banuser},
+                             {"banchild", &TGroupInfo::banchild}, {"title", &TGroupInfo::title},
+                             {"maxmember", &TGroupInfo::maxmember}}) {
+    g.*field = number(name);
+  }
+  g.usercount = number("membercount");
+  if (json.HasJsonMember(e, "parentid")) {
+    g.parentid = text("parentid");
+    g.writeParentId = 1;
+  }
+  for (auto [name, field] : {std::pair{"parentname", &TGroupInfo::parentname},
+                             {"parentlogo", &TGroupInfo::parentlogo}, {"groupname", &TGroupInfo::groupname},
+                             {"fullspell", &TGroupInfo::fullspell}, {"initspell", &TGroupInfo::initspell},
+                             {"logo", &TGroupInfo::grouplogo}, {"surl", &TGroupInfo::surl},
+                             {"entrytime", &TGroupInfo::entrytime}, {"groupboard", &TGroupInfo::gboard},
+                             {"info", &TGroupInfo::groupinfo}}) {
+    g.*field = text(name);
+  }
+  g.gmsg = UrlDecode(text("topmsg"));
+  if (!g.entrytime.empty()) details = true;
+  const std::vector<std::string> owner = FirstObjectNames(e, "owner");
+  if (!owner.empty()) g.craccount = owner.front();
+  for (const std::string& admin : FirstObjectNames(e, "admin")) {
+    if (!g.admins.empty()) g.admins += ",";
+    g.admins += admin;
+  }
+  return g;
+}
+
+// Reads every page into groups (an id met again keeps its first record).
+// False for a failed page.
+bool FetchPages(THttpTaskManager& http, const std::string& groupList, TReplyGroups& groups, bool& details) {
+  const std::string url = THttpTaskManager::BuildServiceURL("/group/info/process.do", "GROUPSERVER");
+  const Plugin json;
+  std::set<std::pair<int, int>> asked;
+  std::pair<int, int> at{0, 0};
+  for (;;) {
+    asked.insert(at);
+    const std::string body = WrapJsonObject(
+        THttpTaskManager::AppendClientInfo() + MakeJsonStringField("transid", MakeTransID("")) +
+        MakeJsonStringField("cmd", "getupdate") + MakeJsonIntField("fromtable", at.first) +
+        MakeJsonIntField("fromid", at.second) + MakeJsonIntField("getver", 2) + groupList);
+    TAPIPacket packet;
+    packet.code = _EVENT_COME_GROUPNOTIFY;
+    packet.tag = TSyncManager::kSyncTag;
+    if (http.RunPostTask(packet, url, body) != 0 || packet.result.empty()) return false;
+    const Json::Value reply = json.ParseJson(packet.result);
+    if (!reply.isObject() || json.GetJsonInt(reply, "code") != 1 || !reply["result"].isObject()) return false;
+    const Json::Value& result = reply["result"];
+    const Json::Value& list = result["group"];
+    // A reply without the list would read as "no groups" and mark every
+    // local group left.
+    if (!list.isArray()) return false;
+    for (const Json::Value& element : list) {
+      if (!element.isObject()) continue;
+      TGroupInfo g = RecordFromElement(json, element, details);
+      if (!g.groupid.empty()) groups.emplace(g.groupid, std::move(g));
+    }
+    const int endid = json.GetJsonInt(result, "endid");
+    if (endid == 0) return true;
+    at = {json.GetJsonInt(result, "endtable"), endid};
+    // A position asked before would repeat the pages for ever.
+    if (asked.count(at) > 0) return false;
+  }
+}
+
+// The write of a new or changed group: its insert, or on an existing row the
+// update of the columns the reply decides (details only with entrytime).
+TSqlStatement GroupUpsert(const TGroupInfo& g, int state, bool details, const std::string& time) {
+  std::string set =
+      "banall=excluded.banall,type=excluded.type,role=excluded.role,banurl=excluded.banurl,"
+      "banchat=excluded.banchat,banchild=excluded.banchild,banmsg=excluded.banmsg,banpic=excluded.banpic,"
+      "banscreenshot=excluded.banscreenshot,banuser=excluded.banuser,groupstate=excluded.groupstate";
+  auto add = [&set](const char* columns, bool when) {
+    if (when) set += columns;
+  };
+  add(",version=excluded.version", g.version > 0);
+  add(",usercount=excluded.usercount", g.usercount > 0);
+  add(",parentid=excluded.parentid,parentname=excluded.parentname,parentlogo=excluded.parentlogo",
+      g.writeParentId == 1);
+  add(",surl=excluded.surl", !g.surl.empty());
+  add(",groupname=excluded.groupname,fullspell=excluded.fullspell,initspell=excluded.initspell",
+      !g.groupname.empty());
+  add(",grouplogo=excluded.grouplogo", !g.grouplogo.empty());
+  add(",title=excluded.title", true);
+  add(",craccount=excluded.craccount,admins=excluded.admins", !g.craccount.empty());
+  add(",maxmember=excluded.maxmember,modifytime=excluded.modifytime,gboard=excluded.gboard,gmsg=excluded.gmsg,"
+      "groupinfo=excluded.groupinfo",
+      details);
+  return {"insert into vd_group(groupid,type,parentid,path,craccount,groupname,grouplogo,groupinfo,usercount,"
+          "entrytime,version,userversion,groupstate,banall,banurl,banpic,banchat,banmsg,banscreenshot,banuser,"
+          "detail,surl,title,role,modifytime,maxmember,banchild,gboard,gmsg,parentname,parentlogo,admins,"
+          "fullspell,initspell) values(?,?,?,'',?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,'',?,?,?,?,?,?,?,?,?,?,?,?,?) "
+          "on conflict(groupid) do update set " +
+              set,
+          {g.groupid,    int64_t{g.type},     g.parentid,       g.craccount,        g.groupname,
+           g.grouplogo,  g.groupinfo,         int64_t{g.usercount}, g.entrytime,   int64_t{g.version},
+           int64_t{state}, int64_t{g.banall}, int64_t{g.banurl},  int64_t{g.banpic}, int64_t{g.banchat},
+           int64_t{g.banmsg}, int64_t{g.banscreenshot}, int64_t{g.banuser}, g.surl,  int64_t{g.title},
+           int64_t{g.role}, time,             int64_t{g.maxmember}, int64_t{g.banchild}, g.gboard,
+           g.gmsg,       g.parentname,        g.parentlogo,     g.admins,           g.fullspell,
+           g.initspell}};
+}
+
+}  // namespace
+
+void TGroupCache::SyncGroupList() {
+  std::shared_ptr<TDBManager> db = engine_.GetDBManager();
+  if (!db) return;
+  TQueryResult local;
+  if (!db->Exec("select groupid,version from vd_group where groupstate=0", &local)) return;
+
+  std::string groupList = "\"group\":[";
+  for (int r = 0; r < local.RowCount(); ++r) {
+    if (r > 0) groupList += ",";
+    groupList += WrapJsonObject(MakeJsonStringField("id", local.GetString(r, 0)) +
+                                MakeJsonIntField("ver", local.GetInt(r, 1)));
+  }
+  groupList += "]";
+
+  TReplyGroups groups;
+  bool details = false;
+  if (!FetchPages(engine_.HttpTaskManager(), groupList, groups, details)) return;
+
+  // The statements by kind, run kind after kind so that each runs as one
+  // prepared statement many times: the marks, then the group rows (after the
+  // marks, which they may overwrite), then the own member rows.
+  std::vector<TSqlStatement> marks;
+  std::vector<TSqlStatement> groupRows;
+  std::vector<TSqlStatement> roleUpdates;
+  std::vector<TSqlStatement> memberInserts;
+  // The state and role each group no longer active is left with, for the
+  // cache (the reload brings back active groups only).
+  std::map<std::string, std::pair<int, int>> inactive;
+  auto mark = [&](const std::string& id, int state) {
+    marks.push_back({"update vd_group set role=0,groupstate=? where groupid=?", {int64_t{state}, id}});
+    inactive[id] = {state, 0};
+  };
+  for (int r = 0; r < local.RowCount(); ++r) {
+    const std::string id = local.GetString(r, 0);
+    auto it = groups.find(id);
+    if (it == groups.end()) {
+      mark(id, 1);
+      continue;
+    }
+    if (it->second.status == 1) {
+      mark(id, 2);
+    } else if (it->second.role == 0) {
+      mark(id, 1);
+    }
+    if (local.GetInt(r, 1) == it->second.version) groups.erase(it);
+  }
+
+  const std::string own = engine_.GetAccount();
+  const std::string time = groups.empty() ? std::string() : NowText();
+  std::string changedList;
+  for (const auto& [id, g] : groups) {
+    if (g.changed == 0 || g.role < 0) continue;
+    const int state = g.status == 1 ? 2 : g.role == 0 ? 1 : 0;
+    groupRows.push_back(GroupUpsert(g, state, details, time));
+    if (g.role > 0) {
+      roleUpdates.push_back({"update vd_groupuser set role=? where groupid=? and account=?", {int64_t{g.role}, id, own}});
+    }
+    memberInserts.push_back({"insert into vd_groupuser(groupid,account,nick,role,entrytime) select ?,?,'',?,? "
+                             "where not exists (select 1 from vd_groupuser where groupid=? and account=?)",
+                             {id, own, int64_t{g.role}, g.entrytime, id, own}});
+    if (state != 0) inactive[id] = {state, g.role};
+    if (!changedList.empty()) changedList += ",";
+    std::string item = MakeJsonStringField("groupid", id);
+    item.pop_back();
+    changedList += "\n{\n" + item + "\n}";
+  }
+
+  std::vector<TSqlStatement> statements = std::move(marks);
+  for (std::vector<TSqlStatement>* kind : {&groupRows, &roleUpdates, &memberInserts}) {
+    std::move(kind->begin(), kind->end(), std::back_inserter(statements));
+  }
+  // The batch, the reload and the merges under the database manager's mutex:
+  // no other writer of a group comes between them.
+  db->Lock();
+  const bool written = db->ExecListBatch(statements) == 1;
+  Load();
+  if (written) {
+    for (const auto& [id, stateAndRole] : inactive) {
+      TGroupInfo g;
+      g.groupid = id;
+      g.groupstate = stateAndRole.first;
+      g.role = stateAndRole.second;
+      MergeRecord(g);
+    }
+  }
+  db->Unlock();
+  if (!written) return;
+  engine_.HttpTaskManager().RaiseEvent(
+      _EVENT_COME_GROUPNOTIFY, 0, 0,
+      "{\n" + MakeJsonStringField("notify", "status") + "\"group\":[" + changedList + "\n]}");
+}

@@ -1,0 +1,249 @@
+#include "group_service.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <utility>
+
+#include "login_service.h"
+#include "peer_json.h"
+
+std::string PeerPercentEncode(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[4];
+      snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+TPeerGroupService::TPeerGroupService(TestPeer& peer) {
+  peer.SetHandler("/group/info/process.do", [this](const TPeerRequest& request) { return Dispatch(request); });
+  commands_["getinfo"] = [this](const Json::Value& body) { return GetInfo(body); };
+  commands_["getupdate"] = [this](const Json::Value& body) { return GetUpdate(body); };
+}
+
+void TPeerGroupService::SetCommand(const std::string& cmd, Command command) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  commands_[cmd] = std::move(command);
+}
+
+void TPeerGroupService::SetGroup(TPeerGroup group) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string id = group.groupId;
+  groups_[id] = std::move(group);
+}
+
+bool TPeerGroupService::EditGroup(const std::string& groupId, const std::function<void(TPeerGroup&)>& edit) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = groups_.find(groupId);
+  if (it == groups_.end()) return false;
+  edit(it->second);
+  return true;
+}
+
+void TPeerGroupService::SetAccount(const std::string& account) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  account_ = account;
+}
+
+void TPeerGroupService::SetPageSize(int groups) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pageSize_ = groups > 0 ? groups : 1;
+}
+
+void TPeerGroupService::SetPageFault(int page, TPeerPageFault fault) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pageFaults_[page] = fault;
+}
+
+void TPeerGroupService::ClearPageFaults() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pageFaults_.clear();
+}
+
+void TPeerGroupService::SetInfoReply(const std::string& groupId, int code, const std::string& resultJson) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  infoReplies_[groupId] = {code, resultJson};
+}
+
+std::vector<std::string> TPeerGroupService::Failures() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failures_;
+}
+
+TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
+  const Json::Value body = ParsePeerJson(request.body);
+  const std::string cmd = body.isObject() ? body["cmd"].asString() : std::string();
+  Command command;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string transid = body.isObject() ? body["transid"].asString() : std::string();
+    if (!TPeerLoginService::ValidTransId(transid)) failures_.push_back(cmd + ": bad transid " + transid);
+    auto it = commands_.find(cmd);
+    if (it != commands_.end()) command = it->second;
+  }
+  if (!command) return PeerCodeReply(0, "unknown command");
+  return command(body);
+}
+
+int TPeerGroupService::RoleOf(const TPeerGroup& group, const std::string& account) {
+  auto it = group.members.find(account);
+  return it == group.members.end() ? -1 : it->second;
+}
+
+namespace {
+
+// The members "getinfo" and a whole "getupdate" element share.
+Json::Value GroupFields(const TPeerGroup& g) {
+  Json::Value e;
+  e["groupname"] = g.name;
+  e["fullspell"] = g.fullspell;
+  e["initspell"] = g.initspell;
+  e["logo"] = g.logo;
+  e["info"] = g.info;
+  e["groupboard"] = g.board;
+  e["version"] = g.version;
+  e["type"] = g.type;
+  e["membercount"] = static_cast<int>(g.members.size());
+  e["parentid"] = g.parentid;
+  e["parentname"] = g.parentname;
+  e["parentlogo"] = g.parentlogo;
+  e["surl"] = g.surl;
+  e["title"] = g.title;
+  e["maxmember"] = g.maxmember;
+  for (auto [name, value] : {std::pair{"banall", g.banall}, {"banurl", g.banurl}, {"banchat", g.banchat},
+                             {"banpic", g.banpic}, {"banmsg", g.banmsg}, {"banscreenshot", g.banscreenshot},
+                             {"banuser", g.banuser}, {"banchild", g.banchild}}) {
+    e[name] = value;
+  }
+  return e;
+}
+
+}  // namespace
+
+TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string groupId = body["groupid"].asString();
+  auto scripted = infoReplies_.find(groupId);
+  if (scripted != infoReplies_.end()) {
+    if (scripted->second.second.empty()) return PeerCodeReply(scripted->second.first, "scripted");
+    Json::Value value;
+    value["code"] = scripted->second.first;
+    value["msg"] = "OK";
+    value["result"] = ParsePeerJson(scripted->second.second);
+    return PeerJsonReply(value);
+  }
+  auto it = groups_.find(groupId);
+  if (it == groups_.end() || it->second.gone) return PeerCodeReply(-18, "no such group");
+  const TPeerGroup& g = it->second;
+  Json::Value value;
+  value["code"] = 1;
+  value["msg"] = "OK";
+  Json::Value& r = value["result"] = GroupFields(g);
+  r["topmsg"] = g.topmsg;
+  r["role"] = RoleOf(g, body["account"].asString());
+  r["path"] = g.parentid.empty() ? "/" + g.groupId : "/" + g.parentid + "/" + g.groupId;
+  // Lists of objects with the account as "id".
+  r["owner"] = Json::Value(Json::arrayValue);
+  r["admin"] = Json::Value(Json::arrayValue);
+  for (const auto& [account, role] : g.members) {
+    Json::Value id;
+    id["id"] = account;
+    if (role == 1) r["owner"].append(id);
+    if (role == 2) r["admin"].append(id);
+  }
+  return PeerJsonReply(value);
+}
+
+Json::Value TPeerGroupService::UpdateElement(const TPeerGroup& g, int role) const {
+  Json::Value e = GroupFields(g);
+  e["groupid"] = g.groupId;
+  e["role"] = role;
+  e["status"] = g.gone ? 1 : 0;
+  if (!g.entrytime.empty()) e["entrytime"] = g.entrytime;
+  e["topmsg"] = PeerPercentEncode(g.topmsg);
+  // One object each, named by the accounts.
+  Json::Value owner(Json::objectValue);
+  Json::Value admin(Json::objectValue);
+  for (const auto& [account, memberRole] : g.members) {
+    if (memberRole == 1) owner[account] = 1;
+    if (memberRole == 2) admin[account] = 2;
+  }
+  e["owner"].append(owner);
+  e["admin"].append(admin);
+  return e;
+}
+
+TPeerReply TPeerGroupService::GetUpdate(const Json::Value& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Json::Value& listed = body["group"];
+  if (!listed.isArray()) return PeerCodeReply(0, "no group list");
+  std::map<std::string, int> versions;
+  for (const Json::Value& item : listed) versions[item["id"].asString()] = item["ver"].asInt();
+
+  // The account's groups: those that list it among their members (with
+  // whatever role), gone ones included.
+  std::vector<const TPeerGroup*> mine;
+  for (const auto& entry : groups_) {
+    if (entry.second.members.count(account_) > 0) mine.push_back(&entry.second);
+  }
+  const int from = body["fromid"].asInt();
+  const int page = from / pageSize_ + 1;
+  auto fault = pageFaults_.find(page);
+  if (fault != pageFaults_.end()) {
+    switch (fault->second) {
+      case TPeerPageFault::kHttp500: {
+        TPeerReply reply;
+        reply.status = 500;
+        return reply;
+      }
+      case TPeerPageFault::kNotJson: {
+        TPeerReply reply;
+        reply.body = "<html>busy</html>";
+        return reply;
+      }
+      case TPeerPageFault::kCode0:
+        return PeerCodeReply(0, "busy");
+      case TPeerPageFault::kNoGroup: {
+        Json::Value value;
+        value["code"] = 1;
+        value["result"]["endtable"] = 1;
+        value["result"]["endid"] = 0;
+        return PeerJsonReply(value);
+      }
+      case TPeerPageFault::kRepeatEndid:
+        break;
+    }
+  }
+  Json::Value value;
+  value["code"] = 1;
+  value["msg"] = "OK";
+  Json::Value& result = value["result"];
+  result["group"] = Json::Value(Json::arrayValue);
+  const int end = std::min<int>(from + pageSize_, static_cast<int>(mine.size()));
+  for (int i = from; i < end; ++i) {
+    const TPeerGroup& g = *mine[static_cast<size_t>(i)];
+    const int role = RoleOf(g, account_);
+    auto known = versions.find(g.groupId);
+    if (known != versions.end() && known->second == g.version) {
+      Json::Value current;
+      current["groupid"] = g.groupId;
+      current["role"] = role;
+      current["status"] = g.gone ? 1 : 0;
+      current["version"] = 0;
+      result["group"].append(current);
+    } else {
+      result["group"].append(UpdateElement(g, role));
+    }
+  }
+  result["endtable"] = 1;
+  result["endid"] = end < static_cast<int>(mine.size()) ? end : 0;
+  if (fault != pageFaults_.end() && fault->second == TPeerPageFault::kRepeatEndid && page > 1) result["endid"] = from;
+  return PeerJsonReply(value);
+}

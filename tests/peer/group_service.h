@@ -1,0 +1,110 @@
+// The group server of the test peer: "/group/info/process.do" hands every
+// request to the command its body's "cmd" names. "getinfo" and "getupdate"
+// answer from a model of groups and their members that the test seeds; other
+// commands are added with SetCommand. Every request's "transid" is checked.
+#pragma once
+
+#include <json/json.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "test_peer.h"
+
+// One group as the server knows it.
+struct TPeerGroup {
+  std::string groupId;  // "<n>@group.vorda.test"
+  int version = 1;
+  std::string name;
+  std::string fullspell;
+  std::string initspell;
+  std::string logo;
+  std::string info;
+  std::string board;
+  std::string topmsg;  // as the program shows it; replies carry it percent-encoded
+  std::string surl;
+  std::string parentid;
+  std::string parentname;
+  std::string parentlogo;
+  std::string entrytime;  // sent only when not empty
+  int type = 0;
+  int title = 0;
+  int maxmember = 500;
+  int banall = 0;
+  int banurl = 0;
+  int banchat = 0;
+  int banpic = 0;
+  int banmsg = 0;
+  int banscreenshot = 0;
+  int banuser = 0;
+  int banchild = 0;
+  bool gone = false;  // destroyed: listed with "status" 1, "getinfo" answers -18
+  // account -> role: 1 owner, 2 admin, 3 member. An account listed with
+  // another role is still sent the group with that role; one not listed has
+  // left it and does not get it.
+  std::map<std::string, int> members;
+};
+
+// What a scripted "getupdate" page does instead of its answer.
+enum class TPeerPageFault {
+  kHttp500,     // status 500, empty body
+  kNotJson,     // a body that is not JSON
+  kCode0,       // {"code": 0, "msg": ...}
+  kNoGroup,     // code 1, a "result" without "group"
+  kRepeatEndid  // the page answers as usual, but "endid" is the page's own start again
+};
+
+// The percent-encoding of every byte but A-Z a-z 0-9 - _ . ~ (uppercase hex).
+std::string PeerPercentEncode(const std::string& text);
+
+class TPeerGroupService {
+ public:
+  // The answer to one request, from its parsed body.
+  using Command = std::function<TPeerReply(const Json::Value& body)>;
+
+  // Registers the route on the peer (which must have started).
+  explicit TPeerGroupService(TestPeer& peer);
+
+  // Adds or replaces the command of a "cmd"; an unknown "cmd" gets code 0.
+  // Commands run without the service's lock and may use the model.
+  void SetCommand(const std::string& cmd, Command command);
+
+  // The model. SetGroup adds or replaces a group; EditGroup changes a stored
+  // one (false when there is none).
+  void SetGroup(TPeerGroup group);
+  bool EditGroup(const std::string& groupId, const std::function<void(TPeerGroup&)>& edit);
+  // The account whose groups "getupdate" lists, and how many a page holds.
+  void SetAccount(const std::string& account);
+  void SetPageSize(int groups);
+  // "getupdate" page n (1 = the one starting at position 0) fails this way
+  // until ClearPageFaults. kRepeatEndid acts on pages from 2 on.
+  void SetPageFault(int page, TPeerPageFault fault);
+  void ClearPageFaults();
+  // "getinfo" of the group answers this code and "result" object text
+  // instead of the model's answer; an empty result sends the code alone.
+  void SetInfoReply(const std::string& groupId, int code, const std::string& resultJson);
+
+  // Checks that failed (a bad transaction id), in order.
+  std::vector<std::string> Failures() const;
+
+ private:
+  TPeerReply Dispatch(const TPeerRequest& request);
+  TPeerReply GetInfo(const Json::Value& body);
+  TPeerReply GetUpdate(const Json::Value& body);
+  // The account's role in the group; -1 when it is no member.
+  static int RoleOf(const TPeerGroup& group, const std::string& account);
+  // The whole element of one group in a "getupdate" page.
+  Json::Value UpdateElement(const TPeerGroup& group, int role) const;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, Command> commands_;
+  std::map<std::string, TPeerGroup> groups_;
+  std::string account_;
+  int pageSize_ = 100;
+  std::map<int, TPeerPageFault> pageFaults_;
+  std::map<std::string, std::pair<int, std::string>> infoReplies_;
+  std::vector<std::string> failures_;
+};
