@@ -5,8 +5,11 @@
 
 ImGroupManagerProxy* ImGroupManagerProxy::instance() { return HSingleton<ImGroupManagerProxy>::instance(); }
 
-ImGroupManagerProxy::ImGroupManagerProxy() : QSortFilterProxyModel(nullptr) {
-  recordStandInCall("ImGroupManagerProxy");
+ImGroupManagerProxy::ImGroupManagerProxy() : ImGroupManagerProxy(QStringLiteral("ImGroupManagerProxy")) {}
+
+ImGroupManagerProxy::ImGroupManagerProxy(const QString& standInName)
+    : QSortFilterProxyModel(nullptr), m_standInName(standInName) {
+  recordStandInCall(m_standInName);
 }
 
-ImGroupManagerProxy::~ImGroupManagerProxy() { recordStandInCall("~ImGroupManagerProxy"); }
+ImGroupManagerProxy::~ImGroupManagerProxy() { recordStandInCall("~" + m_standInName); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QSortFilterProxyModel>
+#include <QString>
 
 template <class T>
 class HSingleton;
@@ -17,4 +18,9 @@ class ImGroupManagerProxy : public QSortFilterProxyModel {
  protected:
   friend class HSingleton<ImGroupManagerProxy>;
   ImGroupManagerProxy();
+  // A subclass notes its own name for construction and destruction.
+  explicit ImGroupManagerProxy(const QString& standInName);
+
+ private:
+  QString m_standInName;
 };
