@@ -20,6 +20,7 @@
 #include "core/im_ui_interface.h"
 #include "core/single_application.h"
 #include "core/singletons.h"
+#include "core/store_if_changed.h"
 #include "login/im_login_manager.h"
 
 namespace {
@@ -218,21 +219,13 @@ void HGlobal::setDialogShowing(bool showing) {
 
 bool HGlobal::alertMessageShowing() const { return g_alertMessageShowing; }
 
-void HGlobal::setAlertMessageShowing(bool showing) {
-  if (g_alertMessageShowing == showing) return;
-  g_alertMessageShowing = showing;
-  emit alertMessageShowingChanged();
-}
+void HGlobal::setAlertMessageShowing(bool showing) { storeIfChanged(this, g_alertMessageShowing, showing, &HGlobal::alertMessageShowingChanged); }
 
 bool HGlobal::isTestEnvironment() const { return ImUiInterface::instance()->isTest(); }
 
 bool HGlobal::hasNewGroupNotify() const { return g_hasNewGroupNotify; }
 
-void HGlobal::setHasNewGroupNotify(bool has) {
-  if (g_hasNewGroupNotify == has) return;
-  g_hasNewGroupNotify = has;
-  emit hasNewGroupNotifyChanged();
-}
+void HGlobal::setHasNewGroupNotify(bool has) { storeIfChanged(this, g_hasNewGroupNotify, has, &HGlobal::hasNewGroupNotifyChanged); }
 
 QString HGlobal::accountGroupNotify() const { return SystemAccount("4000001"); }
 QString HGlobal::accountOfficialNotify() const { return SystemAccount("4000002"); }
@@ -242,11 +235,7 @@ QString HGlobal::accountVordaclubNotify() const { return SystemAccount("4000005"
 
 bool HGlobal::windowIsMoving() const { return g_windowIsMoving; }
 
-void HGlobal::setWindowIsMoving(bool moving) {
-  if (g_windowIsMoving == moving) return;
-  g_windowIsMoving = moving;
-  emit windowIsMovingChanged();
-}
+void HGlobal::setWindowIsMoving(bool moving) { storeIfChanged(this, g_windowIsMoving, moving, &HGlobal::windowIsMovingChanged); }
 
 bool HGlobal::isSystemWin7() const {
   return HConfig::instance()->versionType().contains("windows") && HConfig::instance()->versionNum().startsWith("7");

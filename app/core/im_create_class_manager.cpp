@@ -68,42 +68,34 @@ void ImCreateClassManagerPrivate::initClass() {
 
 void ImCreateClassManagerPrivate::createClass() {
   VLOG << "void __thiscall ImCreateClassManagerPrivate::createClass(void)";
-  m_pContactsManager = ImContactsManager::instance();
-  m_pRootContext->setContextProperty("contactsManager", m_pContactsManager);
-  m_pContactsManagerProxy = ImContactsManagerProxy::instance();
-  m_pContactsManagerProxy->setSourceModel(m_pContactsManager);
-  m_pRootContext->setContextProperty("contactsManagerproxy", m_pContactsManagerProxy);
-  m_pSessionListManager = ImSessionListManager::instance();
-  m_pRootContext->setContextProperty("sessionListManager", m_pSessionListManager);
-  m_pSessionManager = ImSessionManager::instance();
-  m_pRootContext->setContextProperty("sessionManager", m_pSessionManager);
-  m_pGroupManager = ImGroupManager::instance();
-  m_pRootContext->setContextProperty("groupManager", m_pGroupManager);
-  m_pGroupManagerProxy = ImGroupManagerProxy::instance();
-  m_pGroupManagerProxy->setSourceModel(m_pGroupManager);
-  m_pRootContext->setContextProperty("groupManagerproxy", m_pGroupManagerProxy);
-  m_pGroupManagerProxyForContactsListPage = ImGroupManagerProxyForContactsListPage::instance();
-  m_pGroupManagerProxyForContactsListPage->setSourceModel(m_pGroupManager);
-  m_pRootContext->setContextProperty("groupManagerproxyForContactsListPage", m_pGroupManagerProxyForContactsListPage);
-  m_pGroupAdminManager = ImGroupAdminManager::instance();
-  m_pRootContext->setContextProperty("groupAdminManager", m_pGroupAdminManager);
-  m_pGroupMemberManager = ImGroupMemberManager::instance();
-  m_pRootContext->setContextProperty("groupMemberManager", m_pGroupMemberManager);
-  m_pAtSearchUserManager = ImSearchUserManager::instance();
-  m_pRootContext->setContextProperty("atSearchUserManager", m_pAtSearchUserManager);
-  m_pGroupChildManager = ImGroupChildManager::instance();
-  m_pRootContext->setContextProperty("groupChildManager", m_pGroupChildManager);
-  m_pGroupChildManagerProxy = ImGroupChildManagerProxy::instance();
-  m_pGroupChildManagerProxy->setSourceModel(m_pGroupChildManager);
-  m_pRootContext->setContextProperty("groupChildManagerProxy", m_pGroupChildManagerProxy);
-  m_pHistoryManager = ImHistoryManager::instance();
-  m_pRootContext->setContextProperty("historyManager", m_pHistoryManager);
-  m_pSearchMsgManager = ImSearchMsgManager::instance();
-  m_pRootContext->setContextProperty("searchMsgManager", m_pSearchMsgManager);
-  m_pGroupSingleUserBanManager = ImGroupSingleUserBanManager::instance();
-  m_pRootContext->setContextProperty("groupSingleUserBanManager", m_pGroupSingleUserBanManager);
-  m_pGroupSingleUserBanManagerProxy = ImGroupSingleUserBanManagerProxy::instance();
-  m_pRootContext->setContextProperty("groupSingleUserBanManagerProxy", m_pGroupSingleUserBanManagerProxy);
+  // Each object through its accessor, stored, given its source, published.
+  auto publish = [this](auto*& slot, auto* object, const char* name) {
+    slot = object;
+    m_pRootContext->setContextProperty(name, object);
+  };
+  auto publishProxy = [&publish](auto*& slot, auto* proxy, const char* name, QAbstractItemModel* source) {
+    proxy->setSourceModel(source);
+    publish(slot, proxy, name);
+  };
+  publish(m_pContactsManager, ImContactsManager::instance(), "contactsManager");
+  publishProxy(m_pContactsManagerProxy, ImContactsManagerProxy::instance(), "contactsManagerproxy", m_pContactsManager);
+  publish(m_pSessionListManager, ImSessionListManager::instance(), "sessionListManager");
+  publish(m_pSessionManager, ImSessionManager::instance(), "sessionManager");
+  publish(m_pGroupManager, ImGroupManager::instance(), "groupManager");
+  publishProxy(m_pGroupManagerProxy, ImGroupManagerProxy::instance(), "groupManagerproxy", m_pGroupManager);
+  publishProxy(m_pGroupManagerProxyForContactsListPage, ImGroupManagerProxyForContactsListPage::instance(),
+               "groupManagerproxyForContactsListPage", m_pGroupManager);
+  publish(m_pGroupAdminManager, ImGroupAdminManager::instance(), "groupAdminManager");
+  publish(m_pGroupMemberManager, ImGroupMemberManager::instance(), "groupMemberManager");
+  publish(m_pAtSearchUserManager, ImSearchUserManager::instance(), "atSearchUserManager");
+  publish(m_pGroupChildManager, ImGroupChildManager::instance(), "groupChildManager");
+  publishProxy(m_pGroupChildManagerProxy, ImGroupChildManagerProxy::instance(), "groupChildManagerProxy",
+               m_pGroupChildManager);
+  publish(m_pHistoryManager, ImHistoryManager::instance(), "historyManager");
+  publish(m_pSearchMsgManager, ImSearchMsgManager::instance(), "searchMsgManager");
+  publish(m_pGroupSingleUserBanManager, ImGroupSingleUserBanManager::instance(), "groupSingleUserBanManager");
+  publish(m_pGroupSingleUserBanManagerProxy, ImGroupSingleUserBanManagerProxy::instance(),
+          "groupSingleUserBanManagerProxy");
 }
 
 ImCreateClassManager::ImCreateClassManager(QQmlContext* rootContext, QObject* parent)

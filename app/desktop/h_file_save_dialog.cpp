@@ -1,19 +1,15 @@
 #include "desktop/h_file_save_dialog.h"
 
+#include "core/store_if_changed.h"
+
 void HFileSaveDialog::setTitle(const QString& title) {
-  if (m_title == title) return;
-  m_title = title;
-  emit titleChanged();
+  storeIfChanged(this, m_title, title, &HFileSaveDialog::titleChanged);
 }
 
 void HFileSaveDialog::setNameFilters(const QStringList& filters) {
-  if (m_nameFilters == filters) return;
-  m_nameFilters = filters;
-  emit nameFiltersChanged();
+  storeIfChanged(this, m_nameFilters, filters, &HFileSaveDialog::nameFiltersChanged);
 }
 
 void HFileSaveDialog::setFilename(const QString& filename) {
-  if (m_filename == filename) return;
-  m_filename = filename;
-  emit filenameChanged();
+  storeIfChanged(this, m_filename, filename, &HFileSaveDialog::filenameChanged);
 }

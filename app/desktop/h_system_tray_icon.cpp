@@ -1,25 +1,13 @@
 #include "desktop/h_system_tray_icon.h"
 
-void HAction::setText(const QString& text) {
-  if (m_text == text) return;
-  m_text = text;
-  emit textChanged();
-}
+#include "core/store_if_changed.h"
+
+void HAction::setText(const QString& text) { storeIfChanged(this, m_text, text, &HAction::textChanged); }
 
 void HSystemTrayIcon::setToolTip(const QString& toolTip) {
-  if (m_toolTip == toolTip) return;
-  m_toolTip = toolTip;
-  emit toolTipChanged();
+  storeIfChanged(this, m_toolTip, toolTip, &HSystemTrayIcon::toolTipChanged);
 }
 
-void HSystemTrayIcon::setIcon(const QUrl& icon) {
-  if (m_icon == icon) return;
-  m_icon = icon;
-  emit iconChanged();
-}
+void HSystemTrayIcon::setIcon(const QUrl& icon) { storeIfChanged(this, m_icon, icon, &HSystemTrayIcon::iconChanged); }
 
-void HSystemTrayIcon::setMenu(HMenu* menu) {
-  if (m_menu == menu) return;
-  m_menu = menu;
-  emit menuChanged();
-}
+void HSystemTrayIcon::setMenu(HMenu* menu) { storeIfChanged(this, m_menu, menu, &HSystemTrayIcon::menuChanged); }
