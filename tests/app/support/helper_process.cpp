@@ -8,6 +8,8 @@
 THelperProcess::THelperProcess(const QString& program, const QStringList& arguments, const QStringList& extra)
     : process_(std::make_unique<QProcess>()) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // Sanitizer builds: leaks of Qt's own platform plugins are not the program's.
+  environment.insert("LSAN_OPTIONS", "suppressions=" VORDA_LSAN_SUPPRESSIONS);
   for (const QString& item : extra) environment.insert(item.section('=', 0, 0), item.section('=', 1));
   process_->setProcessEnvironment(environment);
   process_->setProcessChannelMode(QProcess::SeparateChannels);
