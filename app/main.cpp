@@ -1,32 +1,110 @@
-// The program's entry: names, the application object, the IM core and the
-// first page. The full start-up (single instance, log file, crash filter,
-// managers) replaces this as it lands.
-#include <QApplication>
+// The program's entry: crash handler, application attributes and names, the
+// single-instance guard, the log file, font and icon, the QML engine, the
+// manager factory (which starts the IM core), what the pages use, the saved
+// language, TLS, and the first page; then the event loop and an end in
+// reverse order of creation.
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QStandardPaths>
+#include <memory>
 
+#include "core/app_log.h"
+#include "core/build_type.h"
+#include "core/crash_dump.h"
+#include "core/crash_handler.h"
 #include "core/h_config.h"
+#include "core/h_global.h"
 #include "core/h_translator.h"
-#include "core/im_ui_interface.h"
-#include "core/singletons.h"
+#include "core/im_create_class_manager.h"
+#include "core/log_message_handler.h"
+#include "core/program.h"
+#include "core/single_application.h"
 #include "core/splash_page.h"
 
+namespace {
+
+constexpr int kInstanceTimeoutMs = 1000;
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  installCrashHandler();
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-  QCoreApplication::setOrganizationName("Vorda");
-  QCoreApplication::setApplicationName("Vorda Chat");
-  int result = -1;
-  {
-    QApplication app(argc, argv);
-    {
-      QQmlApplicationEngine engine;
-      ImUiInterface::instance()->initInterface();
-      HTranslator::instance()->setCurrentLanguage(static_cast<HTranslator::HLanguage>(
-          HConfig::instance()->value(HTranslator::settingsKey(), HTranslator::ZH_CN).toInt()));
-      if (loadSplashPage(engine)) result = app.exec();
-    }
-    ImUiInterface::instance()->releaseInterface();
-    // Every process-wide object goes before the application object.
-    HSingletons::DeleteAll();
+  // The web engine, loaded with the first web page, needs contexts shared
+  // from the start.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (QCoreApplication::testAttribute(Qt::AA_UseOpenGLES)) {
+    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+    VLOG << "Can use AA_UseOpenGLES";
+  } else if (QCoreApplication::testAttribute(Qt::AA_UseSoftwareOpenGL)) {
+    QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+    VLOG << "Can use AA_UseSoftwareOpenGL";
+  } else if (QCoreApplication::testAttribute(Qt::AA_UseDesktopOpenGL)) {
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    VLOG << "Can use AA_UseDesktopOpenGL";
+  } else {
+    VLOG << "Can use no opengl";
   }
+  QCoreApplication::setOrganizationName("Vorda");
+  QCoreApplication::setOrganizationDomain("vorda.chat");
+  QCoreApplication::setApplicationName("Vorda Chat");
+
+  SingleApplication app(argc, argv, true, SingleApplication::User, kInstanceTimeoutMs);
+  setCrashDumpPath(getCrashDumpFilePath());
+
+  const QString logFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/log";
+  if (!QDir(logFolder).exists() && QDir().mkpath(logFolder)) VLOG << logFolder << " has maked.";
+  if (EnvironmentType == 3) {
+    const QString logFile = logFolder + "/vordachat.log";
+    if (!QFile::exists(logFile) && !QDir(logFolder).exists()) QDir().mkpath(logFolder);
+    processLogFile().setLevel(QtWarningMsg);
+    processLogFile().setPath(logFile);
+    qInstallMessageHandler(logMessageHandler);
+  }
+
+  if (app.isSecondaryInstance()) {
+    handOverToPrimary(app);
+    return 0;
+  }
+  markCrashDumpOfLastRun();
+  QObject::connect(&app, &SingleApplication::receivedMessage, HGlobal::instance(), &HGlobal::receivedMessage);
+  if (HConfig::instance()->isNeedRestart()) HConfig::instance()->setIsNeedRestart(false);
+  VLOG << "Application started successfully.";
+
+  QFont font = QApplication::font();
+  QString family = QStringLiteral("Microsoft YaHei");
+  const QString bundledFont = QCoreApplication::applicationDirPath() + "/yahei.ttc";
+  if (QFile::exists(bundledFont)) {
+    const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(bundledFont));
+    if (!families.isEmpty()) {
+      family = families.first();
+      VLOG << family;
+    }
+  }
+  font.setFamily(family);
+  font.setPointSize(12);
+  font.setWeight(50);
+  QApplication::setFont(font);
+  VLOG << "Current Font Family: " << QApplication::font().family();
+
+  QApplication::setWindowIcon(QIcon(":/images/logo.png"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  VWARN << "Current Version: " << HConfig::instance()->version();
+
+  auto engine = std::make_unique<QQmlApplicationEngine>();
+  auto factory = std::make_shared<ImCreateClassManager>(engine->rootContext(), nullptr);
+  factory->initPreClass();
+  publishContextProperties(engine->rootContext(), &app);
+  HTranslator::instance()->setCurrentLanguage(
+      static_cast<HTranslator::HLanguage>(HConfig::instance()->value(HTranslator::settingsKey(), 1).toInt()));
+  registerQmlTypes(*engine);
+  applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
+
+  int result = -1;
+  if (loadSplashPage(*engine)) result = app.exec();
+  releaseProgram(factory, engine);
   return result;
 }

@@ -5,6 +5,7 @@ class QQmlApplicationEngine;
 
 inline constexpr char kSplashPageUrl[] = "qrc:/qml/HSplashPage.qml";
 
-// Sets "hConfig", "hTranslator" and "imServer" (host:port the IM core talks to) and loads
-// the page. False when the page yields no root object.
+// Sets "imServer" (host:port the IM core talks to) and loads the page, which
+// also uses the properties of publishContextProperties. False when the page
+// yields no root object.
 bool loadSplashPage(QQmlApplicationEngine& engine);

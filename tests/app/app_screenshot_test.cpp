@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickWindow>
 
 #include "core/h_config.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
+#include "core/program.h"
 #include "core/splash_page.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
@@ -19,6 +21,8 @@ namespace {
 TEST(SplashPage, ShowsTheVersionAndTheServer) {
   HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
   QQmlApplicationEngine engine;
+  publishContextProperties(engine.rootContext(), QCoreApplication::instance());
+  registerQmlTypes(engine);
   ASSERT_TRUE(loadSplashPage(engine));
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
   ASSERT_NE(window, nullptr);

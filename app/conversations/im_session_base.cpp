@@ -1,0 +1,14 @@
+#include "conversations/im_session_base.h"
+
+#include "core/stand_in_calls.h"
+
+ImSessionBase::ImSessionBase(QObject* parent, QList<QObject*>* list) : ImBaseListModel(parent, list) {}
+
+ImSessionBase::~ImSessionBase() = default;
+
+QString ImSessionBase::currentSessionId() {
+  recordStandInCall("ImSessionBase::currentSessionId");
+  return QString();
+}
+
+void ImSessionBase::wipeData() { recordStandInCall("ImSessionBase::wipeData"); }

@@ -1,0 +1,30 @@
+#include "conversations/im_session_list_manager.h"
+
+#include "core/singletons.h"
+#include "core/stand_in_calls.h"
+#include "core/ui_message.h"
+
+ImSessionListManager* ImSessionListManager::instance() { return HSingleton<ImSessionListManager>::instance(); }
+
+ImSessionListManager::ImSessionListManager() : ImBaseListModel(nullptr, &m_rows) {
+  recordStandInCall("ImSessionListManager");
+  subscribeToNotify(this);
+}
+
+ImSessionListManager::~ImSessionListManager() { recordStandInCall("~ImSessionListManager"); }
+
+void ImSessionListManager::initData() { recordStandInCall("ImSessionListManager::initData"); }
+
+void ImSessionListManager::wipeData() { recordStandInCall("ImSessionListManager::wipeData"); }
+
+bool ImSessionListManager::containsSession(const QString& account) {
+  recordStandInCall("ImSessionListManager::containsSession " + account);
+  return false;
+}
+
+ImMsgEntity* ImSessionListManager::getSession(const QString& account) {
+  recordStandInCall("ImSessionListManager::getSession " + account);
+  return nullptr;
+}
+
+void ImSessionListManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImSessionListManager::onNotify %1").arg(pMsg->m_Method)); }

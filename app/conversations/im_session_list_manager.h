@@ -1,0 +1,40 @@
+// Stand-in for the conversation-list model: the class with its base, its accessor and the
+// members other code calls, doing nothing but noting each call
+// (core/stand_in_calls.h).
+#pragma once
+
+#include <QString>
+#include "core/im_base_list_model.h"
+
+template <class T>
+class HSingleton;
+struct UIMessage;
+class ImMsgEntity;
+
+class ImSessionListManager : public ImBaseListModel {
+  Q_OBJECT
+ public:
+  static ImSessionListManager* instance();
+  ~ImSessionListManager() override;
+
+  // Rebuilds the conversation list from the account database.
+  Q_INVOKABLE void initData();
+  // Removes every conversation row.
+  Q_INVOKABLE void wipeData();
+  Q_INVOKABLE bool containsSession(const QString& account);
+  // The account's conversation row, or null.
+  ImMsgEntity* getSession(const QString& account);
+
+ signals:
+  // The conversation list has finished loading.
+  void dataComplete();
+
+ public slots:
+  void onNotify(const UIMessage* pMsg);
+
+ private:
+  friend class HSingleton<ImSessionListManager>;
+  ImSessionListManager();
+
+  QList<QObject*> m_rows;
+};

@@ -1,0 +1,25 @@
+#include "conversations/im_session_manager.h"
+
+#include "core/singletons.h"
+#include "core/stand_in_calls.h"
+#include "core/ui_message.h"
+
+ImSessionManager* ImSessionManager::instance() { return HSingleton<ImSessionManager>::instance(); }
+
+ImSessionManager::ImSessionManager() : ImSessionBase(nullptr, &m_rows) {
+  recordStandInCall("ImSessionManager");
+  subscribeToNotify(this);
+}
+
+ImSessionManager::~ImSessionManager() { recordStandInCall("~ImSessionManager"); }
+
+int ImSessionManager::unReadMsgCount() {
+  recordStandInCall("ImSessionManager::unReadMsgCount");
+  return 0;
+}
+
+void ImSessionManager::setUnReadMsgCount(const int& count) {
+  recordStandInCall(QString("ImSessionManager::setUnReadMsgCount %1").arg(count));
+}
+
+void ImSessionManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImSessionManager::onNotify %1").arg(pMsg->m_Method)); }

@@ -1,0 +1,18 @@
+// What the program leaves when it crashes: a handler of the fatal signals
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT), run on an alternate stack,
+// writes the signal, the faulting address, the registers it can name and a
+// backtrace to the dump file, prints "Fatal Error" and lets the signal end
+// the process. It touches neither the settings nor Qt: the next start sets
+// the dump mark when it finds the file.
+#pragma once
+
+#include <QString>
+
+// Installs the handler; the first step of main.
+void installCrashHandler();
+// The dump file, fixed once the application object exists; until then a
+// crash writes no file.
+void setCrashDumpPath(const QString& path);
+// At start: sets the mark "HasCrashDumpFile" when a dump of an earlier run
+// lies at getCrashDumpFilePath().
+void markCrashDumpOfLastRun();

@@ -1,0 +1,327 @@
+#include "core/h_global.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMap>
+#include <QMediaPlayer>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <string_view>
+
+#include "base/deployment.h"
+#include "contacts/im_contacts_manager.h"
+#include "core/app_log.h"
+#include "core/build_type.h"
+#include "core/h_config.h"
+#include "core/h_system_services.h"
+#include "core/h_translator.h"
+#include "core/im_ui_interface.h"
+#include "core/single_application.h"
+#include "core/singletons.h"
+#include "core/store_if_changed.h"
+#include "login/im_login_manager.h"
+
+namespace {
+
+const QString kAtAllMembers = QStringLiteral("AT_ALL_MEMBERS");
+const QString kRestartProgram = QStringLiteral("VordaChatRestart");
+const QString kRestartPidVariable = QStringLiteral("VORDA_RESTART_PID");
+const QString kPingHostKey = QStringLiteral("PingHost");
+const QString kDesktopFileName = QStringLiteral("vordachat.desktop");
+const QStringList kUrlSchemes = {QStringLiteral("VordaChatClient"), QStringLiteral("VordaChatGroup")};
+const QStringList kImageNameFilters = {"*.bmp", "*.gif", "*.jpeg", "*.jpg", "*.svg", "*.tif", "*.png"};
+constexpr int kRestartDelayMs = 1000;
+constexpr int kSleepTickMs = 5000;
+constexpr qint64 kSleptLongSecs = 1800;
+constexpr qint64 kNetworkRecheckSecs = 300;
+constexpr int kPingWaitMs = 100;
+constexpr int kPingWaitFinishedMs = 30000;
+
+// Process-wide state, shared by every HGlobal object.
+bool g_active = false;
+bool g_alertMessageShowing = false;
+bool g_hasNewGroupNotify = false;
+bool g_windowIsMoving = false;
+qint64 g_lastTick = 0;
+QMap<QString, QString> g_atSomebodyMap;
+
+// The system-account domain: what follows "@" in the library's notice account.
+QString SystemAccount(const char* number) {
+  const std::string_view notice(kSystemNoticeAccount);
+  const std::string_view domain = notice.substr(notice.find('@') + 1);
+  return QString::fromLatin1(number) + "@" + QString::fromUtf8(domain.data(), static_cast<int>(domain.size()));
+}
+
+// A value of a .desktop file's Exec key: quoted, with the characters the
+// format reserves escaped, then escaped again as a string value.
+QString DesktopExecArgument(const QString& argument) {
+  QString quoted;
+  for (const QChar c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted = '"' + quoted + '"';
+  return quoted.replace("\\", "\\\\");
+}
+
+}  // namespace
+
+class HGlobalPrivate {
+ public:
+  explicit HGlobalPrivate(HGlobal* q) : m_services(std::make_unique<HRealSystemServices>(q)) {}
+  ~HGlobalPrivate() { delete m_mediaPlayer; }
+
+  bool m_animationEnabled = true;
+  int m_dialogCount = 0;
+  // Made on the first tone: the tone is muted today, and a player costs a
+  // media back end at start.
+  QMediaPlayer* m_mediaPlayer = nullptr;
+  // The clock, commands and online state (which reaches onlineStateChanged).
+  std::unique_ptr<HSystemServices> m_services;
+};
+
+HGlobal* HGlobal::instance() { return HSingleton<HGlobal>::instance(); }
+
+HGlobal::HGlobal(QObject* parent) : QObject(parent), d(std::make_unique<HGlobalPrivate>(this)) {
+  writeAppInvokeRegeditInfo();
+  m_pRestartTimer = new QTimer(this);
+  m_pRestartTimer->setInterval(kRestartDelayMs);
+  m_pSleepTimer = new QTimer(this);
+  m_pSleepTimer->setInterval(kSleepTickMs);
+  m_pSleepTimer->setTimerType(Qt::PreciseTimer);
+  VLOG << "========================timer: " << m_pSleepTimer;
+  connect(m_pSleepTimer, &QTimer::timeout, this, &HGlobal::checkSleep, Qt::DirectConnection);
+  g_lastTick = d->m_services->now();
+  m_pSleepTimer->start();
+  connect(m_pRestartTimer, &QTimer::timeout, this, [] { HGlobal::instance()->appQuit(); }, Qt::DirectConnection);
+  connect(this, &HGlobal::kickOutToLogin, this, &HGlobal::startRestart, Qt::DirectConnection);
+}
+
+HGlobal::~HGlobal() = default;
+
+void HGlobal::setSystemServices(std::unique_ptr<HSystemServices> services) {
+  d->m_services = std::move(services);
+  g_lastTick = d->m_services->now();
+}
+
+QString HGlobal::urlProtocolDesktopFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/" + kDesktopFileName;
+}
+
+// The Linux form of the two URL protocols: one desktop entry that handles
+// both schemes, rewritten at every start.
+void HGlobal::writeAppInvokeRegeditInfo() {
+  VLOG << "write app invoke regidet info start ==== ";
+  const QString executable = QCoreApplication::applicationFilePath();
+  QStringList mimeTypes;
+  for (const QString& scheme : kUrlSchemes) mimeTypes << "x-scheme-handler/" + scheme.toLower();
+  const QString path = urlProtocolDesktopFile();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QString entry = QStringLiteral(
+                              "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=VordaChat\n"
+                              "Comment=URL:brush Protocol Handler\n"
+                              "Exec=%1 -path=%u\n"
+                              "Icon=vordachat\n"
+                              "Terminal=false\n"
+                              "NoDisplay=true\n"
+                              "MimeType=%2;\n")
+                              .arg(DesktopExecArgument(executable), mimeTypes.join(';'));
+    file.write(entry.toUtf8());
+    file.commit();
+  }
+  VLOG << "write app invoke regidet info end ====== ";
+}
+
+void HGlobal::checkSleep() {
+  const qint64 now = d->m_services->now();
+  const qint64 elapsed = now - g_lastTick;
+  if (elapsed > kSleptLongSecs) {
+    ImLoginManager::instance()->logout();
+    ImLoginManager::instance()->wipeData();
+    emit showSleptLongKickOutPopupWindow();
+  } else if (elapsed > kNetworkRecheckSecs) {
+    const QString host =
+        HConfig::instance()->valueInGroup(kPingHostKey, QString(), QString::fromLatin1(kBuiltInServerHost)).toString();
+    const bool online = ping(host, false) || d->m_services->isOnline();
+    const char* state = online ? "true" : "false";
+    VLOG << "========================LOGINMANAGER->setNetworkState " << state;
+    ImLoginManager::instance()->setNetworkState(online);
+    VLOG << "========================LOGINMANAGER->setSocketStatus " << state;
+    ImLoginManager::instance()->setSocketStatus(online);
+  } else {
+    m_pSleepTimer->start();
+  }
+  g_lastTick = now;
+  VLOG << "========================timer: " << m_pSleepTimer;
+}
+
+void HGlobal::startRestart() {
+  const QString path = QCoreApplication::applicationDirPath() + "/" + kRestartProgram;
+  VLOG << path;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(kRestartPidVariable, QString::number(QCoreApplication::applicationPid()));
+  d->m_services->startDetached(path, environment);
+  m_pRestartTimer->start();
+}
+
+void HGlobal::appQuit() {
+  m_pRestartTimer->stop();
+  if (auto* app = qobject_cast<SingleApplication*>(QCoreApplication::instance())) app->releaseApp();
+  ImLoginManager::instance()->logout();
+  VLOG << "Will kill appself...............................";
+  QCoreApplication::exit(0);
+}
+
+bool HGlobal::ping(const QString& host, bool waitFinished) {
+  const int exitCode =
+      d->m_services->run("ping", {"-c", "1", "-W", "2", host}, waitFinished ? kPingWaitFinishedMs : kPingWaitMs);
+  const bool reachable = exitCode == 0;
+  VLOG << "exitCode: " << exitCode;
+  return reachable;
+}
+
+void HGlobal::onlineStateChanged(bool isOnline) {
+  VWARN << isOnline;
+  ImLoginManager::instance()->setSocketStatus(isOnline);
+}
+
+void HGlobal::receivedMessage(quint32 instanceId, QByteArray message) {
+  VLOG << instanceId << message;
+  emit reshowApp();
+}
+
+void HGlobal::playSound(HSound sound) {
+  VLOG << "sound = " << sound;
+  if (HConfig::instance()->muteVoice() || sound != MESSAGE) return;
+  VLOG << "MESSAGE";
+  if (!d->m_mediaPlayer) d->m_mediaPlayer = new QMediaPlayer;
+  if (d->m_mediaPlayer->state() == QMediaPlayer::PlayingState) return;
+  VLOG << "MESSAGE 1";
+  d->m_mediaPlayer->setMedia(QUrl("qrc:/sound/message.wav"));
+  d->m_mediaPlayer->play();
+}
+
+bool HGlobal::animationEnabled() const { return d->m_animationEnabled; }
+
+int HGlobal::dialogShowing() const { return d->m_dialogCount != 0 && !g_alertMessageShowing ? 1 : 0; }
+
+void HGlobal::setDialogShowing(bool showing) {
+  d->m_dialogCount += showing ? 1 : -1;
+  if (d->m_dialogCount < 0) d->m_dialogCount = 0;
+  emit dialogShowingChanged();
+}
+
+bool HGlobal::alertMessageShowing() const { return g_alertMessageShowing; }
+
+void HGlobal::setAlertMessageShowing(bool showing) { storeIfChanged(this, g_alertMessageShowing, showing, &HGlobal::alertMessageShowingChanged); }
+
+bool HGlobal::isTestEnvironment() const { return ImUiInterface::instance()->isTest(); }
+
+bool HGlobal::hasNewGroupNotify() const { return g_hasNewGroupNotify; }
+
+void HGlobal::setHasNewGroupNotify(bool has) { storeIfChanged(this, g_hasNewGroupNotify, has, &HGlobal::hasNewGroupNotifyChanged); }
+
+QString HGlobal::accountGroupNotify() const { return SystemAccount("4000001"); }
+QString HGlobal::accountOfficialNotify() const { return SystemAccount("4000002"); }
+QString HGlobal::accountSubscriptionNotify() const { return SystemAccount("4000003"); }
+QString HGlobal::accountVordapayNotify() const { return SystemAccount("4000004"); }
+QString HGlobal::accountVordaclubNotify() const { return SystemAccount("4000005"); }
+
+bool HGlobal::windowIsMoving() const { return g_windowIsMoving; }
+
+void HGlobal::setWindowIsMoving(bool moving) { storeIfChanged(this, g_windowIsMoving, moving, &HGlobal::windowIsMovingChanged); }
+
+bool HGlobal::isSystemWin7() const {
+  return HConfig::instance()->versionType().contains("windows") && HConfig::instance()->versionNum().startsWith("7");
+}
+
+QString HGlobal::supportImageFormat() const { return kImageNameFilters.join(' '); }
+
+bool HGlobal::isOnline() { return !ImLoginManager::instance()->isRelogin(); }
+
+bool HGlobal::active() const { return g_active; }
+
+void HGlobal::setActive(bool active) {
+  if (g_active == active) return;
+  g_active = active;
+  emit windowAcitveChanged(active);
+}
+
+QString HGlobal::getSummaryByAccount(const QString& account) {
+  return ImContactsManager::instance()->getSummary(account);
+}
+
+int HGlobal::getUseridByAccount(const QString& account) { return ImContactsManager::instance()->getUserid(account); }
+
+int HGlobal::getChampflagByAccount(const QString& account) {
+  return ImContactsManager::instance()->getChampflag(account);
+}
+
+QString HGlobal::atAllMembers() const { return kAtAllMembers; }
+
+QString HGlobal::atAllName() {
+  switch (HTranslator::instance()->language()) {
+    case HTranslator::ZH_CN:
+    case HTranslator::ZH_TW:
+      return QStringLiteral("所有人");
+    case HTranslator::KO_KR:
+      return QStringLiteral("모든");
+    default:
+      return QStringLiteral("All");
+  }
+}
+
+void HGlobal::atSomebody(const QString& account, const QString& name) {
+  VLOG << "account: " << account << "name: " << name;
+  QString shown = name;
+  if (account == kAtAllMembers) shown = g_atSomebodyMap.contains(account) ? g_atSomebodyMap.value(account) : atAllName();
+  if (!g_atSomebodyMap.contains(account)) g_atSomebodyMap.insert(account, shown);
+  emit atSomebodyAccount(account, shown);
+  VLOG << "AtSomebodyMap: " << g_atSomebodyMap;
+}
+
+QString HGlobal::atName(const QString& account) {
+  if (g_atSomebodyMap.contains(account)) return g_atSomebodyMap.value(account);
+  if (account == kAtAllMembers) return atAllName();
+  return account;
+}
+
+QStringList HGlobal::atSomebodyList(const QStringList& currentAtNames) {
+  VLOG << "currentAtNames: " << currentAtNames;
+  QStringList somebodyList;
+  for (const QString& name : currentAtNames) {
+    if (name.isEmpty()) continue;
+    for (auto it = g_atSomebodyMap.cbegin(); it != g_atSomebodyMap.cend(); ++it) {
+      if (it.value() == name) {
+        somebodyList << it.key();
+        break;
+      }
+    }
+  }
+  VLOG << "somebodyList: " << somebodyList;
+  return somebodyList;
+}
+
+bool HGlobal::isAtAll() {
+  VLOG << "AtSomebodyMap: " << g_atSomebodyMap;
+  return !g_atSomebodyMap.isEmpty() && g_atSomebodyMap.contains(kAtAllMembers);
+}
+
+bool HGlobal::atNameContains(const QString& name) {
+  VLOG << name << g_atSomebodyMap.values();
+  for (const QString& recorded : g_atSomebodyMap) {
+    if (recorded == name) return true;
+  }
+  return false;
+}
+
+void HGlobal::clearAtSomebodyList() {
+  g_atSomebodyMap = QMap<QString, QString>();
+  VLOG << "clearAtSomebodyList" << g_atSomebodyMap.size();
+}

@@ -1,0 +1,44 @@
+// What the global helper asks of the system: the clock of its sleep check,
+// external commands (ping), starting the restarter, and whether the machine
+// is online. Tests put fakes in place (HGlobal::setSystemServices).
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class HGlobal;
+class QObject;
+
+class HSystemServices {
+ public:
+  virtual ~HSystemServices() = default;
+  // Seconds since the epoch.
+  virtual qint64 now() = 0;
+  // Runs the program and waits up to waitMs for it: its exit code when it
+  // ended normally in time; -1 when it could not start, crashed or was still
+  // running (it is then killed, with a short wait).
+  virtual int run(const QString& program, const QStringList& arguments, int waitMs) = 0;
+  // Starts the program detached with the given environment; false when it
+  // could not be started.
+  virtual bool startDetached(const QString& program, const QProcessEnvironment& environment) = 0;
+  // The system's view of the network.
+  virtual bool isOnline() = 0;
+};
+
+// The real system: the wall clock, QProcess, and Qt's network configuration
+// manager, whose changes of the online state go to the helper's
+// onlineStateChanged while these services are in place.
+class HRealSystemServices : public HSystemServices {
+ public:
+  explicit HRealSystemServices(HGlobal* helper);
+  ~HRealSystemServices() override;
+  qint64 now() override;
+  int run(const QString& program, const QStringList& arguments, int waitMs) override;
+  bool startDetached(const QString& program, const QProcessEnvironment& environment) override;
+  bool isOnline() override;
+
+ private:
+  std::unique_ptr<QObject> m_network;
+};

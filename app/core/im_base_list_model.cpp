@@ -1,0 +1,150 @@
+#include "core/im_base_list_model.h"
+
+#include <QQmlEngine>
+
+#include "core/app_log.h"
+
+ImBaseListModel::ImBaseListModel(QObject* parent, QList<QObject*>* list)
+    : QAbstractListModel(parent), m_pList(list) {
+  m_roles.insert(kObjectRole, "object");
+}
+
+ImBaseListModel::~ImBaseListModel() = default;
+
+int ImBaseListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : m_pList->size();
+}
+
+int ImBaseListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
+
+QVariant ImBaseListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() < 0 || index.row() >= m_pList->size() || role != kObjectRole) return QVariant();
+  return QVariant::fromValue(m_pList->at(index.row()));
+}
+
+bool ImBaseListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || index.row() < 0 || index.row() >= m_pList->size() || role != kObjectRole) return false;
+  QObject* obj = value.value<QObject*>();
+  if (obj) QQmlEngine::setObjectOwnership(obj, QQmlEngine::CppOwnership);
+  (*m_pList)[index.row()] = obj;
+  return true;
+}
+
+QHash<int, QByteArray> ImBaseListModel::roleNames() const { return m_roles; }
+
+void ImBaseListModel::link(QObject* obj) {
+  if (!obj) return;
+  QQmlEngine::setObjectOwnership(obj, QQmlEngine::CppOwnership);
+  m_links[obj].append(connect(obj, &QObject::destroyed, this, &ImBaseListModel::removeDestroyedItem));
+}
+
+void ImBaseListModel::unlink(QObject* obj) {
+  auto found = m_links.find(obj);
+  if (found == m_links.end()) return;
+  disconnect(found->takeFirst());
+  if (found->isEmpty()) m_links.erase(found);
+}
+
+void ImBaseListModel::reset() {
+  beginResetModel();
+  m_pList->clear();
+  endResetModel();
+  emit itemCountChanged();
+}
+
+void ImBaseListModel::move(int oldRow, int newRow) {
+  const int count = m_pList->size();
+  if (oldRow == newRow || oldRow < 0 || oldRow >= count || newRow < 0 || newRow >= count) return;
+  beginMoveRows(QModelIndex(), oldRow, oldRow, QModelIndex(), oldRow < newRow ? newRow + 1 : newRow);
+  m_pList->move(oldRow, newRow);
+  endMoveRows();
+}
+
+void ImBaseListModel::removeItem(int index) {
+  if (index < 0 || index >= m_pList->size()) return;
+  removeAt(index);
+}
+
+QObject* ImBaseListModel::get(int index) {
+  if (index < 0 || index >= m_pList->size()) return nullptr;
+  return m_pList->at(index);
+}
+
+void ImBaseListModel::append(QObject* obj) { insert(m_pList->size(), obj); }
+
+void ImBaseListModel::prepend(QObject* obj) { insert(0, obj); }
+
+void ImBaseListModel::insert(int row, QObject* obj) {
+  beginInsertRows(QModelIndex(), row, row);
+  m_pList->insert(row, obj);
+  link(obj);
+  endInsertRows();
+  emit itemAdded(obj);
+  emit itemCountChanged();
+}
+
+void ImBaseListModel::appendList(const QList<QObject*>& list, bool silent) {
+  const int count = m_pList->size();
+  const bool announce = !silent && !list.isEmpty();
+  if (announce) beginInsertRows(QModelIndex(), count, count + list.size() - 1);
+  m_pList->append(list);
+  for (QObject* obj : list) link(obj);
+  if (announce) endInsertRows();
+  if (!silent) emit itemCountChanged();
+}
+
+void ImBaseListModel::prependList(const QList<QObject*>& list, bool silent) {
+  const bool announce = !silent && !list.isEmpty();
+  if (announce) beginInsertRows(QModelIndex(), 0, list.size() - 1);
+  for (QObject* obj : list) {
+    m_pList->prepend(obj);
+    link(obj);
+  }
+  if (announce) endInsertRows();
+  if (!silent) emit itemCountChanged();
+}
+
+int ImBaseListModel::indexOf(QObject* obj) const { return m_pList->indexOf(obj); }
+
+int ImBaseListModel::itemCount() const { return m_pList->size(); }
+
+void ImBaseListModel::remove(QObject* obj) {
+  const int row = m_pList->indexOf(obj);
+  if (row >= 0) removeAt(row);
+}
+
+// Runs once per watch of the destroyed sender, whose address is all that is
+// used; the watch that fired is gone with it.
+void ImBaseListModel::removeDestroyedItem() {
+  QObject* obj = sender();
+  unlink(obj);
+  const int row = m_pList->indexOf(obj);
+  if (row >= 0) dropRow(row);
+}
+
+void ImBaseListModel::removeAt(int row) {
+  unlink(m_pList->at(row));
+  dropRow(row);
+}
+
+void ImBaseListModel::dropRow(int row) {
+  beginRemoveRows(QModelIndex(), row, row);
+  m_pList->removeAt(row);
+  endRemoveRows();
+  emit itemCountChanged();
+}
+
+// Each deletion runs removeDestroyedItem at once (same thread), so its row
+// leaves with its own removal signals inside the reset.
+void ImBaseListModel::clearData() {
+  VLOG << "size = " << m_pList->size();
+  beginResetModel();
+  const QList<QObject*> rows = *m_pList;
+  for (QObject* obj : rows) {
+    VLOG << obj;
+    delete obj;
+  }
+  m_pList->clear();
+  endResetModel();
+  VLOG << "end";
+}

@@ -1,0 +1,83 @@
+// The base of every list model the pages show: one column of QObject rows
+// (entities) under the single role 257, "object". It keeps the model's
+// signals exact for every insertion, removal, move and reset, and drops a
+// row by itself when its object is destroyed. Row objects stay owned by C++:
+// each one entering the model is marked so, so QML never collects an object
+// it was handed while the model still points at it. The row list is
+// allocated and owned by the subclass; the objects are deleted only by
+// clearData. GUI thread only; nothing here locks.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+
+class ImBaseListModel : public QAbstractListModel {
+  Q_OBJECT
+  Q_PROPERTY(int itemCount READ itemCount NOTIFY itemCountChanged)
+
+ public:
+  static constexpr int kObjectRole = Qt::UserRole + 1;
+
+  ImBaseListModel(QObject* parent, QList<QObject*>* list);
+  ~ImBaseListModel() override;
+
+  // Rows of the invalid parent only: a list has no children.
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  // The row's object for role 257; an invalid value for any other role or
+  // a row out of range.
+  QVariant data(const QModelIndex& index, int role) const override;
+  // Replaces the row's object (role 257 and a row in range only), without a
+  // signal and without watching the new object's destruction.
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  // Empties the list without deleting or unlinking its objects.
+  Q_INVOKABLE void reset();
+  // Moves one row; nothing when the rows are equal or either is out of range.
+  Q_INVOKABLE void move(int oldRow, int newRow);
+  // Removes the row (its object stays); nothing when out of range.
+  Q_INVOKABLE void removeItem(int index);
+  // The row's object, null out of range.
+  Q_INVOKABLE QObject* get(int index);
+
+  void append(QObject* obj);
+  void prepend(QObject* obj);
+  // row must lie in 0..itemCount().
+  void insert(int row, QObject* obj);
+  // Appends in list order; silent emits nothing at all.
+  void appendList(const QList<QObject*>& list, bool silent);
+  // Puts each object at row 0 in list order, so the last ends up first.
+  void prependList(const QList<QObject*>& list, bool silent);
+  int indexOf(QObject* obj) const;
+  QList<QObject*>* list() const { return m_pList; }
+  int itemCount() const;
+  // Removes the first row holding obj; nothing when absent.
+  void remove(QObject* obj);
+  // Deletes every row's object inside one model reset and empties the list.
+  void clearData();
+
+ signals:
+  void itemAdded(QObject* item);
+  void itemCountChanged();
+
+ public slots:
+  // Drops the first row holding the destroyed sender.
+  void removeDestroyedItem();
+
+ private:
+  // Watches the object's destruction (once per row it holds) and keeps it
+  // owned by C++.
+  void link(QObject* obj);
+  // Drops one of the object's watches.
+  void unlink(QObject* obj);
+  // Removes the row and one watch of its object, with the removal signals.
+  void removeAt(int row);
+  // Removes the row with the removal signals and itemCountChanged.
+  void dropRow(int row);
+
+  QHash<int, QByteArray> m_roles;
+  QList<QObject*>* m_pList;
+  QHash<QObject*, QList<QMetaObject::Connection>> m_links;
+};

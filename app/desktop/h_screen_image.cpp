@@ -1,0 +1,1 @@
+#include "desktop/h_screen_image.h"

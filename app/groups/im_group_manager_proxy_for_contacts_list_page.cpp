@@ -1,0 +1,10 @@
+#include "groups/im_group_manager_proxy_for_contacts_list_page.h"
+
+#include "core/singletons.h"
+
+ImGroupManagerProxyForContactsListPage* ImGroupManagerProxyForContactsListPage::instance() { return HSingleton<ImGroupManagerProxyForContactsListPage>::instance(); }
+
+ImGroupManagerProxyForContactsListPage::ImGroupManagerProxyForContactsListPage()
+    : ImGroupManagerProxy(QStringLiteral("ImGroupManagerProxyForContactsListPage")) {}
+
+ImGroupManagerProxyForContactsListPage::~ImGroupManagerProxyForContactsListPage() = default;

@@ -1,0 +1,110 @@
+// A small program the process tests start, built from the program's own
+// start-up pieces. Its first argument chooses what it does:
+//   instance   the single-instance guard as main uses it, named after
+//              VORDA_INSTANCE_NAME: a secondary hands its arguments over and
+//              exits 0; the primary prints what it hears and takes commands
+//              on its standard input ("release", "appquit", "quit")
+//   crash      the crash handler armed, then SIGSEGV
+//   start      the start-up step that marks a crash dump of the last run
+//   lifecycle  the factory with every manager, then the program's end;
+//              prints every stand-in call
+// Each line it prints is flushed at once.
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+#include "core/crash_dump.h"
+#include "core/crash_handler.h"
+#include "core/h_config.h"
+#include "core/h_global.h"
+#include "core/im_create_class_manager.h"
+#include "core/program.h"
+#include "core/single_application.h"
+#include "core/single_application_p.h"
+#include "core/stand_in_calls.h"
+
+namespace {
+
+void Say(const QString& line) {
+  fprintf(stdout, "%s\n", line.toUtf8().constData());
+  fflush(stdout);
+}
+
+int RunInstance(int argc, char** argv) {
+  QCoreApplication::setOrganizationName("Vorda");
+  QCoreApplication::setApplicationName(qEnvironmentVariable("VORDA_INSTANCE_NAME", "Vorda Chat"));
+  SingleApplication app(argc, argv, true, SingleApplication::User, 1000);
+  if (app.isSecondaryInstance()) {
+    Say(QString("secondary %1").arg(app.instanceId()));
+    handOverToPrimary(app);
+    return 0;
+  }
+  QObject::connect(&app, &SingleApplication::receivedMessage, [](quint32 id, const QByteArray& message) {
+    Say(QString("received %1 %2").arg(id).arg(QString::fromUtf8(message)));
+  });
+  QObject::connect(&app, &SingleApplication::instanceStarted, [] { Say("started"); });
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char line[64] = {};
+    if (!fgets(line, sizeof(line), stdin)) return app.quit();
+    const QString command = QString::fromLatin1(line).trimmed();
+    if (command == "release") {
+      app.releaseApp();
+      Say("released");
+    } else if (command == "appquit") {
+      HGlobal::instance()->appQuit();
+    } else if (command == "quit") {
+      app.quit();
+    }
+  });
+  Say("primary " + singleApplicationBlockName(SingleApplication::User));
+  const int result = app.exec();
+  Say(QString("exit %1").arg(result));
+  return result;
+}
+
+int RunCrash(int argc, char** argv) {
+  installCrashHandler();
+  QCoreApplication app(argc, argv);
+  setCrashDumpPath(getCrashDumpFilePath());
+  Say("armed " + getCrashDumpFilePath());
+  raise(SIGSEGV);
+  return 0;
+}
+
+int RunStart(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  markCrashDumpOfLastRun();
+  Say(QString("mark %1").arg(HConfig::instance()->valueInGroup("HasCrashDumpFile", QString(), false).toBool()));
+  return 0;
+}
+
+int RunLifecycle(int argc, char** argv) {
+  QApplication app(argc, argv);
+  auto engine = std::make_unique<QQmlApplicationEngine>();
+  auto factory = std::make_shared<ImCreateClassManager>(engine->rootContext(), nullptr);
+  factory->initPreClass();
+  factory->createPostClass();
+  releaseProgram(factory, engine);
+  for (const QString& call : standInCalls()) Say(call);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
+  if (mode == "instance") return RunInstance(argc, argv);
+  if (mode == "crash") return RunCrash(argc, argv);
+  if (mode == "start") return RunStart(argc, argv);
+  if (mode == "lifecycle") return RunLifecycle(argc, argv);
+  fprintf(stderr, "usage: %s instance|crash|start|lifecycle [arguments]\n", argv[0]);
+  return 2;
+}
