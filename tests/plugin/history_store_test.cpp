@@ -412,25 +412,29 @@ TEST_F(HistoryStore, SendersToRefreshAreThoseNotCachedAtTheirVersion) {
   EXPECT_EQ(TMsgSyncManager::SendersToRefresh(nullptr, kOwn, {{kAnna, 0}}), kAnna) << "no cache";
 }
 
-// A pushed copy of a history message arrives on another thread while the
-// page is stored: each message is stored once.
-TEST_F(HistoryStore, PushedCopiesDuringAPageAreStoredOnce) {
-  constexpr int kMessages = 400;
-  std::vector<TPeerHistoryMessage> page;
-  for (int i = 1; i <= kMessages; ++i) page.push_back(Message(i, i % 2 ? kAnna : kBert, kOwn));
-  const std::string reply = Reply(page);
-  std::atomic<bool> go{false};
+// Pushed copies of history messages arrive on another thread while the
+// pages are stored, both starting on each message at the same moment: each
+// message is stored once.
+TEST_F(HistoryStore, PushedCopiesDuringPagesAreStoredOnce) {
+  constexpr int kMessages = 300;
+  std::atomic<int> ready{0};  // both threads at message ready / 2 + 1
+  auto meet = [&ready](int i) {
+    ready.fetch_add(1);
+    while (ready.load() < 2 * i) std::this_thread::yield();
+  };
   std::thread pushes([&] {
     TMsgHandler handler(tasks, Session());
-    while (!go) std::this_thread::yield();
-    for (int i = kMessages; i >= 1; --i) {
+    for (int i = 1; i <= kMessages; ++i) {
+      meet(i);
       int atflag = 0;
-      handler.InsertIncomingMsg(i, i % 2 ? kAnna : kBert, "", 1, 1, kOwn, 0, "hello", "", "2026-02-01 00:00:00", 0,
-                                0, atflag);
+      handler.InsertIncomingMsg(i, kAnna, "", 1, 1, kOwn, 0, "hello", "", "2026-02-01 00:00:00", 0, 0, atflag);
     }
   });
-  go = true;
-  EXPECT_TRUE(Store("", reply));
+  for (int i = 1; i <= kMessages; ++i) {
+    const std::string reply = Reply({Message(i, kAnna, kOwn)});
+    meet(i);
+    EXPECT_TRUE(Store("", reply));
+  }
   pushes.join();
   EXPECT_EQ(Count("vd_message"), kMessages);
   EXPECT_EQ(db->QueryInt("select count(distinct msgid) from vd_message", -1), kMessages);
