@@ -82,13 +82,15 @@ bool TMsgSyncManager::OnHistoryResult(TAPIPacket& packet, const std::string& rep
   const Plugin json;
   const Json::Value root = json.ParseJson(reply);
   if (!root.isObject() || json.GetJsonInt(root, "code") != 1) return false;
-  const Json::Value result = json.GetJsonValue(root, "result");
-  if (!result.isObject()) return false;
-  const int64_t maxid = JsonId(result, "maxid");
-  const int count = json.GetJsonInt(result, "count");
-  finish = json.GetJsonInt(result, "finish");
-  if (count > 0 && !StoreHistoryMessage(packet, json.GetJsonValue(result, "array"), seen,
-                                        json.GetJsonString(result, "readid"), touchedAccounts_)) {
+  // Members are read in place: a page's array is large.
+  const Json::Value* result = root.find("result", "result" + 6);
+  if (!result || !result->isObject()) return false;
+  const int64_t maxid = JsonId(*result, "maxid");
+  const int count = json.GetJsonInt(*result, "count");
+  finish = json.GetJsonInt(*result, "finish");
+  const Json::Value* array = result->find("array", "array" + 5);
+  if (count > 0 && !StoreHistoryMessage(packet, array ? *array : Json::Value::nullSingleton(), seen,
+                                        json.GetJsonString(*result, "readid"), touchedAccounts_)) {
     return false;  // the mark stays below what was not stored, so it is asked for again
   }
   if (maxid > 0 && session_.infoDb) SetLastSyncId(*session_.infoDb, packet.param1, maxid);
@@ -218,7 +220,8 @@ TMsgRecord TMsgSyncManager::ParseHistoryMessage(TMsgHandler& handler, const Json
   r.remark = json.GetJsonString(message, "remark");
   r.sendtime = json.GetJsonString(message, "curtime");
   if (json.HasJsonMember(message, "serialid")) r.serialid = JsonId(message, "serialid");
-  r.atflag = handler.GetAtFlag(r.msgtype, r.remark);
+  // Only a text message with a remark can mention anyone.
+  r.atflag = r.remark.empty() ? 0 : handler.GetAtFlag(r.msgtype, r.remark);
   if (r.msgtype == kMsgTypeGroupNotify) {
     int show = 0;
     r.content = handler.FormatGroupNotifyText(r.fromgroup, r.touser, r.content, show);
@@ -384,11 +387,11 @@ std::string TMsgSyncManager::SendersToRefresh(const TContactCache* contacts, con
 
 int TMsgSyncManager::RefreshSenderDetails(const TMsgSession& session, TAPIPacket& packet,
                                           const std::map<std::string, int>& senders) {
-  if (!session.store || !session.contacts) return 1;
-  // Profiles are stored in the engine's database: not once it is another's.
-  if (session.store->GetDBManager().get() != session.db.get()) return 1;
+  if (!session.contacts) return 1;
   const std::string list = SendersToRefresh(session.contacts, session.account, senders);
-  if (!list.empty()) TUserHandler(*session.store, *session.contacts).FetchDetailList(packet, list, 0);
+  // Profiles are stored in the engine's database: not once it is another's.
+  if (list.empty() || !session.store || session.store->GetDBManager().get() != session.db.get()) return 1;
+  TUserHandler(*session.store, *session.contacts).FetchDetailList(packet, list, 0);
   return 1;
 }
 
