@@ -57,10 +57,6 @@ class THistoryTransaction {
   bool done_ = false;
 };
 
-// The totype a fix-up of notices matches: 1 when the receiver names a group
-// ("group" anywhere in it), else 0.
-int GroupFlag(const std::string& touser) { return touser.find("group") != std::string::npos ? 1 : 0; }
-
 // The conversation rows an inserted row may change, by account: a group
 // message sent to the whole group changes the group's; a one-to-one message
 // (or a group message addressed to one member) those of its two parties.
@@ -192,7 +188,8 @@ bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value&
         } else {
           noticeFixups[r.content] = {"update vd_message set remark=? where accountid=? and content=? and totype=? "
                                      "and (msgtype=15 or msgtype=16)",
-                                     {remark, conversation, r.content, GroupFlag(r.touser)}};
+                                     {remark, conversation, r.content,
+                                      r.touser.find("group") != std::string::npos ? 1 : 0}};
         }
       }
     }
