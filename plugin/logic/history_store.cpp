@@ -123,6 +123,7 @@ bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value&
     // store a copy of these messages or of their offers.
     THistoryTransaction transaction(db);
     std::vector<THistoryRow> rows;
+    rows.reserve(array.size());
     std::map<std::string, TSqlStatement> transferFixups;
     std::map<std::string, TSqlStatement> noticeFixups;
     for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
