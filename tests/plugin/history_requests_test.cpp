@@ -333,6 +333,7 @@ TEST_F(HistoryRequests, StoredIdsAreFilteredOutOfAListInAnyOrder) {
 TEST_F(HistoryRequests, AnAccountSwitchDuringAFetchLeavesTheNewDatabaseAlone) {
   Seed(kGroup, 1, 250);
   std::shared_ptr<TDBManager> first = Engine().GetDBManager();
+  TMsgSyncManager before = History();
   service->HoldRequest(TPeerHistoryService::kGroupBodies, 2);
   const int id = host.GetHistoryMsg(kGroup, -1, 250);
   ASSERT_TRUE(service->WaitHeld(TPeerHistoryService::kGroupBodies, std::chrono::seconds(30)));
@@ -342,6 +343,13 @@ TEST_F(HistoryRequests, AnAccountSwitchDuringAFetchLeavesTheNewDatabaseAlone) {
   EXPECT_EQ(first->QueryInt("select count(*) from vd_message", -1), 250);
   EXPECT_EQ(Rows(), 0) << "the new account's database";
   EXPECT_EQ(Db().Path(), dir.File("Other.db"));
+  // Nor does a task of the first account announce its rows to the host now.
+  before.AnnounceHistory({{kGroup, std::string()}});
+  EXPECT_TRUE(host.EventsOf(_EVENT_COME_HISTORYIM).empty());
+  EXPECT_TRUE(host.EventsOf(_EVENT_COME_IMMESSAGE).empty());
+  History().AnnounceHistory({{kGroup, std::string()}});
+  EXPECT_TRUE(host.WaitForCount(_EVENT_COME_HISTORYIM, 1)) << "a task of the account in force does";
+  EXPECT_EQ(host.EventsOf(_EVENT_COME_HISTORYIM).size(), 1u);
 }
 
 }  // namespace
