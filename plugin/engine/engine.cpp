@@ -22,6 +22,7 @@
 #include "logic/contact_cache.h"
 #include "logic/group_cache.h"
 #include "logic/msg_handler.h"
+#include "logic/msg_sync_manager.h"
 #include "logic/sync_manager.h"
 #include "logic/user_handler.h"
 #include "net/http_client.h"
@@ -127,6 +128,18 @@ void TAPIEngine::InstallHttpRoutes() {
   routes.SetTaskHandler(_REQUEST_VOICECALL, [this](TAPIPacket& packet) {
     return HVoiceCall(*httpTaskManager_, *this).RequestCall(packet);
   });
+
+  // History requests (200401, 200402): both attempts of one request run on
+  // one history manager, made with the session as the request starts, so
+  // the request keeps that account's databases.
+  using THistoryTask = int (TMsgSyncManager::*)(TAPIPacket&);
+  for (auto [code, task] : {std::pair<int, THistoryTask>{_REQUEST_GETHISTORY, &TMsgSyncManager::GetHistoryMsg},
+                            {_REQUEST_HTTP_GETSPECIALMSG, &TMsgSyncManager::GetSpecialHistoryMsg}}) {
+    routes.SetTaskFactory(code, [this, task = task](const TAPIPacket&) -> THttpRoutes::TTaskHandler {
+      auto history = std::make_shared<TMsgSyncManager>(*httpTaskManager_, MessageSession());
+      return [history, task](TAPIPacket& packet) { return ((*history).*task)(packet); };
+    });
+  }
 }
 
 TMsgSession TAPIEngine::MessageSession() {

@@ -4,6 +4,8 @@
 
 void THttpRoutes::SetTaskHandler(int code, TTaskHandler handler) { tasks_[code] = std::move(handler); }
 
+void THttpRoutes::SetTaskFactory(int code, TTaskFactory factory) { factories_[code] = std::move(factory); }
+
 void THttpRoutes::SetRequestHook(TRequestHook hook) { requestHook_ = std::move(hook); }
 
 void THttpRoutes::SetReplyHook(TReplyHook hook) { replyHook_ = std::move(hook); }
@@ -13,6 +15,12 @@ void THttpRoutes::SetOrderKey(int code, TOrderKey key) { orderKeys_[code] = std:
 int THttpRoutes::RunTask(TAPIPacket& packet) const {
   auto it = tasks_.find(packet.code);
   return it == tasks_.end() ? 12 : it->second(packet);
+}
+
+THttpRoutes::TTaskHandler THttpRoutes::MakeTask(const TAPIPacket& packet) const {
+  auto it = factories_.find(packet.code);
+  if (it != factories_.end()) return it->second(packet);
+  return [this](TAPIPacket& p) { return RunTask(p); };
 }
 
 int THttpRoutes::InterceptRequest(TAPIPacket& packet, const std::string& url, const std::string& body,

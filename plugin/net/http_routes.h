@@ -30,13 +30,22 @@ class THttpRoutes {
   // the same key run one at a time, in the order they were queued.
   using TOrderKey = std::function<std::string(const TAPIPacket& packet)>;
 
+  // Makes the handler that every attempt of one packet runs (a request that
+  // is run again when its first run fails), so what it binds for the packet
+  // lasts through both attempts.
+  using TTaskFactory = std::function<TTaskHandler(const TAPIPacket& packet)>;
+
   void SetTaskHandler(int code, TTaskHandler handler);
+  void SetTaskFactory(int code, TTaskFactory factory);
   void SetRequestHook(TRequestHook hook);
   void SetReplyHook(TReplyHook hook);
   void SetOrderKey(int code, TOrderKey key);
 
   // The result of the handler of the packet's code; 12 (not run) without one.
   int RunTask(TAPIPacket& packet) const;
+  // The handler for the attempts of one packet: the factory's for its code,
+  // else one that runs RunTask.
+  TTaskHandler MakeTask(const TAPIPacket& packet) const;
   // The request hook's result; without a hook, handled stays 0 and 1 is returned.
   int InterceptRequest(TAPIPacket& packet, const std::string& url, const std::string& body, int& handled) const;
   // The reply hook's result; 0 without a hook.
@@ -46,6 +55,7 @@ class THttpRoutes {
 
  private:
   std::map<int, TTaskHandler> tasks_;
+  std::map<int, TTaskFactory> factories_;
   TRequestHook requestHook_;
   TReplyHook replyHook_;
   std::map<int, TOrderKey> orderKeys_;

@@ -256,14 +256,17 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
       packet->status = routes_.RunTask(*packet);
       break;
     case _REQUEST_DELETE_REMOTE:
-      // Run a second time when the first run fails; the answer carries no text.
-      packet->status = routes_.RunTask(*packet);
-      if (packet->status != 0) packet->status = routes_.RunTask(*packet);
+    case _REQUEST_GETHISTORY:
+    case _REQUEST_HTTP_GETSPECIALMSG: {
+      // Run a second time, by the same handler, when the first run fails;
+      // the answer carries no text.
+      const THttpRoutes::TTaskHandler task = routes_.MakeTask(*packet);
+      packet->status = task(*packet);
+      if (packet->status != 0) packet->status = task(*packet);
       packet->result.clear();
       break;
+    }
     case _REQUEST_HTTP_GROUPCOMMAND:
-    case _REQUEST_GETHISTORY:
-    case _REQUEST_HTTP_GETSPECIALMSG:
       packet->status = kTaskNotRun;  // no handler yet: nothing was sent
       break;
     case _REQUEST_VOICECALL:

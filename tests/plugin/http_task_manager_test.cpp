@@ -272,8 +272,9 @@ TEST_F(HttpTasks, RequestsWithoutTheirWorkAnswerNotRun) {
     int code;
     int status;
   } cases[] = {
-      {_REQUEST_READMSG, 0},       {_REQUEST_HTTP_GROUPCOMMAND, 12}, {_REQUEST_HTTP_USERCOMMAND, 12},
-      {_REQUEST_GETHISTORY, 12},   {_REQUEST_HTTP_GETSPECIALMSG, 12},
+      {_REQUEST_READMSG, 0},
+      {_REQUEST_HTTP_GROUPCOMMAND, 12},
+      {_REQUEST_HTTP_USERCOMMAND, 12},
   };
   for (const Case& c : cases) {
     int id = host.CreateDialogID();
@@ -369,6 +370,16 @@ TEST(HttpTaskRouting, TheTableRunsTheHandlerInstalledForEachTask) {
     ran.push_back("user command");
     return 7;
   });
+  // A retried request: one handler made for the packet runs both attempts.
+  routes.SetTaskFactory(_REQUEST_GETHISTORY, [&](const TAPIPacket&) -> THttpRoutes::TTaskHandler {
+    ran.push_back("made");
+    auto attempts = std::make_shared<int>(0);
+    return [&ran, attempts](TAPIPacket& packet) {
+      ran.push_back("attempt " + std::to_string(++*attempts));
+      packet.result = "partial";
+      return *attempts == 1 ? 3 : 0;
+    };
+  });
   routes.SetRequestHook([&](TAPIPacket&, const std::string& url, const std::string&, int& handled) {
     ran.push_back("request");
     if (url.find("/handled.do") == std::string::npos) return 1;
@@ -390,6 +401,7 @@ TEST(HttpTaskRouting, TheTableRunsTheHandlerInstalledForEachTask) {
     std::string text;
   } cases[] = {
       {_REQUEST_HTTP_USERCOMMAND, "", {"user command"}, 7, ""},
+      {_REQUEST_GETHISTORY, "", {"made", "attempt 1", "attempt 2"}, 0, ""},
       {_REQUEST_HTTP_SENDGET, peer.HttpBase() + "/a.do", {"request", "reply"}, 0, "seen a"},
       {_REQUEST_HTTP_SENDPOST, peer.HttpBase() + "/a.do", {"request", "reply"}, 0, "seen a"},
       {_REQUEST_HTTP_SENDPOST, peer.HttpBase() + "/handled.do", {"request"}, 0, ""},

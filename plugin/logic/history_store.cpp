@@ -1,0 +1,409 @@
+// History storage: a history reply becomes rows of vd_message, conversation
+// rows, seen flags, refreshed sender profiles, raised marks and the events
+// that announce them. A reply's checks, inserts, fix-ups and conversation
+// rows run in one transaction under the message insert lock, so a pushed copy
+// of the same message is never stored beside it, and a mark rises only over
+// messages that are committed.
+#include <json/value.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "base/codec.h"
+#include "base/json_util.h"
+#include "base/utils.h"
+#include "core/api_codes.h"
+#include "db/conversation_id.h"
+#include "db/db_manager.h"
+#include "im/push_routes.h"
+#include "im/session_store.h"
+#include "im/voice_call.h"
+#include "logic/contact_cache.h"
+#include "logic/msg_sync_manager.h"
+#include "logic/user_handler.h"
+#include "net/http_task_manager.h"
+
+namespace {
+
+constexpr int kMsgTypeGroupNotify = 6;
+constexpr int kMsgTypeRed = 7;
+constexpr int kMsgTypeShare = 11;
+constexpr int kMsgTypeTransfer = 12;
+constexpr int kMsgTypeFlashExchange = 15;
+constexpr int kMsgTypeFlashNotify = 16;
+constexpr int kMsgTypeVoiceCall = 18;
+
+// The message insert lock and one transaction of the account database for a
+// scope; nested scopes of one thread join the outer transaction.
+class THistoryTransaction {
+ public:
+  explicit THistoryTransaction(BaseDBManager& db) : lock_(MsgInsertLock()), db_(db), begun_(db_.Begin() == 1) {}
+  ~THistoryTransaction() {
+    if (!done_) db_.Commit();
+  }
+  THistoryTransaction(const THistoryTransaction&) = delete;
+  THistoryTransaction& operator=(const THistoryTransaction&) = delete;
+  // True when the transaction began and its commit succeeded (a failed
+  // commit is rolled back).
+  bool Commit() {
+    done_ = true;
+    return (db_.Commit() == 1) && begun_;
+  }
+
+ private:
+  TMutexLock lock_;
+  BaseDBManager& db_;
+  bool begun_;
+  bool done_ = false;
+};
+
+// The conversation rows an inserted row may change, by account: a group
+// message sent to the whole group changes the group's; a one-to-one message
+// (or a group message addressed to one member) those of its two parties.
+// The own account has no conversation row.
+std::vector<std::string> ConversationKeys(const TMsgSyncManager::THistoryRow& row, const std::string& own) {
+  std::vector<std::string> keys;
+  if (IsGroupAccount(row.touser)) {
+    if (row.fromgroup == row.touser) keys.push_back(row.touser);
+  } else {
+    for (const std::string* party : {&row.fromuser, &row.touser})
+      if (!IsGroupAccount(*party) && *party != own) keys.push_back(*party);
+  }
+  return keys;
+}
+
+}  // namespace
+
+bool TMsgSyncManager::OnHistoryResult(TAPIPacket& packet, const std::string& reply, int seen, int& finish) {
+  const Plugin json;
+  const Json::Value root = json.ParseJson(reply);
+  if (!root.isObject() || json.GetJsonInt(root, "code") != 1) return false;
+  // Members are read in place: a page's array is large.
+  const Json::Value* result = root.find("result", "result" + 6);
+  if (!result || !result->isObject()) return false;
+  const int64_t maxid = JsonId(*result, "maxid");
+  const int count = json.GetJsonInt(*result, "count");
+  finish = json.GetJsonInt(*result, "finish");
+  const Json::Value* array = result->find("array", "array" + 5);
+  if (count > 0 && !StoreHistoryMessage(packet, array ? *array : Json::Value::nullSingleton(), seen,
+                                        json.GetJsonString(*result, "readid"), touchedAccounts_)) {
+    return false;  // the mark stays below what was not stored, so it is asked for again
+  }
+  if (maxid > 0 && session_.infoDb) SetLastSyncId(*session_.infoDb, packet.param1, maxid);
+  return true;
+}
+
+bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value& array, int seen,
+                                          const std::string& readid, std::map<std::string, std::string>& touched) {
+  if (!session_.db) return false;
+  if (!array.isArray()) return true;
+  BaseDBManager& db = *session_.db;
+  const std::string& own = session_.account;
+  singleConversation_ = !packet.param1.empty();
+  if (singleConversation_) {
+    ParseSingleReadId(readid);
+  } else {
+    ParseReadIdList(readid);
+  }
+
+  // Shared offers are confirmed with the service first, outside the lock.
+  const Plugin json;
+  std::vector<char> refusedShare(array.size(), 0);
+  for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
+    if (json.GetJsonString(array[i], "msgtype") != MsgTypeTable[kMsgTypeShare]) continue;
+    const std::string content = UnescapeFourByteChars(json.GetJsonString(array[i], "content"));
+    if (IsFlashShareContent(content) && !messages_.FetchFlashShareDetail(json.GetJsonString(array[i], "remark")))
+      refusedShare[i] = 1;
+  }
+
+  std::map<std::string, int> senders;
+  bool stored = false;
+  {
+    // From the first check to the commit no other writer of vd_message can
+    // store a copy of these messages or of their offers.
+    THistoryTransaction transaction(db);
+    std::vector<THistoryRow> rows;
+    rows.reserve(array.size());
+    std::map<std::string, TSqlStatement> transferFixups;
+    std::map<std::string, TSqlStatement> noticeFixups;
+    for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
+      bool skip = false;
+      TMsgRecord r = ParseHistoryMessage(messages_, array[i], skip);
+      r.DeriveConversation(own);
+      bool drop = false;
+      switch (r.msgtype) {
+        case -1:
+          drop = true;
+          break;
+        case kMsgTypeVoiceCall:
+          HVoiceCall::DescribeCallContent(r.content, r.remark);
+          break;
+        case kMsgTypeShare:
+          drop = refusedShare[i] != 0;
+          break;
+        case kMsgTypeTransfer:
+        case kMsgTypeRed:
+          messages_.UpdateRemarkByContent(r.fromuser, r.touser, r.content, r.remark, r.msgtype, r.serialid);
+          drop = messages_.IsDuplicateContent(r.fromuser, r.touser, r.content, r.msgtype);
+          break;
+        case kMsgTypeFlashExchange:
+          messages_.UpdateFlashExchangeMsgid(r.fromuser, r.touser, r.content, r.remark, r.msgid);
+          drop = messages_.IsDuplicateContent(r.fromuser, r.touser, r.content, r.msgtype);
+          break;
+        case kMsgTypeFlashNotify:
+          drop = !CheckFlashNotice(own, r.fromuser, r.remark);
+          break;
+        default:
+          break;
+      }
+      if (drop) continue;
+      if (!singleConversation_ && IsBlackListed(session_.blackList, r.fromuser)) continue;
+      if (r.fromuser == own) {
+        senders[r.touser] = 0;
+      } else {
+        senders[r.fromuser] = r.fromver;
+      }
+      if (skip) continue;
+
+      int64_t position = 0;
+      const bool seenThere = FindReadPosition(r, position) && r.msgid <= position;
+      r.seeflag = seen != 0 || seenThere ? 1 : 0;
+      rows.push_back({InsertHistoryRow(own, session_.deviceType, r.msgid, r.fromuser, r.fromgroup, r.device,
+                                       r.fromver, r.touser, r.msgtype, r.content, r.remark, r.sendtime, r.atflag,
+                                       r.seeflag, r.serialid),
+                      BuildExistsQuery(r.msgid, r.fromuser, r.touser), r.msgid, r.fromuser, r.fromgroup,
+                      r.touser});
+      touched[r.fromuser] = r.sendtime;
+      touched[r.touser] = r.sendtime;
+
+      // Every stored copy of an offer or notice ends with one remark: the
+      // one stored before this reply, else the latest of the reply.
+      if (r.msgtype == kMsgTypeTransfer || r.msgtype == kMsgTypeFlashNotify) {
+        const int64_t conversation = GetConversationId(r.fromuser, r.touser, "", own);
+        const std::string storedRemark = FindStoredRemark(db, conversation, r.content, r.msgtype);
+        const std::string remark = storedRemark.empty() ? r.remark : storedRemark;
+        if (r.msgtype == kMsgTypeTransfer) {
+          transferFixups[r.content] = {
+              "update vd_message set remark=? where accountid=? and content=? and msgtype=? and totype=0",
+              {remark, conversation, r.content, kMsgTypeTransfer}};
+        } else {
+          noticeFixups[r.content] = {"update vd_message set remark=? where accountid=? and content=? and totype=? "
+                                     "and (msgtype=15 or msgtype=16)",
+                                     {remark, conversation, r.content,
+                                      r.touser.find("group") != std::string::npos ? 1 : 0}};
+        }
+      }
+    }
+    std::vector<TSqlStatement> fixups;
+    for (auto* map : {&transferFixups, &noticeFixups})
+      for (auto& entry : *map) fixups.push_back(std::move(entry.second));
+    const bool batchStored = StoreHistoryBatch(rows, fixups);
+    stored = transaction.Commit() && batchStored;
+  }
+  RefreshSenderDetails(session_, packet, senders);
+  return stored;
+}
+
+TMsgRecord TMsgSyncManager::ParseHistoryMessage(TMsgHandler& handler, const Json::Value& message, bool& skip) {
+  const Plugin json;
+  TMsgRecord r;
+  r.msgid = JsonId(message, "id");
+  r.fromuser = json.GetJsonString(message, "fromuser");
+  r.fromgroup = json.GetJsonString(message, "fromgroup");
+  r.fromver = json.GetJsonInt(message, "fromversion");
+  r.device = json.GetJsonInt(message, "fromdev");
+  r.touser = json.GetJsonString(message, "touser");
+  r.msgtype = FindMsgType(json.GetJsonString(message, "msgtype"));
+  r.content = UnescapeFourByteChars(json.GetJsonString(message, "content"));
+  r.remark = json.GetJsonString(message, "remark");
+  r.sendtime = json.GetJsonString(message, "curtime");
+  if (json.HasJsonMember(message, "serialid")) r.serialid = JsonId(message, "serialid");
+  // Only a text message with a remark can mention anyone.
+  r.atflag = r.remark.empty() ? 0 : handler.GetAtFlag(r.msgtype, r.remark);
+  if (r.msgtype == kMsgTypeGroupNotify) {
+    int show = 0;
+    r.content = handler.FormatGroupNotifyText(r.fromgroup, r.touser, r.content, show);
+  } else if (IsRecallType(r.msgtype)) {
+    std::string targetRemark;
+    const int target = handler.ApplyRevoke(Atoi64Text(r.content), r.touser, r.fromuser, targetRemark,
+                                           r.msgtype == kMsgTypeVdRevoke);
+    if (target != 0) {
+      r.content = std::to_string(target);
+    } else {
+      skip = true;
+    }
+  }
+  return r;
+}
+
+TSqlStatement TMsgSyncManager::InsertHistoryRow(const std::string& ownAccount, int ownDevice, int64_t msgid,
+                                                const std::string& fromuser, const std::string& fromgroup,
+                                                int device, int fromver, const std::string& touser, int msgtype,
+                                                const std::string& content, const std::string& remark,
+                                                const std::string& sendtime, int atflag, int seeflag,
+                                                int64_t serialid) {
+  const bool own = fromuser == ownAccount;
+  return {"insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,"
+          "remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,sendtime,serialid) "
+          "select ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?",
+          {msgid, GetConversationId(fromuser, touser, fromgroup, ownAccount), msgtype, fromuser, fromgroup, fromver,
+           device, touser, IsGroupAccount(touser) ? 1 : 0, content, remark, std::string(), std::string(),
+           own ? 1 : 0, 1, own && device == ownDevice ? 1 : 0, seeflag, atflag, sendtime, serialid}};
+}
+
+TSqlStatement TMsgSyncManager::BuildExistsQuery(int64_t msgid, const std::string&, const std::string& touser) {
+  if (IsGroupAccount(touser)) return {"select id from vd_message where msgid=? and touser=?", {msgid, touser}};
+  return {"select id from vd_message where msgid=? and totype=?", {msgid, 0}};
+}
+
+bool TMsgSyncManager::StoreHistoryBatch(const std::vector<THistoryRow>& rows,
+                                        const std::vector<TSqlStatement>& fixups) {
+  if (!session_.db) return false;
+  BaseDBManager& db = *session_.db;
+  THistoryTransaction transaction(db);
+  bool ok = true;
+  // The newest row each conversation got in this batch, with its msgid.
+  std::map<std::string, std::pair<int, int64_t>> newest;
+  for (const THistoryRow& row : rows) {
+    // One statement checks and inserts, so a run of rows reuses one
+    // prepared statement.
+    TSqlStatement guarded{row.insert.sql + " where not exists (" + row.exists.sql + ") returning id",
+                          row.insert.args};
+    guarded.args.insert(guarded.args.end(), row.exists.args.begin(), row.exists.args.end());
+    TQueryResult inserted;
+    if (!db.Exec(guarded, &inserted)) {
+      ok = false;  // reported by the database layer; the other rows go on
+      continue;
+    }
+    if (inserted.RowCount() == 0) continue;  // a copy is stored
+    const int rowId = inserted.GetInt(0, 0);
+    for (const std::string& key : ConversationKeys(row, session_.account)) {
+      auto& entry = newest[key];
+      if (rowId > entry.first) entry = {rowId, row.msgid};
+    }
+  }
+  for (const TSqlStatement& fixup : fixups)
+    if (!db.Exec(fixup)) ok = false;
+  for (const auto& [key, row] : newest) {
+    TMsgRecord record;
+    if (!LoadMessageRecord(db, session_.account, row.first, record)) {
+      ok = false;
+      continue;
+    }
+    record.msgid = row.second;
+    record.maxreadsid = ReadMarkOf(record);
+    messages_.UpsertConversation(record);
+  }
+  return transaction.Commit() && ok;
+}
+
+bool TMsgSyncManager::FindReadPosition(const TMsgRecord& record, int64_t& position) const {
+  if (singleConversation_ || record.totype == 1) {
+    position = readId_;
+    return true;
+  }
+  auto it = readIds_.find(GetConversationId(record.fromuser, record.touser, "", session_.account));
+  if (it == readIds_.end()) return false;
+  position = it->second;
+  return true;
+}
+
+int64_t TMsgSyncManager::ReadMarkOf(const TMsgRecord& record) const {
+  int64_t position = 0;
+  if (!FindReadPosition(record, position) || position <= 0) return -1;
+  TQueryResult rows;
+  const bool ok =
+      record.totype == 1
+          ? session_.db->Exec(TSqlStatement{"select serialid from vd_message where touser=? and totype=1 and msgid>0 "
+                                            "and msgid<=? order by msgid desc LIMIT 1",
+                                            {record.touser, position}},
+                              &rows)
+          : session_.db->Exec(TSqlStatement{"select serialid from vd_message where accountid=? and totype=0 and "
+                                            "msgid>0 and msgid<=? order by msgid desc LIMIT 1",
+                                            {record.accountid, position}},
+                              &rows);
+  return ok && rows.RowCount() > 0 ? rows.GetInt64(0, 0) : -1;
+}
+
+void TMsgSyncManager::AnnounceHistory(const std::map<std::string, std::string>& accounts) {
+  if (!session_.db || !SessionIsCurrent()) return;
+  BaseDBManager& db = *session_.db;
+  for (const auto& entry : accounts) {
+    const std::string& account = entry.first;
+    if (account == session_.account) continue;
+    const int last = db.QueryInt("select msgid from vd_messagenew where account=?", 0, {account});
+    if (last > 0) {
+      std::string text = BuildRowJson(db, last);
+      if (!text.empty()) manager_.RaiseEvent(_EVENT_COME_IMMESSAGE, 1, last, std::move(text));
+    }
+    manager_.RaiseEvent(_EVENT_COME_HISTORYIM, 0, 0, account);
+  }
+}
+
+std::string TMsgSyncManager::BuildRowJson(BaseDBManager& db, int rowId) {
+  TQueryResult rows;
+  if (!db.Exec(TSqlStatement{"select id,accountid,msgid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,"
+                             "content,remark,sendflag,atflag,sendtime,serialid from vd_message where id=?",
+                             {int64_t{rowId}}},
+               &rows) ||
+      rows.RowCount() == 0) {
+    return "";
+  }
+  int c = 0;
+  std::string items = MakeJsonIntField("id", rows.GetInt(0, c++));
+  items += MakeJsonInt64Field("accountid", rows.GetInt64(0, c++));
+  items += MakeJsonInt64Field("msgid", rows.GetInt64(0, c++));
+  items += MakeJsonIntField("msgtype", rows.GetInt(0, c++));
+  items += MakeJsonStringField("fromuser", rows.GetString(0, c++));
+  items += MakeJsonStringField("fromgroup", rows.GetString(0, c++));
+  items += MakeJsonIntField("fromver", rows.GetInt(0, c++));
+  items += MakeJsonIntField("device", rows.GetInt(0, c++));
+  items += MakeJsonStringField("touser", rows.GetString(0, c++));
+  items += MakeJsonIntField("totype", rows.GetInt(0, c++));
+  items += MakeJsonStringField("content", rows.GetString(0, c++));
+  items += MakeJsonStringField("remark", rows.GetString(0, c++));
+  items += MakeJsonIntField("sendflag", rows.GetInt(0, c++));
+  items += MakeJsonIntField("atflag", rows.GetInt(0, c++));
+  items += MakeJsonStringField("sendtime", rows.GetString(0, c++));
+  items += MakeJsonInt64Field("serialid", rows.GetInt64(0, c++));
+  return WrapJsonObject(items);
+}
+
+std::string TMsgSyncManager::SendersToRefresh(const TContactCache* contacts, const std::string& ownAccount,
+                                              const std::map<std::string, int>& senders) {
+  std::string list;
+  for (const auto& [account, version] : senders) {
+    if (account.find("group") != std::string::npos || account == ownAccount) continue;
+    if (contacts) {
+      const auto cached = contacts->GetContact(account);
+      if (cached && cached->version >= version) continue;
+    }
+    list += (list.empty() ? "" : ",") + account;
+  }
+  return list;
+}
+
+int TMsgSyncManager::RefreshSenderDetails(const TMsgSession& session, TAPIPacket& packet,
+                                          const std::map<std::string, int>& senders) {
+  if (!session.contacts) return 1;
+  const std::string list = SendersToRefresh(session.contacts, session.account, senders);
+  // Profiles are stored in the engine's database: not once it is another's.
+  if (list.empty() || !session.store || session.store->GetDBManager().get() != session.db.get()) return 1;
+  TUserHandler(*session.store, *session.contacts).FetchDetailList(packet, list, 0);
+  return 1;
+}
+
+void TMsgSyncManager::ParseSingleReadId(const std::string& readid) {
+  const size_t bar = readid.find('|');
+  if (bar != std::string::npos) readId_ = Atoi64Text(readid.substr(bar + 1));
+}
+
+void TMsgSyncManager::ParseReadIdList(const std::string& readid) {
+  std::vector<std::string> pairs;
+  SplitString(readid, ',', pairs);
+  for (const std::string& pair : pairs) {
+    const size_t bar = pair.find('|');
+    if (bar == std::string::npos) continue;
+    readIds_[Atoi64Text(pair.substr(0, bar))] = Atoi64Text(pair.substr(bar + 1));
+  }
+}

@@ -1,0 +1,318 @@
+#include "history_service.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "peer_json.h"
+
+namespace {
+
+// The value of a query parameter of the request target; "" without one.
+std::string QueryValue(const TPeerRequest& request, const std::string& key) {
+  const size_t mark = request.target.find('?');
+  if (mark == std::string::npos) return "";
+  std::istringstream query(request.target.substr(mark + 1));
+  std::string pair;
+  while (std::getline(query, pair, '&')) {
+    const size_t eq = pair.find('=');
+    if (eq != std::string::npos && pair.substr(0, eq) == key) return pair.substr(eq + 1);
+  }
+  return "";
+}
+
+int64_t ToId(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+std::vector<int64_t> SplitIds(const std::string& text) {
+  std::vector<int64_t> ids;
+  std::istringstream list(text);
+  std::string piece;
+  while (std::getline(list, piece, ',')) ids.push_back(ToId(piece));
+  return ids;
+}
+
+std::string TimeOf(int64_t id) {
+  char text[32];
+  std::snprintf(text, sizeof text, "2026-02-%02d %02d:%02d:%02d", static_cast<int>(1 + id / 86400 % 28),
+                static_cast<int>(id / 3600 % 24), static_cast<int>(id / 60 % 60), static_cast<int>(id % 60));
+  return text;
+}
+
+bool IsGroup(const std::string& account) { return account.find("group.") != std::string::npos; }
+
+// The leading number of an account.
+std::string NumberOf(const std::string& account) {
+  size_t end = 0;
+  while (end < account.size() && account[end] >= '0' && account[end] <= '9') ++end;
+  return account.substr(0, end);
+}
+
+}  // namespace
+
+TPeerHistoryService::TPeerHistoryService(TestPeer& peer, std::string own, std::string token)
+    : peer_(peer), own_(std::move(own)), token_(std::move(token)) {
+  for (const char* path : {kUserIds, kGroupIds, kSpecifiedIds, kUserBodies, kGroupBodies, kUserHistory, kGroupHistory}) {
+    const std::string route = path;
+    peer_.SetHandler(route, [this, route](const TPeerRequest& request) { return Handle(route, request); });
+  }
+}
+
+TPeerHistoryService::~TPeerHistoryService() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ending_ = true;
+  changed_.notify_all();
+}
+
+void TPeerHistoryService::Add(TPeerHistoryMessage message) {
+  if (message.curtime.empty()) message.curtime = TimeOf(message.id);
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int64_t id = message.id;
+  messages_[id] = std::move(message);
+}
+
+void TPeerHistoryService::SetReadPosition(const std::string& conversation, int64_t position) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  readPositions_[conversation] = position;
+}
+
+void TPeerHistoryService::SetUserPageSize(int messages) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  userPageSize_ = messages;
+}
+
+void TPeerHistoryService::FailRequest(const std::string& path, int n, TPeerReply reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  failures_[{path, n}] = std::move(reply);
+}
+
+void TPeerHistoryService::HoldRequest(const std::string& path, int n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  holds_[path] = n;
+  heldArrived_.erase(path);
+  released_.erase(path);
+}
+
+bool TPeerHistoryService::WaitHeld(const std::string& path, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return heldArrived_.count(path) > 0; });
+}
+
+void TPeerHistoryService::ReleaseHeld(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  released_.insert(path);
+  holds_.erase(path);
+  changed_.notify_all();
+}
+
+void TPeerHistoryService::RepeatUserPage(bool repeat) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  repeatUserPage_ = repeat;
+}
+
+int TPeerHistoryService::RequestCount(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = requests_.find(path);
+  return it == requests_.end() ? 0 : it->second;
+}
+
+int TPeerHistoryService::Answered(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = answered_.find(path);
+  return it == answered_.end() ? 0 : it->second;
+}
+
+std::vector<Json::Value> TPeerHistoryService::Bodies(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = bodies_.find(path);
+  return it == bodies_.end() ? std::vector<Json::Value>() : it->second;
+}
+
+std::vector<std::vector<int64_t>> TPeerHistoryService::BodyIdLists(const std::string& path) const {
+  std::vector<std::vector<int64_t>> lists;
+  for (const Json::Value& body : Bodies(path)) lists.push_back(SplitIds(body["msgids"].asString()));
+  return lists;
+}
+
+std::vector<std::string> TPeerHistoryService::Failures() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return checkFailures_;
+}
+
+std::string TPeerHistoryService::EscapeContent(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '%') {
+      out += "%25";
+    } else if (c >= 0xF0) {
+      if (i + 3 >= text.size()) break;  // a sequence cut short is dropped
+      for (size_t k = 0; k < 4; ++k) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02x", static_cast<unsigned char>(text[i + k]));
+        out += hex;
+      }
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+Json::Value TPeerHistoryService::MessageJson(const TPeerHistoryMessage& m) {
+  Json::Value value;
+  value["id"] = static_cast<Json::Int64>(m.id);
+  value["fromuser"] = m.fromuser;
+  value["fromgroup"] = m.fromgroup;
+  value["fromversion"] = m.fromversion;
+  value["fromdev"] = m.fromdev;
+  value["touser"] = m.touser;
+  value["msgtype"] = m.msgtype;
+  value["content"] = EscapeContent(m.content);
+  value["remark"] = m.remark;
+  value["curtime"] = m.curtime.empty() ? TimeOf(m.id) : m.curtime;
+  value["serialid"] = static_cast<Json::Int64>(m.serialid);
+  return value;
+}
+
+std::string TPeerHistoryService::ConversationOf(const TPeerHistoryMessage& m) const {
+  if (IsGroup(m.touser)) return m.touser;
+  if (m.fromuser == own_) return m.touser;
+  if (m.touser == own_) return m.fromuser;
+  return "";  // not the own account's
+}
+
+std::vector<const TPeerHistoryMessage*> TPeerHistoryService::Conversation(const std::string& conversation) const {
+  std::vector<const TPeerHistoryMessage*> out;
+  for (const auto& entry : messages_) {
+    const std::string of = ConversationOf(entry.second);
+    if (of.empty()) continue;
+    if (conversation.empty() ? !IsGroup(of) : of == conversation) out.push_back(&entry.second);
+  }
+  return out;
+}
+
+// Holds and scripted failures first, then the service's own answer.
+TPeerReply TPeerHistoryService::Handle(const std::string& path, const TPeerRequest& request) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const int n = ++requests_[path];
+  if (PeerHeader(request, "VD-IM-TOKEN") != token_) checkFailures_.push_back(path + ": token");
+  if (request.method == "POST") bodies_[path].push_back(ParsePeerJson(request.body));
+  auto hold = holds_.find(path);
+  if (hold != holds_.end() && hold->second == n) {
+    heldArrived_.insert(path);
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return ending_ || released_.count(path) > 0; });
+  }
+  TPeerReply reply;
+  auto failure = failures_.find({path, n});
+  if (failure != failures_.end()) {
+    reply = failure->second;
+  } else {
+    reply = Answer(path, request);
+    if (reply.body.size() >= kClientBuffer) checkFailures_.push_back(path + ": reply over the client's buffer");
+  }
+  ++answered_[path];
+  return reply;
+}
+
+TPeerReply TPeerHistoryService::Answer(const std::string& path, const TPeerRequest& request) {
+  if (path == kUserIds || path == kGroupIds) {
+    const std::string conversation = QueryValue(request, "touser");
+    const int64_t lastid = ToId(QueryValue(request, "lastid"));
+    const size_t pagesize = static_cast<size_t>(std::max<int64_t>(0, ToId(QueryValue(request, "pagesize"))));
+    std::vector<const TPeerHistoryMessage*> below;
+    for (const TPeerHistoryMessage* m : Conversation(conversation))
+      if (lastid == -1 || m->id < lastid) below.push_back(m);
+    if (below.size() > pagesize) below.erase(below.begin(), below.end() - static_cast<std::ptrdiff_t>(pagesize));
+    return IdReply(below, conversation);
+  }
+  if (path == kSpecifiedIds) {
+    const Json::Value body = ParsePeerJson(request.body);
+    const std::string sender = body["useraccount"].asString();
+    const int64_t lastid = body["lastid"].asInt64();
+    const size_t pagesize = static_cast<size_t>(std::max<Json::Int64>(0, body["pagesize"].asInt64()));
+    std::vector<const TPeerHistoryMessage*> after;
+    for (const TPeerHistoryMessage* m : Conversation(body["groupaccount"].asString()))
+      if (m->id > lastid && (sender.empty() || m->fromuser == sender) && after.size() < pagesize) after.push_back(m);
+    return IdReply(after, body["groupaccount"].asString());
+  }
+  if (path == kUserBodies || path == kGroupBodies) {
+    const Json::Value body = ParsePeerJson(request.body);
+    const std::vector<int64_t> ids = SplitIds(body["msgids"].asString());
+    std::vector<const TPeerHistoryMessage*> page;
+    for (const TPeerHistoryMessage* m : Conversation(body["touser"].asString()))
+      if (std::find(ids.begin(), ids.end(), m->id) != ids.end()) page.push_back(m);
+    return HistoryReply(page, 1);
+  }
+  if (path == kGroupHistory) {
+    std::vector<const TPeerHistoryMessage*> page = Conversation(QueryValue(request, "touser"));
+    const size_t pagesize = static_cast<size_t>(std::max<int64_t>(0, ToId(QueryValue(request, "pagesize"))));
+    if (page.size() > pagesize) page.erase(page.begin(), page.end() - static_cast<std::ptrdiff_t>(pagesize));
+    return HistoryReply(page, 1);
+  }
+  // The one-to-one download: -1 the newest page, else the page after lastid.
+  const int64_t lastid = ToId(QueryValue(request, "lastid"));
+  std::vector<const TPeerHistoryMessage*> all = Conversation("");
+  std::vector<const TPeerHistoryMessage*> page;
+  int finish = 1;
+  if (repeatUserPage_ && !firstUserPage_.empty()) {
+    for (int64_t id : firstUserPage_) page.push_back(&messages_.at(id));
+    return HistoryReply(page, 0);
+  }
+  const size_t size = static_cast<size_t>(std::max(userPageSize_, 0));
+  if (lastid == -1) {
+    page.assign(all.size() > size ? all.end() - static_cast<std::ptrdiff_t>(size) : all.begin(), all.end());
+  } else {
+    for (const TPeerHistoryMessage* m : all) {
+      if (m->id <= lastid) continue;
+      if (page.size() == size) {
+        finish = 0;
+        break;
+      }
+      page.push_back(m);
+    }
+  }
+  if (firstUserPage_.empty())
+    for (const TPeerHistoryMessage* m : page) firstUserPage_.push_back(m->id);
+  return HistoryReply(page, repeatUserPage_ ? 0 : finish);
+}
+
+TPeerReply TPeerHistoryService::IdReply(const std::vector<const TPeerHistoryMessage*>& page,
+                                        const std::string& conversation) {
+  std::string ids;
+  for (const TPeerHistoryMessage* m : page) ids += (ids.empty() ? "" : ",") + std::to_string(m->id);
+  Json::Value value;
+  value["code"] = 1;
+  value["msg"] = "OK";
+  auto position = readPositions_.find(conversation);
+  value["result"]["maxreaded"] = static_cast<Json::Int64>(position == readPositions_.end() ? 0 : position->second);
+  value["result"]["msgids"] = ids;
+  return PeerJsonReply(value);
+}
+
+TPeerReply TPeerHistoryService::HistoryReply(const std::vector<const TPeerHistoryMessage*>& page, int finish) {
+  Json::Value value;
+  value["code"] = 1;
+  value["msg"] = "OK";
+  Json::Value& result = value["result"];
+  Json::Value array(Json::arrayValue);
+  int64_t maxid = 0;
+  std::string readid;
+  std::set<std::string> listed;
+  for (const TPeerHistoryMessage* m : page) {
+    array.append(MessageJson(*m));
+    maxid = std::max(maxid, m->id);
+    const std::string conversation = ConversationOf(*m);
+    auto position = readPositions_.find(conversation);
+    if (position != readPositions_.end() && listed.insert(conversation).second)
+      readid += (readid.empty() ? "" : ",") + NumberOf(conversation) + "|" + std::to_string(position->second);
+  }
+  result["maxid"] = static_cast<Json::Int64>(maxid);
+  result["count"] = static_cast<int>(page.size());
+  result["finish"] = finish;
+  result["readid"] = readid;
+  result["array"] = array;
+  return PeerJsonReply(value);
+}

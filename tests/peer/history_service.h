@@ -1,0 +1,126 @@
+// The history side of the test peer's IM server: pages of message ids, the
+// bodies of named ids, and the login downloads of the one-to-one
+// conversations and of groups, over a store of messages that tests seed for
+// one own account, with that account's read positions. It checks the token
+// header of every request and can be told to fail or hold the n-th request
+// of a path, or to give the one-to-one download's first page again and again.
+//
+// Where the real service is silent the peer chooses: a history reply's
+// "maxid" is the page's highest id (0 when empty), "finish" is 1 on the last
+// page, and "readid" lists "<conversation number>|<position>" for every
+// conversation of the page that has a read position. Replies stay under the
+// client's 204,800-byte reply buffer (a larger one is recorded as a failure).
+#pragma once
+
+#include <json/json.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "test_peer.h"
+
+// One message the service keeps.
+struct TPeerHistoryMessage {
+  int64_t id = 0;
+  std::string fromuser;
+  std::string fromgroup;  // the group account of a group message
+  std::string touser;     // a user, or the group account
+  std::string msgtype = "msg";
+  std::string content;  // as the sender wrote it; sent with four-byte characters and "%" escaped
+  std::string remark;
+  std::string curtime;  // "" : a time that rises with the id
+  int fromversion = 1;
+  int fromdev = 1;
+  int64_t serialid = 0;
+};
+
+class TPeerHistoryService {
+ public:
+  static constexpr const char* kUserIds = "/im/message/user/gethistoryid.do";
+  static constexpr const char* kGroupIds = "/im/message/group/gethistoryid.do";
+  static constexpr const char* kSpecifiedIds = "/im/message/user/getspecifiedhistory.do";
+  static constexpr const char* kUserBodies = "/im/message/user/getmidhistory.do";
+  static constexpr const char* kGroupBodies = "/im/message/group/getmidhistory.do";
+  static constexpr const char* kUserHistory = "/im/message/user/gethistory.do";
+  static constexpr const char* kGroupHistory = "/im/message/group/gethistory.do";
+  static constexpr size_t kClientBuffer = 204800;
+
+  // Registers the paths on the peer (which must have started). Requests
+  // must carry "VD-IM-TOKEN: " + token; `own` is the account asking.
+  TPeerHistoryService(TestPeer& peer, std::string own, std::string token);
+  ~TPeerHistoryService();
+  TPeerHistoryService(const TPeerHistoryService&) = delete;
+  TPeerHistoryService& operator=(const TPeerHistoryService&) = delete;
+
+  // Seeds a message (replacing one with the same id).
+  void Add(TPeerHistoryMessage message);
+  // The own account's read position (a message id) in a conversation: the
+  // peer account of a one-to-one conversation, or a group account.
+  void SetReadPosition(const std::string& conversation, int64_t position);
+  // Messages per page of the one-to-one download (100 unless set).
+  void SetUserPageSize(int messages);
+  // The n-th request of the path (counted from 1 since the service was
+  // made) is answered with this reply instead.
+  void FailRequest(const std::string& path, int n, TPeerReply reply);
+  // The n-th request of the path waits until ReleaseHeld (or the service
+  // ends), then is answered as usual.
+  void HoldRequest(const std::string& path, int n);
+  // True once the held request of the path has arrived, within timeout.
+  bool WaitHeld(const std::string& path, std::chrono::milliseconds timeout);
+  void ReleaseHeld(const std::string& path);
+  // Every one-to-one download page is the first page it gave, with finish 0.
+  void RepeatUserPage(bool repeat);
+
+  // Requests of a path received so far, and replies the service has built.
+  int RequestCount(const std::string& path) const;
+  int Answered(const std::string& path) const;
+  // The JSON bodies of the POSTs of a path, in the order they arrived.
+  std::vector<Json::Value> Bodies(const std::string& path) const;
+  // The id lists ("msgids") of the body requests of a path, split.
+  std::vector<std::vector<int64_t>> BodyIdLists(const std::string& path) const;
+  // Checks that failed (token, reply size), in order.
+  std::vector<std::string> Failures() const;
+
+  // The service's own texts, for tests that need them: the history message
+  // JSON of a seeded message as the service sends it.
+  static Json::Value MessageJson(const TPeerHistoryMessage& message);
+  // Four-byte UTF-8 sequences as "%XX%XX%XX%XX" (lowercase) and "%" as "%25".
+  static std::string EscapeContent(const std::string& text);
+
+ private:
+  TPeerReply Handle(const std::string& path, const TPeerRequest& request);
+  TPeerReply Answer(const std::string& path, const TPeerRequest& request);
+  // A history reply of the messages (ascending) with the given finish flag.
+  TPeerReply HistoryReply(const std::vector<const TPeerHistoryMessage*>& page, int finish);
+  TPeerReply IdReply(const std::vector<const TPeerHistoryMessage*>& page, const std::string& conversation);
+  // The messages of the own account's conversation (ascending by id): a
+  // group account, a peer account, or "" for every one-to-one conversation.
+  std::vector<const TPeerHistoryMessage*> Conversation(const std::string& conversation) const;
+  std::string ConversationOf(const TPeerHistoryMessage& message) const;
+
+  TestPeer& peer_;
+  const std::string own_;
+  const std::string token_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<int64_t, TPeerHistoryMessage> messages_;
+  std::map<std::string, int64_t> readPositions_;
+  int userPageSize_ = 100;
+  bool repeatUserPage_ = false;
+  std::vector<int64_t> firstUserPage_;  // ids of the first one-to-one page given
+  std::map<std::string, int> requests_;
+  std::map<std::string, int> answered_;
+  std::map<std::pair<std::string, int>, TPeerReply> failures_;
+  std::map<std::string, int> holds_;     // path -> request number to hold
+  std::set<std::string> heldArrived_;
+  std::set<std::string> released_;
+  bool ending_ = false;
+  std::map<std::string, std::vector<Json::Value>> bodies_;
+  std::vector<std::string> checkFailures_;
+};
