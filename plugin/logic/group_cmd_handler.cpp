@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kMsgTypeGroupNotify = 6;
 constexpr int kMaxCountedMembers = 1000;
 
 bool IsOneOf(const std::string& text, std::initializer_list<const char*> names) {

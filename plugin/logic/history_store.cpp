@@ -25,14 +25,6 @@
 
 namespace {
 
-constexpr int kMsgTypeGroupNotify = 6;
-constexpr int kMsgTypeRed = 7;
-constexpr int kMsgTypeShare = 11;
-constexpr int kMsgTypeTransfer = 12;
-constexpr int kMsgTypeFlashExchange = 15;
-constexpr int kMsgTypeFlashNotify = 16;
-constexpr int kMsgTypeVoiceCall = 18;
-
 // The message insert lock and one transaction of the account database for a
 // scope; nested scopes of one thread join the outer transaction.
 class THistoryTransaction {

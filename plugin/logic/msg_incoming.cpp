@@ -27,15 +27,6 @@
 
 namespace {
 
-constexpr int kMsgTypeNotify = 1;
-constexpr int kMsgTypePic = 2;
-constexpr int kMsgTypeGroupNotify = 6;
-constexpr int kMsgTypeShare = 11;
-constexpr int kMsgTypeTransfer = 12;
-constexpr int kMsgTypeFlashExchange = 15;
-constexpr int kMsgTypeFlashNotify = 16;
-constexpr int kMsgTypeVoiceCall = 18;
-
 // The remark of a message whose media the service withdrew: a fixed picture.
 constexpr char kPlaceholderPictureRemark[] =
     "{\"width\":326,\"height\":326,\"filename\": \"154271543751841.jpeg\",\"filesize\": 15192}";

@@ -21,10 +21,6 @@ namespace {
 
 constexpr int kSendNotRun = 11;     // no row, or an upload failed
 constexpr int kReplyNotJson = 13;
-constexpr int kMsgTypeNotify = 1;
-constexpr int kMsgTypeTransfer = 12;
-constexpr int kMsgTypeFlashExchange = 15;
-constexpr int kMsgTypeVoiceCall = 18;
 constexpr int kRefusedNotFriend = -14;
 
 // The reply a send completed without the service carries instead of one.

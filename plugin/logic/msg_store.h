@@ -17,10 +17,20 @@ class BaseDBManager;
 inline constexpr int kMsgTypeCount = 19;
 extern const char* const MsgTypeTable[kMsgTypeCount + 1];
 
-// The two recall types ("revoke", "vdrevoke"): a stored recall message's
-// content is the row id of the message it recalls.
+// Type indexes the handlers treat apart. The two recall types ("revoke",
+// "vdrevoke"): a stored recall message's content is the row id of the
+// message it recalls.
+inline constexpr int kMsgTypeNotify = 1;
+inline constexpr int kMsgTypePic = 2;
+inline constexpr int kMsgTypeGroupNotify = 6;
+inline constexpr int kMsgTypeRed = 7;
 inline constexpr int kMsgTypeRevoke = 9;
+inline constexpr int kMsgTypeShare = 11;
+inline constexpr int kMsgTypeTransfer = 12;
 inline constexpr int kMsgTypeVdRevoke = 14;
+inline constexpr int kMsgTypeFlashExchange = 15;
+inline constexpr int kMsgTypeFlashNotify = 16;
+inline constexpr int kMsgTypeVoiceCall = 18;
 inline bool IsRecallType(int msgtype) { return msgtype == kMsgTypeRevoke || msgtype == kMsgTypeVdRevoke; }
 
 // The index of a wire name among the first kMsgTypeCount entries (exact,
