@@ -7,6 +7,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <memory>
 
 #include "core/h_config.h"
 #include "core/h_translator.h"
@@ -20,11 +21,18 @@ namespace {
 
 TEST(SplashPage, ShowsTheVersionAndTheServer) {
   HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
-  QQmlApplicationEngine engine;
-  publishContextProperties(engine.rootContext(), QCoreApplication::instance());
-  registerQmlTypes(engine);
-  ASSERT_TRUE(loadSplashPage(engine));
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  // Ended as the program ends it: engine, then the singletons.
+  std::shared_ptr<ImCreateClassManager> noFactory;
+  auto engine = std::make_unique<QQmlApplicationEngine>();
+  struct TEnd {
+    std::shared_ptr<ImCreateClassManager>& factory;
+    std::unique_ptr<QQmlApplicationEngine>& engine;
+    ~TEnd() { releaseProgram(factory, engine); }
+  } end{noFactory, engine};
+  publishContextProperties(engine->rootContext(), QCoreApplication::instance());
+  registerQmlTypes(*engine);
+  ASSERT_TRUE(loadSplashPage(*engine));
+  auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(RunEventsUntil([&] { return window->isExposed(); }));
 
