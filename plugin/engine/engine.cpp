@@ -21,6 +21,7 @@
 #include "im/voice_call.h"
 #include "logic/contact_cache.h"
 #include "logic/group_cache.h"
+#include "logic/group_cmd_handler.h"
 #include "logic/msg_handler.h"
 #include "logic/msg_sync_manager.h"
 #include "logic/sync_manager.h"
@@ -123,6 +124,12 @@ void TAPIEngine::InstallHttpRoutes() {
   };
   routes.SetOrderKey(_REQUEST_HTTP_SENDMSGIM, conversationOfSend);
   routes.SetOrderKey(_REQUEST_HTTP_SENDMSGFILE, conversationOfSend);
+
+  // Group commands (200301), each run by a handler of its own over the
+  // session as it is when the command runs.
+  routes.SetTaskHandler(_REQUEST_HTTP_GROUPCOMMAND, [this](TAPIPacket& packet) {
+    return TGroupCmdHandler(*httpTaskManager_, *groupCache_, MessageSession()).RunGroupCommand(packet);
+  });
 
   // Voice-call signalling (200501).
   routes.SetTaskHandler(_REQUEST_VOICECALL, [this](TAPIPacket& packet) {

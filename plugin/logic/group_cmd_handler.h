@@ -10,10 +10,12 @@
 
 #include "logic/msg_handler.h"
 
+class TAPIPacket;
 class TGroupCache;
 struct TGroupInfo;
 class THttpTaskManager;
 class TIMPacket;
+class TServiceReply;
 namespace Json {
 class Value;
 }
@@ -37,6 +39,22 @@ class TGroupCmdHandler {
   // session is the signed-in session of the moment (its database, own account
   // and the engine as store); groups is the engine's group cache.
   TGroupCmdHandler(THttpTaskManager& manager, TGroupCache& groups, TMsgSession session);
+
+  // Request 200301: 1 at once (packet untouched) for any other code, else
+  // ProcessGroupCommand's status.
+  int RunGroupCommand(TAPIPacket& packet);
+  // Runs the group command of packet.param1 (a JSON object whose "cmd" names
+  // it): one POST to the group's "/group/info/process.do" ("create" asks the
+  // login server for the group account first; "getjoint" posts one page
+  // after another), or a reply of the handler's own for "msgstatus". A
+  // successful reply is applied to the local store. The packet's result
+  // text becomes the server's reply or the handler's own. Returns 0 when a
+  // JSON reply came (whatever its code), a local reply was written or the
+  // create step was refused (empty text); 12 when the logo upload failed;
+  // 13 when a reply is not JSON or the create step gave no group; 15 for a
+  // "getjoint" without "userid" or with a page that is not a JSON reply with
+  // "result"; otherwise the failed POST's status.
+  int ProcessGroupCommand(TAPIPacket& packet);
 
   // Writes the member row: updates the set fields of an existing row (role 0
   // deletes it), or inserts a new one (role unset: 3, msgtime 0). Check and
@@ -95,6 +113,34 @@ class TGroupCmdHandler {
   int OnGroupNotify(const TIMPacket& packet, std::string& out);
 
  private:
+  // What the login server's create step returned.
+  struct TCreatedGroup {
+    std::string groupid;
+    std::string groupaccount;
+    std::string groupserver;
+  };
+  // The create step: asks the login server for a new group account. -1 when
+  // it gave one (in created); otherwise the command's status (0 refused).
+  int RunCreateStep(TCreatedGroup& created);
+  // "getjoint": the groups shared with "userid", page by page from fromid 0.
+  int RunGetJoint(TAPIPacket& packet, const std::string& url, const Json::Value& command);
+  // The read positions of "msgack" stored before it is sent; false when the
+  // command carries no object "msgids" (nothing is sent then).
+  bool StoreOwnReadPositions(const Json::Value& command);
+  // "msgstatus" from the member rows: true when the answer is the local
+  // reply written into packet (the command is not sent).
+  bool AnswerMsgStatus(TAPIPacket& packet, const Json::Value& command);
+  // A successful reply ("code" 1, result "cmd" "OK") applied by command.
+  void ApplyCommandReply(TAPIPacket& packet, const std::string& cmd, const Json::Value& command,
+                         const TServiceReply& reply, const TCreatedGroup& created);
+  void OnJoinReply(const TServiceReply& reply, const Json::Value& command);
+  void OnMultiJoinReply(const std::string& text);
+  void OnGetInfoReply(const std::string& groupId, const TServiceReply& reply, const std::string& text);
+  void OnGetVersionReply(const std::string& text);
+  void OnMsgStatusReply(TAPIPacket& packet, const Json::Value& command, const TServiceReply& reply);
+  void OnSetReply(TAPIPacket& packet, const Json::Value& command, const TServiceReply& reply);
+  void OnCreateReply(const Json::Value& command, const TServiceReply& reply, const TCreatedGroup& created);
+
   // The create steps of a "create" notice by the own account.
   void OnOwnCreate(const std::string& groupId, const Json::Value& content);
   // The group record and event text of a "set" notice.

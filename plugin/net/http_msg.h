@@ -70,3 +70,6 @@ bool IsHttpsUrl(const std::string& url);
 // 'A'-'F' as hex digits, any other character by its distance from '0'); a
 // "%" with fewer than two characters after it stays; "+" is kept.
 std::string UrlDecode(const std::string& text);
+// Percent-encoding that UrlDecode reverses exactly: A-Z a-z 0-9 "-_.~" are
+// kept, every other byte (a blank included) becomes "%XX" in upper-case hex.
+std::string UrlEncode(const std::string& text);

@@ -41,9 +41,6 @@ std::string PortSuffix(int port) {
 
 int64_t ElapsedMs(int64_t since) { return GetClock().NowMs() - since; }
 
-// The status of a request whose work did not run, as user commands answer.
-constexpr int kTaskNotRun = 12;
-
 // The synchronous calls under way in the process, each by its client. They
 // run on threads the engine does not own and use the engine, so the engine's
 // manager ends them and waits for them before the engine goes.
@@ -267,7 +264,7 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
       break;
     }
     case _REQUEST_HTTP_GROUPCOMMAND:
-      packet->status = kTaskNotRun;  // no handler yet: nothing was sent
+      packet->status = routes_.RunTask(*packet);
       break;
     case _REQUEST_VOICECALL:
       packet->status = routes_.RunTask(*packet);

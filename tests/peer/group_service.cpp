@@ -22,10 +22,52 @@ std::string PeerPercentEncode(const std::string& text) {
   return out;
 }
 
+std::string PeerPercentDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 TPeerGroupService::TPeerGroupService(TestPeer& peer) {
   peer.SetHandler("/group/info/process.do", [this](const TPeerRequest& request) { return Dispatch(request); });
   commands_["getinfo"] = [this](const Json::Value& body) { return GetInfo(body); };
   commands_["getupdate"] = [this](const Json::Value& body) { return GetUpdate(body); };
+  AddModelCommands();
+}
+
+void TPeerGroupService::ClearInfoReplies() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  infoReplies_.clear();
+}
+
+void TPeerGroupService::SetCommandFault(const std::string& cmd, TPeerCommandFault fault) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  commandFaults_[cmd] = fault;
+}
+
+void TPeerGroupService::ClearCommandFaults() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  commandFaults_.clear();
+}
+
+void TPeerGroupService::SetBeforeCreateReply(std::function<void(const std::string&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  beforeCreateReply_ = std::move(hook);
+}
+
+std::optional<TPeerGroup> TPeerGroupService::Group(const std::string& groupId) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = groups_.find(groupId);
+  if (it == groups_.end()) return std::nullopt;
+  return it->second;
 }
 
 void TPeerGroupService::SetCommand(const std::string& cmd, Command command) {
@@ -85,6 +127,25 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string transid = body.isObject() ? body["transid"].asString() : std::string();
     if (!TPeerLoginService::ValidTransId(transid)) failures_.push_back(cmd + ": bad transid " + transid);
+    auto fault = commandFaults_.find(cmd);
+    if (fault != commandFaults_.end()) {
+      TPeerReply reply;
+      switch (fault->second) {
+        case TPeerCommandFault::kCode0:
+          return PeerCodeReply(0, "refused");
+        case TPeerCommandFault::kNotOk: {
+          Json::Value result;
+          result["cmd"] = "ERR_DENIED";
+          return PeerResultReply(result);
+        }
+        case TPeerCommandFault::kNotJson:
+          reply.body = "<html>busy</html>";
+          return reply;
+        case TPeerCommandFault::kHttp500:
+          reply.status = 500;
+          return reply;
+      }
+    }
     auto it = commands_.find(cmd);
     if (it != commands_.end()) command = it->second;
   }
@@ -97,10 +158,7 @@ int TPeerGroupService::RoleOf(const TPeerGroup& group, const std::string& accoun
   return it == group.members.end() ? -1 : it->second;
 }
 
-namespace {
-
-// The members "getinfo" and a whole "getupdate" element share.
-Json::Value GroupFields(const TPeerGroup& g) {
+Json::Value PeerGroupFields(const TPeerGroup& g) {
   Json::Value e;
   e["groupname"] = g.name;
   e["fullspell"] = g.fullspell;
@@ -125,7 +183,6 @@ Json::Value GroupFields(const TPeerGroup& g) {
   return e;
 }
 
-}  // namespace
 
 TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -145,9 +202,11 @@ TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
   Json::Value value;
   value["code"] = 1;
   value["msg"] = "OK";
-  Json::Value& r = value["result"] = GroupFields(g);
+  Json::Value& r = value["result"] = PeerGroupFields(g);
+  r["cmd"] = "OK";
   r["topmsg"] = g.topmsg;
-  r["role"] = RoleOf(g, body["account"].asString());
+  // A command's "getinfo" names no account: it is the signed-in one's.
+  r["role"] = RoleOf(g, body.isMember("account") ? body["account"].asString() : account_);
   r["path"] = g.parentid.empty() ? "/" + g.groupId : "/" + g.parentid + "/" + g.groupId;
   // Lists of objects with the account as "id".
   r["owner"] = Json::Value(Json::arrayValue);
@@ -162,7 +221,7 @@ TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
 }
 
 Json::Value TPeerGroupService::UpdateElement(const TPeerGroup& g, int role) const {
-  Json::Value e = GroupFields(g);
+  Json::Value e = PeerGroupFields(g);
   e["groupid"] = g.groupId;
   e["role"] = role;
   e["status"] = g.gone ? 1 : 0;
@@ -180,7 +239,34 @@ Json::Value TPeerGroupService::UpdateElement(const TPeerGroup& g, int role) cons
   return e;
 }
 
+std::optional<TPeerReply> TPeerGroupService::PageFaultReply(int page) const {
+  auto fault = pageFaults_.find(page);
+  if (fault == pageFaults_.end()) return std::nullopt;
+  TPeerReply reply;
+  switch (fault->second) {
+    case TPeerPageFault::kHttp500:
+      reply.status = 500;
+      return reply;
+    case TPeerPageFault::kNotJson:
+      reply.body = "<html>busy</html>";
+      return reply;
+    case TPeerPageFault::kCode0:
+      return PeerCodeReply(0, "busy");
+    case TPeerPageFault::kNoGroup: {
+      Json::Value value;
+      value["code"] = 1;
+      value["result"]["endtable"] = 1;
+      value["result"]["endid"] = 0;
+      return PeerJsonReply(value);
+    }
+    case TPeerPageFault::kRepeatEndid:
+      break;
+  }
+  return std::nullopt;
+}
+
 TPeerReply TPeerGroupService::GetUpdate(const Json::Value& body) {
+  if (body.isMember("userid")) return JointPage(body);
   std::lock_guard<std::mutex> lock(mutex_);
   const Json::Value& listed = body["group"];
   if (!listed.isArray()) return PeerCodeReply(0, "no group list");
@@ -195,32 +281,8 @@ TPeerReply TPeerGroupService::GetUpdate(const Json::Value& body) {
   }
   const int from = body["fromid"].asInt();
   const int page = from / pageSize_ + 1;
+  if (std::optional<TPeerReply> failed = PageFaultReply(page)) return *failed;
   auto fault = pageFaults_.find(page);
-  if (fault != pageFaults_.end()) {
-    switch (fault->second) {
-      case TPeerPageFault::kHttp500: {
-        TPeerReply reply;
-        reply.status = 500;
-        return reply;
-      }
-      case TPeerPageFault::kNotJson: {
-        TPeerReply reply;
-        reply.body = "<html>busy</html>";
-        return reply;
-      }
-      case TPeerPageFault::kCode0:
-        return PeerCodeReply(0, "busy");
-      case TPeerPageFault::kNoGroup: {
-        Json::Value value;
-        value["code"] = 1;
-        value["result"]["endtable"] = 1;
-        value["result"]["endid"] = 0;
-        return PeerJsonReply(value);
-      }
-      case TPeerPageFault::kRepeatEndid:
-        break;
-    }
-  }
   Json::Value value;
   value["code"] = 1;
   value["msg"] = "OK";

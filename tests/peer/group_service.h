@@ -1,14 +1,18 @@
 // The group server of the test peer: "/group/info/process.do" hands every
-// request to the command its body's "cmd" names. "getinfo" and "getupdate"
-// answer from a model of groups and their members that the test seeds; other
-// commands are added with SetCommand. Every request's "transid" is checked.
+// request to the command its body's "cmd" names. The commands answer from a
+// model of groups and their members that the test seeds and that they
+// change; each answer is code 1 with a result whose "cmd" is "OK". A command
+// can be scripted to fail (SetCommandFault) or replaced (SetCommand). Every
+// request's "transid" is checked.
 #pragma once
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,8 @@ struct TPeerGroup {
   // another role is still sent the group with that role; one not listed has
   // left it and does not get it.
   std::map<std::string, int> members;
+  // account -> the highest message id it has read ("msgstatus").
+  std::map<std::string, int64_t> readTo;
 };
 
 // What a scripted "getupdate" page does instead of its answer.
@@ -57,8 +63,21 @@ enum class TPeerPageFault {
   kRepeatEndid  // the page answers as usual, but "endid" is the page's own start again
 };
 
+// How a scripted command fails instead of answering.
+enum class TPeerCommandFault {
+  kCode0,    // {"code": 0, "msg": ...}
+  kNotOk,    // code 1, but the result's "cmd" is "ERR_DENIED"
+  kNotJson,  // a body that is not JSON
+  kHttp500   // status 500, empty body
+};
+
 // The percent-encoding of every byte but A-Z a-z 0-9 - _ . ~ (uppercase hex).
 std::string PeerPercentEncode(const std::string& text);
+// The members "getinfo", "getupdate" and the join replies share: name,
+// spellings, logo, texts, version, type, member count, parent, ban switches.
+Json::Value PeerGroupFields(const TPeerGroup& group);
+// "%XX" back to its byte; anything else as it is.
+std::string PeerPercentDecode(const std::string& text);
 
 class TPeerGroupService {
  public:
@@ -86,6 +105,15 @@ class TPeerGroupService {
   // "getinfo" of the group answers this code and "result" object text
   // instead of the model's answer; an empty result sends the code alone.
   void SetInfoReply(const std::string& groupId, int code, const std::string& resultJson);
+  void ClearInfoReplies();
+  // Every request of the command fails this way until ClearCommandFaults.
+  void SetCommandFault(const std::string& cmd, TPeerCommandFault fault);
+  void ClearCommandFaults();
+  // Runs with the new group's account after "create" has added the group to
+  // the model and before its answer goes out.
+  void SetBeforeCreateReply(std::function<void(const std::string& groupAccount)> hook);
+  // A copy of the model's group; none when there is no such group.
+  std::optional<TPeerGroup> Group(const std::string& groupId) const;
 
   // Checks that failed (a bad transaction id), in order.
   std::vector<std::string> Failures() const;
@@ -94,6 +122,11 @@ class TPeerGroupService {
   TPeerReply Dispatch(const TPeerRequest& request);
   TPeerReply GetInfo(const Json::Value& body);
   TPeerReply GetUpdate(const Json::Value& body);
+  // The pages of the groups "userid" belongs to ("getupdate" with "userid").
+  TPeerReply JointPage(const Json::Value& body);
+  // The scripted failure of "getupdate" page n, if any (under the lock).
+  std::optional<TPeerReply> PageFaultReply(int page) const;
+  void AddModelCommands();
   // The account's role in the group; -1 when it is no member.
   static int RoleOf(const TPeerGroup& group, const std::string& account);
   // The whole element of one group in a "getupdate" page.
@@ -107,4 +140,6 @@ class TPeerGroupService {
   std::map<int, TPeerPageFault> pageFaults_;
   std::map<std::string, std::pair<int, std::string>> infoReplies_;
   std::vector<std::string> failures_;
+  std::map<std::string, TPeerCommandFault> commandFaults_;
+  std::function<void(const std::string&)> beforeCreateReply_;
 };

@@ -97,6 +97,7 @@ TPeerLoginService::TPeerLoginService(TestPeer& peer) : peer_(peer) {
     const std::string route = path;
     peer_.SetHandler(route, [this, route](const TPeerRequest& request) { return Handle(route, request); });
   }
+  peer_.SetHandler(kCreateGroupPath, [this](const TPeerRequest& request) { return CreateGroup(request); });
   // The voice-call service takes every command (the peer records the bodies).
   peer_.SetReply("/call/request.do", PeerCodeReply(1, "OK"));
 }
@@ -135,13 +136,7 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
   std::lock_guard<std::mutex> lock(mutex_);
   const bool qrPoll = path == "/navigation/qrcode/getuserinfo.do";
   if (qrPoll) ++qrPolls_;
-  auto scripted = scripted_.find(path);
-  if (scripted != scripted_.end()) {
-    TPeerReply reply;
-    reply.body = std::move(scripted->second);
-    scripted_.erase(scripted);
-    return reply;
-  }
+  if (std::optional<TPeerReply> scripted = TakeScript(path)) return *scripted;
   if (qrPoll) return QRPoll();
   const Json::Value body = ParsePeerJson(request.body);
   const std::string transid = body["transid"].asString();
@@ -184,6 +179,30 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
     }
   }
   return PeerCodeReply(0, "unknown account");
+}
+
+std::optional<TPeerReply> TPeerLoginService::TakeScript(const std::string& path) {
+  auto scripted = scripted_.find(path);
+  if (scripted == scripted_.end()) return std::nullopt;
+  TPeerReply reply;
+  reply.body = std::move(scripted->second);
+  scripted_.erase(scripted);
+  return reply;
+}
+
+TPeerReply TPeerLoginService::CreateGroup(const TPeerRequest& request) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Json::Value body = ParsePeerJson(request.body);
+  if (!ValidTransId(body["transid"].asString())) Fail(std::string(kCreateGroupPath) + ": bad transid");
+  if (body["account"].asString().empty()) Fail(std::string(kCreateGroupPath) + ": no account");
+  if (std::optional<TPeerReply> scripted = TakeScript(kCreateGroupPath)) return *scripted;
+  const int n = 900 + ++groupsCreated_;
+  const int port = request.scheme == "https" ? peer_.HttpsPort() : peer_.HttpPort();
+  Json::Value result;
+  result["groupid"] = std::to_string(n);
+  result["groupaccount"] = std::to_string(n) + "@group.vorda.test";
+  result["groupserver"] = "127.0.0.1:" + std::to_string(port);
+  return PeerResultReply(result);
 }
 
 TPeerReply TPeerLoginService::AccountReply(const TPeerAccount& account) {

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct TPeerAccount {
 
 class TPeerLoginService {
  public:
+  // New groups: each gets a group account "<n>@group.vorda.test" served by
+  // the peer's group server, on the port of the scheme the request came by.
+  // ScriptNext scripts refusals and bad answers.
+  static constexpr const char* kCreateGroupPath = "/navigation/user/creategroup.do";
+
   // The server kinds the login reply lists, each pointing at the peer.
   static const std::vector<std::string>& ServerKinds();
 
@@ -89,6 +95,10 @@ class TPeerLoginService {
   TPeerReply LoginReply(const TPeerAccount& account);
   TPeerReply QRPoll();
   void Fail(const std::string& what);
+  // The scripted answer of the path, used once (under the lock).
+  std::optional<TPeerReply> TakeScript(const std::string& path);
+  TPeerReply CreateGroup(const TPeerRequest& request);
+  int groupsCreated_ = 0;
 
   TestPeer& peer_;
   mutable std::mutex mutex_;

@@ -77,7 +77,9 @@ TPeerUserService::TPeerUserService(TestPeer& peer)
   for (const char* path : {kRemoveFriendPath, kSetRemarkPath})
     peer_.SetHandler(path, [this, path](const TPeerRequest&) { return ScriptedCode(path); });
   peer_.SetHandler(kUserCommandPath, [this](const TPeerRequest& r) { return UserCommand(r); });
-  peer_.SetHandler(kGroupProcessPath, [this](const TPeerRequest& r) { return GroupProcess(r); });
+  // "/group/info/process.do" (the rename of the own nick, "setname") is the
+  // group server's.
+  groups_ = std::make_unique<TPeerGroupService>(peer_);
 }
 
 void TPeerUserService::SetFriendList(TPeerFriendList list) {
@@ -313,9 +315,4 @@ TPeerReply TPeerUserService::UserCommand(const TPeerRequest& request) {
   result["authtype"] = changed.authtype;
   result["allowrecommand"] = changed.allowrecommand;
   return PeerResultReply(result);
-}
-
-TPeerReply TPeerUserService::GroupProcess(const TPeerRequest& request) const {
-  const Json::Value body = ParsePeerJson(request.body);
-  return TextMember(body, "cmd") == "setname" ? PeerCodeReply(1, "OK") : PeerCodeReply(0, "unknown command");
 }

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "group_service.h"
 #include "test_peer.h"
 #include "user_detail.h"
 
@@ -139,10 +141,10 @@ class TPeerUserService {
   TPeerReply ChangeList(const TPeerRequest& request, std::vector<std::string> TPeerUserService::*list);
   TPeerReply ScriptedCode(const std::string& path) const;
   TPeerReply UserCommand(const TPeerRequest& request);
-  TPeerReply GroupProcess(const TPeerRequest& request) const;
 
   TestPeer& peer_;
   TPeerUserDetail users_;
+  std::unique_ptr<TPeerGroupService> groups_;
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> services_;
   TPeerRedPacket redPacket_;

@@ -273,7 +273,6 @@ TEST_F(HttpTasks, RequestsWithoutTheirWorkAnswerNotRun) {
     int status;
   } cases[] = {
       {_REQUEST_READMSG, 0},
-      {_REQUEST_HTTP_GROUPCOMMAND, 12},
       {_REQUEST_HTTP_USERCOMMAND, 12},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,219 @@
+// The group server's commands that change or report the model: create,
+// joining, leaving, members and roles, settings, read states, approvals, and
+// the pages of the groups a user belongs to.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "group_service.h"
+#include "peer_json.h"
+
+namespace {
+
+constexpr char kCreateTime[] = "2026-12-01 09:30:00";
+
+Json::Value OkResult() {
+  Json::Value result;
+  result["cmd"] = "OK";
+  return result;
+}
+
+// The ids of the objects of a list such as "user" or "owner".
+std::vector<std::string> IdsOf(const Json::Value& list) {
+  std::vector<std::string> ids;
+  if (!list.isArray()) return ids;
+  for (const Json::Value& item : list) ids.push_back(item["id"].asString());
+  return ids;
+}
+
+// What a group just joined looks like in a reply (or one element of one).
+Json::Value JoinedElement(const TPeerGroup& g, const char* screenshotName) {
+  Json::Value e = PeerGroupFields(g);
+  e["groupid"] = g.groupId;
+  e["time"] = g.entrytime.empty() ? kCreateTime : g.entrytime;
+  e["grouplogo"] = g.logo;
+  e["topmsg"] = PeerPercentEncode(g.topmsg);
+  e[screenshotName] = g.banscreenshot;
+  return e;
+}
+
+}  // namespace
+
+void TPeerGroupService::AddModelCommands() {
+  commands_["create"] = [this](const Json::Value& body) {
+    const std::string id = body["groupaccount"].asString();
+    TPeerGroup g;
+    g.groupId = id;
+    g.name = body["groupname"].asString();
+    g.info = body["info"].asString();
+    g.logo = body["logo"].asString();
+    g.surl = "http://127.0.0.1/g/" + id;
+    g.type = body["type"].asInt();
+    std::function<void(const std::string&)> hook;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      g.members[account_] = 1;
+      groups_[id] = g;
+      hook = beforeCreateReply_;
+    }
+    if (hook) hook(id);
+    Json::Value result = OkResult();
+    result["groupid"] = id;
+    result["time"] = kCreateTime;
+    result["logo"] = g.logo;
+    result["maxmember"] = g.maxmember;
+    result["surl"] = g.surl;
+    result["membercount"] = 1;
+    result["version"] = g.version;
+    result["type"] = g.type;
+    result["userid"] = account_;
+    result["parentid"] = "";
+    result["parentname"] = "";
+    result["parentlogo"] = "";
+    result["path"] = "/" + id;
+    return PeerResultReply(result);
+  };
+
+  for (const char* join : {"join", "getbycode", "joinurl"}) {
+    commands_[join] = [this](const Json::Value& body) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = groups_.find(body["groupid"].asString());
+      if (it == groups_.end()) return PeerCodeReply(0, "no such group");
+      TPeerGroup& g = it->second;
+      g.members[account_] = 3;
+      Json::Value result = JoinedElement(g, "screenshot");
+      result["cmd"] = "OK";
+      result["role"] = 3;
+      return PeerResultReply(result);
+    };
+  }
+
+  commands_["multijoin"] = [this](const Json::Value& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Json::Value result = OkResult();
+    result["group"] = Json::Value(Json::arrayValue);
+    for (const std::string& id : IdsOf(body["group"])) {
+      auto it = groups_.find(id);
+      if (it == groups_.end()) continue;
+      it->second.members[account_] = 3;
+      result["group"].append(JoinedElement(it->second, "banscreenshot"));
+    }
+    result["surl"] = "http://127.0.0.1/multi";
+    result["title"] = 2;
+    return PeerResultReply(result);
+  };
+
+  commands_["getversion"] = [this](const Json::Value&) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Json::Value result = OkResult();
+    result["group"] = Json::Value(Json::arrayValue);
+    for (const auto& [id, g] : groups_) {
+      auto member = g.members.find(account_);
+      if (member == g.members.end()) continue;
+      Json::Value e;
+      e["groupid"] = id;
+      e["membercount"] = static_cast<int>(std::count_if(g.members.begin(), g.members.end(),
+                                                        [](const auto& m) { return m.second > 0; }));
+      e["role"] = member->second;
+      e["nick"] = "nick in " + g.name;
+      result["group"].append(e);
+    }
+    return PeerResultReply(result);
+  };
+
+  commands_["msgstatus"] = [this](const Json::Value& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = groups_.find(body["groupid"].asString());
+    if (it == groups_.end()) return PeerCodeReply(0, "no such group");
+    const TPeerGroup& g = it->second;
+    Json::Value result = OkResult();
+    result["read"] = static_cast<int>(g.readTo.size());
+    result["unread"] = static_cast<int>(g.members.size() - g.readTo.size());
+    result["msgids"] = Json::Value(Json::objectValue);
+    for (const auto& [account, msgid] : g.readTo) result["msgids"][account] = static_cast<Json::Int64>(msgid);
+    return PeerResultReply(result);
+  };
+
+  commands_["remove"] = [this](const Json::Value& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = groups_.find(body["groupid"].asString());
+    if (it == groups_.end()) return PeerCodeReply(0, "no such group");
+    for (const std::string& id : IdsOf(body["user"])) it->second.members.erase(id);
+    Json::Value result = OkResult();
+    result["membercount"] = static_cast<int>(it->second.members.size());
+    return PeerResultReply(result);
+  };
+
+  commands_["grantuser"] = [this](const Json::Value& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = groups_.find(body["groupid"].asString());
+    if (it == groups_.end()) return PeerCodeReply(0, "no such group");
+    for (const std::string& id : IdsOf(body["owner"])) it->second.members[id] = 1;
+    return PeerResultReply(OkResult());
+  };
+
+  commands_["set"] = [this](const Json::Value& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = groups_.find(body["groupid"].asString());
+    if (it == groups_.end()) return PeerCodeReply(0, "no such group");
+    TPeerGroup& g = it->second;
+    if (body.isMember("groupname")) {
+      g.name = body["groupname"].asString();
+      g.fullspell = "spell of " + g.name;
+      g.initspell = g.name.substr(0, 1);
+    }
+    if (body.isMember("info")) g.info = body["info"].asString();
+    if (body.isMember("groupboard")) g.board = body["groupboard"].asString();
+    if (body.isMember("type")) g.type = body["type"].asInt();
+    if (body.isMember("logo")) g.logo = body["logo"].asString();
+    // Of a repeated member the parser keeps the last: the encoded copy.
+    if (body.isMember("topmsg")) g.topmsg = PeerPercentDecode(body["topmsg"].asString());
+    ++g.version;
+    Json::Value result = OkResult();
+    result["fullspell"] = g.fullspell;
+    result["initspell"] = g.initspell;
+    result["logo"] = g.logo;
+    return PeerResultReply(result);
+  };
+
+  commands_["leave"] = [this](const Json::Value& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = groups_.find(body["groupid"].asString());
+    if (it != groups_.end()) it->second.members.erase(account_);
+    return PeerResultReply(OkResult());
+  };
+
+  commands_["approve"] = [](const Json::Value& body) {
+    Json::Value result = OkResult();
+    Json::Value status;
+    status["id"] = body["id"];
+    status["status"] = body["status"];
+    result["status"].append(status);
+    return PeerResultReply(result);
+  };
+
+  commands_["msgack"] = [](const Json::Value&) { return PeerResultReply(OkResult()); };
+
+  // The user service's rename of the own nick in the groups.
+  commands_["setname"] = [](const Json::Value&) { return PeerCodeReply(1, "OK"); };
+}
+
+TPeerReply TPeerGroupService::JointPage(const Json::Value& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string userId = body["userid"].asString();
+  std::vector<const TPeerGroup*> shared;
+  for (const auto& entry : groups_) {
+    if (entry.second.members.count(userId) > 0) shared.push_back(&entry.second);
+  }
+  const int from = body["fromid"].asInt();
+  const int page = from / pageSize_ + 1;
+  if (std::optional<TPeerReply> failed = PageFaultReply(page)) return *failed;
+  Json::Value result = OkResult();
+  result["group"] = Json::Value(Json::arrayValue);
+  const int end = std::min<int>(from + pageSize_, static_cast<int>(shared.size()));
+  for (int i = from; i < end; ++i) result["group"].append(JoinedElement(*shared[static_cast<size_t>(i)], "banscreenshot"));
+  result["endid"] = end < static_cast<int>(shared.size()) ? end : 0;
+  auto fault = pageFaults_.find(page);
+  if (fault != pageFaults_.end() && fault->second == TPeerPageFault::kRepeatEndid && page > 1) result["endid"] = from;
+  return PeerResultReply(result);
+}
