@@ -152,6 +152,20 @@ bool TGroupCmdHandler::CollectMemberFields(std::map<std::string, std::string>& o
 
 void TGroupCmdHandler::UpsertGroup(const TGroupInfo& info) { groups_.UpsertGroup(info); }
 
+std::string TGroupCmdHandler::StoreReadPositions(const std::string& groupId, const Json::Value& positions) {
+  std::string accounts;
+  for (const std::string& account : positions.getMemberNames()) {
+    TGroupMember m;
+    m.groupid = groupId;
+    m.account = account;
+    m.msgid = Atoi64Text(GetJsonIdText(positions, account));
+    UpsertMember(m);
+    if (!accounts.empty()) accounts += ",";
+    accounts += account;
+  }
+  return accounts;
+}
+
 std::string TGroupCmdHandler::OwnName() const { return session_.store ? session_.store->Session().name : ""; }
 
 int TGroupCmdHandler::AddCreateNotice(const std::string& groupId, const std::string& groupName,
@@ -244,13 +258,7 @@ int TGroupCmdHandler::OnGroupNotify(const TIMPacket& packet, std::string& out) {
     if (!positions.isObject()) return 0;
     // One transaction for the whole acknowledgement.
     if (session_.db) session_.db->Begin();
-    for (const std::string& account : positions.getMemberNames()) {
-      TGroupMember m;
-      m.groupid = groupId;
-      m.account = account;
-      m.msgid = Atoi64Text(GetJsonIdText(positions, account));
-      UpsertMember(m);
-    }
+    StoreReadPositions(groupId, positions);
     if (session_.db) session_.db->Commit();
   } else if (notify == "join") {
     if (byOwnAccount) {

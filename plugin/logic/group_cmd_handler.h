@@ -130,6 +130,9 @@ class TGroupCmdHandler {
   // "msgstatus" from the member rows: true when the answer is the local
   // reply written into packet (the command is not sent).
   bool AnswerMsgStatus(TAPIPacket& packet, const Json::Value& command);
+  // Every member of positions (account to message id) as the read position
+  // of that account's row in the group; returns the accounts joined by ",".
+  std::string StoreReadPositions(const std::string& groupId, const Json::Value& positions);
   // A successful reply ("code" 1, result "cmd" "OK") applied by command.
   void ApplyCommandReply(TAPIPacket& packet, const std::string& cmd, const Json::Value& command,
                          const TServiceReply& reply, const TCreatedGroup& created);

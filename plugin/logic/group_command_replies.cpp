@@ -241,17 +241,7 @@ void TGroupCmdHandler::OnMsgStatusReply(TAPIPacket& packet, const Json::Value& c
   const Json::Value positions =
       json.GetJsonValue(json.GetJsonValue(json.ParseJson(packet.result), "result"), "msgids");
   if (!positions.isObject()) return;
-  const std::string groupId = json.GetJsonString(command, "groupid");
-  std::string users;
-  for (const std::string& account : positions.getMemberNames()) {
-    TGroupMember m;
-    m.groupid = groupId;
-    m.account = account;
-    m.msgid = Atoi64Text(GetJsonIdText(positions, account));
-    UpsertMember(m);
-    if (!users.empty()) users += ",";
-    users += account;
-  }
+  const std::string users = StoreReadPositions(json.GetJsonString(command, "groupid"), positions);
   packet.result = BuildResultJson(
       MakeJsonStringField("cmd", "OK") + MakeJsonStringField("transid", json.GetJsonString(command, "transid")) +
       MakeJsonIntField("read", reply.GetInt("read")) + MakeJsonIntField("unread", reply.GetInt("unread")) +

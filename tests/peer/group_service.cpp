@@ -239,6 +239,20 @@ Json::Value TPeerGroupService::UpdateElement(const TPeerGroup& g, int role) cons
   return e;
 }
 
+std::vector<const TPeerGroup*> TPeerGroupService::GroupsOf(const std::string& account) const {
+  std::vector<const TPeerGroup*> groups;
+  for (const auto& entry : groups_) {
+    if (entry.second.members.count(account) > 0) groups.push_back(&entry.second);
+  }
+  return groups;
+}
+
+void TPeerGroupService::SetPageEnd(Json::Value& result, int from, int end, int total, int page) const {
+  result["endid"] = end < total ? end : 0;
+  auto fault = pageFaults_.find(page);
+  if (fault != pageFaults_.end() && fault->second == TPeerPageFault::kRepeatEndid && page > 1) result["endid"] = from;
+}
+
 std::optional<TPeerReply> TPeerGroupService::PageFaultReply(int page) const {
   auto fault = pageFaults_.find(page);
   if (fault == pageFaults_.end()) return std::nullopt;
@@ -273,16 +287,10 @@ TPeerReply TPeerGroupService::GetUpdate(const Json::Value& body) {
   std::map<std::string, int> versions;
   for (const Json::Value& item : listed) versions[item["id"].asString()] = item["ver"].asInt();
 
-  // The account's groups: those that list it among their members (with
-  // whatever role), gone ones included.
-  std::vector<const TPeerGroup*> mine;
-  for (const auto& entry : groups_) {
-    if (entry.second.members.count(account_) > 0) mine.push_back(&entry.second);
-  }
+  const std::vector<const TPeerGroup*> mine = GroupsOf(account_);
   const int from = body["fromid"].asInt();
   const int page = from / pageSize_ + 1;
   if (std::optional<TPeerReply> failed = PageFaultReply(page)) return *failed;
-  auto fault = pageFaults_.find(page);
   Json::Value value;
   value["code"] = 1;
   value["msg"] = "OK";
@@ -305,7 +313,6 @@ TPeerReply TPeerGroupService::GetUpdate(const Json::Value& body) {
     }
   }
   result["endtable"] = 1;
-  result["endid"] = end < static_cast<int>(mine.size()) ? end : 0;
-  if (fault != pageFaults_.end() && fault->second == TPeerPageFault::kRepeatEndid && page > 1) result["endid"] = from;
+  SetPageEnd(result, from, end, static_cast<int>(mine.size()), page);
   return PeerJsonReply(value);
 }

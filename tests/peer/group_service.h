@@ -124,6 +124,12 @@ class TPeerGroupService {
   TPeerReply GetUpdate(const Json::Value& body);
   // The pages of the groups "userid" belongs to ("getupdate" with "userid").
   TPeerReply JointPage(const Json::Value& body);
+  // The groups that list the account among their members, with whatever
+  // role, gone ones included (under the lock).
+  std::vector<const TPeerGroup*> GroupsOf(const std::string& account) const;
+  // "endid" of a page from `from` that ends before `end` of `total` groups,
+  // or the page's own start when the page is scripted to repeat it.
+  void SetPageEnd(Json::Value& result, int from, int end, int total, int page) const;
   // The scripted failure of "getupdate" page n, if any (under the lock).
   std::optional<TPeerReply> PageFaultReply(int page) const;
   void AddModelCommands();

@@ -200,11 +200,7 @@ void TPeerGroupService::AddModelCommands() {
 
 TPeerReply TPeerGroupService::JointPage(const Json::Value& body) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::string userId = body["userid"].asString();
-  std::vector<const TPeerGroup*> shared;
-  for (const auto& entry : groups_) {
-    if (entry.second.members.count(userId) > 0) shared.push_back(&entry.second);
-  }
+  const std::vector<const TPeerGroup*> shared = GroupsOf(body["userid"].asString());
   const int from = body["fromid"].asInt();
   const int page = from / pageSize_ + 1;
   if (std::optional<TPeerReply> failed = PageFaultReply(page)) return *failed;
@@ -212,8 +208,6 @@ TPeerReply TPeerGroupService::JointPage(const Json::Value& body) {
   result["group"] = Json::Value(Json::arrayValue);
   const int end = std::min<int>(from + pageSize_, static_cast<int>(shared.size()));
   for (int i = from; i < end; ++i) result["group"].append(JoinedElement(*shared[static_cast<size_t>(i)], "banscreenshot"));
-  result["endid"] = end < static_cast<int>(shared.size()) ? end : 0;
-  auto fault = pageFaults_.find(page);
-  if (fault != pageFaults_.end() && fault->second == TPeerPageFault::kRepeatEndid && page > 1) result["endid"] = from;
+  SetPageEnd(result, from, end, static_cast<int>(shared.size()), page);
   return PeerResultReply(result);
 }

@@ -249,7 +249,9 @@ TEST_F(GroupCommandTest, BodiesCarryTheClientItemsTheCommandWholeAndTheHandlersI
     const Json::Value sent = Parse(command);
     for (const std::string& key : sent.getMemberNames()) {
       EXPECT_GE(raw.find("\"" + key + "\": "), at) << key << " after the handler's items";
-      if (key != "topmsg") EXPECT_EQ(body[key], sent[key]) << key;
+      if (key != "topmsg") {
+        EXPECT_EQ(body[key], sent[key]) << key;
+      }
     }
     c.check(body, raw);
   }
