@@ -87,12 +87,16 @@ void BM_FacadeMsgStatus(benchmark::State& state) {
   const std::string command = "{\"cmd\": \"msgstatus\", \"groupid\": \"" + kTarget +
                               "\", \"transid\": \"t\", \"msgid\": " + std::to_string(kMsgid) + "}";
   TAnswers& answers = Answers();
-  int asked = 0;
+  int awaited = 0;
+  {
+    std::lock_guard<std::mutex> lock(answers.mutex);
+    awaited = answers.count;  // answers of earlier runs
+  }
   for (auto _ : state) {
     facade.GroupCommand(facade.CreateDialogID(), command.c_str());
-    ++asked;
+    ++awaited;
     std::unique_lock<std::mutex> lock(answers.mutex);
-    answers.arrived.wait(lock, [&] { return answers.count >= asked; });
+    answers.arrived.wait(lock, [&] { return answers.count >= awaited; });
   }
   if (!answers.ok) state.SkipWithError("an answer was not the local read state");
   facade.Release();
@@ -109,8 +113,7 @@ void BM_RawMsgStatusQueries(benchmark::State& state) {
   TBenchScratch scratch("group_msgstatus_bench_raw");
   sqlite3* db = scratch.FreshRaw();
   sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "insert into vd_groupuser(groupid,account,role,msgid) values(?,?,3,?)", -1, &insert,
-                     nullptr);
+  sqlite3_prepare_v2(db, "insert into vd_groupuser(groupid,account,role,msgid) values(?,?,3,?)", -1, &insert, nullptr);
   sqlite3_exec(db, "begin transaction", nullptr, nullptr, nullptr);
   FillMembers([insert](const std::string& group, const std::string& account, int msgid) {
     BindText(insert, 1, group);

@@ -112,7 +112,8 @@ int TGroupCmdHandler::ProcessGroupCommand(TAPIPacket& packet) {
 
   // These two act on the reply whatever its code.
   if (cmd == "approve") {
-    const Json::Value statuses = json.GetJsonValue(json.GetJsonValue(json.ParseJson(packet.result), "result"), "status");
+    const Json::Value statuses =
+        json.GetJsonValue(json.GetJsonValue(json.ParseJson(packet.result), "result"), "status");
     if (statuses.isArray() && statuses.size() > 0) {
       SetApprovalStatus(Atoi64Text(GetJsonIdText(statuses[0], "id")), json.GetJsonInt(statuses[0], "status"));
     }
@@ -131,11 +132,10 @@ int TGroupCmdHandler::ProcessGroupCommand(TAPIPacket& packet) {
 }
 
 int TGroupCmdHandler::RunCreateStep(TCreatedGroup& created) {
-  const std::string body =
-      WrapJsonObject(MakeJsonStringField("transid", MakeTransID("")) + MakeJsonStringField("account", session_.account));
+  const std::string body = WrapJsonObject(MakeJsonStringField("transid", MakeTransID("")) +
+                                          MakeJsonStringField("account", session_.account));
   int error = 0;
-  const std::string text =
-      manager_.SyncPost(THttpTaskManager::BuildServiceURL(kCreateGroupPath, "LOGIN"), body, error);
+  const std::string text = manager_.SyncPost(THttpTaskManager::BuildServiceURL(kCreateGroupPath, "LOGIN"), body, error);
   const TServiceReply reply(text);
   if (!reply.ok) return kReplyNotJson;
   if (reply.code != 1) return 0;  // refused: answered with an empty text
@@ -194,7 +194,8 @@ int TGroupCmdHandler::RunGetJoint(TAPIPacket& packet, const std::string& url, co
     asked.insert(fromid);
     TAPIPacket page = packet;
     page.result.clear();
-    const int posted = manager_.RunPostTask(page, url, WrapJsonObject(pageItems + MakeJsonInt64Field("fromid", fromid)));
+    const int posted =
+        manager_.RunPostTask(page, url, WrapJsonObject(pageItems + MakeJsonInt64Field("fromid", fromid)));
     // A failed POST ends the loop with what came; with nothing come, the
     // command failed and says how.
     if (posted != 0) {

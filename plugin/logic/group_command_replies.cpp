@@ -30,7 +30,7 @@ TReadText ReaderOf(const Json::Value& element) {
 
 // The switches that replies name as the columns are named.
 constexpr std::pair<const char*, int TGroupInfo::*> kBanFields[] = {
-    {"banall", &TGroupInfo::banall}, {"banurl", &TGroupInfo::banurl}, {"banchat", &TGroupInfo::banchat},
+    {"banall", &TGroupInfo::banall},     {"banurl", &TGroupInfo::banurl}, {"banchat", &TGroupInfo::banchat},
     {"banchild", &TGroupInfo::banchild}, {"banmsg", &TGroupInfo::banmsg}, {"banpic", &TGroupInfo::banpic}};
 
 // A record that writes only what is set on it.
@@ -174,8 +174,7 @@ void TGroupCmdHandler::OnMultiJoinReply(const std::string& text) {
   }
 }
 
-void TGroupCmdHandler::OnGetInfoReply(const std::string& groupId, const TServiceReply& reply,
-                                      const std::string& text) {
+void TGroupCmdHandler::OnGetInfoReply(const std::string& groupId, const TServiceReply& reply, const std::string& text) {
   TGroupInfo g = GroupRecord(groupId);
   g.version = reply.GetInt("version");
   g.groupname = reply.GetString("groupname");
@@ -238,8 +237,7 @@ void TGroupCmdHandler::OnGetVersionReply(const std::string& text) {
 
 void TGroupCmdHandler::OnMsgStatusReply(TAPIPacket& packet, const Json::Value& command, const TServiceReply& reply) {
   const Plugin json;
-  const Json::Value positions =
-      json.GetJsonValue(json.GetJsonValue(json.ParseJson(packet.result), "result"), "msgids");
+  const Json::Value positions = json.GetJsonValue(json.GetJsonValue(json.ParseJson(packet.result), "result"), "msgids");
   if (!positions.isObject()) return;
   const std::string users = StoreReadPositions(json.GetJsonString(command, "groupid"), positions);
   packet.result = BuildResultJson(

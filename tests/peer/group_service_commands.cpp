@@ -112,8 +112,8 @@ void TPeerGroupService::AddModelCommands() {
       if (member == g.members.end()) continue;
       Json::Value e;
       e["groupid"] = id;
-      e["membercount"] = static_cast<int>(std::count_if(g.members.begin(), g.members.end(),
-                                                        [](const auto& m) { return m.second > 0; }));
+      e["membercount"] = static_cast<int>(
+          std::count_if(g.members.begin(), g.members.end(), [](const auto& m) { return m.second > 0; }));
       e["role"] = member->second;
       e["nick"] = "nick in " + g.name;
       result["group"].append(e);
@@ -207,7 +207,8 @@ TPeerReply TPeerGroupService::JointPage(const Json::Value& body) {
   Json::Value result = OkResult();
   result["group"] = Json::Value(Json::arrayValue);
   const int end = std::min<int>(from + pageSize_, static_cast<int>(shared.size()));
-  for (int i = from; i < end; ++i) result["group"].append(JoinedElement(*shared[static_cast<size_t>(i)], "banscreenshot"));
+  for (int i = from; i < end; ++i)
+    result["group"].append(JoinedElement(*shared[static_cast<size_t>(i)], "banscreenshot"));
   SetPageEnd(result, from, end, static_cast<int>(shared.size()), page);
   return PeerResultReply(result);
 }

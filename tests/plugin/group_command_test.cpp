@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,12 +114,18 @@ class GroupCommandTest : public GroupFixture {
     m.msgid = msgid;
     ASSERT_GT(Handler().UpsertMember(m), 0);
   }
+  // The named columns of the group's row hold these texts.
+  void ExpectRow(const std::string& group, const std::map<std::string, std::string>& want) {
+    std::map<std::string, std::string> got;
+    for (const auto& entry : want) got[entry.first] = GroupColumn(group, entry.first);
+    EXPECT_EQ(got, want) << group;
+  }
   // "account role msgid nick" of each member row of the group.
   std::vector<std::string> Members(const std::string& group) {
     TQueryResult rows;
-    db().Exec(TSqlStatement{"select account,role,msgid,nick from vd_groupuser where groupid=? order by account",
-                            {group}},
-              &rows);
+    db().Exec(
+        TSqlStatement{"select account,role,msgid,nick from vd_groupuser where groupid=? order by account", {group}},
+        &rows);
     std::vector<std::string> out;
     for (int r = 0; r < rows.RowCount(); ++r) {
       out.push_back(rows.GetString(r, 0) + " " + rows.GetString(r, 1) + " " + rows.GetString(r, 2) + " " +
@@ -172,9 +179,15 @@ TEST_F(GroupCommandTest, BodiesCarryTheClientItemsTheCommandWholeAndTheHandlersI
     std::vector<std::string> leading;
     std::function<void(const Json::Value& body, const std::string& raw)> check;
   } cases[] = {
-      {"getinfo of an uncached group", [] {}, [&] { return Cmd("getinfo"); }, {"groupstate", "apiver"},
+      {"getinfo of an uncached group",
+       [] {},
+       [&] { return Cmd("getinfo"); },
+       {"groupstate", "apiver"},
        [](const Json::Value& body, const std::string&) { EXPECT_EQ(body["groupstate"], -1); }},
-      {"getinfo of a cached group", [&] { SeedGroup(); }, [&] { return Cmd("getinfo"); }, {"groupstate", "apiver"},
+      {"getinfo of a cached group",
+       [&] { SeedGroup(); },
+       [&] { return Cmd("getinfo"); },
+       {"groupstate", "apiver"},
        [](const Json::Value& body, const std::string&) { EXPECT_EQ(body["groupstate"], 0); }},
       {"lists and numbers stay whole",
        [&] { SeedGroup(); },
@@ -197,9 +210,7 @@ TEST_F(GroupCommandTest, BodiesCarryTheClientItemsTheCommandWholeAndTheHandlersI
        }},
       {"set with a pinned message and a logo",
        [&] { SeedGroup(); },
-       [&] {
-         return Cmd("set", std::string("\"topmsg\": \"") + kTop + "\", \"logopath\": \"" + logoFile + "\"");
-       },
+       [&] { return Cmd("set", std::string("\"topmsg\": \"") + kTop + "\", \"logopath\": \"" + logoFile + "\""); },
        {"logo", "apiver"},
        [&](const Json::Value& body, const std::string& raw) {
          ASSERT_EQ(storage.Uploads().size(), 1u);
@@ -210,10 +221,13 @@ TEST_F(GroupCommandTest, BodiesCarryTheClientItemsTheCommandWholeAndTheHandlersI
          EXPECT_EQ(raw.substr(encoded), "\"topmsg\": \"" + UrlEncode(kTop) + "\"}");
          EXPECT_NE(raw.find(std::string("\"topmsg\": \"") + kTop + "\","), std::string::npos);
          bool progressed = false;
-         for (const HostEvent& e : Events(_EVENT_REPORT_SENDFILEPROGRESS)) progressed |= e.dialogID == lastDialog && e.status == 1000;
+         for (const HostEvent& e : Events(_EVENT_REPORT_SENDFILEPROGRESS))
+           progressed |= e.dialogID == lastDialog && e.status == 1000;
          EXPECT_TRUE(progressed) << "upload progress under the command's dialog id";
        }},
-      {"create", [] {}, [&] { return Cmd("create", "\"groupname\": \"New\", \"nick\": \"Boss\"", ""); },
+      {"create",
+       [] {},
+       [&] { return Cmd("create", "\"groupname\": \"New\", \"nick\": \"Boss\"", ""); },
        {"groupid", "groupaccount", "apiver"},
        [](const Json::Value& body, const std::string&) {
          EXPECT_EQ(body["groupid"], "901");
@@ -347,17 +361,31 @@ TEST_F(GroupCommandTest, SharedGroupsArePagedAndEachPageFailureHasItsOutcome) {
     std::vector<std::string> groups;  // ids answered
     size_t posts;
   } cases[] = {
-      {"three pages", command, 0, TPeerPageFault::kHttp500, 0,
+      {"three pages",
+       command,
+       0,
+       TPeerPageFault::kHttp500,
+       0,
        {"1@group.vorda.test", "2@group.vorda.test", "3@group.vorda.test", "4@group.vorda.test", "5@group.vorda.test"},
        3},
       {"no userid", Cmd("getjoint"), 0, TPeerPageFault::kHttp500, 15, {}, 0},
       {"page 2 not JSON", command, 2, TPeerPageFault::kNotJson, 15, {}, 2},
       {"page 2 without result", command, 2, TPeerPageFault::kCode0, 15, {}, 2},
-      {"page 2's POST fails: page 1 answered", command, 2, TPeerPageFault::kHttp500, 0,
-       {"1@group.vorda.test", "2@group.vorda.test"}, 2},
+      {"page 2's POST fails: page 1 answered",
+       command,
+       2,
+       TPeerPageFault::kHttp500,
+       0,
+       {"1@group.vorda.test", "2@group.vorda.test"},
+       2},
       {"page 1's POST fails: its status", command, 1, TPeerPageFault::kHttp500, 6, {}, 1},
-      {"page 2 names its own start again: the loop ends", command, 2, TPeerPageFault::kRepeatEndid, 0,
-       {"1@group.vorda.test", "2@group.vorda.test", "3@group.vorda.test", "4@group.vorda.test"}, 2},
+      {"page 2 names its own start again: the loop ends",
+       command,
+       2,
+       TPeerPageFault::kRepeatEndid,
+       0,
+       {"1@group.vorda.test", "2@group.vorda.test", "3@group.vorda.test", "4@group.vorda.test"},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -456,22 +484,23 @@ TEST_F(GroupCommandTest, SuccessfulRepliesChangeTheStoreByCommand) {
       {"set: the pinned message unencoded, answered locally", [] {},
        [&] { return Cmd("set", std::string("\"groupname\": \"Renamed\", \"topmsg\": \"") + kTop + "\""); },
        [&](const HostEvent& answer) {
-         EXPECT_EQ(GroupColumn(kGroup, "gmsg"), kTop);
-         EXPECT_EQ(GroupColumn(kGroup, "groupname"), "Renamed");
-         EXPECT_EQ(GroupColumn(kGroup, "fullspell"), "spell of Renamed");
+         ExpectRow(kGroup, {
+                               {"gmsg", kTop},
+                               {"groupname", "Renamed"},
+                               {"fullspell", "spell of Renamed"},
+                           });
          EXPECT_EQ(groupServer->Group(kGroup)->topmsg, kTop) << "the encoded copy decodes to the text";
-         EXPECT_EQ(answer.text, BuildResultJson(MakeJsonStringField("cmd", "OK") +
-                                                MakeJsonStringField("transid", transid) +
-                                                MakeJsonStringField("groupid", kGroup) +
-                                                MakeJsonStringField("topmsg", kTop)));
+         EXPECT_EQ(answer.text,
+                   BuildResultJson(MakeJsonStringField("cmd", "OK") + MakeJsonStringField("transid", transid) +
+                                   MakeJsonStringField("groupid", kGroup) + MakeJsonStringField("topmsg", kTop)));
        }},
       {"getversion: counts, states and own rows", [] {}, [&] { return Cmd("getversion"); },
        [&](const HostEvent& answer) {
          EXPECT_EQ(Parse(answer.text)["result"]["cmd"], "OK") << "the server's reply";
          EXPECT_EQ(GroupColumn(kGroup, "usercount"), "2");
          EXPECT_EQ(GroupColumn(kGroup, "groupstate"), "0");
-         EXPECT_EQ(Members(kGroup), (std::vector<std::string>{"10001@vorda.test 3 0 nick in Seven",
-                                                              "20002@vorda.test 3 0 "}));
+         EXPECT_EQ(Members(kGroup),
+                   (std::vector<std::string>{"10001@vorda.test 3 0 nick in Seven", "20002@vorda.test 3 0 "}));
        }},
       {"msgstatus from the server: rows and a local reply",
        [&] {
@@ -501,39 +530,46 @@ TEST_F(GroupCommandTest, SuccessfulRepliesChangeTheStoreByCommand) {
                    1700000000000LL);
          EXPECT_EQ(Parse(LastBody())["msgids"][kGroup].asInt64(), 1099511627778LL);
        }},
-      {"getinfo with role 2: every detail", [&] { groupServer->EditGroup(kGroup, [](TPeerGroup& g) {
-                                                  g.members[kGroupOwn] = 2;
-                                                  g.members["boss@x"] = 1;
-                                                  g.topmsg = "a b";
-                                                  g.info = "about";
-                                                  g.maxmember = 321;
-                                                }); },
+      {"getinfo with role 2: every detail",
+       [&] {
+         groupServer->EditGroup(kGroup, [](TPeerGroup& g) {
+           g.members[kGroupOwn] = 2;
+           g.members["boss@x"] = 1;
+           g.topmsg = "a b";
+           g.info = "about";
+           g.maxmember = 321;
+         });
+       },
        [&] { return Cmd("getinfo"); },
        [&](const HostEvent&) {
-         EXPECT_EQ(GroupColumn(kGroup, "groupstate"), "0");
-         EXPECT_EQ(GroupColumn(kGroup, "role"), "2");
-         EXPECT_EQ(GroupColumn(kGroup, "gmsg"), "a b");
-         EXPECT_EQ(GroupColumn(kGroup, "groupinfo"), "about");
-         EXPECT_EQ(GroupColumn(kGroup, "maxmember"), "321");
-         EXPECT_EQ(GroupColumn(kGroup, "craccount"), "boss@x");
-         EXPECT_EQ(GroupColumn(kGroup, "admins"), kGroupOwn);
+         ExpectRow(kGroup, {
+                               {"groupstate", "0"},
+                               {"role", "2"},
+                               {"gmsg", "a b"},
+                               {"groupinfo", "about"},
+                               {"maxmember", "321"},
+                               {"craccount", "boss@x"},
+                               {"admins", kGroupOwn},
+                           });
          EXPECT_EQ(cache().LookupGroup(kGroup)->changed, 0);
        }},
       {"getinfo with role 0: left, no details",
        [&] {
-         groupServer->SetInfoReply(kGroup, 1,
-                                   "{\"cmd\": \"OK\", \"role\": 0, \"version\": 4, \"info\": \"x\", \"membercount\": 9}");
+         groupServer->SetInfoReply(
+             kGroup, 1, "{\"cmd\": \"OK\", \"role\": 0, \"version\": 4, \"info\": \"x\", \"membercount\": 9}");
        },
        [&] { return Cmd("getinfo"); },
        [&](const HostEvent&) {
-         EXPECT_EQ(GroupColumn(kGroup, "groupstate"), "1");
-         EXPECT_EQ(GroupColumn(kGroup, "role"), "0");
-         EXPECT_EQ(GroupColumn(kGroup, "version"), "4");
-         EXPECT_EQ(GroupColumn(kGroup, "gmsg"), "old");
-         EXPECT_EQ(GroupColumn(kGroup, "usercount"), "10");
+         ExpectRow(kGroup, {
+                               {"groupstate", "1"},
+                               {"role", "0"},
+                               {"version", "4"},
+                               {"gmsg", "old"},
+                               {"usercount", "10"},
+                           });
        }},
-      {"getinfo -18: gone, the reply as it came", [&] { groupServer->EditGroup(kGroup, [](TPeerGroup& g) { g.gone = true; }); },
-       [&] { return Cmd("getinfo"); },
+      {"getinfo -18: gone, the reply as it came",
+       [&] { groupServer->EditGroup(kGroup, [](TPeerGroup& g) { g.gone = true; }); }, [&] { return Cmd("getinfo"); },
        [&](const HostEvent& answer) {
          EXPECT_EQ(Parse(answer.text)["code"], -18);
          EXPECT_EQ(GroupColumn(kGroup, "groupstate"), "2");
@@ -574,7 +610,9 @@ TEST_F(GroupCommandTest, JoinedGroupsComeFromTheFetchOrFromTheReply) {
     bool fetchable;  // the server's "getinfo" answers the group
     std::vector<std::string> members;
   } cases[] = {
-      {"join, built from the reply", Cmd("join", "\"nick\": \"Me7\", \"role\": 3"), false,
+      {"join, built from the reply",
+       Cmd("join", "\"nick\": \"Me7\", \"role\": 3"),
+       false,
        {"10001@vorda.test 3 0 Me7"}},
       {"joinurl without a role: no member row", Cmd("joinurl", "\"nick\": \"Me7\""), false, {}},
       {"getbycode of a group the server describes", Cmd("getbycode", "\"nick\": \"Me7\", \"role\": 3"), true, {}},
@@ -601,16 +639,18 @@ TEST_F(GroupCommandTest, JoinedGroupsComeFromTheFetchOrFromTheReply) {
       EXPECT_EQ(GroupColumn(kGroup, "gmsg"), "") << "nothing of the reply";
       continue;
     }
-    EXPECT_EQ(GroupColumn(kGroup, "groupname"), "Seven");
-    EXPECT_EQ(GroupColumn(kGroup, "gmsg"), "top & more");
-    EXPECT_EQ(GroupColumn(kGroup, "groupinfo"), "about");
-    EXPECT_EQ(GroupColumn(kGroup, "parentid"), "1@group.vorda.test");
-    EXPECT_EQ(GroupColumn(kGroup, "parentname"), "One");
-    EXPECT_EQ(GroupColumn(kGroup, "banscreenshot"), "1");
-    EXPECT_EQ(GroupColumn(kGroup, "entrytime"), "2026-11-11 11:11:11");
-    EXPECT_EQ(GroupColumn(kGroup, "role"), "3");
-    EXPECT_EQ(GroupColumn(kGroup, "groupstate"), "0");
-    EXPECT_EQ(GroupColumn(kGroup, "usercount"), "2");
+    ExpectRow(kGroup, {
+                          {"groupname", "Seven"},
+                          {"gmsg", "top & more"},
+                          {"groupinfo", "about"},
+                          {"parentid", "1@group.vorda.test"},
+                          {"parentname", "One"},
+                          {"banscreenshot", "1"},
+                          {"entrytime", "2026-11-11 11:11:11"},
+                          {"role", "3"},
+                          {"groupstate", "0"},
+                          {"usercount", "2"},
+                      });
   }
 
   // Several at once: the one the server describes is skipped.
@@ -625,9 +665,11 @@ TEST_F(GroupCommandTest, JoinedGroupsComeFromTheFetchOrFromTheReply) {
   const HostEvent answer =
       Command(Cmd("multijoin", std::string("\"group\": [{\"id\": \"") + kGroup + "\"}, {\"id\": \"" + kOther + "\"}]"));
   EXPECT_EQ(answer.status, 0);
-  EXPECT_EQ(GroupColumn(kGroup, "title"), "2");
-  EXPECT_EQ(GroupColumn(kGroup, "surl"), "http://127.0.0.1/multi");
-  EXPECT_EQ(GroupColumn(kGroup, "banscreenshot"), "1");
+  ExpectRow(kGroup, {
+                        {"title", "2"},
+                        {"surl", "http://127.0.0.1/multi"},
+                        {"banscreenshot", "1"},
+                    });
   EXPECT_EQ(Members(kGroup), std::vector<std::string>{"10001@vorda.test 3 0 "});
   EXPECT_EQ(GroupColumn(kOther, "groupname"), "Eight fetched");
   EXPECT_TRUE(Members(kOther).empty());
@@ -648,13 +690,15 @@ TEST_F(GroupCommandTest, CreateStoresTheGroupUnderItsAccountWithOneNotice) {
     EXPECT_EQ(Parse(r.body)["account"], kGroupOwn);
   }
   EXPECT_TRUE(asked);
-  EXPECT_EQ(GroupColumn(kNew, "craccount"), kGroupOwn);
-  EXPECT_EQ(GroupColumn(kNew, "groupname"), "Fresh");
-  EXPECT_EQ(GroupColumn(kNew, "groupinfo"), "hi");
-  EXPECT_EQ(GroupColumn(kNew, "role"), "1");
-  EXPECT_EQ(GroupColumn(kNew, "groupstate"), "0");
-  EXPECT_EQ(GroupColumn(kNew, "entrytime"), "2026-12-01 09:30:00");
-  EXPECT_EQ(GroupColumn(kNew, "surl"), std::string("http://127.0.0.1/g/") + kNew);
+  ExpectRow(kNew, {
+                      {"craccount", kGroupOwn},
+                      {"groupname", "Fresh"},
+                      {"groupinfo", "hi"},
+                      {"role", "1"},
+                      {"groupstate", "0"},
+                      {"entrytime", "2026-12-01 09:30:00"},
+                      {"surl", std::string("http://127.0.0.1/g/") + kNew},
+                  });
   EXPECT_EQ(cache().LookupGroup(kNew)->changed, 1);
   EXPECT_EQ(Members(kNew), std::vector<std::string>{"10001@vorda.test 1 0 Boss"});
   ASSERT_EQ(Count("vd_message"), 1);
