@@ -164,5 +164,5 @@ void BM_RawMsgStatusQueries(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RawMsgStatusQueries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawMsgStatusQueries)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FacadeMsgStatus)->Unit(benchmark::kMicrosecond)->UseRealTime();
