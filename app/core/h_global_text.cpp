@@ -102,7 +102,9 @@ QString HGlobal::htmlTextToPlainText(const QString& htmlText) {
   return text;
 }
 
-QString HGlobal::getPlainText(const QString& richText) { return QTextDocumentFragment::fromHtml(richText).toPlainText(); }
+QString HGlobal::getPlainText(const QString& richText) {
+  return QTextDocumentFragment::fromHtml(richText).toPlainText();
+}
 
 QString HGlobal::encode(const QString& data) {
   const int end = data.indexOf(QChar(0));
@@ -138,9 +140,9 @@ QString HGlobal::fromBase64(const QString& data) {
 }
 
 QString HGlobal::stringMd5(const QString& source) {
-  const QString digest = QString::fromLatin1(QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex());
+  const QByteArray digest = QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex();
   VLOG << source << digest;
-  return digest;
+  return QString::fromLatin1(digest);
 }
 
 // Qt writes a negative number in base 2 as its unsigned 64-bit pattern,
@@ -190,7 +192,9 @@ QStringList HGlobal::getEmojiVordaGifOnlyNames() {
   return g_emojiBareNames;
 }
 
-bool HGlobal::isRecallable(const QString& sendtime) { return WithinWindow(systemServices(), sendtime, kRecallWindowMs); }
+bool HGlobal::isRecallable(const QString& sendtime) {
+  return WithinWindow(systemServices(), sendtime, kRecallWindowMs);
+}
 
 bool HGlobal::isRecallMessageEditable(const QString& sendtime) {
   return WithinWindow(systemServices(), sendtime, kReeditWindowMs);

@@ -5,14 +5,13 @@
 // recall windows on a stepped clock, the transfer states and the emoji list.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
@@ -31,6 +30,7 @@
 #include "core/h_file_manager.h"
 #include "core/h_global.h"
 #include "core/h_system_services.h"
+#include "support/png_bytes.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
 #include "support/time_limits.h"
@@ -38,16 +38,6 @@
 namespace {
 
 // ---- Fixtures written as bytes ----
-
-QByteArray Png(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, "PNG"));
-  return bytes;
-}
 
 QByteArray Bytes(const char* data, int size) { return QByteArray(data, size); }
 
@@ -186,8 +176,8 @@ TEST_F(GlobalFilesTest, KindsComeFromTheSuffixAndTheContent) {
     const char* trueTests;
     const char* icon;
   } cases[] = {
-      {"a b%#.png", Png(4, 3), "png", "png", "image/png", "png", "fileExists isImage mimeTypeIsImage", "others"},
-      {"PHOTO.PNG", Png(4, 3), "PNG", "PNG", "image/png", "png", "fileExists isImage mimeTypeIsImage", "others"},
+      {"a b%#.png", PngBytes(4, 3), "png", "png", "image/png", "png", "fileExists isImage mimeTypeIsImage", "others"},
+      {"PHOTO.PNG", PngBytes(4, 3), "PNG", "PNG", "image/png", "png", "fileExists isImage mimeTypeIsImage", "others"},
       {"song.wav", Wav(), "wav", "wav", "audio/x-wav", "wav", "fileExists isAudio mimeTypeIsAudio", "audio"},
       {"files.tar", Tar(), "tar", "tar", "application/x-tar", "tar", "fileExists isZip mimeTypeIsZip", "zip"},
       {"tune.mp3", Id3Mp3(), "mp3", "mp3", "audio/mpeg", "mp3", "fileExists isAudio mimeTypeIsAudio", "audio"},
@@ -291,8 +281,8 @@ TEST(GlobalFilesThreads, WorkersReadTheTablesTogether) {
 }
 
 TEST_F(GlobalFilesTest, PictureSizesComeFromTheHeaderTheContentNames) {
-  const QString png = write("pic.png", Png(40, 30));
-  const QString misnamed = write("pic.jpg", Png(40, 30));
+  const QString png = write("pic.png", PngBytes(40, 30));
+  const QString misnamed = write("pic.jpg", PngBytes(40, 30));
   const struct {
     QString name;
     QSize size;

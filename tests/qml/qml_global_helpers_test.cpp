@@ -1,31 +1,20 @@
 // Runs the Quick Test of tests/qml/global_helpers with the global helper
 // published as the program publishes it ("hGlobal") and a folder of fixture
 // files ("fixtureDir").
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
 #include "core/h_global.h"
+#include "support/png_bytes.h"
 
 namespace {
 
 void Write(const QString& path, const QByteArray& data) {
   QFile file(path);
   if (file.open(QIODevice::WriteOnly)) file.write(data);
-}
-
-QByteArray Png(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
 }
 
 }  // namespace
@@ -36,7 +25,7 @@ class TGlobalHelpersSetup : public QObject {
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
     const QString dir = m_dir.path();
-    Write(dir + "/a b%#.png", Png(40, 30));
+    Write(dir + "/a b%#.png", PngBytes(40, 30));
     Write(dir + "/text.png", "not a picture\n");
     Write(dir + "/voice.m4a", QByteArray("\0\0\0\x18" "ftypM4A \0\0\0\0isommp42", 24));
     Write(dir + "/movie.m4a", QByteArray("\0\0\0\x18" "ftypisom\0\0\0\0isommp42", 24));
