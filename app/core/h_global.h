@@ -171,14 +171,15 @@ class HGlobal : public QObject {
   // Counts open dialogs (never below 0); raises dialogShowingChanged always.
   Q_INVOKABLE void setDialogShowing(bool showing);
 
-  // ---- Files: kinds, content types and paths ----
+  // ---- Files: kinds, content types and paths (with two text helpers and
+  // the recall windows among them) ----
   // A name's kind comes from its suffix alone (the is... tests) or from the
   // content type the MIME database reads from the file (the mimeTypeIs...
   // tests, most of which also want the suffix to agree). Arguments may be
   // "file:" or "qrc:/" URLs wherever a path is read (see urlToPath); the
-  // suffix is always taken from the text as given. isImage and
-  // localPathToUrl also run on worker threads; imageSize only on the GUI
-  // thread; the rest on any thread.
+  // suffix is always taken from the text as given. The static helpers run on
+  // any thread (the avatar cache's worker uses isImage and localPathToUrl)
+  // except imageSize and getPlainText; the others on the GUI thread.
 
   // Shows the file selected in its folder (a folder: opened) through the
   // file manager in place; see HFileManager.

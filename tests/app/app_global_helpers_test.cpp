@@ -425,6 +425,7 @@ TEST(GlobalTextTest, DecodeTakesStrictBase64OrGivesTheTextBack) {
       {"Y W\tJ\nj\r", "abc"},
       {"YW-Jj", "abc"},
       {"YW*j", "YW*j"},
+      {"é", "é"},
       {"YWJjé", "YWJjé"},
       {"w6nkuK0=", "é中"},
       {"YWJj\nZGVm", "abcdef"},
