@@ -1,5 +1,6 @@
 #include "core/file_kinds.h"
 
+#include <QHash>
 #include <QStringList>
 #include <array>
 #include <initializer_list>
@@ -24,10 +25,16 @@ QMap<QString, QString> Table(std::initializer_list<Row> rows) {
   return table;
 }
 
-using Tables = std::array<QMap<QString, QString>, HFileKinds::Presentation + 1>;
+// The kinds' tables, and the type the MIME database gives each of their
+// suffixes (looked up once: the content tests ask for it on every call).
+struct Tables {
+  std::array<QMap<QString, QString>, HFileKinds::Presentation + 1> kinds;
+  QHash<QString, QMimeType> ownTypes;
+};
 
 Tables BuildTables() {
-  Tables tables;
+  Tables built;
+  auto& tables = built.kinds;
   tables[HFileKinds::Image] = Table({{"image/bmp", {"bmp"}},
                                      {"image/gif", {"gif"}},
                                      {"image/jpeg", {"jpeg", "jpg"}},
@@ -190,15 +197,25 @@ Tables BuildTables() {
              {"application/vnd.ms-powerpoint.presentation.macroenabled.12", {"pptm"}},
              {"application/vnd.openxmlformats-officedocument.presentationml.presentation", {"pptx"}},
              {"application/vnd.ms-powerpoint.slide.macroenabled.12", {"sldm"}}});
+  for (const auto& table : tables) {
+    for (const QString& suffix : table.keys()) built.ownTypes.insert(suffix, HContentType::suffixType(suffix));
+  }
+  return built;
+}
+
+const Tables& AllTables() {
+  // Built by the first caller of any thread; the others wait for it.
+  static const Tables tables = BuildTables();
   return tables;
 }
 
 }  // namespace
 
-const QMap<QString, QString>& HFileKinds::table(Kind kind) {
-  // Built by the first caller of any thread; the others wait for it.
-  static const Tables tables = BuildTables();
-  return tables[kind];
+const QMap<QString, QString>& HFileKinds::table(Kind kind) { return AllTables().kinds[kind]; }
+
+QMimeType HFileKinds::ownType(const QString& suffix) {
+  const auto known = AllTables().ownTypes.constFind(suffix);
+  return known != AllTables().ownTypes.constEnd() ? *known : HContentType::suffixType(suffix);
 }
 
 bool HFileKinds::rowNames(Kind kind, const QString& suffix, const QMimeType& content) {
@@ -216,6 +233,6 @@ bool HFileKinds::agrees(Kind kind, const QString& suffix, const QMimeType& conte
   if (!table(kind).contains(suffix)) return false;
   if (rowNames(kind, suffix, content)) return true;
   if (content.name() == kUnknownType) return false;
-  const QMimeType own = HContentType::suffixType(suffix);
+  const QMimeType own = ownType(suffix);
   return rowNames(kind, suffix, own) && own.inherits(content.name());
 }

@@ -14,6 +14,9 @@ class HFileKinds {
 
   // The kind's table.
   static const QMap<QString, QString>& table(Kind kind);
+  // The type the MIME database gives a name with the suffix (no dot):
+  // HContentType::suffixType, kept for the suffixes of the tables.
+  static QMimeType ownType(const QString& suffix);
   // Whether the table's types for the suffix name the content type or one of
   // its aliases (the MIME database reads ASF as "application/vnd.ms-asf",
   // alias "video/x-ms-asf"). False for a suffix the table lacks.

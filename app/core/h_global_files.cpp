@@ -150,7 +150,7 @@ QString HGlobal::fileIconQrc(const QString& fileName) {
     // the suffix's own type.
     const QString suffix = KindSuffix(fileName);
     const QMimeType content = HContentType::contentType(urlToPath(fileName));
-    bool audio = HContentType::suffixType(suffix).name().startsWith(QLatin1String("audio/"));
+    bool audio = HFileKinds::ownType(suffix).name().startsWith(QLatin1String("audio/"));
     if (HFileKinds::rowNames(HFileKinds::Video, suffix, content)) {
       audio = false;
     } else if (HFileKinds::rowNames(HFileKinds::Audio, suffix, content)) {
