@@ -1,7 +1,6 @@
 // The global helper's file operations: paths from the URLs QML handles, file
 // kinds by suffix and by content, icons, picture sizes, and showing a file in
 // its folder.
-#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QUrl>
