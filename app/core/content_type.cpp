@@ -5,16 +5,23 @@
 #include "core/app_log.h"
 
 QString HContentType::format(const QString& path) {
-  const QMimeDatabase database;
-  QString suffix = database.mimeTypeForFile(path, QMimeDatabase::MatchContent).preferredSuffix();
-  if (suffix.isEmpty()) suffix = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension).preferredSuffix();
+  QString suffix = contentType(path).preferredSuffix();
+  if (suffix.isEmpty()) suffix = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).preferredSuffix();
   return suffix;
 }
 
 QString HContentType::mimeType(const QString& path) {
-  const QString name = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent).name();
+  const QString name = contentType(path).name();
   VLOG << "sMimeType: " << name;
   return name;
+}
+
+QMimeType HContentType::contentType(const QString& path) {
+  return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchContent);
+}
+
+QMimeType HContentType::suffixType(const QString& suffix) {
+  return QMimeDatabase().mimeTypeForFile("x." + suffix, QMimeDatabase::MatchExtension);
 }
 
 bool HContentType::isJpeg(const QString& format) {

@@ -1,7 +1,9 @@
 // What a file's content says it is, from the system's MIME database: the
-// one helper behind the picture utilities and the file-kind tests.
+// one helper behind the picture utilities and the file-kind tests. Any
+// thread (the database locks its own state).
 #pragma once
 
+#include <QMimeType>
 #include <QString>
 
 class HContentType {
@@ -12,6 +14,11 @@ class HContentType {
   // The name of the MIME type found from the content
   // ("application/octet-stream" for what the database does not recognise).
   static QString mimeType(const QString& path);
+  // The MIME type found from the content, as mimeType names it.
+  static QMimeType contentType(const QString& path);
+  // The MIME type the database gives a name with this suffix (no dot);
+  // "application/octet-stream" for a suffix it does not know.
+  static QMimeType suffixType(const QString& suffix);
   // Whether a format names JPEG: the MIME database prefers "jpg" on some
   // systems and "jpeg" on others.
   static bool isJpeg(const QString& format);

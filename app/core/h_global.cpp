@@ -101,6 +101,8 @@ HGlobal::HGlobal(QObject* parent) : QObject(parent), d(std::make_unique<HGlobalP
 
 HGlobal::~HGlobal() = default;
 
+HSystemServices& HGlobal::systemServices() const { return *d->m_services; }
+
 void HGlobal::setSystemServices(std::unique_ptr<HSystemServices> services) {
   d->m_services = std::move(services);
   g_lastTick = d->m_services->now();

@@ -4,15 +4,19 @@
 // registration (a .desktop file), the sleep watchdog that re-checks the
 // network or logs out after a long sleep, the quit and the restart after a
 // kick-out, the network-state relay, the message tone, and the mentions of
-// the message being written. GUI thread only, except ping.
+// the message being written. Its file, text, emoji, recall and transfer
+// helpers live in h_global_files.cpp and h_global_text.cpp. GUI thread only,
+// except ping and the helpers said to run anywhere.
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+class HFileManager;
 class HGlobalPrivate;
 class HSystemServices;
 class QTimer;
@@ -148,7 +152,6 @@ class HGlobal : public QObject {
   bool windowIsMoving() const;
   void setWindowIsMoving(bool moving);
   bool isSystemWin7() const;
-  QString supportImageFormat() const;
 
   Q_INVOKABLE bool currentOsIsWindows() const { return true; }
   // False while the login manager logs in again.
@@ -168,6 +171,93 @@ class HGlobal : public QObject {
   // Counts open dialogs (never below 0); raises dialogShowingChanged always.
   Q_INVOKABLE void setDialogShowing(bool showing);
 
+  // ---- Files: kinds, content types and paths (with two text helpers and
+  // the recall windows among them) ----
+  // A name's kind comes from its suffix alone (the is... tests) or from the
+  // content type the MIME database reads from the file (the mimeTypeIs...
+  // tests, most of which also want the suffix to agree). Arguments may be
+  // "file:" or "qrc:/" URLs wherever a path is read (see urlToPath); the
+  // suffix is always taken from the text as given. The static helpers run on
+  // any thread (the avatar cache's worker uses isImage and localPathToUrl)
+  // except imageSize and getPlainText; the others on the GUI thread.
+
+  // Shows the file selected in its folder (a folder: opened) through the
+  // file manager in place; see HFileManager.
+  Q_INVOKABLE void showFileInFolder(const QString& path);
+  // The plain text of the rich-text HTML the input field produces: the
+  // paragraphs joined by one line feed, line breaks as line feeds, up to the
+  // first XML error, without trailing line ends.
+  Q_INVOKABLE static QString htmlTextToPlainText(const QString& htmlText);
+  // The plain text of an HTML fragment as the rich-text document reads it.
+  Q_INVOKABLE static QString getPlainText(const QString& richText);
+  // The preferred suffix of the content type, else of the type by extension.
+  Q_INVOKABLE static QString format(const QString& fileName);
+  // The text after the last dot of an existing file's name; "" for a path
+  // that does not exist or a name without a dot.
+  Q_INVOKABLE static QString suffix(const QString& fileName);
+  // The text after the last "." (the whole text without one); the file need
+  // not exist.
+  Q_INVOKABLE static QString suffixOnlyByFileName(const QString& fileName);
+  // Whether a file or folder exists at the path.
+  Q_INVOKABLE static bool fileExists(const QString& fileName);
+  // The content type's name ("application/octet-stream" when unreadable).
+  Q_INVOKABLE static QString mimeType(const QString& fileName);
+  // False when the suffix (lower case) is not a key of the kind's table;
+  // else whether the content type agrees with it (HFileKinds::agrees).
+  Q_INVOKABLE static bool mimeTypeIsAudio(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsImage(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsVideo(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsTextFile(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsZip(const QString& fileName);
+  // Whether the content type is exactly the kind's one type; the suffix plays
+  // no part.
+  Q_INVOKABLE static bool mimeTypeIsPages(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsNumbers(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsKeynote(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsPDF(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsPS(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsAI(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsWordFile(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsExcelFile(const QString& fileName);
+  Q_INVOKABLE static bool mimeTypeIsPPTFile(const QString& fileName);
+  // The size a picture's header gives, read with the format of its content
+  // type; -1 x -1 when it cannot be read. GUI thread.
+  Q_INVOKABLE static QSize imageSize(const QString& fileName);
+  // Whether the suffix (lower case) is a key of the kind's table, or is the
+  // kind's one suffix ("pages", "numbers", "key", "pdf", "psd", "ai").
+  Q_INVOKABLE static bool isImage(const QString& fileName);
+  Q_INVOKABLE static bool isTextFile(const QString& fileName);
+  Q_INVOKABLE static bool isZip(const QString& fileName);
+  Q_INVOKABLE static bool isPages(const QString& fileName);
+  Q_INVOKABLE static bool isNumbers(const QString& fileName);
+  Q_INVOKABLE static bool isKeynote(const QString& fileName);
+  Q_INVOKABLE static bool isPDF(const QString& fileName);
+  Q_INVOKABLE static bool isPS(const QString& fileName);
+  Q_INVOKABLE static bool isAI(const QString& fileName);
+  Q_INVOKABLE static bool isWordFile(const QString& fileName);
+  Q_INVOKABLE static bool isExcelFile(const QString& fileName);
+  Q_INVOKABLE static bool isPPTFile(const QString& fileName);
+  Q_INVOKABLE static bool isAudio(const QString& fileName);
+  Q_INVOKABLE static bool isVideo(const QString& fileName);
+  // Whether the path is an existing folder.
+  Q_INVOKABLE static bool isDir(const QString& fileName);
+  // "qrc:/images/session_page/files/file_icon_<kind>.png" by the suffix
+  // (lower case); a suffix of the video table gets the video or the audio
+  // icon by its content.
+  Q_INVOKABLE static QString fileIconQrc(const QString& fileName);
+  // The picture name filters, joined by one blank.
+  Q_INVOKABLE QString supportImageFormat() const;
+  // "qrc:/x" gives ":/x"; a "file:" URL its local path (decoded); any other
+  // text comes back unchanged.
+  Q_INVOKABLE static QString urlToPath(const QString& url);
+  // The "file:" URL of a local path, in its default text form.
+  Q_INVOKABLE static QString localPathToUrl(const QString& localPath);
+  // Whether a message sent at sendtime ("yyyy-MM-dd hh:mm:ss", local time)
+  // may still be recalled (up to 120000 ms after) or, once recalled,
+  // re-edited (up to 360000 ms); false for a time in another form.
+  Q_INVOKABLE bool isRecallable(const QString& sendtime);
+  Q_INVOKABLE bool isRecallMessageEditable(const QString& sendtime);
+
   // ---- Mentions of the message being written ----
   // "AT_ALL_MEMBERS": the mention of everyone.
   Q_INVOKABLE QString atAllMembers() const;
@@ -183,9 +273,46 @@ class HGlobal : public QObject {
   Q_INVOKABLE bool atNameContains(const QString& name);
   Q_INVOKABLE void clearAtSomebodyList();
 
+  // ---- Texts, emoji ----
+  // The MD5 digest of the UTF-8 bytes in lower-case hex: the one MD5 helper.
+  Q_INVOKABLE static QString stringMd5(const QString& source);
+  // The resource paths of the animated emoji, listed once and then kept.
+  Q_INVOKABLE QStringList getEmojiVordaGifNames();
+  // The same entries without folder and ".gif" ("gif_1_zaijian").
+  Q_INVOKABLE QStringList getEmojiVordaGifOnlyNames();
+  // Base64 of the UTF-8 bytes up to the first NUL character.
+  Q_INVOKABLE static QString encode(const QString& data);
+  // Strict Base64 decoding read as UTF-8; any text it does not accept comes
+  // back unchanged. Blanks, tabs, line ends and "-" are skipped; an "=" in
+  // third or fourth place of a group ends the decoding.
+  Q_INVOKABLE static QString decode(const QString& base64String);
+  // Lenient Base64 decoding (characters outside the alphabet skipped), read
+  // as UTF-8 up to the first NUL byte.
+  Q_INVOKABLE static QString fromBase64(const QString& data);
+  // The number written in base 2 and read back: the number itself.
+  Q_INVOKABLE static int decimalToBinary(int decimal);
+  // The lower-case pinyin syllables joined by "," ("zhang,san"); the full
+  // spelling without separator ("zhangsan"); the first letter of every
+  // non-empty syllable ("zs"). "" when nothing converts.
+  Q_INVOKABLE static QString getPinyin(const QString& chinese);
+  Q_INVOKABLE static QString getFullspell(const QString& chinese);
+  Q_INVOKABLE static QString getInitspell(const QString& chinese);
+
   // Gives up the single-instance guard, logs out and leaves the event loop;
   // main then stops the IM core.
   Q_INVOKABLE void appQuit();
+
+  // ---- States of the currency transfers shown in the conversation ----
+  // Stores the state unless the id has one; returns the given state.
+  Q_INVOKABLE int updateTransferState(const QString& transferId, int transferState);
+  // The stored state, 0 for an id without one.
+  Q_INVOKABLE int transferState(const QString& transferId);
+  // Forgets every state (on entering a conversation).
+  Q_INVOKABLE void clearTransferState();
+
+  // Replaces the file manager showFileInFolder uses (tests, the QML harness);
+  // the desktop's until then.
+  static void setFileManager(std::unique_ptr<HFileManager> fileManager);
 
  signals:
   void currentOsIsWindowsChanged();
@@ -341,6 +468,8 @@ class HGlobal : public QObject {
   void startRestart();
   // The word for everyone in the interface language.
   static QString atAllName();
+  // The clock of the recall windows.
+  HSystemServices& systemServices() const;
 
   std::unique_ptr<HGlobalPrivate> d;
   QTimer* m_pRestartTimer;

@@ -26,6 +26,8 @@ HRealSystemServices::~HRealSystemServices() = default;
 
 qint64 HRealSystemServices::now() { return QDateTime::currentSecsSinceEpoch(); }
 
+qint64 HRealSystemServices::nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
 int HRealSystemServices::run(const QString& program, const QStringList& arguments, int waitMs) {
   QProcess process;
   process.start(program, arguments, QIODevice::ReadOnly);

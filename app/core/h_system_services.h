@@ -1,6 +1,6 @@
-// What the global helper asks of the system: the clock of its sleep check,
-// external commands (ping), starting the restarter, and whether the machine
-// is online. Tests put fakes in place (HGlobal::setSystemServices).
+// What the global helper asks of the system: the clock of its sleep check
+// and recall windows, external commands (ping), starting the restarter, and
+// whether the machine is online. Tests put fakes in place (HGlobal::setSystemServices).
 #pragma once
 
 #include <QProcessEnvironment>
@@ -16,6 +16,8 @@ class HSystemServices {
   virtual ~HSystemServices() = default;
   // Seconds since the epoch.
   virtual qint64 now() = 0;
+  // Milliseconds since the epoch; a clock stepped in seconds need not say.
+  virtual qint64 nowMs() { return now() * 1000; }
   // Runs the program and waits up to waitMs for it: its exit code when it
   // ended normally in time; -1 when it could not start, crashed or was still
   // running (it is then killed, with a short wait).
@@ -35,6 +37,7 @@ class HRealSystemServices : public HSystemServices {
   explicit HRealSystemServices(HGlobal* helper);
   ~HRealSystemServices() override;
   qint64 now() override;
+  qint64 nowMs() override;
   int run(const QString& program, const QStringList& arguments, int waitMs) override;
   bool startDetached(const QString& program, const QProcessEnvironment& environment) override;
   bool isOnline() override;
