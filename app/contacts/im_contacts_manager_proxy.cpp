@@ -36,18 +36,20 @@ void ImContactsManagerProxy::startFilter(const QString& text, bool filterMore) {
   g_filterMore = filterMore;
   g_matchCount = 0;
   m_ownAccount = HConfig::instance()->currentAccount();
+  m_loweredText = text.toLower();
   setFilterRegExp(text);
 }
 
 void ImContactsManagerProxy::startFilter(const QString& text) { startFilter(text, false); }
 
+// The signed-in account is tested after the text, which leaves the result
+// and the count as they are and spares reading the account of rows that
+// do not match.
 bool ImContactsManagerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-  const QString pattern = filterRegExp().pattern();
-  if (pattern.isEmpty()) return true;
+  if (m_loweredText.isEmpty()) return true;
   const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
   auto* entity = qobject_cast<ImUserEntity*>(sourceModel()->data(index, ImBaseListModel::kObjectRole).value<QObject*>());
-  if (!entity || entity->account() == m_ownAccount) return false;
-  if (!entity->matchFilter(pattern)) return false;
+  if (!entity || !entity->matchLowered(m_loweredText) || entity->account() == m_ownAccount) return false;
   ++g_matchCount;
   return g_matchCount <= (g_filterMore ? kShownMoreMatches : kShownMatches);
 }

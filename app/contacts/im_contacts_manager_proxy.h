@@ -33,4 +33,6 @@ class ImContactsManagerProxy : public QSortFilterProxyModel {
   // The signed-in account, read from the settings at each startFilter and
   // on each change, not once per row.
   QString m_ownAccount;
+  // The filter text of the last startFilter, lower-cased once for all rows.
+  QString m_loweredText;
 };

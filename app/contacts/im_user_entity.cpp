@@ -11,8 +11,9 @@ ImUserEntity::ImUserEntity(const QVariantMap& map, QObject* parent) : QObject(pa
 
 ImUserEntity::~ImUserEntity() { VLOG; }
 
-bool ImUserEntity::matchFilter(const QString& filter) const {
-  const QString lowered = filter.toLower();
+bool ImUserEntity::matchFilter(const QString& filter) const { return matchLowered(filter.toLower()); }
+
+bool ImUserEntity::matchLowered(const QString& lowered) const {
   return m_matchName.contains(lowered) || m_matchFullspell.contains(lowered) ||
          m_matchInitspell.contains(lowered) || m_matchUserid.contains(lowered);
 }

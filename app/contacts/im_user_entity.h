@@ -47,6 +47,8 @@ class ImUserEntity : public QObject {
   // pinyin or pinyin initials, or in the decimal user id (an empty filter
   // matches everything).
   Q_INVOKABLE bool matchFilter(const QString& filter) const;
+  // matchFilter of a filter already lower-cased.
+  bool matchLowered(const QString& lowered) const;
 
   int userid() const;
   QString account() const;
