@@ -16,7 +16,7 @@ class ImContactsThread : public QObject {
   Q_OBJECT
  public:
   explicit ImContactsThread(QObject* parent = nullptr);
-  // Stops the thread's event loop and waits for it; the worker goes with it.
+  // Stops the thread's event loop, waits for it, then deletes the worker.
   ~ImContactsThread() override;
 
  private:
