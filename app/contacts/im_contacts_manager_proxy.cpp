@@ -47,8 +47,11 @@ void ImContactsManagerProxy::startFilter(const QString& text) { startFilter(text
 // do not match.
 bool ImContactsManagerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
   if (m_loweredText.isEmpty()) return true;
-  const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-  auto* entity = qobject_cast<ImUserEntity*>(sourceModel()->data(index, ImBaseListModel::kObjectRole).value<QObject*>());
+  const QVariant row = sourceModel()->data(sourceModel()->index(sourceRow, 0, sourceParent), ImBaseListModel::kObjectRole);
+  // The object is taken out as stored and cast once (value<QObject*> would
+  // cast it a first time).
+  QObject* object = row.userType() == QMetaType::QObjectStar ? *static_cast<QObject* const*>(row.constData()) : nullptr;
+  auto* entity = qobject_cast<ImUserEntity*>(object);
   if (!entity || !entity->matchLowered(m_loweredText) || entity->account() == m_ownAccount) return false;
   ++g_matchCount;
   return g_matchCount <= (g_filterMore ? kShownMoreMatches : kShownMatches);

@@ -13,7 +13,10 @@ ImUserEntity::~ImUserEntity() { VLOG; }
 
 bool ImUserEntity::matchFilter(const QString& filter) const { return matchLowered(filter.toLower()); }
 
+// A filter without a line break can only occur inside one of the texts the
+// joined text holds, so one search answers for all four.
 bool ImUserEntity::matchLowered(const QString& lowered) const {
+  if (!lowered.contains(QLatin1Char('\n'))) return m_matchJoined.contains(lowered);
   return m_matchName.contains(lowered) || m_matchFullspell.contains(lowered) ||
          m_matchInitspell.contains(lowered) || m_matchUserid.contains(lowered);
 }
@@ -23,6 +26,7 @@ void ImUserEntity::refreshMatchTexts() {
   m_matchFullspell = fullspell().toLower();
   m_matchInitspell = initspell().toLower();
   m_matchUserid = QString::number(userid());
+  m_matchJoined = m_matchName + '\n' + m_matchFullspell + '\n' + m_matchInitspell + '\n' + m_matchUserid;
 }
 
 QString ImUserEntity::text(const char* key) const { return m_map.value(QLatin1String(key)).toString(); }

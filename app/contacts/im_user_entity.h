@@ -150,5 +150,7 @@ class ImUserEntity : public QObject {
   QString m_matchFullspell;
   QString m_matchInitspell;
   QString m_matchUserid;
+  // The four joined by line breaks.
+  QString m_matchJoined;
   void refreshMatchTexts();
 };

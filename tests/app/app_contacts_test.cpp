@@ -597,6 +597,8 @@ TEST(UserEntity, MatchesLowerCasedTextInNamePinyinOrUserId) {
       {{{"name", "a.b"}}, ".", true},
       {{{"name", "ab"}}, ".", false},
       {{{"name", "x"}}, "", true},
+      {{{"name", "a"}, {"fullspell", "b"}}, "a\nb", false},
+      {{{"name", "a\nb"}}, "A\nB", true},
   };
   for (const auto& c : cases) {
     ImUserEntity entity(c.row, nullptr);
