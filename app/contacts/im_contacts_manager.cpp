@@ -1,31 +1,435 @@
 #include "contacts/im_contacts_manager.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSet>
+
+#include <iterator>
+#include <string_view>
+
+#include "base/deployment.h"
+#include "contacts/im_contacts_manager_p.h"
+#include "contacts/im_contacts_thread.h"
+#include "contacts/im_user_entity.h"
+#include "core/app_log.h"
+#include "core/h_config.h"
+#include "core/im_ui_interface.h"
 #include "core/singletons.h"
+#include "core/sql_literal.h"
 #include "core/stand_in_calls.h"
+#include "core/store_if_changed.h"
 #include "core/ui_message.h"
+#include "groups/im_group_manager.h"
+
+namespace {
+
+constexpr int kSyncLimit = 50;
+const char kSyncContactsKey[] = "SYNC_CONTACTS_LIST";
+const char kSyncGroupsKey[] = "SYNC_GROUPS_LIST";
+
+const char kFriendQuery[] =
+    "SELECT userid, account, mobile, email, name, summary, logo, biglogo, isfriend, version, modifytime, champflag, "
+    "fullspell, initspell, crowntype, authtype FROM vd_contact where isfriend = 1;";
+const char kFormerFriendQuery[] = "SELECT account FROM vd_contact where isfriend = 0;";
+
+// The row map's keys in column order; the integer columns are read as numbers.
+struct TColumn {
+  const char* key;
+  bool integer;
+};
+const TColumn kFriendColumns[] = {
+    {"userid", true},      {"account", false},    {"mobile", false},    {"email", false},
+    {"name", false},       {"summary", false},    {"logo", false},      {"biglogo", false},
+    {"isfriend", true},    {"version", true},     {"modifytime", false}, {"champflag", false},
+    {"fullspell", false},  {"initspell", false},  {"crowntype", false}, {"authtype", false},
+};
+
+TAPIInterface* core() { return ImUiInterface::instance(); }
+
+QString fromCore(const char* text) { return QString::fromUtf8(text ? text : ""); }
+
+QByteArray toCore(const QString& text) { return text.toUtf8(); }
+
+// The plugin's cached field of a user that is not a friend.
+QString cachedUserInfo(const QString& account, int type) {
+  return fromCore(core()->GetUserInfo(toCore(account).constData(), type));
+}
+
+// A cached number, or the given value when the cache has nothing.
+int cachedUserNumber(const QString& account, int type, int whenEmpty) {
+  const QString text = cachedUserInfo(account, type);
+  return text.isEmpty() ? whenEmpty : text.toInt();
+}
+
+// The built-in accounts that never become rows: numbers 4000002 to 4000005
+// in the domain of the service's notice account.
+bool isBuiltInAccount(const QString& account) {
+  static const QStringList accounts = [] {
+    const std::string_view notice(kSystemNoticeAccount);
+    const QString domain = QString::fromLatin1(notice.substr(notice.find('@')).data());
+    QStringList list;
+    for (const char* number : {"4000002", "4000003", "4000004", "4000005"}) list << QLatin1String(number) + domain;
+    return list;
+  }();
+  return accounts.contains(account);
+}
+
+}  // namespace
+
+ImContactsManagerPrivate::ImContactsManagerPrivate() : worker(std::make_unique<ImContactsThread>()) {}
+
+ImContactsManagerPrivate::~ImContactsManagerPrivate() = default;
+
+QStringList& acceptedAccounts() {
+  static QStringList list;
+  return list;
+}
+
+QString& cachedAcceptAccount() {
+  static QString account;
+  return account;
+}
+
+QString& cachedAcceptName() {
+  static QString name;
+  return name;
+}
+
+QStringList& requestAccounts() {
+  static QStringList list;
+  return list;
+}
 
 ImContactsManager* ImContactsManager::instance() { return HSingleton<ImContactsManager>::instance(); }
 
-ImContactsManager::ImContactsManager() : ImBaseListModel(nullptr, &m_rows) {
+// The construction and the destruction are noted as every manager's are, so
+// the factory's order can be checked.
+ImContactsManager::ImContactsManager(QObject* parent)
+    : ImBaseListModel(parent, &m_rows), d(std::make_unique<ImContactsManagerPrivate>()) {
   recordStandInCall("ImContactsManager");
+  qRegisterMetaType<ImContactsManager*>("ImContactsManager*");
+  qRegisterMetaType<ImUserEntity*>("ImUserEntity*");
   subscribeToNotify(this);
 }
 
-ImContactsManager::~ImContactsManager() { recordStandInCall("~ImContactsManager"); }
-
-QString ImContactsManager::getSummary(const QString& account) {
-  recordStandInCall("ImContactsManager::getSummary " + account);
-  return QString();
+ImContactsManager::~ImContactsManager() {
+  clearRows();
+  d->worker.reset();
+  recordStandInCall("~ImContactsManager");
 }
 
-int ImContactsManager::getUserid(const QString& account) {
-  recordStandInCall("ImContactsManager::getUserid " + account);
-  return 0;
+void ImContactsManager::onNotify(const UIMessage* pMsg) {
+  recordStandInCall(QString("ImContactsManager::onNotify %1").arg(pMsg->m_Method));
+}
+
+ImUserEntity* ImContactsManager::friendOf(const QString& account) const { return d->friendMap.value(account); }
+
+// ---- Loading and clearing ----
+
+void ImContactsManager::initData() {
+  const long handle = core()->DBSelectSql(kFriendQuery);
+  if (handle == 0) return;
+  const int count = core()->DBGetRecordCount(handle);
+  const QStringList saved = savedSyncAccounts();
+  const QString own = fromCore(core()->GetMyAccount());
+  QList<QObject*> added;
+  QStringList synced;
+  for (int row = 0; row < count; ++row) {
+    QVariantMap map;
+    for (int column = 0; column < int(std::size(kFriendColumns)); ++column) {
+      const TColumn& c = kFriendColumns[column];
+      map.insert(c.key, c.integer ? QVariant(core()->DBGetIntValue(handle, row, column))
+                                  : QVariant(fromCore(core()->DBGetStrValue(handle, row, column))));
+    }
+    const QString account = map.value("account").toString();
+    if (account == own || isBuiltInAccount(account)) continue;
+    if (d->friendMap.contains(account)) continue;
+    auto* entity = new ImUserEntity(map, nullptr);
+    const bool sync = saved.contains(account);
+    entity->setIsSync(sync);
+    if (sync) synced << account;
+    d->friendMap.insert(account, entity);
+    added.prepend(entity);
+    d->friendAccounts << account;
+  }
+  VLOG << "new friends = " << added.size();
+  if (!added.isEmpty()) prependList(added, false);
+  core()->DBRelease(handle);
+  ensureFriend();
+  // The marks of the friends already present stay stored beside the new ones.
+  const QSet<QString> newlySynced(synced.cbegin(), synced.cend());
+  for (const QString& account : isSyncAccounts())
+    if (!newlySynced.contains(account)) synced << account;
+  saveIsSyncAccounts(synced);
+}
+
+void ImContactsManager::ensureFriend() {
+  if (d->friendMap.isEmpty()) return;
+  const long handle = core()->DBSelectSql(kFormerFriendQuery);
+  if (handle != 0) {
+    const int count = core()->DBGetRecordCount(handle);
+    for (int row = 0; row < count; ++row) removeContact(fromCore(core()->DBGetStrValue(handle, row, 0)));
+  }
+  core()->DBRelease(handle);
+}
+
+void ImContactsManager::removeContact(const QString& account) {
+  ImUserEntity* entity = account.isEmpty() ? nullptr : d->friendMap.value(account);
+  if (!entity) return;
+  remove(entity);
+  d->friendMap.remove(account);
+  d->friendAccounts.removeAll(account);
+  delete entity;
+}
+
+void ImContactsManager::clearRows() {
+  if (d->friendMap.isEmpty()) return;
+  d->friendMap.clear();
+  d->friendAccounts.clear();
+  clearData();
+}
+
+void ImContactsManager::wipeData() {
+  VLOG;
+  clearRows();
+}
+
+void ImContactsManager::removeData(const QString& account) { acceptedAccounts().removeOne(account); }
+
+QStringList ImContactsManager::friendAccounts() const { return d->friendAccounts; }
+
+// ---- Lookup ----
+
+QString ImContactsManager::getName(const QString& account) {
+  if (account == HConfig::instance()->currentAccount()) return fromCore(core()->GetMyName());
+  if (ImUserEntity* entity = friendOf(account); entity && !entity->name().isEmpty()) return entity->name();
+  return cachedUserInfo(account, 0);
+}
+
+QString ImContactsManager::getSummary(const QString& account) {
+  if (account == HConfig::instance()->currentAccount()) return fromCore(core()->GetMySummary());
+  if (ImUserEntity* entity = friendOf(account); entity && !entity->summary().isEmpty()) return entity->summary();
+  return cachedUserInfo(account, 1);
+}
+
+QString ImContactsManager::getLogo(const QString& account) {
+  if (account == HConfig::instance()->currentAccount()) return fromCore(core()->GetMyLogo());
+  if (ImUserEntity* entity = friendOf(account); entity && !entity->logo().isEmpty()) return entity->logo();
+  return cachedUserInfo(account, 2);
 }
 
 int ImContactsManager::getChampflag(const QString& account) {
-  recordStandInCall("ImContactsManager::getChampflag " + account);
-  return 0;
+  if (account == HConfig::instance()->currentAccount()) return core()->GetChampFlag();
+  return cachedUserNumber(account, 4, 0);
 }
 
-void ImContactsManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImContactsManager::onNotify %1").arg(pMsg->m_Method)); }
+int ImContactsManager::getCrownType(const QString& account) {
+  if (account == HConfig::instance()->currentAccount()) return core()->GetCrownType();
+  return cachedUserNumber(account, 6, -1);
+}
+
+int ImContactsManager::getAuthType(const QString& account) {
+  if (account == HConfig::instance()->currentAccount()) return core()->GetAuthType();
+  return cachedUserNumber(account, 7, -1);
+}
+
+QString ImContactsManager::getLegalizeTag(const QString& account) {
+  if (!getLegalizeTagEnabled(getChampflag(account))) return QString();
+  QString tag;
+  if (account == HConfig::instance()->currentAccount()) tag = fromCore(core()->GetLegalizeTag());
+  if (tag.isEmpty()) tag = cachedUserInfo(account, 5);
+  return tag;
+}
+
+int ImContactsManager::getUserid(const QString& account) {
+  if (account == HConfig::instance()->currentAccount()) return fromCore(core()->GetMyUserID()).toInt();
+  QString text = "0";
+  if (ImUserEntity* entity = friendOf(account)) text = QString::number(entity->userid());
+  if (text == "0") text = account.section('@', 0, 0);
+  return text.toInt();
+}
+
+ImUserEntity* ImContactsManager::getUserEntity(const QString& account) {
+  VLOG << "friends = " << d->friendMap.size();
+  return friendOf(account);
+}
+
+bool ImContactsManager::getLegalizeTagEnabled(int champflag) { return (champflag & 2) || (champflag & 4); }
+
+QString ImContactsManager::getRemark(const QString& account) {
+  const QString sql = "SELECT name from vd_remark where account = " + sqlLiteral(account);
+  const long handle = core()->DBSelectSql(toCore(sql).constData());
+  if (handle == 0) return QString();
+  const QString remark = fromCore(core()->DBGetStrValue(handle, 0, 0));
+  core()->DBRelease(handle);
+  return remark;
+}
+
+QStringList ImContactsManager::getBlackList() { return fromCore(core()->GetBlackList()).split(','); }
+
+QStringList ImContactsManager::getContactsBlackList() {
+  QStringList accounts;
+  for (const QString& entry : getBlackList())
+    if (!entry.isEmpty() && !entry.contains("@group")) accounts << entry;
+  VLOG << " end : " << accounts;
+  return accounts;
+}
+
+bool ImContactsManager::inBlackList(const QString& account) { return getBlackList().contains(account); }
+
+bool ImContactsManager::checkMute(const QString& account) {
+  const bool muted = !account.isEmpty() && HConfig::instance()->isMutePeople(account);
+  VLOG << account << muted;
+  return muted;
+}
+
+// ---- Synchronisation and selection marks ----
+
+QStringList ImContactsManager::savedSyncAccounts() {
+  HConfig* config = HConfig::instance();
+  const QStringList contacts = config->value(kSyncContactsKey).toStringList();
+  const QStringList groups = config->value(kSyncGroupsKey).toStringList();
+  if (contacts.size() + groups.size() < kSyncLimit) return contacts;
+  if (contacts.size() < kSyncLimit) {
+    ImGroupManager::instance()->saveIsSyncAccounts(groups.mid(0, kSyncLimit - contacts.size()));
+    return contacts;
+  }
+  const QStringList kept = contacts.mid(0, kSyncLimit);
+  saveIsSyncAccounts(kept);
+  return kept;
+}
+
+QStringList ImContactsManager::isSyncAccounts() {
+  QStringList accounts;
+  for (auto it = d->friendMap.cbegin(); it != d->friendMap.cend(); ++it)
+    if (it.value()->isSync()) accounts << it.key();
+  return accounts;
+}
+
+void ImContactsManager::saveIsSyncAccounts(const QStringList& accounts) {
+  HConfig::instance()->setValue(kSyncContactsKey, accounts);
+  emit isSyncAccountsChanged();
+}
+
+void ImContactsManager::saveIsSyncAccounts() { saveIsSyncAccounts(isSyncAccounts()); }
+
+void ImContactsManager::setAllIsSync(bool isSync) {
+  for (ImUserEntity* entity : qAsConst(d->friendMap)) entity->setIsSync(isSync);
+}
+
+void ImContactsManager::updateIsSync(const QString& account, bool isSync) {
+  if (ImUserEntity* entity = friendOf(account)) entity->setIsSync(isSync);
+}
+
+QStringList ImContactsManager::selectedAccounts() {
+  QStringList accounts;
+  for (auto it = d->friendMap.cbegin(); it != d->friendMap.cend(); ++it)
+    if (it.value()->selected()) accounts << it.key();
+  return accounts;
+}
+
+void ImContactsManager::setAllSelected(bool selected) {
+  for (ImUserEntity* entity : qAsConst(d->friendMap)) entity->setSelected(selected);
+}
+
+void ImContactsManager::updateSelected(const QString& account, bool selected) {
+  if (ImUserEntity* entity = friendOf(account)) entity->setSelected(selected);
+}
+
+void ImContactsManager::resetAllAddState(bool state) {
+  d->m_nCheckMoreMembersPage = 0;
+  if (d->friendMap.isEmpty()) return;
+  for (ImUserEntity* entity : qAsConst(d->friendMap)) entity->setAdded(state);
+  VLOG << " end";
+}
+
+void ImContactsManager::updateAddState(const QJsonArray& users) {
+  for (const QJsonValue& user : users) {
+    const QJsonObject object = user.toObject();
+    if (!user.isObject() || !object.contains("id")) continue;
+    if (ImUserEntity* entity = friendOf(object.value("id").toString())) entity->setAdded(false);
+  }
+}
+
+// ---- Properties ----
+
+QString ImContactsManager::account() const { return d->account; }
+QString ImContactsManager::logo() const { return d->logo; }
+int ImContactsManager::champflag() const { return d->champflag; }
+int ImContactsManager::crownType() const { return d->crownType; }
+int ImContactsManager::authType() const { return d->authType; }
+QString ImContactsManager::name() const { return d->name; }
+QString ImContactsManager::legalizetag() const { return d->legalizetag; }
+QString ImContactsManager::summary() const { return d->summary; }
+int ImContactsManager::userid() const { return d->userid; }
+bool ImContactsManager::updateFinished() const { return d->updateFinished; }
+QVariantList ImContactsManager::commonGroups() const { return d->commonGroups; }
+bool ImContactsManager::hasNewFriendReq() const { return d->hasNewFriendReq; }
+
+QString ImContactsManager::setAccount(const QString& value) {
+  storeIfChanged(this, d->account, value, &ImContactsManager::accountChanged);
+  return value;
+}
+
+QString ImContactsManager::setLogo(const QString& value) {
+  storeIfChanged(this, d->logo, value, &ImContactsManager::logoChanged);
+  return value;
+}
+
+int ImContactsManager::setChampflag(int value) {
+  storeIfChanged(this, d->champflag, value, &ImContactsManager::champflagChanged);
+  return value;
+}
+
+int ImContactsManager::setCrownType(int value) {
+  storeIfChanged(this, d->crownType, value, &ImContactsManager::crownTypeChanged);
+  return value;
+}
+
+int ImContactsManager::setAuthType(int value) {
+  storeIfChanged(this, d->authType, value, &ImContactsManager::authTypeChanged);
+  return value;
+}
+
+QString ImContactsManager::setName(const QString& value) {
+  VLOG << value;
+  storeIfChanged(this, d->name, value, &ImContactsManager::nameChanged);
+  return value;
+}
+
+QString ImContactsManager::setLegalizetag(const QString& value) {
+  VLOG << value;
+  storeIfChanged(this, d->legalizetag, value, &ImContactsManager::legalizetagChanged);
+  return value;
+}
+
+QString ImContactsManager::setSummary(const QString& value) {
+  storeIfChanged(this, d->summary, value, &ImContactsManager::summaryChanged);
+  return value;
+}
+
+int ImContactsManager::setUserid(int value) {
+  storeIfChanged(this, d->userid, value, &ImContactsManager::useridChanged);
+  return value;
+}
+
+bool ImContactsManager::setUpdateFinished(bool value) {
+  VLOG << value;
+  storeIfChanged(this, d->updateFinished, value, &ImContactsManager::updateFinishedChanged);
+  return value;
+}
+
+QVariantList ImContactsManager::setCommonGroups(const QVariantList& value) {
+  d->commonGroups.clear();
+  d->commonGroups = value;
+  emit commonGroupsChanged();
+  QStringList shown;
+  for (const QVariant& group : value) shown << group.toString();
+  VLOG << "(" + shown.join(", ") + ")";
+  return value;
+}
+
+bool ImContactsManager::setHasNewFriendReq(bool value) {
+  storeIfChanged(this, d->hasNewFriendReq, value, &ImContactsManager::hasNewFriendReqChanged);
+  return value;
+}

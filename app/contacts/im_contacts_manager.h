@@ -1,32 +1,174 @@
-// Stand-in for the contacts model and the program-wide lookup of a user's display data: the class with its base, its accessor and the
-// members other code calls, doing nothing but noting each call
-// (core/stand_in_calls.h).
+// The friends list that QML shows as "contactsManager", and the program-wide
+// lookup of a user's display data by account: the signed-in account answers
+// from the IM core's own profile, a friend from its row, anyone else from
+// the IM core's contact cache. Rows are ImUserEntity objects loaded from the
+// account database's contact table. Besides the rows it keeps the marks of
+// the friends (synchronisation, selection, added to a group) and the detail
+// properties the contact card binds to. GUI thread only.
 #pragma once
 
+#include <QJsonArray>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
 #include "core/im_base_list_model.h"
 
 template <class T>
 class HSingleton;
 struct UIMessage;
+class ImUserEntity;
+class ImContactsManagerPrivate;
 
 class ImContactsManager : public ImBaseListModel {
   Q_OBJECT
+  Q_PROPERTY(QString account READ account WRITE setAccount NOTIFY accountChanged)
+  Q_PROPERTY(QString logo READ logo WRITE setLogo NOTIFY logoChanged)
+  Q_PROPERTY(int champflag READ champflag WRITE setChampflag NOTIFY champflagChanged)
+  Q_PROPERTY(int crownType READ crownType WRITE setCrownType NOTIFY crownTypeChanged)
+  Q_PROPERTY(int authType READ authType WRITE setAuthType NOTIFY authTypeChanged)
+  Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+  Q_PROPERTY(QString legalizetag READ legalizetag WRITE setLegalizetag NOTIFY legalizetagChanged)
+  Q_PROPERTY(QString summary READ summary WRITE setSummary NOTIFY summaryChanged)
+  Q_PROPERTY(int userid READ userid WRITE setUserid NOTIFY useridChanged)
+  Q_PROPERTY(bool updateFinished READ updateFinished WRITE setUpdateFinished NOTIFY updateFinishedChanged)
+  Q_PROPERTY(QVariantList commonGroups READ commonGroups WRITE setCommonGroups NOTIFY commonGroupsChanged)
+  Q_PROPERTY(bool hasNewFriendReq READ hasNewFriendReq WRITE setHasNewFriendReq NOTIFY hasNewFriendReqChanged)
+
  public:
   static ImContactsManager* instance();
+  // Clears the rows as wipeData does and stops the worker thread.
   ~ImContactsManager() override;
 
-  // A user's display data by account ("" and 0 here).
+  // ---- Loading and clearing ----
+  // Adds the friends of the account database that are not rows yet (above
+  // the rows present, in query order), drops the rows of former friends and
+  // stores the synchronisation marks. Without a database it changes nothing.
+  Q_INVOKABLE void initData();
+  // Drops the rows of accounts the database no longer marks as friends.
+  void ensureFriend();
+  // Drops the friend's row and entity; nothing for an account not a friend.
+  void removeContact(const QString& account);
+  // Drops every row; properties, dialog ids and the program-wide lists stay.
+  Q_INVOKABLE void wipeData();
+  // Forgets the account as accepted during this run (its first occurrence).
+  Q_INVOKABLE void removeData(const QString& account);
+  // The friend accounts in load order, each once (the member check pages
+  // through them).
+  QStringList friendAccounts() const;
+
+  // ---- Lookup by account (any account) ----
+  Q_INVOKABLE QString getName(const QString& account);
   Q_INVOKABLE QString getSummary(const QString& account);
-  Q_INVOKABLE int getUserid(const QString& account);
+  Q_INVOKABLE QString getLogo(const QString& account);
+  // 0 when unknown.
   Q_INVOKABLE int getChampflag(const QString& account);
+  // -1 when unknown.
+  Q_INVOKABLE int getCrownType(const QString& account);
+  Q_INVOKABLE int getAuthType(const QString& account);
+  // Empty unless the account's champion flag enables the tag.
+  Q_INVOKABLE QString getLegalizeTag(const QString& account);
+  // Own user id, the friend's, else the number before "@" (0 when none).
+  Q_INVOKABLE int getUserid(const QString& account);
+  // The friend's row object, or null.
+  Q_INVOKABLE ImUserEntity* getUserEntity(const QString& account);
+  Q_INVOKABLE bool getLegalizeTagEnabled(int champflag);
+  // The remark the user gave the account, "" when none or without a database.
+  Q_INVOKABLE QString getRemark(const QString& account);
+  // The black-list text split at ",", empty parts kept.
+  Q_INVOKABLE QStringList getBlackList();
+  // The non-empty entries that are not groups.
+  Q_INVOKABLE QStringList getContactsBlackList();
+  // Whether the account is one whole entry of the black list.
+  Q_INVOKABLE bool inBlackList(const QString& account);
+  // Whether the account's notifications are muted ("" is never muted).
+  Q_INVOKABLE bool checkMute(const QString& account);
+
+  // ---- Synchronisation and selection marks ----
+  // The stored synchronised contacts, after trimming contacts and groups
+  // together to 50 entries, contacts first.
+  Q_INVOKABLE QStringList savedSyncAccounts();
+  Q_INVOKABLE QStringList isSyncAccounts();
+  Q_INVOKABLE void saveIsSyncAccounts(const QStringList& accounts);
+  Q_INVOKABLE void saveIsSyncAccounts();
+  Q_INVOKABLE void setAllIsSync(bool isSync);
+  Q_INVOKABLE void updateIsSync(const QString& account, bool isSync);
+  Q_INVOKABLE QStringList selectedAccounts();
+  Q_INVOKABLE void setAllSelected(bool selected);
+  Q_INVOKABLE void updateSelected(const QString& account, bool selected);
+  Q_INVOKABLE void resetAllAddState(bool state);
+  // Clears the added mark of every friend the member-check reply lists.
+  void updateAddState(const QJsonArray& users);
+
+  // ---- Properties ----
+  QString account() const;
+  QString logo() const;
+  int champflag() const;
+  int crownType() const;
+  int authType() const;
+  QString name() const;
+  QString legalizetag() const;
+  QString summary() const;
+  int userid() const;
+  bool updateFinished() const;
+  QVariantList commonGroups() const;
+  bool hasNewFriendReq() const;
+  QString setAccount(const QString& value);
+  QString setLogo(const QString& value);
+  int setChampflag(int value);
+  int setCrownType(int value);
+  int setAuthType(int value);
+  QString setName(const QString& value);
+  QString setLegalizetag(const QString& value);
+  QString setSummary(const QString& value);
+  int setUserid(int value);
+  bool setUpdateFinished(bool value);
+  // Always replaces the list and announces it, even when unchanged.
+  QVariantList setCommonGroups(const QVariantList& value);
+  bool setHasNewFriendReq(bool value);
+
+ signals:
+  void broadcastIconChange(QString userid, QString iconPath);
+  void updateUserInfoSuccess();
+  void updateUserInfoFailure();
+  void checkMoreMembersResult(int result);
+  void batchInviteComplete(int result);
+  void addBlackResult(int result);
+  void removeBlackResult(int result);
+  void setRemarkResult(int result);
+  void searchAccountResult(int result);
+  void getCommonGroupsResult(int count);
+  void getDetailResult(QString result);
+  void isSyncAccountsChanged();
+  void accountChanged();
+  void logoChanged();
+  void champflagChanged();
+  void crownTypeChanged();
+  void authTypeChanged();
+  void nameChanged();
+  void legalizetagChanged();
+  void summaryChanged();
+  void useridChanged();
+  void updateFinishedChanged();
+  void hasNewFriendReqChanged();
+  void commonGroupsChanged();
+  void getFriendNotifyListResult(QString result);
+  void acceptFriendResult(QString result);
+  void delFriendResult(QString result);
+  void addFriendResult(QString result);
 
  public slots:
   void onNotify(const UIMessage* pMsg);
 
  private:
   friend class HSingleton<ImContactsManager>;
-  ImContactsManager();
+  explicit ImContactsManager(QObject* parent = nullptr);
+
+  // The friend's entity, null when the account is not a friend.
+  ImUserEntity* friendOf(const QString& account) const;
+  void clearRows();
 
   QList<QObject*> m_rows;
+  std::unique_ptr<ImContactsManagerPrivate> d;
 };

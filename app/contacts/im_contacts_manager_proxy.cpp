@@ -1,12 +1,58 @@
 #include "contacts/im_contacts_manager_proxy.h"
 
+#include "contacts/im_user_entity.h"
+#include "core/app_log.h"
+#include "core/h_config.h"
+#include "core/im_base_list_model.h"
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
 
+namespace {
+
+constexpr int kShownMatches = 3;
+constexpr int kShownMoreMatches = 20;
+
+// Shared by every evaluation of the filter, for the whole run.
+int g_matchCount = 0;
+bool g_filterMore = false;
+
+}  // namespace
+
 ImContactsManagerProxy* ImContactsManagerProxy::instance() { return HSingleton<ImContactsManagerProxy>::instance(); }
 
+// The construction and the destruction are noted as every manager's are, so
+// the factory's order can be checked.
 ImContactsManagerProxy::ImContactsManagerProxy() : QSortFilterProxyModel(nullptr) {
   recordStandInCall("ImContactsManagerProxy");
+  HConfig* config = HConfig::instance();
+  m_ownAccount = config->currentAccount();
+  connect(config, &HConfig::currentAccountChanged, this, [this, config] { m_ownAccount = config->currentAccount(); });
 }
 
 ImContactsManagerProxy::~ImContactsManagerProxy() { recordStandInCall("~ImContactsManagerProxy"); }
+
+void ImContactsManagerProxy::startFilter(const QString& text, bool filterMore) {
+  VLOG << text << filterMore;
+  g_filterMore = filterMore;
+  g_matchCount = 0;
+  m_ownAccount = HConfig::instance()->currentAccount();
+  m_loweredText = text.toLower();
+  setFilterRegExp(text);
+}
+
+void ImContactsManagerProxy::startFilter(const QString& text) { startFilter(text, false); }
+
+// The signed-in account is tested after the text, which leaves the result
+// and the count as they are and spares reading the account of rows that
+// do not match.
+bool ImContactsManagerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
+  if (m_loweredText.isEmpty()) return true;
+  const QVariant row = sourceModel()->data(sourceModel()->index(sourceRow, 0, sourceParent), ImBaseListModel::kObjectRole);
+  // The object is taken out as stored and cast once (value<QObject*> would
+  // cast it a first time).
+  QObject* object = row.userType() == QMetaType::QObjectStar ? *static_cast<QObject* const*>(row.constData()) : nullptr;
+  auto* entity = qobject_cast<ImUserEntity*>(object);
+  if (!entity || !entity->matchLowered(m_loweredText) || entity->account() == m_ownAccount) return false;
+  ++g_matchCount;
+  return g_matchCount <= (g_filterMore ? kShownMoreMatches : kShownMatches);
+}

@@ -1,16 +1,121 @@
 #include "contacts/im_search_user_manager.h"
 
+#include <QJsonObject>
+#include <QMap>
+
+#include "contacts/im_user_entity.h"
+#include "core/app_log.h"
+#include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
+#include "core/store_if_changed.h"
 #include "core/ui_message.h"
+#include "groups/im_group_manager.h"
+#include "groups/im_group_member_manager.h"
+
+class ImSearchUserManagerPrivate {
+ public:
+  // The rows by account; an account listed twice maps to its later row.
+  QMap<QString, ImUserEntity*> rows;
+  bool needAddedInfo = false;
+};
 
 ImSearchUserManager* ImSearchUserManager::instance() { return HSingleton<ImSearchUserManager>::instance(); }
 
-ImSearchUserManager::ImSearchUserManager() : ImBaseListModel(nullptr, &m_rows) {
+// The construction and the destruction are noted as every manager's are, so
+// the factory's order can be checked.
+ImSearchUserManager::ImSearchUserManager(QObject* parent)
+    : ImBaseListModel(parent, &m_rows), d(std::make_unique<ImSearchUserManagerPrivate>()) {
   recordStandInCall("ImSearchUserManager");
+  qRegisterMetaType<ImSearchUserManager*>("ImSearchUserManager*");
+  VLOG;
   subscribeToNotify(this);
 }
 
-ImSearchUserManager::~ImSearchUserManager() { recordStandInCall("~ImSearchUserManager"); }
+ImSearchUserManager::~ImSearchUserManager() {
+  wipeData();
+  recordStandInCall("~ImSearchUserManager");
+}
 
-void ImSearchUserManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImSearchUserManager::onNotify %1").arg(pMsg->m_Method)); }
+void ImSearchUserManager::onNotify(const UIMessage* pMsg) {
+  recordStandInCall(QString("ImSearchUserManager::onNotify %1").arg(pMsg->m_Method));
+}
+
+void ImSearchUserManager::addData(const QJsonArray& array) {
+  VLOG << array.size() << array;
+  if (array.isEmpty()) return;
+  const QString own = QString::fromUtf8(ImUiInterface::instance()->GetMyAccount());
+  const bool marking = d->needAddedInfo;
+  bool marked = false;
+  QList<ImUserEntity*> kept;
+  for (const QJsonValue& element : array) {
+    const QVariantMap map = element.toObject().toVariantMap();
+    VLOG << map;
+    auto entity = std::make_unique<ImUserEntity>(map, nullptr);
+    const QString account = entity->account();
+    if (account == own) continue;
+    if (marking) {
+      ImGroupManager* group = ImGroupManager::instance();
+      if (group->getIsAdmin(account) || group->getIsOwner(account)) continue;
+      ImGroupMemberManager* members = ImGroupMemberManager::instance();
+      entity->setSelected(members->isSelected(account));
+      entity->setAdded(members->isAdded(account));
+      marked = true;
+    }
+    d->rows.insert(account, entity.get());
+    kept << entity.release();
+  }
+  if (marked) setNeedAddedInfo(false);
+  VLOG << "kept = " << kept.size();
+  if (kept.isEmpty()) return;
+  for (ImUserEntity* entity : kept) append(entity);
+  emit itemCountChanged();
+}
+
+void ImSearchUserManager::wipeData() {
+  VLOG;
+  if (d->rows.isEmpty()) return;
+  d->rows.clear();
+  clearData();
+  VLOG << " end";
+}
+
+void ImSearchUserManager::dropAccount(const QString& account) {
+  ImUserEntity* entity = d->rows.take(account);
+  if (!entity) return;
+  remove(entity);
+  delete entity;
+}
+
+void ImSearchUserManager::removeData(const QStringList& accounts) {
+  for (const QString& account : accounts) dropAccount(account);
+}
+
+void ImSearchUserManager::retainData(const QStringList& accounts) {
+  if (accounts.isEmpty()) return;
+  for (const QString& account : d->rows.keys())
+    if (!accounts.contains(account)) dropAccount(account);
+}
+
+QString ImSearchUserManager::name(const QString& account) const {
+  VLOG << account;
+  ImUserEntity* entity = account.isEmpty() ? nullptr : d->rows.value(account);
+  return entity ? entity->name() : QString();
+}
+
+void ImSearchUserManager::updateSelected(const QString& account, bool selected) {
+  if (ImUserEntity* entity = d->rows.value(account)) entity->setSelected(selected);
+}
+
+QStringList ImSearchUserManager::selectedAccounts() {
+  QStringList accounts;
+  for (auto it = d->rows.cbegin(); it != d->rows.cend(); ++it)
+    if (it.value()->selected()) accounts << it.key();
+  return accounts;
+}
+
+bool ImSearchUserManager::needAddedInfo() const { return d->needAddedInfo; }
+
+void ImSearchUserManager::setNeedAddedInfo(bool value) {
+  storeIfChanged(this, d->needAddedInfo, value, &ImSearchUserManager::needAddedInfoChanged);
+}

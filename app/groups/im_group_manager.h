@@ -20,7 +20,10 @@ class ImGroupManager : public ImBaseListModel {
   Q_INVOKABLE void wipeData();
   Q_INVOKABLE bool getIsAdmin(const QString& account);
   Q_INVOKABLE bool getIsOwner(const QString& account);
+  // Stores the accounts as "SYNC_GROUPS_LIST", then announces them.
   Q_INVOKABLE void saveIsSyncAccounts(const QStringList& accounts);
+  // What getIsAdmin and getIsOwner answer until the group list is built.
+  void setStandInRoles(const QStringList& admins, const QStringList& owners);
 
  signals:
   // Member counts changed (also re-announced when the conversation list has loaded).
@@ -35,4 +38,6 @@ class ImGroupManager : public ImBaseListModel {
   ImGroupManager();
 
   QList<QObject*> m_rows;
+  QStringList m_admins;
+  QStringList m_owners;
 };

@@ -15,12 +15,17 @@ ImGroupMemberManager::~ImGroupMemberManager() { recordStandInCall("~ImGroupMembe
 
 bool ImGroupMemberManager::isAdded(const QString& account) {
   recordStandInCall("ImGroupMemberManager::isAdded " + account);
-  return false;
+  return m_added.contains(account);
 }
 
 bool ImGroupMemberManager::isSelected(const QString& account) {
   recordStandInCall("ImGroupMemberManager::isSelected " + account);
-  return false;
+  return m_selected.contains(account);
+}
+
+void ImGroupMemberManager::setStandInMarks(const QStringList& added, const QStringList& selected) {
+  m_added = added;
+  m_selected = selected;
 }
 
 void ImGroupMemberManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImGroupMemberManager::onNotify %1").arg(pMsg->m_Method)); }

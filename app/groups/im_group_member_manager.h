@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include "core/im_base_list_model.h"
 
 template <class T>
@@ -18,6 +19,8 @@ class ImGroupMemberManager : public ImBaseListModel {
 
   Q_INVOKABLE bool isAdded(const QString& account);
   Q_INVOKABLE bool isSelected(const QString& account);
+  // What isAdded and isSelected answer until the member list is built.
+  void setStandInMarks(const QStringList& added, const QStringList& selected);
 
  public slots:
   void onNotify(const UIMessage* pMsg);
@@ -27,4 +30,6 @@ class ImGroupMemberManager : public ImBaseListModel {
   ImGroupMemberManager();
 
   QList<QObject*> m_rows;
+  QStringList m_added;
+  QStringList m_selected;
 };

@@ -188,9 +188,7 @@ TEST_F(GlobalTest, DialogsActiveWindowAndFlagsRaiseTheirSignalsAsSpecified) {
   EXPECT_EQ(global_->getSummaryByAccount("a@x"), "");
   EXPECT_EQ(global_->getUseridByAccount("a@x"), 0);
   EXPECT_EQ(global_->getChampflagByAccount("a@x"), 0);
-  EXPECT_EQ(standInCalls().filter("ImContactsManager::"),
-            (QStringList{"ImContactsManager::getSummary a@x", "ImContactsManager::getUserid a@x",
-                         "ImContactsManager::getChampflag a@x"}));
+  EXPECT_EQ(global_->getUseridByAccount("12345@x"), 12345) << "the contacts lookup answers";
 }
 
 TEST_F(GlobalTest, MentionsMapNamesToAccountsUntilCleared) {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "file_storage.h"
 #include "im_server.h"
@@ -16,6 +18,7 @@
 #include "object_store.h"
 #include "peer_cert.h"
 #include "test_peer.h"
+#include "user_service.h"
 
 namespace {
 
@@ -35,6 +38,46 @@ TPeerAccount DemoAccount(const std::string& userId, const std::string& phone, co
   return account;
 }
 // ---- end of demo accounts ----
+
+// ---- demo friends ----
+// The demo accounts' 40 friends (20101-20140; the friend list is the
+// service's one list, so both accounts see it), each with a Chinese
+// name and its pinyin, two of them with remarks and one blocked; both demo
+// accounts are in the user directory too.
+void SeedDemoFriends(TPeerUserService& users, const std::vector<TPeerAccount>& accounts) {
+  const std::pair<const char*, const char*> surnames[] = {{"张", "zhang"}, {"王", "wang"}, {"李", "li"},
+                                                          {"赵", "zhao"},  {"刘", "liu"},  {"陈", "chen"},
+                                                          {"杨", "yang"},  {"黄", "huang"}};
+  const std::pair<const char*, const char*> givenNames[] = {
+      {"伟", "wei"}, {"芳", "fang"}, {"娜", "na"}, {"敏", "min"}, {"静", "jing"}};
+  for (const TPeerAccount& account : accounts) {
+    TPeerUser own;
+    own.userid = account.userId;
+    own.account = account.account;
+    own.name = account.name;
+    own.summary = account.summary;
+    users.Users().AddUser(own);
+  }
+  TPeerFriendList list;
+  int id = 20101;
+  for (const auto& [surname, surnameSpell] : surnames) {
+    for (const auto& [given, givenSpell] : givenNames) {
+      TPeerUser user;
+      user.userid = std::to_string(id++);
+      user.account = user.userid + "@vorda.test";
+      user.name = std::string(surname) + given;
+      user.fullspell = std::string(surnameSpell) + givenSpell;
+      user.initspell = std::string(1, surnameSpell[0]) + givenSpell[0];
+      user.isfriend = 1;
+      users.Users().AddUser(user);
+      list.friends.push_back({user.account, 0});
+    }
+  }
+  list.remarks = {{"20101@vorda.test", "老张"}, {"20107@vorda.test", "Fang at work"}};
+  users.SetFriendList(list);
+  users.SetBlackList({"20140@vorda.test"});
+}
+// ---- end of demo friends ----
 
 }  // namespace
 
@@ -77,8 +120,11 @@ int main(int argc, char** argv) {
                     "{\"IM_SERVER_URL\":\"127.0.0.1\",\"IM_SERVER_PORT\":" + std::to_string(peer.HttpsPort()) + "}");
 
   TPeerLoginService service(peer);
-  for (TPeerAccount account : {DemoAccount("10001", "13800138000", "Demo One"),
-                               DemoAccount("10002", "13800138001", "Demo Two")}) {
+  const std::vector<TPeerAccount> demoAccounts = {DemoAccount("10001", "13800138000", "Demo One"),
+                                                  DemoAccount("10002", "13800138001", "Demo Two")};
+  TPeerUserService users(peer);
+  SeedDemoFriends(users, demoAccounts);
+  for (TPeerAccount account : demoAccounts) {
     account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
     account.upServer = "127.0.0.1:" + std::to_string(storage.TrackerPort());
     account.storagePort = storage.TrackerPort();

@@ -1,0 +1,64 @@
+// The state of the contacts model, and the program-wide lists that belong
+// to it but outlive any one model (they last for the whole run).
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+class ImUserEntity;
+class ImContactsThread;
+
+class ImContactsManagerPrivate {
+ public:
+  ImContactsManagerPrivate();
+  ~ImContactsManagerPrivate();
+
+  // The friends by account; the entities are rows of the model.
+  QMap<QString, ImUserEntity*> friendMap;
+  QVariantList commonGroups;
+  // Every friend account loaded, in load order, each once.
+  QStringList friendAccounts;
+  QString account;
+  QString logo;
+  QString name;
+  QString legalizetag;
+  QString summary;
+  QString m_sDetailAccount;
+  std::unique_ptr<ImContactsThread> worker;
+  int m_nUpdateUserInfoDid = 0;
+  int m_nGetCommonGroupsDid = 0;
+  int m_nCheckMoreMembersDid = 0;
+  int m_nCheckMoreMembersPage = 0;
+  int m_nCheckMoreMembersPageSize = 100;
+  int m_nBatchInviteDid = 0;
+  int m_nAddBlackDid = 0;
+  int m_nRemoveBlackDid = 0;
+  int m_nSetRemarkDid = 0;
+  int m_nSearchAccountDid = 0;
+  int m_nSetUnjoingroupDid = 0;
+  int m_nGetDetail = 0;
+  int m_nFriendAddDid = 0;
+  int m_nFriendDelDid = 0;
+  int m_nFriendAcceptDid = 0;
+  int m_nFriendGetListDid = 0;
+  int m_nFriendHasNewDid = 0;
+  int m_nUpdateUsersInfoDid = 0;
+  int champflag = 0;
+  int crownType = -1;
+  int authType = -1;
+  int userid = 0;
+  bool updateFinished = false;
+  bool m_bSessionListLoaded = false;
+  bool hasNewFriendReq = false;
+};
+
+// Accounts accepted as friends during this run.
+QStringList& acceptedAccounts();
+// The account and name given to the last friend acceptance.
+QString& cachedAcceptAccount();
+QString& cachedAcceptName();
+// Accounts the pages mark as having a pending friend request.
+QStringList& requestAccounts();
