@@ -29,3 +29,5 @@ int ImContactsManager::getChampflag(const QString& account) {
 }
 
 void ImContactsManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImContactsManager::onNotify %1").arg(pMsg->m_Method)); }
+
+void ImContactsManager::wipeData() { recordStandInCall("ImContactsManager::wipeData"); }

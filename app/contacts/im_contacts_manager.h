@@ -20,6 +20,8 @@ class ImContactsManager : public ImBaseListModel {
   Q_INVOKABLE QString getSummary(const QString& account);
   Q_INVOKABLE int getUserid(const QString& account);
   Q_INVOKABLE int getChampflag(const QString& account);
+  // Forgets the account's contacts (the login manager's wipe).
+  Q_INVOKABLE void wipeData();
 
  public slots:
   void onNotify(const UIMessage* pMsg);
