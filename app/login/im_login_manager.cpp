@@ -200,6 +200,8 @@ ImLoginManager* ImLoginManager::instance() {
 ImLoginManager::ImLoginManager() : QObject(nullptr) {
   HGlobal::instance();
   d = std::make_unique<ImLoginManagerPrivate>();
+  // The call record shows the program's tests what other parts ask of this
+  // manager (creation, logout, wiping, the network state).
   recordStandInCall("ImLoginManager");
   VLOG << "m_sDeviceId = " << d->m_sDeviceId;
   initConnect();

@@ -387,6 +387,34 @@ TEST(LoginManagerRequests, TheRedPacketAnswerSendsNothingWhileNoRedUrlIsKnown) {
   EXPECT_EQ(g_peer.http().RequestCount(), requests);
 }
 
+// The answer joins the pushed URL and goes out fully percent-encoded; the
+// page opens the packet only for its right answer.
+TEST(LoginManagerRequests, TheRedPacketAnswerGoesToThePushedUrlEncoded) {
+  g_side->SetRedAnswer("K-1", "2", "8.88");
+  state()->m_sRedUrl = QString::fromStdString(g_peer.http().HttpsBase()) + "/redquestion/open.do?redtext=K-1";
+  const struct {
+    QString answer;
+    std::string target;
+    int code;
+  } cases[] = {
+      {"2", "/redquestion/open.do?redtext=K-1&answer=2", 1},
+      {"a b", "/redquestion/open.do?redtext=K-1&answer=a%20b", 0},
+      {QString::fromUtf8("\xc3\xa9"), "/redquestion/open.do?redtext=K-1&answer=%C3%A9", 0},
+  };
+  for (const auto& c : cases) {
+    manager()->openJLRedParket(c.answer);
+    const int did = state()->m_nOpenJLRedParketDid;
+    ASSERT_TRUE(RunEventsUntil([&] { return g_recorder->find(kGetAnswer, did) != nullptr; })) << c.target;
+    EXPECT_EQ(g_peer.RequestsOf(TPeerLoginSide::kRedOpenPath).back().target, c.target);
+    const QJsonObject reply = QJsonDocument::fromJson(g_recorder->find(kGetAnswer, did)->text.toUtf8()).object();
+    EXPECT_EQ(reply.value("code").toInt(), c.code) << c.target;
+    if (c.code == 1) {
+      EXPECT_EQ(reply.value("result").toObject().value("amount").toString(), "8.88");
+    }
+  }
+  state()->m_sRedUrl.clear();
+}
+
 // ---- remote configuration ----
 
 QString LocalAppCfg() { return AppData() + "/app.cfg"; }

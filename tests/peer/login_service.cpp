@@ -31,10 +31,10 @@ const std::vector<std::string>& TPeerLoginService::ServerKinds() {
   return kinds;
 }
 
-std::string TPeerLoginService::Md5Hex(const std::string& text) {
+std::string TPeerLoginService::DigestHex(const std::string& text, const EVP_MD* kind) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  EVP_Digest(text.data(), text.size(), digest, &length, kind, nullptr);
   static const char kHex[] = "0123456789abcdef";
   std::string hex;
   for (unsigned int i = 0; i < length; ++i) {
@@ -43,6 +43,8 @@ std::string TPeerLoginService::Md5Hex(const std::string& text) {
   }
   return hex;
 }
+
+std::string TPeerLoginService::Md5Hex(const std::string& text) { return DigestHex(text, EVP_md5()); }
 
 namespace {
 

@@ -6,6 +6,8 @@
 // service's "/call/request.do" included (the group server: group_service.h).
 #pragma once
 
+#include <openssl/types.h>
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -92,6 +94,8 @@ class TPeerLoginService {
   std::vector<std::string> Failures() const;
 
   // Test-deployment helpers, as the client computes them.
+  // The digest of a kind (EVP_md5(), EVP_sha256(), ...) in lower-case hex.
+  static std::string DigestHex(const std::string& text, const EVP_MD* kind);
   static std::string Md5Hex(const std::string& text);
   static std::string SignVerifyCode(const std::string& code);
   // The request signature of a text with the transaction salt, as messages

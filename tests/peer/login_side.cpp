@@ -14,19 +14,6 @@ namespace {
 
 constexpr size_t kAppCfgChunk = 117;  // the most PKCS#1 v1.5 carries in a 1024-bit block
 
-std::string Sha256Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
-}
-
 std::string Base64(const std::string& bytes) {
   std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
   const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&text[0]),
@@ -173,7 +160,7 @@ std::string TPeerLoginSide::MakeAppCfg(const std::string& json, const std::strin
     cipher += block;
   }
   const std::string text = Base64(cipher);
-  return Sha256Hex(text) + text;
+  return TPeerLoginService::DigestHex(text, EVP_sha256()) + text;
 }
 
 // The target is read as sent: a nation code "+86" stays "+86" (a form
