@@ -27,7 +27,8 @@ QString NewTransId() { return QString::fromUtf8(core()->NewTransID("")); }
 // the desktop system they expect.
 QString OsName() { return HGlobal::instance()->currentOsIsWindows() ? "windows" : "mac"; }
 
-QString AppCfgPath() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/app.cfg"; }
+QString AppDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+QString AppCfgPath() { return AppDataFolder() + "/app.cfg"; }
 
 }  // namespace
 
@@ -176,6 +177,8 @@ void ImLoginManager::downAppCfg() {
   d->m_nAppCfgDid = core()->CreateDialogID();
   const QString target = AppCfgPath();
   VLOG << "sCfgPath = " << target;
+  // The download writes no folders; before any login this one may be missing.
+  ImUiInterface::makePath(AppDataFolder());
   core()->DownloadFile(d->m_nAppCfgDid, AppCfgSourceUrl().toUtf8().constData(), target.toUtf8().constData(), 0);
 }
 

@@ -486,6 +486,7 @@ TProbeTable* InstallProbes(std::set<QString> reachable, int probeMs = 0) {
 void WriteAppCfg(const std::string& json) {
   QFile::remove(LocalAppCfg());
   if (json.empty()) return;
+  ASSERT_TRUE(QDir().mkpath(AppData()));
   QFile file(LocalAppCfg());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(QByteArray::fromStdString(TPeerLoginSide::MakeAppCfg(json, kPublicKey)));
