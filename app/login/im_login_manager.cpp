@@ -209,6 +209,7 @@ ImLoginManager::ImLoginManager() : QObject(nullptr) {
 
 void ImLoginManager::initConnect() {
   auto* worker = new ImLoginManagerWorker;
+  d->m_worker = worker;
   worker->moveToThread(&d->m_thread);
   connect(&d->m_thread, &QThread::finished, worker, &QObject::deleteLater);
   connect(this, &ImLoginManager::getCurrentProUrlOnThread, worker, &ImLoginManagerWorker::getCurrentProUrl);
@@ -227,6 +228,10 @@ ImLoginManager::~ImLoginManager() {
   d->m_thread.requestInterruption();
   d->m_thread.quit();
   d->m_thread.wait();
+  // Deferred deletions do not run once the application object is gone (the
+  // exit handler's case): a worker still there is deleted here, its thread
+  // having ended.
+  delete d->m_worker;
 }
 
 QString ImLoginManager::verifyCode() const { return d->m_sVerifyCode; }

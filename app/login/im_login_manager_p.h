@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <QVariantMap>
@@ -81,6 +82,8 @@ class ImLoginManagerPrivate {
   QString m_sImagePath;
   QString m_sRedUrl;
   QThread m_thread;
+  // The worker on m_thread; null once it has been deleted.
+  QPointer<ImLoginManagerWorker> m_worker;
 
  private:
   // The folders and database of the account, the login language.
