@@ -2,8 +2,9 @@
 // server, the user-info login and the QR-scan poll. It checks what the client
 // signs (transaction ids, the signed verification code, the token headers)
 // with its own OpenSSL code and answers with the accounts a test seeds. Every
-// server kind of the login reply points back at the peer, the voice-call
-// service's "/call/request.do" included (the group server: group_service.h).
+// server kind of the login reply points back at the peer, on the listener
+// the request came in on (HTTPS for a TLS client), the voice-call service's
+// "/call/request.do" included (the group server: group_service.h).
 #pragma once
 
 #include <openssl/types.h>
