@@ -191,6 +191,7 @@ void ImContactsManager::clearRows() {
 
 void ImContactsManager::wipeData() {
   VLOG;
+  recordStandInCall("ImContactsManager::wipeData");  // the login manager's wipe order is observed here
   clearRows();
 }
 

@@ -1,33 +1,346 @@
+// The login manager: the object, its wiring and worker thread, the device
+// id, phone and QR login with the account's folders and database, logout and
+// wiping. The requests around the login are in im_login_requests.cpp.
 #include "login/im_login_manager.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+#include "contacts/im_contacts_manager.h"
+#include "conversations/im_session_list_manager.h"
+#include "conversations/im_session_manager.h"
+#include "core/app_log.h"
+#include "core/h_config.h"
+#include "core/h_global.h"
+#include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
+#include "core/store_if_changed.h"
 #include "core/ui_message.h"
+#include "groups/im_group_manager.h"
+#include "login/im_login_manager_p.h"
+#include "login/login_deployment.h"
 
-ImLoginManager* ImLoginManager::instance() { return HSingleton<ImLoginManager>::instance(); }
+namespace {
 
+constexpr int kNameBytes = 63;
+constexpr int kQrIdBytes = 127;
+const char kDatabaseName[] = "VordaChat.db";
+
+ImUiInterface* core() { return ImUiInterface::instance(); }
+
+QString AccountBase(const QString& account) {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/data/" + account;
+}
+
+}  // namespace
+
+// ---- private part: device id, QR id, account names ----
+
+ImLoginManagerPrivate::ImLoginManagerPrivate() : m_sDeviceId(machineDeviceId()) {}
+
+QString ImLoginManagerPrivate::deviceIdFrom(quint32 edx, quint32 eax) {
+  return QString::number(edx, 16).toUpper() + QString::number(eax, 16).toUpper();
+}
+
+QString ImLoginManagerPrivate::machineDeviceId() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid_count(1, 0, &eax, &ebx, &ecx, &edx)) return deviceIdFrom(edx, eax);
+#endif
+  QString id;
+  for (QChar c : QString::fromLatin1(QSysInfo::machineUniqueId()))
+    if (id.size() < 16 && QString("0123456789abcdefABCDEF").contains(c)) id += c.toUpper();
+  return id.isEmpty() ? QStringLiteral("0") : id;
+}
+
+QString ImLoginManagerPrivate::makeAuid(const QString& transId, const QString& deviceId, int n) {
+  QString auid = deviceId + transId.left(qMax(0, transId.size() - deviceId.size()));
+  auid.chop(4);
+  return auid + QString::number(n);
+}
+
+bool ImLoginManagerPrivate::isAccountName(const QString& account, int maxBytes) {
+  const QByteArray bytes = account.toUtf8();
+  if (bytes.isEmpty() || bytes.size() > maxBytes || bytes == "." || bytes == "..") return false;
+  for (char c : bytes) {
+    const bool allowed = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' ||
+                         c == '.' || c == '_' || c == '+' || c == '-';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+// ---- private part: account set-up and login ----
+
+void ImLoginManagerPrivate::initDataPath(const QString& account) {
+  const QString base = AccountBase(account);
+  m_sPortraitPath = base + "/Portraits/";
+  m_sAudioPath = base + "/Audio/";
+  m_sDocumentPath = base + "/Documents/";
+  m_sImagePath = base + "/Images/";
+  m_sVideoPath = base + "/Video/";
+  for (const QString& folder : {m_sPortraitPath, m_sAudioPath, m_sDocumentPath, m_sImagePath, m_sVideoPath})
+    if (!ImUiInterface::makePath(folder)) VWARN << "fail to make path : " << folder;
+  core()->setUserDataPath(base.toUtf8().constData());
+  core()->setAudioPath(m_sAudioPath.toUtf8().constData());
+  core()->setDocumentPath(m_sDocumentPath.toUtf8().constData());
+  core()->setPicDataPath(m_sImagePath.toUtf8().constData());
+  core()->setVideoPath(m_sVideoPath.toUtf8().constData());
+}
+
+// The models read the account database through Qt's default connection.
+// The previous account's connection is closed and removed before the new
+// one is added (adding over it would leave its open queries on a removed
+// connection), and every connection waits on a busy file, as the core
+// writes the same file.
+void ImLoginManagerPrivate::initDatabase(const QString& path) {
+  VLOG << "path = " << path;
+  if (QSqlDatabase::contains(QSqlDatabase::defaultConnection)) {
+    QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+    QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+  }
+  QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
+  db.setDatabaseName(path);
+  db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+  if (QFile::exists(path)) {
+    HConfig::instance()->setValue("HAS_DB", true);
+  } else {
+    VLOG << "first init and create DB !!!";
+    HConfig::instance()->setValue("HAS_DB", false);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir(folder).exists()) {
+      if (QDir().mkpath(folder))
+        VLOG << "success to make db path : " << folder;
+      else
+        VWARN << "fail to make db path : " << folder;
+    }
+    if (db.open()) {
+      VLOG << "open databaseName = " << db.databaseName();
+      db.close();
+    } else {
+      VWARN << "fail to open DB !!!";
+    }
+  }
+  core()->SetDatabase(path.toUtf8().constData());
+}
+
+void ImLoginManagerPrivate::prepareAccount(const QString& account) {
+  initDataPath(account);
+  initDatabase(AccountBase(account) + "/" + kDatabaseName);
+  // The login services always hear this language, whatever the interface's.
+  core()->SetLanguage("zh-CN");
+}
+
+bool ImLoginManagerPrivate::doLogin(const QString& phone, const QString& nationCode, const QString& verifyCode) {
+  VLOG << "--time::---doLogin " << ImUiInterface::getCurrentTime();
+  VLOG << "phone = " << phone << " nationCode = " << nationCode << " verifyCode = " << verifyCode;
+  prepareAccount(phone);
+  if (!core()->SetMobileLogin(phone.toUtf8().constData(), nationCode.toUtf8().constData(),
+                              verifyCode.toUtf8().constData(), m_sDeviceId.toUtf8().constData(), 1)) {
+    VWARN << "the core refused the login data";
+    return false;
+  }
+  core()->MakeRegister();
+  return true;
+}
+
+bool ImLoginManagerPrivate::doQRLogin(const QString& qrInfo) {
+  VLOG << "--time::---doQRLogin " << ImUiInterface::getCurrentTime();
+  VLOG << "qrInfo = " << qrInfo;
+  prepareAccount(qrInfo);
+  if (!core()->SetQRLogin(qrInfo.toUtf8().constData(), m_sDeviceId.toUtf8().constData(), 1)) {
+    VWARN << "the core refused the login data";
+    return false;
+  }
+  core()->MakeRegister();
+  return true;
+}
+
+QString ImLoginManagerPrivate::doGetQRcodeString() {
+  const QString base = core()->getUrl("/navigation/qrcode/getuserinfo.do");
+  const QString transId = QString::fromUtf8(core()->NewTransID(""));
+  const QString auid = makeAuid(transId, m_sDeviceId, QRandomGenerator::global()->bounded(1000, 10000));
+  const QString query = "?auid=" + auid + "&device=" + m_sDeviceId;
+  const QString pollUrl = base + query;
+  VLOG << "sUrl = " << pollUrl;
+  core()->GetQRUserInfo(pollUrl.toUtf8().constData());
+  const QString qrUrl = QrLandingPage() + query;
+  VLOG << "sQrURL = " << qrUrl;
+  return qrUrl;
+}
+
+void ImLoginManagerPrivate::doWipeData() {
+  VLOG;
+  ImSessionManager::instance()->wipeData();
+  ImSessionListManager::instance()->wipeData();
+  ImContactsManager::instance()->wipeData();
+  ImGroupManager::instance()->wipeData();
+}
+
+// ---- the manager ----
+
+ImLoginManager* ImLoginManager::instance() {
+  static const int kMetaType = qRegisterMetaType<ImLoginManager*>("ImLoginManager*");
+  Q_UNUSED(kMetaType);
+  return HSingleton<ImLoginManager>::instance();
+}
+
+// The global helper is created first, so it outlives this object (singletons
+// go newest first) and the worker's pings never reach a deleted helper.
 ImLoginManager::ImLoginManager() : QObject(nullptr) {
+  HGlobal::instance();
+  d = std::make_unique<ImLoginManagerPrivate>();
+  // The call record shows the program's tests what other parts ask of this
+  // manager (creation, logout, wiping, the network state).
   recordStandInCall("ImLoginManager");
+  VLOG << "m_sDeviceId = " << d->m_sDeviceId;
+  initConnect();
+}
+
+void ImLoginManager::initConnect() {
+  auto* worker = new ImLoginManagerWorker;
+  d->m_worker = worker;
+  worker->moveToThread(&d->m_thread);
+  connect(&d->m_thread, &QThread::finished, worker, &QObject::deleteLater);
+  connect(this, &ImLoginManager::getCurrentProUrlOnThread, worker, &ImLoginManagerWorker::getCurrentProUrl);
+  connect(worker, &ImLoginManagerWorker::getCurrentProUrlResult, this,
+          &ImLoginManager::getCurrentProUrlOnThreadResult);
+  d->m_thread.start(QThread::InheritPriority);
   subscribeToNotify(this);
+  connect(this, &ImLoginManager::isReloginChanged, this, [this] {
+    VLOG << "LOGINMANAGER->setSocketStatus: " << !d->isRelogin;
+    core()->SetSocketStatus(d->isRelogin ? 0 : 1);
+  });
 }
 
-ImLoginManager::~ImLoginManager() { recordStandInCall("~ImLoginManager"); }
-
-void ImLoginManager::logout() { recordStandInCall("ImLoginManager::logout"); }
-
-void ImLoginManager::wipeData() { recordStandInCall("ImLoginManager::wipeData"); }
-
-void ImLoginManager::setNetworkState(bool state) {
-  recordStandInCall(QString("ImLoginManager::setNetworkState %1").arg(state));
+ImLoginManager::~ImLoginManager() {
+  recordStandInCall("~ImLoginManager");
+  d->m_thread.requestInterruption();
+  d->m_thread.quit();
+  d->m_thread.wait();
+  // Deferred deletions do not run once the application object is gone (the
+  // exit handler's case): a worker still there is deleted here, its thread
+  // having ended.
+  delete d->m_worker;
 }
 
-void ImLoginManager::setSocketStatus(bool status) {
-  recordStandInCall(QString("ImLoginManager::setSocketStatus %1").arg(status));
+QString ImLoginManager::verifyCode() const { return d->m_sVerifyCode; }
+
+void ImLoginManager::setVerifyCode(const QString& verifyCode) {
+  storeIfChanged(this, d->m_sVerifyCode, verifyCode, &ImLoginManager::verifyCodeChanged);
 }
 
-bool ImLoginManager::isRelogin() {
-  recordStandInCall("ImLoginManager::isRelogin");
-  return false;
+bool ImLoginManager::syncMsgPower() const { return d->syncMsgPower; }
+
+void ImLoginManager::setSyncMsgPower(bool syncMsgPower) {
+  storeIfChanged(this, d->syncMsgPower, syncMsgPower, &ImLoginManager::syncMsgPowerChanged);
 }
 
-void ImLoginManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImLoginManager::onNotify %1").arg(pMsg->m_Method)); }
+bool ImLoginManager::isRelogin() { return d->isRelogin; }
+
+void ImLoginManager::setIsRelogin(bool isRelogin) {
+  storeIfChanged(this, d->isRelogin, isRelogin, &ImLoginManager::isReloginChanged);
+}
+
+// An account that cannot name a folder and a settings group (empty, "..",
+// "a/b", too long) never becomes the current account: nothing is stored or
+// sent, and the page hears the failure instead of waiting for an event.
+void ImLoginManager::login(QString phone, QString nationCode, QString verifyCode) {
+  const bool usable = ImLoginManagerPrivate::isAccountName(phone, kNameBytes) &&
+                      nationCode.toUtf8().size() <= kNameBytes && verifyCode.toUtf8().size() <= kNameBytes;
+  if (!usable) {
+    VWARN << "data error ! phone = " << phone;
+    emit logging();
+    emit loginFailure(QString());
+    return;
+  }
+  HConfig::instance()->setValue("LastloginAccount", phone);
+  const bool sent = d->doLogin(phone, nationCode, verifyCode);
+  emit logging();
+  if (!sent) emit loginFailure(QString());
+}
+
+void ImLoginManager::QRLogin(QString qrInfo) {
+  if (!ImLoginManagerPrivate::isAccountName(qrInfo, kQrIdBytes)) {
+    VWARN << "unusable QR id: " << qrInfo;
+    emit qrcodeInvalid();
+    return;
+  }
+  HConfig::instance()->setValue("LastloginAccount", qrInfo);
+  if (!d->doQRLogin(qrInfo)) {
+    emit qrcodeInvalid();
+    return;
+  }
+  emit logging();
+}
+
+void ImLoginManager::logout() {
+  recordStandInCall("ImLoginManager::logout");
+  VLOG << "MakeUnRegister";
+  core()->MakeUnRegister();
+  const int did = core()->CreateDialogID();
+  core()->SendGet(did, core()->getUrl("/userinfo/user/exit.do").toUtf8().constData());
+}
+
+void ImLoginManager::wipeData() {
+  recordStandInCall("ImLoginManager::wipeData");
+  d->doWipeData();
+}
+
+QString ImLoginManager::getLocalCheckCode(QString checkCode) {
+  const QString code = QString::fromUtf8(core()->EncodePassword(checkCode.toUtf8().constData(), "", 1));
+  VLOG << "code = " << code;
+  return code;
+}
+
+QString ImLoginManager::getQRcodeString() {
+  VLOG << "getQRcodeString ======== start";
+  const QString text = d->doGetQRcodeString();
+  VLOG << "getQRcodeString ======== end";
+  return text;
+}
+
+QString ImLoginManager::getLocalDataPath(int msgtype) {
+  QString path;
+  switch (msgtype) {
+    case HGlobal::Picture:
+    case HGlobal::Gif:
+    case HGlobal::HLocation:
+      path = d->m_sImagePath;
+      break;
+    case HGlobal::Audio:
+      path = d->m_sAudioPath;
+      break;
+    case HGlobal::Video:
+      path = d->m_sVideoPath;
+      break;
+    default:
+      path = d->m_sDocumentPath;
+  }
+  VLOG << "msgtype = " << msgtype << " path = " << path;
+  return path;
+}
+
+void ImLoginManager::setNetworkState(bool connected) {
+  recordStandInCall(QString("ImLoginManager::setNetworkState %1").arg(connected));
+  core()->SetNetworkState(connected ? 1 : 0);
+}
+
+void ImLoginManager::setSocketStatus(bool connected) {
+  recordStandInCall(QString("ImLoginManager::setSocketStatus %1").arg(connected));
+  core()->SetSocketStatus(connected ? 1 : 0);
+}
+
+// The core's events and replies are taken up by the login-events work; until
+// then they are only logged.
+void ImLoginManager::onNotify(const UIMessage* pMsg) { VLOG << "m_Method = " << pMsg->m_Method; }

@@ -3,9 +3,11 @@
 #include <json/json.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
+#include "login_side.h"
 #include "peer_json.h"
 
 namespace {
@@ -29,10 +31,10 @@ const std::vector<std::string>& TPeerLoginService::ServerKinds() {
   return kinds;
 }
 
-std::string TPeerLoginService::Md5Hex(const std::string& text) {
+std::string TPeerLoginService::DigestHex(const std::string& text, const EVP_MD* kind) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  EVP_Digest(text.data(), text.size(), digest, &length, kind, nullptr);
   static const char kHex[] = "0123456789abcdef";
   std::string hex;
   for (unsigned int i = 0; i < length; ++i) {
@@ -42,6 +44,8 @@ std::string TPeerLoginService::Md5Hex(const std::string& text) {
   return hex;
 }
 
+std::string TPeerLoginService::Md5Hex(const std::string& text) { return DigestHex(text, EVP_md5()); }
+
 namespace {
 
 // Every second hex digit of a digest, "0" written "A" and "9" written "B".
@@ -50,6 +54,9 @@ std::string SampleDigest(const std::string& digest) {
   for (size_t i = 0; i < digest.size(); i += 2) sign += digest[i] == '0' ? 'A' : digest[i] == '9' ? 'B' : digest[i];
   return sign;
 }
+
+// A nation code as typed ("+86") and as stored ("86") name the same country.
+std::string WithoutPlus(const std::string& code) { return code.rfind('+', 0) == 0 ? code.substr(1) : code; }
 
 }  // namespace
 
@@ -118,6 +125,8 @@ void TPeerLoginService::SetQRScript(int notYetPolls, int holdMs, bool confirm) {
   qrHoldMs_ = holdMs;
   qrConfirm_ = confirm;
   qrPolls_ = 0;
+  qrQueries_.clear();
+  qrConfirmAfterMs_ = -1;
 }
 
 int TPeerLoginService::QRPolls() const {
@@ -137,7 +146,7 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
   const bool qrPoll = path == "/navigation/qrcode/getuserinfo.do";
   if (qrPoll) ++qrPolls_;
   if (std::optional<TPeerReply> scripted = TakeScript(path)) return *scripted;
-  if (qrPoll) return QRPoll();
+  if (qrPoll) return QRPoll(request);
   const Json::Value body = ParsePeerJson(request.body);
   const std::string transid = body["transid"].asString();
   if (!ValidTransId(transid)) Fail(path + ": bad transid " + transid);
@@ -151,23 +160,26 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
     if (path == "/navigation/user/regticket.do") {
       if (account.ticket.empty() || body["ticket"].asString() != account.ticket) continue;
       if (body["deviceid"].asString() != account.deviceId) Fail(path + ": device id");
-      return AccountReply(account);
+      return AccountReply(account, request);
     }
     if (path == "/navigation/user/register.do") {
-      if (body["mobile"].asString() != account.phone || body["nationcode"].asString() != account.nationCode) continue;
+      if (body["mobile"].asString() != account.phone ||
+          WithoutPlus(body["nationcode"].asString()) != WithoutPlus(account.nationCode))
+        continue;
       if (body["verifycode"].asString() != SignVerifyCode(account.verifyCode)) {
         Fail(path + ": verification code signature");
         return PeerCodeReply(-8, "wrong verification code");
       }
-      return AccountReply(account);
+      return AccountReply(account, request);
     }
     if (path == "/navigation/user/accountinfo.do") {
       if (account.ucUserId.empty() || body["ucuserid"].asString() != account.ucUserId) continue;
-      if (token != Md5Hex(account.regToken + kAccountInfoSalt + account.deviceId)) {
+      const std::string device = qrConfirmedDevice_.empty() ? account.deviceId : qrConfirmedDevice_;
+      if (token != Md5Hex(account.regToken + kAccountInfoSalt + device)) {
         Fail(path + ": account-info token");
         return PeerCodeReply(-12, "bad token");
       }
-      return AccountReply(account);
+      return AccountReply(account, request);
     }
     if (path == "/userinfo/user/login.do") {
       if (body["userid"].asString() != account.userId || body["account"].asString() != account.account) continue;
@@ -175,7 +187,7 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
         Fail(path + ": login token");
         return PeerCodeReply(-12, "bad token");
       }
-      return LoginReply(account);
+      return LoginReply(account, request);
     }
   }
   return PeerCodeReply(0, "unknown account");
@@ -205,7 +217,7 @@ TPeerReply TPeerLoginService::CreateGroup(const TPeerRequest& request) {
   return PeerResultReply(result);
 }
 
-TPeerReply TPeerLoginService::AccountReply(const TPeerAccount& account) {
+TPeerReply TPeerLoginService::AccountReply(const TPeerAccount& account, const TPeerRequest& request) {
   Json::Value value;
   value["code"] = 1;
   value["msg"] = "OK";
@@ -213,7 +225,7 @@ TPeerReply TPeerLoginService::AccountReply(const TPeerAccount& account) {
   result["userid"] = account.userId;
   result["ucuserid"] = account.ucUserId;
   result["account"] = account.account;
-  result["server"] = "127.0.0.1:" + std::to_string(peer_.HttpPort());
+  result["server"] = SelfAddress(request);
   result["token"] = account.accountToken;
   result["token2"] = account.regToken;
   Json::Value domain;
@@ -223,8 +235,8 @@ TPeerReply TPeerLoginService::AccountReply(const TPeerAccount& account) {
   return PeerJsonReply(value);
 }
 
-TPeerReply TPeerLoginService::LoginReply(const TPeerAccount& account) {
-  const std::string self = "127.0.0.1:" + std::to_string(peer_.HttpPort());
+TPeerReply TPeerLoginService::LoginReply(const TPeerAccount& account, const TPeerRequest& request) {
+  const std::string self = SelfAddress(request);
   Json::Value value;
   value["code"] = 1;
   value["msg"] = "OK";
@@ -237,7 +249,8 @@ TPeerReply TPeerLoginService::LoginReply(const TPeerAccount& account) {
   result["storageip"] = account.storageIp;
   result["storageport"] = account.storagePort;
   result["upserver"] = account.upServer.empty() ? self : account.upServer;
-  result["downserver"] = account.downServer.empty() ? peer_.HttpBase() : account.downServer;
+  result["downserver"] =
+      !account.downServer.empty() ? account.downServer : request.scheme == "https" ? peer_.HttpsBase() : peer_.HttpBase();
   result["proxyserver"] = account.proxyServer.empty() ? "127.0.0.1:3294" : account.proxyServer;
   result["legalizetag"] = account.legalizeTag;
   result["firstreg"] = account.firstReg;
@@ -262,8 +275,18 @@ TPeerReply TPeerLoginService::LoginReply(const TPeerAccount& account) {
   return PeerJsonReply(value);
 }
 
-TPeerReply TPeerLoginService::QRPoll() {
-  if (qrPolls_ <= qrNotYet_ || !qrConfirm_) {
+TPeerReply TPeerLoginService::QRPoll(const TPeerRequest& request) {
+  std::map<std::string, std::string> query = TPeerLoginSide::RawQuery(request.target);
+  qrQueries_.push_back({query["auid"], query["device"]});
+  bool notYet = qrPolls_ <= qrNotYet_ || !qrConfirm_;
+  if (qrConfirmAfterMs_ >= 0) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    const int64_t first = qrFirstPoll_.emplace(query["auid"], now).first->second;
+    notYet = now - first < qrConfirmAfterMs_;
+  }
+  if (notYet) {
     TPeerReply reply = PeerCodeReply(0, "not yet");
     reply.delayMs = qrHoldMs_;
     return reply;
@@ -274,7 +297,33 @@ TPeerReply TPeerLoginService::QRPoll() {
     value["code"] = 1;
     value["result"]["content"] = EncryptText(account.ucUserId);
     value["result"]["token"] = account.regToken;
+    qrConfirmedDevice_ = query["device"];
     return PeerJsonReply(value);
   }
   return PeerCodeReply(0, "no account to confirm");
 }
+
+// ---- QR polls as the program sends them ----
+std::string TPeerLoginService::SignCheckCode(const std::string& code) {
+  static const char kCheckCodeSalt[] = "28460193757102846593017462850193";
+  return SampleDigest(Md5Hex(code + kCheckCodeSalt));
+}
+
+std::vector<TPeerLoginService::QRPollQuery> TPeerLoginService::QRPollQueries() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return qrQueries_;
+}
+
+void TPeerLoginService::SetQRConfirmAfter(int confirmAfterMs, int holdMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  qrConfirmAfterMs_ = confirmAfterMs;
+  qrHoldMs_ = holdMs;
+  qrConfirm_ = true;
+  qrFirstPoll_.clear();
+}
+
+// A TLS client is never pointed at the plain listener, nor the reverse.
+std::string TPeerLoginService::SelfAddress(const TPeerRequest& request) const {
+  return "127.0.0.1:" + std::to_string(request.scheme == "https" ? peer_.HttpsPort() : peer_.HttpPort());
+}
+// ---- end of QR polls as the program sends them ----

@@ -2,10 +2,14 @@
 // server, the user-info login and the QR-scan poll. It checks what the client
 // signs (transaction ids, the signed verification code, the token headers)
 // with its own OpenSSL code and answers with the accounts a test seeds. Every
-// server kind of the login reply points back at the peer, the voice-call
-// service's "/call/request.do" included (the group server: group_service.h).
+// server kind of the login reply points back at the peer, on the listener
+// the request came in on (HTTPS for a TLS client), the voice-call service's
+// "/call/request.do" included (the group server: group_service.h).
 #pragma once
 
+#include <openssl/types.h>
+
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -76,10 +80,29 @@ class TPeerLoginService {
   // QR polls received since SetQRScript (scripted ones included).
   int QRPolls() const;
 
+  // ---- QR polls as the program sends them ----
+  // The "auid" and "device" of one poll, as sent.
+  struct QRPollQuery {
+    std::string auid;
+    std::string device;
+  };
+  // The signature of the code the service texts, as its reply carries it
+  // (the client's local check signs the same way).
+  static std::string SignCheckCode(const std::string& code);
+  // Every poll's query since SetQRScript, oldest first.
+  std::vector<QRPollQuery> QRPollQueries() const;
+  // Each QR id is confirmed once confirmAfterMs have passed since its first
+  // poll (earlier polls hold holdMs and answer "not yet"), as a phone would
+  // scan the code shown; replaces the count of SetQRScript.
+  void SetQRConfirmAfter(int confirmAfterMs, int holdMs);
+  // ---- end of QR polls as the program sends them ----
+
   // Checks that failed (a bad signature, token or transaction id), in order.
   std::vector<std::string> Failures() const;
 
   // Test-deployment helpers, as the client computes them.
+  // The digest of a kind (EVP_md5(), EVP_sha256(), ...) in lower-case hex.
+  static std::string DigestHex(const std::string& text, const EVP_MD* kind);
   static std::string Md5Hex(const std::string& text);
   static std::string SignVerifyCode(const std::string& code);
   // The request signature of a text with the transaction salt, as messages
@@ -91,9 +114,11 @@ class TPeerLoginService {
 
  private:
   TPeerReply Handle(const std::string& path, const TPeerRequest& request);
-  TPeerReply AccountReply(const TPeerAccount& account);
-  TPeerReply LoginReply(const TPeerAccount& account);
-  TPeerReply QRPoll();
+  TPeerReply AccountReply(const TPeerAccount& account, const TPeerRequest& request);
+  TPeerReply LoginReply(const TPeerAccount& account, const TPeerRequest& request);
+  TPeerReply QRPoll(const TPeerRequest& request);
+  // "127.0.0.1:<port>" of the listener the request came in on.
+  std::string SelfAddress(const TPeerRequest& request) const;
   void Fail(const std::string& what);
   // The scripted answer of the path, used once (under the lock).
   std::optional<TPeerReply> TakeScript(const std::string& path);
@@ -109,4 +134,8 @@ class TPeerLoginService {
   bool qrConfirm_ = true;
   int qrPolls_ = 0;
   std::vector<std::string> failures_;
+  std::vector<QRPollQuery> qrQueries_;
+  int qrConfirmAfterMs_ = -1;                  // below 0: confirm by count
+  std::map<std::string, int64_t> qrFirstPoll_;  // auid -> steady ms of its first poll
+  std::string qrConfirmedDevice_;              // device of the last confirmed poll
 };

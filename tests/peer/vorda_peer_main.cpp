@@ -15,6 +15,7 @@
 #include "file_storage.h"
 #include "im_server.h"
 #include "login_service.h"
+#include "login_side.h"
 #include "object_store.h"
 #include "peer_cert.h"
 #include "test_peer.h"
@@ -23,7 +24,8 @@
 namespace {
 
 // ---- demo accounts ----
-// Both sign in with the verification code 123456 after +86.
+// Both sign in with the verification code 123456 after +86; a QR code
+// shown by the program signs in the second a few seconds after it appears.
 TPeerAccount DemoAccount(const std::string& userId, const std::string& phone, const std::string& name) {
   TPeerAccount account;
   account.userId = userId;
@@ -128,8 +130,12 @@ int main(int argc, char** argv) {
     account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
     account.upServer = "127.0.0.1:" + std::to_string(storage.TrackerPort());
     account.storagePort = storage.TrackerPort();
+    // ---- demo QR sign-in: the second account, confirmed 3 s after a code's first poll ----
+    if (account.userId == "10002") account.ucUserId = "demo-qr-10002";
     service.AddAccount(account);
   }
+  service.SetQRConfirmAfter(3000, 1000);
+  TPeerLoginSide loginSide(peer);
   peer.SetReply("/public/info/uploaddump.do", TPeerReply{200, "application/json", {}, "{\"code\":1,\"msg\":\"OK\"}"});
 
   printf("http %d\nhttps %d\nim %d\ntracker %d\nstorage %d\n", peer.HttpPort(), peer.HttpsPort(), im.Port(),
