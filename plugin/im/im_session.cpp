@@ -40,6 +40,7 @@ void TIMSession::Clear() {
   tickCount_ = 0;
   timerBase_ = 0;
   lastActivity_ = 0;
+  lastArrival_.store(0);
   state_ = kSessionNone;
 }
 
