@@ -84,6 +84,9 @@ class PushDispatch : public PushEndToEnd {
   void TearDown() override {
     if (GetAPIEngine()) Engine().SetRequestSink(nullptr);
     PushEndToEnd::TearDown();
+    // The peer's threads end before its services are freed.
+    http.Stop();
+    im.Stop();
   }
 
   int Posted(int code) {
