@@ -19,7 +19,9 @@
 #include "im/push_routes.h"
 #include "im/qr_login_poller.h"
 #include "im/voice_call.h"
+#include "im/im_session.h"
 #include "logic/contact_cache.h"
+#include "logic/group_cmd_handler.h"
 #include "logic/group_cache.h"
 #include "logic/group_cmd_handler.h"
 #include "logic/msg_handler.h"
@@ -170,13 +172,23 @@ TMsgSession TAPIEngine::MessageSession() {
   return session;
 }
 
-// The push dispatcher's routes: chat messages, prompts, read marks, withdrawn
-// media and voice-call commands. Each push gets handlers of its own.
+// The push dispatcher's routes, by content type and "msgtype". Each push gets
+// handlers of its own; events leave through the connection with status 0.
 void TAPIEngine::InstallPushRoutes() {
   TPushRoutes& routes = imConnection_->PushRoutes();
   THttpTaskManager& http = *httpTaskManager_;
   auto messages = [this, &http] { return TMsgHandler(http, MessageSession()); };
   using TRaise = TPushRoutes::TRaise;
+  // A route that only raises one event with a text read from the push.
+  auto announce = [](int code, std::function<std::string(const TIMPacket&, const std::string&)> text) {
+    return [code, text](const TIMPacket& packet, const std::string& received, const TRaise& raise) {
+      raise(code, 0, 0, text(packet, received));
+    };
+  };
+  auto wholeText = [](const TIMPacket&, const std::string& received) { return received; };
+  auto param = [](const char* key) {
+    return [key = std::string(key)](const TIMPacket& packet, const std::string&) { return packet.GetParam(key); };
+  };
 
   // A chat message: stored, then announced once with its row id.
   auto chatMessage = [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
@@ -186,26 +198,105 @@ void TAPIEngine::InstallPushRoutes() {
     if (row > 0 && handler.MarkMessageAnnounced(row) && !text.empty()) raise(_EVENT_COME_IMMESSAGE, 0, row, text);
   };
   routes.SetRoute("im", chatMessage);
+  routes.SetRoute("im", "moment", announce(_EVENT_MOMENTS_NOTICE, wholeText));
+  routes.SetRoute("im", "activity", announce(_EVENT_ACTIVITY_NOTICE, wholeText));
   routes.SetRoute("im", "maxreaded", [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
     messages().OnMaxReaded(packet);
     raise(_EVENT_COM_MAXREADED, 0, 0, packet.GetParam("to"));
   });
-  // Moments and activity notices are not chat messages; they are not
-  // announced yet.
-  routes.SetRoute("im", "moment", nullptr);
-  routes.SetRoute("im", "activity", nullptr);
+  // A group notice is applied to the group tables, then stored and announced
+  // as a message of its group like any chat message.
+  routes.SetRoute("im", "groupnotify",
+                  [this, &http, chatMessage](const TIMPacket& packet, const std::string& text, const TRaise& raise) {
+                    std::string notice;
+                    if (TGroupCmdHandler(http, *groupCache_, MessageSession()).OnGroupNotify(packet, notice) == 1)
+                      raise(_EVENT_COME_GROUPNOTIFY, 0, 0, notice);
+                    chatMessage(packet, text, raise);
+                  });
+
+  routes.SetRoute("invitefriend", announce(_EVENT_REPORT_INVITEFRIEND, param("content")));
   routes.SetRoute("prompt", [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
     std::string text;
     if (messages().OnPromptMessage(packet, text)) raise(_EVENT_PROMPT_MESSAGE, 0, 0, text);
   });
+
+  // System pushes; a msgtype without a route is ignored.
+  routes.SetRoute("sys", nullptr);
+  routes.SetRoute("sys", "kickout", [this](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    // Only a kick-out of the latest login counts; an older one is stale.
+    TIMSession& session = imConnection_->Session();
+    if (packet.GetParam("regsterid") != session.GetTransId()) return;
+    session.Reset();
+    raise(_EVENT_RECV_KICKOUT, 0, 0, packet.GetParam("reason"));
+  });
+  routes.SetRoute("sys", "syskickout", [this](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    imConnection_->Session().Reset();
+    raise(_EVENT_REPORT_SYSKICKOUT, 0, 0,
+          WrapJsonObject(MakeJsonStringField("content", packet.GetParam("content")) +
+                         MakeJsonStringField("remark", packet.GetParam("remark"))));
+  });
+  routes.SetRoute("sys", "updatefriend", [this](const TIMPacket&, const std::string&, const TRaise&) {
+    auto sync = std::make_unique<TAPIPacket>();
+    sync->code = _REQUEST_SYNC_FRIENDLIST;
+    PostPacket(std::move(sync));
+  });
+  routes.SetRoute("sys", "updatetop", [this](const TIMPacket& packet, const std::string&, const TRaise&) {
+    const std::string list = packet.GetParam("content");
+    if (list == ReadSession([](const TEngineSession& s) { return s.topList; })) return;
+    SetTop(list);
+    auto changed = std::make_unique<TAPIPacket>();
+    changed->code = _EVENT_REPORT_MODIFYTOP;
+    changed->result = list;
+    PostPacket(std::move(changed));
+  });
+  routes.SetRoute("sys", "jlhb", announce(_EVENT_REPORT_JLHB, param("content")));
+  routes.SetRoute("sys", "syncmessage", [](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    raise(_EVENT_REPORT_SYNCMESSAGE, 0, 0, WrapJsonObject(MakeJsonStringField("content", packet.GetParam("content"))));
+  });
+  routes.SetRoute("sys", "updatedetail", [this](const TIMPacket& packet, const std::string&, const TRaise& raise) {
+    const std::string content = packet.GetParam("content");
+    if (UpdateOwnDetail(content)) raise(_EVENT_REPORT_UPDATEMYDETAIL, 0, 0, content);
+  });
   routes.SetRoute("sys", "illegalmedia", [messages](const TIMPacket& packet, const std::string&, const TRaise&) {
     messages().OnIllegalMedia(packet.GetParam("content"), packet.GetParam("remark"));
   });
+
+  // Calls: only voice calls are signalled; other kinds are ignored.
+  routes.SetRoute("call", nullptr);
   routes.SetRoute("call", "voice", [this, &http](const TIMPacket& packet, const std::string&, const TRaise& raise) {
     std::string text;
     HVoiceCall(http, *this).OnCallPush(packet, text);
     if (!text.empty()) raise(_EVENT_VOICECALL_SIGNAL, 0, 0, text);
   });
+}
+
+// The own profile a pushed "updatedetail" carries: saved as values of type 1
+// when the companion database is open, and set in the session either way.
+// False, with nothing changed, when the content is not JSON.
+bool TAPIEngine::UpdateOwnDetail(const std::string& content) {
+  Plugin json;
+  const Json::Value detail = json.ParseJson(content);
+  if (detail.isNull()) return false;
+  auto text = [&](const char* key) { return json.GetJsonString(detail, key); };
+  auto number = [&](const char* key) { return json.GetJsonInt(detail, key); };
+  const std::string name = text("name"), logo = text("logo"), bigLogo = text("biglogo"), summary = text("summary");
+  const int version = number("userversion"), champFlag = number("champflag");
+  const std::string legalizeTag = text("legalizetag");
+  const int unJoinGroup = number("unjoingroup"), crownType = number("crowntype"), authType = number("authtype"),
+            allowRecommend = number("allowrecommand");
+  std::shared_ptr<InfoDBManager> info = GetInfoDBManager();
+  if (info && info->IsOpen()) {
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"NAME", &name}, {"ICON", &logo}, {"BIGICON", &bigLogo}, {"SUMMARY", &summary}, {"LEGALIZETAG", &legalizeTag}};
+    for (const auto& [key, value] : texts) info->SetSaveInfo(1, key, *value);
+    const std::pair<const char*, int> numbers[] = {{"VERSION", version},         {"CHAMPFLAG", champFlag},
+                                                   {"UNJOINGROUP", unJoinGroup}, {"CROWNTYPE", crownType},
+                                                   {"AUTHTYPE", authType},       {"ALLOWRECOMMAND", allowRecommend}};
+    for (const auto& [key, value] : numbers) info->SetSaveInfoInt(1, key, value);
+  }
+  SetUserProfile(name, logo, bigLogo, summary, version, champFlag, legalizeTag, unJoinGroup, crownType, authType,
+                 allowRecommend);
+  return true;
 }
 
 TAPIEngine::~TAPIEngine() {
@@ -278,8 +369,13 @@ void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
       break;
     case _EVENT_LOGIN_FAIL:
     case _EVENT_RELOGIN_FAIL:
-    case _EVENT_RECV_KICKOUT:
       UpdateSession([](TEngineSession& s) { s.loggedIn = 0; });
+      break;
+    case _EVENT_RECV_KICKOUT:
+    case _EVENT_REPORT_SYSKICKOUT:
+      // A kicked-out account is logged out, here and at the next start.
+      UpdateSession([](TEngineSession& s) { s.loggedIn = 0; });
+      SaveSessionValue(*this, "ISLOGIN", "0");
       break;
     default:
       break;

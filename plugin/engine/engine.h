@@ -153,6 +153,7 @@ class TAPIEngine final : public TSessionStore, public TEventSink {
 
   void InstallHttpRoutes();
   void InstallPushRoutes();
+  bool UpdateOwnDetail(const std::string& content);
 };
 
 // 1 when the host has a usable local IPv4 address (loopback counts when it is

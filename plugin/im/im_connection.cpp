@@ -85,6 +85,9 @@ int TIMConnection::Start() {
   client_->SetKeyRingSize(kKeyRingSize);
   client_->SetResendPoolSize(kResendPoolSize);
   client_->SetLogCallBack(IMLogCallBack);
+  // Letters are stamped as they arrive, ahead of the pushes queued before
+  // them, so a slow push handler never makes a live server look silent.
+  client_->SetLetterCallBack([this](const std::string& letter) { session_->StampArrival(letter); });
   // The client runs before the command thread, which hands it sockets.
   client_->Start(1);
   httpAbort_.Reset();
@@ -129,11 +132,6 @@ int TIMConnection::TakeCommand() {
 void TIMConnection::SetLoginHooks(TIMLoginHooks hooks) {
   std::lock_guard<std::mutex> lock(hooksMutex_);
   hooks_ = std::move(hooks);
-}
-
-void TIMConnection::SetPushHandler(TIMDispatchCallBack handler) {
-  std::lock_guard<std::mutex> lock(hooksMutex_);
-  pushHandler_ = std::move(handler);
 }
 
 TIMLoginHooks TIMConnection::Hooks() {
@@ -445,15 +443,6 @@ void TIMConnection::OnIMReceive(const std::string& text, const std::string& host
 void TIMConnection::DispatchPush(const std::string& text, const std::string& host, int port) {
   if (text.size() < 10) {
     session_->OnReply(text);
-    return;
-  }
-  TIMDispatchCallBack handler;
-  {
-    std::lock_guard<std::mutex> lock(hooksMutex_);
-    handler = pushHandler_;
-  }
-  if (handler) {
-    handler(text, host, port);
     return;
   }
   TIMPacket packet;

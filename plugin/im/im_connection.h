@@ -84,8 +84,6 @@ class TIMConnection {
 
   // Replaces the hooks; any thread, at any time.
   void SetLoginHooks(TIMLoginHooks hooks);
-  // A test hook: when set, envelopes go to it instead of the push routes.
-  void SetPushHandler(TIMDispatchCallBack handler);
   // The push dispatcher's routing table; filled before Start.
   TPushRoutes& PushRoutes() { return pushRoutes_; }
 
@@ -180,7 +178,6 @@ class TIMConnection {
   TConnectionAbort httpAbort_;
   std::mutex hooksMutex_;
   TIMLoginHooks hooks_;
-  TIMDispatchCallBack pushHandler_;
   TPushRoutes pushRoutes_;
   std::unique_ptr<TBaseThread> thread_;
 };

@@ -18,11 +18,18 @@ namespace {
 
 constexpr size_t kKindSearchBytes = 20;
 constexpr int kReceivePollMs = 10;
-constexpr int kReceiveBurst = 64;
 constexpr int64_t kIdleSocketMs = 1000;
 
 // Whether the frame of a text stays below the datagram limit.
 bool FitsDatagram(const std::string& text) { return text.size() + kFrameHeaderSize < static_cast<size_t>(kIMDatagramLimit); }
+
+// The wire frame of a text.
+std::string FrameText(const std::string& text) {
+  const int n = static_cast<int>(text.size());
+  std::string frame(static_cast<size_t>(n) + kFrameHeaderSize + 1, '\0');
+  frame.resize(static_cast<size_t>(EncodeIMPacket(text.data(), n, &frame[0])));
+  return frame;
+}
 
 void ReportDroppedDatagram() { std::printf("IM_CallBack: Message is too length.\n"); }
 
@@ -91,9 +98,50 @@ int TIMServer::LocalPort() {
   return 0;
 }
 
+int TIMServer::SendBatch(const std::vector<std::string>& frames, const std::string& host, int port) {
+  if (frames.empty()) return 0;
+  std::lock_guard<std::mutex> lock(socketMutex_);
+  int sock = hasPending_ ? pending_ : current_;
+  if (sock <= 0) return 0;
+  sockaddr_storage local{};
+  socklen_t localLen = sizeof local;
+  int family = AF_UNSPEC;
+  if (getsockname(sock, reinterpret_cast<sockaddr*>(&local), &localLen) == 0) family = local.ss_family;
+  const addrinfo* ai = ResolveAddress(host, port, kSockKindUdp, family);
+  if (ai) {
+    std::vector<iovec> iov(frames.size());
+    std::vector<mmsghdr> msgs(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+      iov[i] = {const_cast<char*>(frames[i].data()), frames[i].size()};
+      msgs[i] = {};
+      msgs[i].msg_hdr.msg_name = ai->ai_addr;
+      msgs[i].msg_hdr.msg_namelen = ai->ai_addrlen;
+      msgs[i].msg_hdr.msg_iov = &iov[i];
+      msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    // A short count means the rest would block or failed: the rest goes on
+    // one by one, as single sends would have gone.
+    size_t done = 0;
+    while (done < msgs.size()) {
+      int n = sendmmsg(sock, msgs.data() + done, static_cast<unsigned>(msgs.size() - done), MSG_NOSIGNAL);
+      if (n <= 0) {
+        sendto(sock, frames[done].data(), frames[done].size(), MSG_NOSIGNAL, ai->ai_addr, ai->ai_addrlen);
+        n = 1;
+      }
+      done += static_cast<size_t>(n);
+    }
+  }
+  CountIMDatagramsSent(static_cast<int>(frames.size()));
+  return 1;
+}
+
 unsigned TIMServer::Run() {
-  // One byte more than a receive takes, for the terminating NUL.
-  std::vector<char> buf(kIMRecvBufferSize + 1);
+  // One byte more per buffer than a receive takes, for the terminating NUL.
+  constexpr size_t kSlot = kIMRecvBufferSize + 1;
+  std::vector<char> buf(kSlot * kReceiveBatch);
+  std::vector<iovec> iov(kReceiveBatch);
+  std::vector<mmsghdr> msgs(kReceiveBatch);
+  std::vector<TIMDatagram> batch(kReceiveBatch);
   while (running_.load()) {
     if (exiting_ && exiting_()) {
       running_.store(false);
@@ -107,16 +155,24 @@ unsigned TIMServer::Run() {
     }
     pollfd p{current_, POLLIN, 0};
     if (poll(&p, 1, kReceivePollMs) <= 0) continue;
-    // Take what has arrived in one go, but give the flag and a pending socket
-    // a look between bursts.
-    for (int i = 0; i < kReceiveBurst && running_.load(); ++i) {
-      ssize_t n = recv(current_, buf.data(), kIMRecvBufferSize, MSG_DONTWAIT);
-      if (n < 0) break;
-      if (n > 0) {
-        buf[n] = '\0';
-        onReceive_(buf.data(), static_cast<int>(n));
-      }
+    // Everything waiting is taken in one call and handed on as one batch;
+    // the flag and a pending socket get a look between batches.
+    for (int i = 0; i < kReceiveBatch; ++i) {
+      iov[i] = {buf.data() + i * kSlot, kIMRecvBufferSize};
+      msgs[i] = {};
+      msgs[i].msg_hdr.msg_iov = &iov[i];
+      msgs[i].msg_hdr.msg_iovlen = 1;
     }
+    int n = recvmmsg(current_, msgs.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+      int len = static_cast<int>(msgs[i].msg_len);
+      if (len <= 0) continue;
+      char* data = buf.data() + i * kSlot;
+      data[len] = '\0';
+      batch[count++] = {data, len};
+    }
+    if (count > 0) onReceive_(batch.data(), count);
   }
   return 0;
 }
@@ -130,7 +186,8 @@ int TIMClient::Start(int resend) {
   if (started_) return 1;
   started_ = true;
   // The server exists before any thread that sends through it starts.
-  server_ = std::make_unique<TIMServer>([this](const char* data, int len) { IM_CallBack(data, len); }, exiting_);
+  server_ = std::make_unique<TIMServer>(
+      [this](const TIMDatagram* datagrams, int count) { ReceiveBatch(datagrams, count); }, exiting_);
   resend_ = resend;
   if (resend_) {
     auto send = [this](const std::string& text, const std::string& host, int port) { Send(text, host, port); };
@@ -162,11 +219,8 @@ int TIMClient::Send(const std::string& text, const std::string& host, int port) 
   if (log_) log_(text, host, port, 0);
   if (!server_) return 0;
   if (!FitsDatagram(text)) return 0;
-  int n = static_cast<int>(text.size());
-  thread_local std::vector<char> frame;
-  frame.resize(static_cast<size_t>(n) + kFrameHeaderSize + 1);
-  int len = EncodeIMPacket(text.data(), n, frame.data());
-  return server_->SendTo(frame.data(), len, host, port);
+  const std::string frame = FrameText(text);
+  return server_->SendTo(frame.data(), static_cast<int>(frame.size()), host, port);
 }
 
 void TIMClient::SendReliable(const std::string& text, const std::string& host, int port) {
@@ -192,33 +246,64 @@ void TIMClient::MarkAllAcked() {
 }
 
 void TIMClient::IM_CallBack(const char* data, int len) {
-  if (len >= kIMDatagramLimit) {
-    ReportDroppedDatagram();
-    return;
-  }
+  const TIMDatagram datagram{data, len};
+  ReceiveBatch(&datagram, 1);
+}
+
+void TIMClient::ReceiveBatch(const TIMDatagram* datagrams, int count) {
   thread_local std::vector<char> plain;
-  plain.assign(static_cast<size_t>(len) + 1, '\0');
-  if (DecodeIMPacket(data, len, plain.data()) == 0) {
-    ReportDroppedDatagram();
-    return;
-  }
-  std::string text(plain.data());
-  if (len > kShortFrameMax) {
-    TIMPacket received;
-    if (received.Parse(text)) {
-      TIMAddress server = serverAddress_();
-      Send(MakeAckText(received, 1), server.host, server.port);
+  thread_local std::vector<std::string> texts;
+  thread_local std::vector<std::string> acks;
+  texts.clear();
+  acks.clear();
+  TIMAddress server;
+  bool haveServer = false;
+  for (int i = 0; i < count; ++i) {
+    const int len = datagrams[i].len;
+    if (len >= kIMDatagramLimit) {
+      ReportDroppedDatagram();
+      continue;
     }
+    plain.assign(static_cast<size_t>(len) + 1, '\0');
+    if (DecodeIMPacket(datagrams[i].data, len, plain.data()) == 0) {
+      ReportDroppedDatagram();
+      continue;
+    }
+    std::string text(plain.data());
+    if (len > kShortFrameMax) {
+      TIMPacket received;
+      if (received.Parse(text)) {
+        if (!haveServer) server = serverAddress_();
+        haveServer = true;
+        std::string ack = MakeAckText(received, 1);
+        if (log_) log_(ack, server.host, server.port, 0);
+        if (FitsDatagram(ack)) acks.push_back(FrameText(ack));
+      }
+    } else if (letters_) {
+      letters_(text);
+    }
+    texts.push_back(std::move(text));
   }
+  // Acknowledged before they are queued, as each was when taken alone.
+  if (server_ && !acks.empty()) server_->SendBatch(acks, server.host, server.port);
+  if (texts.empty()) return;
   bool wasEmpty;
   {
     TMutexLock lock(queueMutex_);
     wasEmpty = queue_.empty();
-    queue_.push_back(std::move(text));
+    for (std::string& text : texts) queue_.push_back(std::move(text));
   }
   // The processing thread sleeps only after finding the queue empty, and the
-  // wake is sticky, so only the first text of a burst needs to wake it.
+  // wake is sticky, so only the first batch of a burst needs to wake it.
   if (wasEmpty) queueWake_.Set();
+}
+
+bool TIMClient::PopAllReceived(std::deque<std::string>* texts) {
+  texts->clear();
+  TMutexLock lock(queueMutex_);
+  if (queue_.empty()) return false;
+  texts->swap(queue_);
+  return true;
 }
 
 bool TIMClient::PopReceived(std::string* text) {
@@ -252,15 +337,18 @@ void TIMClient::ProcessRecv(const std::string& text) {
 }
 
 unsigned TIMClient::RunProcessing() {
-  std::string text;
+  std::deque<std::string> texts;
   while (running_.load()) {
     if (Exiting()) break;
-    if (!PopReceived(&text)) {
+    if (!PopAllReceived(&texts)) {
       // Cut short when a text is queued.
       queueWake_.SleepFor(kIdlePollMs);
       continue;
     }
-    ProcessRecv(text);
+    for (const std::string& text : texts) {
+      if (!running_.load() || Exiting()) break;
+      ProcessRecv(text);
+    }
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/log_file.h"
@@ -32,14 +33,27 @@ using TIMAddressSource = std::function<TIMAddress()>;
 // The plugin-wide exit flag: every loop of the engine ends once it is true.
 using TIMExitFlag = std::function<bool()>;
 
+// Receives each letter (a text of up to 10 bytes) on the receive thread, as
+// it arrives and before it is queued for processing.
+using TIMLetterCallBack = std::function<void(const std::string& letter)>;
+
 // A datagram of this size or more is refused, on receipt and on sending.
 constexpr int kIMDatagramLimit = 8192;
 // The longest datagram a receive takes in.
 constexpr int kIMRecvBufferSize = 10240;
 
+// One received datagram, valid during the receive callback.
+struct TIMDatagram {
+  const char* data;
+  int len;
+};
+
 class TIMServer {
  public:
-  using TReceiveCallBack = std::function<void(const char* data, int len)>;
+  // Takes every datagram waiting at one wake, in arrival order.
+  using TReceiveCallBack = std::function<void(const TIMDatagram* datagrams, int count)>;
+  // The most datagrams one receive call takes in.
+  static constexpr int kReceiveBatch = 64;
 
   // Starts the receive thread at once; it idles until a socket is handed over.
   TIMServer(TReceiveCallBack onReceive, TIMExitFlag exiting);
@@ -55,6 +69,9 @@ class TIMServer {
   // before the receive loop takes it); nothing without one. Returns 1 when
   // a socket was there to send on, else 0.
   int SendTo(const char* frame, int len, const std::string& host, int port);
+  // Sends frames, in order, with as few system calls as the system allows;
+  // like SendTo otherwise.
+  int SendBatch(const std::vector<std::string>& frames, const std::string& host, int port);
   // Ends and joins the receive thread; the socket stays until destruction.
   void Stop();
   // The local port of the socket in use (a handed-over one counts), 0
@@ -98,6 +115,7 @@ class TIMClient {
   void SetResendPoolSize(int size) { resendPoolSize_ = size; }
   void SetKeyRingSize(int size) { keyRingSize_ = size; }
   void SetLogCallBack(TIMLogCallBack log) { log_ = std::move(log); }
+  void SetLetterCallBack(TIMLetterCallBack letters) { letters_ = std::move(letters); }
 
   // Makes the resend control and key ring when resend is non-zero, starts
   // the processing thread and the server's receive thread. Runs once;
@@ -128,8 +146,13 @@ class TIMClient {
   // length.\n"); acknowledges a valid envelope at once; queues every decoded
   // text for the processing thread.
   void IM_CallBack(const char* data, int len);
+  // The same for every datagram of one receive: their acknowledgements go
+  // out together and their texts reach the processing thread with one wake.
+  void ReceiveBatch(const TIMDatagram* datagrams, int count);
   // Takes the oldest queued text; false when the queue is empty.
   bool PopReceived(std::string* text);
+  // Takes every queued text at once; false when the queue is empty.
+  bool PopAllReceived(std::deque<std::string>* texts);
   // Filters one queued text and hands it to the dispatch callback: letters go
   // straight through; envelopes without kind or key are dropped ("Recv
   // invalid message\n"); responses acknowledge their request; repeats are
@@ -154,6 +177,7 @@ class TIMClient {
   TIMAddressSource serverAddress_;
   TIMExitFlag exiting_;
   TIMLogCallBack log_;
+  TIMLetterCallBack letters_;
   int resendPoolSize_ = kDefaultSize;
   int keyRingSize_ = kDefaultSize;
   int resend_ = 1;

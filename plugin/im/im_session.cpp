@@ -1,5 +1,7 @@
 #include "im/im_session.h"
 
+#include <algorithm>
+
 #include "core/api_codes.h"
 #include "base/clock.h"
 #include "base/deployment.h"
@@ -38,6 +40,7 @@ void TIMSession::Clear() {
   tickCount_ = 0;
   timerBase_ = 0;
   lastActivity_ = 0;
+  lastArrival_.store(0);
   state_ = kSessionNone;
 }
 
@@ -119,6 +122,11 @@ void TIMSession::OnReply(const std::string& letter) {
   Raise(event);
 }
 
+void TIMSession::StampArrival(const std::string& letter) {
+  if (letter == "o" || letter == "f") return;
+  lastArrival_.store(NowSeconds());
+}
+
 void TIMSession::OnTimer() {
   int64_t now = NowSeconds();
   TPendingEvent event;
@@ -135,7 +143,8 @@ void TIMSession::OnTimer() {
         }
         break;
       case kSessionOnline:
-        if (!controller_->LocalAddressPresent() || now - lastActivity_ >= kSilenceLimitSec) {
+        if (!controller_->LocalAddressPresent() ||
+            now - std::max(lastActivity_, lastArrival_.load()) >= kSilenceLimitSec) {
           state_ = kSessionOffline;
           event = {_EVENT_RELOGIN_FAIL, 0};
           timerBase_ = now;

@@ -3,6 +3,7 @@
 // lost-interface checks, re-logins and the logout letters.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -37,6 +38,9 @@ class TIMSession {
   void Login(int first);
   // One letter from the server (a text shorter than 10 bytes).
   void OnReply(const std::string& letter);
+  // The receive thread's note that a letter arrived (before it is handled):
+  // any letter but "o" and "f" shows the server alive to the silence check.
+  void StampArrival(const std::string& letter);
   // One timer step; the controller calls it once a second while registered.
   void OnTimer();
   // One 10-second keep-alive tick: "a" every third, the r letter every sixth.
@@ -68,6 +72,7 @@ class TIMSession {
   int tickCount_ = 0;
   int64_t timerBase_ = 0;     // seconds
   int64_t lastActivity_ = 0;  // seconds
+  std::atomic<int64_t> lastArrival_{0};  // seconds; written by the receive thread
   int state_ = kSessionNone;
   std::string transId_;
 };

@@ -273,6 +273,77 @@ std::string TestImServer::SendChatPush(const PeerChatPush& push) {
                    {"serialid", push.serialid}});
 }
 
+PeerImParams PeerMaxReadedParams(const std::string& to, int64_t maxid) {
+  return {{"msgtype", "maxreaded"}, {"maxid", std::to_string(maxid)}, {"to", to}};
+}
+
+PeerImParams PeerPromptParams(const std::string& fromdev, const std::string& content, const std::string& remark,
+                              const std::string& curtime, const std::string& fromversion) {
+  return {{"fromdev", fromdev}, {"fromversion", fromversion}, {"content", content}, {"remark", remark},
+          {"curtime", curtime}};
+}
+
+PeerImParams PeerSysParams(const PeerSysPush& push) {
+  return {{"msgtype", push.msgtype},
+          {"content", push.content},
+          {"remark", push.remark},
+          {"reason", push.reason},
+          {"regsterid", push.regsterid}};
+}
+
+PeerImParams PeerCallParams(const std::string& msgtype, const std::string& msg) {
+  return {{"msgtype", msgtype}, {"msg", msg}};
+}
+
+PeerImParams PeerInviteFriendParams(const std::string& content) { return {{"content", content}}; }
+
+PeerChatPush TestImServer::NextChat(const std::string& from, const std::string& to, const std::string& msgtype,
+                                    const std::string& content) {
+  const bool group = to.find("group.") != std::string::npos;
+  // A conversation between two accounts is the same from either side.
+  const std::string conversation = group ? to : std::min(from, to) + "|" + std::max(from, to);
+  PeerChatPush push;
+  push.from = from;
+  push.to = to;
+  push.fromgroup = group ? to : "";
+  push.msgtype = msgtype;
+  push.content = content;
+  std::lock_guard<std::mutex> lock(mutex_);
+  push.id = std::to_string(100000 + nextId_++);
+  push.serialid = std::to_string(++serials_[conversation]);
+  return push;
+}
+
+void TestImServer::SetPushResend(int intervalMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  resendMs_ = intervalMs;
+}
+
+size_t TestImServer::UnackedPushes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return unacked_.size();
+}
+
+size_t TestImServer::PushResends() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return resends_;
+}
+
+void TestImServer::ResendDue() {
+  std::vector<std::string> due;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int64_t now = NowMs();
+    for (auto& [id, push] : unacked_) {
+      if (push.dueMs > now) continue;
+      due.push_back(push.frame);
+      push.dueMs = now + resendMs_;
+      ++resends_;
+    }
+  }
+  for (const std::string& frame : due) Route(false, frame);
+}
+
 std::vector<std::pair<std::string, std::string>> PeerGroupNotifyParams(const std::string& group, const std::string& id,
                                                                        const std::string& content,
                                                                        const std::string& curtime) {
@@ -310,6 +381,10 @@ std::string TestImServer::SendPush(const std::string& from, const std::string& t
   e.contenttype = contentType;
   e.params = params;
   std::string text = e.ToText();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (resendMs_ > 0) unacked_[e.id] = {PeerImFrame(text), NowMs() + resendMs_};
+  }
   SendText(text);
   return text;
 }
@@ -437,7 +512,12 @@ void TestImServer::HandleFromClient(const std::string& frame, int port, bool loo
     onText = onText_;
   }
   PeerImEnvelope e;
-  if (autoAck && text.size() > kShortMax && e.Parse(text) && e.kind == 1) {
+  const bool envelope = text.size() > kShortMax && e.Parse(text);
+  if (envelope && e.kind == 2) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (unacked_.erase(e.id)) changed_.notify_all();
+  }
+  if (autoAck && envelope && e.kind == 1) {
     PeerImEnvelope ack;
     ack.kind = 2;
     ack.status = 1;
@@ -579,6 +659,7 @@ void TestImServer::Run() {
         Route(true, std::string(buf.data(), static_cast<size_t>(n)), port, loopback);
       }
     }
+    ResendDue();
     for (;;) {
       Pending p;
       {

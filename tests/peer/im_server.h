@@ -76,6 +76,29 @@ std::vector<std::pair<std::string, std::string>> PeerGroupNotifyParams(const std
 PeerImEnvelope PeerGroupNotifyEnvelope(const std::string& group, const std::string& id, const std::string& content,
                                        const std::string& curtime = "2026-03-01 10:00:00");
 
+// The parameters of the other pushes, one builder per kind, in the order the
+// service writes them.
+using PeerImParams = std::vector<std::pair<std::string, std::string>>;
+// A conversation's read mark (content type "im"): the serial id the peer
+// has read up to, and the conversation it names.
+PeerImParams PeerMaxReadedParams(const std::string& to, int64_t maxid);
+// A prompt (content type "prompt").
+PeerImParams PeerPromptParams(const std::string& fromdev, const std::string& content, const std::string& remark = "",
+                              const std::string& curtime = "2026-03-01 10:00:00", const std::string& fromversion = "1");
+// A system push (content type "sys").
+struct PeerSysPush {
+  std::string msgtype;
+  std::string content;
+  std::string remark;
+  std::string reason;
+  std::string regsterid;
+};
+PeerImParams PeerSysParams(const PeerSysPush& push);
+// A call signal (content type "call"): its kind and the "msg" JSON text.
+PeerImParams PeerCallParams(const std::string& msgtype, const std::string& msg);
+// A friend invitation (content type "invitefriend").
+PeerImParams PeerInviteFriendParams(const std::string& content);
+
 // A datagram that crossed (or was held back at) the peer.
 struct PeerImDatagram {
   bool fromClient = false;
@@ -179,6 +202,19 @@ class TestImServer {
                        const std::vector<std::pair<std::string, std::string>>& params);
   // A chat message push; returns its text.
   std::string SendChatPush(const PeerChatPush& push);
+  // A chat message as the service would relay it next: a fresh "id", the
+  // next "serialid" of its conversation, and "fromgroup" = to for a group.
+  PeerChatPush NextChat(const std::string& from, const std::string& to, const std::string& msgtype,
+                        const std::string& content);
+
+  // Server resends: a push (a request the peer sent) that the client has
+  // not acknowledged within intervalMs is sent again, same text, until it
+  // is; 0 (the default) never resends. Applies to pushes sent from now on.
+  void SetPushResend(int intervalMs);
+  // Pushes sent with resends on that the client has not acknowledged yet.
+  size_t UnackedPushes();
+  // How many times the peer has sent a push again.
+  size_t PushResends();
   // A group notice push (PeerGroupNotifyParams); returns its text.
   std::string SendGroupNotify(const std::string& group, const std::string& id, const std::string& content,
                               const std::string& curtime = "2026-03-01 10:00:00");
@@ -228,6 +264,14 @@ class TestImServer {
   void AnswerSession(const std::string& text, int port, bool loopback);
   void Transmit(const std::string& frame, int port);
   void Record(bool fromClient, const std::string& frame, bool dropped, int port);
+  // Sends again every tracked push whose time has come.
+  void ResendDue();
+
+  // A push waiting for its acknowledgement.
+  struct Unacked {
+    std::string frame;
+    int64_t dueMs;
+  };
 
   int fd_ = -1;
   int wakeFd_ = -1;
@@ -255,4 +299,8 @@ class TestImServer {
   bool sessionSide_ = false;
   bool silent_ = false;
   std::vector<PeerImLogin> logins_;
+  std::map<std::string, int> serials_;  // next serial id per conversation
+  int resendMs_ = 0;
+  std::map<std::string, Unacked> unacked_;  // by envelope id
+  size_t resends_ = 0;
 };

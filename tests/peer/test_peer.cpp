@@ -188,6 +188,13 @@ void TestPeer::SetHandler(const std::string& path, Handler handler) {
   routes_[path] = std::move(route);
 }
 
+void TestPeer::SetDefaultHandler(const std::string& path, Handler handler) {
+  auto route = std::make_shared<Route>();
+  route->handler = std::move(handler);
+  std::lock_guard<std::mutex> lock(mutex_);
+  routes_.emplace(path, std::move(route));
+}
+
 void TestPeer::SetFallbackHandler(Handler handler) {
   auto route = std::make_shared<Route>();
   route->handler = std::move(handler);

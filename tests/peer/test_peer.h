@@ -71,6 +71,9 @@ class TestPeer {
   void SetReply(const std::string& path, TPeerReply reply);
   // Scripts a path with a handler that builds each reply from the request.
   void SetHandler(const std::string& path, Handler handler);
+  // Scripts a path with a handler only when it has no script yet, so a
+  // service's own route, set before or after, wins.
+  void SetDefaultHandler(const std::string& path, Handler handler);
   // Answers every path that has no script of its own (404 while unset).
   void SetFallbackHandler(Handler handler);
   void ClearScripts();

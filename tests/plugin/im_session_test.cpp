@@ -11,14 +11,6 @@ namespace {
 class IMSessionTest : public IMLoginFixture {};
 
 TEST_F(IMSessionTest, RegisterSendsTheSignedLoginAndRaisesTheSummaryOnAcceptance) {
-  std::vector<std::string> pushes;
-  std::mutex pushMutex;
-  OnPush([&](const std::string& text, const std::string& host, int port) {
-    std::lock_guard<std::mutex> lock(pushMutex);
-    pushes.push_back(text);
-    EXPECT_EQ(host, "127.0.0.1");
-    EXPECT_EQ(port, peer_.Port());
-  });
   ASSERT_TRUE(LogIn());
   EXPECT_EQ(httpLogins_.load(), 1);
   auto success = host_.EventsOf(_EVENT_LOGIN_SUCCESS);
@@ -50,19 +42,18 @@ TEST_F(IMSessionTest, RegisterSendsTheSignedLoginAndRaisesTheSummaryOnAcceptance
   EXPECT_TRUE(std::regex_search(login.text, std::regex("\"userid\".*\"name\".*\"device\".*\"method\".*\"language\".*\"key\"")))
       << login.text;
 
-  // A second "t" only refreshes; envelopes (the login's acknowledgement, a
-  // push) go to the push seam, letters do not.
+  // A second "t" only refreshes the session; a 9-byte JSON text is a letter
+  // too, and a push (here a Moments notice) is dispatched as an envelope.
   peer_.SendText("t");
-  std::string push = peer_.SendPush(kAccount, "im", {{"msgtype", "text"}});
-  ASSERT_TRUE(WaitReal([&] {
-    std::lock_guard<std::mutex> lock(pushMutex);
-    return !pushes.empty() && pushes.back() == push;
-  }));
+  peer_.SendText("{\"a\": 12}");
+  std::string push = peer_.SendPush(kAccount, "im", {{"msgtype", "moment"}});
   ASSERT_TRUE(Quiet());
   EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 1u);
   EXPECT_EQ(Count(_EVENT_RELOGIN_SUCCESS), 0u);
-  std::lock_guard<std::mutex> lock(pushMutex);
-  for (const auto& text : pushes) EXPECT_EQ(text[0], '{') << text;
+  auto moments = host_.EventsOf(_EVENT_MOMENTS_NOTICE);
+  ASSERT_EQ(moments.size(), 1u);
+  EXPECT_EQ(moments[0].text, push);
+  EXPECT_EQ(SessionState(), kSessionOnline);
 }
 
 TEST_F(IMSessionTest, EachLoginCarriesAFreshKey) {

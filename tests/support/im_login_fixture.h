@@ -58,23 +58,22 @@ class IMLoginFixture : public testing::Test {
     host_.SetDeviceType(1);
     SetForce(force_);
     Connection().SetLoginHooks(Hooks());
-    Connection().SetPushHandler([this](const std::string& text, const std::string& host, int port) {
-      if (text.find(kMarkerType) != std::string::npos) {
-        ++markersArrived_;
-        return;
-      }
-      TIMDispatchCallBack forward;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        forward = onPush_;
-      }
-      if (forward) forward(text, host, port);
-    });
   }
-  // Where the pushes that reach the client go (Quiet's markers excluded).
-  void OnPush(TIMDispatchCallBack handler) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    onPush_ = std::move(handler);
+  // Whether an event is the one of a Quiet marker push.
+  static bool IsMarker(const HostEvent& e) {
+    return e.method == _EVENT_REPORT_INVITEFRIEND && e.text.rfind(kMarkerPrefix, 0) == 0;
+  }
+  // The host's events without Quiet's markers.
+  std::vector<HostEvent> Events() {
+    std::vector<HostEvent> out;
+    for (const HostEvent& e : host_.Events())
+      if (!IsMarker(e)) out.push_back(e);
+    return out;
+  }
+  int MarkersArrived() {
+    int n = 0;
+    for (const HostEvent& e : host_.Events()) n += IsMarker(e);
+    return n;
   }
   void SetForce(int force) {
     force_ = force;
@@ -145,14 +144,15 @@ class IMLoginFixture : public testing::Test {
   }
   // Until nothing is on its way: the command thread waits for a later clock
   // time with nothing queued, the peer has answered everything the client
-  // sent, and a marker push that the peer sent after those answers has
-  // reached the client's push handler, so the client has taken them all in.
+  // sent, and a marker push (a friend invitation whose event names it) that
+  // the peer sent after those answers has been dispatched, so the client has
+  // taken them all in.
   // Repeated until a round raises no event and makes the client send nothing
   // beyond the marker's acknowledgement. The peer must not drop or delay its
   // own requests.
   bool Quiet() {
     for (int round = 0; round < 100; ++round) {
-      size_t events = host_.Events().size();
+      size_t events = Events().size();
       int64_t sent = IMDatagramsSent();
       int markers = markersSent_;
       auto idle = [this] { return Connection().IsWaiting() && PeerCaughtUp(); };
@@ -166,18 +166,19 @@ class IMLoginFixture : public testing::Test {
       int port = Connection().Client()->LocalPort();
       if (port != 0 && port == peer_.ClientPort()) {
         PeerImEnvelope marker;
-        marker.Parse(peer_.SendPush(kAccount, kMarkerType, {}));
+        marker.Parse(peer_.SendPush(kAccount, "invitefriend",
+                                    {{"content", kMarkerPrefix + std::to_string(markersSent_ + 1)}}));
         {
           std::lock_guard<std::mutex> lock(mutex_);
           markerIds_.insert(marker.id);
         }
         ++markersSent_;
-        if (!WaitReal([&] { return markersArrived_.load() == markersSent_; }) || !WaitReal(idle)) {
+        if (!WaitReal([&] { return MarkersArrived() == markersSent_; }) || !WaitReal(idle)) {
           ADD_FAILURE() << "the marker push did not come through";
           return false;
         }
       }
-      if (host_.Events().size() == events && IMDatagramsSent() - sent == markersSent_ - markers &&
+      if (Events().size() == events && IMDatagramsSent() - sent == markersSent_ - markers &&
           Connection().IsWaiting())
         return true;
     }
@@ -250,12 +251,10 @@ class IMLoginFixture : public testing::Test {
   // probe reaches the peer.
   std::vector<std::string> addresses_{"127.0.0.1"};
   bool realTokenCheck_ = false;  // the token check goes over HTTP
-  TIMDispatchCallBack onPush_;
   // Quiet's bookkeeping: datagrams of the process sent before this test,
   // marker pushes sent and arrived, marker ids.
-  static constexpr const char* kMarkerType = "quiet-marker";
+  static constexpr const char* kMarkerPrefix = "quiet-marker-";
   int64_t sentBefore_ = 0;
   int markersSent_ = 0;
-  std::atomic<int> markersArrived_{0};
   std::set<std::string> markerIds_;
 };
