@@ -2,15 +2,19 @@
 // POST task fetched, the reply it received and the request body it sent; the
 // reply goes through the reply hook of the user service, as the task manager
 // shows it every successful reply, twice, into a real account database and
-// its contact cache. Fetches the handlers make go to the loopback server,
-// which closes each connection at once. Properties: the reply's parsed form
-// is consistent (members in ascending order, each found by its name); the
-// result is 0 except for an account search; a reply handled again stores no
-// row; every stored contact is cached with the same friend mark; a service
-// list reply has its first "@mobile" replaced by the login phone.
+// its contact cache; a detail-list reply (a URL naming getdetaillist.do) goes
+// to the reader of detail pages instead. Fetches the handlers make go to the
+// loopback server, which closes each connection at once. Properties: the
+// reply's parsed form is consistent (members in ascending order, each found
+// by its name); the result is 0 except for an account search; a reply handled
+// again stores no row; every stored contact is cached with the same friend
+// mark; a service list reply has its first "@mobile" replaced by the login
+// phone; a detail page counts every user it lists and hands each on as
+// JSON that parses back to what was received.
 #include <string>
 #include <vector>
 
+#include "base/json_util.h"
 #include "core/api_packet.h"
 #include "logic/contact_cache.h"
 #include "logic/service_reply.h"
@@ -43,6 +47,27 @@ void CheckContactsCached(TFuzzAccountDb& account, const TContactCache& contacts)
     const auto cached = contacts.GetContact(rows.GetString(i, 0));
     FUZZ_CHECK(cached && cached->isfriend == rows.GetInt(i, 1));
   }
+}
+
+// The users a detail page lists: its "result"."array" when the reply is
+// JSON with code 1 and a positive "count"; none otherwise.
+Json::Value ListedUsers(const std::string& reply) {
+  const Plugin json;
+  const Json::Value root = json.ParseJson(reply);
+  if (!root.isObject() || json.GetJsonInt(root, "code") != 1) return Json::Value(Json::arrayValue);
+  const Json::Value result = json.GetJsonValue(root, "result");
+  if (json.GetJsonInt(result, "count") < 1 || !result["array"].isArray()) return Json::Value(Json::arrayValue);
+  return result["array"];
+}
+
+void StoreDetailPage(TFuzzSession& session, TContactCache& contacts, const std::string& reply, int isfriend) {
+  std::string items;
+  int count = 0;
+  TUserHandler(session, contacts).StoreDetailList(reply, isfriend, items, count);
+  const Json::Value listed = ListedUsers(reply);
+  FUZZ_CHECK(count == static_cast<int>(listed.size()));
+  if (count > 0) FUZZ_CHECK(Plugin().ParseJson("[" + items + "]") == listed);
+  if (count == 0) FUZZ_CHECK(items.empty());
 }
 
 int Handle(TFuzzSession& session, TContactCache& contacts, const std::string& url, const std::string& reply,
@@ -78,6 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& reply = pieces[1];
   const std::string& body = pieces[2];
   CheckParsedForm(reply);
+
+  if (url.find("/userinfo/user/getdetaillist.do") != std::string::npos) {
+    const int isfriend = static_cast<int>(size % 2);
+    StoreDetailPage(session, contacts, reply, isfriend);
+    CheckContactsCached(account, contacts);
+    const std::string rows = account.RowCounts();
+    StoreDetailPage(session, contacts, reply, isfriend);
+    FUZZ_CHECK(account.RowCounts() == rows);
+    CheckContactsCached(account, contacts);
+    return 0;
+  }
 
   std::string result;
   const int status = Handle(session, contacts, url, reply, body, result);
