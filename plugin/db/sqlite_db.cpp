@@ -65,6 +65,10 @@ void TQueryResult::Clear() {
 }
 
 void TQueryResult::AppendRow(int n, const char* const* values, const char* const* names) {
+  AppendRow(n, values, nullptr, names);
+}
+
+void TQueryResult::AppendRow(int n, const char* const* values, const int* lengths, const char* const* names) {
   if (n <= 0) return;
   columnCount_ = n;
   if (names_.empty()) {
@@ -72,7 +76,15 @@ void TQueryResult::AppendRow(int n, const char* const* values, const char* const
   }
   std::vector<std::string> row;
   row.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) row.emplace_back(values && values[i] ? values[i] : "");
+  for (int i = 0; i < n; ++i) {
+    if (!values || !values[i]) {
+      row.emplace_back();
+    } else if (lengths) {
+      row.emplace_back(values[i], static_cast<size_t>(lengths[i]));
+    } else {
+      row.emplace_back(values[i]);
+    }
+  }
   rows_.push_back(std::move(row));
   rowCount_ = static_cast<int>(rows_.size());
 }
@@ -168,6 +180,7 @@ int TSQLiteDB::ExecBound(const std::string& sql, const TSqlArgs& args, TQueryRes
   // insert or update with "returning".
   const bool collect = result && sqlite3_column_count(stmt) > 0;
   std::vector<const char*> values;
+  std::vector<int> lengths;
   std::vector<const char*> names;
   while (rc == SQLITE_OK) {
     const int step = sqlite3_step(stmt);
@@ -179,12 +192,15 @@ int TSQLiteDB::ExecBound(const std::string& sql, const TSqlArgs& args, TQueryRes
     if (!collect) continue;
     const int n = sqlite3_column_count(stmt);
     values.resize(static_cast<size_t>(n));
+    lengths.resize(static_cast<size_t>(n));
     names.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
+      // The length is asked after the text, which is what it measures.
       values[static_cast<size_t>(i)] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      lengths[static_cast<size_t>(i)] = sqlite3_column_bytes(stmt, i);
       names[static_cast<size_t>(i)] = sqlite3_column_name(stmt, i);
     }
-    result->AppendRow(n, values.data(), names.data());
+    result->AppendRow(n, values.data(), lengths.data(), names.data());
   }
   std::string message;
   if (rc != SQLITE_OK) message = rc == SQLITE_RANGE ? sqlite3_errstr(rc) : sqlite3_errmsg(db_);

@@ -46,6 +46,9 @@ class TQueryResult {
   // Appends one row of n values (null pointers become ""); the first row also
   // records the column names. n <= 0 is ignored.
   void AppendRow(int n, const char* const* values, const char* const* names);
+  // The same with the byte length of each value, so a text that holds NUL
+  // bytes is kept whole.
+  void AppendRow(int n, const char* const* values, const int* lengths, const char* const* names);
 
  private:
   std::vector<std::string> names_;

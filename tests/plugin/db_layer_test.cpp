@@ -118,6 +118,23 @@ TEST_F(DbLayerTest, BoundAndSavedValuesKeepQuotes) {
   EXPECT_EQ(db_.GetSaveInfo(5, "it's"), "");
 }
 
+// A received text may hold NUL bytes (a pushed envelope's "to" of
+// "100\u000001@vorda.test", found by the push dispatcher's fuzz target): what
+// a bound statement stores whole is read back whole, not cut at the NUL.
+TEST_F(DbLayerTest, BoundReadsKeepTextsWithNulBytesWhole) {
+  const std::string texts[] = {std::string("100\0" "01@vorda.test", 17), std::string("\0", 1),
+                               std::string("a\0\0b", 4)};
+  for (const std::string& text : texts) {
+    ASSERT_EQ(db_.Exec(TSqlStatement{"insert into t(tag) values(?)", {text}}), 1);
+    EXPECT_EQ(db_.QueryString("select tag from t where tag=?", {text}), text);
+    TQueryResult rows;
+    ASSERT_EQ(db_.Exec(TSqlStatement{"select tag,length(cast(tag as blob)) from t where tag=?", {text}}, &rows), 1);
+    ASSERT_EQ(rows.RowCount(), 1);
+    EXPECT_EQ(rows.GetString(0, 0), text);
+    EXPECT_EQ(rows.GetInt(0, 1), static_cast<int>(text.size()));
+  }
+}
+
 TEST_F(DbLayerTest, BoundStatementsWithResultColumnsHandBackTheirRows) {
   TQueryResult rows;
   ASSERT_EQ(db_.Exec(TSqlStatement{"insert into t(tag,n) values(?,?) returning id,tag", {std::string("a"), 1}},

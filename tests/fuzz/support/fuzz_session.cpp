@@ -28,6 +28,16 @@ void TFuzzSession::Reset() {
   FUZZ_CHECK(info_->Exec("delete from vd_saveinfo") == 1);
 }
 
+void TFuzzSession::SetDBManager(std::shared_ptr<TDBManager> db) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  db_ = std::move(db);
+}
+
+std::shared_ptr<TDBManager> TFuzzSession::GetDBManager() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return db_;
+}
+
 TEngineSession TFuzzSession::Stored() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return session_;

@@ -29,6 +29,8 @@ class TFuzzSession final : public TSessionStore {
   int TokensStored() const;
   // Back to a session with nothing stored and an empty companion database.
   void Reset();
+  // The account database the session gives out (none until set).
+  void SetDBManager(std::shared_ptr<TDBManager> db);
 
   TEngineSession Session() const override;
   std::string GetAccount() const override;
@@ -45,7 +47,7 @@ class TFuzzSession final : public TSessionStore {
   void SetUpServer(const std::string& address) override;
   void SetProxyServer(const std::string& address) override;
   void SetDownServer(std::string address) override;
-  std::shared_ptr<TDBManager> GetDBManager() const override { return nullptr; }
+  std::shared_ptr<TDBManager> GetDBManager() const override;
   std::shared_ptr<InfoDBManager> GetInfoDBManager() const override { return info_; }
   THttpTaskManager& HttpTaskManager() override { return http_; }
 
@@ -56,5 +58,6 @@ class TFuzzSession final : public TSessionStore {
   std::map<std::string, std::string> servers_;
   int tokensStored_ = 0;
   std::shared_ptr<InfoDBManager> info_;
+  std::shared_ptr<TDBManager> db_;  // guarded by mutex_
   THttpTaskManager http_{nullptr};
 };
