@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -382,6 +383,63 @@ TEST_F(SyncSteps, TrimmingCutsGroupsDownToTheirNewestHundredRows) {
   TMsgSyncManager::TrimGroupMessages(Session(), [](int64_t) { return false; });
   EXPECT_EQ(Select("select count(*) from vd_message where accountid=41 and totype=1")[0][0], "100");
   EXPECT_EQ(Select("select count(*) from vd_message where accountid=45 and totype=1")[0][0], "149");
+}
+
+// Group marks at a later login: the groups the service names above their
+// stored marks, counted by 100017; they belong to one account, so a failed
+// request of another account never reuses them, and logout clears them.
+TEST_F(SyncSteps, GroupMarksAreTheGroupsAboveTheirMarksAndOneAccounts) {
+  ASSERT_EQ(InfoDb().SetSaveInfo(2, "FIRSTDOWNIM", "1"), 1);
+  for (int g : {1, 2, 3, 4}) {
+    Run({"insert into vd_group(groupid,groupstate,modifytime) values(?,?,'2026-01-01')", {Group(g), g == 4 ? 1 : 0}});
+    AddPeerMessage(Group(g), 100 * g);
+  }
+  AddPeerMessage(Group(9), 900);  // not a group of the account
+  ASSERT_EQ(TMsgSyncManager::SetLastSyncId(InfoDb(), Group(2), 200), 1);  // nothing new
+
+  TSyncManager sync(Tasks());
+  TMsgSession session = Session();
+  sync.PrepareGroupMarks(session);
+  EXPECT_FALSE(sync.FirstDownload());
+  const std::vector<Json::Value> asked = history->Bodies(TPeerHistoryService::kGroupMsgIds);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0]["groupids"].asString(), Group(1) + "," + Group(2) + "," + Group(3));
+  EXPECT_EQ(sync.GroupMarks(), (std::map<std::string, int64_t>{{Group(1), 100}, {Group(3), 300}}));
+  ASSERT_TRUE(host.WaitForCount(_EVENT_GROUPS_COUNTED, 1));
+  EXPECT_EQ(host.EventsOf(_EVENT_GROUPS_COUNTED)[0].status, 2);
+
+  // The same account after a failed request keeps its marks; another
+  // account starts without any.
+  TPeerReply failed;
+  failed.status = 500;
+  history->FailRequest(TPeerHistoryService::kGroupMsgIds, 2, failed);
+  history->FailRequest(TPeerHistoryService::kGroupMsgIds, 3, failed);
+  sync.PrepareGroupMarks(session);
+  EXPECT_EQ(sync.GroupMarks().size(), 2u);
+  session.account = "10002@vorda.test";
+  sync.PrepareGroupMarks(session);
+  EXPECT_TRUE(sync.GroupMarks().empty());
+  EXPECT_EQ(host.EventsOf(_EVENT_GROUPS_COUNTED).size(), 1u) << "no count without an answer";
+
+  session.account = kOwnAccount;
+  sync.PrepareGroupMarks(session);
+  EXPECT_EQ(sync.GroupMarks().size(), 2u);
+  sync.Clear();
+  EXPECT_TRUE(sync.GroupMarks().empty()) << "logout clears the marks";
+}
+
+// The system notice message is the one row its lookup finds: other rows of
+// the same sender are left as they are.
+TEST_F(SyncSteps, TheSystemNoticeUpdatesOnlyItsOwnRow) {
+  for (int64_t msgid : {1, 2}) {
+    Run({"insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,touser,totype,content,sendtime) "
+         "values(?,4000001,0,?,?,?,0,'old','2020-01-01 00:00:00')",
+         {msgid, kSystemNoticeAccount, kSystemNoticeAccount, kOwnAccount}});
+  }
+  TMsgSyncManager::StoreApprovalNotice(Tasks(), Session(), Json::FastWriter().write(Notice(7, "2026-03-01 10:00:00")),
+                                       7);
+  EXPECT_EQ(Select("select msgid,content<>'old' from vd_message where fromuser=? order by id", {kSystemNoticeAccount}),
+            (Rows{{"7", "1"}, {"2", "0"}}));
 }
 
 }  // namespace
