@@ -10,12 +10,9 @@
 #include <random>
 #include <string>
 
-#include "history_service.h"
-#include "im_server.h"
 #include "kill_harness.h"
-#include "login_service.h"
+#include "support/sync_peer.h"
 #include "support/temp_dir.h"
-#include "test_peer.h"
 
 namespace {
 
@@ -64,29 +61,15 @@ TState Look(const std::string& dbPath, const std::string& infoPath) {
 class HistoryKill : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(http.Start());
-    ASSERT_TRUE(im.Start());
-    im.SetSessionSide(true);
-    login = std::make_unique<TPeerLoginService>(http);
-    account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
-    account.verifyCode = "123456";
-    login->AddAccount(account);
-    history = std::make_unique<TPeerHistoryService>(http, account.account, account.accessToken);
-    for (int id = 1; id <= kMessages; ++id) {
-      TPeerHistoryMessage m;
-      m.id = id;
-      m.fromuser = kSender;
-      m.fromgroup = kGroup;
-      m.touser = kGroup;
-      m.content = "message " + std::to_string(id) + " with some words, so that a page takes a moment to store";
-      m.serialid = id;
-      history->Add(m);
-    }
+    ASSERT_TRUE(side.Start(TPeerAccount().account));
+    for (int id = 1; id <= kMessages; ++id)
+      side.AddMessage(id, kSender, kGroup,
+                      "message " + std::to_string(id) + " with some words, so that a page takes a moment to store");
   }
 
   // Starts the child; its output goes to a file of the folder.
   pid_t SpawnChild(int round) {
-    return Spawn({std::to_string(http.HttpPort()), dbPath, kGroup, std::to_string(kMessages)},
+    return Spawn({std::to_string(side.http.HttpPort()), dbPath, kGroup, std::to_string(kMessages)},
                  dir.File("child-" + std::to_string(round) + ".log"));
   }
 
@@ -94,11 +77,7 @@ class HistoryKill : public ::testing::Test {
   std::string dbPath = dir.File("VordaChat.db");
   std::string journal = dbPath + "-journal";
   std::string infoPath = dir.File("VordaChat_info.db");
-  TestPeer http;
-  TestImServer im;
-  TPeerAccount account;
-  std::unique_ptr<TPeerLoginService> login;
-  std::unique_ptr<TPeerHistoryService> history;
+  TSyncPeer side;
 };
 
 TEST_F(HistoryKill, KilledWhileStoringItLosesNothingAndStoresNothingTwice) {
@@ -111,7 +90,7 @@ TEST_F(HistoryKill, KilledWhileStoringItLosesNothingAndStoresNothingTwice) {
     const int64_t remaining = (kMessages - rowsBefore + kBatch - 1) / kBatch;
     const int k = static_cast<int>(std::min<int64_t>(std::uniform_int_distribution<int>(1, 2)(random), std::max<int64_t>(remaining, 1)));
     const TMoment moment = static_cast<TMoment>(std::uniform_int_distribution<int>(0, 2)(random));
-    const TRound r = RunRound(*history, TPeerHistoryService::kGroupBodies, k, moment, last, journal,
+    const TRound r = RunRound(*side.history, TPeerHistoryService::kGroupBodies, k, moment, last, journal,
                               [&] { return SpawnChild(round); });
     const bool killed = r.killed;
     const bool inside = r.inside;
@@ -139,7 +118,7 @@ TEST_F(HistoryKill, KilledWhileStoringItLosesNothingAndStoresNothingTwice) {
   EXPECT_GE(kills, kRounds - 2) << "most rounds end in a kill";
   EXPECT_GT(killsInside, 0) << "some kill lands inside a storing transaction";
   std::printf("kills %d, of them inside a storing transaction %d\n", kills, killsInside);
-  for (const std::string& failure : history->Failures()) ADD_FAILURE() << failure;
+  for (const std::string& failure : side.history->Failures()) ADD_FAILURE() << failure;
 }
 
 }  // namespace

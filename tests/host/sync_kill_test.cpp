@@ -8,20 +8,12 @@
 // reads both databases with SQLite itself.
 #include <gtest/gtest.h>
 
-#include <json/json.h>
-
 #include <random>
 #include <string>
 
-#include "approval_service.h"
-#include "group_service.h"
-#include "history_service.h"
-#include "im_server.h"
 #include "kill_harness.h"
-#include "login_service.h"
+#include "support/sync_peer.h"
 #include "support/temp_dir.h"
-#include "test_peer.h"
-#include "user_service.h"
 
 namespace {
 
@@ -93,43 +85,19 @@ TState Look(const std::string& dbPath, const std::string& infoPath) {
 class SyncKill : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(http.Start());
-    ASSERT_TRUE(im.Start());
-    im.SetSessionSide(true);
-    login = std::make_unique<TPeerLoginService>(http);
-    users = std::make_unique<TPeerUserService>(http);
-    groups = std::make_unique<TPeerGroupService>(http);
-    approvals = std::make_unique<TPeerApprovalService>(*groups);
-    account.account = kOwn;
-    account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
-    login->AddAccount(account);
-    history = std::make_unique<TPeerHistoryService>(http, kOwn, account.accessToken);
-    history->SetUserPageSize(kPage);
-    groups->SetAccount(kOwn);
+    ASSERT_TRUE(side.Start(kOwn));
+    side.history->SetUserPageSize(kPage);
     for (int g = 1; g <= kGroups; ++g) {
-      TPeerGroup group;
-      group.groupId = Group(g);
-      group.members[kOwn] = 3;
-      groups->SetGroup(group);
+      side.AddGroup(Group(g));
       AddMessage(kFirstUserMessages + g, Group(g));
     }
-    for (int i = 1; i <= kFirstUserMessages; ++i) AddMessage(i, "");
+    for (int i = 1; i <= kFirstUserMessages; ++i) AddMessage(i, kOwn);
   }
 
-  // A message of a group, or ("" ) from the friend to the own account.
-  void AddMessage(int64_t id, const std::string& group) {
-    TPeerHistoryMessage m;
-    m.id = id;
-    m.fromuser = kFriend;
-    m.fromgroup = group;
-    m.touser = group.empty() ? kOwn : group;
-    m.content = "m" + std::to_string(id);
-    m.serialid = id;
-    history->Add(m);
-  }
+  void AddMessage(int64_t id, const std::string& to) { side.AddMessage(id, kFriend, to, "m" + std::to_string(id)); }
 
   pid_t SpawnChild(int round) {
-    return Spawn({std::to_string(http.HttpPort()), dbPath, "--sync", "0"},
+    return Spawn({std::to_string(side.http.HttpPort()), dbPath, "--sync", "0"},
                  dir.File("child-" + std::to_string(round) + ".log"));
   }
 
@@ -137,19 +105,13 @@ class SyncKill : public ::testing::Test {
   std::string dbPath = dir.File("VordaChat.db");
   std::string journal = dbPath + "-journal";
   std::string infoPath = dir.File("VordaChat_info.db");
-  TestPeer http;
-  TestImServer im;
-  TPeerAccount account;
-  std::unique_ptr<TPeerLoginService> login;
-  std::unique_ptr<TPeerUserService> users;
-  std::unique_ptr<TPeerGroupService> groups;
-  std::unique_ptr<TPeerApprovalService> approvals;
-  std::unique_ptr<TPeerHistoryService> history;
+  TSyncPeer side;
+  TPeerHistoryService& history() { return *side.history; }
 };
 
 TEST_F(SyncKill, KilledDuringALaterLoginItLosesNothingAndMarksNothingAhead) {
   // The first login runs to its end.
-  const TRound first = RunRound(*history, TPeerHistoryService::kUserHistory, 1, TMoment::kAsTheReplyIsSent, true,
+  const TRound first = RunRound(history(), TPeerHistoryService::kUserHistory, 1, TMoment::kAsTheReplyIsSent, true,
                                 journal, [&] { return SpawnChild(0); });
   ASSERT_FALSE(first.killed);
   ASSERT_EQ(first.exit, 0) << "the first login failed; see its log";
@@ -157,7 +119,7 @@ TEST_F(SyncKill, KilledDuringALaterLoginItLosesNothingAndMarksNothingAhead) {
   for (const std::string& p : s.problems) ADD_FAILURE() << "first login: " << p;
   ASSERT_EQ(s.userRows, kFirstUserMessages);
 
-  for (int64_t id = kNewUserFrom; id < kNewUserFrom + kNewUserMessages; ++id) AddMessage(id, "");
+  for (int64_t id = kNewUserFrom; id < kNewUserFrom + kNewUserMessages; ++id) AddMessage(id, kOwn);
   for (int g = 1; g <= kGroups; ++g) AddMessage(kNewGroupFrom + g - 1, Group(g));
 
   std::mt19937 random(20261212);
@@ -173,7 +135,7 @@ TEST_F(SyncKill, KilledDuringALaterLoginItLosesNothingAndMarksNothingAhead) {
     const std::string path = lastHistory ? TPeerHistoryService::kLastHistory : TPeerHistoryService::kUserHistory;
     const int k = lastHistory ? 1 : std::uniform_int_distribution<int>(1, 3)(random);
     const TMoment moment = static_cast<TMoment>(std::uniform_int_distribution<int>(0, 2)(random));
-    const TRound r = RunRound(*history, path, k, moment, last, journal, [&] { return SpawnChild(round); });
+    const TRound r = RunRound(history(), path, k, moment, last, journal, [&] { return SpawnChild(round); });
     const std::string where = "round " + std::to_string(round);
     if (!r.killed) EXPECT_EQ(r.exit, 0) << where << ": the child failed; see its log";
     kills += r.killed ? 1 : 0;
@@ -190,8 +152,7 @@ TEST_F(SyncKill, KilledDuringALaterLoginItLosesNothingAndMarksNothingAhead) {
   EXPECT_GE(kills, kRounds / 2) << "most rounds end in a kill";
   EXPECT_GT(killsInside, 0) << "some kill lands inside a storing transaction";
   std::printf("kills %d, of them inside a storing transaction %d\n", kills, killsInside);
-  for (const std::string& failure : history->Failures()) ADD_FAILURE() << failure;
-  for (const std::string& failure : login->Failures()) ADD_FAILURE() << failure;
+  for (const std::string& failure : side.Failures()) ADD_FAILURE() << failure;
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "approval_service.h"
 #include "base/clock.h"
 #include "core/api_codes.h"
 #include "core/packet_queue.h"
@@ -22,18 +21,13 @@
 #include "db/conversation_id.h"
 #include "db/db_manager.h"
 #include "engine/engine.h"
-#include "group_service.h"
-#include "history_service.h"
-#include "im_server.h"
 #include "logic/msg_sync_manager.h"
 #include "logic/sync_manager.h"
-#include "login_service.h"
 #include "peer_json.h"
+#include "support/sync_peer.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 #include "support/time_limits.h"
-#include "test_peer.h"
-#include "user_service.h"
 
 namespace {
 
@@ -47,25 +41,10 @@ class SyncEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     SetClock(&clock);
-    ASSERT_TRUE(http.Start());
-    ASSERT_TRUE(im.Start());
-    im.SetSessionSide(true);
-    login = std::make_unique<TPeerLoginService>(http);
-    users = std::make_unique<TPeerUserService>(http);
-    groups = std::make_unique<TPeerGroupService>(http);
-    approvals = std::make_unique<TPeerApprovalService>(*groups);
-    account.account = kOwn;
-    account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
-    login->AddAccount(account);
-    history = std::make_unique<TPeerHistoryService>(http, kOwn, account.accessToken);
+    ASSERT_TRUE(side.Start(kOwn));
     history->SetUserPageSize(5);
-    groups->SetAccount(kOwn);
     for (int g = 1; g <= kGroups; ++g) {
-      TPeerGroup group;
-      group.groupId = Group(g);
-      group.name = "G" + std::to_string(g);
-      group.members[kOwn] = 3;
-      groups->SetGroup(group);
+      side.AddGroup(Group(g));
       AddGroupMessage(g);
     }
     for (int i = 0; i < 3; ++i) AddUserMessage();
@@ -85,12 +64,9 @@ class SyncEndToEnd : public ::testing::Test {
   }
   void TearDown() override {
     host.Release();
-    http.Stop();
-    im.Stop();
+    side.Stop();
     SetClock(nullptr);
-    for (const std::string& f : login->Failures()) ADD_FAILURE() << f;
-    for (const std::string& f : history->Failures()) ADD_FAILURE() << f;
-    for (const std::string& f : groups->Failures()) ADD_FAILURE() << f;
+    for (const std::string& f : side.Failures()) ADD_FAILURE() << f;
   }
 
   static TAPIEngine& Engine() { return *GetAPIEngine(); }
@@ -98,24 +74,8 @@ class SyncEndToEnd : public ::testing::Test {
   static TSyncManager& Sync() { return Engine().SyncManager(); }
   static std::chrono::milliseconds Limit() { return PromptLimit(60000); }
 
-  void AddGroupMessage(int g) {
-    TPeerHistoryMessage m;
-    m.id = ++nextId;
-    m.fromuser = kFriend;
-    m.fromgroup = m.touser = Group(g);
-    m.content = "news of " + Group(g);
-    m.serialid = m.id;
-    history->Add(m);
-  }
-  void AddUserMessage() {
-    TPeerHistoryMessage m;
-    m.id = ++nextId;
-    m.fromuser = kFriend;
-    m.touser = kOwn;
-    m.content = "hi " + std::to_string(m.id);
-    m.serialid = m.id;
-    history->Add(m);
-  }
+  void AddGroupMessage(int g) { side.AddMessage(++nextId, kFriend, Group(g), "news of " + Group(g)); }
+  void AddUserMessage() { side.AddMessage(++nextId, kFriend, kOwn, "hi " + std::to_string(nextId)); }
 
   // Moves the clock on in small steps until pred holds (false after maxMs of
   // protocol time or when real time runs out).
@@ -191,14 +151,11 @@ class SyncEndToEnd : public ::testing::Test {
   }
 
   TManualClock clock;
-  TestPeer http;
-  TestImServer im;
-  std::unique_ptr<TPeerLoginService> login;
-  std::unique_ptr<TPeerUserService> users;
-  std::unique_ptr<TPeerGroupService> groups;
-  std::unique_ptr<TPeerApprovalService> approvals;
-  std::unique_ptr<TPeerHistoryService> history;
-  TPeerAccount account;
+  TSyncPeer side;
+  TestPeer& http = side.http;
+  TPeerAccount& account = side.account;
+  std::unique_ptr<TPeerApprovalService>& approvals = side.approvals;
+  std::unique_ptr<TPeerHistoryService>& history = side.history;
   TempDir dir;
   TestHost host;
   int64_t nextId = 1000;
