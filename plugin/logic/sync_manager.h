@@ -13,6 +13,7 @@
 // every 300,000 ms.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -162,7 +163,7 @@ class TSyncManager {
 
   // State of the sync thread. The marks are cleared from other threads at
   // logout, so they have a lock of their own.
-  bool firstDownload_ = false;
+  std::atomic<bool> firstDownload_{false};
   bool onlineOnce_ = false;
   bool trimRan_ = false;
   int64_t lastTrimMs_ = 0;
