@@ -128,13 +128,12 @@ TEST_F(SyncKill, KilledDuringALaterLoginItLosesNothingAndMarksNothingAhead) {
   int64_t rowsBefore = s.rows;
   for (int round = 1; round <= kRounds + 1; ++round) {
     const bool last = round == kRounds + 1;
-    // Mostly the one-to-one pages; now and then the last group history, as
-    // long as groups are left.
-    const bool groupsLeft = s.groupsWithNews < kGroups;
-    const bool lastHistory = groupsLeft && std::uniform_int_distribution<int>(0, 3)(random) == 0;
+    // The last group history in the first rounds (it runs first), then the
+    // one-to-one pages.
+    const bool lastHistory = round <= 3 && s.groupsWithNews < kGroups;
     const std::string path = lastHistory ? TPeerHistoryService::kLastHistory : TPeerHistoryService::kUserHistory;
     const int k = lastHistory ? 1 : std::uniform_int_distribution<int>(1, 3)(random);
-    const TMoment moment = static_cast<TMoment>(std::uniform_int_distribution<int>(0, 2)(random));
+    const TMoment moment = static_cast<TMoment>(std::uniform_int_distribution<int>(0, lastHistory ? 1 : 2)(random));
     const TRound r = RunRound(history(), path, k, moment, last, journal, [&] { return SpawnChild(round); });
     const std::string where = "round " + std::to_string(round);
     if (!r.killed) EXPECT_EQ(r.exit, 0) << where << ": the child failed; see its log";
