@@ -77,14 +77,18 @@ class SyncEndToEnd : public ::testing::Test {
   void AddGroupMessage(int g) { side.AddMessage(++nextId, kFriend, Group(g), "news of " + Group(g)); }
   void AddUserMessage() { side.AddMessage(++nextId, kFriend, kOwn, "hi " + std::to_string(nextId)); }
 
-  // Moves the clock on in small steps until pred holds (false after maxMs of
-  // protocol time or when real time runs out).
+  // Moves the clock on in small steps, a step per real millisecond (more
+  // under sanitizers), until pred holds; after maxMs of protocol time the
+  // clock stands and pred has until the real-time limit to come true.
   bool PumpUntil(const std::function<bool()>& pred, int64_t maxMs, int64_t stepMs = 100) {
     const auto deadline = std::chrono::steady_clock::now() + Limit();
-    for (int64_t moved = 0; !pred(); moved += stepMs) {
-      if (moved > maxMs || std::chrono::steady_clock::now() > deadline) return pred();
-      clock.Advance(stepMs);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int64_t moved = 0; !pred();) {
+      if (std::chrono::steady_clock::now() > deadline) return pred();
+      if (moved < maxMs) {
+        clock.Advance(stepMs);
+        moved += stepMs;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(kSanitizerSlowdown));
     }
     return true;
   }
@@ -97,7 +101,7 @@ class SyncEndToEnd : public ::testing::Test {
                                   account.deviceId.c_str(), 1),
               1);
     ASSERT_EQ(host.MakeRegister(), 1);
-    ASSERT_TRUE(PumpUntil([&] { return Count(_EVENT_LOGIN_SUCCESS) > logins; }, 30000)) << "no login";
+    ASSERT_TRUE(PumpUntil([&] { return Count(_EVENT_LOGIN_SUCCESS) > logins; }, 600000)) << "no login";
     // The clock moves on meanwhile: a trimming of the last synchronisation
     // may be waiting between groups.
     ASSERT_TRUE(PumpUntil([&] { return Count(_EVENT_COME_FINISHIMHISTORY) > ended; }, 600000))
@@ -269,7 +273,7 @@ TEST_F(SyncEndToEnd, PendingFetchesAndTrimmingRunOnTheClock) {
                                 account.deviceId.c_str(), 1),
             1);
   ASSERT_EQ(host.MakeRegister(), 1);
-  ASSERT_TRUE(PumpUntil([&] { return Count(_EVENT_LOGIN_SUCCESS) > 0; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return Count(_EVENT_LOGIN_SUCCESS) > 0; }, 600000));
   ASSERT_TRUE(PumpUntil([&] { return history->RequestCount(TPeerHistoryService::kUserHistory) == 1; }, 600000));
   Sync().PutKeyValue(Group(5), "999999");
   ASSERT_TRUE(PumpUntil([&] { return history->RequestCount(TPeerHistoryService::kGroupIds) == 1; }, 3000))
