@@ -117,18 +117,17 @@ void TMsgSyncManager::StoreApprovalNotice(THttpTaskManager& manager, const TMsgS
 }
 
 int TMsgSyncManager::SyncGroupApprovals(TAPIPacket& packet) {
+  // Without an account database no notice could be stored: nothing is asked.
+  if (!session_.db) return 0;
   const std::string url = THttpTaskManager::BuildServiceURL("/group/info/process.do", "IMSERVER");
-  std::string fromtime;
+  std::string fromtime = session_.db->QueryString("select max(sendtime) from vd_groupnotifymessage");
   int64_t lastId = 0;
-  if (session_.db) {
-    fromtime = session_.db->QueryString("select max(sendtime) from vd_groupnotifymessage");
-    TQueryResult rows;
-    if (!session_.db->Exec(TSqlStatement{"select lastid from vd_messagenew where account=?", {kSystemNoticeAccount}},
-                           &rows)) {
-      lastId = -1;
-    } else if (rows.RowCount() > 0) {
-      lastId = rows.GetInt64(0, 0);
-    }
+  TQueryResult rows;
+  if (!session_.db->Exec(TSqlStatement{"select lastid from vd_messagenew where account=?", {kSystemNoticeAccount}},
+                         &rows)) {
+    lastId = -1;
+  } else if (rows.RowCount() > 0) {
+    lastId = rows.GetInt64(0, 0);
   }
   for (;;) {
     const std::string body =

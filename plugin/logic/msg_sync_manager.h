@@ -235,7 +235,8 @@ class TMsgSyncManager {
   // Task 4's approvals: "getapproval" pages from the newest stored notice
   // time, with the task's packet, each stored and announced, until a page is
   // the last, fails, stores nothing or brings no progress (the same "lastid"
-  // and "lasttime" as the page before). Returns 0.
+  // and "lasttime" as the page before). Nothing is asked without an account
+  // database. Returns 0.
   int SyncGroupApprovals(TAPIPacket& packet);
   // One "getapproval" reply: when it is a valid page ("code" 1, "cmd" "OK")
   // sets end (1 when "endid" is below 1), lastId ("lastid") and fromtime
