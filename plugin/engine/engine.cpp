@@ -84,6 +84,9 @@ TAPIEngine::TAPIEngine(TPacketSink deliver, TFacadeState& databases)
   syncManager_->SetMyDetailRefresh([this] { TUserHandler(*this, *contactCache_).RefreshMyDetail(); });
   groupCache_ = std::make_unique<TGroupCache>(*this);
   syncManager_->SetGroupCache(groupCache_.get());
+  // The synchronisation's session and its end-of-history step.
+  syncManager_->SetSession([this] { return MessageSession(); });
+  syncManager_->SetServerResolve([this] { ResolveServers(); });
   qrLoginPoller_ = std::make_unique<TQRLoginPoller>(*this, deliver_);
   InstallPushRoutes();
 }
@@ -149,6 +152,13 @@ void TAPIEngine::InstallHttpRoutes() {
       return [history, task](TAPIPacket& packet) { return ((*history).*task)(packet); };
     });
   }
+
+  // Request 100 (a pushed friend update): the friend list, on the worker
+  // that took it, with its packet.
+  routes.SetTaskHandler(_REQUEST_SYNC_FRIENDLIST, [this](TAPIPacket& packet) {
+    syncManager_->SyncFriendList(&packet);
+    return 0;
+  });
 }
 
 TMsgSession TAPIEngine::MessageSession() {

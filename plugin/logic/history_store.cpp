@@ -302,7 +302,12 @@ bool TMsgSyncManager::FindReadPosition(const TMsgRecord& record, int64_t& positi
 
 int64_t TMsgSyncManager::ReadMarkOf(const TMsgRecord& record) const {
   int64_t position = 0;
-  if (!FindReadPosition(record, position) || position <= 0) return -1;
+  if (!FindReadPosition(record, position)) return -1;
+  return ReadMarkAt(record, position);
+}
+
+int64_t TMsgSyncManager::ReadMarkAt(const TMsgRecord& record, int64_t position) const {
+  if (position <= 0) return -1;
   TQueryResult rows;
   const bool ok =
       record.totype == 1
@@ -398,4 +403,48 @@ void TMsgSyncManager::ParseReadIdList(const std::string& readid) {
     if (bar == std::string::npos) continue;
     readIds_[Atoi64Text(pair.substr(0, bar))] = Atoi64Text(pair.substr(bar + 1));
   }
+}
+
+// Last group history: the same guarded inserts as a history page, then every
+// listed conversation's row moved to its newest stored row. A conversation
+// without a stored row leaves every row of the reply as it was.
+bool TMsgSyncManager::StoreLastHistory(const std::vector<TMsgRecord>& records) {
+  if (!session_.db) return false;
+  BaseDBManager& db = *session_.db;
+  THistoryTransaction transaction(db);
+  bool ok = true;
+  for (const TMsgRecord& r : records) {
+    const TSqlStatement insert = InsertHistoryRow(session_.account, session_.deviceType, r.msgid, r.fromuser,
+                                                  r.fromgroup, r.device, r.fromver, r.touser, r.msgtype, r.content,
+                                                  r.remark, r.sendtime, r.atflag, 1, r.serialid);
+    const TSqlStatement exists = BuildExistsQuery(r.msgid, r.fromuser, r.touser);
+    TSqlStatement guarded{insert.sql + " where not exists (" + exists.sql + ")", insert.args};
+    guarded.args.insert(guarded.args.end(), exists.args.begin(), exists.args.end());
+    if (!db.Exec(guarded)) ok = false;  // reported by the database layer
+  }
+  std::vector<TMsgRecord> rows;
+  for (const TMsgRecord& r : records) {
+    TQueryResult newest;
+    const bool found =
+        r.totype == 1
+            ? db.Exec(TSqlStatement{"select id,msgid from vd_message where accountid=? and fromgroup=? and totype=1 "
+                                    "order by id desc LIMIT 1",
+                                    {r.accountid, r.fromgroup}},
+                      &newest)
+            : db.Exec(TSqlStatement{"select id,msgid from vd_message where accountid=? and totype=0 "
+                                    "order by id desc LIMIT 1",
+                                    {r.accountid}},
+                      &newest);
+    TMsgRecord row;
+    if (!found || newest.RowCount() == 0 || !LoadMessageRecord(db, session_.account, newest.GetInt(0, 0), row)) {
+      rows.clear();
+      break;
+    }
+    row.msgid = newest.GetInt64(0, 1);
+    auto position = readIds_.find(row.accountid);
+    row.maxreadsid = position == readIds_.end() ? -1 : ReadMarkAt(row, position->second);
+    rows.push_back(std::move(row));
+  }
+  for (const TMsgRecord& row : rows) messages_.UpsertConversation(row);
+  return transaction.Commit() && ok;
 }

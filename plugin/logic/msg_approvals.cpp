@@ -1,16 +1,21 @@
 // Approval notices: requests to join a group that an admin must approve. Each
 // notice is a row of vd_groupnotifymessage; the newest one is also the one
 // running message of the system notice account, with its conversation row.
+#include <json/value.h>
+
 #include <algorithm>
 
 #include "base/deployment.h"
 #include "base/json_util.h"
+#include "base/trans_id.h"
 #include "base/utils.h"
+#include "core/api_codes.h"
 #include "db/conversation_id.h"
 #include "db/db_manager.h"
 #include "logic/msg_handler.h"
 #include "logic/msg_store.h"
 #include "logic/msg_sync_manager.h"
+#include "net/http_task_manager.h"
 
 void TMsgSyncManager::StoreGroupNotify(const std::string& notice, TSqlStatement& select, TSqlStatement& insert,
                                        TSqlStatement& update) {
@@ -109,4 +114,88 @@ void TMsgSyncManager::StoreApprovalNotice(THttpTaskManager& manager, const TMsgS
   TSqlStatement update;
   StoreGroupNotify(notice, select, insert, update);
   StoreGroupNotifyRows(manager, session, {select}, {insert}, {update}, id);
+}
+
+int TMsgSyncManager::SyncGroupApprovals(TAPIPacket& packet) {
+  // Without an account database no notice could be stored: nothing is asked.
+  if (!session_.db) return 0;
+  const std::string url = THttpTaskManager::BuildServiceURL("/group/info/process.do", "IMSERVER");
+  std::string fromtime = session_.db->QueryString("select max(sendtime) from vd_groupnotifymessage");
+  int64_t lastId = 0;
+  TQueryResult rows;
+  if (!session_.db->Exec(TSqlStatement{"select lastid from vd_messagenew where account=?", {kSystemNoticeAccount}},
+                         &rows)) {
+    lastId = -1;
+  } else if (rows.RowCount() > 0) {
+    lastId = rows.GetInt64(0, 0);
+  }
+  for (;;) {
+    const std::string body =
+        WrapJsonObject(MakeJsonStringField("cmd", "getapproval") + MakeJsonStringField("fromuser", session_.account) +
+                       MakeJsonStringField("transid", MakeTransID("")) + MakeJsonStringField("fromtime", fromtime));
+    if (manager_.RunPostTask(packet, url, body) != 0 || packet.result.empty()) break;
+    const int64_t lastIdBefore = lastId;
+    const std::string fromtimeBefore = fromtime;
+    int end = 0;
+    if (!ParseApprovalPage(packet.result, true, end, lastId, fromtime) || end) break;
+    // A page that moves neither mark would be asked for again forever.
+    if (lastId == lastIdBefore && fromtime == fromtimeBefore) break;
+  }
+  return 0;
+}
+
+bool TMsgSyncManager::ParseApprovalPage(const std::string& reply, bool announce, int& end, int64_t& lastId,
+                                        std::string& fromtime) {
+  const Plugin json;
+  const Json::Value root = json.ParseJson(reply);
+  if (!root.isObject() || json.GetJsonInt(root, "code") != 1) return false;
+  const Json::Value* result = root.find("result", "result" + 6);
+  if (!result || !result->isObject() || json.GetJsonString(*result, "cmd") != "OK") return false;
+  end = JsonId(*result, "endid") < 1 ? 1 : 0;
+  lastId = JsonId(*result, "lastid");
+  fromtime = json.GetJsonString(*result, "lasttime");
+  const Json::Value* notices = result->find("approval", "approval" + 8);
+  if (!notices || !notices->isArray() || notices->empty()) return false;
+  std::vector<TSqlStatement> selects;
+  std::vector<TSqlStatement> inserts;
+  std::vector<TSqlStatement> updates;
+  for (const Json::Value& notice : *notices) {
+    TSqlStatement select;
+    TSqlStatement insert;
+    TSqlStatement update;
+    StoreGroupNotify(WriteCompactJson(notice), select, insert, update);
+    selects.push_back(std::move(select));
+    inserts.push_back(std::move(insert));
+    updates.push_back(std::move(update));
+  }
+  StoreGroupNotifyRows(manager_, session_, selects, inserts, updates, lastId);
+  if (lastId > 0 && session_.db) {
+    session_.db->Exec(
+        TSqlStatement{"update vd_messagenew set lastid=? where account=?", {lastId, kSystemNoticeAccount}});
+  }
+  if (announce) AnnounceApprovals();
+  return true;
+}
+
+void TMsgSyncManager::AnnounceApprovals() {
+  if (session_.db) {
+    TQueryResult rows;
+    // The newest notice kept for the system notice account, and its content
+    // from that same row.
+    if (session_.db->Exec(TSqlStatement{"select id,msgid from vd_groupnotifymessage where groupaccount=? "
+                                        "order by msgid desc LIMIT 1",
+                                        {kSystemNoticeAccount}},
+                          &rows) &&
+        rows.RowCount() > 0 && rows.GetInt64(0, 1) > 0) {
+      std::string content = GetGroupNotifyContent(*session_.db, rows.GetInt64(0, 0));
+      if (!content.empty()) {
+        manager_.RaiseEvent(_EVENT_COME_HISTORYIM, 1, static_cast<int>(rows.GetInt64(0, 1)), std::move(content));
+      }
+    }
+  }
+  manager_.RaiseEvent(_EVENT_COME_HISTORYIM, 0, 0, kSystemNoticeAccount);
+}
+
+std::string TMsgSyncManager::GetGroupNotifyContent(BaseDBManager& db, int64_t rowId) {
+  return db.QueryString("select content from vd_groupnotifymessage where id=?", {rowId});
 }

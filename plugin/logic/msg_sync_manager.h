@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -224,6 +225,80 @@ class TMsgSyncManager {
   static void StoreApprovalNotice(THttpTaskManager& manager, const TMsgSession& session, const std::string& notice,
                                   int64_t id);
 
+  // The newest approval notice as the host hears of it: 100011 (status 1,
+  // dialog id its msgid, text its content) when a notice of the system
+  // notice account is stored, then always 100011 (status 0) with that
+  // account.
+  void AnnounceApprovals();
+  // The content of the notice row with this row id; "" when missing.
+  static std::string GetGroupNotifyContent(BaseDBManager& db, int64_t rowId);
+  // Task 4's approvals: "getapproval" pages from the newest stored notice
+  // time, with the task's packet, each stored and announced, until a page is
+  // the last, fails, stores nothing or brings no progress (the same "lastid"
+  // and "lasttime" as the page before). Nothing is asked without an account
+  // database. Returns 0.
+  int SyncGroupApprovals(TAPIPacket& packet);
+  // One "getapproval" reply: when it is a valid page ("code" 1, "cmd" "OK")
+  // sets end (1 when "endid" is below 1), lastId ("lastid") and fromtime
+  // ("lasttime"); when it also has notices, stores them, moves the system
+  // notice conversation's lastid to lastId (when above 0), announces them
+  // (with announce) and returns true. False otherwise; an invalid page
+  // changes nothing.
+  bool ParseApprovalPage(const std::string& reply, bool announce, int& end, int64_t& lastId, std::string& fromtime);
+
+  // ---- Read state ----
+
+  // Marks seen the unseen group messages that the user has read elsewhere:
+  // the groups with unseen rows are asked for their read positions (one
+  // request), and each group's unseen rows up to its position are marked in
+  // one batch. Returns 1.
+  int SyncReadState();
+  // The conversation ids (","-joined) that have unseen messages of the
+  // totype; "" when none or when the query fails.
+  std::string ListUnseenConversations(int totype);
+  // The read positions (server message ids) the service gives for the group
+  // and user id lists, by id text; a failed request or an unusable reply
+  // leaves positions alone. Nothing is asked when both lists are empty.
+  void FetchReadPositions(const std::string& groups, const std::string& users,
+                          std::map<std::string, int64_t>& positions);
+
+  // ---- Last group history ----
+
+  // Results of SyncLastHistory.
+  enum TLastHistoryResult {
+    kLastStored = 0,
+    kLastEmptyReply = 1,
+    kLastNotJson = 2,
+    kLastNoResult = 3,
+    kLastNoReadIds = 4,
+  };
+  // The newest messages of the groups (numeric ids, ","-joined), posted with
+  // a packet of the worker tag: stored (as seen) when not stored yet, the
+  // conversation rows moved to their newest rows with the read marks of the
+  // reply's read positions, all in one transaction; the groups' marks rise
+  // only once that is committed. Recalls whose target is not stored and
+  // unknown types are dropped. Returns a TLastHistoryResult; nothing is
+  // stored for results 1 to 4.
+  static int SyncLastHistory(THttpTaskManager& manager, const TMsgSession& session, const std::string& groups,
+                             int tag);
+  // One last-history message as a complete record (ParseHistoryMessage, then
+  // the send flags of the own account and device, sendstate 1, seeflag 0 and
+  // the conversation).
+  static TMsgRecord ParseLastMessage(TMsgHandler& handler, const TMsgSession& session, const Json::Value& message,
+                                     bool& skip);
+  // Stores the records of one last-history reply as SyncLastHistory says,
+  // with the read positions of readIds (ParseReadIdList). True when committed.
+  bool StoreLastHistory(const std::vector<TMsgRecord>& records);
+
+  // ---- Trimming ----
+
+  // Cuts every active group conversation (not the open one) down to its
+  // newest 100 rows, counting its deleted rows, oldest undeleted rows first;
+  // one-to-one rows are never touched. Waits pause(50) after a group that
+  // needs nothing and pause(300) after any other; a pause that returns false
+  // ends the trimming.
+  static void TrimGroupMessages(const TMsgSession& session, const std::function<bool(int64_t)>& pause);
+
   // A 64-bit id member of a JSON object: an integer in full, a text with
   // atoi rules; 0 when missing.
   static int64_t JsonId(const Json::Value& object, const std::string& name);
@@ -241,6 +316,9 @@ class TMsgSyncManager {
   // conversation's newest stored message at or below its read position; -1
   // (keep the row's mark) when there is none.
   int64_t ReadMarkOf(const TMsgRecord& record) const;
+  // The same for a given read position (a server message id); -1 for a
+  // position below 1.
+  int64_t ReadMarkAt(const TMsgRecord& record, int64_t position) const;
   // The reply of a GET on the packet's worker client; "" when it failed.
   std::string GetReply(TAPIPacket& packet, const std::string& url);
   // True while the engine holds the session's database (or no engine is named).

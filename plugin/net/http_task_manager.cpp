@@ -220,10 +220,9 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
   int64_t start = GetClock().NowMs();
   switch (packet->code) {
     case _REQUEST_SYNC_FRIENDLIST:
-      return;  // internal tasks of the messaging core: never delivered
     case kRequestUpdateFriend:
       routes_.RunTask(*packet);
-      return;
+      return;  // internal tasks of the messaging core: never delivered
     case _REQUEST_HTTP_SENDGET:
       packet->status = RunGetTask(*packet, packet->param1);
       packet->timer = static_cast<int>(ElapsedMs(start));

@@ -1,9 +1,10 @@
-// The child of the history kill test: a host that links only libplugin.so.
-// It signs in against the test peer, asks for a group's history (request
-// 200401) and exits with 0 when the answer is status 0; the test kills it
+// The child of the kill tests: a host that links only libplugin.so. It signs
+// in against the test peer, asks for a group's history (request 200401) and
+// exits with 0 when the answer is status 0; with the group "--sync" it only
+// waits for the end of the login's history (event 100013). The tests kill it
 // while it fetches and stores.
 //
-// Usage: history_kill_child <http port> <database path> <group account> <page size>
+// Usage: history_kill_child <http port> <database path> <group account|--sync> <page size>
 // Exit codes: 0 stored, 2 login refused or no answer in time, 3 bad
 // arguments or database, 10 + status for a failed request.
 #include <chrono>
@@ -20,6 +21,7 @@ namespace {
 constexpr int kLoginAccepted = 100004;
 constexpr int kLoginRefused = 100005;
 constexpr int kHistory = 200401;
+constexpr int kHistoryEnded = 100013;
 
 struct Answer {
   int method;
@@ -74,6 +76,12 @@ int main(int argc, char** argv) {
   Answer login{};
   if (!WaitFor({kLoginAccepted, kLoginRefused}, 0, login) || login.method != kLoginAccepted) return 2;
 
+  if (group == "--sync") {
+    Answer ended{};
+    if (!WaitFor({kHistoryEnded}, 0, ended)) return 2;
+    host.Release();
+    return 0;
+  }
   const int id = host.GetHistoryMsg(group.c_str(), -1, pageSize);
   Answer answer{};
   if (!WaitFor({kHistory}, id, answer)) return 2;

@@ -52,7 +52,8 @@ std::string NumberOf(const std::string& account) {
 
 TPeerHistoryService::TPeerHistoryService(TestPeer& peer, std::string own, std::string token)
     : peer_(peer), own_(std::move(own)), token_(std::move(token)) {
-  for (const char* path : {kUserIds, kGroupIds, kSpecifiedIds, kUserBodies, kGroupBodies, kUserHistory, kGroupHistory}) {
+  for (const char* path : {kUserIds, kGroupIds, kSpecifiedIds, kUserBodies, kGroupBodies, kUserHistory, kGroupHistory,
+                           kGroupMsgIds, kReaded, kLastHistory}) {
     const std::string route = path;
     peer_.SetHandler(route, [this, route](const TPeerRequest& request) { return Handle(route, request); });
   }
@@ -218,6 +219,9 @@ TPeerReply TPeerHistoryService::Handle(const std::string& path, const TPeerReque
 }
 
 TPeerReply TPeerHistoryService::Answer(const std::string& path, const TPeerRequest& request) {
+  if (path == kGroupMsgIds) return NewestIds(ParsePeerJson(request.body));
+  if (path == kReaded) return ReadPositions(ParsePeerJson(request.body));
+  if (path == kLastHistory) return LastHistory(ParsePeerJson(request.body));
   if (path == kUserIds || path == kGroupIds) {
     const std::string conversation = QueryValue(request, "touser");
     const int64_t lastid = ToId(QueryValue(request, "lastid"));
@@ -315,4 +319,69 @@ TPeerReply TPeerHistoryService::HistoryReply(const std::vector<const TPeerHistor
   result["readid"] = readid;
   result["array"] = array;
   return PeerJsonReply(value);
+}
+
+std::map<std::string, const TPeerHistoryMessage*> TPeerHistoryService::NewestOfGroups() const {
+  std::map<std::string, const TPeerHistoryMessage*> newest;
+  for (const auto& entry : messages_) {
+    const std::string conversation = ConversationOf(entry.second);
+    if (IsGroup(conversation)) newest[conversation] = &entry.second;  // ascending ids: the last one wins
+  }
+  return newest;
+}
+
+namespace {
+
+// The pieces of a ","-separated member of a request body.
+std::set<std::string> ListOf(const Json::Value& body, const char* member) {
+  std::set<std::string> pieces;
+  std::istringstream list(body.isObject() ? body[member].asString() : std::string());
+  std::string piece;
+  while (std::getline(list, piece, ',')) pieces.insert(piece);
+  return pieces;
+}
+
+std::string Pair(const std::string& key, int64_t value) { return key + "|" + std::to_string(value); }
+
+void Append(std::string& list, const std::string& item) { list += (list.empty() ? "" : ",") + item; }
+
+}  // namespace
+
+TPeerReply TPeerHistoryService::NewestIds(const Json::Value& body) const {
+  const std::set<std::string> asked = ListOf(body, "groupids");
+  std::string ids;
+  for (const auto& [group, message] : NewestOfGroups())
+    if (asked.count(group)) Append(ids, Pair(group, message->id));
+  Json::Value result;
+  result["groupids"] = ids;
+  return PeerResultReply(result);
+}
+
+TPeerReply TPeerHistoryService::ReadPositions(const Json::Value& body) const {
+  Json::Value result;
+  for (const char* member : {"groupids", "userids"}) {
+    const std::set<std::string> asked = ListOf(body, member);
+    std::string pairs;
+    for (const auto& [conversation, position] : readPositions_)
+      if (asked.count(NumberOf(conversation)) && IsGroup(conversation) == (std::string(member) == "groupids"))
+        Append(pairs, Pair(NumberOf(conversation), position));
+    result[member] = pairs;
+  }
+  return PeerResultReply(result);
+}
+
+TPeerReply TPeerHistoryService::LastHistory(const Json::Value& body) const {
+  const std::set<std::string> asked = ListOf(body, "groupids");
+  std::string readid;
+  Json::Value array(Json::arrayValue);
+  for (const auto& [group, message] : NewestOfGroups()) {
+    if (!asked.count(NumberOf(group))) continue;
+    auto position = readPositions_.find(group);
+    Append(readid, Pair(NumberOf(group), position == readPositions_.end() ? 0 : position->second));
+    array.append(MessageJson(*message));
+  }
+  Json::Value result;
+  result["readid"] = readid;
+  result["array"] = array;
+  return PeerResultReply(result);
 }

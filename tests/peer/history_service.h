@@ -49,6 +49,15 @@ class TPeerHistoryService {
   static constexpr const char* kGroupBodies = "/im/message/group/getmidhistory.do";
   static constexpr const char* kUserHistory = "/im/message/user/gethistory.do";
   static constexpr const char* kGroupHistory = "/im/message/group/gethistory.do";
+  // The login synchronisation's paths: the newest message id of each listed
+  // group ("groupids": "<group>|<id>" for the groups with messages), the
+  // read positions of listed conversation numbers ("<number>|<position>" for
+  // those with one), and the newest message of each listed group number with
+  // "readid" pairs of every listed group that has messages (position 0 when
+  // none is set).
+  static constexpr const char* kGroupMsgIds = "/im/message/group/getmsgid.do";
+  static constexpr const char* kReaded = "/im/message/user/getreaded.do";
+  static constexpr const char* kLastHistory = "/im/message/group/getlasthistory.do";
   static constexpr size_t kClientBuffer = 204800;
 
   // Registers the paths on the peer (which must have started). Requests
@@ -102,6 +111,12 @@ class TPeerHistoryService {
   // The messages of the own account's conversation (ascending by id): a
   // group account, a peer account, or "" for every one-to-one conversation.
   std::vector<const TPeerHistoryMessage*> Conversation(const std::string& conversation) const;
+  // The answers of the login synchronisation's paths.
+  TPeerReply NewestIds(const Json::Value& body) const;
+  TPeerReply ReadPositions(const Json::Value& body) const;
+  TPeerReply LastHistory(const Json::Value& body) const;
+  // The newest message of each group conversation, by group account.
+  std::map<std::string, const TPeerHistoryMessage*> NewestOfGroups() const;
   std::string ConversationOf(const TPeerHistoryMessage& message) const;
 
   TestPeer& peer_;

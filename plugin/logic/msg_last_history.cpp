@@ -1,0 +1,77 @@
+// Last group history: the newest message of many groups in one request,
+// stored with the conversation rows it changes, after which the groups'
+// synchronisation marks rise to those messages.
+#include <json/value.h>
+
+#include "base/json_util.h"
+#include "base/trans_id.h"
+#include "core/api_codes.h"
+#include "db/db_manager.h"
+#include "logic/msg_sync_manager.h"
+#include "net/http_task_manager.h"
+
+int TMsgSyncManager::SyncLastHistory(THttpTaskManager& manager, const TMsgSession& session,
+                                     const std::string& groups, int tag) {
+  // The request's packet is never delivered.
+  TAPIPacket packet{};
+  packet.code = _EVENT_COME_HISTORYIM;
+  packet.tag = tag;
+  const std::string body =
+      WrapJsonObject(MakeJsonStringField("transid", MakeTransID("")) + MakeJsonStringField("groupids", groups));
+  manager.RunPostTask(packet, THttpTaskManager::BuildServiceURL("/im/message/group/getlasthistory.do", "IMSERVER"),
+                      body);
+  const std::string reply = packet.result;
+  if (reply.empty()) return kLastEmptyReply;
+  const Plugin json;
+  const Json::Value root = json.ParseJson(reply);
+  if (!root.isObject()) return kLastNotJson;
+  const Json::Value* result = root.find("result", "result" + 6);
+  if (!result || !result->isObject()) return kLastNoResult;
+  const std::string readid = json.GetJsonString(*result, "readid");
+  if (readid.empty()) return kLastNoReadIds;
+
+  TMsgSyncManager history(manager, session);
+  history.ParseReadIdList(readid);
+  const Json::Value* array = result->find("array", "array" + 5);
+  std::vector<TMsgRecord> records;
+  std::vector<std::pair<std::string, int64_t>> marks;
+  std::map<std::string, int> senders;
+  if (array && array->isArray()) {
+    for (const Json::Value& message : *array) {
+      bool skip = false;
+      TMsgRecord r = ParseLastMessage(history.messages_, session, message, skip);
+      // The mark passes what is dropped too: it would be asked for again
+      // at every login otherwise.
+      marks.emplace_back(r.account, r.msgid);
+      // A recall whose target is not stored would keep a server id where a
+      // row id belongs; an unknown type has no row to show.
+      if (skip || r.msgtype < 0) continue;
+      if (r.fromuser == session.account) {
+        senders[r.touser] = 0;
+      } else {
+        senders[r.fromuser] = r.fromver;
+      }
+      records.push_back(std::move(r));
+    }
+  }
+  const bool stored = history.StoreLastHistory(records);
+  if (stored && session.infoDb)
+    for (const auto& [account, msgid] : marks) SetLastSyncId(*session.infoDb, account, msgid);
+  TAPIPacket profiles{};
+  profiles.tag = tag;
+  RefreshSenderDetails(session, profiles, senders);
+  return kLastStored;
+}
+
+TMsgRecord TMsgSyncManager::ParseLastMessage(TMsgHandler& handler, const TMsgSession& session,
+                                             const Json::Value& message, bool& skip) {
+  TMsgRecord r = ParseHistoryMessage(handler, message, skip);
+  r.sendflag = r.fromuser == session.account ? 1 : 0;
+  r.localsend = r.sendflag && r.device == session.deviceType ? 1 : 0;
+  r.localpath.clear();
+  r.fileurl.clear();
+  r.sendstate = 1;
+  r.seeflag = 0;
+  r.DeriveConversation(session.account);
+  return r;
+}

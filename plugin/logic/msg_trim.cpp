@@ -1,0 +1,39 @@
+// Trimming: group conversations are cut down to their newest 100 stored
+// rows; the messages can be fetched again as history.
+#include "db/conversation_id.h"
+#include "db/db_manager.h"
+#include "logic/msg_sync_manager.h"
+
+namespace {
+
+constexpr int kKeptRows = 100;
+constexpr int64_t kPauseUntouchedMs = 50;
+constexpr int64_t kPauseMs = 300;
+
+}  // namespace
+
+void TMsgSyncManager::TrimGroupMessages(const TMsgSession& session, const std::function<bool(int64_t)>& pause) {
+  if (!session.db) return;
+  BaseDBManager& db = *session.db;
+  TQueryResult groups;
+  if (!db.Exec("select groupid from vd_group  where groupstate=0", &groups)) return;
+  for (int r = 0; r < groups.RowCount(); ++r) {
+    const std::string group = groups.GetString(r, 0);
+    if (!group.empty() && group != session.openChat && group != session.account &&
+        group.find("group") != std::string::npos) {
+      const int64_t conversation = ConversationIdOfAccount(group);
+      // Only the group's own rows: a one-to-one conversation with the same
+      // number shares the conversation id.
+      const int rows =
+          db.QueryInt("select count(*) from vd_message where accountid=? and totype=1", 0, {conversation});
+      if (rows <= kKeptRows) {
+        if (!pause(kPauseUntouchedMs)) return;
+        continue;
+      }
+      db.Exec(TSqlStatement{"delete from vd_message where id in (select id from vd_message where accountid=? and "
+                            "totype=1 and deleted=0 order by id LIMIT ?)",
+                            {conversation, int64_t{rows - kKeptRows}}});
+    }
+    if (!pause(kPauseMs)) return;
+  }
+}

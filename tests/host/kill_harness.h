@@ -1,0 +1,162 @@
+// What the kill tests share: a child host (history_kill_child, linked only
+// to libplugin.so) started by its pid, killed at a seeded moment counted
+// from the replies of one path of the test peer's history service, and the
+// account database read back with SQLite itself.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "history_service.h"
+
+extern char** environ;
+
+namespace kill_harness {
+
+// When a round's child is killed, counted from the k-th reply of the path.
+enum class TMoment { kAsTheReplyIsSent, kInsideTheTransaction, kAtTheNextRequest };
+
+inline bool Exists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+// The first row's first column of a query on a connection; "" without one.
+inline std::string QueryText(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+    return "<" + std::string(sqlite3_errmsg(db)) + ">";
+  if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+    out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  sqlite3_finalize(stmt);
+  return out;
+}
+inline int64_t QueryInt(sqlite3* db, const std::string& sql) { return std::atoll(QueryText(db, sql).c_str()); }
+
+// Every row of a one-column query.
+inline std::vector<std::string> QueryColumn(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  std::vector<std::string> out;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return {"<" + std::string(sqlite3_errmsg(db)) + ">"};
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    out.push_back(sqlite3_column_text(stmt, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "");
+  sqlite3_finalize(stmt);
+  return out;
+}
+
+// A connection that closes itself.
+class TLook {
+ public:
+  explicit TLook(const std::string& path) {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << path;
+    sqlite3_busy_timeout(db_, 5000);
+  }
+  ~TLook() { sqlite3_close(db_); }
+  TLook(const TLook&) = delete;
+  TLook& operator=(const TLook&) = delete;
+  sqlite3* db() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+inline bool AnyFileContains(const std::string& dir, const std::string& part) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  bool found = false;
+  while (dirent* entry = readdir(d))
+    if (std::string(entry->d_name).find(part) != std::string::npos) found = true;
+  closedir(d);
+  return found;
+}
+
+// Starts the child with the arguments; its output goes to the log file.
+inline pid_t Spawn(std::vector<std::string> args, const std::string& log) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  args.insert(args.begin(), HISTORY_KILL_CHILD);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, HISTORY_KILL_CHILD, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The child's exit status once it has ended, -1 while it runs.
+inline int Ended(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// How one round ended.
+struct TRound {
+  bool killed = false;
+  bool inside = false;  // the journal was there: killed inside a transaction
+  int exit = -1;        // the exit status of a child that was not killed
+};
+
+// Runs one child (spawn starts it) and kills it at the moment, counted from
+// the k-th reply of the path from now on; a last round lets it finish. The
+// path's held request is released afterwards and answered before this
+// returns. A child that does not end in 120 s fails the test.
+template <class SpawnChild>
+TRound RunRound(TPeerHistoryService& history, const std::string& path, int k, TMoment moment, bool last,
+                const std::string& journal, SpawnChild spawn) {
+  TRound round;
+  const int answeredBefore = history.RequestCount(path);
+  if (!last) history.HoldRequest(path, answeredBefore + k + 1);
+  const pid_t pid = spawn();
+  EXPECT_GT(pid, 0);
+  if (pid <= 0) return round;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while ((round.exit = Ended(pid)) < 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the child hangs";
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      break;
+    }
+    if (last) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    const bool replied = history.Answered(path) >= answeredBefore + k;
+    const bool next = history.WaitHeld(path, std::chrono::milliseconds(0));
+    const bool storing = replied && Exists(journal);
+    if ((moment == TMoment::kAsTheReplyIsSent && replied) || (moment == TMoment::kInsideTheTransaction && storing) ||
+        next) {
+      EXPECT_EQ(kill(pid, SIGKILL), 0);
+      round.killed = true;
+      int status = 0;
+      EXPECT_EQ(waitpid(pid, &status, 0), pid);
+      round.inside = Exists(journal);
+      break;
+    }
+    std::this_thread::yield();
+  }
+  history.ReleaseHeld(path);
+  // The released request is answered (to nobody) before the next round counts.
+  while (history.Answered(path) < history.RequestCount(path)) std::this_thread::yield();
+  return round;
+}
+
+}  // namespace kill_harness
