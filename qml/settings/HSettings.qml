@@ -24,7 +24,9 @@ QtObject {
     readonly property int insertPictureMaxSize: 80
     readonly property var atSomeoneRegexp: /@([^\u00a0]*)?\s/g
     readonly property var strRegex: /(https?:\/\/)?[-a-zA-Z0-9@:%._\+~#=\/]{2,256}\.[a-z]{2,6}\b([-a-zA-Z0-9@:%_\+.~#?&//=\/]*)/gi
-    readonly property var textRegExp: new RegExp(strRegex)
+    // Without the global flag: a test() keeps no position between calls, so
+    // asking twice about one text gives one answer.
+    readonly property var textRegExp: new RegExp(strRegex.source, "i")
     readonly property var strRegex1: /^[-a-zA-Z0-9@:%._\+~#=\/]{2,256}\.[a-z]{2,6}\b([-a-zA-Z0-9@:%_\+.~#?&//=\/]*)$/
     readonly property var textRegExp1: new RegExp(strRegex1)
     readonly property var emailPattern: /^[a-zA-Z0-9._-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,6}$/

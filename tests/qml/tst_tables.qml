@@ -116,6 +116,13 @@ TestCase {
         compare(data.value, data.expected)
     }
 
+    function test_address_checks_answer_the_same_every_time() {
+        for (var i = 0; i < 3; ++i) {
+            verify(HSettings.textRegExp.test("see vorda.chat now"), "check " + i)
+            verify(HSettings.textRegExp1.test("vorda.chat"), "whole check " + i)
+        }
+    }
+
     function test_map() {
         var map = Qt.createComponent("qrc:/qml/commons/HMap.qml").createObject(testCase)
         verify(map.isEmpty())
