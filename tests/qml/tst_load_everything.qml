@@ -28,6 +28,21 @@ TestCase {
         }
     }
 
+    function test_post_login_managers_appear_with_the_factory_call() {
+        var names = ["sessionManager", "sessionListManager", "historyManager", "searchMsgManager",
+                     "contactsManager", "contactsManagerproxy", "atSearchUserManager", "groupManager",
+                     "groupManagerproxy", "groupManagerproxyForContactsListPage", "groupMemberManager",
+                     "groupAdminManager", "groupChildManager", "groupChildManagerProxy",
+                     "groupSingleUserBanManager", "groupSingleUserBanManagerProxy"]
+        var seen = function(name) { return eval("typeof " + name) }
+        for (var i = 0; i < names.length; ++i)
+            compare(seen(names[i]), "undefined", names[i] + " before login")
+        classManager.createPostClass()
+        for (var j = 0; j < names.length; ++j)
+            compare(seen(names[j]), "object", names[j] + " after login")
+        compare(classManager.calls, ["createPostClass()"])
+    }
+
     function test_no_page_source_ships() {
         var files = testSupport.qmlFiles
         for (var i = 0; i < files.length; ++i)

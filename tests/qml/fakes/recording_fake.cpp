@@ -29,7 +29,7 @@ void RecordingFake::clearCalls() {
 }
 
 FakeClassManager::FakeClassManager(QQmlContext* rootContext, QObject* parent)
-    : RecordingFake(parent), rootContext_(rootContext) {}
+    : RecordingFake(this, parent), rootContext_(rootContext) {}
 
 void FakeClassManager::createPostClass() {
   call("createPostClass");

@@ -26,6 +26,12 @@ class RecordingFake : public QQmlPropertyMap {
  signals:
   void callsChanged();
 
+ protected:
+  // For fakes with invokables of their own: the map serves the derived
+  // class's meta-object.
+  template <class Derived>
+  RecordingFake(Derived* derived, QObject* parent) : QQmlPropertyMap(derived, parent) {}
+
  private:
   QStringList calls_;
   QVariantMap results_;
