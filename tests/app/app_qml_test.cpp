@@ -1,4 +1,4 @@
-// Runs the Qt Quick tests of tests/qml against the compiled pages, with the
+// Runs the Qt Quick tests of tests/qml/pages against the compiled pages, with the
 // program's own objects (settings in a temporary folder, translator,
 // clipboard, global helper with its system services faked) and fakes of the
 // managers. A QApplication is made first: the tray menu and the fallback save

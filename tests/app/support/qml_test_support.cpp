@@ -39,17 +39,15 @@ qint64 QmlTestSupport::resourceSize(const QString& path) const {
   return file.exists() ? file.size() : -1;
 }
 
-QUrl QmlTestSupport::writeFixture(const QString& name, const QString& hexContent) {
+QString QmlTestSupport::writeFixture(const QString& name, const QString& hexContent) {
   const QString path = fixtures_->filePath(name);
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return {};
   file.write(QByteArray::fromHex(hexContent.toLatin1()));
-  return QUrl::fromLocalFile(path);
+  return path;
 }
 
-QUrl QmlTestSupport::missingFixture(const QString& name) const {
-  return QUrl::fromLocalFile(fixtures_->filePath("missing-" + name));
-}
+QString QmlTestSupport::missingFixture(const QString& name) const { return fixtures_->filePath("missing-" + name); }
 
 void QmlTestSupport::open(const QUrl& url) {
   openedUrls_ << url.toString();

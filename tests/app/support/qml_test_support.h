@@ -24,11 +24,13 @@ class QmlTestSupport : public QObject {
   Q_INVOKABLE void clearOpenedUrls();
   // Size in bytes of a resource (":/qml/..."), -1 when there is none.
   Q_INVOKABLE qint64 resourceSize(const QString& path) const;
-  // Writes a fixture file into a temporary folder and returns its URL; the
-  // content is the hex text given, decoded.
-  Q_INVOKABLE QUrl writeFixture(const QString& name, const QString& hexContent);
-  // The URL of a fixture name that does not exist.
-  Q_INVOKABLE QUrl missingFixture(const QString& name) const;
+  // Writes a fixture file into a temporary folder and returns its local
+  // path; the content is the hex text given, decoded.
+  Q_INVOKABLE QString writeFixture(const QString& name, const QString& hexContent);
+  // The local path of a fixture name that does not exist.
+  Q_INVOKABLE QString missingFixture(const QString& name) const;
+  // The local-file URL of a path, as the desktop's handlers receive it.
+  Q_INVOKABLE QString fileUrl(const QString& path) const { return QUrl::fromLocalFile(path).toString(); }
 
  public slots:
   // The desktop's URL handler while the tests run.
