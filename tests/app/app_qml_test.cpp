@@ -47,8 +47,6 @@ int main(int argc, char** argv) {
   // The offscreen platform has no OpenGL; windows render in software.
   QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  // The engine's cache of the test files goes to the run's own folders.
-  qputenv("XDG_CACHE_HOME", qgetenv("XDG_RUNTIME_DIR") + "/cache");
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   Setup setup;

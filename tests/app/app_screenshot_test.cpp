@@ -102,8 +102,6 @@ TEST(WindowScreenshot, TitleBarAndButtonsNormalAndMaximized) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  // The engine's cache goes to the run's own folders.
-  qputenv("XDG_CACHE_HOME", qgetenv("XDG_RUNTIME_DIR") + "/cache");
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
