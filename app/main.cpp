@@ -22,7 +22,7 @@
 #include "core/log_message_handler.h"
 #include "core/program.h"
 #include "core/single_application.h"
-#include "core/splash_page.h"
+#include "login/im_login_manager.h"
 
 namespace {
 
@@ -97,14 +97,12 @@ int main(int argc, char** argv) {
   auto engine = std::make_unique<QQmlApplicationEngine>();
   auto factory = std::make_shared<ImCreateClassManager>(engine->rootContext(), nullptr);
   factory->initPreClass();
-  publishContextProperties(engine->rootContext(), &app);
   HTranslator::instance()->setCurrentLanguage(
       static_cast<HTranslator::HLanguage>(HConfig::instance()->value(HTranslator::settingsKey(), 1).toInt()));
-  registerQmlTypes(*engine);
   applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
 
-  int result = -1;
-  if (loadSplashPage(*engine)) result = app.exec();
+  int result = loadRootPage(*engine, &app, factory.get(), ImLoginManager::instance());
+  if (result == 0) result = app.exec();
   releaseProgram(factory, engine);
   return result;
 }

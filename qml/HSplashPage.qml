@@ -1,61 +1,61 @@
-// Placeholder first page: the program's version and the server it talks to.
-// The real splash and login pages replace it. Once loaded it reports, as one
-// warning line, which of the objects the pages use it can see.
-import QtQuick 2.12
-import QtQuick.Window 2.12
+import QtQuick 2.9
+import QtQuick.Window 2.2
 import HGlobal 1.0
 
+// The invisible root window: shows the login window once at start and swaps
+// it for the main window after a successful login.
 Window {
     id: splashPage
-    width: 480
-    height: 320
-    visible: true
-    title: qsTr("Vorda Chat") + hTranslator.i18n
-    color: "#f4f6f8"
 
-    Component.onCompleted: {
-        var seen = {
-            "classManager": typeof classManager, "imLoginManager": typeof imLoginManager,
-            "hConfig": typeof hConfig, "hTranslator": typeof hTranslator, "hGlobal": typeof hGlobal,
-            "hClipboard": typeof hClipboard, "sApp": typeof sApp,
-            "hIconImageCacheHelper": typeof hIconImageCacheHelper
-        }
-        var missing = []
-        for (var name in seen) {
-            if (seen[name] !== "object") missing.push(name)
-        }
-        console.warn("HSplashPage loaded; missing context properties: [" + missing.join(" ")
-                     + "]; HMessageType.HLocation = " + HMessageType.HLocation)
+    property var currentWindow: null
+
+    function showLoginPage() {
+        showPage("./HLoginPage.qml")
     }
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 14
+    function showIndexPage() {
+        showPage("./HIndexPage.qml")
+    }
 
-        Image {
-            anchors.horizontalCenter: parent.horizontalCenter
-            source: "qrc:/images/logo.png"
+    // The new window is made before the old one goes, so a page that fails to
+    // load leaves the window the user has.
+    function showPage(url) {
+        var component = Qt.createComponent(url)
+        if (component.status !== Component.Ready) {
+            console.warn("Cannot load " + url + ": " + component.errorString())
+            return
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("Vorda Chat") + hTranslator.i18n
-            font.pixelSize: 30
-            font.bold: true
-            color: "#1f6feb"
+        var window = component.createObject(splashPage)
+        if (window === null) {
+            console.warn("Cannot create " + url + ": " + component.errorString())
+            return
         }
-        Text {
-            objectName: "versionText"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("Version %1").arg(hConfig.version) + hTranslator.i18n
-            font.pixelSize: 16
-            color: "#333333"
+        if (currentWindow !== null) {
+            currentWindow.close()
+            currentWindow.destroy()
         }
-        Text {
-            objectName: "serverText"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("Server %1").arg(imServer) + hTranslator.i18n
-            font.pixelSize: 16
-            color: "#333333"
+        currentWindow = window
+        window.x = (Screen.width - window.width) / 2
+        window.y = (Screen.height - window.height) / 2
+        window.show()
+        if (splashPage.visible)
+            splashPage.close()
+    }
+
+    flags: Qt.Window | Qt.FramelessWindowHint
+    width: 0
+    height: 0
+    color: "#00000000"
+
+    Component.onCompleted: showLoginPage()
+
+    Connections {
+        target: hGlobal
+        ignoreUnknownSignals: true
+        function onShowIndexPage() {
+            splashPage.showIndexPage()
+            hClipboard.deleteTempImages()
+            hGlobal.playSound(HSound.LOGINSUCCESS)
         }
     }
 }

@@ -42,26 +42,47 @@ void publishContextProperties(QQmlContext* rootContext, QObject* application) {
   rootContext->setContextProperty("hIconImageCacheHelper", HIconImageCacheHelper::instance());
 }
 
-void registerQmlTypes(QQmlApplicationEngine& engine) {
-  // The translator is the one object of its accessor: QML reads its
-  // enumeration only.
-  qmlRegisterUncreatableType<HTranslator>("HTranslator", 1, 0, "HLanguage", "HLanguage holds an enumeration");
-  for (const char* name : {"HConnectionState", "HSound", "HEvent", "HMessageType", "HShareType", "HGroupError",
-                           "HToType", "HSendflag", "HDownloadState", "HSendstate", "HAlertWaiting",
-                           "HCreateGroupReturnStatus", "HSendFailedReason", "HApproveStatus", "HPageIndex",
-                           "HExchangeStatus", "HRole"})
-    qmlRegisterType<HGlobal>("HGlobal", 1, 0, name);
-  qmlRegisterType<HMenu>("HSystemTrayIcon", 1, 0, "HSystemTrayMenu");
-  qmlRegisterType<HAction>("HSystemTrayIcon", 1, 0, "HAction");
-  qmlRegisterType<HSeparator>("HSystemTrayIcon", 1, 0, "HSeparator");
-  qmlRegisterType<HSystemTrayIcon>("HSystemTrayIcon", 1, 0, "HSystemTrayIcon");
-  for (const char* name : {"HFileSaveDialog", "HSaveAsType", "HOpenFileType"})
-    qmlRegisterType<HFileSaveDialog>("HFileSaveDialog", 1, 0, name);
-  qmlRegisterType<HScreenImage>("HScreenImage", 1, 0, "HScreenImage");
-  // The library registers its own version; the pages import 2.3.
-  QZXing::registerQMLTypes();
-  qmlRegisterType<QZXing>("QZXing", 2, 3, "QZXing");
+void registerQmlTypes(QQmlEngine& engine) {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    // Enumeration holders are never created: a creatable "HAlertWaiting" of
+    // module "HGlobal" would outrank the popup of the same name in a page
+    // that imports both, and build a second global object.
+    qmlRegisterUncreatableType<HTranslator>("HTranslator", 1, 0, "HLanguage", "HLanguage holds an enumeration");
+    for (const char* name : {"HConnectionState", "HSound", "HEvent", "HMessageType", "HShareType", "HGroupError",
+                             "HToType", "HSendflag", "HDownloadState", "HSendstate", "HAlertWaiting",
+                             "HCreateGroupReturnStatus", "HSendFailedReason", "HApproveStatus", "HPageIndex",
+                             "HExchangeStatus", "HRole"})
+      qmlRegisterUncreatableType<HGlobal>("HGlobal", 1, 0, name, "HGlobal's enumerations only");
+    qmlRegisterType<HMenu>("HSystemTrayIcon", 1, 0, "HSystemTrayMenu");
+    qmlRegisterType<HAction>("HSystemTrayIcon", 1, 0, "HAction");
+    qmlRegisterType<HSeparator>("HSystemTrayIcon", 1, 0, "HSeparator");
+    qmlRegisterType<HSystemTrayIcon>("HSystemTrayIcon", 1, 0, "HSystemTrayIcon");
+    qmlRegisterType<HFileSaveDialog>("HFileSaveDialog", 1, 0, "HFileSaveDialog");
+    for (const char* name : {"HSaveAsType", "HOpenFileType"})
+      qmlRegisterUncreatableType<HFileSaveDialog>("HFileSaveDialog", 1, 0, name, "HFileSaveDialog's enumerations only");
+    qmlRegisterType<HScreenImage>("HScreenImage", 1, 0, "HScreenImage");
+    // The library registers its own version; the pages import 2.3.
+    QZXing::registerQMLTypes();
+    qmlRegisterType<QZXing>("QZXing", 2, 3, "QZXing");
+  }
   QZXing::registerQMLImageProvider(engine);
+}
+
+void prepareQmlEngine(QQmlEngine& engine, QObject* application, QObject* classManager, QObject* loginManager) {
+  registerQmlTypes(engine);
+  publishContextProperties(engine.rootContext(), application);
+  engine.rootContext()->setContextProperty("classManager", classManager);
+  engine.rootContext()->setContextProperty("imLoginManager", loginManager);
+}
+
+int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* classManager, QObject* loginManager) {
+  prepareQmlEngine(engine, application, classManager, loginManager);
+  engine.load(QUrl(QString::fromLatin1(kRootPageUrl)));
+  if (engine.rootObjects().isEmpty()) return -1;
+  VWARN << "Root page loaded.";
+  return 0;
 }
 
 void applyTlsDefaults(const QString& extraCaFile) {

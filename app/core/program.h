@@ -9,6 +9,7 @@ class ImCreateClassManager;
 class QObject;
 class QQmlApplicationEngine;
 class QQmlContext;
+class QQmlEngine;
 class SingleApplication;
 
 // A second start: sends the application's arguments, joined by blanks, in
@@ -17,11 +18,21 @@ void handOverToPrimary(SingleApplication& app);
 // Publishes "hConfig", "hTranslator", "hGlobal", "hClipboard", "sApp" (the
 // application) and "hIconImageCacheHelper", in that order.
 void publishContextProperties(QQmlContext* rootContext, QObject* application);
-// Registers the QML types of the pages: the language, the seventeen
-// enumeration holders of "HGlobal", the tray types, the file dialog and its
-// two enumerations, the screen capture, and QZXing 2.3 with its image
-// provider "QZXing".
-void registerQmlTypes(QQmlApplicationEngine& engine);
+inline constexpr char kRootPageUrl[] = "qrc:/qml/HSplashPage.qml";
+
+// Registers the QML types of the pages (once per process): the language, the
+// seventeen enumeration holders of "HGlobal" and the two of
+// "HFileSaveDialog" (none of them creatable), the tray types, the file
+// dialog, the screen capture, and QZXing 2.3; adds the image provider
+// "QZXing" to the engine.
+void registerQmlTypes(QQmlEngine& engine);
+// Everything the pages need from the native side before the first file
+// loads: the types above and the eight objects the pages may use before
+// login ("classManager" and "imLoginManager" are the two given).
+void prepareQmlEngine(QQmlEngine& engine, QObject* application, QObject* classManager, QObject* loginManager);
+// prepareQmlEngine, then loads the invisible root page. 0, or -1 when the
+// page yields no root object.
+int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* classManager, QObject* loginManager);
 // Makes Qt's TLS connections verify their peers against the system's
 // certificate authorities plus those of extraCaFile (when it names one).
 void applyTlsDefaults(const QString& extraCaFile);

@@ -17,12 +17,12 @@ TEST(Translator, SwitchingInstallsTheCatalogueAndStoresTheChoice) {
   const struct {
     HTranslator::HLanguage language;
     const char* code;
-    const char* serverLine;  // a text of the first page, translated
+    const char* loginText;  // the login button's text, translated
   } rows[] = {
-      {HTranslator::EN_US, "en", "Server %1"},
-      {HTranslator::ZH_CN, "zh-CN", "服务器 %1"},
-      {HTranslator::ZH_TW, "zh-TW", "伺服器 %1"},
-      {HTranslator::KO_KR, "kor", "서버 %1"},
+      {HTranslator::EN_US, "en", "Login"},
+      {HTranslator::ZH_CN, "zh-CN", "登  录"},
+      {HTranslator::ZH_TW, "zh-TW", "登  錄"},
+      {HTranslator::KO_KR, "kor", "로그인"},
   };
   HConfig::instance()->setValue("LastloginAccount", "translator-account");
   for (const auto& row : rows) {
@@ -34,7 +34,7 @@ TEST(Translator, SwitchingInstallsTheCatalogueAndStoresTheChoice) {
     EXPECT_EQ(translator()->currentLanguageString(), row.code);
     EXPECT_EQ(HConfig::instance()->valueInGroup("CurrentLanguage", "translator-account", QVariant()).toInt(),
               static_cast<int>(row.language));
-    EXPECT_EQ(QCoreApplication::translate("HSplashPage", "Server %1"), QString::fromUtf8(row.serverLine)) << row.code;
+    EXPECT_EQ(QCoreApplication::translate("HTr", "登  录"), QString::fromUtf8(row.loginText)) << row.code;
   }
   QSignalSpy again(translator(), &HTranslator::currentLanguageChanged);
   translator()->setCurrentLanguage(HTranslator::KO_KR);

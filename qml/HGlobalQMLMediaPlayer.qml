@@ -1,0 +1,103 @@
+import QtQuick 2.9
+import QtMultimedia 5.8
+
+// The one player of the chat page; also opens pictures, videos, web pages
+// and files with the desktop's handlers after checking that a file's content
+// is of the kind its name says.
+MediaPlayer {
+    id: globalQMLMediaPlayer
+
+    property int modelId: -1
+
+    // Each kind a file name can claim, in the order they are checked: the
+    // name test and the content test of hGlobal.
+    readonly property var fileKinds: [
+        ["isAudio", "mimeTypeIsAudio"],
+        ["isVideo", "mimeTypeIsVideo"],
+        ["isTextFile", "mimeTypeIsTextFile"],
+        ["isZip", "mimeTypeIsZip"],
+        ["isPages", "mimeTypeIsPages"],
+        ["isNumbers", "mimeTypeIsNumbers"],
+        ["isKeynote", "mimeTypeIsKeynote"],
+        ["isPDF", "mimeTypeIsPDF"],
+        ["isPS", "mimeTypeIsPS"],
+        ["isAI", "mimeTypeIsAI"],
+        ["isWordFile", "mimeTypeIsWordFile"],
+        ["isExcelFile", "mimeTypeIsExcelFile"],
+        ["isPPTFile", "mimeTypeIsPPTFile"],
+        ["isImage", "mimeTypeIsImage"]
+    ]
+
+    function sourceModelId() {
+        return modelId
+    }
+
+    function doPlay() {
+        if (hGlobal.mimeTypeIsAudio(source))
+            play()
+        else
+            hGlobal.fileFormatError()
+    }
+
+    function doOpenImage(imageUrl) {
+        if (!hGlobal.isImage(imageUrl))
+            return
+        if (hGlobal.mimeTypeIsImage(imageUrl))
+            Qt.openUrlExternally(imageUrl)
+        else
+            hGlobal.fileFormatError()
+    }
+
+    function doOpenVideo(videoUrl) {
+        if (hGlobal.mimeTypeIsVideo(videoUrl))
+            Qt.openUrlExternally(videoUrl)
+        else
+            hGlobal.fileFormatError()
+    }
+
+    function doOpenWebUrl(webUrl) {
+        Qt.openUrlExternally(webUrl)
+    }
+
+    // The kind the file's name claims (an index of fileKinds), or -1.
+    function claimedKind(fileUrl) {
+        for (var i = 0; i < fileKinds.length; ++i) {
+            if (hGlobal[fileKinds[i][0]](fileUrl))
+                return i
+        }
+        return -1
+    }
+
+    function contentMatches(kind, fileUrl) {
+        if (hGlobal[fileKinds[kind][1]](fileUrl))
+            return true
+        // An audio name that holds video still opens when the name is also a
+        // video name.
+        return fileKinds[kind][0] === "isAudio" && hGlobal.isVideo(fileUrl) && hGlobal.mimeTypeIsVideo(fileUrl)
+    }
+
+    // Opens a file with the desktop's handler when its content matches the
+    // kind its name claims; a name of no known kind (a script, a launcher, a
+    // program) is never handed to a handler that might run it: its folder is
+    // shown instead.
+    function doOpenFile(fileUrl) {
+        try {
+            if (!hGlobal.fileExists(fileUrl)) {
+                hGlobal.fileIsNotExists()
+                return
+            }
+            var kind = claimedKind(fileUrl)
+            if (kind === -1) {
+                hGlobal.showFileInFolder(fileUrl)
+                return
+            }
+            if (!contentMatches(kind, fileUrl)) {
+                hGlobal.fileFormatError()
+                return
+            }
+            Qt.openUrlExternally(hGlobal.localPathToUrl(fileUrl))
+        } catch (error) {
+            console.warn(error.lineNumber + ":" + error.columnNumber + " " + error.fileName + " " + error.message)
+        }
+    }
+}

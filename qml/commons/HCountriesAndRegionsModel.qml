@@ -1,0 +1,6 @@
+import QtQuick 2.9
+
+ListModel {
+    function reshow(text) {
+    }
+}

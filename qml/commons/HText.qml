@@ -1,0 +1,6 @@
+import QtQuick 2.9
+
+Text {
+    property var textWidth: null
+    property var textHeight: null
+}

@@ -1,0 +1,6 @@
+import QtQuick 2.9
+
+MouseArea {
+    property var text: null
+    signal clicked()
+}

@@ -1,0 +1,6 @@
+import QtQuick 2.9
+import QtQuick.Controls 2.2
+
+ScrollBar {
+    property var flickableItem: null
+}

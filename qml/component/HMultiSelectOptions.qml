@@ -1,0 +1,6 @@
+import QtQuick 2.9
+
+Item {
+    property bool isCheckHistories: false
+    readonly property var optionButtonEnabled: null
+}

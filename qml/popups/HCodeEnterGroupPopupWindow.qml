@@ -1,0 +1,9 @@
+import QtQuick 2.9
+import "../commons"
+
+HDialog {
+    function doOnClosed() {
+    }
+    function createGroupCodeJoinGroupInfoPopupWindow() {
+    }
+}

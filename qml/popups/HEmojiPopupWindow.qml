@@ -1,0 +1,6 @@
+import QtQuick 2.9
+import "../commons"
+
+HPopupWindow {
+    property int currentTab: 0
+}

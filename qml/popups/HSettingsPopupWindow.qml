@@ -1,0 +1,8 @@
+import QtQuick 2.9
+import "../commons"
+
+HPopupWindow {
+    signal editUserInfoClicked()
+    signal systemSettingsClicked()
+    signal checkUpdateClicked()
+}

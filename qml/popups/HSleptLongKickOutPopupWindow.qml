@@ -1,0 +1,7 @@
+import QtQuick 2.9
+import "../commons"
+
+HDialog {
+    function openForReason(reason) {
+    }
+}

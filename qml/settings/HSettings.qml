@@ -1,0 +1,283 @@
+pragma Singleton
+import QtQuick 2.9
+import "../commons"
+import "../translator"
+
+// Constants of the interface and the conversions between the rich text of
+// the inputs and the plain text of messages.
+QtObject {
+    id: hSettings
+
+    readonly property int initialMember: 1
+    readonly property int organizationMember: 2
+    readonly property int groupMember: 4
+    readonly property int emojiShowSize: 28
+    readonly property int titleBarAreaHeight: 52
+    readonly property int sessionInfoItemWidth: 280
+    readonly property int sessionInfoMaximumWidth: 350
+    readonly property int popMargins: hGlobal.isSystemWin7 ? 1 : 5
+    readonly property int popRadius: hGlobal.isSystemWin7 ? 2 : 5
+    readonly property color indicatorColor: "#F1DA08"
+    readonly property bool sendFileIsAllowed: true
+    readonly property bool banSingleUserIsAllowed: true
+    readonly property bool groupRemoveInactiveIsAllowed: true
+    readonly property int insertPictureMaxSize: 80
+    readonly property var atSomeoneRegexp: /@([^\u00a0]*)?\s/g
+    readonly property var strRegex: /(https?:\/\/)?[-a-zA-Z0-9@:%._\+~#=\/]{2,256}\.[a-z]{2,6}\b([-a-zA-Z0-9@:%_\+.~#?&//=\/]*)/gi
+    // Without the global flag: a test() keeps no position between calls, so
+    // asking twice about one text gives one answer.
+    readonly property var textRegExp: new RegExp(strRegex.source, "i")
+    readonly property var strRegex1: /^[-a-zA-Z0-9@:%._\+~#=\/]{2,256}\.[a-z]{2,6}\b([-a-zA-Z0-9@:%_\+.~#?&//=\/]*)$/
+    readonly property var textRegExp1: new RegExp(strRegex1)
+    readonly property var emailPattern: /^[a-zA-Z0-9._-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,6}$/
+    readonly property var emailRegExp: new RegExp(emailPattern)
+    readonly property string mapWebUri: "https://map.vorda.chat/marker?position="
+    readonly property HEmojiListModel emojiListModel: HEmojiListModel {}
+    readonly property var emojiVordaGifNames: hGlobal.getEmojiVordaGifNames()
+    readonly property var emojiVordaGifOnlyNames: hGlobal.getEmojiVordaGifOnlyNames()
+    readonly property string none: "NONE"
+    readonly property string nomore: "NOMORE"
+    readonly property string translation: "TRANSLATION"
+    readonly property string noMorePromptsNextTimeSyncToImageClicked: "noMorePromptsNextTimeSyncToImageClicked"
+    readonly property string atSomebodyProviderStarts: "image://mentionedName/"
+    readonly property string optypeRemark: "optype"
+    readonly property string addfriendNotify: "addfriend"
+    readonly property string addfriendNotifyLink: "vordachat:addfriendnotify"
+    readonly property string recallReeditLink: "vordachat:recallreedit"
+    property HMap __recallMap: HMap {}
+    // The pictures getInsertPictureHtmlText put into an input: the only
+    // local files a message may send.
+    property HMap __insertedPictures: HMap {}
+
+    function startsWith(source, prefix) {
+        return String(source).substring(0, prefix.length).toLowerCase() === String(prefix).toLowerCase()
+    }
+
+    function endsWith(source, suffix) {
+        var position = source.length - suffix.length
+        return position >= 0 && source.indexOf(suffix, position) === position
+    }
+
+    function endsWidthGif(source) {
+        return endsWith(String(source).toLowerCase(), ".gif")
+    }
+
+    function padZero(num, digits) {
+        var text = String(num)
+        while (text.length < digits)
+            text = "0" + text
+        return text
+    }
+
+    function twoDigitsPadZero(num) {
+        return padZero(num, 2)
+    }
+
+    function threeDigitsPadZero(num) {
+        return padZero(num, 3)
+    }
+
+    function getInsertPictureHtmlText(pictureFileName) {
+        var size = hGlobal.imageSize(pictureFileName)
+        var width = size.width
+        var height = size.height
+        if (Math.max(width, height) > insertPictureMaxSize) {
+            if (width >= height) {
+                height = insertPictureMaxSize * height / width
+                width = insertPictureMaxSize
+            } else {
+                width = insertPictureMaxSize * width / height
+                height = insertPictureMaxSize
+            }
+        }
+        var source = String(pictureFileName).indexOf("file:///") === 0
+                ? String(pictureFileName) : String(hGlobal.localPathToUrl(pictureFileName))
+        __insertedPictures.put(source, true)
+        return "<img src=\"" + source + "\" height=\"" + height + "\" width=\"" + width + "\" />"
+    }
+
+    function getQrcUrlByName(name) {
+        return emojiListModel.getQrcUrlByName(name)
+    }
+
+    function getQrcUrlByGifName(name) {
+        return emojiListModel.getQrcUrlByGifName(name)
+    }
+
+    function getEmojiTextByFormatText(name) {
+        return emojiListModel.getEmojiTextByFormatText(name)
+    }
+
+    function getHtmlTextByName(name) {
+        var picture = getQrcUrlByName(name)
+        if (picture === "")
+            return name
+        return "<img src=\"" + picture + "\" height=\"" + emojiShowSize + "\" width=\"" + emojiShowSize + "\" />"
+    }
+
+    function replacePlainCharToHtml(str) {
+        return String(str).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                .replace(/"/g, "&quot;").replace(/'/g, "&#039;")
+    }
+
+    function spanLineBreak(text) {
+        return "<span style=\"white-space: pre-wrap\">" + text + "</span>"
+    }
+
+    function plainTextToHtmlText(showTextObject, plainText, isSend) {
+        return plainTextToHtmlTextBase(showTextObject, plainText, isSend, true)
+    }
+
+    // A plain piece of message text as rich text: blanks kept, markup escaped.
+    function escapedPiece(text) {
+        return replacePlainCharToHtml(text.replace(/ /g, "\u00a0"))
+    }
+
+    function linkHtml(showTextObject, match, isSend) {
+        var target = match
+        emailRegExp.lastIndex = 0
+        textRegExp1.lastIndex = 0
+        if (emailRegExp.test(match))
+            target = "mailto:" + match
+        else if (textRegExp1.test(match))
+            target = startsWith(match, "http://") || startsWith(match, "https://") ? match : "http://" + match
+        var hovered = showTextObject !== null && showTextObject !== undefined && showTextObject.hoveredLink === target
+        var color = hovered ? (isSend ? "#FAE100" : "#00E09C") : (isSend ? "#FFF505" : "#00D091")
+        return "<a href='" + replacePlainCharToHtml(target) + "' style='color:\"" + color + "\";text-decoration:"
+                + (hovered ? "underline" : "none") + "'>" + replacePlainCharToHtml(match) + "</a>"
+    }
+
+    // Links are found in the raw text, so a query's "&" stays part of its
+    // address; the pieces between and the links are escaped afterwards.
+    function plainTextToHtmlTextBase(showTextObject, plainText, isSend, doUrl) {
+        if (plainText === undefined || plainText === null || plainText === "")
+            return ""
+        var text = String(plainText)
+        var html = ""
+        if (doUrl) {
+            var links = new RegExp(strRegex.source, "gi")
+            var last = 0
+            var match
+            while ((match = links.exec(text)) !== null) {
+                html += escapedPiece(text.substring(last, match.index)) + linkHtml(showTextObject, match[0], isSend)
+                last = match.index + match[0].length
+            }
+            html += escapedPiece(text.substring(last))
+        } else {
+            html = escapedPiece(text)
+        }
+        html = html.replace(/\[(.+?)\]/g, function(token) {
+            var picture = getQrcUrlByName(token)
+            if (picture === "")
+                return token
+            return "<img src='" + picture + "' height='" + emojiShowSize + "' width='" + emojiShowSize + "' />"
+        })
+        return spanLineBreak(html)
+    }
+
+    // The local path of a file URL, as QUrl::toLocalFile gives it.
+    function localFileOf(url) {
+        var path = decodeURIComponent(String(url).substring("file://".length))
+        return /^\/[A-Za-z]:\//.test(path) ? path.substring(1) : path
+    }
+
+    function htmlTextToPlainTextCommon(htmlText, sendImage, isDrafts) {
+        if (htmlText === undefined)
+            return ""
+        var result = String(htmlText).replace(/<img[\s\S]*?src="([^"]*)"[\s\S]*?\/>/gi, function(element, address) {
+            if (address.indexOf("file:///") === 0) {
+                if (sendImage) {
+                    var source = address.replace(/&amp;/g, "&")
+                    if (__insertedPictures.containsKey(source))
+                        hGlobal.sendPicture(localFileOf(source))
+                    return ""
+                }
+                return isDrafts ? "[" + HTr.picture + "]" : element
+            }
+            if (address.indexOf(atSomebodyProviderStarts) === 0)
+                return "@" + hGlobal.atName(address.substring(atSomebodyProviderStarts.length)) + " "
+            var name = emojiListModel.getNameByQrcUrl(address)
+            if (name !== "")
+                return isDrafts ? "[" + HTr.emoticon + "]" : name
+            return element
+        })
+        if (sendImage || isDrafts)
+            return hGlobal.htmlTextToPlainText(result)
+        return result
+    }
+
+    function htmlTextToPlainText(htmlText) {
+        return htmlTextToPlainTextCommon(htmlText, true, false)
+    }
+
+    function htmlTextToPlainTextBase(htmlText, sendImage) {
+        return htmlTextToPlainTextCommon(htmlText, sendImage, false)
+    }
+
+    function htmlTextToPlainDraftsText(htmlText) {
+        return htmlTextToPlainTextCommon(htmlText, false, true)
+    }
+
+    function containsVordaChatEmoji(txt) {
+        var tokens = String(txt).match(/\[(.+?)\]/g) || []
+        for (var i = 0; i < tokens.length; ++i) {
+            if (getQrcUrlByName(tokens[i]) !== "")
+                return true
+        }
+        return false
+    }
+
+    function recallMapKey(modelId) {
+        return sessionManager.currentSessionId + "_" + modelId
+    }
+
+    function addToRecallMap(modelId, copyText) {
+        __recallMap.put(recallMapKey(modelId), copyText)
+    }
+
+    function removeFromRecallMap(modelId) {
+        __recallMap.remove(recallMapKey(modelId))
+    }
+
+    function getValueFromRecallMap(modelId) {
+        return __recallMap.value(recallMapKey(modelId))
+    }
+
+    function recallMapContainsKey(modelId) {
+        return __recallMap.containsKey(recallMapKey(modelId))
+    }
+
+    function timeLeft(seconds) {
+        if (seconds === 0)
+            return ""
+        if (seconds <= 60)
+            return twoDigitsPadZero(seconds) + HTr.secondUnit
+        if (seconds <= 3600)
+            return twoDigitsPadZero(Math.floor(seconds / 60)) + ":" + twoDigitsPadZero(seconds % 60)
+        return twoDigitsPadZero(Math.floor(seconds / 3600)) + ":" + twoDigitsPadZero(Math.floor(seconds % 3600 / 60))
+    }
+
+    function getUrlVars(url) {
+        var vars = {}
+        String(url).replace(/[?&]+([^=&]+)=([^&]*)/gi, function(whole, key, value) {
+            vars[key] = value
+        })
+        return vars
+    }
+
+    // The parameter's value when the query has it as a key; the default
+    // otherwise, also when its name only occurs elsewhere in the address.
+    function getUrlParamValue(url, parameter, defaultvalue) {
+        var vars = getUrlVars(url)
+        return Object.prototype.hasOwnProperty.call(vars, parameter) ? vars[parameter] : defaultvalue
+    }
+
+    function isJson(str) {
+        try {
+            JSON.parse(str)
+        } catch (error) {
+            return false
+        }
+        return true
+    }
+}

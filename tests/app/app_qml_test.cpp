@@ -1,0 +1,56 @@
+// Runs the Qt Quick tests of tests/qml/pages against the compiled pages, with the
+// program's own objects (settings in a temporary folder, translator,
+// clipboard, global helper with its system services faked) and fakes of the
+// managers. A QApplication is made first: the tray menu and the fallback save
+// dialog are widgets. The web engine's sandbox refuses to run as root.
+#include <QApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtQuickTest>
+
+#include "core/h_global.h"
+#include "core/h_system_services.h"
+#include "core/program.h"
+#include "fakes/recording_fake.h"
+#include "support/qml_test_support.h"
+
+namespace {
+
+// Answers for the helper's system: online, every command succeeds and is
+// recorded, nothing is started.
+class RecordedSystemServices : public HSystemServices {
+ public:
+  qint64 now() override { return 1700000000; }
+  int run(const QString&, const QStringList&, int) override { return 0; }
+  bool startDetached(const QString&, const QProcessEnvironment&) override { return true; }
+  bool isOnline() override { return true; }
+};
+
+}  // namespace
+
+class Setup : public QObject {
+  Q_OBJECT
+
+ public slots:
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
+    auto* classManager = new FakeClassManager(engine->rootContext(), engine);
+    auto* loginManager = new RecordingFake(engine);
+    prepareQmlEngine(*engine, QCoreApplication::instance(), classManager, loginManager);
+    engine->rootContext()->setContextProperty("testSupport", new QmlTestSupport(engine));
+  }
+};
+
+int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The offscreen platform has no OpenGL; windows render in software.
+  QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  Setup setup;
+  return quick_test_main_with_setup(argc, argv, "app_qml_test", VORDA_QML_TEST_DIR, &setup);
+}
+
+#include "app_qml_test.moc"

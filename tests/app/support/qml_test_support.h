@@ -1,0 +1,45 @@
+// What the Qt Quick tests reach besides the pages' own objects: the list of
+// compiled page files, resource sizes, fixture files and the URLs the pages
+// asked the desktop to open (recorded, never opened).
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+class QTemporaryDir;
+
+class QmlTestSupport : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QStringList qmlFiles READ qmlFiles CONSTANT)
+  Q_PROPERTY(QStringList openedUrls READ openedUrls NOTIFY openedUrlsChanged)
+
+ public:
+  explicit QmlTestSupport(QObject* parent = nullptr);
+  ~QmlTestSupport() override;
+
+  // Every "qrc:/qml/..." page file, sorted.
+  QStringList qmlFiles() const;
+  QStringList openedUrls() const { return openedUrls_; }
+  Q_INVOKABLE void clearOpenedUrls();
+  // Size in bytes of a resource (":/qml/..."), -1 when there is none.
+  Q_INVOKABLE qint64 resourceSize(const QString& path) const;
+  // Writes a fixture file into a temporary folder and returns its local
+  // path; the content is the hex text given, decoded.
+  Q_INVOKABLE QString writeFixture(const QString& name, const QString& hexContent);
+  // The local path of a fixture name that does not exist.
+  Q_INVOKABLE QString missingFixture(const QString& name) const;
+  // The local-file URL of a path, as the desktop's handlers receive it.
+  Q_INVOKABLE QString fileUrl(const QString& path) const { return QUrl::fromLocalFile(path).toString(); }
+
+ public slots:
+  // The desktop's URL handler while the tests run.
+  void open(const QUrl& url);
+
+ signals:
+  void openedUrlsChanged();
+
+ private:
+  QStringList openedUrls_;
+  QTemporaryDir* fixtures_;
+};

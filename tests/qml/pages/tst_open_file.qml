@@ -1,0 +1,72 @@
+import QtQuick 2.9
+import QtTest 1.2
+
+// Opening a received file: the content must be of the kind the name claims,
+// and a name of no known kind (a script, a launcher) is only shown in its
+// folder, never handed to the desktop's handler.
+TestCase {
+    id: testCase
+    name: "OpenFile"
+
+    property var player: null
+    property int formatErrors: 0
+    property int missing: 0
+
+    function countFormatError() {
+        ++formatErrors
+    }
+    function countMissing() {
+        ++missing
+    }
+
+    function init() {
+        if (typeof hGlobal.fileExists !== "function")
+            skip("needs the global helper's file kinds")
+        player = Qt.createComponent("qrc:/qml/HGlobalQMLMediaPlayer.qml").createObject(testCase)
+        formatErrors = 0
+        missing = 0
+        testSupport.clearOpenedUrls()
+        hGlobal.fileFormatError.connect(countFormatError)
+        hGlobal.fileIsNotExists.connect(countMissing)
+    }
+
+    function cleanup() {
+        if (player === null)
+            return
+        hGlobal.fileFormatError.disconnect(countFormatError)
+        hGlobal.fileIsNotExists.disconnect(countMissing)
+        player.destroy()
+        player = null
+    }
+
+    function test_open_file_data() {
+        return [
+            { tag: "missing", name: "", content: "", missing: 1, formatErrors: 0, opened: false },
+            { tag: "pdf name over picture bytes", name: "report.pdf", content: "%PNG%", missing: 0, formatErrors: 1, opened: false },
+            { tag: "pdf", name: "report.pdf", content: "%PDF%", missing: 0, formatErrors: 0, opened: true },
+            { tag: "mp3 name over video bytes", name: "song.mp3", content: "%MP4%", missing: 0, formatErrors: 1, opened: false },
+            { tag: "picture name over pdf bytes", name: "photo.png", content: "%PDF%", missing: 0, formatErrors: 1, opened: false },
+            { tag: "picture", name: "photo.png", content: "%PNG%", missing: 0, formatErrors: 0, opened: true },
+            { tag: "script", name: "run.sh", content: "%SH%", missing: 0, formatErrors: 0, opened: false },
+            { tag: "launcher", name: "x.desktop", content: "%DESKTOP%", missing: 0, formatErrors: 0, opened: false }
+        ]
+    }
+
+    function test_open_file(data) {
+        var contents = { "%PNG%": "89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d49444154789c6360000002000001e221bc330000000049454e44ae426082", "%PDF%": "255044462d312e340a312030206f626a3c3c3e3e656e646f626a0a747261696c65723c3c3e3e0a2525454f460a", "%MP4%": "000000186674797069736f6d0000020069736f6d69736f320000000866726565", "%SH%": "23212f62696e2f73680a6563686f206f70656e65640a", "%DESKTOP%": "5b4465736b746f7020456e7472795d0a547970653d4170706c69636174696f6e0a457865633d7368202d6320276563686f206f70656e6564270a4e616d653d780a" }
+        var path = data.name === "" ? testSupport.missingFixture("gone.pdf")
+                                    : testSupport.writeFixture(data.name, contents[data.content])
+        player.doOpenFile(path)
+        compare(missing, data.missing)
+        compare(formatErrors, data.formatErrors)
+        var file = testSupport.fileUrl(path)
+        var folder = file.substring(0, file.lastIndexOf("/"))
+        if (data.opened) {
+            compare(testSupport.openedUrls, [file])
+            return
+        }
+        // Never handed to a handler; at most its folder is shown.
+        for (var i = 0; i < testSupport.openedUrls.length; ++i)
+            compare(testSupport.openedUrls[i], folder)
+    }
+}

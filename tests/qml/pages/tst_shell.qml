@@ -1,0 +1,56 @@
+import QtQuick 2.9
+import QtQuick.Window 2.2
+import QtTest 1.2
+
+// The invisible root window: login window first, the main window after
+// login, and a page that fails to load leaves the window the user has.
+TestCase {
+    id: testCase
+    name: "Shell"
+    when: windowShown
+
+    property var splash: null
+
+    function init() {
+        splash = Qt.createComponent("qrc:/qml/HSplashPage.qml").createObject(null)
+        verify(splash !== null)
+    }
+
+    function cleanup() {
+        if (splash.currentWindow)
+            splash.currentWindow.destroy()
+        splash.destroy()
+        wait(0)
+    }
+
+    function verifyCentred(window) {
+        fuzzyCompare(window.x, (Screen.width - window.width) / 2, 1)
+        fuzzyCompare(window.y, (Screen.height - window.height) / 2, 1)
+    }
+
+    function test_the_splash_shows_the_login_window_centred_and_closes() {
+        var login = splash.currentWindow
+        verify(login !== null)
+        verify(login.visible)
+        verifyCentred(login)
+        verify(!splash.visible)
+    }
+
+    function test_login_success_replaces_the_login_window_by_the_main_window() {
+        var login = splash.currentWindow
+        hGlobal.showIndexPage()
+        var main = splash.currentWindow
+        verify(main !== login)
+        verify(main.visible)
+        verifyCentred(main)
+        tryVerify(function() { return login === null || !login.visible })
+    }
+
+    function test_a_broken_page_keeps_the_window_shown() {
+        var login = splash.currentWindow
+        ignoreWarning(/Cannot load \.\/HNoSuchPage\.qml/)
+        splash.showPage("./HNoSuchPage.qml")
+        compare(splash.currentWindow, login)
+        verify(login.visible)
+    }
+}
