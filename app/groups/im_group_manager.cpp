@@ -2,6 +2,7 @@
 
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
+#include "core/store_if_changed.h"
 #include "core/ui_message.h"
 
 ImGroupManager* ImGroupManager::instance() { return HSingleton<ImGroupManager>::instance(); }
@@ -15,15 +16,17 @@ ImGroupManager::~ImGroupManager() { recordStandInCall("~ImGroupManager"); }
 
 void ImGroupManager::wipeData() { recordStandInCall("ImGroupManager::wipeData"); }
 
-bool ImGroupManager::getIsAdmin(const QString& account) {
-  recordStandInCall("ImGroupManager::getIsAdmin " + account);
-  return false;
+void ImGroupManager::setOwner(const QString& owner) { storeIfChanged(this, m_sOwner, owner, &ImGroupManager::ownerChanged); }
+
+void ImGroupManager::setAdmins(const QString& admins) {
+  storeIfChanged(this, m_sAdmins, admins, &ImGroupManager::adminsChanged);
 }
 
-bool ImGroupManager::getIsOwner(const QString& account) {
-  recordStandInCall("ImGroupManager::getIsOwner " + account);
-  return false;
+bool ImGroupManager::getIsAdmin(const QString& account) {
+  return !account.isEmpty() && m_sAdmins.split(',').contains(account);
 }
+
+bool ImGroupManager::getIsOwner(const QString& account) { return !account.isEmpty() && account == m_sOwner; }
 
 void ImGroupManager::saveIsSyncAccounts(const QStringList& accounts) {
   recordStandInCall("ImGroupManager::saveIsSyncAccounts " + accounts.join(','));

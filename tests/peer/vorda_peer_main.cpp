@@ -8,14 +8,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "file_storage.h"
+#include "group_service.h"
 #include "im_server.h"
 #include "login_service.h"
 #include "object_store.h"
 #include "peer_cert.h"
 #include "test_peer.h"
+#include "user_service.h"
 
 namespace {
 
@@ -35,6 +38,30 @@ TPeerAccount DemoAccount(const std::string& userId, const std::string& phone, co
   return account;
 }
 // ---- end of demo accounts ----
+
+// ---- demo groups ----
+// Three groups of the first demo account with Chinese names: one it muted
+// (its black list holds the group), one the second demo account owns with
+// the first as admin.
+TPeerGroup DemoGroup(int number, const std::string& name, std::map<std::string, int> members) {
+  TPeerGroup group;
+  group.groupId = std::to_string(number) + "@group.vorda.test";
+  group.name = name;
+  group.info = "Demo group";
+  group.members = std::move(members);
+  return group;
+}
+
+void AddDemoGroups(TPeerGroupService& groups, TPeerUserService& users) {
+  const std::string me = "10001@vorda.test";
+  const std::string friendAccount = "10002@vorda.test";
+  groups.SetAccount(me);
+  groups.SetGroup(DemoGroup(1, "开发讨论群", {{me, 1}, {friendAccount, 3}}));
+  groups.SetGroup(DemoGroup(2, "周末聚餐", {{me, 1}, {friendAccount, 3}}));
+  groups.SetGroup(DemoGroup(3, "产品设计组", {{friendAccount, 1}, {me, 2}}));
+  users.SetBlackList({"1@group.vorda.test"});
+}
+// ---- end of demo groups ----
 
 }  // namespace
 
@@ -84,6 +111,11 @@ int main(int argc, char** argv) {
     account.storagePort = storage.TrackerPort();
     service.AddAccount(account);
   }
+  // The group service answers the group path the user service also claims,
+  // so it registers last.
+  TPeerUserService users(peer);
+  TPeerGroupService groups(peer);
+  AddDemoGroups(groups, users);
   peer.SetReply("/public/info/uploaddump.do", TPeerReply{200, "application/json", {}, "{\"code\":1,\"msg\":\"OK\"}"});
 
   printf("http %d\nhttps %d\nim %d\ntracker %d\nstorage %d\n", peer.HttpPort(), peer.HttpsPort(), im.Port(),
