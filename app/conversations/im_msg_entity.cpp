@@ -1,7 +1,9 @@
 #include "conversations/im_msg_entity.h"
 
-#include <QDebug>
 #include <QQmlEngine>
+#include <cstring>
+
+#include "core/app_log.h"
 
 #include "core/h_global.h"
 #include "core/store_if_changed.h"
@@ -16,10 +18,19 @@ constexpr int kRecheckMs = 9000;
 // Peer flags arrive as numbers or as their decimal text.
 int readIntText(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toString().toInt(); }
 
+// The setters whose new values the log shows.
+void logSet(const char* key, const QVariant& value) {
+  if (!strcmp(key, "content") || !strcmp(key, "downloadState") || !strcmp(key, "sendMsgCount")) {
+    VLOG << "key = " << value.toString();
+  } else if (!strcmp(key, "groupstate")) {
+    VLOG << "setGroupstate:" << value.toInt();
+  }
+}
+
 }  // namespace
 
 ImMsgEntity::ImMsgEntity(const QVariantMap& map, QObject* parent) : QObject(parent), m_data(map) {
-  qDebug() << Q_FUNC_INFO;
+  VLOG;
   QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
   ImGroupManager* groups = ImGroupManager::instance();
   connect(groups, &ImGroupManager::ownerChanged, this, &ImMsgEntity::updateIsOwner);
@@ -30,10 +41,14 @@ ImMsgEntity::ImMsgEntity(const QVariantMap& map, QObject* parent) : QObject(pare
   }
 }
 
-ImMsgEntity::~ImMsgEntity() { qDebug() << Q_FUNC_INFO; }
+ImMsgEntity::~ImMsgEntity() { VLOG; }
 
-#define IM_MSG_ENTITY_DEFINE(type, name, Setter, key, announced) \
-  MAP_ENTITY_DEFINE(ImMsgEntity, type, name, Setter, key, announced)
+#define IM_MSG_ENTITY_DEFINE(type, name, Setter, key, announced)                       \
+  type ImMsgEntity::name() const { return mapEntityRead<type>(m_data, key); }           \
+  type ImMsgEntity::set##Setter(const type& value) {                                     \
+    logSet(key, QVariant::fromValue(value));                                             \
+    return mapEntityStore(this, m_data, key, name(), value, &ImMsgEntity::name##Changed); \
+  }
 IM_MSG_ENTITY_HEAD(IM_MSG_ENTITY_DEFINE)
 IM_MSG_ENTITY_TAIL(IM_MSG_ENTITY_DEFINE)
 #undef IM_MSG_ENTITY_DEFINE

@@ -1,9 +1,9 @@
 #include "groups/im_group_entity.h"
 
-#include <QDebug>
 #include <QQmlEngine>
 #include <string>
 
+#include "core/app_log.h"
 #include "core/im_ui_interface.h"
 #include "core/store_if_changed.h"
 
@@ -24,6 +24,12 @@ ImGroupEntity::ImGroupEntity(const QVariantMap& map, QObject* parent) : QObject(
 }
 
 #define IM_GROUP_ENTITY_DEFINE_MAP(type, name, Setter, key) MAP_ENTITY_DEFINE(ImGroupEntity, type, name, Setter, key, )
+#define IM_GROUP_ENTITY_DEFINE_LOGGED(type, name, Setter, key)                             \
+  type ImGroupEntity::name() const { return mapEntityRead<type>(m_data, key); }             \
+  type ImGroupEntity::set##Setter(const type& value) {                                       \
+    VLOG << "setGroupstate:" << value;                                                       \
+    return mapEntityStore(this, m_data, key, name(), value, &ImGroupEntity::name##Changed); \
+  }
 #define IM_GROUP_ENTITY_DEFINE_FLAG(type, name, Setter, key) \
   type ImGroupEntity::name() const { return m_b##Setter; }   \
   type ImGroupEntity::set##Setter(const type& value) {       \
@@ -45,9 +51,10 @@ IM_GROUP_ENTITY_TABLE(IM_GROUP_ENTITY_DEFINE)
 
 void ImGroupEntity::updateSpell() {
   if (!m_data.contains(QStringLiteral("groupname"))) return;
+  m_sNameLower = groupname().toLower();
   std::string out;
   ImUiInterface::instance()->getPinyingLetters(groupname().toUtf8().toStdString(), out);
-  m_oSpellList = QString::fromUtf8(out.c_str()).split(',');
+  m_oSpellList = QString::fromUtf8(out.c_str()).toLower().split(',');
   m_sFullSpell.clear();
   m_sInitialSpell.clear();
   for (const QString& syllable : m_oSpellList) {
@@ -57,13 +64,12 @@ void ImGroupEntity::updateSpell() {
   }
 }
 
+// The texts searched were lowered when the name was spelt.
 bool ImGroupEntity::matches(const QString& text) const {
   const QString t = text.toLower();
-  if (groupname().toLower().contains(t) || m_sFullSpell.toLower().contains(t) ||
-      m_sInitialSpell.toLower().contains(t))
-    return true;
+  if (m_sNameLower.contains(t) || m_sFullSpell.contains(t) || m_sInitialSpell.contains(t)) return true;
   for (const QString& syllable : m_oSpellList) {
-    if (syllable.toLower().startsWith(t)) return true;
+    if (syllable.startsWith(t)) return true;
   }
   return false;
 }

@@ -11,8 +11,9 @@
 
 #include "conversations/map_entity.h"
 
-// X(type, name, Setter, key, kind): kind MAP reads the map, FLAG a member,
-// NAME is the group name, whose change rebuilds the pinyin.
+// X(type, name, Setter, key, kind): kind MAP reads the map, LOGGED likewise
+// with its setter logged, FLAG a member, NAME is the group name, whose
+// change rebuilds the pinyin.
 #define IM_GROUP_ENTITY_TABLE(X)                              \
   X(QString, groupid, Groupid, "groupid", MAP)                \
   X(QString, parentid, Parentid, "parentid", MAP)             \
@@ -25,7 +26,7 @@
   X(QString, entrytime, Entrytime, "entrytime", MAP)          \
   X(int, version, Version, "version", MAP)                    \
   X(int, userversion, Userversion, "userversion", MAP)        \
-  X(int, groupstate, Groupstate, "groupstate", MAP)           \
+  X(int, groupstate, Groupstate, "groupstate", LOGGED)         \
   X(bool, selected, Selected, "", FLAG)                       \
   X(int, banall, Banall, "banall", MAP)                       \
   X(int, banuser, Banuser, "banuser", MAP)                    \
@@ -77,6 +78,7 @@ class ImGroupEntity : public QObject {
   bool m_bIsSync = false;
   bool m_bIsMute = false;
   bool m_bAdded = false;
+  QString m_sNameLower;  // the group name in lower case, for the search
   QString m_sFullSpell;
   QString m_sInitialSpell;
   QStringList m_oSpellList;
