@@ -108,6 +108,10 @@ void HGlobal::setSystemServices(std::unique_ptr<HSystemServices> services) {
   g_lastTick = d->m_services->now();
 }
 
+void HGlobal::singleShot(int msec, QObject* context, std::function<void()> action) {
+  d->m_services->singleShot(msec, context, std::move(action));
+}
+
 QString HGlobal::urlProtocolDesktopFile() {
   return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) + "/" + kDesktopFileName;
 }

@@ -14,6 +14,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class HFileManager;
@@ -126,6 +127,9 @@ class HGlobal : public QObject {
 
   // Replaces the clock, command runner and online state (tests).
   void setSystemServices(std::unique_ptr<HSystemServices> services);
+  // Runs action once after msec on the services' clock, unless context is
+  // destroyed first.
+  void singleShot(int msec, QObject* context, std::function<void()> action);
   // The sleep timer's check: above 1800 s since the last one, logs out and
   // asks for the slept-long popup; above 300 s, re-checks the network and
   // tells the login manager; else a normal tick. The tick is then now.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QNetworkConfigurationManager>
 #include <QProcess>
+#include <QTimer>
 
 #include "core/h_global.h"
 
@@ -15,6 +16,10 @@ namespace {
 constexpr int kKillWaitMs = 1000;
 
 }  // namespace
+
+void HSystemServices::singleShot(int msec, QObject* context, std::function<void()> action) {
+  QTimer::singleShot(msec, context, std::move(action));
+}
 
 HRealSystemServices::HRealSystemServices(HGlobal* helper) {
   auto* network = new QNetworkConfigurationManager;

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class HGlobal;
@@ -27,6 +28,9 @@ class HSystemServices {
   virtual bool startDetached(const QString& program, const QProcessEnvironment& environment) = 0;
   // The system's view of the network.
   virtual bool isOnline() = 0;
+  // Runs action once after msec on the GUI thread, unless context is
+  // destroyed first (QTimer::singleShot; a stepped clock in tests).
+  virtual void singleShot(int msec, QObject* context, std::function<void()> action);
 };
 
 // The real system: the wall clock, QProcess, and Qt's network configuration

@@ -3,6 +3,7 @@
 #include "core/h_config.h"
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
+#include "core/store_if_changed.h"
 #include "core/ui_message.h"
 
 ImGroupManager* ImGroupManager::instance() { return HSingleton<ImGroupManager>::instance(); }
@@ -16,25 +17,22 @@ ImGroupManager::~ImGroupManager() { recordStandInCall("~ImGroupManager"); }
 
 void ImGroupManager::wipeData() { recordStandInCall("ImGroupManager::wipeData"); }
 
-bool ImGroupManager::getIsAdmin(const QString& account) {
-  recordStandInCall("ImGroupManager::getIsAdmin " + account);
-  return m_admins.contains(account);
+void ImGroupManager::setOwner(const QString& owner) { storeIfChanged(this, m_sOwner, owner, &ImGroupManager::ownerChanged); }
+
+void ImGroupManager::setAdmins(const QString& admins) {
+  storeIfChanged(this, m_sAdmins, admins, &ImGroupManager::adminsChanged);
 }
 
-bool ImGroupManager::getIsOwner(const QString& account) {
-  recordStandInCall("ImGroupManager::getIsOwner " + account);
-  return m_owners.contains(account);
+bool ImGroupManager::getIsAdmin(const QString& account) {
+  return !account.isEmpty() && m_sAdmins.split(',').contains(account);
 }
+
+bool ImGroupManager::getIsOwner(const QString& account) { return !account.isEmpty() && account == m_sOwner; }
 
 void ImGroupManager::saveIsSyncAccounts(const QStringList& accounts) {
   recordStandInCall("ImGroupManager::saveIsSyncAccounts " + accounts.join(','));
   HConfig::instance()->setValue("SYNC_GROUPS_LIST", accounts);
   emit isSyncAccountsChanged();
-}
-
-void ImGroupManager::setStandInRoles(const QStringList& admins, const QStringList& owners) {
-  m_admins = admins;
-  m_owners = owners;
 }
 
 void ImGroupManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImGroupManager::onNotify %1").arg(pMsg->m_Method)); }

@@ -13,22 +13,30 @@ struct UIMessage;
 
 class ImGroupManager : public ImBaseListModel {
   Q_OBJECT
+  // The current group's owner account and admins text ("a@x,b@x").
+  Q_PROPERTY(QString owner READ owner WRITE setOwner NOTIFY ownerChanged)
+  Q_PROPERTY(QString admins READ admins WRITE setAdmins NOTIFY adminsChanged)
  public:
   static ImGroupManager* instance();
   ~ImGroupManager() override;
 
   Q_INVOKABLE void wipeData();
+  QString owner() const { return m_sOwner; }
+  void setOwner(const QString& owner);
+  QString admins() const { return m_sAdmins; }
+  void setAdmins(const QString& admins);
+  // Whole entries of the admins text: "12@x" is not an admin when "112@x" is.
   Q_INVOKABLE bool getIsAdmin(const QString& account);
   Q_INVOKABLE bool getIsOwner(const QString& account);
   // Stores the accounts as "SYNC_GROUPS_LIST", then announces them.
   Q_INVOKABLE void saveIsSyncAccounts(const QStringList& accounts);
-  // What getIsAdmin and getIsOwner answer until the group list is built.
-  void setStandInRoles(const QStringList& admins, const QStringList& owners);
 
  signals:
   // Member counts changed (also re-announced when the conversation list has loaded).
   void memberCountChanged();
   void isSyncAccountsChanged();
+  void ownerChanged();
+  void adminsChanged();
 
  public slots:
   void onNotify(const UIMessage* pMsg);
@@ -38,6 +46,6 @@ class ImGroupManager : public ImBaseListModel {
   ImGroupManager();
 
   QList<QObject*> m_rows;
-  QStringList m_admins;
-  QStringList m_owners;
+  QString m_sOwner;
+  QString m_sAdmins;
 };

@@ -512,7 +512,8 @@ TEST_F(ContactsTest, SearchListAppendsBatchesWithoutTheSignedInUser) {
 // not only those before the first one kept.
 TEST_F(ContactsTest, MemberBatchLeavesOutOwnersAndAdminsAndMarksEveryMember) {
   Open({});
-  ImGroupManager::instance()->setStandInRoles({"admin@x", "late-admin@x"}, {"owner@x"});
+  ImGroupManager::instance()->setAdmins("admin@x,late-admin@x");
+  ImGroupManager::instance()->setOwner("owner@x");
   ImGroupMemberManager::instance()->setStandInMarks({"m1@x", "m3@x"}, {"m2@x", "m3@x"});
   QSignalSpy flag(search(), &ImSearchUserManager::needAddedInfoChanged);
 
@@ -539,7 +540,8 @@ TEST_F(ContactsTest, MemberBatchLeavesOutOwnersAndAdminsAndMarksEveryMember) {
 
   search()->addData(QJsonArray{User("admin@x")});
   EXPECT_EQ(Accounts(search()).last(), "admin@x") << "the next batch is not a member batch";
-  ImGroupManager::instance()->setStandInRoles({}, {});
+  ImGroupManager::instance()->setAdmins("");
+  ImGroupManager::instance()->setOwner("");
   ImGroupMemberManager::instance()->setStandInMarks({}, {});
 }
 

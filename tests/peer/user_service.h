@@ -102,6 +102,8 @@ class TPeerUserService {
 
   // The user directory: getdetail.do, getdetaillist.do, searchaccount.do.
   TPeerUserDetail& Users() { return users_; }
+  // The group service behind "/group/info/process.do" (its "setname" included).
+  TPeerGroupService& Groups() { return *groups_; }
   // checkaccount.do lists the friends not deleted with their directory
   // versions (0 for a user not in the directory).
   void SetFriendList(TPeerFriendList list);
