@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QHostAddress>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "core/h_global.h"
 #include "core/h_system_services.h"
 #include "desktop/h_check_network_connection.h"
+#include "desktop/im_audio_player_manager.h"
 
 namespace {
 
@@ -94,6 +96,44 @@ TEST_F(NetworkWorkerTest, ChecksFromTwoThreadsNeverOverlap) {
   second.join();
   EXPECT_EQ(probes_->runs, 2 * kRounds);
   EXPECT_EQ(probes_->maxRunning, 1);
+}
+
+TEST(AudioPlayerTest, PlayerStatesAndErrorsBecomeSignals) {
+  ImAudioPlayerManager manager;
+  QSignalSpy stopped(&manager, &ImAudioPlayerManager::audioPlayerStoped);
+  QSignalSpy errors(&manager, &ImAudioPlayerManager::audioPlayerError);
+  const struct {
+    QMediaPlayer::State state;
+    int stoppedSignals;
+  } cases[] = {{QMediaPlayer::StoppedState, 1}, {QMediaPlayer::PlayingState, 0}, {QMediaPlayer::PausedState, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    stopped.clear();
+    manager.stateChanged(c.state);
+    EXPECT_EQ(stopped.size(), c.stoppedSignals);
+    EXPECT_EQ(manager.player()->state(), QMediaPlayer::StoppedState);
+  }
+  EXPECT_EQ(errors.size(), 0);
+  // A null proximity reading (no sensor here) leaves the last value.
+  manager.onReadingChanged();
+  EXPECT_FALSE(manager.isClose());
+
+  manager.play("/nonexistent/voice.amr");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return errors.size() > 0; }, 20000));
+  EXPECT_EQ(errors.at(0).at(0).toString(), QString::fromUtf8("音频文件解析失败无法播放"));
+}
+
+// Run also in a network namespace of its own, where only the loopback
+// interface exists (VORDA_LOOPBACK_ONLY set).
+TEST(LocalAddressesTest, IPv4AddressesOtherThanLoopback) {
+  HNetWorkUtils utils;
+  const QStringList ips = utils.localIps();
+  for (const QString& ip : ips) {
+    EXPECT_EQ(QHostAddress(ip).protocol(), QAbstractSocket::IPv4Protocol) << ip.toStdString();
+    EXPECT_NE(ip, "127.0.0.1");
+  }
+  EXPECT_EQ(utils.localIpString(), ips.join(","));
+  if (qEnvironmentVariableIsSet("VORDA_LOOPBACK_ONLY")) EXPECT_EQ(utils.localIpString(), "");
 }
 
 }  // namespace
