@@ -96,6 +96,7 @@ HIconImageCacheHelper* HIconImageCacheHelper::instance() { return HSingleton<HIc
 
 HIconImageCacheHelper::HIconImageCacheHelper() {
   auto* worker = new HIconImageCacheHelperWorker(g_timeoutMs);
+  m_worker = worker;
   worker->moveToThread(&m_thread);
   connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
   connect(this, &HIconImageCacheHelper::doCache, worker, &HIconImageCacheHelperWorker::doDownloadAndSave);
@@ -107,6 +108,9 @@ HIconImageCacheHelper::HIconImageCacheHelper() {
 HIconImageCacheHelper::~HIconImageCacheHelper() {
   m_thread.quit();
   m_thread.wait();
+  // A thread that ends after the application object has gone leaves its
+  // deferred deletions undone.
+  delete m_worker.data();
 }
 
 QString HIconImageCacheHelper::defaultPortrait() { return kDefaultPortraitUrl; }

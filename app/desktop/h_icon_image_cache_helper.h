@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -79,6 +80,7 @@ class HIconImageCacheHelper : public QObject {
   void startNext();
 
   QThread m_thread;
+  QPointer<HIconImageCacheHelperWorker> m_worker;
   QHash<QString, QString> m_cachedUrls;
   QStringList m_pendingSources;
   QHash<QString, int> m_retryCounts;
