@@ -1,15 +1,208 @@
 #include "desktop/h_file_save_dialog.h"
 
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformdialoghelper.h>
+#include <qpa/qplatformtheme.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QQuickWindow>
+#include <QWindow>
+#include <cstdio>
+#include <functional>
+
+#include "core/app_log.h"
+#include "core/h_global.h"
 #include "core/store_if_changed.h"
+#include "desktop/h_screen_image.h"
 
-void HFileSaveDialog::setTitle(const QString& title) {
-  storeIfChanged(this, m_title, title, &HFileSaveDialog::titleChanged);
+struct HFileSaveDialog::Private {
+  QUrl fileUrl;
+  QString filename;
+  QString title;
+  QStringList nameFilters;
+  std::unique_ptr<QPlatformFileDialogHelper> helper;
+  // Stands in for the native dialog where the theme has none.
+  std::unique_ptr<QFileDialog> fallback;
+  QWindow* parentWindow = nullptr;
+  Qt::WindowModality modality = Qt::WindowModal;
+  QSharedPointer<QFileDialogOptions> options = QFileDialogOptions::create();
+
+  void hide() {
+    if (helper) helper->hide();
+    if (fallback) fallback->hide();
+  }
+  QList<QUrl> selectedFiles() const {
+    if (helper) return helper->selectedFiles();
+    return fallback ? fallback->selectedUrls() : QList<QUrl>();
+  }
+};
+
+namespace {
+
+// Writes the target through `write` into a new file beside it, then renames
+// that over the target: a failure leaves the old target as it was.
+bool replaceFile(const QString& target, const std::function<bool(QFile&)>& write, QFileDevice::Permissions extra) {
+  const QFileInfo info(target);
+  QTemporaryFile temp(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+  if (!temp.open() || !write(temp) || !temp.flush()) return false;
+  // Owner read and write added to what the writer left (a resource copy is
+  // read-only otherwise).
+  temp.setPermissions(temp.permissions() | extra | QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                      QFileDevice::ReadUser | QFileDevice::WriteUser);
+  temp.close();
+  if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    return false;
+  temp.setAutoRemove(false);
+  return true;
 }
 
-void HFileSaveDialog::setNameFilters(const QStringList& filters) {
-  storeIfChanged(this, m_nameFilters, filters, &HFileSaveDialog::nameFiltersChanged);
+bool sameFile(const QString& a, const QString& b) {
+  const QString canonicalA = QFileInfo(a).canonicalFilePath();
+  return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
+
+}  // namespace
+
+HFileSaveDialog::HFileSaveDialog(QQuickItem* parent) : QQuickItem(parent), d(new Private) {
+  Q_INIT_RESOURCE(desktop);
+  if (QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme())
+    d->helper.reset(
+        static_cast<QPlatformFileDialogHelper*>(theme->createPlatformDialogHelper(QPlatformTheme::FileDialog)));
+  if (d->helper) {
+    connect(d->helper.get(), &QPlatformDialogHelper::accept, this, &HFileSaveDialog::accept);
+    connect(d->helper.get(), &QPlatformDialogHelper::reject, this, &HFileSaveDialog::reject);
+  } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    d->fallback = std::make_unique<QFileDialog>();
+    connect(d->fallback.get(), &QDialog::accepted, this, &HFileSaveDialog::accept);
+    connect(d->fallback.get(), &QDialog::rejected, this, &HFileSaveDialog::reject);
+  }
+}
+
+HFileSaveDialog::~HFileSaveDialog() { d->hide(); }
+
+bool HFileSaveDialog::valid() const { return d->helper || d->fallback; }
+
+QUrl HFileSaveDialog::fileUrl() const { return d->fileUrl; }
+
+QString HFileSaveDialog::filename() const { return d->filename; }
 
 void HFileSaveDialog::setFilename(const QString& filename) {
-  storeIfChanged(this, m_filename, filename, &HFileSaveDialog::filenameChanged);
+  storeIfChanged(this, d->filename, filename, &HFileSaveDialog::filenameChanged);
+}
+
+QString HFileSaveDialog::title() const { return d->title; }
+
+void HFileSaveDialog::setTitle(const QString& title) {
+  storeIfChanged(this, d->title, title, &HFileSaveDialog::titleChanged);
+}
+
+QStringList HFileSaveDialog::nameFilters() const { return d->nameFilters; }
+
+void HFileSaveDialog::setNameFilters(const QStringList& filters) {
+  storeIfChanged(this, d->nameFilters, filters, &HFileSaveDialog::nameFiltersChanged);
+}
+
+void HFileSaveDialog::open() {
+  VLOG << valid();
+  if (!valid()) return;
+  emit aboutToOpen();
+  d->parentWindow = parentItem() ? parentItem()->window() : nullptr;
+  d->options->setFileMode(QFileDialogOptions::AnyFile);
+  d->options->setAcceptMode(QFileDialogOptions::AcceptSave);
+  d->options->setWindowTitle(d->title);
+  d->options->setNameFilters(d->nameFilters);
+  VLOG << "Initial filename:" << d->filename;
+  d->options->setInitiallySelectedFiles({QUrl::fromLocalFile(d->filename)});
+  const Qt::WindowFlags flags = d->title.isEmpty() ? Qt::Dialog : (Qt::Dialog | Qt::WindowTitleHint);
+  if (d->helper) {
+    d->helper->setOptions(d->options);
+    d->helper->setFilter();
+    d->helper->show(flags, d->modality, d->parentWindow);
+    return;
+  }
+  QFileDialog& dialog = *d->fallback;
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setWindowTitle(d->title);
+  dialog.setNameFilters(d->nameFilters);
+  dialog.selectFile(d->filename);
+  dialog.setWindowFlags(flags);
+  dialog.setWindowModality(d->modality);
+  dialog.winId();
+  if (dialog.windowHandle()) dialog.windowHandle()->setTransientParent(d->parentWindow);
+  dialog.show();
+}
+
+void HFileSaveDialog::close() {
+  if (!valid()) return;
+  emit aboutToClose();
+  d->hide();
+}
+
+void HFileSaveDialog::accept() {
+  if (!valid()) return;
+  d->hide();
+  const QList<QUrl> files = d->selectedFiles();
+  if (!files.isEmpty() && files.first() != d->fileUrl) {
+    d->fileUrl = files.first();
+    emit fileUrlChanged();
+  }
+  emit accepted();
+}
+
+void HFileSaveDialog::reject() {
+  if (!valid()) return;
+  d->hide();
+  emit rejected();
+}
+
+bool HFileSaveDialog::saveAs(const QString& sourcePath, const QString& targetPath) {
+  bool result = false;
+  if (!sourcePath.isEmpty() && !targetPath.isEmpty()) {
+    const QString source = HGlobal::urlToPath(sourcePath);
+    const QString target = HGlobal::urlToPath(targetPath);
+    QFile in(source);
+    if (sameFile(source, target)) {
+      result = true;
+    } else if (in.exists() && in.open(QIODevice::ReadOnly)) {
+      result = replaceFile(
+          target,
+          [&in](QFile& out) {
+            char buffer[64 * 1024];
+            for (qint64 n; (n = in.read(buffer, sizeof buffer)) != 0;)
+              if (n < 0 || out.write(buffer, n) != n) return false;
+            return true;
+          },
+          in.permissions());
+    }
+  }
+  VLOG << sourcePath << targetPath << " saveAsResult: " << result;
+  emit saveAsResult(result);
+  return result;
+}
+
+void HFileSaveDialog::saveVCardFile(const QString& savePath) {
+  VLOG << savePath;
+  const bool result = !savePath.isEmpty() && saveAs(":/res/vCard/contacts.vcf", savePath);
+  emit saveVCardFileResult(result);
+}
+
+void HFileSaveDialog::saveAsScreenCapture(const QString& targetPath) {
+  bool result = false;
+  if (!targetPath.isEmpty()) {
+    const QImage image = HScreenImage::captureImage();
+    const QString target = HGlobal::urlToPath(targetPath);
+    if (!image.isNull()) {
+      const QByteArray format = QFileInfo(target).suffix().toLatin1();
+      result = replaceFile(
+          target, [&](QFile& out) { return image.save(&out, format.isEmpty() ? nullptr : format.constData()); }, {});
+    }
+  }
+  VLOG << targetPath << " saveAsScreenCapture: " << result;
+  emit saveAsScreenCaptureResult(result);
 }

@@ -1,19 +1,22 @@
-// Stand-in for the file save dialog (QML type "HFileSaveDialog"): its
-// properties, signals and enumerations, without behaviour until the dialog
-// lands (nothing opens, nothing is saved).
+// The file-save dialog item (QML type "HFileSaveDialog") and its three save
+// operations: a file copied where the user chose, the last screen capture,
+// and the contact-import template. Where the platform theme offers no
+// native dialog a window-modal QFileDialog with the same options stands in.
 #pragma once
 
-#include <QObject>
+#include <QQuickItem>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <memory>
 
-class HFileSaveDialog : public QObject {
+class HFileSaveDialog : public QQuickItem {
   Q_OBJECT
+  Q_PROPERTY(bool valid READ valid NOTIFY validChanged)
+  Q_PROPERTY(QUrl fileUrl READ fileUrl NOTIFY fileUrlChanged)
+  Q_PROPERTY(QString filename READ filename WRITE setFilename NOTIFY filenameChanged)
   Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
   Q_PROPERTY(QStringList nameFilters READ nameFilters WRITE setNameFilters NOTIFY nameFiltersChanged)
-  Q_PROPERTY(QString filename READ filename WRITE setFilename NOTIFY filenameChanged)
-  Q_PROPERTY(QUrl fileUrl READ fileUrl NOTIFY fileUrlChanged)
 
  public:
   enum HSaveAsType { NoneSaveAs = 0, ChatRightMenu = 1, SaveTemplate = 2, ScreenCapture = 3 };
@@ -21,34 +24,46 @@ class HFileSaveDialog : public QObject {
   enum HOpenFileType { NoneOpened = 0, EditUserIcon = 1, ChooseTemplate = 2, EditGroupIcon = 3, SendFile = 4 };
   Q_ENUM(HOpenFileType)
 
-  explicit HFileSaveDialog(QObject* parent = nullptr) : QObject(parent) {}
+  explicit HFileSaveDialog(QQuickItem* parent = nullptr);
+  ~HFileSaveDialog() override;
 
-  QString title() const { return m_title; }
-  void setTitle(const QString& title);
-  QStringList nameFilters() const { return m_nameFilters; }
-  void setNameFilters(const QStringList& filters);
-  QString filename() const { return m_filename; }
+  bool valid() const;
+  QUrl fileUrl() const;
+  QString filename() const;
   void setFilename(const QString& filename);
-  QUrl fileUrl() const { return QUrl(); }
+  QString title() const;
+  void setTitle(const QString& title);
+  QStringList nameFilters() const;
+  void setNameFilters(const QStringList& filters);
 
-  Q_INVOKABLE void open() {}
-  Q_INVOKABLE bool saveAs(const QString&, const QString&) { return false; }
-  Q_INVOKABLE void saveVCardFile(const QString&) {}
-  Q_INVOKABLE void saveAsScreenCapture(const QString&) {}
+  Q_INVOKABLE void open();
+  Q_INVOKABLE void close();
+  // Copies the file: the same file is left as it is (true); otherwise the
+  // copy is written beside the target and renamed over it, so a failure
+  // keeps the old target. The result is writable by its owner.
+  Q_INVOKABLE bool saveAs(const QString& sourcePath, const QString& targetPath);
+  Q_INVOKABLE void saveVCardFile(const QString& savePath);
+  Q_INVOKABLE void saveAsScreenCapture(const QString& targetPath);
 
  signals:
+  void validChanged();
+  void fileUrlChanged();
+  void filenameChanged();
   void titleChanged();
   void nameFiltersChanged();
-  void filenameChanged();
-  void fileUrlChanged();
   void accepted();
   void rejected();
-  void saveAsResult(bool successed);
+  void aboutToOpen();
+  void aboutToClose();
   void saveVCardFileResult(bool successed);
+  void saveAsResult(bool successed);
   void saveAsScreenCaptureResult(bool successed);
 
+ protected slots:
+  virtual void accept();
+  virtual void reject();
+
  private:
-  QString m_title;
-  QStringList m_nameFilters;
-  QString m_filename;
+  struct Private;
+  std::unique_ptr<Private> d;
 };

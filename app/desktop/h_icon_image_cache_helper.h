@@ -1,26 +1,91 @@
-// Stand-in for the avatar cache ("hIconImageCacheHelper"): the interface
-// the pages bind to; every address is its own cached copy until the cache
-// lands.
+// The avatar cache ("hIconImageCacheHelper"): a page asks cacheUrl for a
+// picture's address and gets a file in the cache folder, or the default
+// portrait while the picture downloads; cacheFinished then names the local
+// URL that stands for the address. Downloads run one at a time on a thread
+// of their own; all bookkeeping stays on the GUI thread.
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QThread>
 
 template <class T>
 class HSingleton;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Downloads one address at a time and stores the picture in the cache
+// folder. Lives on the cache's thread.
+class HIconImageCacheHelperWorker : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit HIconImageCacheHelperWorker(int timeoutMs);
+
+ signals:
+  // result: the local URL or the default portrait; needRetry: the server
+  // refused the request (access denied), nothing is stored.
+  void downloadAndSaveReady(QString source, QString result, bool needRetry);
+
+ public slots:
+  void doDownloadAndSave(const QString& parameter);
+
+ private:
+  void finish(QNetworkReply* reply, const QString& source);
+
+  const int m_timeoutMs;
+  QNetworkAccessManager* m_manager = nullptr;
+};
 
 class HIconImageCacheHelper : public QObject {
   Q_OBJECT
 
  public:
   static HIconImageCacheHelper* instance();
+  ~HIconImageCacheHelper() override;
 
-  Q_INVOKABLE QString cacheUrl(const QString& source) { return source; }
+  static QString defaultPortrait();
+  // The cache folder (application data + "/data/cache_icon/").
+  static QString cacheFolder();
+  // The cache file of an address: the MD5 of the whole address and the
+  // text after its last dot (".png" when there is none).
+  static QString hashName(const QString& source);
+  // How long one download may take before the default portrait stands in
+  // (30 s); for cache objects created afterwards.
+  static void setDownloadTimeoutMs(int timeoutMs);
+  // Requests the server refused before the default portrait stands in.
+  static constexpr int kMaxRequests = 7;
+  static constexpr int kRetryDelayMs = 500;
+  static constexpr int kMaxPending = 200;
+
+  Q_INVOKABLE QString cacheUrl(const QString& source);
 
  signals:
   void cacheFinished(QString sourceIcon, QString resultIcon);
+  void doCache(QString source);
+
+ public slots:
+  void cache(const QString& source);
+  void downloadAndSaveReady(const QString& source, const QString& result, bool needRetry);
 
  private:
   friend class HSingleton<HIconImageCacheHelper>;
-  HIconImageCacheHelper() = default;
+  friend class HIconImageCacheTestAccess;
+  HIconImageCacheHelper();
+  // Starts the newest waiting address unless a download runs.
+  void startNext();
+
+  QThread m_thread;
+  QPointer<HIconImageCacheHelperWorker> m_worker;
+  QHash<QString, QString> m_cachedUrls;
+  QStringList m_pendingSources;
+  QHash<QString, int> m_retryCounts;
+  // Refused addresses waiting for their retry.
+  QSet<QString> m_retryWaiting;
+  QString m_inFlight;
+  bool m_downloading = false;
 };

@@ -1,63 +1,117 @@
-// Stand-ins for the tray icon and its menu (QML module "HSystemTrayIcon"):
-// the icon, the menu built from HAction children and separators, and their
-// properties and signals, without a tray entry until the tray lands.
+// The program's icon in the system tray for QML (module "HSystemTrayIcon"):
+// HSystemTrayIcon (icon, tooltip, balloons, blinking on new messages, quit),
+// HMenu (its context menu, built from the child items) and HAction (one
+// entry whose icon is a URL). GUI thread only; a QApplication is needed for
+// the menu widget.
 #pragma once
 
-#include <QObject>
+#include <QAction>
+#include <QMenu>
+#include <QQuickItem>
 #include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
+#include <memory>
 
-class HAction : public QObject {
+class HAction : public QAction {
   Q_OBJECT
-  Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+  Q_PROPERTY(QUrl icon READ iconUrl WRITE setIcon NOTIFY iconChanged)
 
  public:
-  explicit HAction(QObject* parent = nullptr) : QObject(parent) {}
-  QString text() const { return m_text; }
-  void setText(const QString& text);
+  explicit HAction(QObject* parent = nullptr);
+  QUrl iconUrl() const { return m_icon; }
+
+ public slots:
+  void setIcon(const QUrl& value);
 
  signals:
-  void textChanged();
-  void triggered();
+  void iconChanged();
 
  private:
-  QString m_text;
+  QUrl m_icon;
 };
 
-class HMenu : public QObject {
+class HMenu : public QQuickItem {
   Q_OBJECT
+  Q_PROPERTY(int width READ menuWidth WRITE setWidth NOTIFY widthChanged)
+  Q_PROPERTY(int height READ menuHeight WRITE setHeight NOTIFY heightChanged)
 
  public:
-  explicit HMenu(QObject* parent = nullptr) : QObject(parent) {}
+  explicit HMenu(QQuickItem* parent = nullptr);
+  ~HMenu() override;
+
+  // The menu widget, owned by the item.
+  QMenu* menu() const { return m_menu.get(); }
+  int menuWidth() const;
+  int menuHeight() const;
+
+ signals:
+  void widthChanged();
+  void heightChanged();
+
+ public slots:
+  void setWidth(int value);
+  void setHeight(int value);
+  void addSeparator();
+  void addAction(HAction* action);
+  void addMenu(HMenu* menu);
+
+ protected:
+  // Appends the child actions, separators and sub-menus in their order
+  // (known by type, so an objectName given in QML changes nothing).
+  void componentComplete() override;
+
+ private:
+  std::unique_ptr<QMenu> m_menu;
 };
 
-class HSystemTrayIcon : public QObject {
+class HSystemTrayIcon : public QQuickItem {
   Q_OBJECT
-  Q_PROPERTY(QString toolTip READ toolTip WRITE setToolTip NOTIFY toolTipChanged)
   Q_PROPERTY(QUrl icon READ icon WRITE setIcon NOTIFY iconChanged)
+  Q_PROPERTY(QString toolTip READ toolTip WRITE setToolTip NOTIFY toolTipChanged)
   Q_PROPERTY(HMenu* menu READ menu WRITE setMenu NOTIFY menuChanged)
 
  public:
-  explicit HSystemTrayIcon(QObject* parent = nullptr) : QObject(parent) {}
+  explicit HSystemTrayIcon(QQuickItem* parent = nullptr);
 
-  QString toolTip() const { return m_toolTip; }
-  void setToolTip(const QString& toolTip);
   QUrl icon() const { return m_icon; }
-  void setIcon(const QUrl& icon);
+  QString toolTip() const { return m_toolTip; }
   HMenu* menu() const { return m_menu; }
-  void setMenu(HMenu* menu);
-
-  Q_INVOKABLE void hideApp() {}
-  Q_INVOKABLE void onExit() {}
+  // The platform tray icon, for tests that look at what it shows.
+  QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+  bool blinking() const { return m_blinkTimer->isActive(); }
+  // Resource path of the icon the tray shows while blinking.
+  static QString currentBlinkIcon();
 
  signals:
-  void toolTipChanged();
-  void iconChanged();
-  void menuChanged();
   void trigger();
+  void iconChanged();
+  void toolTipChanged();
+  void menuChanged();
+
+ public slots:
+  void setIcon(const QUrl& value);
+  void setToolTip(const QString& value);
+  void setMenu(HMenu* value);
+  void onVisibleChanged();
+  void onActivated(QSystemTrayIcon::ActivationReason reason);
+  void onExit();
+  void showMessage(const QString& title, const QString& message, int duration = 2000, int messageIcon = 0);
+  void showAtMessage(const QString& title, const QString& message, const QString& account, int duration = 2000,
+                     int messageIcon = 0);
+  void hideApp();
+
+ private slots:
+  void messagesReceivedAlert();
+  void flashing();
+  void messagesReceivedAlertMac();
+  void afterMessageClicked();
 
  private:
+  QSystemTrayIcon* m_trayIcon;
+  QTimer* m_blinkTimer;
+  HMenu* m_menu = nullptr;
   QString m_toolTip;
   QUrl m_icon;
-  HMenu* m_menu = nullptr;
 };

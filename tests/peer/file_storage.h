@@ -91,3 +91,24 @@ class TPeerFileStorage {
   std::vector<Upload> uploads_;
   int nextName_ = 1;
 };
+
+// ---- pictures at the storage's published paths (avatars, group icons) ----
+// Sample pictures served on both listeners of a TestPeer at
+// "/group1/M00/00/00/<name>": "sample.png" (2 x 2, built with zlib),
+// "sample.jpg", "sample.gif", "sample.svg" and "nopicture.png" (a body that
+// is no picture). "missing.png" is left to the 404 of unscripted paths.
+namespace peer_pictures {
+constexpr char kFolder[] = "/group1/M00/00/00/";
+// A w x h PNG of one colour.
+std::string Png(int width, int height, uint8_t red, uint8_t green, uint8_t blue);
+std::string Jpeg();
+std::string Gif();
+std::string Svg();
+void Publish(TestPeer& peer);
+// Answers 403 `refusals` times, then the picture; counts the requests.
+void PublishRefused(TestPeer& peer, const std::string& name, int refusals, std::string picture,
+                    std::shared_ptr<std::atomic<int>> requests);
+// Answers with the picture after holding the reply for holdMs.
+void PublishHeld(TestPeer& peer, const std::string& name, int holdMs, std::string picture);
+}  // namespace peer_pictures
+// ---- end of the pictures ----

@@ -1,0 +1,194 @@
+// The avatar cache against the test peer over HTTP and HTTPS: pictures of
+// every kind, refusals, a server that holds its reply, and certificates
+// the program does not trust. Every address is used by one test only: the
+// cache is one per process and remembers what it mapped.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QUrl>
+#include <atomic>
+#include <memory>
+
+#include "core/h_global.h"
+#include "core/program.h"
+#include "desktop/h_icon_image_cache_helper.h"
+#include "peer/file_storage.h"
+#include "peer/peer_cert.h"
+#include "peer/test_peer.h"
+#include "support/delivery_recorder.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 3000;
+const QString kDefault = "qrc:/images/default_portrait.png";
+
+class AvatarCacheTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    HIconImageCacheHelper::setDownloadTimeoutMs(kTimeoutMs);
+    applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
+  }
+  void SetUp() override {
+    ASSERT_TRUE(peer_.Start());
+    peer_pictures::Publish(peer_);
+  }
+  void TearDown() override { peer_.Stop(); }
+
+  QString url(bool tls, const std::string& name) const {
+    return QString::fromStdString((tls ? peer_.HttpsBase() : peer_.HttpBase()) + peer_pictures::kFolder + name);
+  }
+  // What cacheFinished said about the address (waits for it).
+  QString finished(const QString& source) {
+    QString result;
+    const bool seen = RunEventsUntil([&] {
+      for (const QList<QVariant>& call : finished_)
+        if (call.at(0).toString() == source) result = call.at(1).toString();
+      return !result.isEmpty();
+    });
+    EXPECT_TRUE(seen) << source.toStdString();
+    return result;
+  }
+  int finishedCount(const QString& source) const {
+    int count = 0;
+    for (const QList<QVariant>& call : finished_) count += call.at(0).toString() == source;
+    return count;
+  }
+  size_t requestsOf(const std::string& name) const {
+    size_t count = 0;
+    for (const TPeerRequest& request : peer_.Requests()) count += request.path == peer_pictures::kFolder + name;
+    return count;
+  }
+  static QByteArray bytesAt(const QString& fileUrl) {
+    QFile file(QUrl(fileUrl).toLocalFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  HIconImageCacheHelper* cache_ = HIconImageCacheHelper::instance();
+  QSignalSpy finished_{cache_, &HIconImageCacheHelper::cacheFinished};
+  TestPeer peer_;
+};
+
+TEST_F(AvatarCacheTest, PicturesOfEveryKindAreStoredAndRemembered) {
+  const struct {
+    const char* name;
+    QSize size;          // of the stored picture, when Qt re-encodes it
+    std::string bytes;   // as received, when Qt cannot write the kind
+  } cases[] = {
+      {"sample.png", QSize(2, 2), ""},
+      {"sample.jpg", QSize(4, 3), ""},
+      {"sample.gif", {}, peer_pictures::Gif()},
+      {"sample.svg", {}, peer_pictures::Svg()},
+  };
+  for (bool tls : {false, true}) {
+    for (const auto& c : cases) {
+      const QString source = url(tls, c.name);
+      SCOPED_TRACE(source.toStdString());
+      EXPECT_EQ(cache_->cacheUrl(source), kDefault);
+      const QString result = finished(source);
+      ASSERT_TRUE(QUrl(result).isLocalFile()) << result.toStdString();
+      EXPECT_EQ(QUrl(result).toLocalFile(), HIconImageCacheHelper::hashName(source));
+      if (c.bytes.empty())
+        EXPECT_EQ(QImage(QUrl(result).toLocalFile()).size(), c.size);
+      else
+        EXPECT_EQ(bytesAt(result).toStdString(), c.bytes);
+      EXPECT_EQ(cache_->cacheUrl(source), result);
+    }
+  }
+}
+
+TEST_F(AvatarCacheTest, WhatIsNoPictureGetsTheDefaultPortraitAndNoFile) {
+  const QString sources[] = {url(false, "nopicture.png"), url(true, "missing.png"), url(false, "notes.txt")};
+  for (const QString& source : sources) {
+    SCOPED_TRACE(source.toStdString());
+    cache_->cacheUrl(source);
+    EXPECT_EQ(finished(source), kDefault);
+    EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
+    EXPECT_EQ(cache_->cacheUrl(source), kDefault);
+  }
+  EXPECT_EQ(requestsOf("notes.txt"), 0u);
+}
+
+TEST_F(AvatarCacheTest, FilesAlreadyCachedAndTheDefaultPortraitNeedNoDownload) {
+  const QString source = url(false, "already.png");
+  QFile file(HIconImageCacheHelper::hashName(source));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromStdString(peer_pictures::Png(1, 1, 1, 2, 3)));
+  file.close();
+  EXPECT_EQ(cache_->cacheUrl(source), HGlobal::localPathToUrl(file.fileName()));
+  EXPECT_EQ(cache_->cacheUrl(kDefault), kDefault);
+  EXPECT_EQ(peer_.RequestCount(), 0u);
+  EXPECT_EQ(finished_.size(), 0);
+}
+
+TEST_F(AvatarCacheTest, AddressesDifferingInTheirQueryGetTheirOwnFiles) {
+  const QString a = url(false, "sample.png") + "?v=1";
+  const QString b = url(false, "sample.png") + "?v=2";
+  EXPECT_NE(HIconImageCacheHelper::hashName(a), HIconImageCacheHelper::hashName(b));
+  EXPECT_TRUE(HIconImageCacheHelper::hashName(a).endsWith(".png?v=1"));
+}
+
+// A refusal lets the next address go at once; the refused one is asked
+// again after a pause, and stored when the server gives in.
+TEST_F(AvatarCacheTest, RefusedTwiceThenServed) {
+  auto requests = std::make_shared<std::atomic<int>>(0);
+  peer_pictures::PublishRefused(peer_, "refused2.png", 2, peer_pictures::Png(3, 3, 9, 9, 9), requests);
+  const QString refused = url(true, "refused2.png");
+  peer_pictures::PublishHeld(peer_, "after-refusal.png", 0, peer_pictures::Png(2, 1, 5, 5, 5));
+  const QString other = url(true, "after-refusal.png");
+  cache_->cacheUrl(refused);
+  cache_->cacheUrl(other);
+  const QString result = finished(refused);
+  EXPECT_TRUE(QUrl(result).isLocalFile());
+  EXPECT_EQ(QImage(QUrl(result).toLocalFile()).size(), QSize(3, 3));
+  EXPECT_EQ(requests->load(), 3);
+  EXPECT_EQ(finishedCount(refused), 1);
+  // The other address was served before the refused one was asked again.
+  const std::vector<TPeerRequest> log = peer_.Requests();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0].path, std::string(peer_pictures::kFolder) + "refused2.png");
+  EXPECT_EQ(log[1].path, std::string(peer_pictures::kFolder) + "after-refusal.png");
+  EXPECT_TRUE(QUrl(finished(other)).isLocalFile());
+}
+
+TEST_F(AvatarCacheTest, AlwaysRefusedGivesUpAfterSevenRequests) {
+  auto requests = std::make_shared<std::atomic<int>>(0);
+  peer_pictures::PublishRefused(peer_, "refused.png", 1000, "", requests);
+  const QString refused = url(false, "refused.png");
+  cache_->cacheUrl(refused);
+  EXPECT_EQ(finished(refused), kDefault);
+  EXPECT_EQ(requests->load(), HIconImageCacheHelper::kMaxRequests);
+  EXPECT_EQ(finishedCount(refused), 1);
+  EXPECT_EQ(cache_->cacheUrl(refused), kDefault);
+}
+
+// A server that never answers costs one time-out, not every later avatar.
+TEST_F(AvatarCacheTest, HeldReplyTimesOutAndTheNextAddressStillLoads) {
+  peer_pictures::PublishHeld(peer_, "held.png", kTimeoutMs + 2000, peer_pictures::Png(1, 1, 0, 0, 0));
+  const QString held = url(false, "held.png");
+  peer_pictures::PublishHeld(peer_, "after-held.png", 0, peer_pictures::Png(2, 1, 5, 5, 5));
+  const QString next = url(false, "after-held.png");
+  cache_->cacheUrl(held);
+  cache_->cacheUrl(next);
+  EXPECT_EQ(finished(held), kDefault);
+  EXPECT_TRUE(QUrl(finished(next)).isLocalFile());
+  EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(held)));
+}
+
+TEST_F(AvatarCacheTest, CertificateOutsideTheTrustedAuthoritiesGetsTheDefault) {
+  peer_.Stop();
+  peer_.ServeCertificate(std::make_unique<TPeerCertificate>(std::vector<std::string>{"127.0.0.1"}, TPeerIssuer::kSelf));
+  ASSERT_TRUE(peer_.Start());
+  peer_pictures::PublishHeld(peer_, "untrusted.png", 0, peer_pictures::Png(2, 1, 5, 5, 5));
+  const QString source = url(true, "untrusted.png");
+  cache_->cacheUrl(source);
+  EXPECT_EQ(finished(source), kDefault);
+  EXPECT_EQ(finishedCount(source), 1);
+  EXPECT_EQ(peer_.RequestCount(), 0u);
+  EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
+}
+
+}  // namespace

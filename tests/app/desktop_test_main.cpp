@@ -1,0 +1,13 @@
+// The main of the desktop services' tests: a widget application (menus,
+// the tray icon and the file dialog are widgets) with the program's names.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  QCoreApplication::setOrganizationName("Vorda");
+  QCoreApplication::setApplicationName("Vorda Chat");
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
