@@ -50,10 +50,11 @@ void ImCurrencyManager::removeData(int id) {
 }
 
 // Deleting a row's object drops its row; rows an id no longer names (an
-// older row of a repeated id) go with the model's clearing.
+// older row of a repeated id) go with the model's clearing, also when no id
+// is left, so no row outlives the list.
 void ImCurrencyManager::wipeData() {
   VLOG << "wipeData";
-  if (d->byId.isEmpty()) return;
+  if (d->byId.isEmpty() && itemCount() == 0) return;
   const QMap<int, ImCurrencyEntity*> rows = std::exchange(d->byId, {});
   for (ImCurrencyEntity* entity : rows) delete entity;
   clearData();
