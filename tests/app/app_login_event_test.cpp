@@ -85,7 +85,9 @@ class EventEnvironment : public ::testing::Environment {
 [[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new EventEnvironment);
 
 // One delivery through the hub, as the core's callback would hand it over.
+// The manager exists first, as in the program, so that it hears it.
 void Deliver(int method, const QString& text, int status = 0, int dialogId = 0) {
+  manager();
   UIMessage message;
   message.m_Method = method;
   message.m_nStatus = status;
