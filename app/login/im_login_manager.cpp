@@ -46,7 +46,7 @@ QString AccountBase(const QString& account) {
 
 // ---- private part: device id, QR id, account names ----
 
-ImLoginManagerPrivate::ImLoginManagerPrivate() : m_sDeviceId(machineDeviceId()) {}
+ImLoginManagerPrivate::ImLoginManagerPrivate(ImLoginManager* q) : m_sDeviceId(machineDeviceId()), q_ptr(q) {}
 
 QString ImLoginManagerPrivate::deviceIdFrom(quint32 edx, quint32 eax) {
   return QString::number(edx, 16).toUpper() + QString::number(eax, 16).toUpper();
@@ -199,7 +199,7 @@ ImLoginManager* ImLoginManager::instance() {
 // go newest first) and the worker's pings never reach a deleted helper.
 ImLoginManager::ImLoginManager() : QObject(nullptr) {
   HGlobal::instance();
-  d = std::make_unique<ImLoginManagerPrivate>();
+  d = std::make_unique<ImLoginManagerPrivate>(this);
   // The call record shows the program's tests what other parts ask of this
   // manager (creation, logout, wiping, the network state).
   recordStandInCall("ImLoginManager");
@@ -264,6 +264,7 @@ void ImLoginManager::login(QString phone, QString nationCode, QString verifyCode
     emit loginFailure(QString());
     return;
   }
+  d->m_bQrPending = false;
   HConfig::instance()->setValue("LastloginAccount", phone);
   const bool sent = d->doLogin(phone, nationCode, verifyCode);
   emit logging();
@@ -271,6 +272,7 @@ void ImLoginManager::login(QString phone, QString nationCode, QString verifyCode
 }
 
 void ImLoginManager::QRLogin(QString qrInfo) {
+  d->m_bQrPending = false;
   if (!ImLoginManagerPrivate::isAccountName(qrInfo, kQrIdBytes)) {
     VWARN << "unusable QR id: " << qrInfo;
     emit qrcodeInvalid();
@@ -306,6 +308,7 @@ QString ImLoginManager::getLocalCheckCode(QString checkCode) {
 QString ImLoginManager::getQRcodeString() {
   VLOG << "getQRcodeString ======== start";
   const QString text = d->doGetQRcodeString();
+  d->m_bQrPending = true;
   VLOG << "getQRcodeString ======== end";
   return text;
 }
@@ -340,7 +343,3 @@ void ImLoginManager::setSocketStatus(bool connected) {
   recordStandInCall(QString("ImLoginManager::setSocketStatus %1").arg(connected));
   core()->SetSocketStatus(connected ? 1 : 0);
 }
-
-// The core's events and replies are taken up by the login-events work; until
-// then they are only logged.
-void ImLoginManager::onNotify(const UIMessage* pMsg) { VLOG << "m_Method = " << pMsg->m_Method; }

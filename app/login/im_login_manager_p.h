@@ -20,9 +20,11 @@ class ImLoginManagerWorker : public QObject {
   void getCurrentProUrlResult(QString result);
 };
 
+class ImLoginManager;
+
 class ImLoginManagerPrivate {
  public:
-  ImLoginManagerPrivate();
+  explicit ImLoginManagerPrivate(ImLoginManager* q);
 
   // EDX then EAX, each in upper-case hexadecimal without leading zeros:
   // 2 to 16 characters.
@@ -62,8 +64,20 @@ class ImLoginManagerPrivate {
   void doOpenJLRedParket(const QString& answer);
   void doQueryCurrency();
 
+  // Handlers of the core's events and of the replies to the requests above.
+  void onSyncMessage(const QString& text);
+  void onLoginAccepted(const QString& text);
+  void onQrResult(int status, const QString& account);
+  void onReply(int dialogId, const QString& text);
+  void onSysConfig(const QVariantMap& result);
+  // The account's profile from the core into its settings group.
+  static void storeOwnProfile();
+
   bool syncMsgPower = false;
   bool isRelogin = false;
+  // A QR code is shown and its poller may still deliver an account: set by
+  // getQRcodeString, cleared by any login and by the poller's result.
+  bool m_bQrPending = false;
   int m_nCheckCodeDid = 0;
   int m_nAppCfgDid = 0;
   int m_nQueryCurrencyDid = 0;
@@ -84,6 +98,7 @@ class ImLoginManagerPrivate {
   QThread m_thread;
   // The worker on m_thread; null once it has been deleted.
   QPointer<ImLoginManagerWorker> m_worker;
+  ImLoginManager* const q_ptr;
 
  private:
   // The folders and database of the account, the login language.

@@ -219,6 +219,8 @@ TEST(LoginManagerLogin, AQrLoginAfterAPhoneLoginAsksForTheQrAccount) {
   g_service->SetQRScript(0, 0);
   const size_t registers = Count("/navigation/user/register.do");
   const size_t results = g_recorder->of(kQrResult).size();
+  const size_t accountInfos = Count("/navigation/user/accountinfo.do");
+  const size_t successes = g_recorder->of(kLoginSuccess).size();
   const QString qrText = manager()->getQRcodeString();
   ASSERT_TRUE(RunEventsUntil([&] { return g_recorder->of(kQrResult).size() > results; }));
   const TDelivery scanned = g_recorder->of(kQrResult).back();
@@ -240,8 +242,8 @@ TEST(LoginManagerLogin, AQrLoginAfterAPhoneLoginAsksForTheQrAccount) {
   EXPECT_EQ(pollRequests.back().target,
             "/navigation/qrcode/getuserinfo.do?auid=" + auid.toStdString() + "&device=" + device.toStdString());
 
-  const size_t accountInfos = Count("/navigation/user/accountinfo.do");
-  LogInAndWait([&] { manager()->QRLogin(scanned.text); });
+  // The manager signs the scanned account in by itself.
+  ASSERT_TRUE(RunEventsUntil([&] { return g_recorder->of(kLoginSuccess).size() > successes; }));
   EXPECT_EQ(Count("/navigation/user/accountinfo.do"), accountInfos + 1);
   EXPECT_EQ(Count("/navigation/user/register.do"), registers);
   EXPECT_EQ(LastAccount().toString(), kQrUser);
