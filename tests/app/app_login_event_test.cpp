@@ -27,6 +27,7 @@
 #include "login_service.h"
 #include "login_side.h"
 #include "support/bridge_peer.h"
+#include "support/login_peer.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
 
@@ -43,46 +44,16 @@ constexpr int kSyncMessage = 100032;
 constexpr int kGetAnswer = 200101;
 constexpr int kPostAnswer = 200102;
 constexpr int kUploadDumpAnswer = 200105;
-constexpr int kObjectDownloadAnswer = 200209;
 const char kQrUser[] = "qr-event-1";
 
 ImUiInterface* bridge() { return ImUiInterface::instance(); }
 ImLoginManager* manager() { return ImLoginManager::instance(); }
 ImLoginManagerPrivate* state() { return manager()->d_func(); }
 
-TBridgePeer g_peer;
-TestImServer g_im;
-std::unique_ptr<TPeerLoginService> g_service;
-std::unique_ptr<TPeerLoginSide> g_side;
-TDeliveryRecorder* g_recorder = nullptr;
+using namespace login_peer;
 
-class EventEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(g_peer.Start(true));
-    ASSERT_TRUE(g_im.Start());
-    g_im.SetSessionSide(true);
-    g_service = std::make_unique<TPeerLoginService>(g_peer.http());
-    g_side = std::make_unique<TPeerLoginSide>(g_peer.http());
-    TPeerAccount account;
-    account.ucUserId = kQrUser;
-    account.proxyServer = "127.0.0.1:" + std::to_string(g_im.Port());
-    g_service->AddAccount(account);
-    g_recorder = new TDeliveryRecorder;
-    bridge()->initInterface();
-    ASSERT_TRUE(RunEventsUntil([] { return !g_recorder->of(kObjectDownloadAnswer).empty(); }));
-  }
-  void TearDown() override {
-    bridge()->releaseInterface();
-    HSingletons::DeleteAll();
-    delete g_recorder;
-    g_side.reset();
-    g_service.reset();
-    g_im.Stop();
-    g_peer.Stop();
-  }
-};
-[[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new EventEnvironment);
+[[maybe_unused]] const auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new LoginPeerEnvironment(kQrUser));
 
 // One delivery through the hub, as the core's callback would hand it over.
 // The manager exists first, as in the program, so that it hears it.
