@@ -1,4 +1,4 @@
-// The friends list end to end: the real libplugin.so logs in to the
+// The friends list end to end: the login manager signs the real libplugin.so in to the
 // in-process test peer as an account with five friends (a Chinese name, a
 // remark, a blocked friend), the core's synchronisation stores them, and on
 // each friend notice the hub delivers, the contacts model loads them.
@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QAbstractItemModelTester>
+#include <QStandardPaths>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,12 @@
 #include "core/im_ui_interface.h"
 #include "core/ui_message.h"
 #include "im_server.h"
+#include "login/im_login_manager.h"
 #include "login_service.h"
+#include "login_side.h"
 #include "support/bridge_peer.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
-#include "support/temp_dir.h"
 #include "user_service.h"
 
 namespace {
@@ -66,6 +68,7 @@ TEST(ContactsAfterLogin, FriendNoticesLoadTheStoredFriendsAndTheirRemarksAndBloc
   ASSERT_TRUE(im.Start());
   im.SetSessionSide(true);
   TPeerLoginService login(peer.http());
+  TPeerLoginSide loginSide(peer.http());
   TPeerUserService users(peer.http());
   TPeerAccount account;
   account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
@@ -105,24 +108,16 @@ TEST(ContactsAfterLogin, FriendNoticesLoadTheStoredFriendsAndTheirRemarksAndBloc
     if (m->m_Method == kFriendNotice) contacts->initData();
   });
 
-  TempDir dir;
-  const std::string db = dir.File("VordaChat.db");
-  ASSERT_EQ(bridge()->SetDatabase(db.c_str()), 2);
-  ASSERT_EQ(bridge()->SetMobileLogin(account.phone.c_str(), account.nationCode.c_str(), account.verifyCode.c_str(),
-                                     account.deviceId.c_str(), 1),
-            1);
-  ASSERT_EQ(bridge()->MakeRegister(), 1);
-  ASSERT_TRUE(RunEventsUntil([&] { return !recorder.of(kLoginSuccess).empty(); }))
-      << Seen();
-  // The friend versions and the friend list, as the post-login
-  // synchronisation asks for them.
+  // The login manager signs in; the core's synchronisation then fetches the
+  // friend list and announces it.
+  ImLoginManager::instance()->login(QString::fromStdString(account.phone), "+" + QString::fromStdString(account.nationCode),
+                                    QString::fromStdString(account.verifyCode));
+  ASSERT_TRUE(RunEventsUntil([&] { return !recorder.of(kLoginSuccess).empty(); })) << Seen();
+  ASSERT_TRUE(RunEventsUntil([&] { return contacts->rowCount() == 5; })) << contacts->rowCount() << " rows " << Seen();
+  const std::string db = (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/data/" +
+                          QString::fromStdString(account.phone) + "/VordaChat.db")
+                             .toStdString();
   const std::string base = "http://127.0.0.1:" + std::to_string(peer.http().HttpPort());
-  bridge()->SendGet(bridge()->CreateDialogID(), (base + TPeerUserService::kCheckAccountPath).c_str());
-  const int listDialog = bridge()->CreateDialogID();
-  bridge()->SendPost(listDialog, (base + TPeerUserService::kFriendListPath).c_str(),
-                     "{\"transid\": \"t0\", \"userid\": \"10001\", \"version\": 0}");
-  ASSERT_TRUE(RunEventsUntil([&] { return contacts->rowCount() == 5 && recorder.find(kPostAnswer, listDialog); }))
-      << contacts->rowCount() << " rows " << Seen();
 
   QStringList rows;
   for (int row = 0; row < contacts->rowCount(); ++row)
