@@ -46,10 +46,6 @@ constexpr int kPostAnswer = 200102;
 constexpr int kUploadDumpAnswer = 200105;
 const char kQrUser[] = "qr-event-1";
 
-ImUiInterface* bridge() { return ImUiInterface::instance(); }
-ImLoginManager* manager() { return ImLoginManager::instance(); }
-ImLoginManagerPrivate* state() { return manager()->d_func(); }
-
 using namespace login_peer;
 
 [[maybe_unused]] const auto* const g_environment =

@@ -58,10 +58,6 @@ const char kPhone[] = "13800138000";
 const char kQrUser[] = "qr-user-1";
 const std::string kPublicKey = std::string(VORDA_TEST_DATA_DIR) + "/app_cfg_test_key.pub.pem";
 
-ImUiInterface* bridge() { return ImUiInterface::instance(); }
-ImLoginManager* manager() { return ImLoginManager::instance(); }
-ImLoginManagerPrivate* state() { return manager()->d_func(); }
-
 using namespace login_peer;
 
 [[maybe_unused]] const auto* const g_environment =

@@ -12,6 +12,8 @@
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "im_server.h"
+#include "login/im_login_manager.h"
+#include "login/im_login_manager_p.h"
 #include "login_service.h"
 #include "login_side.h"
 #include "support/bridge_peer.h"
@@ -21,6 +23,10 @@ namespace login_peer {
 
 // The core's answer to its own start-up download: the core is up.
 constexpr int kStartupDownloadAnswer = 200209;
+
+inline ImUiInterface* bridge() { return ImUiInterface::instance(); }
+inline ImLoginManager* manager() { return ImLoginManager::instance(); }
+inline ImLoginManagerPrivate* state() { return manager()->d_func(); }
 
 inline TBridgePeer g_peer;
 inline TestImServer g_im;
@@ -43,12 +49,12 @@ class LoginPeerEnvironment : public ::testing::Environment {
     account.proxyServer = "127.0.0.1:" + std::to_string(g_im.Port());
     g_service->AddAccount(account);
     g_recorder = new TDeliveryRecorder;
-    ImUiInterface::instance()->initInterface();
+    bridge()->initInterface();
     ASSERT_TRUE(RunEventsUntil([] { return !g_recorder->of(kStartupDownloadAnswer).empty(); }));
   }
 
   void TearDown() override {
-    ImUiInterface::instance()->releaseInterface();
+    bridge()->releaseInterface();
     HSingletons::DeleteAll();
     delete g_recorder;
     g_side.reset();
