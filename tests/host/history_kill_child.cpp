@@ -8,6 +8,7 @@
 // Exit codes: 0 stored, 2 login refused or no answer in time, 3 bad
 // arguments or database, 10 + status for a failed request.
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -55,6 +56,16 @@ bool WaitFor(std::initializer_list<int> methods, int dialogID, Answer& found) {
 
 class ChildHost : public TAPIInterface {};
 
+// Writes why the child ends (its output is the test's log file), with every
+// answer seen so far, and gives the exit code back.
+int Say(int code, const std::string& why) {
+  std::lock_guard<std::mutex> lock(mutex);
+  std::printf("exit %d: %s\n", code, why.c_str());
+  for (const Answer& a : answers) std::printf("  answer %d status %d dialog %d\n", a.method, a.status, a.dialogID);
+  std::fflush(stdout);
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,17 +85,19 @@ int main(int argc, char** argv) {
   host.SetMobileLogin("13800138000", "86", "123456", "device-1", 1);
   host.MakeRegister();
   Answer login{};
-  if (!WaitFor({kLoginAccepted, kLoginRefused}, 0, login) || login.method != kLoginAccepted) return 2;
+  if (!WaitFor({kLoginAccepted, kLoginRefused}, 0, login)) return Say(2, "no login answer in time");
+  if (login.method != kLoginAccepted) return Say(2, "login refused, status " + std::to_string(login.status));
 
   if (group == "--sync") {
     Answer ended{};
-    if (!WaitFor({kHistoryEnded}, 0, ended)) return 2;
+    if (!WaitFor({kHistoryEnded}, 0, ended)) return Say(2, "the login's history did not end in time");
     host.Release();
     return 0;
   }
   const int id = host.GetHistoryMsg(group.c_str(), -1, pageSize);
   Answer answer{};
-  if (!WaitFor({kHistory}, id, answer)) return 2;
+  if (!WaitFor({kHistory}, id, answer)) return Say(2, "no history answer in time for request " + std::to_string(id));
   host.Release();
-  return answer.status == 0 ? 0 : 10 + answer.status;
+  if (answer.status != 0) return Say(10 + answer.status, "history answer status " + std::to_string(answer.status));
+  return 0;
 }

@@ -69,9 +69,9 @@ class HistoryKill : public ::testing::Test {
 
   // Starts the child; its output goes to a file of the folder.
   pid_t SpawnChild(int round) {
-    return Spawn({std::to_string(side.http.HttpPort()), dbPath, kGroup, std::to_string(kMessages)},
-                 dir.File("child-" + std::to_string(round) + ".log"));
+    return Spawn({std::to_string(side.http.HttpPort()), dbPath, kGroup, std::to_string(kMessages)}, Log(round));
   }
+  std::string Log(int round) { return dir.File("child-" + std::to_string(round) + ".log"); }
 
   TempDir dir;
   std::string dbPath = dir.File("VordaChat.db");
@@ -95,7 +95,7 @@ TEST_F(HistoryKill, KilledWhileStoringItLosesNothingAndStoresNothingTwice) {
     const bool killed = r.killed;
     const bool inside = r.inside;
     if (!killed) {
-      EXPECT_EQ(r.exit, 0) << "round " << round << ": the child failed; see its log";
+      EXPECT_EQ(r.exit, 0) << "round " << round << ": the child failed:\n" << ReadLog(Log(round));
     }
     kills += killed ? 1 : 0;
     killsInside += inside ? 1 : 0;

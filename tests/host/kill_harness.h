@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -83,6 +84,18 @@ inline bool AnyFileContains(const std::string& dir, const std::string& part) {
     if (std::string(entry->d_name).find(part) != std::string::npos) found = true;
   closedir(d);
   return found;
+}
+
+// The text of a child's log file, for a failure message.
+inline std::string ReadLog(const std::string& log) {
+  std::string text;
+  if (FILE* f = std::fopen(log.c_str(), "r")) {
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 64 * 1024) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
 }
 
 // Starts the child with the arguments; its output goes to the log file.

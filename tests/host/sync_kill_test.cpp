@@ -96,10 +96,8 @@ class SyncKill : public ::testing::Test {
 
   void AddMessage(int64_t id, const std::string& to) { side.AddMessage(id, kFriend, to, "m" + std::to_string(id)); }
 
-  pid_t SpawnChild(int round) {
-    return Spawn({std::to_string(side.http.HttpPort()), dbPath, "--sync", "0"},
-                 dir.File("child-" + std::to_string(round) + ".log"));
-  }
+  pid_t SpawnChild(int round) { return Spawn({std::to_string(side.http.HttpPort()), dbPath, "--sync", "0"}, Log(round)); }
+  std::string Log(int round) { return dir.File("child-" + std::to_string(round) + ".log"); }
 
   TempDir dir;
   std::string dbPath = dir.File("VordaChat.db");
@@ -114,7 +112,7 @@ TEST_F(SyncKill, KilledDuringALaterLoginItLosesNothingAndMarksNothingAhead) {
   const TRound first = RunRound(history(), TPeerHistoryService::kUserHistory, 1, TMoment::kAsTheReplyIsSent, true,
                                 journal, [&] { return SpawnChild(0); });
   ASSERT_FALSE(first.killed);
-  ASSERT_EQ(first.exit, 0) << "the first login failed; see its log";
+  ASSERT_EQ(first.exit, 0) << "the first login failed:\n" << ReadLog(Log(0));
   TState s = Look(dbPath, infoPath);
   for (const std::string& p : s.problems) ADD_FAILURE() << "first login: " << p;
   ASSERT_EQ(s.userRows, kFirstUserMessages);
@@ -136,7 +134,7 @@ TEST_F(SyncKill, KilledDuringALaterLoginItLosesNothingAndMarksNothingAhead) {
     const TMoment moment = static_cast<TMoment>(std::uniform_int_distribution<int>(0, lastHistory ? 1 : 2)(random));
     const TRound r = RunRound(history(), path, k, moment, last, journal, [&] { return SpawnChild(round); });
     const std::string where = "round " + std::to_string(round);
-    if (!r.killed) EXPECT_EQ(r.exit, 0) << where << ": the child failed; see its log";
+    if (!r.killed) EXPECT_EQ(r.exit, 0) << where << ": the child failed:\n" << ReadLog(Log(round));
     kills += r.killed ? 1 : 0;
     killsInside += r.inside ? 1 : 0;
 
