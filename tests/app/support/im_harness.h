@@ -22,6 +22,14 @@
 //   auto watch = WatchModel(ImGroupManager::instance());
 //   InjectDelivery(100009, 0, 0, "{\"notify\":\"status\"}");
 //   RunEventsUntil([] { ... });
+//
+// and an online one (a binary of its own, see TOnlineAccount):
+//
+//   TOnlineAccount online;
+//   AddPeerDemoGroups(online.users());        // tests/peer/demo_groups.h
+//   ASSERT_TRUE(online.SignIn()) << online.Seen();
+//   online.im().SendChatPush(online.im().NextChat(kPeerDemoFriend, "3@group.vorda.test", "msg", "hi"));
+//   const std::optional<TDelivery> stored = online.WaitFor(100008);
 #pragma once
 
 #include <QAbstractItemModelTester>
