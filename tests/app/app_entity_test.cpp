@@ -19,6 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -675,6 +676,11 @@ TEST(OfflineAccountTest, SeededRowsAndSavedValuesLoadWhenTheLoginManagerOpensThe
   EXPECT_EQ(group.topmsg(), "置顶");
   EXPECT_TRUE(group.isMute());
   EXPECT_EQ(ImGroupEntity(rows[1]).groupstate(), 1);
+  EXPECT_THROW(reader.Rows("delete from vd_group"), std::runtime_error) << "the reader never writes";
+  // A row of the wrong width writes nothing of its table.
+  EXPECT_FALSE(WriteTableRows(account.databasePath(),
+                              {{"vd_group", {"groupid", "groupname"}, {{"20@group.vorda.test", "a"}, {"21@group.vorda.test"}}}}));
+  EXPECT_EQ(reader.Value("select count(*) from vd_group").toInt(), 2);
 
   // A list model's rows as a plain list, checked by the model tester on
   // every change.
