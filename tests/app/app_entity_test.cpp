@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QPointer>
@@ -13,16 +15,22 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_session_entity.h"
+#include "core/h_config.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
+#include "login/im_login_manager.h"
 #include "support/im_harness.h"
 #include "support/qstring_print.h"
 
@@ -622,6 +630,77 @@ TEST(GroupMuteTest, AGroupOnTheBlackListIsMutedFromTheStartWithoutASignal) {
     ImGroupEntity group({{"groupid", c.groupid}});
     EXPECT_EQ(group.isMute(), c.muted);
   }
+}
+
+// ---- The offline account as after a login ----
+
+TEST(OfflineAccountTest, SeededRowsAndSavedValuesLoadWhenTheLoginManagerOpensTheDatabase) {
+  const qlonglong bigId = (qlonglong{1} << 40) + 7;
+  TOfflineAccount account(
+      {{"BLACK", "12@group.vorda.test"}, {"NAME", "Me"}},
+      {{"vd_group",
+        {"groupid", "groupname", "craccount", "admins", "role", "usercount", "banurl", "gmsg", "groupstate"},
+        {{"12@group.vorda.test", "开发讨论群", "o@vorda.test", "a@vorda.test,b@vorda.test", 2, 40, 1, "置顶", 0},
+         {"13@group.vorda.test", "Left", "o@vorda.test", "", 3, 2, 0, "", 1}}},
+       {"vd_message", {"msgid", "fromuser", "touser", "totype", "content"},
+        {{bigId, "o@vorda.test", "12@group.vorda.test", 1, "hi"}}}});
+  EXPECT_EQ(HConfig::instance()->currentAccount(), kHarnessAccount);
+  EXPECT_TRUE(HConfig::instance()->hasDb());
+  for (int type : {2, 4, 5, 3}) EXPECT_TRUE(QDir(ImLoginManager::instance()->getLocalDataPath(type)).exists()) << type;
+  EXPECT_EQ(QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC).toLocalTime().time(), QTime(16, 0))
+      << "local time is UTC+8";
+
+  // The core loaded its group cache and saved values on opening again.
+  const QVariantMap cached = ImUiInterface::convJsonToVariantMap(ImUiInterface::instance()->GetGroupInfo("12@group.vorda.test", 1));
+  EXPECT_EQ(cached.value("groupname").toString(), "开发讨论群");
+  EXPECT_STREQ(ImUiInterface::instance()->GetBlackList(), "12@group.vorda.test");
+  // The models' connection reads the same file.
+  QSqlDatabase models = QSqlDatabase::database();
+  ASSERT_TRUE(models.isOpen()) << models.lastError().text().toStdString();
+  QSqlQuery query("select msgid from vd_message where content = 'hi'", models);
+  ASSERT_TRUE(query.next()) << query.lastError().text().toStdString();
+  EXPECT_EQ(query.value(0).toLongLong(), bigId);
+
+  const TDbReader reader(account.databasePath());
+  EXPECT_EQ(reader.Value("select msgid from vd_message where fromuser = ?", {"o@vorda.test"}).toLongLong(), bigId);
+  const QList<QVariantMap> rows = GroupRowMaps(reader);
+  ASSERT_EQ(rows.size(), 2);
+  const ImGroupEntity group(rows[0]);
+  EXPECT_EQ(group.groupname(), "开发讨论群");
+  EXPECT_EQ(group.ownerId(), "o@vorda.test");
+  EXPECT_EQ(group.craccount(), "o@vorda.test");
+  EXPECT_EQ(group.admins(), "a@vorda.test,b@vorda.test");
+  EXPECT_EQ(group.role(), 2);
+  EXPECT_EQ(group.usercount(), 40);
+  EXPECT_EQ(group.banUrl(), 1);
+  EXPECT_EQ(group.topmsg(), "置顶");
+  EXPECT_TRUE(group.isMute());
+  EXPECT_EQ(ImGroupEntity(rows[1]).groupstate(), 1);
+  EXPECT_THROW(reader.Rows("delete from vd_group"), std::runtime_error) << "the reader never writes";
+  // A row of the wrong width writes nothing of its table.
+  EXPECT_FALSE(WriteTableRows(account.databasePath(),
+                              {{"vd_group", {"groupid", "groupname"}, {{"20@group.vorda.test", "a"}, {"21@group.vorda.test"}}}}));
+  EXPECT_EQ(reader.Value("select count(*) from vd_group").toInt(), 2);
+
+  // A list model's rows as a plain list, checked by the model tester on
+  // every change.
+  ImGroupManager* groups = ImGroupManager::instance();
+  const auto watch = WatchModel(groups);
+  for (const QVariantMap& row : rows) groups->append(new ImGroupEntity(row));
+  EXPECT_EQ(RowIds(*groups, "groupid"), (QStringList{"12@group.vorda.test", "13@group.vorda.test"}));
+  groups->clearData();
+  EXPECT_TRUE(RowIds(*groups, "groupid").isEmpty());
+}
+
+TEST(OfflineAccountTest, EachAccountStartsFromAnEmptyDatabaseAndSettings) {
+  {
+    TOfflineAccount first({}, {{"vd_group", {"groupid"}, {{"1@group.vorda.test"}}}});
+    HConfig::instance()->setValue("SYNC_GROUPS_LIST", QStringList{"1@group.vorda.test"});
+  }
+  TOfflineAccount second(QMap<QString, QString>{});
+  EXPECT_EQ(TDbReader(second.databasePath()).Value("select count(*) from vd_group").toInt(), 0);
+  EXPECT_TRUE(HConfig::instance()->value("SYNC_GROUPS_LIST").isNull());
+  EXPECT_EQ(HConfig::instance()->currentAccount(), kHarnessAccount);
 }
 
 }  // namespace

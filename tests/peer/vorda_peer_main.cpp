@@ -8,13 +8,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "demo_groups.h"
 #include "file_storage.h"
-#include "group_service.h"
 #include "im_server.h"
 #include "login_service.h"
 #include "login_side.h"
@@ -79,33 +78,11 @@ void SeedDemoFriends(TPeerUserService& users, const std::vector<TPeerAccount>& a
   }
   list.remarks = {{"20101@vorda.test", "老张"}, {"20107@vorda.test", "Fang at work"}};
   users.SetFriendList(list);
-  // One blocked friend, and the muted demo group (see AddDemoGroups).
-  users.SetBlackList({"20140@vorda.test", "1@group.vorda.test"});
+  // One blocked friend (AddPeerDemoGroups adds the muted demo group).
+  users.SetBlackList({"20140@vorda.test"});
 }
 // ---- end of demo friends ----
 
-// ---- demo groups ----
-// Three groups of the first demo account with Chinese names: one it muted
-// (SeedDemoFriends puts it on the black list), one the second demo account owns with
-// the first as admin.
-TPeerGroup DemoGroup(int number, const std::string& name, std::map<std::string, int> members) {
-  TPeerGroup group;
-  group.groupId = std::to_string(number) + "@group.vorda.test";
-  group.name = name;
-  group.info = "Demo group";
-  group.members = std::move(members);
-  return group;
-}
-
-void AddDemoGroups(TPeerGroupService& groups, TPeerUserService& users) {
-  const std::string me = "10001@vorda.test";
-  const std::string friendAccount = "10002@vorda.test";
-  groups.SetAccount(me);
-  groups.SetGroup(DemoGroup(1, "开发讨论群", {{me, 1}, {friendAccount, 3}}));
-  groups.SetGroup(DemoGroup(2, "周末聚餐", {{me, 1}, {friendAccount, 3}}));
-  groups.SetGroup(DemoGroup(3, "产品设计组", {{friendAccount, 1}, {me, 2}}));
-}
-// ---- end of demo groups ----
 
 }  // namespace
 
@@ -162,7 +139,7 @@ int main(int argc, char** argv) {
   }
   service.SetQRConfirmAfter(3000, 1000);
   TPeerLoginSide loginSide(peer);
-  AddDemoGroups(users.Groups(), users);
+  AddPeerDemoGroups(users);
   peer.SetReply("/public/info/uploaddump.do", TPeerReply{200, "application/json", {}, "{\"code\":1,\"msg\":\"OK\"}"});
 
   printf("http %d\nhttps %d\nim %d\ntracker %d\nstorage %d\n", peer.HttpPort(), peer.HttpsPort(), im.Port(),
