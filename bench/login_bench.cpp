@@ -1,20 +1,20 @@
 // Wall time of one phone login: from the login manager's login() to its
 // loginSuccess, against the facade-only register of the library's end-to-end
 // test (SetDatabase, SetMobileLogin, MakeRegister, then event 100004 at a
-// receiver of the hub) for the same account, on the same test peer in the
-// same run. Both go through the HTTPS login, the probes and the signed
-// datagram, and both end on the GUI thread after the hub's queued hand-over;
-// the difference is the manager's own work: the account's folders, database
-// connection and settings before the register, and the profile stored before
-// the signal. Each iteration logs out afterwards, untimed (the manager's
-// start-up requests are answered first). The facade runs first, before the
-// manager exists, so nothing else reacts to its events. The program's debug
-// lines are off, as in a production build. It runs itself again through the
-// program tests' isolation script, so its settings and data go to folders
-// of its own.
+// receiver of the hub) for the same account, on the same test peer in the same
+// run. Both go through the HTTPS login, the probes and the signed datagram, and
+// both end on the GUI thread after the hub's queued hand-over; the difference
+// is the manager's own work: the account's folders, database connection and
+// settings before the register, and the profile stored before the signal. Both
+// include the core's fixed one-second pause between the probe and the signed
+// login, so the ratio is near 1; the CPU column (the GUI thread's time) shows
+// the manager's share. Each iteration logs out afterwards, untimed (the
+// manager's start-up requests are answered first). The facade runs first,
+// before the manager exists, so nothing else reacts to its events. The
+// program's debug lines are off, as in a production build. It runs itself again
+// through the program tests' isolation script, so its settings and data go to
+// folders of its own.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,10 +22,10 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
-#include <vector>
 
 #include "core/im_notify_manager.h"
 #include "core/ui_message.h"
+#include "isolated_run.h"
 #include "support/login_peer.h"
 
 namespace {
@@ -120,14 +120,7 @@ BENCHMARK(BM_ManagerLogin)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRe
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!getenv("VORDA_BENCH_ISOLATED")) {
-    setenv("VORDA_BENCH_ISOLATED", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("sh"), const_cast<char*>(VORDA_ISOLATED_SCRIPT)};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execv("/bin/sh", args.data());
-    return 1;
-  }
+  if (!RunIsolated(argc, argv, VORDA_ISOLATED_SCRIPT)) return 1;
   QLoggingCategory::setFilterRules("vorda.app.debug=false");
   QCoreApplication::setOrganizationName("Vorda");
   QCoreApplication::setApplicationName("Vorda Chat");
