@@ -25,6 +25,7 @@
 #include "contacts/im_contacts_manager_proxy.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
+#include "isolated_run.h"
 #include "support/account_db.h"
 #include "support/temp_dir.h"
 
@@ -137,14 +138,7 @@ BENCHMARK(BM_RawSelectOfTheFriends)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!getenv("VORDA_BENCH_ISOLATED")) {
-    setenv("VORDA_BENCH_ISOLATED", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("sh"), const_cast<char*>(VORDA_ISOLATED_SCRIPT)};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execv("/bin/sh", args.data());
-    return 1;
-  }
+  if (!RunIsolated(argc, argv, VORDA_ISOLATED_SCRIPT)) return 1;
   QLoggingCategory::setFilterRules("vorda.app.debug=false");
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
