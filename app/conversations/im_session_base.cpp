@@ -1,5 +1,6 @@
 #include "conversations/im_session_base.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -175,15 +176,21 @@ QList<QVariantMap> ImSessionBase::parseSqlParamToMsgs(long sqlparam, bool isgrou
 
 void ImSessionBase::finishMaps(QList<QVariantMap>* maps) {
   ImContactsManager* contacts = ImContactsManager::instance();
+  // A page has few senders: each is looked up once.
+  QHash<QString, QVariantMap> senders;
   for (QVariantMap& map : *maps) {
     const QString from = map.value("fromuser").toString();
-    const QString name = contacts->getName(from);
-    map.insert("name", name);
-    map.insert("fromName", name + ": ");
-    map.insert("icon", contacts->getLogo(from));
-    map.insert("champflag", contacts->getChampflag(from));
-    map.insert("crowntype", contacts->getCrownType(from));
-    map.insert("authtype", contacts->getAuthType(from));
+    auto sender = senders.find(from);
+    if (sender == senders.end()) {
+      const QString name = contacts->getName(from);
+      sender = senders.insert(from, {{"name", name},
+                                     {"fromName", name + ": "},
+                                     {"icon", contacts->getLogo(from)},
+                                     {"champflag", contacts->getChampflag(from)},
+                                     {"crowntype", contacts->getCrownType(from)},
+                                     {"authtype", contacts->getAuthType(from)}});
+    }
+    for (auto key = sender->begin(); key != sender->end(); ++key) map.insert(key.key(), key.value());
     const int msgtype = map.value("msgtype").toInt();
     if (map.value("revokeflag").toInt() == 1) {
       // A recalled row reads as its sentence, whatever its remark holds, and
