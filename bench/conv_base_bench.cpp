@@ -9,14 +9,11 @@
 // isolation script, so what it writes goes to a folder of its own.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <memory>
 #include <vector>
 
@@ -26,6 +23,7 @@
 #include "core/singletons.h"
 #include "support/conv_harness.h"
 #include "support/temp_dir.h"
+#include "isolated_app_bench.h"
 
 namespace {
 
@@ -161,19 +159,5 @@ BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!getenv("VORDA_BENCH_ISOLATED")) {
-    setenv("VORDA_BENCH_ISOLATED", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("sh"), const_cast<char*>(VORDA_ISOLATED_SCRIPT)};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execv("/bin/sh", args.data());
-    return 1;
-  }
-  QLoggingCategory::setFilterRules("vorda.app.debug=false");
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  HSingletons::DeleteAll();
-  ImUiInterface::instance()->Release();
-  return 0;
+  return RunIsolatedAppBenchmarks(argc, argv, [] { HSingletons::DeleteAll(); });
 }

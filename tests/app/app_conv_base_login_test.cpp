@@ -1,0 +1,251 @@
+// The conversation model base end to end: the login manager signs the real
+// libplugin.so in to the in-process test peer; messages pushed by the IM
+// server are stored by the core and read by a model on the open
+// conversation's page SQL, which fetches their media from the peer; a sent
+// text is recalled through the core, once accepted and once refused.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "conversations/im_msg_entity.h"
+#include "core/h_config.h"
+#include "core/h_global.h"
+#include "core/h_translator.h"
+#include "core/im_ui_interface.h"
+#include "core/singletons.h"
+#include "core/stand_in_calls.h"
+#include "im_server.h"
+#include "login/im_login_manager.h"
+#include "login_service.h"
+#include "login_side.h"
+#include "message_service.h"
+#include "support/bridge_peer.h"
+#include "support/conv_harness.h"
+#include "support/delivery_recorder.h"
+#include "support/qstring_print.h"
+
+namespace {
+
+constexpr int kLoginSuccess = 100004;
+constexpr int kMessageStored = 100008;
+constexpr int kDownloadProgress = 100003;
+constexpr int kSendAnswer = 200201;
+constexpr int kRecallAnswer = 200204;
+const char* const kSender = "20001@vorda.test";
+
+ImUiInterface* bridge() { return ImUiInterface::instance(); }
+
+std::string Bytes(size_t size) {
+  std::mt19937 random(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// The service, the core and the login are set up once per process: the
+// bridge starts only once.
+struct TSignedIn {
+  TBridgePeer peer;
+  TestImServer im;
+  TPeerAccount account;
+  std::unique_ptr<TPeerLoginService> login;
+  std::unique_ptr<TPeerLoginSide> side;
+  std::unique_ptr<TPeerMessageService> messages;
+  std::unique_ptr<TDeliveryRecorder> recorder;
+  bool ok = false;
+};
+TSignedIn* g_signedIn = nullptr;
+
+class ConvBaseAfterLogin : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_signedIn = new TSignedIn;
+    TSignedIn& s = *g_signedIn;
+    if (!s.peer.Start(false) || !s.im.Start()) return;
+    s.im.SetSessionSide(true);
+    s.login = std::make_unique<TPeerLoginService>(s.peer.http());
+    s.side = std::make_unique<TPeerLoginSide>(s.peer.http());
+    s.messages = std::make_unique<TPeerMessageService>(s.peer.http(), s.account.accessToken);
+    s.account.proxyServer = "127.0.0.1:" + std::to_string(s.im.Port());
+    s.login->AddAccount(s.account);
+    s.recorder = std::make_unique<TDeliveryRecorder>();
+    bridge()->initInterface();
+    const QString me = QString::fromStdString(s.account.account);
+    HConfig::instance()->setValue("LastloginAccount", me);
+    HConfig::instance()->setValue("MY_ACCOUNT", me);
+    ImLoginManager::instance()->login(QString::fromStdString(s.account.phone),
+                                      "+" + QString::fromStdString(s.account.nationCode),
+                                      QString::fromStdString(s.account.verifyCode));
+    s.ok = RunEventsUntil([&] { return !s.recorder->of(kLoginSuccess).empty(); });
+  }
+  static void TearDownTestSuite() {
+    bridge()->releaseInterface();
+    HSingletons::DeleteAll();
+    g_signedIn->im.Stop();
+    g_signedIn->peer.Stop();
+    delete g_signedIn;
+    g_signedIn = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(g_signedIn->ok);
+    HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
+    me_ = QString::fromStdString(account_.account);
+    model_ = std::make_unique<TPageModel>();
+    model_->m_myAccount = me_;
+    tester_ = std::make_unique<QAbstractItemModelTester>(model_.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    base_ = "http://127.0.0.1:" + std::to_string(peer_.http().HttpPort());
+    database_ = (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/data/" +
+                 QString::fromStdString(account_.phone) + "/VordaChat.db")
+                    .toStdString();
+  }
+  void TearDown() override {
+    tester_.reset();
+    model_.reset();
+  }
+
+  // Pushes one message from the sender and waits until the core stored it;
+  // returns its local id.
+  int Push(const std::string& msgtype, const std::string& content, const std::string& remark) {
+    PeerChatPush push = im_.NextChat(kSender, account_.account, msgtype, content);
+    push.remark = remark;
+    const size_t before = recorder_->of(kMessageStored).size();
+    im_.SendChatPush(push);
+    if (!RunEventsUntil([&] { return recorder_->of(kMessageStored).size() > before; })) return 0;
+    return ImUiInterface::convJsonToVariantMap(recorder_->of(kMessageStored).back().text).value("id").toInt();
+  }
+  // Reloads the conversation with the sender from the database.
+  void Reload() {
+    model_->resetStatus();
+    model_->loadMessage(kSender, 0, 0, false, 30);
+  }
+  ImMsgEntity* Row(int id) { return model_->sessionData()->listMap.value(id); }
+  int Gets(const std::string& path) {
+    int count = 0;
+    for (const TPeerRequest& request : peer_.http().Requests()) count += request.method == "GET" && request.path == path;
+    return count;
+  }
+  void Serve(const std::string& path, const std::string& body, bool chunked, bool gzip) {
+    TPeerReply reply;
+    reply.contentType = "application/octet-stream";
+    reply.body = body;
+    reply.chunked = chunked;
+    reply.gzip = gzip;
+    peer_.http().SetReply(path, reply);
+  }
+
+  TBridgePeer& peer_ = g_signedIn->peer;
+  TestImServer& im_ = g_signedIn->im;
+  const TPeerAccount& account_ = g_signedIn->account;
+  TPeerMessageService* messages_ = g_signedIn->messages.get();
+  TDeliveryRecorder* recorder_ = g_signedIn->recorder.get();
+  std::unique_ptr<TPageModel> model_;
+  std::unique_ptr<QAbstractItemModelTester> tester_;
+  QString me_;
+  std::string base_;
+  std::string database_;
+};
+
+TEST_F(ConvBaseAfterLogin, PushedMediaIsFetchedIntoItsFolderAndPlainFilesWait) {
+  const std::string picture = Bytes(1 << 20);
+  const std::string preview = Bytes(5000);
+  Serve("/media/pic.jpg", picture, false, false);
+  Serve("/media/prev.jpg", preview, true, true);
+  Serve("/media/clip.mp4", Bytes(100), false, false);
+  Serve("/media/doc.pdf", Bytes(100), false, false);
+  const int pic = Push("pic", base_ + "/media/pic.jpg", R"({"filename":"pic.jpg","filesize":1048576,"width":8,"height":6})");
+  const int video = Push("video", base_ + "/media/prev.jpg", R"({"orifile":")" + base_ + R"(/media/clip.mp4","duration":3})");
+  const int file = Push("file", base_ + "/media/doc.pdf", R"({"filename":"doc.pdf","filesize":100})");
+  const int missing = Push("pic", base_ + "/media/missing.jpg", R"({"filename":"missing.jpg"})");
+  ASSERT_TRUE(pic && video && file && missing);
+  Reload();
+  ASSERT_EQ(model_->rowCount(), 4);
+
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(pic)->downloadState() == HGlobal::Downloaded; }));
+  const QString images = ImLoginManager::instance()->getLocalDataPath(HGlobal::Picture);
+  EXPECT_EQ(Row(pic)->localpath(), images + "pic.jpg");
+  EXPECT_EQ(StoredColumn(database_, pic, "localpath"), images + "pic.jpg");
+  QFile stored(Row(pic)->localpath());
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(stored.readAll() == QByteArray::fromStdString(picture)) << "the bytes as served";
+  int last = 0;
+  int progressEvents = 0;
+  for (const TDelivery& d : recorder_->of(kDownloadProgress)) {
+    if (d.dialogID != pic) continue;
+    EXPECT_GE(d.status, last);
+    last = d.status;
+    ++progressEvents;
+  }
+  EXPECT_GT(progressEvents, 0);
+  EXPECT_EQ(Row(pic)->progress(), last);
+
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(video)->downloadState() == HGlobal::Downloaded; }));
+  EXPECT_EQ(Row(video)->fileurl(), QString::fromStdString(base_ + "/media/clip.mp4"));
+  EXPECT_EQ(Row(video)->localpath(), images + "prev.jpg");
+  EXPECT_EQ(Row(video)->orilocalpath(), ImLoginManager::instance()->getLocalDataPath(HGlobal::Video) + "clip.mp4");
+  QFile previewFile(Row(video)->localpath());
+  ASSERT_TRUE(previewFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(previewFile.readAll() == QByteArray::fromStdString(preview)) << "chunks joined, gzip undone";
+
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(missing)->downloadState() == HGlobal::DownloadFailed; }));
+  EXPECT_EQ(Gets("/media/pic.jpg"), 1);
+  EXPECT_EQ(Gets("/media/prev.jpg"), 1);
+  EXPECT_EQ(Gets("/media/clip.mp4"), 0) << "the video waits for a request";
+  EXPECT_EQ(Gets("/media/doc.pdf"), 0) << "plain files wait for a request";
+  EXPECT_EQ(Row(file)->downloadState(), HGlobal::DownloadNone);
+}
+
+TEST_F(ConvBaseAfterLogin, AMentionIsFlaggedAndItsExtensionKeysStayInTheRemark) {
+  const int id = Push("msg", "hi @Tester",
+                      R"({"from":{"logo":"","nick":"Ann"},"to":{},"atAll":false,"atUsers":[{"id":")" + account_.account +
+                          R"("},{"id":"20009@vorda.test"}]})");
+  ASSERT_TRUE(id);
+  Reload();
+  ASSERT_NE(Row(id), nullptr);
+  EXPECT_EQ(Row(id)->atflag(), 1);
+  const QVariantMap data = Row(id)->getData();
+  for (const char* key : {"from", "to", "atAll", "atUsers"}) EXPECT_FALSE(data.contains(key)) << key;
+}
+
+TEST_F(ConvBaseAfterLogin, ARecallOfASentTextMarksItsRowOnceAcceptedAndNotWhenRefused) {
+  const int accepted = bridge()->SendMsgIM(kSender, 0, "oops", "");
+  const int refused = bridge()->SendMsgIM(kSender, 0, "keep", "");
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return recorder_->find(kSendAnswer, accepted) != nullptr && recorder_->find(kSendAnswer, refused) != nullptr;
+  }));
+  Reload();
+  ASSERT_NE(Row(accepted), nullptr);
+  ASSERT_NE(Row(refused), nullptr);
+  QSignalSpy notified(model_.get(), &ImSessionBase::recallMsgNotify);
+
+  clearStandInCalls();
+  model_->recallMsg(accepted);
+  ASSERT_TRUE(RunEventsUntil([&] { return notified.count() == 1; }));
+  EXPECT_EQ(notified.at(0).at(0).toInt(), 0);
+  EXPECT_EQ(Row(accepted)->revokeflag(), 1);
+  EXPECT_EQ(Row(accepted)->remark(), "You have recalled a message");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(standInCalls().filter(QRegularExpression("ImSessionListManager::updateData")).size(), 1);
+
+  messages_->ScriptNextSend(TPeerMessageService::Refusal(-1, "timeout"));
+  model_->recallMsg(refused);
+  ASSERT_TRUE(RunEventsUntil([&] { return notified.count() == 2; }));
+  EXPECT_NE(notified.at(1).at(0).toInt(), 0);
+  EXPECT_EQ(Row(refused)->revokeflag(), 0);
+  EXPECT_EQ(Row(refused)->remark(), "");
+
+  // After a reload the stored recall reads in the language in force.
+  HTranslator::instance()->setCurrentLanguage(HTranslator::ZH_CN);
+  Reload();
+  EXPECT_EQ(Row(accepted)->remark(), QString::fromUtf8("你撤回了一条消息"));
+  EXPECT_EQ(Row(refused)->revokeflag(), 0);
+}
+
+}  // namespace
