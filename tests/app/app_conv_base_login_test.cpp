@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "conversations/im_msg_entity.h"
+#include "conversations/msg_content.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
@@ -30,6 +32,13 @@
 #include "support/conv_harness.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
+
+// GoogleTest prints values as QVariant's debug text.
+inline void PrintTo(const QVariant& value, std::ostream* out) {
+  QString text;
+  QDebug(&text) << value;
+  *out << text.toStdString();
+}
 
 namespace {
 
@@ -167,6 +176,19 @@ TEST_F(ConvBaseAfterLogin, PushedMediaIsFetchedIntoItsFolderAndPlainFilesWait) {
   ASSERT_TRUE(pic && video && file && missing);
   Reload();
   ASSERT_EQ(model_->rowCount(), 4);
+
+  // An arrival's remark gives the same keys as its stored row.
+  for (const TDelivery& d : recorder_->of(kMessageStored)) {
+    const QVariantMap arrival = ImUiInterface::convJsonToVariantMap(d.text);
+    const int id = arrival.value("id").toInt();
+    if (id != pic && id != video) continue;
+    QVariantMap keys;
+    readRemarkKeys(arrival.value("msgtype").toInt(), ImUiInterface::convJsonToVariantMap(arrival.value("remark").toString()),
+                   arrival.value("content").toString(), &keys);
+    const QVariantMap row = Row(id)->getData();
+    for (auto key = keys.begin(); key != keys.end(); ++key) EXPECT_EQ(row.value(key.key()), key.value()) << key.key().toStdString();
+    EXPECT_TRUE(keys.contains("fileurl"));
+  }
 
   ASSERT_TRUE(RunEventsUntil([&] { return Row(pic)->downloadState() == HGlobal::Downloaded; }));
   const QString images = ImLoginManager::instance()->getLocalDataPath(HGlobal::Picture);
