@@ -28,6 +28,7 @@
 #include "login_service.h"
 #include "login_side.h"
 #include "message_service.h"
+#include "user_service.h"
 #include "support/bridge_peer.h"
 #include "support/conv_harness.h"
 #include "support/delivery_recorder.h"
@@ -67,6 +68,7 @@ struct TSignedIn {
   std::unique_ptr<TPeerLoginService> login;
   std::unique_ptr<TPeerLoginSide> side;
   std::unique_ptr<TPeerMessageService> messages;
+  std::unique_ptr<TPeerUserService> users;
   std::unique_ptr<TDeliveryRecorder> recorder;
   bool ok = false;
 };
@@ -82,6 +84,14 @@ class ConvBaseAfterLogin : public testing::Test {
     s.login = std::make_unique<TPeerLoginService>(s.peer.http());
     s.side = std::make_unique<TPeerLoginSide>(s.peer.http());
     s.messages = std::make_unique<TPeerMessageService>(s.peer.http(), s.account.accessToken);
+    s.users = std::make_unique<TPeerUserService>(s.peer.http());
+    for (const auto& [id, name] : {std::pair{"20002", "Mem"}, {"20003", "Adm"}}) {
+      TPeerUser user;
+      user.userid = id;
+      user.account = std::string(id) + "@vorda.test";
+      user.name = name;
+      s.users->Users().AddUser(user);
+    }
     s.account.proxyServer = "127.0.0.1:" + std::to_string(s.im.Port());
     s.login->AddAccount(s.account);
     s.recorder = std::make_unique<TDeliveryRecorder>();
@@ -120,21 +130,31 @@ class ConvBaseAfterLogin : public testing::Test {
     model_.reset();
   }
 
-  // Pushes one message from the sender and waits until the core stored it;
-  // returns its local id.
-  int Push(const std::string& msgtype, const std::string& content, const std::string& remark) {
-    PeerChatPush push = im_.NextChat(kSender, account_.account, msgtype, content);
+  // Pushes one message (from the sender to me unless told) and waits until
+  // the core stored it; returns its local id.
+  int Push(const std::string& msgtype, const std::string& content, const std::string& remark,
+           const std::string& from = kSender, const std::string& to = std::string(), std::string* serverId = nullptr) {
+    PeerChatPush push = im_.NextChat(from, to.empty() ? account_.account : to, msgtype, content);
+    if (serverId) *serverId = push.id;
     push.remark = remark;
     const size_t before = recorder_->of(kMessageStored).size();
     im_.SendChatPush(push);
     if (!RunEventsUntil([&] { return recorder_->of(kMessageStored).size() > before; })) return 0;
     return ImUiInterface::convJsonToVariantMap(recorder_->of(kMessageStored).back().text).value("id").toInt();
   }
-  // Reloads the conversation with the sender from the database.
-  void Reload() {
-    model_->resetStatus();
-    model_->loadMessage(kSender, 0, 0, false, 30);
+  // Pushes a group notice and waits until the core stored it; its local id.
+  int PushGroupNotice(const std::string& group, const std::string& content) {
+    const size_t before = recorder_->of(kMessageStored).size();
+    im_.SendPush(group, "im", PeerGroupNotifyParams(group, std::to_string(++g_noticeId), content, "2026-03-01 10:00:05"));
+    if (!RunEventsUntil([&] { return recorder_->of(kMessageStored).size() > before; })) return 0;
+    return ImUiInterface::convJsonToVariantMap(recorder_->of(kMessageStored).back().text).value("id").toInt();
   }
+  // Reloads a conversation (the sender's by default) from the database.
+  void Reload(const QString& account = kSender, int type = 0) {
+    model_->resetStatus();
+    model_->loadMessage(account, type, 0, false, 30);
+  }
+  static inline int g_noticeId = 7000;
   ImMsgEntity* Row(int id) { return model_->sessionData()->listMap.value(id); }
   int Gets(const std::string& path) {
     int count = 0;
@@ -268,6 +288,28 @@ TEST_F(ConvBaseAfterLogin, ARecallOfASentTextMarksItsRowOnceAcceptedAndNotWhenRe
   Reload();
   EXPECT_EQ(Row(accepted)->remark(), QString::fromUtf8("你撤回了一条消息"));
   EXPECT_EQ(Row(refused)->revokeflag(), 0);
+}
+
+TEST_F(ConvBaseAfterLogin, GroupNoticesAndAnAdminsRecallReadAsSentencesAfterReload) {
+  const std::string group = "30001@group.vorda.test";
+  std::string serverId;
+  const int message = Push("msg", "hello all", "", "20002@vorda.test", group, &serverId);
+  ASSERT_TRUE(message);
+  ASSERT_TRUE(Push("revoke", serverId, "", "20003@vorda.test", group));
+  const int renamed = PushGroupNotice(group, R"({"notify":"set","nick":"Adm","userid":"20003@vorda.test","groupname":"Team"})");
+  const int banned = PushGroupNotice(group, R"({"notify":"groupban","nick":"Adm","userid":"20003@vorda.test","banpic":1})");
+  ASSERT_TRUE(renamed && banned);
+  Reload(QString::fromStdString(group), 1);
+  ASSERT_NE(Row(message), nullptr);
+  EXPECT_EQ(Row(message)->revokeflag(), 1);
+  EXPECT_EQ(Row(message)->remark(), "Adm recalled Mem a message");
+  ASSERT_NE(Row(renamed), nullptr);
+  EXPECT_EQ(Row(renamed)->content(), "AdmModify the group name toTeam");
+  ASSERT_NE(Row(banned), nullptr);
+  EXPECT_EQ(Row(banned)->content(), "Adm opened the whole staff to prohibit sending pictures.");
+  HTranslator::instance()->setCurrentLanguage(HTranslator::ZH_CN);
+  Reload(QString::fromStdString(group), 1);
+  EXPECT_EQ(Row(message)->remark(), QString::fromUtf8("Adm撤回了Mem的一条消息"));
 }
 
 }  // namespace
