@@ -328,7 +328,9 @@ QString ImSessionBase::getGroupNotifyContent(QString content) {
 }
 
 QString ImSessionBase::getRevokeMsgRemarkString(QString revokerAccount, QString msgFromAccount, int sendFlag) {
-  return revokeSentence(revokerAccount, msgFromAccount, sendFlag, programSentenceWords(getMyAccount()));
+  TSentenceWords words = programSentenceWords(getMyAccount());
+  words.me = HConfig::instance()->currentAccount();
+  return revokeSentence(revokerAccount, msgFromAccount, sendFlag, words);
 }
 
 bool ImSessionBase::checkFileExists(QString path) { return ImUiInterface::checkFileExists(path); }

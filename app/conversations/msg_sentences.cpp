@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 
 #include "contacts/im_contacts_manager.h"
-#include "core/h_config.h"
 #include "core/h_translator.h"
 
 namespace {
@@ -98,7 +97,6 @@ TSentenceWords programSentenceWords(const QString& reader) {
     return HTranslator::instance()->revokerMsg(revoker, owner);
   };
   words.reader = reader;
-  words.me = HConfig::instance()->currentAccount();
   return words;
 }
 

@@ -24,7 +24,8 @@ struct TSentenceWords {
 };
 
 // The words of the running program: HTranslator's hints and recall line,
-// ImContactsManager's names, the given reader, HConfig's current account.
+// ImContactsManager's names and the given reader; `me` is left to the
+// recall sentence's caller.
 TSentenceWords programSentenceWords(const QString& reader);
 
 // The notification object of a type-6 message; an unparsable text or one
