@@ -9,11 +9,8 @@
 // it writes go to a folder of its own.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
 #include <memory>
@@ -21,11 +18,11 @@
 #include <vector>
 
 #include "contact_names.h"
+#include "isolated_app_bench.h"
 #include "contacts/im_contacts_manager.h"
 #include "contacts/im_contacts_manager_proxy.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
-#include "isolated_run.h"
 #include "support/account_db.h"
 #include "support/temp_dir.h"
 
@@ -138,12 +135,5 @@ BENCHMARK(BM_RawSelectOfTheFriends)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!RunIsolated(argc, argv, VORDA_ISOLATED_SCRIPT)) return 1;
-  QLoggingCategory::setFilterRules("vorda.app.debug=false");
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  ImContactsManager::instance()->wipeData();
-  ImUiInterface::instance()->Release();
-  return 0;
+  return RunIsolatedAppBenchmarks(argc, argv, [] { ImContactsManager::instance()->wipeData(); });
 }

@@ -2,15 +2,25 @@
 
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
+#include "core/im_ui_interface.h"
 #include "core/ui_message.h"
 
 ImHistoryManager* ImHistoryManager::instance() { return HSingleton<ImHistoryManager>::instance(); }
 
-ImHistoryManager::ImHistoryManager() : ImSessionBase(nullptr, &m_rows) {
+ImHistoryManager::ImHistoryManager() : ImSessionBase(nullptr, &m_rows), d(std::make_unique<ImHistoryManagerPrivate>()) {
   recordStandInCall("ImHistoryManager");
   subscribeToNotify(this);
 }
 
-ImHistoryManager::~ImHistoryManager() { recordStandInCall("~ImHistoryManager"); }
+ImHistoryManager::~ImHistoryManager() {
+  recordStandInCall("~ImHistoryManager");
+  clearData();
+}
 
 void ImHistoryManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImHistoryManager::onNotify %1").arg(pMsg->m_Method)); }
+
+QString ImHistoryManager::getQuerySql(const QString&, int, int, int) { return QString(); }
+
+QString ImHistoryManager::getMyAccount() { return QString::fromUtf8(ImUiInterface::instance()->GetMyAccount()); }
+
+ImSessionBasePrivate* ImHistoryManager::sessionData() { return d.get(); }

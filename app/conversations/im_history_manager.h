@@ -3,17 +3,28 @@
 // (core/stand_in_calls.h).
 #pragma once
 
+#include <memory>
+
 #include "conversations/im_session_base.h"
 
 template <class T>
 class HSingleton;
 struct UIMessage;
 
+// The private record: the base's head only, until the model is built.
+struct ImHistoryManagerPrivate : ImSessionBasePrivate {};
+
 class ImHistoryManager : public ImSessionBase {
   Q_OBJECT
  public:
   static ImHistoryManager* instance();
   ~ImHistoryManager() override;
+
+  // Nothing to page through yet: the empty query.
+  QString getQuerySql(const QString& account, int type, int offset, int count) override;
+  // The core's signed-in account.
+  QString getMyAccount() override;
+  ImSessionBasePrivate* sessionData() override;
 
  public slots:
   void onNotify(const UIMessage* pMsg);
@@ -23,4 +34,5 @@ class ImHistoryManager : public ImSessionBase {
   ImHistoryManager();
 
   QList<QObject*> m_rows;
+  std::unique_ptr<ImHistoryManagerPrivate> d;
 };

@@ -1,14 +1,477 @@
 #include "conversations/im_session_base.h"
 
-#include "core/stand_in_calls.h"
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 
-ImSessionBase::ImSessionBase(QObject* parent, QList<QObject*>* list) : ImBaseListModel(parent, list) {}
+#include "contacts/im_contacts_manager.h"
+#include "conversations/im_msg_entity.h"
+#include "conversations/im_msg_request_register.h"
+#include "conversations/im_session_list_manager.h"
+#include "conversations/msg_content.h"
+#include "conversations/msg_sentences.h"
+#include "core/app_log.h"
+#include "core/h_config.h"
+#include "core/h_global.h"
+#include "core/im_notify_manager.h"
+#include "core/im_ui_interface.h"
+#include "core/sql_literal.h"
+#include "core/ui_message.h"
+#include "login/im_login_manager.h"
+
+namespace {
+
+constexpr int kRevokeStatusOk = 0;
+const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
+
+TAPIInterface* core() { return ImUiInterface::instance(); }
+
+// The 23 columns of a message row in map order; true marks an int column.
+struct TColumn {
+  const char* key;
+  bool isInt;
+};
+const TColumn kColumns[] = {
+    {"id", true},         {"msgid", true},      {"msgtype", true},     {"fromuser", false},   {"fromgroup", false},
+    {"fromver", false},   {"device", true},     {"touser", false},     {"totype", true},      {"content", false},
+    {"remark", false},    {"localpath", false}, {"fileurl", false},    {"sendflag", true},    {"sendstate", true},
+    {"localsend", true},  {"seeflag", true},    {"atflag", true},      {"cancelflag", true},  {"sendtime", false},
+    {"deleted", true},    {"revokeflag", true}, {"orilocalpath", false}};
+
+// The six columns of a group-notification row.
+const TColumn kNotifyColumns[] = {{"id", true},       {"msgid", true},   {"fromuser", false},
+                                  {"content", false}, {"seeflag", true}, {"sendtime", false}};
+
+template <size_t N>
+QVariantMap readColumns(TAPIInterface* db, long handle, int row, const TColumn (&columns)[N]) {
+  QVariantMap map;
+  for (size_t c = 0; c < N; ++c) {
+    const int column = static_cast<int>(c);
+    if (columns[c].isInt)
+      map.insert(columns[c].key, db->DBGetIntValue(handle, row, column));
+    else
+      map.insert(columns[c].key, QString::fromUtf8(db->DBGetStrValue(handle, row, column)));
+  }
+  return map;
+}
+
+bool isRecallNotice(int msgtype) { return msgtype == HGlobal::Revoke || msgtype == HGlobal::VDRevoke; }
+
+// The conversation a message belongs to: the group for group messages,
+// else the other party.
+QString conversationOf(const QVariantMap& row) {
+  if (row.value("totype").toInt() != 0) return row.value("touser").toString();
+  return ImUiInterface::getSessionAccount(row.value("fromuser").toString(), row.value("touser").toString());
+}
+
+// The stored row of message id with the columns conversationOf reads;
+// empty when there is none.
+QVariantMap storedConversationColumns(int id) {
+  const QString sql = "SELECT fromuser,touser,totype FROM vd_message WHERE id=" + QString::number(id);
+  const long handle = core()->DBSelectSql(sql.toUtf8().constData());
+  QVariantMap row;
+  if (handle != 0 && core()->DBGetRecordCount(handle) > 0) {
+    row.insert("fromuser", QString::fromUtf8(core()->DBGetStrValue(handle, 0, 0)));
+    row.insert("touser", QString::fromUtf8(core()->DBGetStrValue(handle, 0, 1)));
+    row.insert("totype", core()->DBGetIntValue(handle, 0, 2));
+  }
+  core()->DBRelease(handle);
+  return row;
+}
+
+// The once-per-answer part of a successful recall: the recalled row, when a
+// model showed it, replaces its conversation's preview; the conversation's
+// list row is marked recalled when its last message is the recalled one.
+void finishRecallInList(int id) {
+  ImSessionListManager* list = ImSessionListManager::instance();
+  QVariantMap row = ImMsgRequestRegister::instance()->takeRecalledRow(id);
+  if (!row.isEmpty()) list->updateData(row);
+  if (row.isEmpty()) row = storedConversationColumns(id);
+  if (row.isEmpty()) return;
+  ImMsgEntity* session = list->getSession(conversationOf(row));
+  if (session && session->id() == id) session->setRevokeflag(1);
+}
+
+}  // namespace
+
+TMessageRows readMessageRows(TAPIInterface* db, long handle, int fromMsgid, bool isGroupNotifyAccount,
+                             QDateTime* lastTime) {
+  TMessageRows result;
+  const int nCount = db->DBGetRecordCount(handle);
+  int limit = nCount;
+  if (fromMsgid > 0) {
+    for (int i = nCount - 1; i >= 0; --i) {
+      if (db->DBGetIntValue(handle, i, 1) == fromMsgid) {
+        limit = i + 1;
+        break;
+      }
+    }
+  }
+  for (int i = 0; i < limit; ++i) {
+    ++result.rowsRead;
+    if (isGroupNotifyAccount) {
+      result.maps.append(readColumns(db, handle, i, kNotifyColumns));
+      continue;
+    }
+    if (isRecallNotice(db->DBGetIntValue(handle, i, 2))) continue;
+    QVariantMap map = readColumns(db, handle, i, kColumns);
+    map.insert("progress", 0);
+    const QDateTime thisTime = QDateTime::fromString(map.value("sendtime").toString(), kTimeFormat);
+    if (i + 1 == nCount)
+      map.insert("showTime", true);
+    else if (i > 0)
+      map.insert("showTime", !thisTime.isValid() || thisTime.msecsTo(*lastTime) > 120000);
+    *lastTime = thisTime;
+    const QString remark = map.value("remark").toString();
+    if (map.value("revokeflag").toInt() != 1 && !remark.isEmpty())
+      readRemarkKeys(map.value("msgtype").toInt(), ImUiInterface::convJsonToVariantMap(remark),
+                     map.value("content").toString(), &map);
+    result.maps.append(map);
+  }
+  return result;
+}
+
+ImSessionBase::ImSessionBase(QObject* parent, QList<QObject*>* list) : ImBaseListModel(parent, list) {
+  if (ImNotifyManager* hub = ImUiInterface::instance()->notifyManager())
+    connect(hub, &ImNotifyManager::notify, this, &ImSessionBase::onNotify);
+}
 
 ImSessionBase::~ImSessionBase() = default;
 
-QString ImSessionBase::currentSessionId() {
-  recordStandInCall("ImSessionBase::currentSessionId");
-  return QString();
+QString ImSessionBase::currentSessionId() { return sessionData()->m_sCurrentSessionId; }
+
+void ImSessionBase::setCurrentSessionId(const QString& id) {
+  if (sessionData()->m_sCurrentSessionId == id) return;
+  sessionData()->m_sCurrentSessionId = id;
+  emit currentSessionIdChanged();
 }
 
-void ImSessionBase::wipeData() { recordStandInCall("ImSessionBase::wipeData"); }
+int ImSessionBase::currentSessionType() { return sessionData()->m_nCurrentSessionType; }
+
+void ImSessionBase::setCurrentSessionType(int type) {
+  if (sessionData()->m_nCurrentSessionType == type) return;
+  sessionData()->m_nCurrentSessionType = type;
+  emit currentSessionTypeChanged();
+}
+
+bool ImSessionBase::noMoreMsg() { return sessionData()->m_bNoMoreMsg; }
+
+void ImSessionBase::setNoMoreMsg(bool noMore) {
+  VLOG << "key = " << noMore;
+  if (sessionData()->m_bNoMoreMsg == noMore) return;
+  sessionData()->m_bNoMoreMsg = noMore;
+  emit noMoreMsgChanged();
+}
+
+QList<QVariantMap> ImSessionBase::parseSqlParamToMsgs(long sqlparam, int fromMsgid, bool isgroupnotifyaccount) {
+  TMessageRows rows =
+      readMessageRows(core(), sqlparam, fromMsgid, isgroupnotifyaccount, &sessionData()->m_oLastMessageTime);
+  if (!isgroupnotifyaccount) finishMaps(&rows.maps);
+  return rows.maps;
+}
+
+QList<QVariantMap> ImSessionBase::parseSqlParamToMsgs(long sqlparam, bool isgroupnotifyaccount) {
+  return parseSqlParamToMsgs(sqlparam, -1, isgroupnotifyaccount);
+}
+
+void ImSessionBase::finishMaps(QList<QVariantMap>* maps) {
+  ImContactsManager* contacts = ImContactsManager::instance();
+  // A page has few senders: each is looked up once.
+  QHash<QString, QVariantMap> senders;
+  for (QVariantMap& map : *maps) {
+    const QString from = map.value("fromuser").toString();
+    auto sender = senders.find(from);
+    if (sender == senders.end()) {
+      const QString name = contacts->getName(from);
+      sender = senders.insert(from, {{"name", name},
+                                     {"fromName", name + ": "},
+                                     {"icon", contacts->getLogo(from)},
+                                     {"champflag", contacts->getChampflag(from)},
+                                     {"crowntype", contacts->getCrownType(from)},
+                                     {"authtype", contacts->getAuthType(from)}});
+    }
+    for (auto key = sender->begin(); key != sender->end(); ++key) map.insert(key.key(), key.value());
+    const int msgtype = map.value("msgtype").toInt();
+    if (map.value("revokeflag").toInt() == 1) {
+      // A recalled row reads as its sentence, whatever its remark holds, and
+      // fetches nothing.
+      const QString revoker = ImUiInterface::convJsonToVariantMap(map.value("remark").toString()).value("Revoker").toString();
+      map.insert("remark", getRevokeMsgRemarkString(revoker, from, map.value("sendflag").toInt()));
+      continue;
+    }
+    if (msgtype == HGlobal::GroupNotify)
+      map.insert("content", getGroupNotifyContent(map.value("content").toString()));
+    else if (isFileMessage(msgtype))
+      finishFileRow(&map);
+  }
+}
+
+void ImSessionBase::finishFileRow(QVariantMap* map) {
+  const int id = map->value("id").toInt();
+  const int msgtype = map->value("msgtype").toInt();
+  const bool video = msgtype == HGlobal::Video;
+  const QString content = map->value("content").toString();
+  ImLoginManager* login = ImLoginManager::instance();
+  if (video) {
+    const QString oriPath = map->value("orilocalpath").toString();
+    if (oriPath.isEmpty() || !checkFileExists(oriPath)) {
+      const QString url = map->value("fileurl").toString();
+      const QString path = chooseLocalPath(core(), login->getLocalDataPath(HGlobal::Video), urlFileName(url), id, url);
+      if (!path.isEmpty() && path != oriPath) {
+        updateORILocalPath(id, path);
+        map->insert("orilocalpath", path);
+      }
+    }
+  }
+  if (map->value("localpath").toString().isEmpty()) {
+    const QString folder = login->getLocalDataPath(video ? HGlobal::Picture : msgtype);
+    const QString name = video ? urlFileName(content) : map->value("fileName").toString();
+    const QString path = chooseLocalPath(core(), folder, name, id, video ? content : map->value("fileurl").toString());
+    if (!path.isEmpty()) {
+      updateLocalPath(id, path);
+      map->insert("localpath", path);
+    }
+  }
+  const QString localPath = map->value("localpath").toString();
+  const bool exists = checkFileExists(localPath);
+  map->insert("downloadState", exists ? HGlobal::Downloaded : HGlobal::DownloadNone);
+  QString address;
+  if (video) {
+    const bool videoPresent = checkFileExists(map->value("orilocalpath").toString());
+    map->insert("oriDownloadState", videoPresent ? HGlobal::Downloaded : HGlobal::DownloadNone);
+    map->insert("progress", videoPresent ? 1000 : 0);
+    address = content;
+  } else {
+    map->insert("progress", exists ? 1000 : 0);
+    address = map->value("fileurl").toString();
+  }
+  // Plain files are fetched on request only; nothing is fetched without an
+  // address or a place to put it.
+  if (!exists && msgtype != HGlobal::File && !address.isEmpty() && !localPath.isEmpty())
+    downloadFile(id, address, localPath, false, 1);
+}
+
+TMessageRows ImSessionBase::readPage(const QString& account, int type, int offset, int count) {
+  VLOG << "account = " << account;
+  const QString sql = getQuerySql(account, type, offset, count);
+  VLOG << "sSql = " << sql;
+  TMessageRows rows;
+  if (sql.isEmpty()) return rows;
+  const long handle = core()->DBSelectSql(sql.toUtf8().constData());
+  if (handle != 0) {
+    const bool notifyAccount = isGroupNotifyAccount(account);
+    rows = readMessageRows(core(), handle, -1, notifyAccount, &sessionData()->m_oLastMessageTime);
+    if (!notifyAccount) finishMaps(&rows.maps);
+  }
+  core()->DBRelease(handle);
+  return rows;
+}
+
+QList<QVariantMap> ImSessionBase::queryMessages(const QString& account, int type, int offset, int count) {
+  return readPage(account, type, offset, count).maps;
+}
+
+int ImSessionBase::appendRows(const QList<QVariantMap>& array, int rowsRead, bool noRowSignals) {
+  VLOG << "array.size() = " << array.size();
+  ImSessionBasePrivate* d = sessionData();
+  QList<QObject*> collected;
+  for (const QVariantMap& map : array) {
+    const int id = map.value("id").toInt();
+    if (d->listMap.contains(id)) continue;
+    auto* entity = new ImMsgEntity(map);
+    d->listMap.insert(id, entity);
+    collected.append(entity);
+  }
+  if (collected.isEmpty()) return 0;
+  appendList(collected, noRowSignals);
+  ++d->m_nPageCount;
+  d->m_nLoadedCount += rowsRead;
+  if (noRowSignals) emit itemCountChanged();
+  return collected.size();
+}
+
+int ImSessionBase::parseData(const QList<QVariantMap>& array, bool noRowSignals) {
+  return appendRows(array, array.size(), noRowSignals) > 0 ? array.size() : 0;
+}
+
+int ImSessionBase::loadMessage(const QString& account, int type, int offset, bool noRowSignals, int count) {
+  const TMessageRows rows = readPage(account, type, offset, count);
+  // Rows skipped (recall notices, rows already shown) still move the
+  // offset, so a page of them does not end the history early.
+  if (appendRows(rows.maps, rows.rowsRead, noRowSignals) == 0) sessionData()->m_nLoadedCount += rows.rowsRead;
+  return rows.rowsRead;
+}
+
+void ImSessionBase::noteRowInserted() { ++sessionData()->m_nLoadedCount; }
+
+void ImSessionBase::downloadFile(int id, QString url, QString filePath, bool isVideo, int needProgress) {
+  VLOG << "id = " << id << " url = " << url << " filePath = " << filePath;
+  ImSessionBasePrivate* d = sessionData();
+  d->m_oIsVideoDownloadMap.insert(id, isVideo);
+  const QByteArray urlBytes = url.toUtf8();
+  const QByteArray pathBytes = ImUiInterface::removeFilePrefix(filePath).toUtf8();
+  ImMsgRequestRegister::instance()->startDownload(id, isVideo, filePath, [id, urlBytes, pathBytes, needProgress] {
+    core()->DownloadFile(id, urlBytes.constData(), pathBytes.constData(), needProgress);
+  });
+  if (ImMsgEntity* row = d->listMap.value(id)) {
+    if (isVideo)
+      row->setOriDownloadState(HGlobal::Downloading);
+    else
+      row->setDownloadState(HGlobal::Downloading);
+  }
+}
+
+QString ImSessionBase::getGroupNotifyContent(QString content) {
+  const QJsonObject obj = parseGroupNotify(content);
+  sessionData()->m_sNotify = obj.value("notify").toVariant().toString();
+  return groupNotifySentence(obj, programSentenceWords(getMyAccount()));
+}
+
+QString ImSessionBase::getRevokeMsgRemarkString(QString revokerAccount, QString msgFromAccount, int sendFlag) {
+  TSentenceWords words = programSentenceWords(getMyAccount());
+  words.me = HConfig::instance()->currentAccount();
+  return revokeSentence(revokerAccount, msgFromAccount, sendFlag, words);
+}
+
+bool ImSessionBase::checkFileExists(QString path) { return ImUiInterface::checkFileExists(path); }
+
+void ImSessionBase::setSelected(int id, bool selected) {
+  if (ImMsgEntity* row = sessionData()->listMap.value(id)) row->setSelected(selected);
+}
+
+int ImSessionBase::select(int fromIndex, int toIndex) {
+  if (sessionData()->listMap.isEmpty()) return 0;
+  int count = 0;
+  for (int i = qMin(fromIndex, toIndex); i <= qMax(fromIndex, toIndex); ++i) {
+    auto* row = qobject_cast<ImMsgEntity*>(get(i));
+    if (!row) continue;
+    switch (row->msgtype()) {
+      case HGlobal::Notify:
+      case HGlobal::GroupNotify:
+      case HGlobal::Red:
+      case HGlobal::Transfer:
+      case HGlobal::HExchange:
+        continue;
+      default:
+        break;
+    }
+    if (row->revokeflag() == 1) continue;
+    row->setSelected(true);
+    ++count;
+  }
+  return count;
+}
+
+void ImSessionBase::recallMsg(int id) {
+  VLOG << "id = " << id;
+  core()->RevokeMsg(id);
+}
+
+void ImSessionBase::recallSelectedMsg() {
+  const QMap<int, ImMsgEntity*> rows = sessionData()->listMap;
+  for (auto it = rows.begin(); it != rows.end(); ++it) {
+    if (!it.value()->selected()) continue;
+    VLOG << "id = " << it.key();
+    core()->RevokeMsg(it.key());
+    it.value()->setSelected(false);
+  }
+}
+
+bool ImSessionBase::checkVideoDownloadMap(int id) {
+  QMap<int, bool>& flags = sessionData()->m_oIsVideoDownloadMap;
+  if (!flags.contains(id)) flags.insert(id, false);
+  return flags.value(id);
+}
+
+void ImSessionBase::removeFromVideoDownloadMap(int id) { sessionData()->m_oIsVideoDownloadMap.remove(id); }
+
+void ImSessionBase::resetStatus() {
+  sessionData()->m_nPageCount = 0;
+  sessionData()->m_nLoadedCount = 0;
+  wipeData();
+}
+
+void ImSessionBase::wipeData() {
+  VLOG << metaObject()->className() << "    start";
+  ImSessionBasePrivate* d = sessionData();
+  if (d->listMap.isEmpty()) return;
+  d->listMap.clear();
+  clearData();
+  emit itemCountChanged();
+  VLOG << "    end";
+}
+
+bool ImSessionBase::updatePath(const char* column, int id, const QString& path) {
+  VLOG << "id = " << id << " path = " << path;
+  return ImUiInterface::instance()->execSql(QString("UPDATE vd_message SET ") + column + "=" + sqlLiteral(path) +
+                                            " WHERE id=" + QString::number(id));
+}
+
+bool ImSessionBase::updateLocalPath(int id, const QString& path) { return updatePath("localpath", id, path); }
+
+bool ImSessionBase::updateORILocalPath(int id, const QString& path) { return updatePath("orilocalpath", id, path); }
+
+bool ImSessionBase::isGroupNotifyAccount(const QString& account) {
+  return account == HGlobal::instance()->accountGroupNotify();
+}
+
+int ImSessionBase::loadedCount() { return sessionData()->m_nLoadedCount; }
+
+void ImSessionBase::onNotify(const UIMessage* pMsg) {
+  const int id = pMsg->m_nDialogID;
+  VLOG << "m_Method = " << pMsg->m_Method << " m_nStatus = " << pMsg->m_nStatus << " m_nDialogID = " << id;
+  ImMsgRequestRegister* requests = ImMsgRequestRegister::instance();
+  ImMsgEntity* row = sessionData()->listMap.value(id);
+  switch (pMsg->m_Method) {
+    case 100002:  // upload progress: only a row still being sent
+      if (row && row->sendstate() == 2) row->setProgress(pMsg->m_nStatus);
+      break;
+    case 100003: {  // download progress
+      const ImMsgRequestRegister::Kind kind = requests->kindOf(id);
+      if (row && (kind == ImMsgRequestRegister::MainDownload || kind == ImMsgRequestRegister::VideoDownload))
+        row->setProgress(pMsg->m_nStatus);
+      break;
+    }
+    case 200104: {  // download finished
+      const ImMsgRequestRegister::Kind kind = requests->kindOf(id);
+      if (kind != ImMsgRequestRegister::MainDownload && kind != ImMsgRequestRegister::VideoDownload) break;
+      const int state = pMsg->m_nStatus == 0 ? HGlobal::Downloaded : HGlobal::DownloadFailed;
+      if (row) {
+        if (kind == ImMsgRequestRegister::VideoDownload)
+          row->setOriDownloadState(state);
+        else
+          row->setDownloadState(state);
+      }
+      requests->afterBroadcast(pMsg, "download", [id] { ImMsgRequestRegister::instance()->finishDownload(id); });
+      break;
+    }
+    case 200101:
+    case 200102: {  // translation reply
+      if (requests->kindOf(id) != ImMsgRequestRegister::Translation) break;
+      const QVariantMap result = ImUiInterface::convJsonToVariantMap(pMsg->m_Arg1).value("result").toMap();
+      const QString text = result.value("text").toString();
+      VLOG << "sTranslate = " << text;
+      if (row && !text.isEmpty()) row->setTranslation(text);
+      requests->afterBroadcast(pMsg, "translation", [id] { ImMsgRequestRegister::instance()->finishTranslation(id); });
+      break;
+    }
+    case 200204:
+      applyRecallReply(pMsg);
+      break;
+    default:
+      break;
+  }
+}
+
+void ImSessionBase::applyRecallReply(const UIMessage* pMsg) {
+  const int id = pMsg->m_nDialogID;
+  if (pMsg->m_nStatus == kRevokeStatusOk) {
+    if (ImMsgEntity* row = sessionData()->listMap.value(id)) {
+      row->setRevokeflag(1);
+      row->setRemark(getRevokeMsgRemarkString(HConfig::instance()->currentAccount(), row->fromuser(), row->sendflag()));
+      ImMsgRequestRegister::instance()->keepRecalledRow(id, row->getData());
+    }
+    ImMsgRequestRegister::instance()->afterBroadcast(pMsg, "recall", [id] { finishRecallInList(id); });
+  }
+  emit recallMsgNotify(pMsg->m_nStatus);
+}

@@ -1,21 +1,141 @@
-// Stand-in for the base of the open-conversation, history and search
-// models: a list model with the open conversation's id, doing nothing but
-// noting each call (core/stand_in_calls.h).
+// The base of the three message list models (open conversation, history
+// browser, message search). It turns rows of the account database into
+// message maps and maps into ImMsgEntity rows, pages through a conversation
+// with the SQL its subclass supplies, downloads message media, recalls
+// messages, marks rows as selected, and applies the core's answers that
+// concern rows already shown. Its state lives in the head of the
+// subclass's private record (sessionData). GUI thread only, except
+// readMessageRows, which the search worker may call.
 #pragma once
 
+#include <QDateTime>
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QVariantMap>
 
 #include "core/im_base_list_model.h"
 
+class ImMsgEntity;
+class TAPIInterface;
+struct UIMessage;
+
+// The head of every subclass's private record.
+struct ImSessionBasePrivate {
+  // The "notify" kind of the last group notification turned into text.
+  QString m_sNotify;
+  // Message id -> whether the download started last for it is the video.
+  QMap<int, bool> m_oIsVideoDownloadMap;
+  // Message id -> its row: the test of whether a message is shown.
+  QMap<int, ImMsgEntity*> listMap;
+  // Send time of the previous row read (showTime rule).
+  QDateTime m_oLastMessageTime;
+  QString m_sCurrentSessionId;
+  int m_nCurrentSessionType = 0;
+  int m_nPageCount = 0;
+  // Rows read so far: the offset of the next page.
+  int m_nLoadedCount = 0;
+  bool m_bNoMoreMsg = false;
+};
+
+// Rows of one query handle as plain maps: the columns, showTime and the
+// remark's per-type keys, nothing that needs the GUI thread. rowsRead counts
+// every row looked at, recall notices included, so the next page starts
+// after all of them.
+struct TMessageRows {
+  QList<QVariantMap> maps;
+  int rowsRead = 0;
+};
+
+// Reads the rows of handle (see parseSqlParamToMsgs); lastTime carries the
+// send time of the previous row in and out. Any thread.
+TMessageRows readMessageRows(TAPIInterface* db, long handle, int fromMsgid, bool isGroupNotifyAccount,
+                             QDateTime* lastTime);
+
 class ImSessionBase : public ImBaseListModel {
   Q_OBJECT
+  Q_PROPERTY(QString currentSessionId READ currentSessionId WRITE setCurrentSessionId NOTIFY currentSessionIdChanged)
+  Q_PROPERTY(int currentSessionType READ currentSessionType WRITE setCurrentSessionType NOTIFY currentSessionTypeChanged)
+  Q_PROPERTY(bool noMoreMsg READ noMoreMsg WRITE setNoMoreMsg NOTIFY noMoreMsgChanged)
 
  public:
   ImSessionBase(QObject* parent, QList<QObject*>* list);
   ~ImSessionBase() override;
 
-  // The id (the peer's account) of the open conversation.
-  Q_INVOKABLE QString currentSessionId();
-  // Drops the open conversation's rows.
+  // The SQL of one page of rows in the column order of the message map; ""
+  // when there is nothing to query.
+  virtual QString getQuerySql(const QString& account, int type, int offset, int count) = 0;
+  // The signed-in account.
+  virtual QString getMyAccount() = 0;
+  // The subclass's private record, whose head is ImSessionBasePrivate.
+  virtual ImSessionBasePrivate* sessionData() = 0;
+
+  QString currentSessionId();
+  void setCurrentSessionId(const QString& id);
+  int currentSessionType();
+  void setCurrentSessionType(int type);
+  bool noMoreMsg();
+  void setNoMoreMsg(bool noMore);
+
+  // Rows of a query handle as finished message maps (contacts, sentences,
+  // local paths, downloads of missing media); rows after the one whose
+  // msgid is fromMsgid are dropped when fromMsgid > 0.
+  QList<QVariantMap> parseSqlParamToMsgs(long sqlparam, int fromMsgid, bool isgroupnotifyaccount);
+  QList<QVariantMap> parseSqlParamToMsgs(long sqlparam, bool isgroupnotifyaccount);
+  // One page as maps; empty for an empty SQL or a failed query.
+  QList<QVariantMap> queryMessages(const QString& account, int type, int offset, int count);
+  // Appends the maps not shown yet as rows; returns the number of maps, or
+  // 0 when none was new. The offset grows by the number of maps.
+  int parseData(const QList<QVariantMap>& array, bool noRowSignals);
+  // Reads and appends the next page; returns the rows read (recall notices
+  // and rows already shown included), 0 only at the end of the history.
+  int loadMessage(const QString& account, int type, int offset, bool noRowSignals, int count);
+  // Moves the offset past one row the subclass put in the list itself, so
+  // the next page does not read it again.
+  void noteRowInserted();
+
+  Q_INVOKABLE void downloadFile(int id, QString url, QString filePath, bool isVideo = false, int needProgress = 1);
+  Q_INVOKABLE QString getGroupNotifyContent(QString content);
+  Q_INVOKABLE QString getRevokeMsgRemarkString(QString revokerAccount, QString msgFromAccount, int sendFlag);
+  Q_INVOKABLE bool checkFileExists(QString path);
+  Q_INVOKABLE void setSelected(int id, bool selected);
+  // Selects rows fromIndex..toIndex (either order) except notices, money
+  // rows and recalled rows; returns how many were selected.
+  Q_INVOKABLE int select(int fromIndex, int toIndex);
+  Q_INVOKABLE void recallMsg(int id);
+  Q_INVOKABLE void recallSelectedMsg();
+  Q_INVOKABLE bool checkVideoDownloadMap(int id);
+  Q_INVOKABLE void removeFromVideoDownloadMap(int id);
+  // Clears both counters, then the rows.
+  Q_INVOKABLE void resetStatus();
+  // Deletes every row when any is shown.
   Q_INVOKABLE void wipeData();
+
+  // Store the chosen local path of message id; false when the update fails.
+  bool updateLocalPath(int id, const QString& path);
+  bool updateORILocalPath(int id, const QString& path);
+  bool isGroupNotifyAccount(const QString& account);
+  int loadedCount();
+
+ signals:
+  void currentSessionIdChanged();
+  void currentSessionTypeChanged();
+  void noMoreMsgChanged();
+  void recallMsgNotify(int dialogID);
+
+ public slots:
+  // Not virtual: a subclass connects its own onNotify, and both run, this
+  // one first.
+  void onNotify(const UIMessage* pMsg);
+
+ private:
+  // Contacts, sentences, local paths and downloads for maps read off the
+  // GUI thread.
+  void finishMaps(QList<QVariantMap>* maps);
+  void finishFileRow(QVariantMap* map);
+  // Reads one page; the rows read are counted in rowsRead.
+  TMessageRows readPage(const QString& account, int type, int offset, int count);
+  int appendRows(const QList<QVariantMap>& array, int rowsRead, bool noRowSignals);
+  bool updatePath(const char* column, int id, const QString& path);
+  void applyRecallReply(const UIMessage* pMsg);
 };

@@ -27,4 +27,8 @@ ImMsgEntity* ImSessionListManager::getSession(const QString& account) {
   return nullptr;
 }
 
+void ImSessionListManager::updateData(QVariantMap map, bool isEmpty) {
+  recordStandInCall(QString("ImSessionListManager::updateData %1 %2").arg(map.value("id").toInt()).arg(isEmpty));
+}
+
 void ImSessionListManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImSessionListManager::onNotify %1").arg(pMsg->m_Method)); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include "core/im_base_list_model.h"
 
 template <class T>
@@ -24,6 +25,9 @@ class ImSessionListManager : public ImBaseListModel {
   Q_INVOKABLE bool containsSession(const QString& account);
   // The account's conversation row, or null.
   ImMsgEntity* getSession(const QString& account);
+  // Updates or creates the conversation row of a message map; isEmpty
+  // marks a conversation emptied of its messages.
+  void updateData(QVariantMap map, bool isEmpty = false);
 
  signals:
   // The conversation list has finished loading.

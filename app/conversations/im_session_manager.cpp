@@ -2,16 +2,20 @@
 
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
+#include "core/im_ui_interface.h"
 #include "core/ui_message.h"
 
 ImSessionManager* ImSessionManager::instance() { return HSingleton<ImSessionManager>::instance(); }
 
-ImSessionManager::ImSessionManager() : ImSessionBase(nullptr, &m_rows) {
+ImSessionManager::ImSessionManager() : ImSessionBase(nullptr, &m_rows), d(std::make_unique<ImSessionManagerPrivate>()) {
   recordStandInCall("ImSessionManager");
   subscribeToNotify(this);
 }
 
-ImSessionManager::~ImSessionManager() { recordStandInCall("~ImSessionManager"); }
+ImSessionManager::~ImSessionManager() {
+  recordStandInCall("~ImSessionManager");
+  clearData();
+}
 
 int ImSessionManager::unReadMsgCount() {
   recordStandInCall("ImSessionManager::unReadMsgCount");
@@ -23,3 +27,14 @@ void ImSessionManager::setUnReadMsgCount(const int& count) {
 }
 
 void ImSessionManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImSessionManager::onNotify %1").arg(pMsg->m_Method)); }
+
+QString ImSessionManager::getQuerySql(const QString&, int, int, int) { return QString(); }
+
+QString ImSessionManager::getMyAccount() { return QString::fromUtf8(ImUiInterface::instance()->GetMyAccount()); }
+
+ImSessionBasePrivate* ImSessionManager::sessionData() { return d.get(); }
+
+void ImSessionManager::wipeData() {
+  recordStandInCall("ImSessionManager::wipeData");
+  ImSessionBase::wipeData();
+}

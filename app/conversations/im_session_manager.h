@@ -3,11 +3,16 @@
 // (core/stand_in_calls.h).
 #pragma once
 
+#include <memory>
+
 #include "conversations/im_session_base.h"
 
 template <class T>
 class HSingleton;
 struct UIMessage;
+
+// The private record: the base's head only, until the model is built.
+struct ImSessionManagerPrivate : ImSessionBasePrivate {};
 
 class ImSessionManager : public ImSessionBase {
   Q_OBJECT
@@ -17,9 +22,17 @@ class ImSessionManager : public ImSessionBase {
   static ImSessionManager* instance();
   ~ImSessionManager() override;
 
+  // Nothing to page through yet: the empty query.
+  QString getQuerySql(const QString& account, int type, int offset, int count) override;
+  // The core's signed-in account.
+  QString getMyAccount() override;
+  ImSessionBasePrivate* sessionData() override;
+
   // The total unread count the program shows.
   int unReadMsgCount();
   void setUnReadMsgCount(const int& count);
+  // Noted, then the base drops the rows.
+  void wipeData();
 
  signals:
   void unReadMsgCountChanged();
@@ -32,4 +45,5 @@ class ImSessionManager : public ImSessionBase {
   ImSessionManager();
 
   QList<QObject*> m_rows;
+  std::unique_ptr<ImSessionManagerPrivate> d;
 };

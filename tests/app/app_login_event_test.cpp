@@ -111,7 +111,7 @@ TEST(LoginEvents, ReloginEventsChangeTheStateOncePerChange) {
 }
 
 TEST(LoginEvents, KickOutsTellThePageAndWipeTheModelsInOrder) {
-  const QStringList wipes = {"ImSessionBase::wipeData", "ImSessionListManager::wipeData",
+  const QStringList wipes = {"ImSessionManager::wipeData", "ImSessionListManager::wipeData",
                              "ImContactsManager::wipeData", "ImGroupManager::wipeData"};
   const struct {
     const char* what;

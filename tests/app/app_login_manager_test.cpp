@@ -234,7 +234,7 @@ TEST(LoginManagerWipe, ClearsTheOpenConversationTheListTheContactsAndTheGroupsIn
   clearStandInCalls();
   manager()->wipeData();
   EXPECT_EQ(standInCalls().filter("::wipeData"),
-            (QStringList{"ImLoginManager::wipeData", "ImSessionBase::wipeData", "ImSessionListManager::wipeData",
+            (QStringList{"ImLoginManager::wipeData", "ImSessionManager::wipeData", "ImSessionListManager::wipeData",
                          "ImContactsManager::wipeData", "ImGroupManager::wipeData"}));
 }
 

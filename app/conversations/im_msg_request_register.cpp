@@ -1,0 +1,68 @@
+#include "conversations/im_msg_request_register.h"
+
+#include "core/app_log.h"
+#include "core/singletons.h"
+#include "core/ui_message.h"
+
+ImMsgRequestRegister* ImMsgRequestRegister::instance() { return HSingleton<ImMsgRequestRegister>::instance(); }
+
+ImMsgRequestRegister::ImMsgRequestRegister() : QObject(nullptr) {}
+
+ImMsgRequestRegister::~ImMsgRequestRegister() = default;
+
+bool ImMsgRequestRegister::startDownload(int id, bool isVideo, const QString& path, std::function<void()> start) {
+  QList<TWaiting>& queue = m_downloads[id];
+  for (const TWaiting& waiting : queue)
+    if (waiting.isVideo == isVideo && waiting.path == path) return false;
+  queue.append({isVideo, path, start});
+  if (queue.size() > 1) {
+    VLOG << "id = " << id << " waits for the download in flight";
+    return false;
+  }
+  start();
+  return true;
+}
+
+void ImMsgRequestRegister::registerTranslation(int id) { m_translations.insert(id); }
+
+ImMsgRequestRegister::Kind ImMsgRequestRegister::kindOf(int id) const {
+  auto it = m_downloads.constFind(id);
+  if (it != m_downloads.constEnd() && !it->isEmpty()) return it->first().isVideo ? VideoDownload : MainDownload;
+  return m_translations.contains(id) ? Translation : None;
+}
+
+void ImMsgRequestRegister::afterBroadcast(const UIMessage* answer, const QString& key, std::function<void()> action) {
+  // An answer's memory lives until its broadcast ends and the queued run
+  // below comes before any answer created after that, so the address tells
+  // answers apart while their work is pending.
+  const QString fullKey = QString::number(reinterpret_cast<quintptr>(answer)) + "/" + key;
+  if (m_pendingKeys.contains(fullKey)) return;
+  m_pendingKeys.insert(fullKey);
+  if (m_pending.isEmpty()) QMetaObject::invokeMethod(this, "runPending", Qt::QueuedConnection);
+  m_pending.append(std::move(action));
+}
+
+void ImMsgRequestRegister::runPending() {
+  const QList<std::function<void()>> actions = m_pending;
+  m_pending.clear();
+  m_pendingKeys.clear();
+  for (const auto& action : actions) action();
+}
+
+void ImMsgRequestRegister::finishDownload(int id) {
+  auto it = m_downloads.find(id);
+  if (it == m_downloads.end()) return;
+  it->removeFirst();
+  if (it->isEmpty()) {
+    m_downloads.erase(it);
+    return;
+  }
+  const std::function<void()> next = it->first().start;
+  next();
+}
+
+void ImMsgRequestRegister::finishTranslation(int id) { m_translations.remove(id); }
+
+void ImMsgRequestRegister::keepRecalledRow(int id, const QVariantMap& row) { m_recalledRows.insert(id, row); }
+
+QVariantMap ImMsgRequestRegister::takeRecalledRow(int id) { return m_recalledRows.take(id); }

@@ -1,0 +1,77 @@
+// The program-wide register of requests whose answers carry a message id
+// as their dialog id: downloads (the message's main file or its video) and
+// translations. Request dialog ids of the core count from 10001 and can meet
+// message ids, so a message model applies an answer only when its id is
+// registered here; every model showing the id applies the same answer.
+//
+// A second download of an id waits until the first one's end (200104),
+// since the answer tells neither apart. Entries end, and waiting downloads
+// start, once every model has seen the answer: work that must run once per
+// answer is queued with afterBroadcast and runs after the broadcast.
+// GUI thread only.
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+template <class T>
+class HSingleton;
+struct UIMessage;
+
+class ImMsgRequestRegister : public QObject {
+  Q_OBJECT
+
+ public:
+  enum Kind { None = 0, MainDownload, VideoDownload, Translation };
+
+  static ImMsgRequestRegister* instance();
+  ~ImMsgRequestRegister() override;
+
+  // Registers a download of message id into path and runs start now, or,
+  // while another download of id is outstanding, once that one has ended.
+  // The same download (id, kind and path) outstanding already is not
+  // queued again. Returns true when started now.
+  bool startDownload(int id, bool isVideo, const QString& path, std::function<void()> start);
+  // Registers a translation request sent under message id.
+  void registerTranslation(int id);
+  // The outstanding request under id (the first download when several wait).
+  Kind kindOf(int id) const;
+
+  // Runs action once for (answer, key) after the answer's broadcast has
+  // reached every model; later calls with the same answer and key are
+  // ignored.
+  void afterBroadcast(const UIMessage* answer, const QString& key, std::function<void()> action);
+
+  // Ends the outstanding download of id and starts the next waiting one.
+  void finishDownload(int id);
+  void finishTranslation(int id);
+
+  // The recalled row a model showed during a recall answer, kept for the
+  // once-per-answer work; take removes it.
+  void keepRecalledRow(int id, const QVariantMap& row);
+  QVariantMap takeRecalledRow(int id);
+
+ private slots:
+  void runPending();
+
+ private:
+  friend class HSingleton<ImMsgRequestRegister>;
+  ImMsgRequestRegister();
+
+  struct TWaiting {
+    bool isVideo;
+    QString path;
+    std::function<void()> start;
+  };
+  // Outstanding downloads by id; the front entry is running.
+  QMap<int, QList<TWaiting>> m_downloads;
+  QSet<int> m_translations;
+  QSet<QString> m_pendingKeys;
+  QList<std::function<void()>> m_pending;
+  QMap<int, QVariantMap> m_recalledRows;
+};

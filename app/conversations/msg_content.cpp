@@ -1,0 +1,141 @@
+#include "conversations/msg_content.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include "api/api_interface.h"
+#include "core/h_global.h"
+#include "core/im_ui_interface.h"
+#include "core/sql_literal.h"
+
+namespace {
+
+constexpr int kMaxNameBytes = 255;
+
+QString text(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toString(); }
+int number(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toInt(); }
+
+// base + suffix (with its dot) cut to limit UTF-8 bytes, shortening the
+// base a character at a time so the suffix stays whole.
+QString capName(QString base, const QString& suffix, int limit) {
+  while (!base.isEmpty() && (base + suffix).toUtf8().size() > limit) base.chop(1);
+  return base + suffix;
+}
+
+// The name split at its last dot; the suffix keeps its dot and is only
+// kept when short enough to leave room for a base.
+void splitName(const QString& name, QString* base, QString* suffix) {
+  const int dot = name.lastIndexOf('.');
+  if (dot > 0 && name.size() - dot <= 32) {
+    *base = name.left(dot);
+    *suffix = name.mid(dot);
+  } else {
+    *base = name;
+    suffix->clear();
+  }
+}
+
+QString withoutControls(const QString& name) {
+  QString cleaned;
+  for (const QChar c : name)
+    if (c.category() != QChar::Other_Control) cleaned.append(c);
+  return cleaned;
+}
+
+// True when another message row holds path as its local or video path.
+bool heldByAnotherRow(TAPIInterface* db, const QString& path, int id) {
+  const QString literal = sqlLiteral(path);
+  const QString sql = "SELECT id FROM vd_message WHERE (localpath=" + literal + " OR orilocalpath=" + literal +
+                      ") AND id<>" + QString::number(id) + " LIMIT 1";
+  const long handle = db->DBSelectSql(sql.toUtf8().constData());
+  const bool held = handle != 0 && db->DBGetRecordCount(handle) > 0;
+  db->DBRelease(handle);
+  return held;
+}
+
+}  // namespace
+
+bool isFileMessage(int msgtype) {
+  switch (msgtype) {
+    case HGlobal::Picture:
+    case HGlobal::File:
+    case HGlobal::Audio:
+    case HGlobal::Video:
+    case HGlobal::Gif:
+    case HGlobal::HLocation:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void readRemarkKeys(int msgtype, const QVariantMap& remark, const QString& content, QVariantMap* map) {
+  if (msgtype == HGlobal::KLine) {
+    const QVariantMap kline = remark.value("kline").toMap();
+    map->insert("coin", text(kline, "coin"));
+    map->insert("coinImg", text(kline, "coinImg"));
+    for (const char* key : {"amount", "high", "low", "close"})
+      map->insert(key, static_cast<float>(kline.value(key).toDouble()));
+    return;
+  }
+  if (!isFileMessage(msgtype)) return;
+  const bool video = msgtype == HGlobal::Video;
+  if (msgtype == HGlobal::Audio) {
+    map->insert("audiotext", text(remark, "recordText"));
+    map->insert("seconds", number(remark, "seconds"));
+  }
+  if (video) map->insert("duration", number(remark, "duration"));
+  map->insert("fileurl", video ? text(remark, "orifile") : content);
+  map->insert("fileName",
+              ImUiInterface::formatFileName(video ? urlFileName(text(remark, "orifile")) : text(remark, "filename")));
+  map->insert("fileSize", ImUiInterface::getSizeStr(remark.value("filesize").toLongLong()));
+  if (msgtype != HGlobal::File && msgtype != HGlobal::Audio) {
+    map->insert("width", number(remark, "width"));
+    map->insert("height", number(remark, "height"));
+  }
+}
+
+QString urlFileName(const QString& url) { return QUrl(url).fileName(); }
+
+QString safeFileName(const QString& name, int id, const QString& url) {
+  const QString cleaned = withoutControls(ImUiInterface::formatFileName(name));
+  QString base, suffix;
+  if (cleaned.isEmpty() || cleaned == "." || cleaned == "..") {
+    const QString urlSuffix = withoutControls(QFileInfo(urlFileName(url)).suffix());
+    splitName(QString::number(id) + (urlSuffix.isEmpty() ? QString() : "." + urlSuffix), &base, &suffix);
+  } else {
+    splitName(cleaned, &base, &suffix);
+  }
+  return capName(base, suffix, kMaxNameBytes);
+}
+
+QString chooseLocalPath(TAPIInterface* db, const QString& folder, const QString& name, int id, const QString& url) {
+  if (folder.isEmpty()) return QString();
+  const QString safe = safeFileName(name, id, url);
+  QString base, suffix;
+  splitName(safe, &base, &suffix);
+  QString candidate = folder + safe;
+  for (int n = 1; QFileInfo::exists(candidate) || heldByAnotherRow(db, candidate, id); ++n) {
+    const QString tag = "_" + QString::number(n);
+    candidate = folder + capName(base, tag + suffix, kMaxNameBytes);
+  }
+  return candidate;
+}
+
+QString writeMsgExtension(const TMsgExtension& e) {
+  QJsonObject object;
+  object.insert("from", QJsonObject{{"logo", e.fromLogo}, {"nick", e.fromNick}});
+  object.insert("to", QJsonObject::fromVariantMap(e.to));
+  object.insert("atAll", e.atAll);
+  QJsonArray users;
+  for (const QString& account : e.atUsers) users.append(QJsonObject{{"id", account}});
+  object.insert("atUsers", users);
+  if (e.hasSize) {
+    object.insert("width", e.width);
+    object.insert("height", e.height);
+  }
+  return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}

@@ -1,0 +1,160 @@
+#include "conversations/msg_sentences.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "contacts/im_contacts_manager.h"
+#include "core/h_translator.h"
+
+namespace {
+
+QString text(const QJsonObject& obj, const char* key) { return obj.value(QLatin1String(key)).toVariant().toString(); }
+
+// Reads a member that may be stored as a number or as its decimal text.
+int number(const QJsonObject& obj, const char* key) { return obj.value(QLatin1String(key)).toVariant().toInt(); }
+
+// "banuser", "allowuser" and "removeuser": the long form from three members
+// on, else the short one. keys[0..4] are the five hint keys of the kind; the
+// acting party is the nick, or for removals the administrator hint.
+QString countedSentence(const QJsonObject& obj, const TSentenceWords& w, const char* const keys[5], bool withNick) {
+  const int count = number(obj, "count");
+  const QString actor = withNick ? text(obj, "nick") : w.hint("hint_gly");
+  if (count >= 3)
+    return text(obj, "members") + w.hint(keys[0]) + QString::number(count) + w.hint(keys[1]) + actor + w.hint(keys[2]);
+  return text(obj, "members") + w.hint(keys[3]) + actor + w.hint(keys[4]);
+}
+
+// "set": the first of the changed settings present decides.
+QString setSentence(const QJsonObject& obj, const TSentenceWords& w, bool actorIsReader) {
+  const QString nick = text(obj, "nick");
+  if (obj.contains("groupname")) return nick + w.hint("hint_qcsgxtz") + text(obj, "groupname");
+  if (obj.contains("topmsg")) {
+    const bool pinned = !text(obj, "topmsg").isEmpty();
+    if (actorIsReader) return w.hint(pinned ? "hint_nzdlytxx" : "hint_nqxzdlytxx");
+    return nick + w.hint(pinned ? "hint_zdlytxx" : "hint_qxzdlytxx");
+  }
+  struct TChange {
+    const char* key;
+    const char* mine;
+    const char* other;
+  };
+  static const TChange kChanges[] = {{"groupboard", "hint_nxglqgg", "hint_xglqgg"},
+                                     {"logo", "hint_nxglqtx", "hint_xglqtx"},
+                                     {"info", "hint_nxglqjj", "hint_xglqjj"}};
+  for (const TChange& change : kChanges) {
+    if (obj.contains(change.key)) return actorIsReader ? w.hint(change.mine) : nick + w.hint(change.other);
+  }
+  if (obj.contains("type")) {
+    switch (number(obj, "type")) {
+      case 0:
+        return w.hint("hint_yxrhrjq");
+      case 1:
+        return w.hint("hint_byxrhrjq");
+      default:
+        return w.hint("hint_wzlxxx");
+    }
+  }
+  return w.hint("hint_wzlxxx");
+}
+
+// "groupban": the first switch present (not null) decides; 0 is off.
+QString groupBanSentence(const QJsonObject& obj, const TSentenceWords& w) {
+  const QJsonValue all = obj.value("banall");
+  if (!all.isNull() && !all.isUndefined()) return w.hint(all.toVariant().toInt() == 0 ? "hint_qyjcjygz" : "hint_qyjygz");
+  struct TSwitch {
+    const char* key;
+    const char* off;
+    const char* on;
+  };
+  static const TSwitch kSwitches[] = {{"banurl", "hint_gblqyjzfslj", "hint_kqlqyjzfslj"},
+                                      {"banpic", "hint_gblqyjzfstp", "hint_kqlqyjzfstp"},
+                                      {"banscreenshot", "hint_gblqyjzjp", "hint_kqlqyjzjp"},
+                                      {"banchat", "hint_gblqyjzdl", "hint_kqlqyjzdl"}};
+  for (const TSwitch& s : kSwitches) {
+    const QJsonValue value = obj.value(s.key);
+    if (value.isNull() || value.isUndefined()) continue;
+    return text(obj, "nick") + w.hint(value.toVariant().toInt() == 0 ? s.off : s.on);
+  }
+  return QString();
+}
+
+QString addedUserSentence(const QJsonObject& obj, bool actorIsReader) {
+  const QString actor = actorIsReader ? QString::fromUtf8("你") : text(obj, "nick");
+  const int count = number(obj, "count");
+  if (count > 3)
+    return actor + QString::fromUtf8("邀请") + text(obj, "members") + QString::fromUtf8("等") + QString::number(count) +
+           QString::fromUtf8("人加入该群");
+  return actor + QString::fromUtf8("邀请") + text(obj, "members") + QString::fromUtf8("加入该群");
+}
+
+}  // namespace
+
+TSentenceWords programSentenceWords(const QString& reader) {
+  TSentenceWords words;
+  words.hint = [](const QString& key) { return HTranslator::instance()->getString(key); };
+  words.nameOf = [](const QString& account) { return ImContactsManager::instance()->getName(account); };
+  words.revokerMsg = [](const QString& revoker, const QString& owner) {
+    return HTranslator::instance()->revokerMsg(revoker, owner);
+  };
+  words.reader = reader;
+  return words;
+}
+
+QJsonObject parseGroupNotify(const QString& content) { return QJsonDocument::fromJson(content.toUtf8()).object(); }
+
+QString groupNotifySentence(const QJsonObject& obj, const TSentenceWords& w) {
+  const QString kind = text(obj, "notify");
+  const QString nick = text(obj, "nick");
+  const bool actorIsReader = text(obj, "userid") == w.reader;
+  // Kinds whose sentence is the actor's nick and one hint.
+  struct TNickHint {
+    const char* kind;
+    const char* hint;
+  };
+  static const TNickHint kNickHints[] = {{"create", "hint_cjqtz"}, {"nick", "hint_ncxgtz"},   {"leave", "hint_lqtz"},
+                                         {"destroy", "hint_qjstz"}, {"add", "hint_bjrq"},      {"screenshot", "hint_syljp"}};
+  for (const TNickHint& row : kNickHints)
+    if (kind == QLatin1String(row.kind)) return nick + w.hint(row.hint);
+  // Kinds whose sentence is one hint.
+  static const TNickHint kHints[] = {{"grantowner", "hint_bfyqz"},   {"grantadmin", "hint_bfygly"},
+                                     {"changeadmin", "hint_glygg"},  {"grantmember", "hint_bfycy"},
+                                     {"changemember", "hint_cybg"},  {"banall", "hint_qyjygz"},
+                                     {"allowall", "hint_qyjcjygz"}};
+  for (const TNickHint& row : kHints)
+    if (kind == QLatin1String(row.kind)) return w.hint(row.hint);
+  static const char* const kBanUser[5] = {"hint_ygbjygz1", "hint_ygbjygz2", "hint_ygbjygz3", "hint_ygbjygz4",
+                                          "hint_ygbjygz5"};
+  static const char* const kAllowUser[5] = {"hint_yhjcjytz1", "hint_yhjcjytz2", "hint_yhjcjytz3", "hint_yhjcjytz4",
+                                            "hint_yhjcjytz5"};
+  static const char* const kRemoveUser[5] = {"hint_cybsctz1", "hint_cybsctz2", "hint_cybsctz3", "hint_cybsctz4",
+                                             "hint_cybsctz5"};
+  if (kind == "set") return setSentence(obj, w, actorIsReader);
+  if (kind == "join")
+    return actorIsReader ? w.hint("hint_rqtz1") + text(obj, "groupname") + w.hint("hint_rqtz2") : nick + w.hint("hint_rqtz3");
+  if (kind == "code") return nick + w.hint("hint_klbg1") + text(obj, "code") + w.hint("hint_klbg2");
+  if (kind == "changeowner") {
+    const QJsonArray members = obj.value("members").toArray();
+    const QString name = members.isEmpty() ? QString() : members.first().toObject().value("nick").toVariant().toString();
+    return name + w.hint("hint_qzbg");
+  }
+  if (kind == "ban") return w.hint("hint_bjygz1") + nick + w.hint("hint_bjygz2");
+  if (kind == "allow") return w.hint("hint_jcjygz1") + nick + w.hint("hint_jcjygz2");
+  if (kind == "banuser") return countedSentence(obj, w, kBanUser, true);
+  if (kind == "allowuser") return countedSentence(obj, w, kAllowUser, true);
+  if (kind == "addeduser") return addedUserSentence(obj, actorIsReader);
+  if (kind == "removeuser") return countedSentence(obj, w, kRemoveUser, false);
+  if (kind == "invite") return QString();
+  if (kind == "remove") return w.hint("hint_cybsc1") + w.hint("hint_gly") + w.hint("hint_cybsc2");
+  if (kind == "addchild") return w.hint("hint_czzqtz1") + text(obj, "childname") + w.hint("hint_czzqtz2");
+  if (kind == "groupban") return groupBanSentence(obj, w);
+  return w.hint("hint_bzcglx");
+}
+
+QString revokeSentence(const QString& revoker, const QString& from, int sendFlag, const TSentenceWords& w) {
+  const QString name = w.nameOf(from);
+  if (revoker.isEmpty()) return sendFlag == 1 ? w.hint("hint_nchlytxx") : name + w.hint("hint_chlytxx");
+  if (revoker == from) return revoker == w.me ? w.hint("hint_nchlytxx") : name + w.hint("hint_chlytxx");
+  if (revoker == w.me) return w.revokerMsg(w.hint("hint_n"), name);
+  if (from == w.me) return w.revokerMsg(w.nameOf(revoker), w.hint("hint_n"));
+  return w.revokerMsg(w.nameOf(revoker), name);
+}

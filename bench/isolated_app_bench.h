@@ -1,0 +1,25 @@
+// The main of a benchmark of the program's objects: it runs itself again
+// through the program tests' isolation script (VORDA_ISOLATED_SCRIPT), so
+// the settings and files it writes go to folders of its own, turns the
+// program's debug lines off as in a production build, runs the benchmarks,
+// then cleanUp and the core's release.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <functional>
+
+#include "core/im_ui_interface.h"
+#include "isolated_run.h"
+
+inline int RunIsolatedAppBenchmarks(int argc, char** argv, const std::function<void()>& cleanUp) {
+  if (!RunIsolated(argc, argv, VORDA_ISOLATED_SCRIPT)) return 1;
+  QLoggingCategory::setFilterRules("vorda.app.debug=false");
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  cleanUp();
+  ImUiInterface::instance()->Release();
+  return 0;
+}

@@ -1,0 +1,315 @@
+// The conversation model base end to end: the login manager signs the real
+// libplugin.so in to the in-process test peer; messages pushed by the IM
+// server are stored by the core and read by a model on the open
+// conversation's page SQL, which fetches their media from the peer; a sent
+// text is recalled through the core, once accepted and once refused.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "conversations/im_msg_entity.h"
+#include "conversations/msg_content.h"
+#include "core/h_config.h"
+#include "core/h_global.h"
+#include "core/h_translator.h"
+#include "core/im_ui_interface.h"
+#include "core/singletons.h"
+#include "core/stand_in_calls.h"
+#include "im_server.h"
+#include "login/im_login_manager.h"
+#include "login_service.h"
+#include "login_side.h"
+#include "message_service.h"
+#include "user_service.h"
+#include "support/bridge_peer.h"
+#include "support/conv_harness.h"
+#include "support/delivery_recorder.h"
+#include "support/qstring_print.h"
+
+// GoogleTest prints values as QVariant's debug text.
+inline void PrintTo(const QVariant& value, std::ostream* out) {
+  QString text;
+  QDebug(&text) << value;
+  *out << text.toStdString();
+}
+
+namespace {
+
+constexpr int kLoginSuccess = 100004;
+constexpr int kMessageStored = 100008;
+constexpr int kDownloadProgress = 100003;
+constexpr int kSendAnswer = 200201;
+constexpr int kRecallAnswer = 200204;
+const char* const kSender = "20001@vorda.test";
+
+ImUiInterface* bridge() { return ImUiInterface::instance(); }
+
+std::string Bytes(size_t size) {
+  std::mt19937 random(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+// The service, the core and the login are set up once per process: the
+// bridge starts only once.
+struct TSignedIn {
+  TBridgePeer peer;
+  TestImServer im;
+  TPeerAccount account;
+  std::unique_ptr<TPeerLoginService> login;
+  std::unique_ptr<TPeerLoginSide> side;
+  std::unique_ptr<TPeerMessageService> messages;
+  std::unique_ptr<TPeerUserService> users;
+  std::unique_ptr<TDeliveryRecorder> recorder;
+  bool ok = false;
+};
+TSignedIn* g_signedIn = nullptr;
+
+class ConvBaseAfterLogin : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_signedIn = new TSignedIn;
+    TSignedIn& s = *g_signedIn;
+    if (!s.peer.Start(false) || !s.im.Start()) return;
+    s.im.SetSessionSide(true);
+    s.login = std::make_unique<TPeerLoginService>(s.peer.http());
+    s.side = std::make_unique<TPeerLoginSide>(s.peer.http());
+    s.messages = std::make_unique<TPeerMessageService>(s.peer.http(), s.account.accessToken);
+    s.users = std::make_unique<TPeerUserService>(s.peer.http());
+    for (const auto& [id, name] : {std::pair{"20002", "Mem"}, {"20003", "Adm"}}) {
+      TPeerUser user;
+      user.userid = id;
+      user.account = std::string(id) + "@vorda.test";
+      user.name = name;
+      s.users->Users().AddUser(user);
+    }
+    s.account.proxyServer = "127.0.0.1:" + std::to_string(s.im.Port());
+    s.login->AddAccount(s.account);
+    s.recorder = std::make_unique<TDeliveryRecorder>();
+    bridge()->initInterface();
+    const QString me = QString::fromStdString(s.account.account);
+    HConfig::instance()->setValue("LastloginAccount", me);
+    HConfig::instance()->setValue("MY_ACCOUNT", me);
+    ImLoginManager::instance()->login(QString::fromStdString(s.account.phone),
+                                      "+" + QString::fromStdString(s.account.nationCode),
+                                      QString::fromStdString(s.account.verifyCode));
+    s.ok = RunEventsUntil([&] { return !s.recorder->of(kLoginSuccess).empty(); });
+  }
+  static void TearDownTestSuite() {
+    bridge()->releaseInterface();
+    HSingletons::DeleteAll();
+    g_signedIn->im.Stop();
+    g_signedIn->peer.Stop();
+    delete g_signedIn;
+    g_signedIn = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(g_signedIn->ok);
+    HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
+    me_ = QString::fromStdString(account_.account);
+    model_ = std::make_unique<TPageModel>();
+    model_->m_myAccount = me_;
+    tester_ = std::make_unique<QAbstractItemModelTester>(model_.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    base_ = "http://127.0.0.1:" + std::to_string(peer_.http().HttpPort());
+    database_ = (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/data/" +
+                 QString::fromStdString(account_.phone) + "/VordaChat.db")
+                    .toStdString();
+  }
+  void TearDown() override {
+    tester_.reset();
+    model_.reset();
+  }
+
+  // Pushes one message (from the sender to me unless told) and waits until
+  // the core stored it; returns its local id.
+  int Push(const std::string& msgtype, const std::string& content, const std::string& remark,
+           const std::string& from = kSender, const std::string& to = std::string(), std::string* serverId = nullptr) {
+    PeerChatPush push = im_.NextChat(from, to.empty() ? account_.account : to, msgtype, content);
+    if (serverId) *serverId = push.id;
+    push.remark = remark;
+    const size_t before = recorder_->of(kMessageStored).size();
+    im_.SendChatPush(push);
+    if (!RunEventsUntil([&] { return recorder_->of(kMessageStored).size() > before; })) return 0;
+    return ImUiInterface::convJsonToVariantMap(recorder_->of(kMessageStored).back().text).value("id").toInt();
+  }
+  // Pushes a group notice and waits until the core stored it; its local id.
+  int PushGroupNotice(const std::string& group, const std::string& content) {
+    const size_t before = recorder_->of(kMessageStored).size();
+    im_.SendPush(group, "im", PeerGroupNotifyParams(group, std::to_string(++g_noticeId), content, "2026-03-01 10:00:05"));
+    if (!RunEventsUntil([&] { return recorder_->of(kMessageStored).size() > before; })) return 0;
+    return ImUiInterface::convJsonToVariantMap(recorder_->of(kMessageStored).back().text).value("id").toInt();
+  }
+  // Reloads a conversation (the sender's by default) from the database.
+  void Reload(const QString& account = kSender, int type = 0) {
+    model_->resetStatus();
+    model_->loadMessage(account, type, 0, false, 30);
+  }
+  static inline int g_noticeId = 7000;
+  ImMsgEntity* Row(int id) { return model_->sessionData()->listMap.value(id); }
+  int Gets(const std::string& path) {
+    int count = 0;
+    for (const TPeerRequest& request : peer_.http().Requests()) count += request.method == "GET" && request.path == path;
+    return count;
+  }
+  void Serve(const std::string& path, const std::string& body, bool chunked, bool gzip) {
+    TPeerReply reply;
+    reply.contentType = "application/octet-stream";
+    reply.body = body;
+    reply.chunked = chunked;
+    reply.gzip = gzip;
+    peer_.http().SetReply(path, reply);
+  }
+
+  TBridgePeer& peer_ = g_signedIn->peer;
+  TestImServer& im_ = g_signedIn->im;
+  const TPeerAccount& account_ = g_signedIn->account;
+  TPeerMessageService* messages_ = g_signedIn->messages.get();
+  TDeliveryRecorder* recorder_ = g_signedIn->recorder.get();
+  std::unique_ptr<TPageModel> model_;
+  std::unique_ptr<QAbstractItemModelTester> tester_;
+  QString me_;
+  std::string base_;
+  std::string database_;
+};
+
+TEST_F(ConvBaseAfterLogin, PushedMediaIsFetchedIntoItsFolderAndPlainFilesWait) {
+  const std::string picture = Bytes(1 << 20);
+  const std::string preview = Bytes(5000);
+  Serve("/media/pic.jpg", picture, false, false);
+  Serve("/media/prev.jpg", preview, true, true);
+  Serve("/media/clip.mp4", Bytes(100), false, false);
+  Serve("/media/doc.pdf", Bytes(100), false, false);
+  const int pic = Push("pic", base_ + "/media/pic.jpg", R"({"filename":"pic.jpg","filesize":1048576,"width":8,"height":6})");
+  const int video = Push("video", base_ + "/media/prev.jpg", R"({"orifile":")" + base_ + R"(/media/clip.mp4","duration":3})");
+  const int file = Push("file", base_ + "/media/doc.pdf", R"({"filename":"doc.pdf","filesize":100})");
+  const int missing = Push("pic", base_ + "/media/missing.jpg", R"({"filename":"missing.jpg"})");
+  ASSERT_TRUE(pic && video && file && missing);
+  Reload();
+  ASSERT_EQ(model_->rowCount(), 4);
+
+  // An arrival's remark gives the same keys as its stored row.
+  for (const TDelivery& d : recorder_->of(kMessageStored)) {
+    const QVariantMap arrival = ImUiInterface::convJsonToVariantMap(d.text);
+    const int id = arrival.value("id").toInt();
+    if (id != pic && id != video) continue;
+    QVariantMap keys;
+    readRemarkKeys(arrival.value("msgtype").toInt(), ImUiInterface::convJsonToVariantMap(arrival.value("remark").toString()),
+                   arrival.value("content").toString(), &keys);
+    const QVariantMap row = Row(id)->getData();
+    for (auto key = keys.begin(); key != keys.end(); ++key) EXPECT_EQ(row.value(key.key()), key.value()) << key.key().toStdString();
+    EXPECT_TRUE(keys.contains("fileurl"));
+  }
+
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(pic)->downloadState() == HGlobal::Downloaded; }));
+  const QString images = ImLoginManager::instance()->getLocalDataPath(HGlobal::Picture);
+  EXPECT_EQ(Row(pic)->localpath(), images + "pic.jpg");
+  EXPECT_EQ(StoredColumn(database_, pic, "localpath"), images + "pic.jpg");
+  QFile stored(Row(pic)->localpath());
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(stored.readAll() == QByteArray::fromStdString(picture)) << "the bytes as served";
+  int last = 0;
+  int progressEvents = 0;
+  for (const TDelivery& d : recorder_->of(kDownloadProgress)) {
+    if (d.dialogID != pic) continue;
+    EXPECT_GE(d.status, last);
+    last = d.status;
+    ++progressEvents;
+  }
+  EXPECT_GT(progressEvents, 0);
+  EXPECT_EQ(Row(pic)->progress(), last);
+
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(video)->downloadState() == HGlobal::Downloaded; }));
+  EXPECT_EQ(Row(video)->fileurl(), QString::fromStdString(base_ + "/media/clip.mp4"));
+  EXPECT_EQ(Row(video)->localpath(), images + "prev.jpg");
+  EXPECT_EQ(Row(video)->orilocalpath(), ImLoginManager::instance()->getLocalDataPath(HGlobal::Video) + "clip.mp4");
+  QFile previewFile(Row(video)->localpath());
+  ASSERT_TRUE(previewFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(previewFile.readAll() == QByteArray::fromStdString(preview)) << "chunks joined, gzip undone";
+
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(missing)->downloadState() == HGlobal::DownloadFailed; }));
+  EXPECT_EQ(Gets("/media/pic.jpg"), 1);
+  EXPECT_EQ(Gets("/media/prev.jpg"), 1);
+  EXPECT_EQ(Gets("/media/clip.mp4"), 0) << "the video waits for a request";
+  EXPECT_EQ(Gets("/media/doc.pdf"), 0) << "plain files wait for a request";
+  EXPECT_EQ(Row(file)->downloadState(), HGlobal::DownloadNone);
+}
+
+TEST_F(ConvBaseAfterLogin, AMentionIsFlaggedAndItsExtensionKeysStayInTheRemark) {
+  const int id = Push("msg", "hi @Tester",
+                      R"({"from":{"logo":"","nick":"Ann"},"to":{},"atAll":false,"atUsers":[{"id":")" + account_.account +
+                          R"("},{"id":"20009@vorda.test"}]})");
+  ASSERT_TRUE(id);
+  Reload();
+  ASSERT_NE(Row(id), nullptr);
+  EXPECT_EQ(Row(id)->atflag(), 1);
+  const QVariantMap data = Row(id)->getData();
+  for (const char* key : {"from", "to", "atAll", "atUsers"}) EXPECT_FALSE(data.contains(key)) << key;
+}
+
+TEST_F(ConvBaseAfterLogin, ARecallOfASentTextMarksItsRowOnceAcceptedAndNotWhenRefused) {
+  const int accepted = bridge()->SendMsgIM(kSender, 0, "oops", "");
+  const int refused = bridge()->SendMsgIM(kSender, 0, "keep", "");
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return recorder_->find(kSendAnswer, accepted) != nullptr && recorder_->find(kSendAnswer, refused) != nullptr;
+  }));
+  Reload();
+  ASSERT_NE(Row(accepted), nullptr);
+  ASSERT_NE(Row(refused), nullptr);
+  QSignalSpy notified(model_.get(), &ImSessionBase::recallMsgNotify);
+
+  clearStandInCalls();
+  model_->recallMsg(accepted);
+  ASSERT_TRUE(RunEventsUntil([&] { return notified.count() == 1; }));
+  EXPECT_EQ(notified.at(0).at(0).toInt(), 0);
+  EXPECT_EQ(Row(accepted)->revokeflag(), 1);
+  EXPECT_EQ(Row(accepted)->remark(), "You have recalled a message");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(standInCalls().filter(QRegularExpression("ImSessionListManager::updateData")).size(), 1);
+
+  messages_->ScriptNextSend(TPeerMessageService::Refusal(-1, "timeout"));
+  model_->recallMsg(refused);
+  ASSERT_TRUE(RunEventsUntil([&] { return notified.count() == 2; }));
+  EXPECT_NE(notified.at(1).at(0).toInt(), 0);
+  EXPECT_EQ(Row(refused)->revokeflag(), 0);
+  EXPECT_EQ(Row(refused)->remark(), "");
+
+  // After a reload the stored recall reads in the language in force.
+  HTranslator::instance()->setCurrentLanguage(HTranslator::ZH_CN);
+  Reload();
+  EXPECT_EQ(Row(accepted)->remark(), QString::fromUtf8("你撤回了一条消息"));
+  EXPECT_EQ(Row(refused)->revokeflag(), 0);
+}
+
+TEST_F(ConvBaseAfterLogin, GroupNoticesAndAnAdminsRecallReadAsSentencesAfterReload) {
+  const std::string group = "30001@group.vorda.test";
+  std::string serverId;
+  const int message = Push("msg", "hello all", "", "20002@vorda.test", group, &serverId);
+  ASSERT_TRUE(message);
+  ASSERT_TRUE(Push("revoke", serverId, "", "20003@vorda.test", group));
+  const int renamed = PushGroupNotice(group, R"({"notify":"set","nick":"Adm","userid":"20003@vorda.test","groupname":"Team"})");
+  const int banned = PushGroupNotice(group, R"({"notify":"groupban","nick":"Adm","userid":"20003@vorda.test","banpic":1})");
+  ASSERT_TRUE(renamed && banned);
+  Reload(QString::fromStdString(group), 1);
+  ASSERT_NE(Row(message), nullptr);
+  EXPECT_EQ(Row(message)->revokeflag(), 1);
+  EXPECT_EQ(Row(message)->remark(), "Adm recalled Mem a message");
+  ASSERT_NE(Row(renamed), nullptr);
+  EXPECT_EQ(Row(renamed)->content(), "AdmModify the group name toTeam");
+  ASSERT_NE(Row(banned), nullptr);
+  EXPECT_EQ(Row(banned)->content(), "Adm opened the whole staff to prohibit sending pictures.");
+  HTranslator::instance()->setCurrentLanguage(HTranslator::ZH_CN);
+  Reload(QString::fromStdString(group), 1);
+  EXPECT_EQ(Row(message)->remark(), QString::fromUtf8("Adm撤回了Mem的一条消息"));
+}
+
+}  // namespace
