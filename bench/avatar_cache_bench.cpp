@@ -8,9 +8,6 @@
 // it stored). It runs itself again through the program tests' isolation
 // script, so the cache folder is a folder of its own.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -25,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_isolated.h"
 #include "core/program.h"
 #include "desktop/h_icon_image_cache_helper.h"
 #include "peer/file_storage.h"
@@ -64,15 +62,21 @@ QStringList RoundAddresses(bool tls) {
   return addresses;
 }
 
+// The addresses of the next round on the listener the benchmark's argument
+// names, made outside the timing.
+QStringList NextRound(benchmark::State& state) {
+  state.PauseTiming();
+  const QStringList addresses = RoundAddresses(state.range(0) != 0);
+  Peer().ClearRequests();
+  state.ResumeTiming();
+  return addresses;
+}
+
 void BM_AvatarCache(benchmark::State& state) {
-  const bool tls = state.range(0) != 0;
   HIconImageCacheHelper* cache = HIconImageCacheHelper::instance();
   int stored = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    const QStringList addresses = RoundAddresses(tls);
-    Peer().ClearRequests();
-    state.ResumeTiming();
+    const QStringList addresses = NextRound(state);
     int asked = 0;
     int finished = 0;
     QEventLoop loop;
@@ -92,16 +96,12 @@ void BM_AvatarCache(benchmark::State& state) {
 BENCHMARK(BM_AvatarCache)->ArgName("https")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareGetAndWrite(benchmark::State& state) {
-  const bool tls = state.range(0) != 0;
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/bare/";
   QDir().mkpath(folder);
   QNetworkAccessManager manager;
   int written = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    const QStringList addresses = RoundAddresses(tls);
-    Peer().ClearRequests();
-    state.ResumeTiming();
+    const QStringList addresses = NextRound(state);
     for (int i = 0; i < kAvatars; ++i) {
       std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(addresses.at(i)))));
       QEventLoop loop;
@@ -121,14 +121,7 @@ BENCHMARK(BM_BareGetAndWrite)->ArgName("https")->Arg(0)->Arg(1)->Unit(benchmark:
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!getenv("VORDA_BENCH_ISOLATED")) {
-    setenv("VORDA_BENCH_ISOLATED", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("sh"), const_cast<char*>(VORDA_ISOLATED_SCRIPT)};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execv("/bin/sh", args.data());
-    return 1;
-  }
+  if (!RunIsolated(argc, argv)) return 1;
   QLoggingCategory::setFilterRules("vorda.app.debug=false");
   QCoreApplication::setOrganizationName("Vorda");
   QCoreApplication::setApplicationName("Vorda Chat");

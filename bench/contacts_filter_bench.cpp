@@ -9,8 +9,6 @@
 // it writes go to a folder of its own.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_isolated.h"
 #include "contact_names.h"
 #include "contacts/im_contacts_manager.h"
 #include "contacts/im_contacts_manager_proxy.h"
@@ -137,14 +136,7 @@ BENCHMARK(BM_RawSelectOfTheFriends)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!getenv("VORDA_BENCH_ISOLATED")) {
-    setenv("VORDA_BENCH_ISOLATED", "1", 1);
-    std::vector<char*> args = {const_cast<char*>("sh"), const_cast<char*>(VORDA_ISOLATED_SCRIPT)};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    execv("/bin/sh", args.data());
-    return 1;
-  }
+  if (!RunIsolated(argc, argv)) return 1;
   QLoggingCategory::setFilterRules("vorda.app.debug=false");
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -69,7 +69,6 @@ QImage RenderedContent(QQuickWindow* window) {
   return RunEventsUntil([&] { return ready; }) ? grab->image() : QImage();
 }
 
-QString ShotPath(const char* file) { return QString(VORDA_SCREENSHOT_DIR) + "/" + file; }
 
 // Whether the picture has something besides its top-left colour.
 bool Drawn(const QImage& shot) {
@@ -78,6 +77,14 @@ bool Drawn(const QImage& shot) {
   for (int y = 0; y < shot.height(); y += 2)
     for (int x = 0; x < shot.width(); x += 2) other += shot.pixel(x, y) != background;
   return other > 100;
+}
+
+// Writes a screenshot that shows something to build/screenshots/<file>.
+void SaveShot(const QImage& shot, const char* file) {
+  ASSERT_FALSE(shot.isNull()) << file;
+  ASSERT_TRUE(QDir().mkpath(VORDA_SCREENSHOT_DIR));
+  EXPECT_TRUE(Drawn(shot)) << file;
+  EXPECT_TRUE(shot.save(QString(VORDA_SCREENSHOT_DIR) + "/" + file)) << file;
 }
 
 TEST(WindowScreenshot, TitleBarAndButtonsNormalAndMaximized) {
@@ -90,7 +97,6 @@ TEST(WindowScreenshot, TitleBarAndButtonsNormalAndMaximized) {
   ASSERT_NE(object, nullptr) << component.errorString().toStdString();
   auto* window = qobject_cast<QQuickWindow*>(object.get());
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(QDir().mkpath(VORDA_SCREENSHOT_DIR));
 
   const struct {
     Qt::WindowState state;
@@ -105,10 +111,7 @@ TEST(WindowScreenshot, TitleBarAndButtonsNormalAndMaximized) {
     ASSERT_TRUE(RunEventsUntil([&] {
       return window->isExposed() && window->property("pageMargins").toInt() == row.margins;
     })) << row.file;
-    const QImage shot = RenderedContent(window);
-    ASSERT_FALSE(shot.isNull()) << row.file;
-    EXPECT_TRUE(Drawn(shot)) << row.file;
-    EXPECT_TRUE(shot.save(ShotPath(row.file)));
+    SaveShot(RenderedContent(window), row.file);
   }
 }
 
@@ -118,11 +121,8 @@ TEST(DesktopScreenshots, TrayMenuAsItPopsUp) {
   QMenu* menu = fixture.tray()->menu()->menu();
   menu->popup(QPoint(0, 0));
   ASSERT_TRUE(RunEventsUntil([&] { return menu->isVisible(); }));
-  const QImage shot = menu->grab().toImage();
+  SaveShot(menu->grab().toImage(), "tray_menu.png");
   menu->hide();
-  ASSERT_TRUE(QDir().mkpath(VORDA_SCREENSHOT_DIR));
-  EXPECT_TRUE(Drawn(shot));
-  EXPECT_TRUE(shot.save(ShotPath("tray_menu.png")));
 }
 
 TEST(DesktopScreenshots, StandInSaveDialog) {
@@ -139,15 +139,12 @@ TEST(DesktopScreenshots, StandInSaveDialog) {
         shown = fileDialog;
     return shown != nullptr;
   }));
-  const QImage shot = shown->grab().toImage();
+  SaveShot(shown->grab().toImage(), "save_dialog.png");
   shown->reject();
-  ASSERT_TRUE(QDir().mkpath(VORDA_SCREENSHOT_DIR));
-  EXPECT_TRUE(Drawn(shot));
-  EXPECT_TRUE(shot.save(ShotPath("save_dialog.png")));
 }
 
 // The screen capture item paints the frozen grab (here an injected one of
-// stripes) under the selection the tool draws.
+// checks) under the selection the tool draws.
 TEST(DesktopScreenshots, ScreenImageOverAnInjectedGrab) {
   QImage grab(480, 270, QImage::Format_RGB32);
   for (int y = 0; y < grab.height(); ++y)
@@ -178,8 +175,7 @@ Window {
   EXPECT_EQ(shot.pixel(60, 20), grab.pixel(60, 20));
   EXPECT_EQ(shot.pixel(10, 10), grab.pixel(10, 10));
   EXPECT_EQ(QColor(shot.pixel(120, 100)), QColor("#1aad19"));
-  ASSERT_TRUE(QDir().mkpath(VORDA_SCREENSHOT_DIR));
-  EXPECT_TRUE(shot.save(ShotPath("screen_image.png")));
+  SaveShot(shot, "screen_image.png");
 }
 
 }  // namespace
