@@ -26,20 +26,6 @@
 namespace {
 
 // ---- demo accounts ----
-// Both sign in with the verification code 123456 after +86; a QR code
-// shown by the program signs in the second a few seconds after it appears.
-TPeerAccount DemoAccount(const std::string& userId, const std::string& phone, const std::string& name) {
-  TPeerAccount account;
-  account.userId = userId;
-  account.account = userId + "@vorda.test";
-  account.phone = phone;
-  account.nationCode = "86";
-  account.verifyCode = "123456";
-  account.name = name;
-  account.summary = "Demo account";
-  return account;
-}
-
 // A user's small and large portraits, served by the peer's HTTPS listener
 // in a colour of the user's own.
 struct DemoPortraits {
@@ -52,6 +38,25 @@ DemoPortraits PublishDemoPortraits(TestPeer& peer, const std::string& userId) {
   const uint32_t colour = palette[std::stoul(userId) % (sizeof palette / sizeof palette[0])];
   return {peer_pictures::PublishPortrait(peer, "portrait_" + userId + ".png", 64, colour),
           peer_pictures::PublishPortrait(peer, "portrait_" + userId + "_big.png", 160, colour)};
+}
+
+// Both sign in with the verification code 123456 after +86; a QR code
+// shown by the program signs in the second a few seconds after it appears.
+// Each has its portraits.
+TPeerAccount DemoAccount(TestPeer& peer, const std::string& userId, const std::string& phone,
+                         const std::string& name) {
+  TPeerAccount account;
+  account.userId = userId;
+  account.account = userId + "@vorda.test";
+  account.phone = phone;
+  account.nationCode = "86";
+  account.verifyCode = "123456";
+  account.name = name;
+  account.summary = "Demo account";
+  const DemoPortraits portraits = PublishDemoPortraits(peer, userId);
+  account.icon = portraits.small;
+  account.bigIcon = portraits.big;
+  return account;
 }
 // ---- end of demo accounts ----
 
@@ -165,13 +170,8 @@ int main(int argc, char** argv) {
                     "{\"IM_SERVER_URL\":\"127.0.0.1\",\"IM_SERVER_PORT\":" + std::to_string(peer.HttpsPort()) + "}");
 
   TPeerLoginService service(peer);
-  std::vector<TPeerAccount> demoAccounts = {DemoAccount("10001", "13800138000", "Demo One"),
-                                            DemoAccount("10002", "13800138001", "Demo Two")};
-  for (TPeerAccount& account : demoAccounts) {
-    const DemoPortraits portraits = PublishDemoPortraits(peer, account.userId);
-    account.icon = portraits.small;
-    account.bigIcon = portraits.big;
-  }
+  const std::vector<TPeerAccount> demoAccounts = {DemoAccount(peer, "10001", "13800138000", "Demo One"),
+                                                  DemoAccount(peer, "10002", "13800138001", "Demo Two")};
   TPeerUserService users(peer);
   SeedDemoFriends(peer, users, demoAccounts);
   for (TPeerAccount account : demoAccounts) {
