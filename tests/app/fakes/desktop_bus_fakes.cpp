@@ -15,8 +15,10 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -157,10 +159,26 @@ int main(int argc, char** argv) {
   auto* watcher = new FakeWatcher(&watcherObject);
   auto* notifications = new FakeNotifications(&notificationsObject);
   if (!bus.registerObject("/StatusNotifierWatcher", &watcherObject) ||
-      !bus.registerObject("/org/freedesktop/Notifications", &notificationsObject) ||
-      !bus.registerService("org.kde.StatusNotifierWatcher") || !bus.registerService("org.freedesktop.Notifications")) {
+      !bus.registerObject("/org/freedesktop/Notifications", &notificationsObject)) {
     say("FAILED " + bus.lastError().message());
     return 1;
+  }
+  // A fake of an earlier test may still hold a name for a moment: wait in
+  // the queue for both names, and say READY once they are ours.
+  const QStringList names = {"org.kde.StatusNotifierWatcher", "org.freedesktop.Notifications"};
+  QStringList owned;
+  QObject::connect(bus.interface(), &QDBusConnectionInterface::serviceRegistered, [&](const QString& name) {
+    if (!names.contains(name) || owned.contains(name)) return;
+    owned << name;
+    if (owned.size() == names.size()) say("READY");
+  });
+  for (const QString& name : names) {
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        name, QDBusConnectionInterface::QueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+      say("FAILED " + reply.error().message());
+      return 1;
+    }
   }
 
   QByteArray pending;
@@ -184,7 +202,6 @@ int main(int argc, char** argv) {
       }
     }
   });
-  say("READY");
   return app.exec();
 }
 
