@@ -45,7 +45,10 @@ HMenu::HMenu(QQuickItem* parent) : QQuickItem(parent), m_menu(new QMenu) {
   m_menu->setStyleSheet("QMenu::item{color: rgb(51, 51, 51);}");
 }
 
-HMenu::~HMenu() = default;
+// Qt frees the platform's entry of an action (a desktop's D-Bus menu item)
+// only when the action leaves the menu, not when the menu goes: empty it
+// first.
+HMenu::~HMenu() { m_menu->clear(); }
 
 int HMenu::menuWidth() const { return m_menu->width(); }
 

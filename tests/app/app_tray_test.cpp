@@ -5,57 +5,24 @@
 
 #include <QMenu>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QSignalSpy>
-#include <memory>
 
 #include "core/h_config.h"
 #include "core/h_global.h"
-#include "core/h_separator.h"
-#include "desktop/h_system_tray_icon.h"
+#include "support/tray_fixture.h"
 
 namespace {
 
-const char kTrayQml[] = R"(
-import QtQuick 2.12
-import HSystemTrayIcon 1.0
-Item {
-  property alias tray: tray
-  HSystemTrayIcon {
-    id: tray
-    icon: "qrc:/vorda_chat.ico"
-    toolTip: "VordaChat"
-    menu: HSystemTrayMenu {
-      HAction { objectName: "restoreAction"; text: "Restore"; onTriggered: tray.trigger() }
-      HSeparator { objectName: "line" }
-      HAction { text: "Quit" }
-    }
-  }
-}
-)";
-
 class TrayTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qmlRegisterType<HMenu>("HSystemTrayIcon", 1, 0, "HSystemTrayMenu");
-    qmlRegisterType<HAction>("HSystemTrayIcon", 1, 0, "HAction");
-    qmlRegisterType<HSeparator>("HSystemTrayIcon", 1, 0, "HSeparator");
-    qmlRegisterType<HSystemTrayIcon>("HSystemTrayIcon", 1, 0, "HSystemTrayIcon");
-  }
   void SetUp() override {
-    QQmlComponent component(&engine_);
-    component.setData(kTrayQml, QUrl("qrc:/tray_fixture.qml"));
-    root_.reset(component.create());
-    ASSERT_NE(root_, nullptr) << component.errorString().toStdString();
-    tray_ = root_->property("tray").value<HSystemTrayIcon*>();
-    ASSERT_NE(tray_, nullptr);
+    tray_ = fixture_.tray();
+    ASSERT_NE(tray_, nullptr) << fixture_.error().toStdString();
     HConfig::instance()->setDesktopNotificationVisible(true);
     HGlobal::instance()->setActive(false);
   }
 
-  QQmlEngine engine_;
-  std::unique_ptr<QObject> root_;
+  TTrayFixture fixture_;
   HSystemTrayIcon* tray_ = nullptr;
 };
 

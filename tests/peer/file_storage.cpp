@@ -378,5 +378,10 @@ void PublishHeld(TestPeer& peer, const std::string& name, int holdMs, std::strin
   peer.SetReply(kFolder + name, std::move(reply));
 }
 
+std::string PublishPortrait(TestPeer& peer, const std::string& name, int size, uint32_t rgb) {
+  Serve(peer, name, Png(size, size, (rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff), "image/png");
+  return peer.HttpsBase() + kFolder + name;
+}
+
 }  // namespace peer_pictures
 // ---- end of the pictures ----

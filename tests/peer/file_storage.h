@@ -110,5 +110,8 @@ void PublishRefused(TestPeer& peer, const std::string& name, int refusals, std::
                     std::shared_ptr<std::atomic<int>> requests);
 // Answers with the picture after holding the reply for holdMs.
 void PublishHeld(TestPeer& peer, const std::string& name, int holdMs, std::string picture);
+// Serves a portrait (a size x size PNG of the colour 0xRRGGBB) at name and
+// returns its address on the peer's HTTPS listener.
+std::string PublishPortrait(TestPeer& peer, const std::string& name, int size, uint32_t rgb);
 }  // namespace peer_pictures
 // ---- end of the pictures ----

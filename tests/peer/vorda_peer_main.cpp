@@ -25,9 +25,25 @@
 namespace {
 
 // ---- demo accounts ----
+// A user's small and large portraits, served by the peer's HTTPS listener
+// in a colour of the user's own.
+struct DemoPortraits {
+  std::string small;
+  std::string big;
+};
+
+DemoPortraits PublishDemoPortraits(TestPeer& peer, const std::string& userId) {
+  const uint32_t palette[] = {0x4a90d9, 0xe67e22, 0x27ae60, 0x8e44ad, 0xc0392b, 0x16a085, 0xd4ac0d};
+  const uint32_t colour = palette[std::stoul(userId) % (sizeof palette / sizeof palette[0])];
+  return {peer_pictures::PublishPortrait(peer, "portrait_" + userId + ".png", 64, colour),
+          peer_pictures::PublishPortrait(peer, "portrait_" + userId + "_big.png", 160, colour)};
+}
+
 // Both sign in with the verification code 123456 after +86; a QR code
 // shown by the program signs in the second a few seconds after it appears.
-TPeerAccount DemoAccount(const std::string& userId, const std::string& phone, const std::string& name) {
+// Each has its portraits.
+TPeerAccount DemoAccount(TestPeer& peer, const std::string& userId, const std::string& phone,
+                         const std::string& name) {
   TPeerAccount account;
   account.userId = userId;
   account.account = userId + "@vorda.test";
@@ -36,8 +52,9 @@ TPeerAccount DemoAccount(const std::string& userId, const std::string& phone, co
   account.verifyCode = "123456";
   account.name = name;
   account.summary = "Demo account";
-  account.icon.clear();
-  account.bigIcon.clear();
+  const DemoPortraits portraits = PublishDemoPortraits(peer, userId);
+  account.icon = portraits.small;
+  account.bigIcon = portraits.big;
   return account;
 }
 // ---- end of demo accounts ----
@@ -47,7 +64,7 @@ TPeerAccount DemoAccount(const std::string& userId, const std::string& phone, co
 // service's one list, so both accounts see it), each with a Chinese
 // name and its pinyin, two of them with remarks and one blocked; both demo
 // accounts are in the user directory too.
-void SeedDemoFriends(TPeerUserService& users, const std::vector<TPeerAccount>& accounts) {
+void SeedDemoFriends(TestPeer& peer, TPeerUserService& users, const std::vector<TPeerAccount>& accounts) {
   const std::pair<const char*, const char*> surnames[] = {{"张", "zhang"}, {"王", "wang"}, {"李", "li"},
                                                           {"赵", "zhao"},  {"刘", "liu"},  {"陈", "chen"},
                                                           {"杨", "yang"},  {"黄", "huang"}};
@@ -59,6 +76,8 @@ void SeedDemoFriends(TPeerUserService& users, const std::vector<TPeerAccount>& a
     own.account = account.account;
     own.name = account.name;
     own.summary = account.summary;
+    own.logo = account.icon;
+    own.biglogo = account.bigIcon;
     users.Users().AddUser(own);
   }
   TPeerFriendList list;
@@ -72,6 +91,9 @@ void SeedDemoFriends(TPeerUserService& users, const std::vector<TPeerAccount>& a
       user.fullspell = std::string(surnameSpell) + givenSpell;
       user.initspell = std::string(1, surnameSpell[0]) + givenSpell[0];
       user.isfriend = 1;
+      const DemoPortraits portraits = PublishDemoPortraits(peer, user.userid);
+      user.logo = portraits.small;
+      user.biglogo = portraits.big;
       users.Users().AddUser(user);
       list.friends.push_back({user.account, 0});
     }
@@ -125,10 +147,10 @@ int main(int argc, char** argv) {
                     "{\"IM_SERVER_URL\":\"127.0.0.1\",\"IM_SERVER_PORT\":" + std::to_string(peer.HttpsPort()) + "}");
 
   TPeerLoginService service(peer);
-  const std::vector<TPeerAccount> demoAccounts = {DemoAccount("10001", "13800138000", "Demo One"),
-                                                  DemoAccount("10002", "13800138001", "Demo Two")};
+  const std::vector<TPeerAccount> demoAccounts = {DemoAccount(peer, "10001", "13800138000", "Demo One"),
+                                                  DemoAccount(peer, "10002", "13800138001", "Demo Two")};
   TPeerUserService users(peer);
-  SeedDemoFriends(users, demoAccounts);
+  SeedDemoFriends(peer, users, demoAccounts);
   for (TPeerAccount account : demoAccounts) {
     account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
     account.upServer = "127.0.0.1:" + std::to_string(storage.TrackerPort());
