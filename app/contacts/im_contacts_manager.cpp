@@ -110,16 +110,17 @@ ImContactsManager::ImContactsManager(QObject* parent)
   qRegisterMetaType<ImContactsManager*>("ImContactsManager*");
   qRegisterMetaType<ImUserEntity*>("ImUserEntity*");
   subscribeToNotify(this);
+  // The worker's numbers come back queued, to be sent from this thread.
+  connect(d->worker.get(), &ImContactsThread::mobilesRead, this, &ImContactsManager::doBatchInvite,
+          Qt::QueuedConnection);
 }
 
 ImContactsManager::~ImContactsManager() {
   clearRows();
+  // A file still being read must not reach a manager that is going away.
+  disconnect(d->worker.get(), nullptr, this, nullptr);
   d->worker.reset();
   recordStandInCall("~ImContactsManager");
-}
-
-void ImContactsManager::onNotify(const UIMessage* pMsg) {
-  recordStandInCall(QString("ImContactsManager::onNotify %1").arg(pMsg->m_Method));
 }
 
 ImUserEntity* ImContactsManager::friendOf(const QString& account) const { return d->friendMap.value(account); }
@@ -276,7 +277,11 @@ QStringList ImContactsManager::getContactsBlackList() {
   return accounts;
 }
 
-bool ImContactsManager::inBlackList(const QString& account) { return getBlackList().contains(account); }
+// An empty account is never an entry, though an empty list splits into one
+// empty entry.
+bool ImContactsManager::inBlackList(const QString& account) {
+  return !account.isEmpty() && getBlackList().contains(account);
+}
 
 bool ImContactsManager::checkMute(const QString& account) {
   const bool muted = !account.isEmpty() && HConfig::instance()->isMutePeople(account);

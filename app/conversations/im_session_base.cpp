@@ -8,7 +8,9 @@ ImSessionBase::~ImSessionBase() = default;
 
 QString ImSessionBase::currentSessionId() {
   recordStandInCall("ImSessionBase::currentSessionId");
-  return QString();
+  return m_currentSessionId;
 }
+
+void ImSessionBase::setCurrentSessionId(const QString& id) { m_currentSessionId = id; }
 
 void ImSessionBase::wipeData() { recordStandInCall("ImSessionBase::wipeData"); }

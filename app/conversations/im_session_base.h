@@ -18,4 +18,11 @@ class ImSessionBase : public ImBaseListModel {
   Q_INVOKABLE QString currentSessionId();
   // Drops the open conversation's rows.
   Q_INVOKABLE void wipeData();
+
+  // ---- Stand-in state ----
+  // Tests open a conversation by setting its id.
+  void setCurrentSessionId(const QString& id);
+
+ private:
+  QString m_currentSessionId;
 };

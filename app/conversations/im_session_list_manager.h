@@ -3,6 +3,7 @@
 // (core/stand_in_calls.h).
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include "core/im_base_list_model.h"
 
@@ -25,6 +26,11 @@ class ImSessionListManager : public ImBaseListModel {
   // The account's conversation row, or null.
   ImMsgEntity* getSession(const QString& account);
 
+  // ---- Stand-in state ----
+  // Tests give an account a conversation row (owned by the caller; null
+  // removes it) and count the loads through standInCalls.
+  void setSession(const QString& account, ImMsgEntity* row);
+
  signals:
   // The conversation list has finished loading.
   void dataComplete();
@@ -37,4 +43,5 @@ class ImSessionListManager : public ImBaseListModel {
   ImSessionListManager();
 
   QList<QObject*> m_rows;
+  QMap<QString, ImMsgEntity*> m_sessions;
 };

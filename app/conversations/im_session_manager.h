@@ -32,4 +32,5 @@ class ImSessionManager : public ImSessionBase {
   ImSessionManager();
 
   QList<QObject*> m_rows;
+  int m_unReadMsgCount = 0;
 };
