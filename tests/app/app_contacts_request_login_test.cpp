@@ -380,13 +380,30 @@ TEST(ContactsEndToEnd, CommonGroupsAndTheMemberCheck) {
   EXPECT_EQ(group.value("groupname").toString(), "Traders");
   EXPECT_EQ(group.value("info").toString(), "We trade");
 
+  // The first page holds every friend (in load order) and every account
+  // accepted in this run; the service lists those not in the group.
   contacts()->resetAllAddState(true);
   QSignalSpy checked(contacts(), &ImContactsManager::checkMoreMembersResult);
+  const size_t asked = g_peer.RequestsOf(TPeerUserService::kGroupProcessPath).size();
   contacts()->checkMoreMembers(kGroup);
   ASSERT_EQ(FirstResult(checked), "0");
+  const std::vector<TPeerRequest> requests = g_peer.RequestsOf(TPeerUserService::kGroupProcessPath);
+  ASSERT_EQ(requests.size(), asked + 1);
+  QStringList ids;
+  for (const QJsonValue& user :
+       QJsonDocument::fromJson(QByteArray::fromStdString(requests.back().body)).object().value("user").toArray())
+    ids << user.toObject().value("id").toString();
+  const QStringList friends = contacts()->friendAccounts();
+  ASSERT_GE(ids.size(), friends.size());
+  EXPECT_EQ(ids.mid(0, friends.size()), friends);
+  for (const QString& id : ids.mid(friends.size())) EXPECT_EQ(id, kAsker) << "accepted in this run";
   EXPECT_TRUE(contacts()->getUserEntity(kAnn)->added()) << "a member";
   EXPECT_FALSE(contacts()->getUserEntity(kBo)->added());
   EXPECT_FALSE(contacts()->getUserEntity(kCy)->added());
+  // The answered page moved the index on: the next page is past the friends.
+  contacts()->checkMoreMembers(kGroup);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(g_peer.RequestsOf(TPeerUserService::kGroupProcessPath).size(), asked + 1);
   contacts()->resetAllAddState(false);
 }
 

@@ -275,6 +275,23 @@ TEST_F(DetailTest, AnAnswerWithoutAccountFillsTheCardOfNoConversation) {
   EXPECT_EQ(contacts()->userid(), 0) << "no number before @";
 }
 
+// ---- The pages' small caches ----
+
+TEST(ContactsCaches, AcceptedAccountsAndRequestMarks) {
+  contacts()->acceptFriend("20005@vorda.test", "Eve");
+  contacts()->acceptFriend("20005@vorda.test");
+  EXPECT_EQ(contacts()->cacheAcceptFriendAccount(), "20005@vorda.test");
+  EXPECT_EQ(contacts()->cacheAcceptFriendName(), "") << "the latest call's name, also when it gave none";
+  contacts()->cacheRequestAccounts("20006@vorda.test");
+  contacts()->cacheRequestAccounts("20006@vorda.test");
+  EXPECT_TRUE(contacts()->cacheRequestAccountsContains("20006@vorda.test"));
+  EXPECT_FALSE(contacts()->cacheRequestAccountsContains("20006@VORDA.test"));
+  contacts()->cacheRequestAccountsClear();
+  EXPECT_FALSE(contacts()->cacheRequestAccountsContains("20006@vorda.test"));
+  HConfig::instance()->setValue("LastloginAccount", kOwn);
+  EXPECT_FALSE(contacts()->checkMute(""));
+}
+
 // ---- Muting ----
 
 TEST(ContactsMute, TheUnreadTotalFollowsTheRowsMark) {
