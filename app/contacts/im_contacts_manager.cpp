@@ -43,6 +43,8 @@ const TColumn kFriendColumns[] = {
     {"isfriend", true},    {"version", true},     {"modifytime", false}, {"champflag", false},
     {"fullspell", false},  {"initspell", false},  {"crowntype", false}, {"authtype", false},
 };
+// The position of "account" among the columns.
+constexpr int kAccountColumn = 1;
 
 TAPIInterface* core() { return ImUiInterface::instance(); }
 
@@ -136,15 +138,16 @@ void ImContactsManager::initData() {
   QList<QObject*> added;
   QStringList synced;
   for (int row = 0; row < count; ++row) {
+    // Rows already present are skipped before the rest of their columns is read.
+    const QString account = fromCore(core()->DBGetStrValue(handle, row, kAccountColumn));
+    if (account == own || isBuiltInAccount(account)) continue;
+    if (d->friendMap.contains(account)) continue;
     QVariantMap map;
     for (int column = 0; column < int(std::size(kFriendColumns)); ++column) {
       const TColumn& c = kFriendColumns[column];
       map.insert(c.key, c.integer ? QVariant(core()->DBGetIntValue(handle, row, column))
                                   : QVariant(fromCore(core()->DBGetStrValue(handle, row, column))));
     }
-    const QString account = map.value("account").toString();
-    if (account == own || isBuiltInAccount(account)) continue;
-    if (d->friendMap.contains(account)) continue;
     auto* entity = new ImUserEntity(map, nullptr);
     const bool sync = saved.contains(account);
     entity->setIsSync(sync);
