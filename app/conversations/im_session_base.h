@@ -1,5 +1,5 @@
 // Stand-in for the base of the open-conversation, history and search
-// models: a list model with the open conversation's id, doing nothing but
+// models: a list model with the open conversation's id (set by tests),
 // noting each call (core/stand_in_calls.h).
 #pragma once
 

@@ -1,6 +1,6 @@
 // Stand-in for the conversation-list model: the class with its base, its accessor and the
-// members other code calls, doing nothing but noting each call
-// (core/stand_in_calls.h).
+// members other code calls, noting each call (core/stand_in_calls.h) and
+// answering from the conversation rows tests give it.
 #pragma once
 
 #include <QMap>

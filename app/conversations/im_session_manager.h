@@ -1,6 +1,6 @@
 // Stand-in for the open-conversation model: the class with its base, its accessor and the
-// members other code calls, doing nothing but noting each call
-// (core/stand_in_calls.h).
+// members other code calls, noting each call (core/stand_in_calls.h) and
+// keeping the unread total.
 #pragma once
 
 #include "conversations/im_session_base.h"
