@@ -43,6 +43,8 @@ const TColumn kFriendColumns[] = {
     {"isfriend", true},    {"version", true},     {"modifytime", false}, {"champflag", false},
     {"fullspell", false},  {"initspell", false},  {"crowntype", false}, {"authtype", false},
 };
+// The position of "account" among the columns.
+constexpr int kAccountColumn = 1;
 
 TAPIInterface* core() { return ImUiInterface::instance(); }
 
@@ -110,16 +112,17 @@ ImContactsManager::ImContactsManager(QObject* parent)
   qRegisterMetaType<ImContactsManager*>("ImContactsManager*");
   qRegisterMetaType<ImUserEntity*>("ImUserEntity*");
   subscribeToNotify(this);
+  // The worker's numbers come back queued, to be sent from this thread.
+  connect(d->worker.get(), &ImContactsThread::mobilesRead, this, &ImContactsManager::doBatchInvite,
+          Qt::QueuedConnection);
 }
 
 ImContactsManager::~ImContactsManager() {
   clearRows();
+  // A file still being read must not reach a manager that is going away.
+  disconnect(d->worker.get(), nullptr, this, nullptr);
   d->worker.reset();
   recordStandInCall("~ImContactsManager");
-}
-
-void ImContactsManager::onNotify(const UIMessage* pMsg) {
-  recordStandInCall(QString("ImContactsManager::onNotify %1").arg(pMsg->m_Method));
 }
 
 ImUserEntity* ImContactsManager::friendOf(const QString& account) const { return d->friendMap.value(account); }
@@ -135,15 +138,16 @@ void ImContactsManager::initData() {
   QList<QObject*> added;
   QStringList synced;
   for (int row = 0; row < count; ++row) {
+    // Rows already present are skipped before the rest of their columns is read.
+    const QString account = fromCore(core()->DBGetStrValue(handle, row, kAccountColumn));
+    if (account == own || isBuiltInAccount(account)) continue;
+    if (d->friendMap.contains(account)) continue;
     QVariantMap map;
     for (int column = 0; column < int(std::size(kFriendColumns)); ++column) {
       const TColumn& c = kFriendColumns[column];
       map.insert(c.key, c.integer ? QVariant(core()->DBGetIntValue(handle, row, column))
                                   : QVariant(fromCore(core()->DBGetStrValue(handle, row, column))));
     }
-    const QString account = map.value("account").toString();
-    if (account == own || isBuiltInAccount(account)) continue;
-    if (d->friendMap.contains(account)) continue;
     auto* entity = new ImUserEntity(map, nullptr);
     const bool sync = saved.contains(account);
     entity->setIsSync(sync);
@@ -276,7 +280,11 @@ QStringList ImContactsManager::getContactsBlackList() {
   return accounts;
 }
 
-bool ImContactsManager::inBlackList(const QString& account) { return getBlackList().contains(account); }
+// An empty account is never an entry, though an empty list splits into one
+// empty entry.
+bool ImContactsManager::inBlackList(const QString& account) {
+  return !account.isEmpty() && getBlackList().contains(account);
+}
 
 bool ImContactsManager::checkMute(const QString& account) {
   const bool muted = !account.isEmpty() && HConfig::instance()->isMutePeople(account);

@@ -101,6 +101,50 @@ class ImContactsManager : public ImBaseListModel {
   // Clears the added mark of every friend the member-check reply lists.
   void updateAddState(const QJsonArray& users);
 
+  // ---- Requests to the service ----
+  // Each takes a new dialog id for its kind and returns at once; only the
+  // answer to the latest request of a kind is acted on (onNotify).
+  Q_INVOKABLE void addFriend(const QString& account, const QString& msg);
+  Q_INVOKABLE void acceptFriend(const QString& account, const QString& cacheName = QString());
+  Q_INVOKABLE void delFriend(const QString& account);
+  Q_INVOKABLE void getFriendNotifyList(int pageSize, int startIndex);
+  Q_INVOKABLE void hasNewFriend();
+  Q_INVOKABLE void addBlack(const QString& account);
+  Q_INVOKABLE void removeBlack(const QString& account);
+  Q_INVOKABLE void setRemark(const QString& account, const QString& remark);
+  // For the open conversation's account, updateFinished goes false until
+  // the answer is applied.
+  Q_INVOKABLE void getDetail(const QString& account);
+  // Empties the user search list, which the answer fills again.
+  Q_INVOKABLE void searchAccount(const QString& key);
+  // Invites the numbers by SMS; an empty list reports 0 at once.
+  Q_INVOKABLE void doBatchInvite(const QStringList& mobiles);
+  Q_INVOKABLE void getCommonGroups(const QString& account);
+  // Asks which of the accounts (and of every accepted one) are not members;
+  // an empty list sends nothing.
+  Q_INVOKABLE void checkMoreMembers(const QString& groupid, const QStringList& accounts);
+  // The next page of friend accounts; nothing once the pages are exhausted.
+  Q_INVOKABLE void checkMoreMembers(const QString& groupid);
+  Q_INVOKABLE void setUnjoingroup(int unJoin);
+  // Avatars given as "file:" URLs are sent as local paths.
+  Q_INVOKABLE void updateUserInfo(const QString& name, const QString& summary, const QString& logo,
+                                  const QString& bigLog);
+  Q_INVOKABLE void updateUsersInfo();
+  // Reads the contacts file on the worker thread, then invites its numbers.
+  Q_INVOKABLE void batchInvite(const QString& filePath);
+
+  // ---- Local operations ----
+  // Mutes or unmutes the account; the unread total follows the
+  // conversation row's mute mark when that mark changes.
+  Q_INVOKABLE void muteNotifications(const QString& account, bool isMute);
+  Q_INVOKABLE bool checkIsFriend(const QString& account);
+  Q_INVOKABLE bool containsUserEntity(const QString& account);
+  Q_INVOKABLE QString cacheAcceptFriendAccount();
+  Q_INVOKABLE QString cacheAcceptFriendName();
+  Q_INVOKABLE void cacheRequestAccounts(const QString& account);
+  Q_INVOKABLE bool cacheRequestAccountsContains(const QString& account);
+  Q_INVOKABLE void cacheRequestAccountsClear();
+
   // ---- Properties ----
   QString account() const;
   QString logo() const;
@@ -168,6 +212,21 @@ class ImContactsManager : public ImBaseListModel {
   // The friend's entity, null when the account is not a friend.
   ImUserEntity* friendOf(const QString& account) const;
   void clearRows();
+
+  // One HTTP request: the body gets "transid" (and "language" when asked),
+  // the dialog id goes into *did.
+  void sendPost(const char* path, int* did, QVariantMap body, bool language);
+  // The answers and events onNotify hands on.
+  void onResultCodeAnswer(const UIMessage* pMsg, const char* field, void (ImContactsManager::*signal)(int));
+  void onSearchAnswer(const UIMessage* pMsg);
+  void onFriendAnswer(const UIMessage* pMsg, const char* field, void (ImContactsManager::*signal)(QString));
+  void onHasNewAnswer(const UIMessage* pMsg);
+  void onGroupCommandAnswer(const UIMessage* pMsg);
+  void onFriendNotify(const UIMessage* pMsg);
+  void onDetailAnswer(const UIMessage* pMsg);
+  void onProfileCommandAnswer(const UIMessage* pMsg);
+  void onMyDetailEvent(const UIMessage* pMsg);
+  void clearDetail();
 
   QList<QObject*> m_rows;
   std::unique_ptr<ImContactsManagerPrivate> d;

@@ -19,12 +19,19 @@ void ImSessionListManager::wipeData() { recordStandInCall("ImSessionListManager:
 
 bool ImSessionListManager::containsSession(const QString& account) {
   recordStandInCall("ImSessionListManager::containsSession " + account);
-  return false;
+  return m_sessions.contains(account);
 }
 
 ImMsgEntity* ImSessionListManager::getSession(const QString& account) {
   recordStandInCall("ImSessionListManager::getSession " + account);
-  return nullptr;
+  return m_sessions.value(account);
+}
+
+void ImSessionListManager::setSession(const QString& account, ImMsgEntity* row) {
+  if (row)
+    m_sessions.insert(account, row);
+  else
+    m_sessions.remove(account);
 }
 
 void ImSessionListManager::updateData(QVariantMap map, bool isEmpty) {

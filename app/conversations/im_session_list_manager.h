@@ -1,8 +1,9 @@
 // Stand-in for the conversation-list model: the class with its base, its accessor and the
-// members other code calls, doing nothing but noting each call
-// (core/stand_in_calls.h).
+// members other code calls, noting each call (core/stand_in_calls.h) and
+// answering from the conversation rows tests give it.
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 #include "core/im_base_list_model.h"
@@ -29,6 +30,11 @@ class ImSessionListManager : public ImBaseListModel {
   // marks a conversation emptied of its messages.
   void updateData(QVariantMap map, bool isEmpty = false);
 
+  // ---- Stand-in state ----
+  // Tests give an account a conversation row (owned by the caller; null
+  // removes it) and count the loads through standInCalls.
+  void setSession(const QString& account, ImMsgEntity* row);
+
  signals:
   // The conversation list has finished loading.
   void dataComplete();
@@ -41,4 +47,5 @@ class ImSessionListManager : public ImBaseListModel {
   ImSessionListManager();
 
   QList<QObject*> m_rows;
+  QMap<QString, ImMsgEntity*> m_sessions;
 };

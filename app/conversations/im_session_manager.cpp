@@ -19,11 +19,15 @@ ImSessionManager::~ImSessionManager() {
 
 int ImSessionManager::unReadMsgCount() {
   recordStandInCall("ImSessionManager::unReadMsgCount");
-  return 0;
+  return m_unReadMsgCount;
 }
 
 void ImSessionManager::setUnReadMsgCount(const int& count) {
   recordStandInCall(QString("ImSessionManager::setUnReadMsgCount %1").arg(count));
+  if (count != m_unReadMsgCount) {
+    m_unReadMsgCount = count;
+    emit unReadMsgCountChanged();
+  }
 }
 
 void ImSessionManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImSessionManager::onNotify %1").arg(pMsg->m_Method)); }

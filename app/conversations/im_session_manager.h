@@ -1,6 +1,6 @@
 // Stand-in for the open-conversation model: the class with its base, its accessor and the
-// members other code calls, doing nothing but noting each call
-// (core/stand_in_calls.h).
+// members other code calls, noting each call (core/stand_in_calls.h) and
+// keeping the unread total.
 #pragma once
 
 #include <memory>
@@ -46,4 +46,5 @@ class ImSessionManager : public ImSessionBase {
 
   QList<QObject*> m_rows;
   std::unique_ptr<ImSessionManagerPrivate> d;
+  int m_unReadMsgCount = 0;
 };

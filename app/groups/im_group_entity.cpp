@@ -3,24 +3,16 @@
 #include <QQmlEngine>
 #include <string>
 
+#include "contacts/im_contacts_manager.h"
 #include "core/app_log.h"
 #include "core/im_ui_interface.h"
 #include "core/store_if_changed.h"
 
-namespace {
-
-// Muted groups are whole entries of the core's comma-separated black list;
-// an empty id is never one (an empty list splits into one empty entry).
-bool inBlackList(const QString& account) {
-  return !account.isEmpty() && QString::fromUtf8(ImUiInterface::instance()->GetBlackList()).split(',').contains(account);
-}
-
-}  // namespace
-
 ImGroupEntity::ImGroupEntity(const QVariantMap& map, QObject* parent) : QObject(parent), m_data(map) {
   QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
   updateSpell();
-  m_bIsMute = inBlackList(groupid());
+  // Muted groups are entries of the core's black list.
+  m_bIsMute = ImContactsManager::instance()->inBlackList(groupid());
 }
 
 #define IM_GROUP_ENTITY_DEFINE_MAP(type, name, Setter, key) MAP_ENTITY_DEFINE(ImGroupEntity, type, name, Setter, key, )

@@ -323,7 +323,7 @@ TEST_F(ContactsTest, BlackListEntriesAreComparedWhole) {
     std::vector<std::pair<const char*, bool>> blocked;
   } cases[] = {
       {"123@d,456@d", {"123@d", "456@d"}, {"123@d", "456@d"}, {{"123@d", true}, {"23@d", false}, {"456@d", true}, {"3@d,4", false}}},
-      {"", {""}, {}, {{"", true}, {"123@d", false}}},
+      {"", {""}, {}, {{"", false}, {"123@d", false}}},
       {"1@d,,9@group.d,2@d", {"1@d", "", "9@group.d", "2@d"}, {"1@d", "2@d"}, {{"9@group.d", true}, {"@group", false}}},
   };
   for (const auto& c : cases) {

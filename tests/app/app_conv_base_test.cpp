@@ -39,7 +39,10 @@ class ConvBaseTest : public testing::Test {
     HConfig::instance()->setValue("LastloginAccount", kMe);
     HConfig::instance()->setValue("MY_ACCOUNT", kMe);
     HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
-    if (signedIn()) InitMediaFolders(kMe);
+    if (signedIn())
+      InitMediaFolders(kMe);
+    else
+      ForgetMediaFolders();
     model_ = std::make_unique<TPageModel>();
     model_->m_myAccount = kMe;
     tester_ = std::make_unique<QAbstractItemModelTester>(model_.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -189,7 +189,7 @@ TEST(LoginEndToEnd, OnlyAKickOutOfThisLoginEndsItAndTheNextLoginStartsAfresh) {
   const std::vector<PeerImLogin> logins = g_im.Logins();
   ASSERT_FALSE(logins.empty());
   const std::string transId = logins.back().envelope.transid;
-  const QStringList wipes = {"ImSessionBase::wipeData", "ImSessionListManager::wipeData",
+  const QStringList wipes = {"ImSessionManager::wipeData", "ImSessionListManager::wipeData",
                              "ImContactsManager::wipeData", "ImGroupManager::wipeData"};
 
   // The stale one goes first; the core handles pushes in their order, so

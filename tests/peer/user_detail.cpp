@@ -65,7 +65,8 @@ Json::Value TPeerUserDetail::UserJson(const TPeerUser& user) {
   result["biglogo"] = user.biglogo;
   result["userversion"] = user.userversion;
   result["summary"] = user.summary;
-  result["champflag"] = user.champflag;
+  // The service writes the champion flag as its decimal text.
+  result["champflag"] = std::to_string(user.champflag);
   result["legalizetag"] = user.legalizetag;
   result["crowntype"] = user.crowntype;
   result["authtype"] = user.authtype;
@@ -106,19 +107,19 @@ TPeerReply TPeerUserDetail::DetailList(const TPeerRequest& request) {
   return PeerResultReply(result);
 }
 
-// {transid, text}: the account whose account or mobile is the text, else "".
+// {transid, text}: the account whose account or mobile is the text; no match
+// is code -5, as the service answers it.
 TPeerReply TPeerUserDetail::Search(const TPeerRequest& request) {
   const std::string text = ParsePeerJson(request.body)["text"].asString();
   std::lock_guard<std::mutex> lock(mutex_);
-  Json::Value result;
-  result["account"] = "";
   for (const auto& entry : users_) {
     if (!text.empty() && (entry.second.account == text || entry.second.mobile == text)) {
+      Json::Value result;
       result["account"] = entry.second.account;
-      break;
+      return PeerResultReply(result);
     }
   }
-  return PeerResultReply(result);
+  return PeerCodeReply(-5, "no match");
 }
 
 TPeerReply TPeerUserDetail::ShareDetail(const TPeerRequest& request) {

@@ -2,7 +2,8 @@
 // seeded users (each mobile sent encrypted, as the service does):
 // "/userinfo/user/getdetail.do" answers one user by account,
 // "/userinfo/user/getdetaillist.do" the known users of a list of user ids,
-// "/navigation/user/searchaccount.do" the account that a text names, and
+// "/navigation/user/searchaccount.do" the account that a text names (code -5
+// when none), and
 // "/flashexchange/pub/sharedetail.do" the terms of a seeded shared
 // flash-exchange offer. An unknown user or offer is answered {"code":0}.
 #pragma once

@@ -87,6 +87,11 @@ void TPeerUserService::SetFriendList(TPeerFriendList list) {
   friendList_ = std::move(list);
 }
 
+TPeerFriendList TPeerUserService::Friends() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return friendList_;
+}
+
 void TPeerUserService::SetBlackList(std::vector<std::string> accounts) {
   std::lock_guard<std::mutex> lock(mutex_);
   blackList_ = std::move(accounts);

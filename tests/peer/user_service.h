@@ -107,6 +107,8 @@ class TPeerUserService {
   // checkaccount.do lists the friends not deleted with their directory
   // versions (0 for a user not in the directory).
   void SetFriendList(TPeerFriendList list);
+  // The friend list as it stands (the friend server changes it).
+  TPeerFriendList Friends() const;
   void SetBlackList(std::vector<std::string> accounts);
   void SetTopList(std::vector<std::string> accounts);
   // The lists as setblack.do and settop.do left them.

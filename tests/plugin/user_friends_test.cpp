@@ -387,7 +387,7 @@ TEST_F(AccountSearch, AFoundAccountIsAnsweredWithItsDetailsAndStored) {
 TEST_F(AccountSearch, NothingFoundLeavesTheAnswerAsItCame) {
   const HostEvent answer = Search("nobody");
   EXPECT_EQ(answer.status, 0);
-  EXPECT_EQ(answer.text, "{\"code\":1,\"msg\":\"OK\",\"result\":{\"account\":\"\"}}");
+  EXPECT_EQ(answer.text, "{\"code\":-5,\"msg\":\"no match\"}");
   EXPECT_TRUE(RequestsTo(TPeerUserDetail::kDetailPath).empty());
   EXPECT_EQ(Select("select count(*) from vd_contact"), (Rows{{"0"}}));
 }

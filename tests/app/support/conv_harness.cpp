@@ -118,4 +118,11 @@ QList<int> PlainIds(const std::string& database, const QString& account) {
 
 void InitMediaFolders(const QString& account) { ImLoginManager::instance()->d_func()->initDataPath(account); }
 
+void ForgetMediaFolders() {
+  ImLoginManagerPrivate* login = ImLoginManager::instance()->d_func();
+  for (QString* path : {&login->m_sPortraitPath, &login->m_sAudioPath, &login->m_sVideoPath, &login->m_sDocumentPath,
+                        &login->m_sImagePath})
+    path->clear();
+}
+
 QString MediaFolder(int msgtype) { return ImLoginManager::instance()->getLocalDataPath(msgtype); }

@@ -69,5 +69,8 @@ QList<int> PlainIds(const std::string& database, const QString& account);
 // Gives the login manager the media folders of account (below the
 // program's data folder), as a login does.
 void InitMediaFolders(const QString& account);
+// Forgets the media folders, as before the first login (the offline account
+// opens its database the way a login does).
+void ForgetMediaFolders();
 // The local folder of a message type after InitMediaFolders.
 QString MediaFolder(int msgtype);

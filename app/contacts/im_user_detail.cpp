@@ -1,0 +1,194 @@
+// The detail of the open conversation's user, the refresh of that user's
+// friend and conversation rows, and the own profile kept in the settings.
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstddef>
+#include <type_traits>
+
+#include "contacts/im_contacts_manager.h"
+#include "contacts/im_contacts_manager_p.h"
+#include "contacts/im_user_entity.h"
+#include "conversations/im_msg_entity.h"
+#include "conversations/im_session_list_manager.h"
+#include "conversations/im_session_manager.h"
+#include "core/app_log.h"
+#include "core/h_config.h"
+#include "core/im_ui_interface.h"
+#include "core/ui_message.h"
+
+namespace {
+
+ImUiInterface* core() { return ImUiInterface::instance(); }
+
+QString fromCore(const char* text) { return QString::fromUtf8(text ? text : ""); }
+
+// A text holding a decimal number; anything else reads as 0.
+int decimal(const QJsonValue& value) { return value.toString().toInt(); }
+
+// One key of the friend-row refresh: when the entity's value differs from
+// the answer's, the entity's setter and, for the keys the conversation row
+// shows, the row's setter (when there is a row).
+template <class T, class EntitySetter, class RowSetter = std::nullptr_t>
+void refresh(ImUserEntity* entity, ImMsgEntity* row, const T& current, const T& value, EntitySetter setEntity,
+             RowSetter setRow = nullptr) {
+  if (current == value) return;
+  (entity->*setEntity)(value);
+  if constexpr (!std::is_same_v<RowSetter, std::nullptr_t>) {
+    if (row) (row->*setRow)(value);
+  }
+}
+
+void refreshFriend(ImUserEntity* e, ImMsgEntity* row, const QJsonObject& r) {
+  refresh(e, row, e->authType(), r.value("authtype").toInt(), &ImUserEntity::setAuthType, &ImMsgEntity::setAuthType);
+  refresh(e, row, e->bigLogo(), r.value("biglogo").toString(), &ImUserEntity::setBigLogo);
+  refresh(e, row, e->champflag(), decimal(r.value("champflag")), &ImUserEntity::setChampflag,
+               &ImMsgEntity::setChampflag);
+  refresh(e, row, e->crownType(), r.value("crowntype").toInt(), &ImUserEntity::setCrownType,
+               &ImMsgEntity::setCrownType);
+  refresh(e, row, e->fullspell(), r.value("fullspell").toString(), &ImUserEntity::setFullspell);
+  refresh(e, row, e->initspell(), r.value("initspell").toString(), &ImUserEntity::setInitspell);
+  refresh(e, row, e->isfriend(), r.value("isfriend").toInt() != 0, &ImUserEntity::setIsfriend);
+  refresh(e, row, e->logo(), r.value("logo").toString(), &ImUserEntity::setLogo, &ImMsgEntity::setIcon);
+  refresh(e, row, e->mobile(), r.value("mobile").toString(), &ImUserEntity::setMobile);
+  refresh(e, row, e->name(), r.value("name").toString(), &ImUserEntity::setName, &ImMsgEntity::setName);
+  refresh(e, row, e->summary(), r.value("summary").toString(), &ImUserEntity::setSummary);
+  refresh(e, row, e->userid(), decimal(r.value("userid")), &ImUserEntity::setUserid);
+}
+
+}  // namespace
+
+void ImContactsManager::clearDetail() {
+  setLogo(QString());
+  setName(QString());
+  setLegalizetag(QString());
+  setSummary(QString());
+  setChampflag(0);
+  setCrownType(-1);
+  setAuthType(-1);
+  VLOG << "NONE";
+  setUpdateFinished(true);
+}
+
+void ImContactsManager::onDetailAnswer(const UIMessage* pMsg) {
+  const QJsonObject top = QJsonDocument::fromJson(pMsg->m_Arg1.toUtf8()).object();
+  VLOG << "m_nGetDetail" << QJsonDocument(top).toJson(QJsonDocument::Compact);
+  const QString current = ImSessionManager::instance()->currentSessionId();
+  if (top.value("code").toInt() != 1 || top.value("msg").toString().toUpper() != "OK") {
+    // The open conversation is the requested account itself, or that
+    // number in a domain: a longer number merely starting alike is another user.
+    const QString& requested = d->m_sDetailAccount;
+    if (current == requested || current.startsWith(requested + "@")) clearDetail();
+    emit getDetailResult(QString());
+    return;
+  }
+  const QJsonObject result = top.value("result").toObject();
+  const QString account = result.value("account").toString();
+  if (ImUserEntity* entity = friendOf(account)) {
+    ImSessionListManager* sessions = ImSessionListManager::instance();
+    ImMsgEntity* row = sessions->containsSession(account) ? sessions->getSession(account) : nullptr;
+    refreshFriend(entity, row, result);
+  }
+  if (account == current) {
+    if (d->account != account) {
+      d->account = account;
+      emit accountChanged();
+    }
+    setLogo(result.value("logo").toString());
+    const int champ = decimal(result.value("champflag"));
+    VLOG << "nChampflag====" << champ;
+    setChampflag(champ);
+    setName(result.value("name").toString());
+    setLegalizetag(getLegalizeTagEnabled(champ) ? result.value("legalizetag").toString() : QString());
+    setSummary(result.value("summary").toString());
+    int uid = decimal(result.value("userid"));
+    if (uid == 0) uid = account.section('@', 0, 0).toInt();
+    if (d->userid != uid) {
+      d->userid = uid;
+      emit useridChanged();
+    }
+    setCrownType(result.value("crowntype").toInt());
+    setAuthType(result.value("authtype").toInt());
+    VLOG << "sAccount == SESSIONMANAGER->currentSessionId()";
+    setUpdateFinished(true);
+  }
+  const QString text = QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact));
+  VLOG << "m_nGetDetail result= " << text;
+  emit getDetailResult(text);
+}
+
+void ImContactsManager::onProfileCommandAnswer(const UIMessage* pMsg) {
+  const int did = pMsg->m_nDialogID;
+  const bool update = did != 0 && did == d->m_nUpdateUserInfoDid;
+  if (!update && !(did != 0 && did == d->m_nSetUnjoingroupDid)) return;
+  if (pMsg->m_nStatus != 0) {
+    if (update) emit updateUserInfoFailure();
+    return;
+  }
+  HConfig* config = HConfig::instance();
+  config->setValue("MY_NAME", fromCore(core()->GetMyName()));
+  config->setValue("MY_LOGO", fromCore(core()->GetMyLogo()));
+  config->setValue("MY_BIGLOGO", fromCore(core()->GetMyBigLogo()));
+  config->setValue("MY_SUMMARY", fromCore(core()->GetMySummary()));
+  config->setValue("MY_CHAMPFLAG", core()->GetChampFlag());
+  config->setValue("MY_CROWNTYPE", core()->GetCrownType());
+  config->setValue("MY_AUTHTYPE", core()->GetAuthType());
+  config->setValue("MY_UNJOIN_GROUP", core()->GetUnJoinGroup());
+  config->setValue("MY_LEGALIZETAG",
+                   getLegalizeTagEnabled(core()->GetChampFlag()) ? fromCore(core()->GetLegalizeTag()) : QString());
+  emit updateUserInfoSuccess();
+  if (ImUserEntity* own = friendOf(config->currentAccount())) {
+    VLOG << "onUpdateUserInfoSuccess!!!";
+    own->setLogo(fromCore(core()->GetMyLogo()));
+    VLOG << "my logo = " << own->logo();
+    own->setBigLogo(fromCore(core()->GetMyBigLogo()));
+    own->setName(fromCore(core()->GetMyName()));
+    own->setSummary(fromCore(core()->GetMySummary()));
+  }
+}
+
+void ImContactsManager::onMyDetailEvent(const UIMessage* pMsg) {
+  if (pMsg->m_nStatus != 0) return;
+  const QJsonDocument document = QJsonDocument::fromJson(pMsg->m_Arg1.toUtf8());
+  VLOG << "_EVENT_REPORT_UPDATEMYDETAIL: " << pMsg->m_Arg1;
+  if (!document.isObject()) return;
+  const QJsonObject pushed = document.object();
+  HConfig* config = HConfig::instance();
+  if (!pushed.contains("account") || pushed.value("account").toString() != config->currentAccount()) return;
+  // The pushed key, the setting, its value as pushed and as stored, and the
+  // change signal QML follows.
+  struct TSetting {
+    const char* key;
+    const char* setting;
+    QVariant value;
+    QVariant current;
+    const char* signal;
+  };
+  const TSetting settings[] = {
+      {"userid", "MY_USERID", pushed.value("userid").toString(), config->currentUserID(), "currentUserIDChanged"},
+      {"name", "MY_NAME", pushed.value("name").toString(), config->currentUserName(), "currentUserNameChanged"},
+      {"logo", "MY_LOGO", pushed.value("logo").toString(), config->currentUserLogo(), "currentUserLogoChanged"},
+      {"biglogo", "MY_BIGLOGO", pushed.value("biglogo").toString(), config->currentUserBigLogo(),
+       "currentUserBigLogoChanged"},
+      {"summary", "MY_SUMMARY", pushed.value("summary").toString(), config->currentUserSummary(),
+       "currentUserSummaryChanged"},
+      {"champflag", "MY_CHAMPFLAG", decimal(pushed.value("champflag")), config->currentUserChampflag(),
+       "currentUserChampflagChanged"},
+      {"authtype", "MY_AUTHTYPE", pushed.value("authtype").toInt(), config->currentUserAuthType(),
+       "currentUserAuthTypeChanged"},
+      {"crowntype", "MY_CROWNTYPE", pushed.value("crowntype").toInt(), config->currentUserCrownType(),
+       "currentUserCrownTypeChanged"},
+      {"legalizetag", "MY_LEGALIZETAG", pushed.value("legalizetag").toString(), config->currentUserLegalizetag(),
+       "currentUserLegalizetagChanged"},
+      {"unjoingroup", "MY_UNJOIN_GROUP", pushed.value("unjoingroup").toInt(), config->currentUserUnJoinGroup(),
+       "currentUserUnJoinGroupChanged"},
+  };
+  for (const TSetting& s : settings) {
+    if (!pushed.contains(s.key) || s.value == s.current) continue;
+    VLOG << "_EVENT_REPORT_UPDATEMYDETAIL: " << s.signal;
+    QVariant stored = s.value;
+    if (QLatin1String(s.key) == QLatin1String("legalizetag") && !getLegalizeTagEnabled(core()->GetChampFlag()))
+      stored = QString();
+    config->setValue(s.setting, stored);
+  }
+}
