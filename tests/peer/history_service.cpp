@@ -198,7 +198,8 @@ std::vector<const TPeerHistoryMessage*> TPeerHistoryService::Conversation(const 
 TPeerReply TPeerHistoryService::Handle(const std::string& path, const TPeerRequest& request) {
   std::unique_lock<std::mutex> lock(mutex_);
   const int n = ++requests_[path];
-  if (PeerHeader(request, "VD-IM-TOKEN") != token_) checkFailures_.push_back(path + ": token");
+  const std::string token = PeerHeader(request, "VD-IM-TOKEN");
+  if (token != token_) checkFailures_.push_back(path + ": token \"" + token + "\" (request " + std::to_string(n) + ")");
   if (request.method == "POST") bodies_[path].push_back(ParsePeerJson(request.body));
   auto hold = holds_.find(path);
   if (hold != holds_.end() && hold->second == n) {
