@@ -78,7 +78,9 @@ HWindow {
             background.opacity = 0
             background.scale = 0
             hGlobal.showIndexPage()
-            contactsManager.hasNewFriend()
+            // The contacts manager asks for friend requests once it can.
+            if (typeof contactsManager.hasNewFriend === "function")
+                contactsManager.hasNewFriend()
         }
         function onLoginFailure(failureMsg) {
             loginPage.loginResult = false
