@@ -11,9 +11,10 @@ Item {
 
     function togglePopup() {
         if (popup) {
-            popup.close()
-            popup.destroy()
+            var shown = popup
             popup = null
+            shown.close()
+            shown.destroy()
             return
         }
         var component = Qt.createComponent("./popups/HCountryCodeSelectorPopupWindow.qml")

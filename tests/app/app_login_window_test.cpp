@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -20,6 +21,8 @@
 #include <qzxing/QZXing.h>
 
 #include "core/h_config.h"
+#include "core/h_global.h"
+#include "core/h_system_services.h"
 #include "core/h_translator.h"
 #include "core/im_create_class_manager.h"
 #include "core/im_ui_interface.h"
@@ -38,6 +41,16 @@ namespace {
 constexpr int kLoginSuccess = 100004;
 constexpr char kQrUser[] = "qr-user-1";
 constexpr char kCheckCodePath[] = "/navigation/user/sendcheckcode.do";
+
+// The machine as the global object sees it: online, and a kick-out's
+// restart of the program is recorded, never started.
+class RecordedSystemServices : public HSystemServices {
+ public:
+  qint64 now() override { return QDateTime::currentSecsSinceEpoch(); }
+  int run(const QString&, const QStringList&, int) override { return 0; }
+  bool startDetached(const QString&, const QProcessEnvironment&) override { return true; }
+  bool isOnline() override { return true; }
+};
 
 // The peer, the core and the program's objects, once per process. The test
 // environment's build talks plain HTTP and downloads no configuration.
@@ -69,6 +82,7 @@ class ServiceEnvironment : public ::testing::Environment {
     // No QR code is scanned until a case confirms one.
     s.login->SetQRScript(0, 200, false);
     s.recorder = std::make_unique<TDeliveryRecorder>();
+    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
     // The texts the cases read are the English ones.
     HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
     s.engine = std::make_unique<QQmlApplicationEngine>();
@@ -209,6 +223,65 @@ TEST(LoginWindow, TheQrCodeShownDecodesToTheTextWhosePollThePeerConfirms) {
   bool polled = false;
   for (const auto& poll : g_service->login->QRPollQueries()) polled = polled || poll.auid == auid;
   EXPECT_TRUE(polled);
+}
+
+// A window made from QML text with the pages' folders imported.
+std::unique_ptr<QObject> Create(const QByteArray& qml) {
+  QQmlComponent component(g_service->engine.get());
+  component.setData("import QtQuick 2.9\nimport QtQuick.Window 2.2\nimport HGlobal 1.0\n"
+                    "import \"qrc:/qml/popups\" as Popups\n" + qml, QUrl("qrc:/qml/screenshot.qml"));
+  std::unique_ptr<QObject> object(component.create());
+  EXPECT_NE(object, nullptr) << component.errorString().toStdString();
+  return object;
+}
+
+QQuickWindow* Shown(QObject* object) {
+  auto* window = qobject_cast<QQuickWindow*>(object);
+  EXPECT_NE(window, nullptr);
+  if (window) EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+  return window;
+}
+
+// Pictures of the login window's other faces and of its popups for a
+// reviewer.
+TEST(LoginWindow, ScreenshotsOfTheTermsAndThePopups) {
+  QQuickWindow* login = LoginWindow();
+  ASSERT_NE(login, nullptr);
+  login->setProperty("qrcodeLogin", false);
+  QQuickItem* terms = Part(login, "termsContent");
+  terms->setProperty("state", "show");
+  ASSERT_TRUE(RunEventsUntil([terms] { return terms->opacity() == 1.0; }));
+  SaveScreenshot(login, "login_terms");
+  terms->setProperty("state", "hide");
+
+  login->setProperty("loginAttempted", true);
+  QQuickItem* selector = Part(login, "countryCodeSelector");
+  QMetaObject::invokeMethod(selector, "togglePopup");
+  auto* countries = qobject_cast<QQuickWindow*>(selector->property("popup").value<QObject*>());
+  ASSERT_NE(countries, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(countries));
+  SaveScreenshot(countries, "country_popup");
+  QMetaObject::invokeMethod(selector, "togglePopup");
+
+  std::unique_ptr<QObject> host = Create(
+      "Window { width: 420; height: 320; visible: true; color: \"#FFFFFF\"; Popups.HAlertMessage {} }");
+  QQuickWindow* alertWindow = Shown(host.get());
+  ASSERT_NE(alertWindow, nullptr);
+  emit HGlobal::instance()->requestDeleteGroupMembers();
+  QQuickItem* box = Part(alertWindow, "alertBox");
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(RunEventsUntil([box] { return box->scale() == 1.0; }));
+  SaveScreenshot(alertWindow, "alert_check_row");
+
+  std::unique_ptr<QObject> kickOut = Create("Popups.HReceiveKickOutPopupWindow {}");
+  QMetaObject::invokeMethod(kickOut.get(), "openForReason", Q_ARG(QVariant, int(HGlobal::SYSKICKOUT)), Q_ARG(QVariant, QString()));
+  SaveScreenshot(Shown(kickOut.get()), "kick_out");
+
+  std::unique_ptr<QObject> download = Create("Popups.HDownloadVordaChatAppPopupWindow { visible: true }");
+  QQuickWindow* downloadWindow = Shown(download.get());
+  QQuickItem* code = Part(downloadWindow, "downloadCode");
+  ASSERT_TRUE(RunEventsUntil([code] { return code->property("status").toInt() == 1; }));
+  SaveScreenshot(downloadWindow, "download_app");
 }
 
 }  // namespace
