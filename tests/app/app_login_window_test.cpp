@@ -238,7 +238,9 @@ std::unique_ptr<QObject> Create(const QByteArray& qml) {
 QQuickWindow* Shown(QObject* object) {
   auto* window = qobject_cast<QQuickWindow*>(object);
   EXPECT_NE(window, nullptr);
-  if (window) EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+  if (window) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+  }
   return window;
 }
 
