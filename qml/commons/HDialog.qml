@@ -1,19 +1,75 @@
 import QtQuick 2.9
+import QtQuick.Controls 2.2
 
+// The frame of the modal dialogs: a popup window with a title bar, closed by
+// Escape and by a click outside it (each switchable), that tells the global
+// object while it shows.
 HPopupWindow {
+    id: popupWindow
+
     property bool closeOnEscapePressed: true
     property bool closeOnDialogOutsideClicked: true
     property bool dialogIsExec: true
-    readonly property var containerMargins: null
+    readonly property int containerMargins: popMargins
     property bool windowTitleVisible: true
-    property var windowTitle: null
-    property int windowTitleHeight: 50
-    property var containerWidth: null
-    property var containerHeight: null
-    property var backgroundObject: null
-    property string windowTitleBarColor: "#EEEEEE"
-    property bool windowBackButtonVisible: false
-    property var closeOnActiveLost: null
+    property alias windowTitle: titleBar.windowTitle
+    property alias windowTitleHeight: titleBar.windowTitleHeight
+    property alias containerWidth: container.width
+    property alias containerHeight: container.height
+    property alias backgroundObject: background
+    property alias windowTitleBarColor: titleBar.windowTitleBarColor
+    property alias windowBackButtonVisible: titleBar.backButtonVisible
+
     signal windowBackClicked()
     signal windowCloseClicked()
+
+    closeOnActiveLost: false
+
+    onVisibleChanged: {
+        if (dialogIsExec)
+            hGlobal.setDialogShowing(visible)
+    }
+
+    Item {
+        id: container
+        width: popupWindow.width
+        height: popupWindow.height
+
+        HRectangularGlow {
+            anchors.fill: background
+            targetObject: background
+            glowRadius: containerMargins
+            cornerRadius: background.radius + glowRadius
+            color: "#30000000"
+        }
+
+        Rectangle {
+            id: background
+            anchors.fill: parent
+            anchors.margins: containerMargins
+            radius: popRadius
+            color: "#FFFFFF"
+
+            HWindowTitleBar {
+                id: titleBar
+                radius: containerMargins
+                visible: windowTitleVisible
+                onBackClicked: popupWindow.windowBackClicked()
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: closeOnEscapePressed && popupWindow.visible
+        onActivated: popupWindow.close()
+    }
+
+    Connections {
+        target: hGlobal
+        function onDialogOutsideClicked() {
+            if (popupWindow.closeOnDialogOutsideClicked && popupWindow.visible)
+                popupWindow.close()
+        }
+    }
 }

@@ -1,13 +1,82 @@
 import QtQuick 2.9
 import QtQuick.Window 2.2
+import "../settings"
+import "../translator"
 
+// A frameless top-level window, the base of every secondary window. It steps
+// aside while an alert shows and comes back afterwards, without telling its
+// owner it closed or opened.
 Window {
-    readonly property var popMargins: null
-    property var popRadius: null
+    id: popupWindow
+
+    readonly property int popMargins: HSettings.popMargins
+    readonly property int popRadius: HSettings.popRadius
     property bool closeOnActiveLost: true
     default property alias content: contentScope.data
+
+    // Set while the window is hidden for an alert; showing or hiding it then
+    // says nothing.
+    property bool reshowAfterAlert: false
+    property bool hiddenForAlert: false
+
     signal closed()
     signal opened()
+
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    color: hGlobal.isSystemWin7 ? "#CCCCCC" : "#00000000"
+    title: HTr.vordaChat
+    visible: false
+
+    onVisibleChanged: {
+        if (hiddenForAlert)
+            return
+        if (visible) {
+            contentScope.forceActiveFocus()
+            opened()
+        } else {
+            closed()
+        }
+    }
+    // Closed by its owner while stepped aside: it stays closed.
+    onClosing: {
+        if (reshowAfterAlert) {
+            reshowAfterAlert = false
+            closed()
+        }
+    }
+    onClosed: {
+        if (typeof mainPage !== "undefined" && mainPage)
+            mainPage.requestActivate()
+    }
+    onActiveChanged: {
+        if (closeOnActiveLost && visible && !active && !hiddenForAlert)
+            popupWindow.close()
+    }
+    onActiveFocusItemChanged: {
+        if (closeOnActiveLost && visible && active && activeFocusItem === null && !hiddenForAlert)
+            popupWindow.close()
+    }
+
+    Connections {
+        target: hGlobal
+        function onAlertMessageShowingChanged() {
+            if (hGlobal.alertMessageShowing) {
+                if (popupWindow.visible) {
+                    popupWindow.reshowAfterAlert = true
+                    popupWindow.hiddenForAlert = true
+                    popupWindow.hide()
+                    popupWindow.hiddenForAlert = false
+                }
+            } else if (popupWindow.reshowAfterAlert) {
+                popupWindow.reshowAfterAlert = false
+                if (!popupWindow.visible) {
+                    popupWindow.hiddenForAlert = true
+                    popupWindow.show()
+                    popupWindow.hiddenForAlert = false
+                }
+            }
+        }
+    }
 
     FocusScope {
         id: contentScope

@@ -1,29 +1,123 @@
 import QtQuick 2.9
 
+// A panel that slides in from the right edge of its parent. A close started
+// by closeImmediate() is quick, and so is the open that follows it.
 Item {
-    readonly property var isShowing: null
-    property int animationDuration: 300
-    property int animationImmediateDuration: 10
+    id: drawer
+
+    readonly property bool isShowing: d.showing
+    readonly property int animationDuration: 300
+    readonly property int animationImmediateDuration: 10
     property bool closeOnFocusLost: true
-    property var currentAnimationDuration: null
+    property int currentAnimationDuration: animationDuration
     default property alias content: contentScope.data
+
     signal aboutToOpen()
     signal opened()
     signal aboutToClose()
     signal closed()
     signal waring(string waringInfo)
     signal clicked()
+
     function open() {
+        contentScope.forceActiveFocus()
+        closeAnimation.stop()
+        openAnimation.restart()
     }
+
     function close() {
+        startClosing(animationDuration)
     }
+
     function closeImmediate() {
+        startClosing(animationImmediateDuration)
     }
+
+    function startClosing(duration) {
+        if (closeAnimation.running)
+            return
+        currentAnimationDuration = duration
+        openAnimation.stop()
+        closeAnimation.start()
+    }
+
     function trigered() {
+        if (d.showing)
+            close()
+        else
+            open()
+    }
+
+    QtObject {
+        id: d
+        property bool showing: false
+    }
+
+    anchors.right: parent ? parent.right : undefined
+    enabled: false
+    opacity: 0
+
+    SequentialAnimation {
+        id: openAnimation
+        ScriptAction {
+            script: {
+                drawer.aboutToOpen()
+                drawer.anchors.rightMargin = -drawer.width
+                drawer.opacity = 1
+            }
+        }
+        NumberAnimation {
+            target: drawer
+            property: "anchors.rightMargin"
+            to: 0
+            duration: drawer.currentAnimationDuration
+        }
+        ScriptAction {
+            script: {
+                drawer.anchors.rightMargin = 0
+                drawer.enabled = true
+                d.showing = true
+                drawer.opened()
+            }
+        }
+    }
+
+    SequentialAnimation {
+        id: closeAnimation
+        ScriptAction {
+            script: {
+                drawer.aboutToClose()
+                drawer.enabled = false
+            }
+        }
+        NumberAnimation {
+            target: drawer
+            property: "anchors.rightMargin"
+            to: -drawer.width
+            duration: drawer.currentAnimationDuration
+        }
+        ScriptAction {
+            script: {
+                drawer.opacity = 0
+                drawer.anchors.rightMargin = 0
+                d.showing = false
+                drawer.closed()
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: drawer.enabled
+        onClicked: drawer.clicked()
     }
 
     FocusScope {
         id: contentScope
         anchors.fill: parent
+        onActiveFocusChanged: {
+            if (!activeFocus && closeOnFocusLost && d.showing)
+                drawer.close()
+        }
     }
 }

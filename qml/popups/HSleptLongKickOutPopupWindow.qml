@@ -1,7 +1,12 @@
 import QtQuick 2.9
-import "../commons"
+import "../translator"
 
-HDialog {
+// Tells the user the session ended after a long idle time; it closes back
+// to the login like the kick-out.
+HReceiveKickOutPopupWindow {
     function openForReason(reason) {
+        show()
     }
+
+    messageText: HTr.noOperationLongTime
 }

@@ -36,7 +36,7 @@ class Setup : public QObject {
   void qmlEngineAvailable(QQmlEngine* engine) {
     HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
     auto* classManager = new FakeClassManager(engine->rootContext(), engine);
-    auto* loginManager = new RecordingFake(engine);
+    auto* loginManager = new FakeLoginManager(engine);
     prepareQmlEngine(*engine, QCoreApplication::instance(), classManager, loginManager);
     engine->rootContext()->setContextProperty("testSupport", new QmlTestSupport(engine));
   }

@@ -127,6 +127,7 @@ void TPeerLoginService::SetQRScript(int notYetPolls, int holdMs, bool confirm) {
   qrPolls_ = 0;
   qrQueries_.clear();
   qrConfirmAfterMs_ = -1;
+  qrConfirmAuid_.reset();
 }
 
 int TPeerLoginService::QRPolls() const {
@@ -286,6 +287,7 @@ TPeerReply TPeerLoginService::QRPoll(const TPeerRequest& request) {
     const int64_t first = qrFirstPoll_.emplace(query["auid"], now).first->second;
     notYet = now - first < qrConfirmAfterMs_;
   }
+  if (qrConfirmAuid_) notYet = query["auid"] != *qrConfirmAuid_;
   if (notYet) {
     TPeerReply reply = PeerCodeReply(0, "not yet");
     reply.delayMs = qrHoldMs_;
@@ -320,6 +322,7 @@ void TPeerLoginService::SetQRConfirmAfter(int confirmAfterMs, int holdMs) {
   qrHoldMs_ = holdMs;
   qrConfirm_ = true;
   qrFirstPoll_.clear();
+  qrConfirmAuid_.reset();
 }
 
 // A TLS client is never pointed at the plain listener, nor the reverse.
@@ -327,3 +330,13 @@ std::string TPeerLoginService::SelfAddress(const TPeerRequest& request) const {
   return "127.0.0.1:" + std::to_string(request.scheme == "https" ? peer_.HttpsPort() : peer_.HttpPort());
 }
 // ---- end of QR polls as the program sends them ----
+
+// ---- QR poll of one code ----
+void TPeerLoginService::ConfirmQRAuid(const std::string& auid, int holdMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  qrConfirmAuid_ = auid;
+  qrHoldMs_ = holdMs;
+  qrConfirm_ = true;
+  qrConfirmAfterMs_ = -1;
+}
+// ---- end of QR poll of one code ----

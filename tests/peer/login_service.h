@@ -97,6 +97,13 @@ class TPeerLoginService {
   void SetQRConfirmAfter(int confirmAfterMs, int holdMs);
   // ---- end of QR polls as the program sends them ----
 
+  // ---- QR poll of one code ----
+  // Polls of this "auid" (as sent) are confirmed at once, as a phone that
+  // scanned the code shown; polls of any other id hold holdMs and answer
+  // "not yet". Replaces the scripts above.
+  void ConfirmQRAuid(const std::string& auid, int holdMs);
+  // ---- end of QR poll of one code ----
+
   // Checks that failed (a bad signature, token or transaction id), in order.
   std::vector<std::string> Failures() const;
 
@@ -138,4 +145,5 @@ class TPeerLoginService {
   int qrConfirmAfterMs_ = -1;                  // below 0: confirm by count
   std::map<std::string, int64_t> qrFirstPoll_;  // auid -> steady ms of its first poll
   std::string qrConfirmedDevice_;              // device of the last confirmed poll
+  std::optional<std::string> qrConfirmAuid_;   // the one id confirmed, when set
 };

@@ -28,6 +28,17 @@ void RecordingFake::clearCalls() {
   emit callsChanged();
 }
 
+QString FakeLoginManager::getQRcodeString() {
+  ++qrCodes_;
+  // As long as the real manager's: a landing page, a 40-character id and a
+  // device id.
+  lastQRcodeString_ =
+      QString("https://www.vorda.chat/qrlogin/landing.html?auid=%1&device=0f8fad5b-d9cb-469f-a165-70867728950e")
+          .arg(qrCodes_, 40, 10, QChar('7'));
+  call("getQRcodeString");
+  return lastQRcodeString_;
+}
+
 FakeClassManager::FakeClassManager(QQmlContext* rootContext, QObject* parent)
     : RecordingFake(this, parent), rootContext_(rootContext) {}
 
@@ -35,7 +46,15 @@ void FakeClassManager::createPostClass() {
   call("createPostClass");
   for (const char* name : kPostLoginNames) {
     RecordingFake*& fake = managers_[name];
-    if (!fake) fake = new RecordingFake(this);
+    if (!fake) {
+      const QString manager(name);
+      if (manager == "contactsManager")
+        fake = new FakeContactsManager(this);
+      else if (manager == "groupManager")
+        fake = new FakeGroupManager(this);
+      else
+        fake = new RecordingFake(this);
+    }
     rootContext_->setContextProperty(name, fake);
   }
 }

@@ -37,6 +37,69 @@ class RecordingFake : public QQmlPropertyMap {
   QVariantMap results_;
 };
 
+// The login manager: records the calls of the login window and lets a test
+// emit its answers. Each QR text is new, an address with "?" and "&" as
+// the real manager's.
+class FakeLoginManager : public RecordingFake {
+  Q_OBJECT
+  Q_PROPERTY(QString lastQRcodeString READ lastQRcodeString NOTIFY callsChanged)
+
+ public:
+  explicit FakeLoginManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
+
+  Q_INVOKABLE void login(const QString& phone, const QString& nationCode, const QString& verifyCode) {
+    call("login", {phone, nationCode, verifyCode});
+  }
+  Q_INVOKABLE void sendGetVerifycode(const QString& phone, const QString& nationCode) {
+    call("sendGetVerifycode", {phone, nationCode});
+  }
+  Q_INVOKABLE QString getQRcodeString();
+  QString lastQRcodeString() const { return lastQRcodeString_; }
+
+ signals:
+  void logging();
+  void loginSuccess();
+  void loginFailure(QString failureMsg);
+  void qrcodeInvalid();
+  void recvKickOut(int reason, QString msg);
+
+ private:
+  int qrCodes_ = 0;
+  QString lastQRcodeString_;
+};
+
+// The contacts manager as the login window and the alerts reach it.
+class FakeContactsManager : public RecordingFake {
+  Q_OBJECT
+
+ public:
+  explicit FakeContactsManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
+
+  Q_INVOKABLE void hasNewFriend() { call("hasNewFriend"); }
+  Q_INVOKABLE void removeBlack(const QString& account) { call("removeBlack", {account}); }
+  Q_INVOKABLE void addFriend(const QString& account, const QString& verifyText) {
+    call("addFriend", {account, verifyText});
+  }
+
+ signals:
+  void removeBlackResult(int result);
+};
+
+// The group manager as the alerts read it.
+class FakeGroupManager : public RecordingFake {
+  Q_OBJECT
+  Q_PROPERTY(QString groupname MEMBER groupname_ NOTIFY groupnameChanged)
+
+ public:
+  explicit FakeGroupManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
+
+ signals:
+  void groupnameChanged();
+
+ private:
+  QString groupname_;
+};
+
 // The manager factory: createPostClass() publishes the post-login fakes,
 // each once, under the names the pages use.
 class FakeClassManager : public RecordingFake {

@@ -1,0 +1,222 @@
+import QtQuick 2.9
+import QtTest 1.2
+import "qrc:/qml/commons"
+
+// The frames of the secondary windows: dialogs stepping aside for an alert,
+// the dialog count, the drawer's speeds and the self-closing toast.
+Item {
+    id: root
+    width: 600
+    height: 500
+
+    Component {
+        id: dialogComponent
+        HDialog {
+            width: 300
+            height: 200
+        }
+    }
+
+    Component {
+        id: innerDialogComponent
+        HInnerDialog {}
+    }
+
+    Component {
+        id: drawerComponent
+        HRightSliderOutDrawer {
+            width: 200
+            height: 300
+            closeOnFocusLost: false
+        }
+    }
+
+    Component {
+        id: warningComponent
+        HWarningTip {}
+    }
+
+    Component {
+        id: gifTipComponent
+        HToolTipGif {}
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    SignalSpy {
+        id: dialogCountSpy
+        target: hGlobal
+        signalName: "dialogShowingChanged"
+    }
+
+    TestCase {
+        id: testCase
+        name: "DialogFrames"
+        when: windowShown
+
+        function spy(target, signalName) {
+            return createTemporaryObject(spyComponent, testCase, { target: target, signalName: signalName })
+        }
+
+        function cleanup() {
+            hGlobal.alertMessageShowing = false
+        }
+
+        function test_an_open_dialog_steps_aside_for_an_alert_and_comes_back_silently_data() {
+            return [{ tag: "window", component: dialogComponent }, { tag: "inner", component: innerDialogComponent }]
+        }
+
+        function test_an_open_dialog_steps_aside_for_an_alert_and_comes_back_silently(data) {
+            var dialog = createTemporaryObject(data.component, root)
+            var opened = spy(dialog, "opened")
+            var closed = spy(dialog, "closed")
+            dialog.show()
+            tryCompare(dialog, "visible", true)
+            compare(opened.count, 1)
+            hGlobal.alertMessageShowing = true
+            compare(dialog.visible, false)
+            hGlobal.alertMessageShowing = false
+            compare(dialog.visible, true)
+            compare(opened.count, 1)
+            compare(closed.count, 0)
+            dialog.close()
+            compare(closed.count, 1)
+        }
+
+        function test_a_dialog_closed_during_an_alert_stays_closed_data() {
+            return [{ tag: "window", component: dialogComponent }, { tag: "inner", component: innerDialogComponent }]
+        }
+
+        function test_a_dialog_closed_during_an_alert_stays_closed(data) {
+            var dialog = createTemporaryObject(data.component, root)
+            var closed = spy(dialog, "closed")
+            dialog.show()
+            tryCompare(dialog, "visible", true)
+            hGlobal.alertMessageShowing = true
+            dialog.close()
+            hGlobal.alertMessageShowing = false
+            compare(dialog.visible, false)
+            compare(closed.count, 1)
+        }
+
+        function test_only_executing_dialogs_are_counted_data() {
+            return [
+                { tag: "window, executing", component: dialogComponent, exec: true, changes: 2 },
+                { tag: "window, not executing", component: dialogComponent, exec: false, changes: 0 },
+                { tag: "inner, executing", component: innerDialogComponent, exec: true, changes: 2 },
+                { tag: "inner, not executing", component: innerDialogComponent, exec: false, changes: 0 }
+            ]
+        }
+
+        function test_only_executing_dialogs_are_counted(data) {
+            var dialog = createTemporaryObject(data.component, root, { dialogIsExec: data.exec })
+            var changes = dialogCountSpy
+            changes.clear()
+            dialog.show()
+            tryCompare(dialog, "visible", true)
+            dialog.close()
+            compare(dialog.visible, false)
+            compare(changes.count, data.changes)
+        }
+
+        function test_outside_clicks_close_only_dialogs_that_allow_it_data() {
+            return [
+                { tag: "window, allowed", component: dialogComponent, allowed: true },
+                { tag: "window, refused", component: dialogComponent, allowed: false },
+                { tag: "inner, allowed", component: innerDialogComponent, allowed: true },
+                { tag: "inner, refused", component: innerDialogComponent, allowed: false }
+            ]
+        }
+
+        function test_outside_clicks_close_only_dialogs_that_allow_it(data) {
+            var dialog = createTemporaryObject(data.component, root, { closeOnDialogOutsideClicked: data.allowed })
+            dialog.show()
+            tryCompare(dialog, "visible", true)
+            hGlobal.dialogOutsideClicked()
+            compare(dialog.visible, !data.allowed)
+        }
+
+        function test_the_drawer_opens_as_fast_as_it_last_closed_data() {
+            return [
+                { tag: "immediate", close: "closeImmediate", duration: 10 },
+                { tag: "normal", close: "close", duration: 300 }
+            ]
+        }
+
+        function test_the_drawer_opens_as_fast_as_it_last_closed(data) {
+            var drawer = createTemporaryObject(drawerComponent, root)
+            var opened = spy(drawer, "opened")
+            var closed = spy(drawer, "closed")
+            drawer.open()
+            opened.wait(5000)
+            verify(drawer.isShowing)
+            verify(drawer.enabled)
+            drawer[data.close]()
+            compare(drawer.currentAnimationDuration, data.duration)
+            verify(!drawer.enabled)
+            closed.wait(5000)
+            verify(!drawer.isShowing)
+            compare(drawer.opacity, 0)
+            var start = Date.now()
+            drawer.open()
+            opened.wait(5000)
+            var elapsed = Date.now() - start
+            verify(elapsed >= data.duration, "opened after " + elapsed + " ms")
+            if (data.duration < 300)
+                verify(elapsed < 300, "opened after " + elapsed + " ms")
+            compare(drawer.anchors.rightMargin, 0)
+        }
+
+        function test_the_drawer_ignores_a_close_while_closing() {
+            var drawer = createTemporaryObject(drawerComponent, root)
+            var opened = spy(drawer, "opened")
+            var aboutToClose = spy(drawer, "aboutToClose")
+            var closed = spy(drawer, "closed")
+            drawer.trigered()
+            opened.wait(5000)
+            drawer.trigered()
+            drawer.closeImmediate()
+            compare(drawer.currentAnimationDuration, 300)
+            closed.wait(5000)
+            compare(aboutToClose.count, 1)
+            compare(closed.count, 1)
+        }
+
+        function test_the_toast_closes_two_seconds_after_it_first_showed() {
+            var tip = createTemporaryObject(warningComponent, root)
+            var start = Date.now()
+            tip.text = "first"
+            verify(tip.showing)
+            tryVerify(function() { return Date.now() - start >= 1000 }, 3000)
+            var secondAt = Date.now()
+            tip.text = "second"
+            compare(tip.text, "second")
+            tryCompare(tip, "showing", false, 5000)
+            var elapsed = Date.now() - start
+            verify(elapsed >= 2000, "closed after " + elapsed + " ms")
+            verify(Date.now() - secondAt < 2000, "the second text did not restart the clock")
+            compare(tip.text, "")
+            tryCompare(tip, "height", 0, 5000)
+            verify(!tip.visible)
+        }
+
+        function test_a_long_toast_wraps_inside_its_parent() {
+            var tip = createTemporaryObject(warningComponent, root)
+            tip.text = "A warning far too long to stand on one line of a window only six hundred pixels wide, "
+                    + "so it wraps onto a second line"
+            compare(tip.width, root.width - 30)
+            var text = findChild(tip, "warningText")
+            verify(text.lineCount > 1)
+            tryCompare(tip, "height", text.implicitHeight + 30, 5000)
+        }
+
+        function test_a_gif_tip_without_animation_never_shows() {
+            var tip = createTemporaryObject(gifTipComponent, root)
+            tip.open()
+            compare(tip.visible, false)
+        }
+    }
+}
