@@ -78,9 +78,7 @@ HWindow {
             background.opacity = 0
             background.scale = 0
             hGlobal.showIndexPage()
-            // The contacts manager asks for friend requests once it can.
-            if (typeof contactsManager.hasNewFriend === "function")
-                contactsManager.hasNewFriend()
+            contactsManager.hasNewFriend()
         }
         function onLoginFailure(failureMsg) {
             loginPage.loginResult = false
