@@ -205,7 +205,9 @@ TEST(ContactsRequestsAtThePeer, EachRequestGoesToItsPathWithItsBodyAndItsAnswerC
     EXPECT_EQ(WithoutTransId(received.body), c.body) << c.path;
     if (!answer) continue;
     const QString result = FirstResult(*answer);
-    if (!c.result.isNull()) EXPECT_EQ(result, c.result) << c.path;
+    if (!c.result.isNull()) {
+      EXPECT_EQ(result, c.result) << c.path;
+    }
     EXPECT_NE(result, "(none)") << c.path;
   }
   EXPECT_TRUE(g_friends->Failures().empty()) << g_friends->Failures().front();
@@ -371,6 +373,16 @@ TEST(ContactsEndToEnd, AnInvitationAnAcceptedRequestAndAnEndedFriendship) {
 
 // ---- Groups in common and the member check ----
 
+// The group commands of one "cmd" the peer received; the core's own group
+// requests share their path and may arrive at any time.
+std::vector<TPeerRequest> GroupCommands(const QString& cmd) {
+  std::vector<TPeerRequest> out;
+  for (const TPeerRequest& r : g_peer.RequestsOf(TPeerUserService::kGroupProcessPath))
+    if (QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("cmd").toString() == cmd)
+      out.push_back(r);
+  return out;
+}
+
 TEST(ContactsEndToEnd, CommonGroupsAndTheMemberCheck) {
   QSignalSpy counted(contacts(), &ImContactsManager::getCommonGroupsResult);
   contacts()->getCommonGroups(kAnn);
@@ -384,10 +396,10 @@ TEST(ContactsEndToEnd, CommonGroupsAndTheMemberCheck) {
   // accepted in this run; the service lists those not in the group.
   contacts()->resetAllAddState(true);
   QSignalSpy checked(contacts(), &ImContactsManager::checkMoreMembersResult);
-  const size_t asked = g_peer.RequestsOf(TPeerUserService::kGroupProcessPath).size();
+  const size_t asked = GroupCommands("checkuser").size();
   contacts()->checkMoreMembers(kGroup);
   ASSERT_EQ(FirstResult(checked), "0");
-  const std::vector<TPeerRequest> requests = g_peer.RequestsOf(TPeerUserService::kGroupProcessPath);
+  const std::vector<TPeerRequest> requests = GroupCommands("checkuser");
   ASSERT_EQ(requests.size(), asked + 1);
   QStringList ids;
   for (const QJsonValue& user :
@@ -403,7 +415,7 @@ TEST(ContactsEndToEnd, CommonGroupsAndTheMemberCheck) {
   // The answered page moved the index on: the next page is past the friends.
   contacts()->checkMoreMembers(kGroup);
   QCoreApplication::processEvents();
-  EXPECT_EQ(g_peer.RequestsOf(TPeerUserService::kGroupProcessPath).size(), asked + 1);
+  EXPECT_EQ(GroupCommands("checkuser").size(), asked + 1);
   contacts()->resetAllAddState(false);
 }
 
@@ -429,7 +441,7 @@ TEST(ContactsEndToEnd, UpdateUserInfoUploadsBothAvatarsAndStoresTheProfile) {
     file.write(bytes);
   }
   g_peer.storage().ClearUploads();
-  const size_t setnames = g_peer.RequestsOf(TPeerUserService::kGroupProcessPath).size();
+  const size_t setnames = GroupCommands("setname").size();
   QSignalSpy success(contacts(), &ImContactsManager::updateUserInfoSuccess);
   contacts()->updateUserInfo("新名字", "s", QUrl::fromLocalFile(png).toString(), QUrl::fromLocalFile(jpeg).toString());
   ASSERT_TRUE(RunEventsUntil([&] { return success.count() == 1; }));
@@ -443,7 +455,7 @@ TEST(ContactsEndToEnd, UpdateUserInfoUploadsBothAvatarsAndStoresTheProfile) {
   EXPECT_EQ(sent.value("name").toString(), "新名字");
   EXPECT_TRUE(sent.value("logo").toString().endsWith(QString::fromStdString(uploads[0].remotePath))) << command.body;
   EXPECT_TRUE(sent.value("biglogo").toString().endsWith(QString::fromStdString(uploads[1].remotePath)));
-  EXPECT_EQ(g_peer.RequestsOf(TPeerUserService::kGroupProcessPath).size(), setnames + 1) << "the groups' setname";
+  EXPECT_EQ(GroupCommands("setname").size(), setnames + 1) << "the groups' setname";
 
   EXPECT_EQ(config()->currentUserName(), "新名字");
   EXPECT_EQ(config()->currentUserName(), QString::fromUtf8(bridge()->GetMyName()));
