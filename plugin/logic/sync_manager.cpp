@@ -60,6 +60,10 @@ void TSyncManager::StartTimer() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_ || timerRunning_) return;
     timerRunning_ = true;
+    // A loop told to stop that has not yet looked sees the flag again and
+    // goes on; joining it here would wait for ever.
+    if (timerLoopAlive_) return;
+    timerLoopAlive_ = true;
     ended = std::move(timer_);
   }
   ended.reset();  // joins a timer thread that has left its loop
@@ -121,7 +125,10 @@ void TSyncManager::TimerLoop() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stopping_ || IsPluginExiting()) timerRunning_ = false;
-      if (!timerRunning_) return;
+      if (!timerRunning_) {
+        timerLoopAlive_ = false;
+        return;
+      }
     }
     FlushPendingFetches(kTimerTag);
   }

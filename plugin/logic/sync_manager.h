@@ -153,6 +153,9 @@ class TSyncManager {
   std::mutex mutex_;
   bool stopping_ = false;      // guarded by mutex_
   bool timerRunning_ = false;  // guarded by mutex_
+  // The timer loop has not yet decided to leave (guarded by mutex_): a
+  // restart then keeps it instead of joining a thread that goes on.
+  bool timerLoopAlive_ = false;
   std::unique_ptr<TBaseThread> thread_;
   std::unique_ptr<TBaseThread> timer_;
   TWakeEvent timerWake_;
