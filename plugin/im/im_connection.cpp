@@ -116,17 +116,18 @@ void TIMConnection::Stop() {
 void TIMConnection::PostCommand(int command) {
   {
     std::lock_guard<std::mutex> lock(commandMutex_);
-    commands_.push_back(command);
+    commands_.push_back({command, session_->OnlineCount()});
   }
   Wake();
 }
 
-int TIMConnection::TakeCommand() {
+int TIMConnection::TakeCommand(uint64_t* onlineStamp) {
   std::lock_guard<std::mutex> lock(commandMutex_);
   if (commands_.empty()) return 0;
-  int command = commands_.front();
+  TQueuedCommand queued = commands_.front();
   commands_.pop_front();
-  return command;
+  if (onlineStamp) *onlineStamp = queued.onlineStamp;
+  return queued.command;
 }
 
 void TIMConnection::SetLoginHooks(TIMLoginHooks hooks) {
@@ -213,8 +214,9 @@ unsigned TIMConnection::Run() {
       running_.store(false);
       break;
     }
-    if (int command = TakeCommand()) {
-      HandleCommand(command);
+    uint64_t onlineStamp = 0;
+    if (int command = TakeCommand(&onlineStamp)) {
+      HandleCommand(command, onlineStamp);
       continue;
     }
     if (GetClock().NowMs() >= nextTickMs) {
@@ -237,7 +239,7 @@ void TIMConnection::Tick() {
   if (state_.load() == kConnectionRegistered) session_->OnTimer();
 }
 
-void TIMConnection::HandleCommand(int command) {
+void TIMConnection::HandleCommand(int command, uint64_t onlineStamp) {
   int forceLogin = EngineSession().forceLogin;
   switch (command) {
     case kIMRegister:
@@ -259,7 +261,7 @@ void TIMConnection::HandleCommand(int command) {
       }
       break;
     case kIMNetworkDown:
-      session_->NetworkDown();
+      session_->NetworkDown(onlineStamp);
       break;
     default:
       break;

@@ -78,9 +78,11 @@ class TIMConnection {
   void Stop();
 
   // Queues a command (TIMCommand) and wakes the command thread; any thread.
+  // The command is stamped with the session's count of comings online.
   void PostCommand(int command);
-  // The oldest queued command, or 0 when none is waiting.
-  int TakeCommand();
+  // The oldest queued command, or 0 when none is waiting; its stamp to
+  // onlineStamp when given.
+  int TakeCommand(uint64_t* onlineStamp = nullptr);
 
   // Replaces the hooks; any thread, at any time.
   void SetLoginHooks(TIMLoginHooks hooks);
@@ -141,7 +143,7 @@ class TIMConnection {
 
  private:
   unsigned Run();
-  void HandleCommand(int command);
+  void HandleCommand(int command, uint64_t onlineStamp);
   void Tick();
   // Login refused or token invalid: event 100005 with status, state failed,
   // and the session reset, since its timer is no longer driven.
@@ -162,8 +164,12 @@ class TIMConnection {
   std::atomic<bool> running_{false};
   mutable std::mutex addressMutex_;
   std::string localAddress_ = "127.0.0.1";
+  struct TQueuedCommand {
+    int command;
+    uint64_t onlineStamp;  // the session's OnlineCount when posted
+  };
   std::mutex commandMutex_;
-  std::deque<int> commands_;
+  std::deque<TQueuedCommand> commands_;
   // Ends the command thread's waits: a posted command or a stop.
   std::mutex wakeMutex_;
   std::condition_variable wakeCv_;

@@ -112,9 +112,11 @@ void TIMSession::OnReply(const std::string& letter) {
         if (state_ == kSessionLoggingIn) {
           event = {_EVENT_LOGIN_SUCCESS, 0};
           state_ = kSessionOnline;
+          ++onlineCount_;
         } else if (state_ == kSessionOffline || state_ == kSessionReloginSent) {
           event = {_EVENT_RELOGIN_SUCCESS, 0};
           state_ = kSessionOnline;
+          ++onlineCount_;
         }
       }
     }
@@ -202,10 +204,10 @@ void TIMSession::NetworkUp() {
   }
 }
 
-void TIMSession::NetworkDown() {
+void TIMSession::NetworkDown(uint64_t onlineStamp) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ != kSessionOnline) return;
+    if (state_ != kSessionOnline || onlineStamp != onlineCount_.load()) return;
     state_ = kSessionOffline;
     timerBase_ = NowSeconds();
   }

@@ -48,8 +48,12 @@ class TIMSession {
   // Offline only: up to five re-probes a second apart, re-logging in on the
   // first that answers.
   void NetworkUp();
-  // Online only: offline with event 100007.
-  void NetworkDown();
+  // Online only: offline with event 100007. A notice posted before the
+  // session last came online (onlineStamp, OnlineCount then) is stale: the
+  // server's answer since shows the network up, so it is dropped.
+  void NetworkDown(uint64_t onlineStamp);
+  // How many times the session has come online; any thread.
+  uint64_t OnlineCount() const { return onlineCount_.load(); }
   // Unless the state is none: state none and the R letter five times.
   void Unregister();
   // State none (kick-outs, a failed controller).
@@ -74,6 +78,7 @@ class TIMSession {
   int64_t lastActivity_ = 0;  // seconds
   std::atomic<int64_t> lastArrival_{0};  // seconds; written by the receive thread
   int state_ = kSessionNone;
+  std::atomic<uint64_t> onlineCount_{0};  // written under mutex_
   std::string transId_;
 };
 

@@ -215,6 +215,48 @@ TEST_F(IMSessionTest, NetworkDownGoesOfflineAndNetworkUpLogsInAgainAtOnce) {
   EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 1);
 }
 
+// The program answers a lost session with a down notice. When the server
+// accepts the session again before the command thread takes that notice in,
+// the notice is out of date and must not end the new session.
+TEST_F(IMSessionTest, ADownNoticeTheServerHasSinceAnsweredIsDropped) {
+  ASSERT_TRUE(LogIn());
+  // Holds the command thread in an up notice's token check.
+  std::mutex gate;
+  std::condition_variable opened;
+  bool release = false;
+  std::atomic<bool> held{false};
+  TIMLoginHooks hooks = Hooks();
+  hooks.syncPost = [&](const std::string&, const std::string&) {
+    std::unique_lock<std::mutex> lock(gate);
+    held = true;
+    opened.wait(lock, [&] { return release; });
+    return std::string();
+  };
+  Connection().SetLoginHooks(hooks);
+  host_.SetSocketStatus(1);
+  ASSERT_TRUE(WaitReal([&] { return held.load(); }));
+
+  peer_.SendText("f");
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1));
+  host_.SetSocketStatus(0);  // queued behind the held up notice
+  peer_.SendText("t");
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_SUCCESS, 1));
+  {
+    std::lock_guard<std::mutex> lock(gate);
+    release = true;
+  }
+  opened.notify_all();
+  Connection().SetLoginHooks(Hooks());
+  ASSERT_TRUE(Quiet());
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 1u);
+  EXPECT_EQ(SessionState(), kSessionOnline);
+
+  // A notice posted while online still takes the session down.
+  host_.SetSocketStatus(0);
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 2));
+  EXPECT_EQ(SessionState(), kSessionOffline);
+}
+
 TEST_F(IMSessionTest, NetworkUpRetriesTheProbeFiveTimesASecondApart) {
   ASSERT_TRUE(LogIn());
   host_.SetSocketStatus(0);
