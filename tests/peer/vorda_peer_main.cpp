@@ -15,6 +15,7 @@
 #include "demo_groups.h"
 #include "file_storage.h"
 #include "friend_service.h"
+#include "speech_service.h"
 #include "im_server.h"
 #include "login_service.h"
 #include "login_side.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
   // ---- friend requests and SMS invitations, for the first demo account ----
   TPeerFriendService friendRequests(peer, users, &im, demoAccounts.front().account);
   // ---- end of friend requests ----
+  TPeerSpeechService speech(peer);  // message translation
   peer.SetReply("/public/info/uploaddump.do", TPeerReply{200, "application/json", {}, "{\"code\":1,\"msg\":\"OK\"}"});
 
   printf("http %d\nhttps %d\nim %d\ntracker %d\nstorage %d\n", peer.HttpPort(), peer.HttpsPort(), im.Port(),
