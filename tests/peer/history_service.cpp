@@ -199,7 +199,8 @@ TPeerReply TPeerHistoryService::Handle(const std::string& path, const TPeerReque
   std::unique_lock<std::mutex> lock(mutex_);
   const int n = ++requests_[path];
   const std::string token = PeerHeader(request, "VD-IM-TOKEN");
-  if (token != token_) checkFailures_.push_back(path + ": token \"" + token + "\" (request " + std::to_string(n) + ")");
+  if (token != token_)
+    checkFailures_.push_back(path + ": token \"" + token + "\" (request " + std::to_string(n) + ")\n" + request.rawHeader);
   if (request.method == "POST") bodies_[path].push_back(ParsePeerJson(request.body));
   auto hold = holds_.find(path);
   if (hold != holds_.end() && hold->second == n) {

@@ -227,6 +227,7 @@ void TPeerFront::Serve(int clientFd) {
   }
   SetNoDelay(engineFd);
   enginePort = ntohs(addr.sin_port);
+  if (listener_.onOpened) listener_.onOpened(enginePort);
 
   // Writes to the (non-blocking) client, waiting while it is full.
   auto writeClient = [&](const char* data, size_t n) {

@@ -20,7 +20,11 @@ class TPeerFront {
     // A request header block arrived on the relay connection whose local
     // port (as the engine sees it: the request's remote port) is enginePort.
     std::function<void(int enginePort, const std::string& rawHeader)> onHeader;
-    // The relay connection of enginePort ended.
+    // A relay connection to the engine opened on enginePort (a port an
+    // earlier, closed connection may have used).
+    std::function<void(int enginePort)> onOpened;
+    // The relay connection of enginePort ended. The engine may still be
+    // answering requests it has already received on it.
     std::function<void(int enginePort)> onClosed;
   };
 

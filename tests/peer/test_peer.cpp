@@ -145,6 +145,7 @@ bool TestPeer::Start() {
   auto listener = [this](const std::string& scheme) {
     TPeerFront::Listener l;
     l.onHeader = [this, scheme](int port, const std::string& raw) { OnHeader(scheme, port, raw); };
+    l.onOpened = [this](int port) { OnOpened(port); };
     l.onClosed = [this](int port) { OnClosed(port); };
     return l;
   };
@@ -228,9 +229,20 @@ void TestPeer::OnHeader(const std::string& scheme, int enginePort, const std::st
   pendingHeaders_[enginePort].emplace_back(scheme, raw);
 }
 
-void TestPeer::OnClosed(int enginePort) {
+// Headers left by an earlier connection on the port belong to requests the
+// engine will never answer: the new connection starts without them.
+void TestPeer::OnOpened(int enginePort) {
   std::lock_guard<std::mutex> lock(mutex_);
   pendingHeaders_.erase(enginePort);
+}
+
+// A client that closes (or dies) right after sending a request still has it
+// answered by the engine, which then takes the header: the headers stay
+// until the port is opened again.
+void TestPeer::OnClosed(int enginePort) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = pendingHeaders_.find(enginePort);
+  if (it != pendingHeaders_.end() && it->second.empty()) pendingHeaders_.erase(it);
 }
 
 // The relayed header block of the next request on the connection whose

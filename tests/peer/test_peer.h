@@ -88,6 +88,7 @@ class TestPeer {
   struct Engine;
 
   void OnHeader(const std::string& scheme, int enginePort, const std::string& raw);
+  void OnOpened(int enginePort);
   void OnClosed(int enginePort);
   TPeerRequest TakeRecord(int enginePort);
   std::shared_ptr<const Route> FindRoute(const std::string& path) const;
