@@ -5,6 +5,7 @@
 #include "core/stand_in_calls.h"
 #include "core/store_if_changed.h"
 #include "core/ui_message.h"
+#include "groups/im_group_entity.h"
 
 ImGroupManager* ImGroupManager::instance() { return HSingleton<ImGroupManager>::instance(); }
 
@@ -36,3 +37,12 @@ void ImGroupManager::saveIsSyncAccounts(const QStringList& accounts) {
 }
 
 void ImGroupManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImGroupManager::onNotify %1").arg(pMsg->m_Method)); }
+
+ImGroupEntity* ImGroupManager::getGroupEntity(const QString& groupid) { return m_oStandInGroups.value(groupid); }
+
+void ImGroupManager::setStandInGroup(const QString& groupid, ImGroupEntity* group) {
+  if (group)
+    m_oStandInGroups.insert(groupid, group);
+  else
+    m_oStandInGroups.remove(groupid);
+}

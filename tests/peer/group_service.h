@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct TPeerGroup {
   std::map<std::string, int> members;
   // account -> the highest message id it has read ("msgstatus").
   std::map<std::string, int64_t> readTo;
+  std::string code;                 // the join code; empty when none
+  std::set<std::string> banned;     // members barred from speaking ("banuser")
+  std::set<std::string> denied;     // accounts barred from joining again ("deny")
 };
 
 // What a scripted "getupdate" page does instead of its answer.
@@ -133,6 +137,8 @@ class TPeerGroupService {
   // The scripted failure of "getupdate" page n, if any (under the lock).
   std::optional<TPeerReply> PageFaultReply(int page) const;
   void AddModelCommands();
+  // The members, ban, code, page and child commands (group_service_requests.cpp).
+  void AddRequestCommands();
   // The account's role in the group; -1 when it is no member.
   static int RoleOf(const TPeerGroup& group, const std::string& account);
   // The whole element of one group in a "getupdate" page.

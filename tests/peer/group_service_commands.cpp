@@ -49,10 +49,18 @@ void TPeerGroupService::AddModelCommands() {
     g.logo = body["logo"].asString();
     g.surl = "http://127.0.0.1/g/" + id;
     g.type = body["type"].asInt();
+    Json::Value users(Json::arrayValue);
     std::function<void(const std::string&)> hook;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       g.members[account_] = 1;
+      for (const std::string& user : IdsOf(body["user"])) {
+        g.members.emplace(user, 3);
+        Json::Value added;
+        added["id"] = user;
+        added["status"] = 1;
+        users.append(added);
+      }
       groups_[id] = g;
       hook = beforeCreateReply_;
     }
@@ -63,7 +71,7 @@ void TPeerGroupService::AddModelCommands() {
     result["logo"] = g.logo;
     result["maxmember"] = g.maxmember;
     result["surl"] = g.surl;
-    result["membercount"] = 1;
+    result["membercount"] = static_cast<int>(g.members.size());
     result["version"] = g.version;
     result["type"] = g.type;
     result["userid"] = account_;
@@ -71,6 +79,8 @@ void TPeerGroupService::AddModelCommands() {
     result["parentname"] = "";
     result["parentlogo"] = "";
     result["path"] = "/" + id;
+    result["groupname"] = g.name;
+    result["user"] = users;
     return PeerResultReply(result);
   };
 
@@ -170,6 +180,9 @@ void TPeerGroupService::AddModelCommands() {
     if (body.isMember("topmsg")) g.topmsg = PeerPercentDecode(body["topmsg"].asString());
     ++g.version;
     Json::Value result = OkResult();
+    // The changed member comes back as sent.
+    for (const char* name : {"groupname", "info", "groupboard", "type", "coinname", "topmsg"})
+      if (body.isMember(name)) result[name] = body[name];
     result["fullspell"] = g.fullspell;
     result["initspell"] = g.initspell;
     result["logo"] = g.logo;
