@@ -12,6 +12,7 @@
 #include "core/im_ui_interface.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
+#include "groups/im_group_manager_p.h"
 
 namespace {
 
@@ -402,7 +403,7 @@ void ImGroupManager::muteNotifications(const QString& groupid, bool isMute) {
 
 QStringList ImGroupManager::selectedGroupIds() const {
   QStringList ids;
-  for (ImGroupEntity* entity : m_oStandInGroups)
+  for (ImGroupEntity* entity : d->m_oGroupMap)
     if (entity->selected()) ids << entity->groupid();
   return ids;
 }

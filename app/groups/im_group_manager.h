@@ -1,12 +1,21 @@
-// Stand-in for the group list model: the class with its base, its accessor and the
-// members other code calls, doing nothing but noting each call
-// (core/stand_in_calls.h).
+// The one list model of the signed-in account's groups ("groupManager"):
+// every row of vd_group becomes an ImGroupEntity kept in a map by groupid;
+// the groups the user is still in (groupstate 0) are the rows of the list,
+// newest load on top. It answers questions about a group from its entity,
+// or from the core's group cache when the group is not listed, keeps the
+// groups chosen for synchronisation in the settings, and holds the
+// properties of the current group (the one whose conversation is open).
+// The manager owns every entity of its map, listed or not, and deletes them
+// in removeData and wipeData. GUI thread only.
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QMap>
+#include <QVariantList>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 
 #include "core/im_base_list_model.h"
@@ -14,59 +23,167 @@
 
 template <class T>
 class HSingleton;
-struct UIMessage;
 class ImGroupEntity;
+class ImGroupManagerPrivate;
+class QJsonObject;
+struct UIMessage;
 
 class ImGroupManager : public ImBaseListModel {
   Q_OBJECT
-  // The current group's owner account and admins text ("a@x,b@x").
+  Q_PROPERTY(QString groupname READ groupname WRITE setGroupname NOTIFY groupnameChanged)
+  Q_PROPERTY(QString info READ info WRITE setInfo NOTIFY infoChanged)
+  Q_PROPERTY(QString groupIcon READ groupIcon WRITE setGroupIcon NOTIFY groupIconChanged)
+  Q_PROPERTY(int type READ type WRITE setType NOTIFY typeChanged)
+  Q_PROPERTY(int memberCount READ memberCount WRITE setMemberCount NOTIFY memberCountChanged)
+  Q_PROPERTY(QString board READ board WRITE setBoard NOTIFY boardChanged)
+  Q_PROPERTY(QString nick READ nick WRITE setNick NOTIFY nickChanged)
   Q_PROPERTY(QString owner READ owner WRITE setOwner NOTIFY ownerChanged)
+  Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
+  Q_PROPERTY(int countdown READ countdown WRITE setCountdown NOTIFY countdownChanged)
+  Q_PROPERTY(QString parentName READ parentName WRITE setParentName NOTIFY parentNameChanged)
+  Q_PROPERTY(int childSize READ childSize WRITE setChildSize NOTIFY childSizeChanged)
+  Q_PROPERTY(int title READ title WRITE setTitle NOTIFY titleChanged)
+  Q_PROPERTY(QString topmsg READ topmsg WRITE setTopmsg NOTIFY topmsgChanged)
+  Q_PROPERTY(int role READ role WRITE setRole NOTIFY roleChanged)
+  // The current group's admin accounts joined with "," ("a@x,b@x").
   Q_PROPERTY(QString admins READ admins WRITE setAdmins NOTIFY adminsChanged)
+  Q_PROPERTY(bool isOwner READ isOwner WRITE setIsOwner NOTIFY isOwnerChanged)
+  Q_PROPERTY(bool isAdmin READ isAdmin WRITE setIsAdmin NOTIFY isAdminChanged)
+  Q_PROPERTY(bool isSuper READ isSuper WRITE setIsSuper NOTIFY isSuperChanged)
+  Q_PROPERTY(QVariantList createGroupUsers READ createGroupUsers WRITE setCreateGroupUsers NOTIFY
+                 createGroupUsersChanged)
+  Q_PROPERTY(int maxmember READ maxmember WRITE setMaxmember NOTIFY maxmemberChanged)
+
  public:
   static ImGroupManager* instance();
   ~ImGroupManager() override;
 
-  Q_INVOKABLE void wipeData();
-  QString owner() const { return m_sOwner; }
-  void setOwner(const QString& owner);
-  QString admins() const { return m_sAdmins; }
-  void setAdmins(const QString& admins);
-  // Whole entries of the admins text: "12@x" is not an admin when "112@x" is.
+  // ---- Loading ----
+  // Reads vd_group: groups not yet in the map become entities; those the
+  // user is in go on top of the list in table order. Listed entities keep
+  // their values. Nothing changes when the database cannot be read.
+  Q_INVOKABLE void initData();
+  // Names each child after its listed parent, then puts the list on top.
+  void parseData(const QList<QObject*>& itemList);
+
+  // ---- Queries (a group is listed when the map holds it) ----
+  // The entity, owned by the manager; null when not listed.
+  Q_INVOKABLE ImGroupEntity* getGroupEntity(const QString& groupid);
+  Q_INVOKABLE bool containsGroup(const QString& groupid);
+  Q_INVOKABLE bool groupIsExisting(const QString& groupid);
+  Q_INVOKABLE QString getGroupname(const QString& groupid);
+  Q_INVOKABLE int getUsercount(const QString& groupid);
+  // Listed: the entity's value; else the core's cached group, and when the
+  // core has none, one "getinfo" request and the empty value.
+  Q_INVOKABLE QString getGroupIcon(const QString& groupid);
+  Q_INVOKABLE QString getGrouplogo(const QString& groupid);
+  Q_INVOKABLE QString getOwner(const QString& groupid);
+  Q_INVOKABLE int getRole(const QString& groupid);
+  Q_INVOKABLE int getTitle(const QString& groupid);
+  // Always from the core's cache, listed or not.
+  Q_INVOKABLE QString getAdmins(const QString& groupid);
+  // The cached "usercount" when not 0, else the listed entity's; never
+  // sends a request.
+  int getMemberCount(const QString& groupid);
+  // Muted groups are entries of the core's black list.
+  Q_INVOKABLE bool checkMute(const QString& groupid);
+  Q_INVOKABLE int joinGroupType(const QString& groupid);
+  Q_INVOKABLE bool isBanall(const QString& groupid);
+  Q_INVOKABLE bool isBanuser(const QString& groupid);
+  Q_INVOKABLE bool isBanUrls(const QString& groupid);
+  Q_INVOKABLE bool isBanPics(const QString& groupid);
+  Q_INVOKABLE bool isBanChat(const QString& groupid);
+  Q_INVOKABLE bool isBanscreenshot(const QString& groupid);
+  // Counted over the whole map, whatever the groupstate.
+  Q_INVOKABLE int getRoleCount(int role);
+  Q_INVOKABLE int getRoleOwnerCount();
+  Q_INVOKABLE int getRoleAdminCount();
+  Q_INVOKABLE int getRoleMemberCount();
+  Q_INVOKABLE bool hasRole(int role);
+  // Whole entries of the admins text: "12@x" is not an admin when "112@x"
+  // is, and the empty account never is.
+  Q_INVOKABLE bool adminsContains(const QString& account);
   Q_INVOKABLE bool getIsAdmin(const QString& account);
   Q_INVOKABLE bool getIsOwner(const QString& account);
+
+  // ---- Synchronised groups ----
+  // Groupids of the map whose isSync is set, in map order.
+  Q_INVOKABLE QStringList isSyncAccounts();
+  // The stored list, shortened so that contacts and groups together stay
+  // within 50 (contacts first).
+  Q_INVOKABLE QStringList savedSyncAccounts();
   // Stores the accounts as "SYNC_GROUPS_LIST", then announces them.
   Q_INVOKABLE void saveIsSyncAccounts(const QStringList& accounts);
-  // The listed group, or null.
-  Q_INVOKABLE ImGroupEntity* getGroupEntity(const QString& groupid);
-  // Tests list a group (owned by the caller; null unlists it).
-  void setStandInGroup(const QString& groupid, ImGroupEntity* group);
+  Q_INVOKABLE void saveIsSyncAccounts();
+  Q_INVOKABLE void resetAllGroupsAdded();
 
- signals:
-  // Member counts changed (also re-announced when the conversation list has loaded).
-  void memberCountChanged();
-  void isSyncAccountsChanged();
-  void ownerChanged();
-  void adminsChanged();
+  // ---- Removing, selection and sync marks ----
+  Q_INVOKABLE void removeData(const QString& groupid);
+  // Deletes every entity of the map (listed or not) and empties the list.
+  Q_INVOKABLE void wipeData();
+  Q_INVOKABLE void setAllSelected(bool selected);
+  Q_INVOKABLE void setAllSelected(bool selected, int role);
+  Q_INVOKABLE void updateSelected(const QString& account, bool selected);
+  Q_INVOKABLE QStringList selectedAccounts();
+  Q_INVOKABLE void setAllIsSync(bool isSync);
+  Q_INVOKABLE void updateIsSync(const QString& groupid, bool isSync);
+  Q_INVOKABLE void setGroupAdded(const QString& groupid, bool added);
 
- public slots:
-  void onNotify(const UIMessage* pMsg);
+  // ---- The current group ----
+  // Each setter stores and announces a changed value and returns the value.
+  QString groupname() const;
+  QString setGroupname(const QString& value);
+  QString info() const;
+  QString setInfo(const QString& value);
+  QString groupIcon() const;
+  QString setGroupIcon(const QString& value);
+  int type() const;
+  int setType(int value);
+  int memberCount() const;
+  int setMemberCount(int value);
+  int maxmember() const;
+  int setMaxmember(int value);
+  QString board() const;
+  QString setBoard(const QString& value);
+  QString nick() const;
+  QString setNick(const QString& value);
+  QString owner() const;
+  // An empty owner is ignored; isOwner follows whether it is the signed-in
+  // account.
+  QString setOwner(const QString& value);
+  QString code() const;
+  QString setCode(const QString& value);
+  int countdown() const;
+  int setCountdown(int value);
+  QString parentName() const;
+  QString setParentName(const QString& value);
+  int childSize() const;
+  int setChildSize(int value);
+  int title() const;
+  int setTitle(int value);
+  QString topmsg() const;
+  QString setTopmsg(const QString& value);
+  int role() const;
+  int setRole(int value);
+  QString admins() const;
+  // isAdmin follows whether the signed-in account is an entry of the text.
+  QString setAdmins(const QString& value);
+  bool isOwner() const;
+  bool setIsOwner(bool value);
+  bool isAdmin() const;
+  bool setIsAdmin(bool value);
+  bool isSuper() const;
+  bool setIsSuper(bool value);
+  QVariantList createGroupUsers() const;
+  // Replaces the list and always announces it.
+  QVariantList setCreateGroupUsers(const QVariantList& value);
 
- private:
-  friend class HSingleton<ImGroupManager>;
-  ImGroupManager();
-
-  QList<QObject*> m_rows;
-  QString m_sOwner;
-  QString m_sAdmins;
-  QMap<QString, ImGroupEntity*> m_oStandInGroups;
-
-  // ==== Group requests (im_group_commands.cpp) ====
+  // ---- Group requests: builders and their pending table (im_group_commands.cpp) ----
   // Every builder checks its arguments, then sends one group command with a
   // fresh dialog id (its JSON: "transid", "language", "cmd", "groupid" and
   // the command's own members) and records it as pending. A builder that
   // refuses emits its result signal with 9999, when it has one, and sends
   // nothing.
- public:
   Q_INVOKABLE void createGroup(const QString& parentid, const QString& groupname, const QString& type,
                                const QStringList& userList);
   Q_INVOKABLE void setGroupPassword(const QString& groupid, const QString& password);
@@ -142,7 +259,34 @@ class ImGroupManager : public ImBaseListModel {
   // The dialog id of the last test command (0 before the first).
   static int testCommandDid();
 
+  // ---- end of group requests ----
+
  signals:
+  void groupnameChanged();
+  void infoChanged();
+  void groupIconChanged();
+  void typeChanged();
+  // Also re-announced when the conversation list has loaded.
+  void memberCountChanged();
+  void maxmemberChanged();
+  void boardChanged();
+  void nickChanged();
+  void ownerChanged();
+  void codeChanged();
+  void countdownChanged();
+  void parentNameChanged();
+  void childSizeChanged();
+  void titleChanged();
+  void topmsgChanged();
+  void roleChanged();
+  void adminsChanged();
+  void isOwnerChanged();
+  void isAdminChanged();
+  void isSuperChanged();
+  void createGroupUsersChanged();
+  void isSyncAccountsChanged();
+
+  // ---- Group request signals ----
   void setGroupPasswordResult(int result);
   void getGroupByPasswordResult(int result, QString groupid);
   void delGroupMemResult(int result);
@@ -152,7 +296,27 @@ class ImGroupManager : public ImBaseListModel {
   void setUsersBanResult(int result);
   void setGrantInfoResult(int result);
 
+  // ---- end of group request signals ----
+
+ public slots:
+  void onNotify(const UIMessage* pMsg);
+
  private:
+  friend class HSingleton<ImGroupManager>;
+  explicit ImGroupManager(QObject* parent = nullptr);
+
+  ImGroupEntity* entityOf(const QString& groupid) const;
+  // Empties the map and the list, deleting every entity; nothing when the
+  // map is empty.
+  void deleteEntities();
+  // The core's cached group as a JSON object; when the core has none, one
+  // "getinfo" request and an empty object.
+  QJsonObject cachedGroup(const QString& groupid);
+
+  QList<QObject*> m_rows;
+  std::unique_ptr<ImGroupManagerPrivate> d;
+
+  // ---- Group requests: private part ----
   enum class CommandLanguage { kChinese, kCurrent, kNone };
   // Sends one command: members plus "transid", "language" and "cmd",
   // written by QJsonDocument::toJson(). The dialog id goes into *slot (when
@@ -167,5 +331,5 @@ class ImGroupManager : public ImBaseListModel {
   QStringList selectedGroupIds() const;
 
   ImGroupPending m_oPending;
-  // ==== end of group requests ====
+  // ---- end of group requests: private part ----
 };

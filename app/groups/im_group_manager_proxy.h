@@ -1,13 +1,21 @@
-// Stand-in for the group proxy: the class with its base, its accessor and the
-// members other code calls, doing nothing but noting each call
-// (core/stand_in_calls.h).
+// The filtered view of the group list ("groupManagerproxy"): the search
+// result view, the forward and sync pickers and the cross-group
+// de-duplicate popup. A non-empty text shows the first 3 groups that match
+// it in list order (20 when more are asked for); rows arriving later while
+// the text stays count on from there. An empty text shows every group, or
+// those of one role once sortByRole chose it. In de-duplicate mode it shows
+// the groups the user owns or administers that match, less the group of
+// the open conversation, without a limit. Every proxy keeps its own state,
+// and a reset of the source starts the count again. GUI thread only.
 #pragma once
 
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QString>
 
 template <class T>
 class HSingleton;
+class ImGroupEntity;
 
 class ImGroupManagerProxy : public QSortFilterProxyModel {
   Q_OBJECT
@@ -15,12 +23,35 @@ class ImGroupManagerProxy : public QSortFilterProxyModel {
   static ImGroupManagerProxy* instance();
   ~ImGroupManagerProxy() override;
 
+  void setSourceModel(QAbstractItemModel* sourceModel) override;
+
+ public slots:
+  void startFilterBase(const QString& text, bool crossGroupRemoveDuplicateMembers, bool filterMore);
+  void startFilter(const QString& text, bool crossGroupRemoveDuplicateMembers = false);
+  void startFilterMore(const QString& text);
+
  protected:
   friend class HSingleton<ImGroupManagerProxy>;
   ImGroupManagerProxy();
   // A subclass notes its own name for construction and destruction.
   explicit ImGroupManagerProxy(const QString& standInName);
 
+  bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+  // The role an empty text shows (0 or less: every role).
+  int m_nFilterRole = 0;
+
  private:
+  ImGroupEntity* entityAt(int sourceRow, const QModelIndex& sourceParent) const;
+  // Whether the text shows the group, counting it when it is shown.
+  bool acceptMatch(const ImGroupEntity* entity) const;
+  int limit() const;
+
   QString m_standInName;
+  QString m_sText;
+  bool m_bCrossGroupRemoveDuplicateMembers = false;
+  bool m_bFilterMore = false;
+  // The groups the text shows, by groupid, and how many there are.
+  mutable QSet<QString> m_oShown;
+  mutable int m_nFilterHits = 0;
 };

@@ -1,6 +1,6 @@
-// Stand-in for the group proxy of the contacts page: the class with its base, its accessor and the
-// members other code calls, doing nothing but noting each call
-// (core/stand_in_calls.h).
+// The group list of the contacts page
+// ("groupManagerproxyForContactsListPage"): the same filter, with the
+// groups of one role chosen by sortByRole. The role is this proxy's own.
 #pragma once
 
 #include "groups/im_group_manager_proxy.h"
@@ -13,6 +13,10 @@ class ImGroupManagerProxyForContactsListPage : public ImGroupManagerProxy {
  public:
   static ImGroupManagerProxyForContactsListPage* instance();
   ~ImGroupManagerProxyForContactsListPage() override;
+
+ public slots:
+  // Shows the groups of the role (0: every group) and clears the text.
+  void sortByRole(int role);
 
  private:
   friend class HSingleton<ImGroupManagerProxyForContactsListPage>;

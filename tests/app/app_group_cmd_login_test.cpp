@@ -34,6 +34,7 @@
 
 namespace {
 
+constexpr int kGroupNotice = 100009;
 constexpr const char* kGroup = "2@group.vorda.test";
 constexpr const char* kAnn = "20001@vorda.test";
 constexpr const char* kBo = "20002@vorda.test";
@@ -51,7 +52,13 @@ class SignedIn : public ::testing::Environment {
     // The logo upload goes to the peer's file storage.
     g_online->account().upServer = "127.0.0.1:" + std::to_string(g_online->peer().storage().TrackerPort());
     AddPeerDemoGroups(g_online->users());
+    g_online->users().Groups().EditGroup(kGroup, [](TPeerGroup& g) { g.surl = "http://127.0.0.1/join?key=abc"; });
     ASSERT_TRUE(g_online->SignIn()) << g_online->Seen();
+    ASSERT_TRUE(g_online->WaitFor(kGroupNotice, [](const TDelivery& d) {
+      return ImUiInterface::convJsonToVariantMap(d.text).value("notify") == "status";
+    })) << g_online->Seen();
+    groups()->initData();
+    ASSERT_NE(groups()->getGroupEntity(kGroup), nullptr);
   }
   void TearDown() override {
     delete g_online;
@@ -156,6 +163,11 @@ std::vector<BuilderCase> BuilderCases() {
        {"allow"}, true, "zh-CN", &ImGroupPending::m_nUsersBanDid},
       {"setUsersBan allow, empty list", [=] { g->setUsersBan(id, {}, false); }, "banuser",
        QJsonObject{{"allow", QJsonArray()}}, {"ban"}, true, "zh-CN", &ImGroupPending::m_nUsersBanDid},
+      {"joinGroup: the key of the listed group's link", [=] { g->joinGroup(id, "我"); }, "join",
+       QJsonObject{{"surl", "abc"}, {"nick", "我"}}, {}, true, "zh-CN", &ImGroupPending::m_nJoinDid},
+      {"joinGroup: a group not listed has no link", [=] { g->joinGroup("77@group.vorda.test", "me"); }, "join",
+       QJsonObject{{"groupid", "77@group.vorda.test"}, {"nick", "me"}}, {"surl"}, -1, "zh-CN",
+       &ImGroupPending::m_nJoinDid},
       {"getGroupVersion", [=] { g->getGroupVersion(id); }, "getversion", QJsonObject{}, {}, true, "zh-CN",
        &ImGroupPending::m_nGetVersionDid},
       {"loadMoreMembers", [=] { g->loadMoreMembers(id, 40); }, "getuser", QJsonObject{{"fromid", 40}}, {}, true,
@@ -254,7 +266,7 @@ TEST(GroupCommandsOnline, EveryBuilderSendsItsMembersWithTheirTypesAndLeavesItsR
     if (!c.slot) {
       EXPECT_EQ(pending().m_nOpKind, c.kind);
     }
-    EXPECT_EQ(request->groupid, c.groupid == 1 ? QString(kGroup) : QString());
+    EXPECT_EQ(request->groupid, body.value("groupid").toString());
   }
 }
 
@@ -464,8 +476,9 @@ bool CoreMutes(const QString& groupid) {
 TEST(GroupCommandsOnline, MutingPostsSetblackMarksTheGroupAndItsRowAndTheCoreListsItOnceAnswered) {
   const QString id = "3@group.vorda.test";
   ASSERT_FALSE(CoreMutes(id));
-  ImGroupEntity group({{"groupid", id}});
-  groups()->setStandInGroup(id, &group);
+  ImGroupEntity& group = *groups()->getGroupEntity(id);
+  ASSERT_FALSE(group.isMute());
+  ASSERT_FALSE(groups()->checkMute(id));
   ImMsgEntity row({{"account", id}, {"unReadMsgCount", 3}});
   ImSessionListManager::instance()->setSession(id, &row);
   ImSessionManager::instance()->setUnReadMsgCount(2);
@@ -476,7 +489,7 @@ TEST(GroupCommandsOnline, MutingPostsSetblackMarksTheGroupAndItsRowAndTheCoreLis
   EXPECT_TRUE(row.isMute());
   EXPECT_EQ(ImSessionManager::instance()->unReadMsgCount(), 0);
   ASSERT_TRUE(RunEventsUntil([&] { return CoreMutes(id); })) << ImUiInterface::instance()->GetBlackList();
-  EXPECT_TRUE(ImContactsManager::instance()->inBlackList(id));
+  EXPECT_TRUE(groups()->checkMute(id));
   std::vector<TPeerRequest> posts = g_online->peer().RequestsOf(TPeerUserService::kSetBlackPath);
   ASSERT_EQ(posts.size(), before + 1);
   QJsonObject body = BodyOf(posts.back());
@@ -498,22 +511,19 @@ TEST(GroupCommandsOnline, MutingPostsSetblackMarksTheGroupAndItsRowAndTheCoreLis
   body = BodyOf(posts.back());
   EXPECT_EQ(body.value("deluser"), QJsonValue(id));
   EXPECT_FALSE(body.contains("adduser"));
+  EXPECT_FALSE(groups()->checkMute(id));
   ImSessionListManager::instance()->setSession(id, nullptr);
-  groups()->setStandInGroup(id, nullptr);
 }
 
 TEST(GroupCommandsOnline, LeavingThreeSelectedGroupsSendsOneLeaveForTheLowestId) {
-  std::vector<std::unique_ptr<ImGroupEntity>> listed;
-  for (const char* id : {"13@group.vorda.test", "11@group.vorda.test", "12@group.vorda.test"}) {
-    listed.push_back(std::make_unique<ImGroupEntity>(QVariantMap{{"groupid", id}}));
-    listed.back()->setSelected(true);
-    groups()->setStandInGroup(id, listed.back().get());
-  }
+  const QStringList selected = {"3@group.vorda.test", "1@group.vorda.test", "2@group.vorda.test"};
+  for (const QString& id : selected) groups()->getGroupEntity(id)->setSelected(true);
   const size_t before = Received("leave").size();
   groups()->leaveSelectedGroups();
   EXPECT_EQ(groups()->leaveSelectedGroupsSize(), 2);
   const QJsonObject body = WaitForCommand("leave", before + 1);
-  EXPECT_EQ(body.value("groupid"), QJsonValue("11@group.vorda.test"));
+  EXPECT_EQ(body.value("groupid"), QJsonValue("1@group.vorda.test"));
+  EXPECT_EQ(pending().m_sLeavingGroupId, "1@group.vorda.test");
   groups()->cancelLeaveSelectedGroups();
   EXPECT_EQ(groups()->leaveSelectedGroupsSize(), 0);
   // Nothing else goes out: a later command arrives, no second "leave".
@@ -521,7 +531,7 @@ TEST(GroupCommandsOnline, LeavingThreeSelectedGroupsSendsOneLeaveForTheLowestId)
   groups()->getGroupVersion(kGroup);
   WaitForCommand("getversion", versions + 1);
   EXPECT_EQ(Received("leave").size(), before + 1);
-  for (const auto& group : listed) groups()->setStandInGroup(group->groupid(), nullptr);
+  for (const QString& id : selected) groups()->getGroupEntity(id)->setSelected(false);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // muting moves, and the queue that leaves the selected groups.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "conversations/im_msg_entity.h"
@@ -40,10 +39,10 @@ TEST(GroupCommandsOffline, WithoutTheCoreNothingIsLeftPending) {
 // the total is 2: each step's marks and total. A repeated step changes
 // nothing, and the total never goes below 0.
 TEST(GroupCommandsOffline, MutingMovesTheTotalOnlyWhenTheRowsMarkChanges) {
-  TOfflineAccount account({});
   const QString id = "2@group.vorda.test";
-  ImGroupEntity group({{"groupid", id}});
-  groups()->setStandInGroup(id, &group);
+  TOfflineAccount account({}, {{"vd_group", {"groupid", "groupname", "groupstate"}, {{id, "周末聚餐", 0}}}});
+  groups()->initData();
+  ImGroupEntity& group = *groups()->getGroupEntity(id);
   ImMsgEntity row({{"account", id}, {"unReadMsgCount", 3}});
   ImSessionListManager::instance()->setSession(id, &row);
   ImSessionManager::instance()->setUnReadMsgCount(2);
@@ -67,26 +66,25 @@ TEST(GroupCommandsOffline, MutingMovesTheTotalOnlyWhenTheRowsMarkChanges) {
   groups()->muteNotifications("9@group.vorda.test", false);
   EXPECT_EQ(ImSessionManager::instance()->unReadMsgCount(), 0);
   ImSessionListManager::instance()->setSession(id, nullptr);
-  groups()->setStandInGroup(id, nullptr);
 }
 
 // Three selected groups and one not: the lowest id is left now, two wait;
 // asking again replaces the queue; cancelling empties it.
 TEST(GroupCommandsOffline, LeavingTheSelectionLeavesTheLowestIdFirst) {
-  TOfflineAccount account({});
-  std::vector<std::unique_ptr<ImGroupEntity>> listed;
-  for (const char* id : {"7@group.vorda.test", "3@group.vorda.test", "5@group.vorda.test", "4@group.vorda.test"}) {
-    listed.push_back(std::make_unique<ImGroupEntity>(QVariantMap{{"groupid", id}}));
-    listed.back()->setSelected(QString(id) != "4@group.vorda.test");
-    groups()->setStandInGroup(id, listed.back().get());
-  }
+  std::vector<QVariantList> rows;
+  for (const char* id : {"7@group.vorda.test", "3@group.vorda.test", "5@group.vorda.test", "4@group.vorda.test"})
+    rows.push_back({id, QString("group ") + id, 0});
+  TOfflineAccount account({}, {{"vd_group", {"groupid", "groupname", "groupstate"}, rows}});
+  groups()->initData();
+  for (const char* id : {"7@group.vorda.test", "3@group.vorda.test", "5@group.vorda.test"})
+    groups()->getGroupEntity(id)->setSelected(true);
   groups()->leaveSelectedGroups();
   EXPECT_EQ(pending().m_sLeavingGroupId, "3@group.vorda.test");
   EXPECT_EQ(pending().find(pending().m_nLeaveGroupDid)->cmd, "leave");
   EXPECT_EQ(pending().find(pending().m_nLeaveGroupDid)->groupid, "3@group.vorda.test");
   EXPECT_EQ(groups()->leaveSelectedGroupsSize(), 2);
 
-  listed[0]->setSelected(false);
+  groups()->getGroupEntity("7@group.vorda.test")->setSelected(false);
   groups()->leaveSelectedGroups();
   EXPECT_EQ(groups()->leaveSelectedGroupsSize(), 1) << "the old queue is dropped";
 

@@ -30,3 +30,23 @@ void AddPeerDemoGroups(TPeerUserService& users) {
   blackList.push_back(kPeerDemoMutedGroup);
   users.SetBlackList(std::move(blackList));
 }
+
+// ---- the demo user's groups in every role and state ----
+std::vector<TPeerGroup> PeerDemoGroupStates() {
+  TPeerGroup member = DemoGroup(4, "技术交流", {{kPeerDemoFriend, 1}, {kPeerDemoUser, 3}});
+  TPeerGroup gone = DemoGroup(5, "已解散的群", {{kPeerDemoFriend, 1}, {kPeerDemoUser, 3}});
+  gone.gone = true;
+  TPeerGroup front = DemoGroup(6, "前端小组", {{kPeerDemoFriend, 1}, {kPeerDemoUser, 3}});
+  TPeerGroup back = DemoGroup(7, "后端小组", {{kPeerDemoFriend, 1}, {kPeerDemoUser, 2}});
+  for (TPeerGroup* child : {&front, &back}) {
+    child->parentid = "1@group.vorda.test";
+    child->parentname = "开发讨论群";
+  }
+  return {member, gone, front, back};
+}
+
+void AddPeerDemoGroupStates(TPeerUserService& users) {
+  users.Groups().SetAccount(kPeerDemoUser);
+  for (TPeerGroup& group : PeerDemoGroupStates()) users.Groups().SetGroup(std::move(group));
+}
+// ---- end of the demo user's groups in every role and state ----

@@ -17,3 +17,13 @@ std::vector<TPeerGroup> PeerDemoGroups();
 // Lists the demo groups for the demo user and adds the muted group to the
 // black list already set.
 void AddPeerDemoGroups(TPeerUserService& users);
+
+// ---- the demo user's groups in every role and state ----
+// Beside the three above: a group where the demo user is a plain member, a
+// destroyed group (sent with status 1), and two child groups of the first
+// group, one administered by the demo user.
+constexpr const char* kPeerDemoMemberGroup = "4@group.vorda.test";
+constexpr const char* kPeerDemoGoneGroup = "5@group.vorda.test";
+std::vector<TPeerGroup> PeerDemoGroupStates();
+void AddPeerDemoGroupStates(TPeerUserService& users);
+// ---- end of the demo user's groups in every role and state ----

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
   service.SetQRConfirmAfter(3000, 1000);
   TPeerLoginSide loginSide(peer);
   AddPeerDemoGroups(users);
+  AddPeerDemoGroupStates(users);  // every role and state, two child groups
   // ---- friend requests and SMS invitations, for the first demo account ----
   TPeerFriendService friendRequests(peer, users, &im, demoAccounts.front().account);
   // ---- end of friend requests ----
