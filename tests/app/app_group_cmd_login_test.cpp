@@ -266,7 +266,8 @@ TEST(GroupCommandsOnline, EveryBuilderSendsItsMembersWithTheirTypesAndLeavesItsR
     if (!c.slot) {
       EXPECT_EQ(pending().m_nOpKind, c.kind);
     }
-    EXPECT_EQ(request->groupid, body.value("groupid").toString());
+    // The group the request named ("create" names none: the core adds the new one's).
+    EXPECT_EQ(request->groupid, c.cmd == "create" ? QString() : body.value("groupid").toString());
   }
 }
 
