@@ -165,23 +165,19 @@ void ImGroupManager::banuser(const QString& groupid, const QString& isAll, const
   sendGroupCommand("banuser", members, CommandLanguage::kChinese, &m_oPending.m_nBanUserDid, {});
 }
 
-void ImGroupManager::banChat(const QString& groupid, const QString& chat) {
-  if (groupid.isEmpty()) {
-    emit banuserResult(9999);
-    return;
-  }
-  QVariantMap members{{"groupid", groupid}};
-  if (!chat.isEmpty()) members.insert("chat", chat.toInt());
-  sendGroupCommand("banuser", members, CommandLanguage::kChinese, &m_oPending.m_nBanUserDid, {});
-}
+void ImGroupManager::banChat(const QString& groupid, const QString& chat) { sendBanSwitch(groupid, "chat", chat); }
 
 void ImGroupManager::banScreenshot(const QString& groupid, const QString& screenshot) {
+  sendBanSwitch(groupid, "screenshot", screenshot);
+}
+
+void ImGroupManager::sendBanSwitch(const QString& groupid, const char* name, const QString& value) {
   if (groupid.isEmpty()) {
     emit banuserResult(9999);
     return;
   }
   QVariantMap members{{"groupid", groupid}};
-  if (!screenshot.isEmpty()) members.insert("screenshot", screenshot.toInt());
+  if (!value.isEmpty()) members.insert(name, value.toInt());
   sendGroupCommand("banuser", members, CommandLanguage::kChinese, &m_oPending.m_nBanUserDid, {});
 }
 

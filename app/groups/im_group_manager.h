@@ -323,7 +323,10 @@ class ImGroupManager : public ImBaseListModel {
   // given) and, with the request, into the pending table; returned.
   int sendGroupCommand(const QString& cmd, QVariantMap members, CommandLanguage language, int* slot,
                        ImGroupRequest request);
-  // The same on the shared slot, with its kind.
+  // "banuser" with one switch ("chat", "screenshot") sent as a number when
+  // the value is not empty; 9999 without a group.
+  void sendBanSwitch(const QString& groupid, const char* name, const QString& value);
+  // Sends one command on the shared slot and records its kind there.
   void sendSharedCommand(GroupOpKind kind, const QString& cmd, QVariantMap members,
                          CommandLanguage language = CommandLanguage::kChinese);
 

@@ -467,6 +467,83 @@ TEST(GroupCommandsOnline, TheTestCommandIsSentAsTyped) {
   EXPECT_NE(ImGroupManager::testCommandDid(), 0);
 }
 
+// ---- The server's answers as the program receives them ----
+
+// The "result" of the 200301 answer to a dialog id.
+QJsonObject AnswerTo(int did) {
+  const std::optional<TDelivery> answer =
+      g_online->WaitFor(200301, [did](const TDelivery& d) { return d.dialogID == did; });
+  if (!answer) return {};
+  return QJsonDocument::fromJson(answer->text.toUtf8()).object().value("result").toObject();
+}
+
+// Each answer carries the command's group and the members the pages read.
+TEST(GroupCommandsOnline, TheServerAnswersEachCommandWithItsGroupAndItsMembers) {
+  const QString id = "3@group.vorda.test";
+  ImGroupManager* g = groups();
+  const struct {
+    const char* name;
+    std::function<void()> call;
+    std::function<int()> did;
+    std::function<void(const QJsonObject&)> check;
+  } cases[] = {
+      {"setcode", [=] { g->setGroupInfoCode(id, "2468"); }, [] { return pending().m_nSharedDid; },
+       [](const QJsonObject& r) {
+         EXPECT_EQ(r.value("code"), QJsonValue("2468"));
+         EXPECT_GT(r.value("countdown").toInt(), 0);
+       }},
+      {"getinfobycode", [=] { g->getInfoByCode("2468"); }, [] { return pending().m_nSharedDid; },
+       [=](const QJsonObject& r) {
+         EXPECT_EQ(r.value("groupid"), QJsonValue(id));
+         EXPECT_FALSE(r.value("groupname").toString().isEmpty());
+         EXPECT_TRUE(r.value("membercount").isDouble());
+       }},
+      {"removecode", [=] { g->removeGroupInfoCode(id); }, [] { return pending().m_nSharedDid; },
+       [](const QJsonObject& r) {
+         EXPECT_FALSE(r.contains("code"));
+         EXPECT_FALSE(r.contains("countdown"));
+       }},
+      {"adduser", [=] { g->addGroupMembers(id, {kAnn, kPeerDemoUser}); }, [] { return pending().m_nAddMemberDid; },
+       [](const QJsonObject& r) {
+         const QJsonArray users = r.value("user").toArray();
+         ASSERT_EQ(users.size(), 2);
+         EXPECT_EQ(users[0].toObject().value("status"), QJsonValue(1)) << "added";
+         EXPECT_EQ(users[1].toObject().value("status"), QJsonValue(2)) << "already in";
+         EXPECT_TRUE(r.value("membercount").isDouble());
+       }},
+      {"getuser", [=] { g->loadMoreMembers(id, 0); }, [] { return pending().m_nGetUserDid; },
+       [](const QJsonObject& r) {
+         const QJsonArray members = r.value("member").toArray();
+         ASSERT_FALSE(members.isEmpty());
+         const QJsonObject first = members[0].toObject();
+         for (const char* key : {"account", "name", "logo", "nick", "role", "crowntype", "authtype"})
+           EXPECT_TRUE(first.contains(key)) << key;
+         EXPECT_TRUE(first.value("userid").isString());
+         EXPECT_TRUE(first.value("champflag").isString());
+         EXPECT_EQ(r.value("endid"), QJsonValue(0)) << "one page";
+       }},
+      {"getuserinfo", [=] { g->getUserInfo(id, kAnn); }, [] { return pending().m_nSharedDid; },
+       [](const QJsonObject& r) {
+         EXPECT_EQ(r.value("account"), QJsonValue(kAnn));
+         EXPECT_TRUE(r.contains("banuser"));
+       }},
+      {"getinfo", [=] { g->getGroupInfo(id, true); }, [] { return pending().m_nGetInfoDid; },
+       [](const QJsonObject& r) {
+         const QJsonArray owners = r.value("owner").toArray();
+         ASSERT_EQ(owners.size(), 1);
+         EXPECT_EQ(owners[0].toObject().keys(), QStringList{"account"});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.call();
+    const QJsonObject result = AnswerTo(c.did());
+    ASSERT_FALSE(result.isEmpty()) << g_online->Seen();
+    EXPECT_EQ(result.value("groupid"), QJsonValue(id));
+    c.check(result);
+  }
+}
+
 // ---- Muting and leaving ----
 
 // The black list as the core holds it, entry by entry.

@@ -36,6 +36,19 @@ std::string PeerPercentDecode(const std::string& text) {
   return out;
 }
 
+Json::Value PeerOkResult() {
+  Json::Value result;
+  result["cmd"] = "OK";
+  return result;
+}
+
+std::vector<std::string> PeerIdsOf(const Json::Value& list) {
+  std::vector<std::string> ids;
+  if (!list.isArray()) return ids;
+  for (const Json::Value& item : list) ids.push_back(item["id"].asString());
+  return ids;
+}
+
 TPeerGroupService::TPeerGroupService(TestPeer& peer) {
   peer.SetHandler("/group/info/process.do", [this](const TPeerRequest& request) { return Dispatch(request); });
   commands_["getinfo"] = [this](const Json::Value& body) { return GetInfo(body); };

@@ -80,6 +80,10 @@ std::string PeerPercentEncode(const std::string& text);
 // The members "getinfo", "getupdate" and the join replies share: name,
 // spellings, logo, texts, version, type, member count, parent, ban switches.
 Json::Value PeerGroupFields(const TPeerGroup& group);
+// A command's result object with "cmd" "OK".
+Json::Value PeerOkResult();
+// The ids of the objects of a list such as "user" or "owner" ({"id": ...}).
+std::vector<std::string> PeerIdsOf(const Json::Value& list);
 // "%XX" back to its byte; anything else as it is.
 std::string PeerPercentDecode(const std::string& text);
 

@@ -11,19 +11,6 @@ namespace {
 
 constexpr int kCodeCountdown = 86400;
 
-Json::Value OkResult() {
-  Json::Value result;
-  result["cmd"] = "OK";
-  return result;
-}
-
-std::vector<std::string> IdsOf(const Json::Value& list) {
-  std::vector<std::string> ids;
-  if (!list.isArray()) return ids;
-  for (const Json::Value& item : list) ids.push_back(item["id"].asString());
-  return ids;
-}
-
 // One member of a page, its numbers as decimal texts as the server writes them.
 Json::Value MemberElement(const std::string& account, int role) {
   Json::Value e;
@@ -48,7 +35,7 @@ Json::Value Page(const std::vector<std::pair<std::string, int>>& accounts, const
   const int num = body.isMember("num") && body["num"].asInt() > 0 ? body["num"].asInt() : 20;
   const int total = static_cast<int>(accounts.size());
   const int end = std::min(total, from + num);
-  Json::Value result = OkResult();
+  Json::Value result = PeerOkResult();
   result[name] = Json::Value(Json::arrayValue);
   for (int i = from; i < end; ++i)
     result[name].append(MemberElement(accounts[static_cast<size_t>(i)].first, accounts[static_cast<size_t>(i)].second));
@@ -72,28 +59,28 @@ void TPeerGroupService::AddRequestCommands() {
 
   commands_["setcode"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
     g.code = body["code"].asString();
-    Json::Value result = OkResult();
+    Json::Value result = PeerOkResult();
     result["code"] = g.code;
     result["countdown"] = kCodeCountdown;
     return PeerResultReply(result);
   });
   commands_["getcode"] = onGroup([](TPeerGroup& g, const Json::Value&) {
     if (g.code.empty()) g.code = std::to_string(1000 + g.groupId.size() * 7 % 9000);
-    Json::Value result = OkResult();
+    Json::Value result = PeerOkResult();
     result["code"] = g.code;
     result["countdown"] = kCodeCountdown;
     return PeerResultReply(result);
   });
   commands_["removecode"] = onGroup([](TPeerGroup& g, const Json::Value&) {
     g.code.clear();
-    return PeerResultReply(OkResult());
+    return PeerResultReply(PeerOkResult());
   });
   commands_["getinfobycode"] = [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string code = body["code"].asString();
     for (const auto& [id, g] : groups_) {
       if (g.code.empty() || g.code != code) continue;
-      Json::Value result = OkResult();
+      Json::Value result = PeerOkResult();
       result["groupid"] = id;
       result["groupname"] = g.name;
       result["logo"] = g.logo;
@@ -104,8 +91,8 @@ void TPeerGroupService::AddRequestCommands() {
   };
 
   commands_["deny"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
-    for (const std::string& id : IdsOf(body["user"])) g.denied.insert(id);
-    return PeerResultReply(OkResult());
+    for (const std::string& id : PeerIdsOf(body["user"])) g.denied.insert(id);
+    return PeerResultReply(PeerOkResult());
   });
   commands_["release"] = [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -117,18 +104,18 @@ void TPeerGroupService::AddRequestCommands() {
       if (child != groups_.end()) child->second.parentid.clear();
       start = comma + 1;
     }
-    return PeerResultReply(OkResult());
+    return PeerResultReply(PeerOkResult());
   };
   commands_["destroy"] = onGroup([](TPeerGroup& g, const Json::Value&) {
     g.gone = true;
-    return PeerResultReply(OkResult());
+    return PeerResultReply(PeerOkResult());
   });
 
   // Status 1: added; 2: already a member.
   commands_["adduser"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
-    Json::Value result = OkResult();
+    Json::Value result = PeerOkResult();
     result["user"] = Json::Value(Json::arrayValue);
-    for (const std::string& id : IdsOf(body["user"])) {
+    for (const std::string& id : PeerIdsOf(body["user"])) {
       Json::Value user;
       user["id"] = id;
       user["status"] = g.members.count(id) ? 2 : 1;
@@ -143,10 +130,10 @@ void TPeerGroupService::AddRequestCommands() {
                               {"chat", &g.banchat}, {"screenshot", &g.banscreenshot}}) {
       if (body.isMember(name)) *flag = body[name].asInt();
     }
-    for (const std::string& id : IdsOf(body["ban"])) g.banned.insert(id);
-    for (const std::string& id : IdsOf(body["allow"])) g.banned.erase(id);
+    for (const std::string& id : PeerIdsOf(body["ban"])) g.banned.insert(id);
+    for (const std::string& id : PeerIdsOf(body["allow"])) g.banned.erase(id);
     g.banuser = g.banned.empty() ? 0 : 1;
-    return PeerResultReply(OkResult());
+    return PeerResultReply(PeerOkResult());
   });
 
   commands_["getuser"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
@@ -195,7 +182,7 @@ void TPeerGroupService::AddRequestCommands() {
     const int num = body["num"].asInt() > 0 ? body["num"].asInt() : 50;
     const int total = static_cast<int>(children.size());
     const int end = std::min(total, from + num);
-    Json::Value result = OkResult();
+    Json::Value result = PeerOkResult();
     result["child"] = Json::Value(Json::arrayValue);
     for (int i = from; i < end; ++i) {
       const TPeerGroup& c = *children[static_cast<size_t>(i)];
@@ -217,7 +204,7 @@ void TPeerGroupService::AddRequestCommands() {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
-    Json::Value result = OkResult();
+    Json::Value result = PeerOkResult();
     result["deduplicate"] = Json::Value(Json::arrayValue);
     for (const auto& member : it->second.members) {
       if (member.first == account_) continue;
@@ -232,5 +219,5 @@ void TPeerGroupService::AddRequestCommands() {
     }
     return PeerResultReply(result);
   };
-  commands_["deduplicate"] = onGroup([](TPeerGroup&, const Json::Value&) { return PeerResultReply(OkResult()); });
+  commands_["deduplicate"] = onGroup([](TPeerGroup&, const Json::Value&) { return PeerResultReply(PeerOkResult()); });
 }
