@@ -10,6 +10,7 @@
 #include "core/app_log.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
+#include "core/ui_message.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
 #include "groups/im_group_manager_p.h"
@@ -421,3 +422,11 @@ void ImGroupManager::testGroupCommand(const QString& testCommand) {
 }
 
 int ImGroupManager::testCommandDid() { return s_nTestCommandDid; }
+
+void ImGroupManager::forgetAnsweredRequest(const UIMessage* pMsg) {
+  constexpr int kGroupCommandReply = 200301;
+  constexpr int kHttpReply = 200101;
+  constexpr int kHttpFailure = 200102;
+  const int method = pMsg->m_Method;
+  if (method == kGroupCommandReply || method == kHttpReply || method == kHttpFailure) m_oPending.take(pMsg->m_nDialogID);
+}

@@ -330,6 +330,9 @@ class ImGroupManager : public ImBaseListModel {
   void sendSharedCommand(GroupOpKind kind, const QString& cmd, QVariantMap members,
                          CommandLanguage language = CommandLanguage::kChinese);
 
+  // A group command's or the mute request's reply ends its wait in the
+  // pending table.
+  void forgetAnsweredRequest(const UIMessage* pMsg);
   // The groupids of the selected groups, in groupid order.
   QStringList selectedGroupIds() const;
 

@@ -234,6 +234,12 @@ TEST(GroupCommandsOnline, EveryBuilderSendsItsMembersWithTheirTypesAndLeavesItsR
     SCOPED_TRACE(c.name);
     const size_t before = Received(c.cmd).size();
     c.call();
+    // Read before the reply, which ends the wait, can arrive.
+    const int did = c.slot ? pending().*c.slot : pending().m_nSharedDid;
+    ASSERT_NE(did, 0);
+    ASSERT_NE(pending().find(did), nullptr);
+    const ImGroupRequest request = *pending().find(did);
+    const GroupOpKind sharedKind = pending().m_nOpKind;
     const QJsonObject body = WaitForCommand(c.cmd, before + 1);
     ASSERT_FALSE(body.isEmpty()) << g_online->Seen();
 
@@ -257,17 +263,13 @@ TEST(GroupCommandsOnline, EveryBuilderSendsItsMembersWithTheirTypesAndLeavesItsR
       EXPECT_EQ(body.value(it.key()), it.value()) << it.key().toStdString();
     for (const QString& member : c.absent) EXPECT_FALSE(body.contains(member)) << member.toStdString();
 
-    const int did = c.slot ? pending().*c.slot : pending().m_nSharedDid;
-    ASSERT_NE(did, 0);
-    const ImGroupRequest* request = pending().find(did);
-    ASSERT_NE(request, nullptr);
-    EXPECT_EQ(request->cmd, c.cmd);
-    EXPECT_EQ(request->opKind, c.kind);
+    EXPECT_EQ(request.cmd, c.cmd);
+    EXPECT_EQ(request.opKind, c.kind);
     if (!c.slot) {
-      EXPECT_EQ(pending().m_nOpKind, c.kind);
+      EXPECT_EQ(sharedKind, c.kind);
     }
     // The group the request named ("create" names none: the core adds the new one's).
-    EXPECT_EQ(request->groupid, c.cmd == "create" ? QString() : body.value("groupid").toString());
+    EXPECT_EQ(request.groupid, c.cmd == "create" ? QString() : body.value("groupid").toString());
   }
 }
 
@@ -319,14 +321,14 @@ TEST(GroupCommandsOnline, RemovingForGoodSendsRemoveThenDeny) {
   const size_t removes = Received("remove").size();
   const size_t denies = Received("deny").size();
   groups()->deleteGroupMember(kGroup, {kAnn}, true);
+  EXPECT_EQ(pending().find(pending().m_nRemoveMemberDid)->cmd, "remove");
+  EXPECT_EQ(pending().find(pending().m_nDenyDid)->cmd, "deny");
   const QJsonObject remove = WaitForCommand("remove", removes + 1);
   EXPECT_EQ(remove.value("user"), QJsonValue(IdArray({kAnn})));
   EXPECT_EQ(remove.value("reason"), QJsonValue(""));
   const QJsonObject deny = WaitForCommand("deny", denies + 1);
   EXPECT_EQ(deny.value("hour"), QJsonValue(876000));
   EXPECT_EQ(deny.value("user"), QJsonValue(IdArray({kAnn})));
-  EXPECT_EQ(pending().find(pending().m_nRemoveMemberDid)->cmd, "remove");
-  EXPECT_EQ(pending().find(pending().m_nDenyDid)->cmd, "deny");
 }
 
 // Two settings requests in a row: the shared slot names the second, and
@@ -367,7 +369,7 @@ TEST(GroupCommandsOnline, TransferChangesTheOwnerAtOnceAndKeepsThePreviousOne) {
 
 // "getinfo" from the information page always goes out; a background one
 // waits while one for the group is pending, and goes again once the reply
-// has been matched.
+// has arrived.
 TEST(GroupCommandsOnline, ABackgroundInfoRequestWaitsForThePendingOne) {
   const size_t before = Received("getinfo").size();
   groups()->getGroupInfo(kGroup, true);
@@ -380,8 +382,8 @@ TEST(GroupCommandsOnline, ABackgroundInfoRequestWaitsForThePendingOne) {
   groups()->getGroupInfo("3@group.vorda.test", false);
   EXPECT_NE(pending().m_nGetInfoDid, page) << "another group is asked for";
   EXPECT_FALSE(pending().m_bFromInfoPage);
-  WaitForCommand("getinfo", before + 2);
-  ASSERT_TRUE(groups()->takeGroupRequest(page).has_value());
+  // The reply ends the wait; then a background request goes out.
+  ASSERT_TRUE(RunEventsUntil([&] { return pending().find(page) == nullptr; })) << g_online->Seen();
   groups()->getGroupInfo(kGroup, false);
   EXPECT_FALSE(pending().find(pending().m_nGetInfoDid)->fromInfoPage);
   const QJsonObject body = WaitForCommand("getinfo", before + 3);
