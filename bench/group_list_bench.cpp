@@ -20,6 +20,7 @@
 #include "groups/im_group_manager.h"
 #include "groups/im_group_manager_proxy.h"
 #include "isolated_app_bench.h"
+#include "raw_select_maps.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -95,21 +96,7 @@ void BM_RawSelectIntoMaps(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open(Table().path().c_str(), &db);
   for (auto _ : state) {
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, kSelect, -1, &select, nullptr);
-    QList<QVariantMap> maps;
-    while (sqlite3_step(select) == SQLITE_ROW) {
-      QVariantMap map;
-      for (int column = 0; column < sqlite3_column_count(select); ++column) {
-        const char* name = sqlite3_column_name(select, column);
-        if (sqlite3_column_type(select, column) == SQLITE_INTEGER)
-          map.insert(name, sqlite3_column_int(select, column));
-        else
-          map.insert(name, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, column))));
-      }
-      maps.append(map);
-    }
-    sqlite3_finalize(select);
+    QList<QVariantMap> maps = RawSelectIntoMaps(db, kSelect);
     benchmark::DoNotOptimize(maps);
   }
   sqlite3_close(db);

@@ -59,9 +59,8 @@ TEST(GroupListOnline, TheDemoGroupsLoadInEveryRoleAndStateAndUnknownGroupsAreAsk
   EXPECT_TRUE(groups->checkMute(kPeerDemoMutedGroup));
   EXPECT_EQ(groups->getMemberCount(kPeerDemoMemberGroup), 2);
 
-  // A question about an unknown group the core's cache cannot answer sends
-  // one "getinfo", and the next ones wait while it is pending; the member
-  // count never asks, nor do questions
+  // Each question about an unknown group the core's cache cannot answer
+  // sends one "getinfo"; the member count never does, nor do questions
   // about listed groups. A last explicit request marks the end.
   const QStringList known = {"1@group.vorda.test", "4@group.vorda.test"};
   std::vector<int> before;
@@ -72,20 +71,28 @@ TEST(GroupListOnline, TheDemoGroupsLoadInEveryRoleAndStateAndUnknownGroupsAreAsk
     groups->getRole(id);
     groups->getOwner(id);
   }
-  const QString unknown = "99@group.vorda.test";
+  // One unknown group per question: once the server's answer to a request
+  // is in, the core's cache knows the group.
+  const QString silent = "90@group.vorda.test";
   const QString marker = "98@group.vorda.test";
-  EXPECT_EQ(groups->getMemberCount(unknown), 0);
-  EXPECT_EQ(groups->getGroupIcon(unknown), "");
-  EXPECT_EQ(groups->getOwner(unknown), "");
-  EXPECT_EQ(groups->getRole(unknown), 0);
-  EXPECT_EQ(groups->getTitle(unknown), 0);
-  EXPECT_EQ(groups->getAdmins(unknown), "");
+  auto unknown = [](int n) { return QString("%1@group.vorda.test").arg(91 + n); };
+  EXPECT_EQ(groups->getMemberCount(silent), 0);
+  EXPECT_EQ(groups->getGroupIcon(unknown(0)), "");
+  EXPECT_EQ(groups->getOwner(unknown(1)), "");
+  EXPECT_EQ(groups->getRole(unknown(2)), 0);
+  EXPECT_EQ(groups->getTitle(unknown(3)), 0);
+  EXPECT_EQ(groups->getAdmins(unknown(4)), "");
   EXPECT_EQ(groups->getMemberCount(marker), 0);
   groups->getGroupInfo(marker, false);
-  ASSERT_TRUE(RunEventsUntil(
-      [&] { return GetInfoRequests(online, unknown) >= 1 && GetInfoRequests(online, marker) >= 1; }))
+  auto asked = [&] {
+    int count = 0;
+    for (int n = 0; n < 5; ++n) count += GetInfoRequests(online, unknown(n)) >= 1 ? 1 : 0;
+    return count;
+  };
+  ASSERT_TRUE(RunEventsUntil([&] { return asked() == 5 && GetInfoRequests(online, marker) >= 1; }))
       << online.Seen();
-  EXPECT_EQ(GetInfoRequests(online, unknown), 1) << "the later questions wait for the pending one";
+  for (int n = 0; n < 5; ++n) EXPECT_EQ(GetInfoRequests(online, unknown(n)), 1) << n;
+  EXPECT_EQ(GetInfoRequests(online, silent), 0) << "the member count sends nothing";
   EXPECT_EQ(GetInfoRequests(online, marker), 1) << "only the explicit request";
   for (int i = 0; i < known.size(); ++i) EXPECT_EQ(GetInfoRequests(online, known[i]), before[i]) << known[i].toStdString();
 }

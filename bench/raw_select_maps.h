@@ -1,0 +1,29 @@
+// The reference of the program's database readers: one statement run on a
+// plain sqlite3 connection, each row into a QVariantMap by column name
+// (integers as int, everything else as UTF-8 text).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+inline QList<QVariantMap> RawSelectIntoMaps(sqlite3* db, const char* sql) {
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &select, nullptr);
+  QList<QVariantMap> maps;
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    QVariantMap map;
+    for (int column = 0; column < sqlite3_column_count(select); ++column) {
+      const char* name = sqlite3_column_name(select, column);
+      if (sqlite3_column_type(select, column) == SQLITE_INTEGER)
+        map.insert(name, sqlite3_column_int(select, column));
+      else
+        map.insert(name, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, column))));
+    }
+    maps.append(map);
+  }
+  sqlite3_finalize(select);
+  return maps;
+}
