@@ -15,6 +15,7 @@
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
+#include "conversations/session_mute.h"
 #include "core/app_log.h"
 #include "core/h_config.h"
 #include "core/h_translator.h"
@@ -176,17 +177,7 @@ void ImContactsManager::muteNotifications(const QString& account, bool isMute) {
   else
     HConfig::instance()->delMutePeople(account);
   if (ImUserEntity* entity = friendOf(account)) entity->setIsMute(isMute);
-  ImSessionListManager* sessions = ImSessionListManager::instance();
-  if (!sessions->containsSession(account)) return;
-  ImMsgEntity* row = sessions->getSession(account);
-  // Muting an already muted conversation must not take its unread count
-  // off the total a second time.
-  if (!row || row->isMute() == isMute) return;
-  row->setIsMute(isMute);
-  const int unread = row->unReadMsgCount();
-  ImSessionManager* session = ImSessionManager::instance();
-  const int total = session->unReadMsgCount();
-  session->setUnReadMsgCount(isMute ? std::max(0, total - unread) : total + unread);
+  applySessionMute(account, isMute);
 }
 
 bool ImContactsManager::checkIsFriend(const QString& account) {

@@ -398,4 +398,5 @@ QVariantList ImGroupManager::setCreateGroupUsers(const QVariantList& value) {
 
 void ImGroupManager::onNotify(const UIMessage* pMsg) {
   recordStandInCall(QString("ImGroupManager::onNotify %1").arg(pMsg->m_Method));
+  forgetAnsweredRequest(pMsg);
 }

@@ -13,27 +13,9 @@ class ImGroupManagerPrivate {
   // longer in (not rows of the list). The manager owns the entities.
   QMap<QString, ImGroupEntity*> m_oGroupMap;
 
-  // Pending dialog ids, one per request kind (0 when idle).
-  int m_nCreateGroupDid = 0;
-  int m_nSetCodeDid = 0;
-  int m_nGetByCodeDid = 0;
-  int m_nLeaveGroupDid = 0;
-  int m_nRemoveMemberDid = 0;
-  int m_nAddMemberDid = 0;
-  int m_nBanUserDid = 0;
-  int m_nGetInfoDid = 0;
-  int m_nGetVersionDid = 0;
-  int m_nGetUserDid = 0;
-  int m_nSearchDid = 0;
-  int m_nGrantUserDid = 0;
-  int m_nJoinDid = 0;
-  int m_nGetChildDid = 0;
-  int m_nReleaseDid = 0;
-  int m_nDestroyDid = 0;
-  int m_nMuteDid = 0;
-  int m_nDenyDid = 0;
-  int m_nGetBanDid = 0;
-  int m_nUsersBanDid = 0;
+  // The pending requests (slots per kind, the shared slot, the info page
+  // flag, the group being left) live in the manager's request table
+  // (group_pending.h).
 
   // The current group.
   QString m_sGroupname;
@@ -50,11 +32,6 @@ class ImGroupManagerPrivate {
   QString m_sParentName;
   int m_nChildSize = 0;
 
-  // Written by every "getinfo" request; the shared pending slot.
-  bool m_bFromInfoPage = true;
-  int m_nSharedDid = 0;
-  int m_nOpKind = 0;
-
   QString m_sTopmsg;
   int m_nTitle = 0;
   int m_nRole = 0;
@@ -63,6 +40,4 @@ class ImGroupManagerPrivate {
   bool m_bIsAdmin = false;
   bool m_bIsSuper = false;
   QVariantList m_oCreateGroupUsers;
-  // The groupid of the last "leave" request.
-  QString m_sLeavingGroupId;
 };

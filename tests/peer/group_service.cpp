@@ -36,11 +36,25 @@ std::string PeerPercentDecode(const std::string& text) {
   return out;
 }
 
+Json::Value PeerOkResult() {
+  Json::Value result;
+  result["cmd"] = "OK";
+  return result;
+}
+
+std::vector<std::string> PeerIdsOf(const Json::Value& list) {
+  std::vector<std::string> ids;
+  if (!list.isArray()) return ids;
+  for (const Json::Value& item : list) ids.push_back(item["id"].asString());
+  return ids;
+}
+
 TPeerGroupService::TPeerGroupService(TestPeer& peer) {
   peer.SetHandler("/group/info/process.do", [this](const TPeerRequest& request) { return Dispatch(request); });
   commands_["getinfo"] = [this](const Json::Value& body) { return GetInfo(body); };
   commands_["getupdate"] = [this](const Json::Value& body) { return GetUpdate(body); };
   AddModelCommands();
+  AddRequestCommands();
 }
 
 void TPeerGroupService::ClearInfoReplies() {
@@ -150,7 +164,16 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
     if (it != commands_.end()) command = it->second;
   }
   if (!command) return PeerCodeReply(0, "unknown command");
-  return command(body);
+  TPeerReply reply = command(body);
+  // Every result names the group its command named.
+  if (body.isMember("groupid")) {
+    Json::Value answer = ParsePeerJson(reply.body);
+    if (answer.isObject() && answer["result"].isObject() && !answer["result"].isMember("groupid")) {
+      answer["result"]["groupid"] = body["groupid"];
+      reply.body = PeerJsonReply(answer).body;
+    }
+  }
+  return reply;
 }
 
 int TPeerGroupService::RoleOf(const TPeerGroup& group, const std::string& account) {
@@ -204,16 +227,16 @@ TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
   value["msg"] = "OK";
   Json::Value& r = value["result"] = PeerGroupFields(g);
   r["cmd"] = "OK";
-  r["topmsg"] = g.topmsg;
+  r["topmsg"] = PeerPercentEncode(g.topmsg);
   // A command's "getinfo" names no account: it is the signed-in one's.
   r["role"] = RoleOf(g, body.isMember("account") ? body["account"].asString() : account_);
   r["path"] = g.parentid.empty() ? "/" + g.groupId : "/" + g.parentid + "/" + g.groupId;
-  // Lists of objects with the account as "id".
+  // Lists of objects holding the account alone.
   r["owner"] = Json::Value(Json::arrayValue);
   r["admin"] = Json::Value(Json::arrayValue);
   for (const auto& [account, role] : g.members) {
     Json::Value id;
-    id["id"] = account;
+    id["account"] = account;
     if (role == 1) r["owner"].append(id);
     if (role == 2) r["admin"].append(id);
   }

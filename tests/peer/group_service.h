@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct TPeerGroup {
   std::map<std::string, int> members;
   // account -> the highest message id it has read ("msgstatus").
   std::map<std::string, int64_t> readTo;
+  std::string code;                 // the join code; empty when none
+  std::set<std::string> banned;     // members barred from speaking ("banuser")
+  std::set<std::string> denied;     // accounts barred from joining again ("deny")
 };
 
 // What a scripted "getupdate" page does instead of its answer.
@@ -76,6 +80,10 @@ std::string PeerPercentEncode(const std::string& text);
 // The members "getinfo", "getupdate" and the join replies share: name,
 // spellings, logo, texts, version, type, member count, parent, ban switches.
 Json::Value PeerGroupFields(const TPeerGroup& group);
+// A command's result object with "cmd" "OK".
+Json::Value PeerOkResult();
+// The ids of the objects of a list such as "user" or "owner" ({"id": ...}).
+std::vector<std::string> PeerIdsOf(const Json::Value& list);
 // "%XX" back to its byte; anything else as it is.
 std::string PeerPercentDecode(const std::string& text);
 
@@ -133,6 +141,8 @@ class TPeerGroupService {
   // The scripted failure of "getupdate" page n, if any (under the lock).
   std::optional<TPeerReply> PageFaultReply(int page) const;
   void AddModelCommands();
+  // The members, ban, code, page and child commands (group_service_requests.cpp).
+  void AddRequestCommands();
   // The account's role in the group; -1 when it is no member.
   static int RoleOf(const TPeerGroup& group, const std::string& account);
   // The whole element of one group in a "getupdate" page.

@@ -12,20 +12,6 @@ namespace {
 
 constexpr char kCreateTime[] = "2026-12-01 09:30:00";
 
-Json::Value OkResult() {
-  Json::Value result;
-  result["cmd"] = "OK";
-  return result;
-}
-
-// The ids of the objects of a list such as "user" or "owner".
-std::vector<std::string> IdsOf(const Json::Value& list) {
-  std::vector<std::string> ids;
-  if (!list.isArray()) return ids;
-  for (const Json::Value& item : list) ids.push_back(item["id"].asString());
-  return ids;
-}
-
 // What a group just joined looks like in a reply (or one element of one).
 Json::Value JoinedElement(const TPeerGroup& g, const char* screenshotName) {
   Json::Value e = PeerGroupFields(g);
@@ -49,21 +35,29 @@ void TPeerGroupService::AddModelCommands() {
     g.logo = body["logo"].asString();
     g.surl = "http://127.0.0.1/g/" + id;
     g.type = body["type"].asInt();
+    Json::Value users(Json::arrayValue);
     std::function<void(const std::string&)> hook;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       g.members[account_] = 1;
+      for (const std::string& user : PeerIdsOf(body["user"])) {
+        g.members.emplace(user, 3);
+        Json::Value added;
+        added["id"] = user;
+        added["status"] = 1;
+        users.append(added);
+      }
       groups_[id] = g;
       hook = beforeCreateReply_;
     }
     if (hook) hook(id);
-    Json::Value result = OkResult();
+    Json::Value result = PeerOkResult();
     result["groupid"] = id;
     result["time"] = kCreateTime;
     result["logo"] = g.logo;
     result["maxmember"] = g.maxmember;
     result["surl"] = g.surl;
-    result["membercount"] = 1;
+    result["membercount"] = static_cast<int>(g.members.size());
     result["version"] = g.version;
     result["type"] = g.type;
     result["userid"] = account_;
@@ -71,6 +65,8 @@ void TPeerGroupService::AddModelCommands() {
     result["parentname"] = "";
     result["parentlogo"] = "";
     result["path"] = "/" + id;
+    result["groupname"] = g.name;
+    result["user"] = users;
     return PeerResultReply(result);
   };
 
@@ -90,9 +86,9 @@ void TPeerGroupService::AddModelCommands() {
 
   commands_["multijoin"] = [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Json::Value result = OkResult();
+    Json::Value result = PeerOkResult();
     result["group"] = Json::Value(Json::arrayValue);
-    for (const std::string& id : IdsOf(body["group"])) {
+    for (const std::string& id : PeerIdsOf(body["group"])) {
       auto it = groups_.find(id);
       if (it == groups_.end()) continue;
       it->second.members[account_] = 3;
@@ -105,7 +101,7 @@ void TPeerGroupService::AddModelCommands() {
 
   commands_["getversion"] = [this](const Json::Value&) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Json::Value result = OkResult();
+    Json::Value result = PeerOkResult();
     result["group"] = Json::Value(Json::arrayValue);
     for (const auto& [id, g] : groups_) {
       auto member = g.members.find(account_);
@@ -126,7 +122,7 @@ void TPeerGroupService::AddModelCommands() {
     auto it = groups_.find(body["groupid"].asString());
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
     const TPeerGroup& g = it->second;
-    Json::Value result = OkResult();
+    Json::Value result = PeerOkResult();
     result["read"] = static_cast<int>(g.readTo.size());
     result["unread"] = static_cast<int>(g.members.size() - g.readTo.size());
     result["msgids"] = Json::Value(Json::objectValue);
@@ -138,8 +134,8 @@ void TPeerGroupService::AddModelCommands() {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
-    for (const std::string& id : IdsOf(body["user"])) it->second.members.erase(id);
-    Json::Value result = OkResult();
+    for (const std::string& id : PeerIdsOf(body["user"])) it->second.members.erase(id);
+    Json::Value result = PeerOkResult();
     result["membercount"] = static_cast<int>(it->second.members.size());
     return PeerResultReply(result);
   };
@@ -148,8 +144,8 @@ void TPeerGroupService::AddModelCommands() {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
-    for (const std::string& id : IdsOf(body["owner"])) it->second.members[id] = 1;
-    return PeerResultReply(OkResult());
+    for (const std::string& id : PeerIdsOf(body["owner"])) it->second.members[id] = 1;
+    return PeerResultReply(PeerOkResult());
   };
 
   commands_["set"] = [this](const Json::Value& body) {
@@ -169,7 +165,10 @@ void TPeerGroupService::AddModelCommands() {
     // Of a repeated member the parser keeps the last: the encoded copy.
     if (body.isMember("topmsg")) g.topmsg = PeerPercentDecode(body["topmsg"].asString());
     ++g.version;
-    Json::Value result = OkResult();
+    Json::Value result = PeerOkResult();
+    // The changed member comes back as sent.
+    for (const char* name : {"groupname", "info", "groupboard", "type", "coinname", "topmsg"})
+      if (body.isMember(name)) result[name] = body[name];
     result["fullspell"] = g.fullspell;
     result["initspell"] = g.initspell;
     result["logo"] = g.logo;
@@ -180,11 +179,11 @@ void TPeerGroupService::AddModelCommands() {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it != groups_.end()) it->second.members.erase(account_);
-    return PeerResultReply(OkResult());
+    return PeerResultReply(PeerOkResult());
   };
 
   commands_["approve"] = [](const Json::Value& body) {
-    Json::Value result = OkResult();
+    Json::Value result = PeerOkResult();
     Json::Value status;
     status["id"] = body["id"];
     status["status"] = body["status"];
@@ -192,7 +191,7 @@ void TPeerGroupService::AddModelCommands() {
     return PeerResultReply(result);
   };
 
-  commands_["msgack"] = [](const Json::Value&) { return PeerResultReply(OkResult()); };
+  commands_["msgack"] = [](const Json::Value&) { return PeerResultReply(PeerOkResult()); };
 
   // The user service's rename of the own nick in the groups.
   commands_["setname"] = [](const Json::Value&) { return PeerCodeReply(1, "OK"); };
@@ -204,7 +203,7 @@ TPeerReply TPeerGroupService::JointPage(const Json::Value& body) {
   const int from = body["fromid"].asInt();
   const int page = from / pageSize_ + 1;
   if (std::optional<TPeerReply> failed = PageFaultReply(page)) return *failed;
-  Json::Value result = OkResult();
+  Json::Value result = PeerOkResult();
   result["group"] = Json::Value(Json::arrayValue);
   const int end = std::min<int>(from + pageSize_, static_cast<int>(shared.size()));
   for (int i = from; i < end; ++i)
