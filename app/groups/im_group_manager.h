@@ -3,12 +3,14 @@
 // (core/stand_in_calls.h).
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include "core/im_base_list_model.h"
 
 template <class T>
 class HSingleton;
+class ImGroupEntity;
 struct UIMessage;
 
 class ImGroupManager : public ImBaseListModel {
@@ -31,6 +33,21 @@ class ImGroupManager : public ImBaseListModel {
   // Stores the accounts as "SYNC_GROUPS_LIST", then announces them.
   Q_INVOKABLE void saveIsSyncAccounts(const QStringList& accounts);
 
+  // ---- Stand-in group facts for the conversation models ----
+  // The listed group's entity, or null.
+  Q_INVOKABLE ImGroupEntity* getGroupEntity(const QString& groupid);
+  // Whether the group is muted; false for an empty or unlisted id.
+  Q_INVOKABLE bool checkMute(const QString& groupid);
+  // The group's member count; 0 when unlisted.
+  int getMemberCount(const QString& groupid);
+  // Groupids of the groups marked for synchronised sending.
+  QStringList isSyncAccounts();
+  // Noted only: the request for a group's data.
+  Q_INVOKABLE void getGroupInfo(const QString& groupid, bool isFromGroupInfoPage = true);
+  // Tests list a group with its facts (replacing an earlier one).
+  void setStandInGroup(const QString& groupid, bool mute, int memberCount, const QString& name);
+  // ---- end of stand-in group facts ----
+
  signals:
   // Member counts changed (also re-announced when the conversation list has loaded).
   void memberCountChanged();
@@ -48,4 +65,7 @@ class ImGroupManager : public ImBaseListModel {
   QList<QObject*> m_rows;
   QString m_sOwner;
   QString m_sAdmins;
+  // Stand-in group facts: the listed entities (owned) and their member counts.
+  QMap<QString, ImGroupEntity*> m_standInGroups;
+  QMap<QString, int> m_standInMemberCounts;
 };

@@ -6,6 +6,7 @@
 
 #include "conversations/im_msg_entity.h"
 #include "core/sql_literal.h"
+#include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
 #include "login/im_login_manager_p.h"
 
@@ -126,3 +127,9 @@ void ForgetMediaFolders() {
 }
 
 QString MediaFolder(int msgtype) { return ImLoginManager::instance()->getLocalDataPath(msgtype); }
+
+// ---- Conversation list support ----
+void GiveGroup(const QString& account, bool mute, int memberCount, const QString& name) {
+  ImGroupManager::instance()->setStandInGroup(account, mute, memberCount, name);
+}
+// ---- end of conversation list support ----

@@ -74,3 +74,9 @@ void InitMediaFolders(const QString& account);
 void ForgetMediaFolders();
 // The local folder of a message type after InitMediaFolders.
 QString MediaFolder(int msgtype);
+
+// ---- Conversation list support ----
+// Lists a group with its facts for the conversation models: muted or not,
+// its member count and its name.
+void GiveGroup(const QString& account, bool mute, int memberCount, const QString& name);
+// ---- end of conversation list support ----
