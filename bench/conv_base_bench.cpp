@@ -24,6 +24,7 @@
 #include "support/conv_harness.h"
 #include "support/temp_dir.h"
 #include "isolated_app_bench.h"
+#include "raw_select_maps.h"
 
 namespace {
 
@@ -118,18 +119,7 @@ void BM_RawSelectIntoMaps(benchmark::State& state) {
   for (auto _ : state) {
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);
-    QList<QVariantMap> maps;
-    while (sqlite3_step(select) == SQLITE_ROW) {
-      QVariantMap map;
-      for (int column = 0; column < sqlite3_column_count(select); ++column) {
-        const char* name = sqlite3_column_name(select, column);
-        if (sqlite3_column_type(select, column) == SQLITE_INTEGER)
-          map.insert(name, sqlite3_column_int(select, column));
-        else
-          map.insert(name, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, column))));
-      }
-      maps.append(map);
-    }
+    const QList<QVariantMap> maps = RawRowsAsMaps(select);
     sqlite3_finalize(select);
     benchmark::DoNotOptimize(maps);
   }
