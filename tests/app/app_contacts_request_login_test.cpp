@@ -44,6 +44,7 @@ namespace {
 
 constexpr int kLoginSuccess = 100004;
 constexpr int kFriendNotice = 100010;
+constexpr int kHistoryDone = 100013;
 constexpr int kFriendsDeleted = 100031;
 constexpr const char* kAnn = "20001@vorda.test";
 constexpr const char* kBo = "20002@vorda.test";
@@ -259,6 +260,9 @@ TEST(ContactsEndToEnd, BlackListAndRemark) {
 // ---- The detail card ----
 
 TEST(ContactsEndToEnd, DetailOfTheOpenConversationAfterARename) {
+  // The list reloads itself when the history has come: only after that
+  // does a row given to it stay.
+  ASSERT_TRUE(RunEventsUntil([] { return !g_recorder->of(kHistoryDone).empty(); }));
   ImSessionListManager::instance()->updateData({{"fromuser", kAnn}, {"touser", QString::fromStdString(g_account.account)}, {"totype", 0}});
   ImMsgEntity& row = *ImSessionListManager::instance()->getSession(kAnn);
   ImSessionManager::instance()->setCurrentSessionId(kAnn);
