@@ -100,13 +100,24 @@ struct ImSessionListManagerPrivate {
   quint64 m_nTicket = 0;
   quint64 m_nAllResetTicket = 0;
   QHash<QString, quint64> m_oResetTicket;
-  bool m_bRecountQueued = false;
+  // What each row adds to the total (its count unless muted) and their sum,
+  // kept as rows change so the total costs nothing to read.
+  QHash<const ImMsgEntity*, int> m_oCounted;
+  int m_nTotal = 0;
+  bool m_bPublishQueued = false;
 
   void initTopList() { m_oTopList = accountList(text(core()->GetMyTop())); }
   void markReset(const QString& account) { m_oResetTicket.insert(account, m_nTicket); }
   bool isStale(const QString& account, quint64 ticket) const {
     return ticket <= m_nAllResetTicket || ticket <= m_oResetTicket.value(account);
   }
+  void count(const ImMsgEntity* row) {
+    const int now = row->isMute() ? 0 : row->unReadMsgCount();
+    int& was = m_oCounted[row];
+    m_nTotal += now - was;
+    was = now;
+  }
+  void uncount(const ImMsgEntity* row) { m_nTotal -= m_oCounted.take(row); }
 };
 
 ImSessionListManager* ImSessionListManager::instance() { return HSingleton<ImSessionListManager>::instance(); }
@@ -238,16 +249,26 @@ void ImSessionListManager::wipeRows() {
   d->m_oCurrentTopList.clear();
   d->m_oTopList.clear();
   d->m_oSessionMap.clear();
+  d->m_oCounted.clear();
+  d->m_nTotal = 0;
   d->m_nAllResetTicket = d->m_nTicket;
   clearData();
   emit itemCountChanged();
   doUpdateUnReadMsgCount();
 }
 
+// A row's count or mute may change from any model: the total follows at
+// once, and is published again once the change's handler has returned, so
+// arithmetic of the caller on the published total never sticks.
 void ImSessionListManager::adopt(const QString& account, ImMsgEntity* entity) {
   d->m_oSessionMap.insert(account, entity);
-  connect(entity, &ImMsgEntity::unReadMsgCountChanged, this, &ImSessionListManager::queueRecount);
-  connect(entity, &ImMsgEntity::isMuteChanged, this, &ImSessionListManager::queueRecount);
+  d->count(entity);
+  auto changed = [this, entity] {
+    d->count(entity);
+    queuePublish();
+  };
+  connect(entity, &ImMsgEntity::unReadMsgCountChanged, this, changed);
+  connect(entity, &ImMsgEntity::isMuteChanged, this, changed);
 }
 
 // ---- Applying messages ----
@@ -328,6 +349,7 @@ void ImSessionListManager::removeSession(QString account) {
   d->markReset(account);
   remove(row);
   d->m_oSessionMap.remove(account);
+  d->uncount(row);
   delete row;
   doUpdateUnReadMsgCount();
 }
@@ -402,23 +424,18 @@ int ImSessionListManager::getNextUnReadIndex() {
   return 0;
 }
 
-int ImSessionListManager::getAllUnReadMsgCount() {
-  int total = 0;
-  for (ImMsgEntity* row : qAsConst(d->m_oSessionMap))
-    if (!row->isMute()) total += row->unReadMsgCount();
-  return total;
-}
+int ImSessionListManager::getAllUnReadMsgCount() { return d->m_nTotal; }
 
 void ImSessionListManager::doUpdateUnReadMsgCount() {
-  d->m_bRecountQueued = false;
+  d->m_bPublishQueued = false;
   ImSessionManager::instance()->setUnReadMsgCount(getAllUnReadMsgCount());
 }
 
-void ImSessionListManager::queueRecount() {
-  if (d->m_bRecountQueued) return;
-  d->m_bRecountQueued = true;
+void ImSessionListManager::queuePublish() {
+  if (d->m_bPublishQueued) return;
+  d->m_bPublishQueued = true;
   QTimer::singleShot(0, this, [this] {
-    if (d->m_bRecountQueued) doUpdateUnReadMsgCount();
+    if (d->m_bPublishQueued) doUpdateUnReadMsgCount();
   });
 }
 

@@ -124,8 +124,8 @@ class ImSessionListManager : public ImBaseListModel {
   void onTopReply(const UIMessage* pMsg);
   // Takes the core's pinned list again and reshapes the block.
   void reloadTopList();
-  // Recounts the total once the current event has been handled.
-  void queueRecount();
+  // Publishes the total again once the current event has been handled.
+  void queuePublish();
 
   QList<QObject*> m_rows;
   std::unique_ptr<ImSessionListManagerPrivate> d;
