@@ -133,6 +133,9 @@ class SignedIn : public ::testing::Environment {
                                       QString::fromStdString(g_account.verifyCode));
     ASSERT_TRUE(RunEventsUntil([] { return !g_recorder->of(kLoginSuccess).empty(); }));
     ASSERT_TRUE(RunEventsUntil([] { return contacts()->rowCount() == 3; })) << contacts()->rowCount();
+    // The conversation list reloads itself when the history has come; the
+    // tests start after that.
+    ASSERT_TRUE(RunEventsUntil([] { return !g_recorder->of(kHistoryDone).empty(); }));
   }
 
   void TearDown() override {
@@ -260,9 +263,6 @@ TEST(ContactsEndToEnd, BlackListAndRemark) {
 // ---- The detail card ----
 
 TEST(ContactsEndToEnd, DetailOfTheOpenConversationAfterARename) {
-  // The list reloads itself when the history has come: only after that
-  // does a row given to it stay.
-  ASSERT_TRUE(RunEventsUntil([] { return !g_recorder->of(kHistoryDone).empty(); }));
   ImSessionListManager::instance()->updateData({{"fromuser", kAnn}, {"touser", QString::fromStdString(g_account.account)}, {"totype", 0}});
   ImMsgEntity& row = *ImSessionListManager::instance()->getSession(kAnn);
   ImSessionManager::instance()->setCurrentSessionId(kAnn);

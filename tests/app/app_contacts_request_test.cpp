@@ -46,6 +46,7 @@ class CoreEnvironment : public ::testing::Environment {
     bridge()->initInterface();
   }
   void TearDown() override {
+    HSingletons::DeleteAll();
     bridge()->releaseInterface();
     g_peer.Stop();
   }
