@@ -1,6 +1,6 @@
-// The reference of the program's database readers: one statement run on a
-// plain sqlite3 connection, each row into a QVariantMap by column name
-// (integers as int, everything else as UTF-8 text).
+// The reference side of the program's database benchmarks: the rows of a
+// prepared raw sqlite3 select as QVariantMaps keyed by column name, integers
+// as int and everything else as text. The statement is reset afterwards.
 #pragma once
 
 #include <sqlite3.h>
@@ -9,9 +9,7 @@
 #include <QString>
 #include <QVariantMap>
 
-inline QList<QVariantMap> RawSelectIntoMaps(sqlite3* db, const char* sql) {
-  sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &select, nullptr);
+inline QList<QVariantMap> RawRowsAsMaps(sqlite3_stmt* select) {
   QList<QVariantMap> maps;
   while (sqlite3_step(select) == SQLITE_ROW) {
     QVariantMap map;
@@ -24,6 +22,15 @@ inline QList<QVariantMap> RawSelectIntoMaps(sqlite3* db, const char* sql) {
     }
     maps.append(map);
   }
+  sqlite3_reset(select);
+  return maps;
+}
+
+// The same for one statement prepared, run and finalized here.
+inline QList<QVariantMap> RawSelectIntoMaps(sqlite3* db, const char* sql) {
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &select, nullptr);
+  QList<QVariantMap> maps = RawRowsAsMaps(select);
   sqlite3_finalize(select);
   return maps;
 }

@@ -42,3 +42,11 @@ void ImSessionManager::wipeData() {
   recordStandInCall("ImSessionManager::wipeData");
   ImSessionBase::wipeData();
 }
+
+// ---- Stand-in read marks for the conversation list ----
+void ImSessionManager::setAllMessageRead(const QString& account, int type) {
+  recordStandInCall(QString("ImSessionManager::setAllMessageRead %1 %2").arg(account).arg(type));
+}
+
+void ImSessionManager::setAllMessageRead() { recordStandInCall("ImSessionManager::setAllMessageRead"); }
+// ---- end of stand-in read marks ----

@@ -34,6 +34,12 @@ class ImSessionManager : public ImSessionBase {
   // Noted, then the base drops the rows.
   void wipeData();
 
+  // ---- Stand-in read marks for the conversation list ----
+  // Noted only: marking one conversation's (or every) stored message read.
+  void setAllMessageRead(const QString& account, int type);
+  void setAllMessageRead();
+  // ---- end of stand-in read marks ----
+
  signals:
   void unReadMsgCountChanged();
 

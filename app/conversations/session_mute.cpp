@@ -1,10 +1,7 @@
 #include "conversations/session_mute.h"
 
-#include <algorithm>
-
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_session_list_manager.h"
-#include "conversations/im_session_manager.h"
 
 void applySessionMute(const QString& account, bool isMute) {
   ImSessionListManager* sessions = ImSessionListManager::instance();
@@ -12,8 +9,6 @@ void applySessionMute(const QString& account, bool isMute) {
   ImMsgEntity* row = sessions->getSession(account);
   if (!row || row->isMute() == isMute) return;
   row->setIsMute(isMute);
-  const int unread = row->unReadMsgCount();
-  ImSessionManager* session = ImSessionManager::instance();
-  const int total = session->unReadMsgCount();
-  session->setUnReadMsgCount(isMute ? std::max(0, total - unread) : total + unread);
+  // The total is the sum over the rows that are not muted.
+  sessions->doUpdateUnReadMsgCount();
 }

@@ -4,8 +4,7 @@
 
 #include <QString>
 
-// Sets the conversation row's isMute and moves the unread total by the row's
-// unread count (down on mute, not below 0; up on unmute). Does nothing when
-// the account has no row or its mark already has that value, so a repeated
-// call never moves the total twice.
+// Sets the conversation row's isMute and publishes the unread total again
+// (the sum over the rows not muted). Does nothing when the account has no
+// row or its mark already has that value.
 void applySessionMute(const QString& account, bool isMute);
