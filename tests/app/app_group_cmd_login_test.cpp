@@ -57,6 +57,10 @@ class SignedIn : public ::testing::Environment {
     ASSERT_TRUE(g_online->WaitFor(kGroupNotice, [](const TDelivery& d) {
       return ImUiInterface::convJsonToVariantMap(d.text).value("notify") == "status";
     })) << g_online->Seen();
+    // The conversation list reloads itself when the login's history has
+    // come (100013): rows the tests give it are made after that.
+    ASSERT_TRUE(g_online->WaitFor(100013)) << g_online->Seen();
+    QCoreApplication::processEvents();
     groups()->initData();
     ASSERT_NE(groups()->getGroupEntity(kGroup), nullptr);
   }
@@ -559,9 +563,10 @@ TEST(GroupCommandsOnline, MutingPostsSetblackMarksTheGroupAndItsRowAndTheCoreLis
   ImGroupEntity& group = *groups()->getGroupEntity(id);
   ASSERT_FALSE(group.isMute());
   ASSERT_FALSE(groups()->checkMute(id));
-  ImMsgEntity row({{"account", id}, {"unReadMsgCount", 3}});
-  ImSessionListManager::instance()->setSession(id, &row);
-  ImSessionManager::instance()->setUnReadMsgCount(2);
+  ImSessionListManager* list = ImSessionListManager::instance();
+  list->updateData({{"fromgroup", id}, {"fromuser", "20009@vorda.test"}, {"touser", id}, {"totype", 1}});
+  ImMsgEntity& row = *list->getSession(id);
+  row.setUnReadMsgCount(3);
   const size_t before = g_online->peer().RequestsOf(TPeerUserService::kSetBlackPath).size();
 
   groups()->muteNotifications(id, true);
@@ -592,7 +597,7 @@ TEST(GroupCommandsOnline, MutingPostsSetblackMarksTheGroupAndItsRowAndTheCoreLis
   EXPECT_EQ(body.value("deluser"), QJsonValue(id));
   EXPECT_FALSE(body.contains("adduser"));
   EXPECT_FALSE(groups()->checkMute(id));
-  ImSessionListManager::instance()->setSession(id, nullptr);
+  row.setUnReadMsgCount(0);
 }
 
 TEST(GroupCommandsOnline, LeavingThreeSelectedGroupsSendsOneLeaveForTheLowestId) {
