@@ -29,6 +29,13 @@ class ImSessionListManager : public ImBaseListModel {
   // Updates or creates the conversation row of a message map; isEmpty
   // marks a conversation emptied of its messages.
   void updateData(QVariantMap map, bool isEmpty = false);
+  // ---- Stand-in: what the open conversation calls ----
+  // The row's unread count, or its @ flag, becomes 0; noted.
+  void resetUnReadMsgCount(const QString& account);
+  void resetAtflag(const QString& account);
+  // Recounts the rows' unread counts into the total; noted.
+  void doUpdateUnReadMsgCount();
+  // ---- end ----
 
   // ---- Stand-in state ----
   // Tests give an account a conversation row (owned by the caller; null

@@ -1,6 +1,7 @@
 #include "groups/im_group_manager.h"
 
 #include "core/h_config.h"
+#include "groups/im_group_entity.h"
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
 #include "core/store_if_changed.h"
@@ -13,7 +14,10 @@ ImGroupManager::ImGroupManager() : ImBaseListModel(nullptr, &m_rows) {
   subscribeToNotify(this);
 }
 
-ImGroupManager::~ImGroupManager() { recordStandInCall("~ImGroupManager"); }
+ImGroupManager::~ImGroupManager() {
+  recordStandInCall("~ImGroupManager");
+  qDeleteAll(m_oEntities);
+}
 
 void ImGroupManager::wipeData() { recordStandInCall("ImGroupManager::wipeData"); }
 
@@ -36,3 +40,42 @@ void ImGroupManager::saveIsSyncAccounts(const QStringList& accounts) {
 }
 
 void ImGroupManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImGroupManager::onNotify %1").arg(pMsg->m_Method)); }
+
+// ---- Stand-in: what the open conversation calls ----
+void ImGroupManager::setStandInFacts(const TStandInFacts& facts) {
+  m_oFacts = facts;
+  qDeleteAll(m_oEntities);
+  m_oEntities.clear();
+  for (auto it = facts.groups.begin(); it != facts.groups.end(); ++it)
+    m_oEntities.insert(it.key(), new ImGroupEntity(it.value()));
+  m_oCurrent.clear();
+}
+
+bool ImGroupManager::checkMute(const QString& groupid) { return m_oFacts.muted.contains(groupid); }
+
+ImGroupEntity* ImGroupManager::getGroupEntity(const QString& groupid) { return m_oEntities.value(groupid); }
+
+int ImGroupManager::getMemberCount(const QString& groupid) { return m_oFacts.memberCounts.value(groupid); }
+
+QStringList ImGroupManager::isSyncAccounts() { return m_oFacts.syncAccounts; }
+
+void ImGroupManager::getGroupInfo(const QString& groupid, bool isFromGroupInfoPage) {
+  recordStandInCall(QString("ImGroupManager::getGroupInfo %1 %2").arg(groupid).arg(isFromGroupInfoPage ? 1 : 0));
+}
+
+void ImGroupManager::storeCurrent(const char* key, const QVariant& value) {
+  recordStandInCall(QString("ImGroupManager::set%1%2 %3").arg(QChar(key[0]).toUpper()).arg(key + 1).arg(value.toString()));
+  m_oCurrent.insert(key, value);
+}
+
+void ImGroupManager::setGroupname(const QString& value) { storeCurrent("groupname", value); }
+void ImGroupManager::setGroupIcon(const QString& value) { storeCurrent("groupIcon", value); }
+void ImGroupManager::setTitle(int value) { storeCurrent("title", value); }
+void ImGroupManager::setMemberCount(int value) { storeCurrent("memberCount", value); }
+void ImGroupManager::setInfo(const QString& value) { storeCurrent("info", value); }
+void ImGroupManager::setBoard(const QString& value) { storeCurrent("board", value); }
+void ImGroupManager::setTopmsg(const QString& value) { storeCurrent("topmsg", value); }
+void ImGroupManager::setType(int value) { storeCurrent("type", value); }
+void ImGroupManager::setRole(int value) { storeCurrent("role", value); }
+void ImGroupManager::setMaxmember(int value) { storeCurrent("maxmember", value); }
+// ---- end of the open conversation's stand-in ----

@@ -3,13 +3,17 @@
 // (core/stand_in_calls.h).
 #pragma once
 
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include "core/im_base_list_model.h"
 
 template <class T>
 class HSingleton;
 struct UIMessage;
+class ImGroupEntity;
 
 class ImGroupManager : public ImBaseListModel {
   Q_OBJECT
@@ -31,6 +35,38 @@ class ImGroupManager : public ImBaseListModel {
   // Stores the accounts as "SYNC_GROUPS_LIST", then announces them.
   Q_INVOKABLE void saveIsSyncAccounts(const QStringList& accounts);
 
+  // ---- Stand-in: what the open conversation calls ----
+  // Answers come from the facts tests give (setStandInFacts); getGroupInfo
+  // and the current-group setters are noted ("ImGroupManager::setGroupname
+  // <value>", "ImGroupManager::getGroupInfo <groupid> <0|1>").
+  struct TStandInFacts {
+    QSet<QString> muted;
+    // Group entities by groupid, as the group list would hold them.
+    QMap<QString, QVariantMap> groups;
+    QMap<QString, int> memberCounts;
+    QStringList syncAccounts;
+  };
+  void setStandInFacts(const TStandInFacts& facts);
+  Q_INVOKABLE bool checkMute(const QString& groupid);
+  ImGroupEntity* getGroupEntity(const QString& groupid);
+  int getMemberCount(const QString& groupid);
+  Q_INVOKABLE QStringList isSyncAccounts();
+  Q_INVOKABLE void getGroupInfo(const QString& groupid, bool isFromGroupInfoPage);
+  QString groupname() const { return m_oCurrent.value("groupname").toString(); }
+  QString groupIcon() const { return m_oCurrent.value("groupIcon").toString(); }
+  int memberCount() const { return m_oCurrent.value("memberCount").toInt(); }
+  void setGroupname(const QString& value);
+  void setGroupIcon(const QString& value);
+  void setTitle(int value);
+  void setMemberCount(int value);
+  void setInfo(const QString& value);
+  void setBoard(const QString& value);
+  void setTopmsg(const QString& value);
+  void setType(int value);
+  void setRole(int value);
+  void setMaxmember(int value);
+  // ---- end of the open conversation's stand-in ----
+
  signals:
   // Member counts changed (also re-announced when the conversation list has loaded).
   void memberCountChanged();
@@ -48,4 +84,10 @@ class ImGroupManager : public ImBaseListModel {
   QList<QObject*> m_rows;
   QString m_sOwner;
   QString m_sAdmins;
+  // ---- Stand-in: the open conversation's facts and current group ----
+  void storeCurrent(const char* key, const QVariant& value);
+  TStandInFacts m_oFacts;
+  QMap<QString, ImGroupEntity*> m_oEntities;
+  QVariantMap m_oCurrent;
+  // ---- end ----
 };

@@ -6,6 +6,7 @@
 
 #include "conversations/im_msg_entity.h"
 #include "core/sql_literal.h"
+#include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
 #include "login/im_login_manager_p.h"
 
@@ -126,3 +127,14 @@ void ForgetMediaFolders() {
 }
 
 QString MediaFolder(int msgtype) { return ImLoginManager::instance()->getLocalDataPath(msgtype); }
+
+// ---- open conversation: group facts ----
+void GiveGroupFacts(const TGroupFacts& facts) {
+  ImGroupManager::TStandInFacts given;
+  given.muted = QSet<QString>(facts.muted.begin(), facts.muted.end());
+  for (const QVariantMap& group : facts.groups) given.groups.insert(group.value("groupid").toString(), group);
+  given.memberCounts = facts.memberCounts;
+  given.syncAccounts = facts.syncAccounts;
+  ImGroupManager::instance()->setStandInFacts(given);
+}
+// ---- end of open conversation: group facts ----

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
+#include <QStringList>
 #include <QString>
 #include <QVariantMap>
 #include <memory>
@@ -74,3 +76,16 @@ void InitMediaFolders(const QString& account);
 void ForgetMediaFolders();
 // The local folder of a message type after InitMediaFolders.
 QString MediaFolder(int msgtype);
+
+// ---- open conversation: group facts ----
+// What the group model answers the open conversation: muted groups, group
+// entities (maps as the group list holds them) by groupid, member counts
+// and the groups chosen for synchronisation. Replaces earlier facts.
+struct TGroupFacts {
+  QStringList muted;
+  QList<QVariantMap> groups;
+  QMap<QString, int> memberCounts;
+  QStringList syncAccounts;
+};
+void GiveGroupFacts(const TGroupFacts& facts);
+// ---- end of open conversation: group facts ----
