@@ -23,6 +23,7 @@
 #include "core/singletons.h"
 #include "support/conv_harness.h"
 #include "support/temp_dir.h"
+#include "app_bench_account.h"
 #include "isolated_app_bench.h"
 
 namespace {
@@ -45,14 +46,9 @@ const char* const kNoticeTexts[] = {
 
 // The account database with one conversation of 1,000 rows, opened in the
 // core once.
-struct TConversation {
+struct TConversation : TBenchAccountFolder {
   TConversation() {
-    ImUiInterface* core = ImUiInterface::instance();
-    core->Init();
-    ok = core->SetDatabase(path().c_str()) == 2;
-    HConfig::instance()->setValue("LastloginAccount", kMe);
-    HConfig::instance()->setValue("MY_ACCOUNT", kMe);
-    HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
+    ok = OpenBenchAccount(path(), kMe);
     const QString picture = QString::fromStdString(dir.File("present.png"));
     QFile(picture).open(QIODevice::WriteOnly);
     for (int i = 0; ok && i < kRows; ++i) {
@@ -88,10 +84,6 @@ struct TConversation {
       SeedMessage(path(), row);
     }
   }
-  std::string path() const { return dir.File("VordaChat.db"); }
-
-  TempDir dir;
-  bool ok = false;
 };
 
 TConversation& Conversation() {
@@ -119,17 +111,7 @@ void BM_RawSelectIntoMaps(benchmark::State& state) {
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);
     QList<QVariantMap> maps;
-    while (sqlite3_step(select) == SQLITE_ROW) {
-      QVariantMap map;
-      for (int column = 0; column < sqlite3_column_count(select); ++column) {
-        const char* name = sqlite3_column_name(select, column);
-        if (sqlite3_column_type(select, column) == SQLITE_INTEGER)
-          map.insert(name, sqlite3_column_int(select, column));
-        else
-          map.insert(name, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, column))));
-      }
-      maps.append(map);
-    }
+    AppendRowMaps(select, &maps);
     sqlite3_finalize(select);
     benchmark::DoNotOptimize(maps);
   }

@@ -15,10 +15,8 @@
 #include <QVariantMap>
 
 #include "conversations/im_session_manager.h"
-#include "core/h_config.h"
-#include "core/h_translator.h"
-#include "core/im_ui_interface.h"
 #include "core/singletons.h"
+#include "app_bench_account.h"
 #include "isolated_app_bench.h"
 #include "login/im_login_manager.h"
 #include "support/temp_dir.h"
@@ -32,14 +30,9 @@ const QString kPeer = "100001@vorda.test";
 
 // The account database with one conversation of 10,000 texts, a third of
 // them sent, ten to a second; opened in the core once.
-struct TConversation {
+struct TConversation : TBenchAccountFolder {
   TConversation() {
-    ImUiInterface* core = ImUiInterface::instance();
-    core->Init();
-    ok = core->SetDatabase(path().c_str()) == 2;
-    HConfig::instance()->setValue("LastloginAccount", kMe);
-    HConfig::instance()->setValue("MY_ACCOUNT", kMe);
-    HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
+    ok = OpenBenchAccount(path(), kMe);
     sqlite3* db = nullptr;
     ok = ok && sqlite3_open(path().c_str(), &db) == SQLITE_OK;
     sqlite3_stmt* insert = nullptr;
@@ -69,10 +62,6 @@ struct TConversation {
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
     sqlite3_close(db);
   }
-  std::string path() const { return dir.File("VordaChat.db"); }
-
-  TempDir dir;
-  bool ok = false;
 };
 
 TConversation& Conversation() {
@@ -118,19 +107,7 @@ void BM_RawPagesIntoMaps(benchmark::State& state) {
       sqlite3_bind_text(select, 1, peer.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_int(select, 2, offset);
       sqlite3_bind_int(select, 3, kPage);
-      int read = 0;
-      while (sqlite3_step(select) == SQLITE_ROW) {
-        ++read;
-        QVariantMap map;
-        for (int column = 0; column < sqlite3_column_count(select); ++column) {
-          const char* name = sqlite3_column_name(select, column);
-          if (sqlite3_column_type(select, column) == SQLITE_INTEGER)
-            map.insert(name, sqlite3_column_int(select, column));
-          else
-            map.insert(name, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, column))));
-        }
-        maps.append(map);
-      }
+      const int read = AppendRowMaps(select, &maps);
       sqlite3_reset(select);
       if (read == 0) break;
     }

@@ -18,6 +18,7 @@
 #include "core/singletons.h"
 #include "core/sql_literal.h"
 #include "core/stand_in_calls.h"
+#include "core/store_if_changed.h"
 #include "core/ui_message.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
@@ -114,18 +115,14 @@ QString ImSessionManager::myAccount() { return d->m_sMyAccount; }
 
 void ImSessionManager::setMyAccount(const QString& account) {
   VLOG << "key = " << account;
-  if (d->m_sMyAccount == account) return;
-  d->m_sMyAccount = account;
-  emit myAccountChanged();
+  storeIfChanged(this, d->m_sMyAccount, account, &ImSessionManager::myAccountChanged);
 }
 
 int ImSessionManager::unReadMsgCount() { return d->m_nUnReadMsgCount; }
 
 void ImSessionManager::setUnReadMsgCount(const int& count) {
   VLOG << "key = " << count;
-  if (d->m_nUnReadMsgCount == count) return;
-  d->m_nUnReadMsgCount = count;
-  emit unReadMsgCountChanged();
+  storeIfChanged(this, d->m_nUnReadMsgCount, count, &ImSessionManager::unReadMsgCountChanged);
 }
 
 int ImSessionManager::champflag() { return ImContactsManager::instance()->getChampflag(d->m_sCurrentSessionId); }

@@ -413,6 +413,8 @@ TEST_F(ConvOpenTest, OnlyTheDissolvingMessageEndsItsGroup) {
   Open(kMutedGroup, 1);
   ASSERT_EQ(model_->rowCount(), 1);
   QSignalSpy dissolved(model_, &ImSessionManager::destroyGroupNotify);
+  Push(GroupChat(5, kBob, kMutedGroup, Time(5)));
+  EXPECT_EQ(Ids(), (QStringList{"5", "1"})) << "a member's message joins the open group";
   clearStandInCalls();
   Push(GroupChat(2, kBob, kGroup, Time(2)));
   EXPECT_EQ(dissolved.count(), 0);
@@ -544,6 +546,22 @@ TEST_F(ConvOpenTest, MarkingEverythingReadMovesEachReadMark) {
   EXPECT_EQ(rows[0], (QVariantList{kAnn, qlonglong(1) << 40, qlonglong(0)}));
   EXPECT_EQ(rows[1], (QVariantList{kBob, qlonglong(9), qlonglong(0)}));
   EXPECT_TRUE(model_->queryMessage(kAnn, 2, 0, Time(0)).isEmpty()) << "no conversation of that type";
+}
+
+TEST_F(ConvOpenTest, TheGroupNotificationConversationRefreshesARowsContent) {
+  const QString notices = HGlobal::instance()->accountGroupNotify();
+  ASSERT_TRUE(WriteTableRows(db(), {{"vd_groupnotifymessage",
+                                     {"id", "msgid", "groupaccount", "content", "sendtime", "deleted"},
+                                     {{1, 7, kGroup, R"({"state":0})", Time(1), 0},
+                                      {2, 8, kGroup, R"({"state":0})", Time(2), 0},
+                                      {3, 9, kGroup, "{}", Time(3), 1}}}}));
+  Open(notices);
+  ASSERT_EQ(Ids(), (QStringList{"2", "1"})) << "newest first, deleted rows left out";
+  model_->updateGroupNotifyContentById(1, 7);
+  EXPECT_EQ(model_->getMsgEntity(1)->content(),
+            QString::fromUtf8(QJsonDocument::fromJson(R"({"state":0})").toJson(QJsonDocument::Indented)));
+  model_->updateGroupNotifyContentById(2, 7);
+  EXPECT_EQ(model_->getMsgEntity(2)->content(), R"({"state":0})") << "a row of another msgid is left alone";
 }
 
 }  // namespace
