@@ -465,9 +465,11 @@ void ImSessionManager::onMessageStored(const UIMessage* pMsg) {
     if (!recall) {
       addDataToView(map);
       ImHistoryManager::instance()->addDataToView(map);
-    } else {
+    } else if (!(msgtype == HGlobal::VDRevoke && d->listMap.contains(map.value("content").toString().toInt()))) {
       // The notice is stored among the conversation's rows though never
-      // shown: the next page starts one further down.
+      // shown: the next page starts one further down. A second-kind recall
+      // also deletes its target from the store, a row read already, so the
+      // two cancel out.
       noteRowInserted();
     }
     emit listViewToEnd();

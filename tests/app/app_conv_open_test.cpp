@@ -3,6 +3,7 @@
 // notices; opening a conversation in one reset; the current group; paging
 // through stored rows while messages arrive; reaching the last mention.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -106,6 +107,16 @@ void Deliver(int method, int status, int dialogID, const QString& text) {
   QCoreApplication::sendPostedEvents();
 }
 void Push(const TMsg& m, int status = 0) { Deliver(100008, status, 0, Json(m)); }
+
+// What the core does to the target of a second-kind recall.
+void DeleteRecalled(const std::string& db, int id) {
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  sqlite3_busy_timeout(handle, 5000);
+  const std::string sql = "update vd_message set revokeflag=1,deleted=1 where id=" + std::to_string(id);
+  EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(handle);
+}
 
 bool Called(const QString& call) { return standInCalls().contains(call); }
 QString ListUpdate(int id, bool isEmpty = false) {
@@ -446,16 +457,24 @@ TEST_F(ConvOpenTest, PagingWhileMessagesArriveShowsEveryRowOnceInOrder) {
   // 40 messages and 5 recall notices arrive while the user pages back.
   int next = 96;
   int pages = 0;
+  int notices = 0;
   while (!model_->noMoreMsg() || next <= 140) {
     ASSERT_LT(++pages, 20);
     if (next <= 140) {
       QList<TMsg> batch;
       for (int i = 0; i < 8; ++i, ++next) batch << Chat(next, kAnn, kMe, Time(200 + next / 4));
+      // Every other notice is of the second kind: the core deletes its
+      // target from the store.
+      const bool second = ++notices % 2 == 1;
       batch << RecallNotice(next, kAnn, kMe, next - 1, kAnn);
       batch.last().sendtime = Time(200 + next / 4);
+      if (second) batch.last().msgtype = HGlobal::VDRevoke;
       ++next;
       Store(db(), batch);
-      for (const TMsg& msg : batch) Push(msg);
+      for (const TMsg& msg : batch) {
+        if (second && msg.id == batch.last().id) DeleteRecalled(db(), msg.id - 1);
+        Push(msg);
+      }
     }
     if (model_->noMoreMsg()) continue;
     const int before = model_->rowCount();
@@ -464,10 +483,17 @@ TEST_F(ConvOpenTest, PagingWhileMessagesArriveShowsEveryRowOnceInOrder) {
     EXPECT_TRUE(model_->noMoreMsg() || model_->rowCount() > before) << "a page that reads nothing new";
   }
   EXPECT_EQ(next, 141);
-  const QList<int> plain = PlainIds(db(), kAnn);
-  ASSERT_EQ(plain.size(), 130);
-  EXPECT_EQ(Ids(), Texts(plain));
-  EXPECT_EQ(model_->loadedCount(), 140) << "every stored row read once";
+  // Every message once in the page order, the recalled ones included.
+  TDbReader reader(db());
+  QStringList expected;
+  for (const QVariantList& row :
+       reader.Rows("select id from vd_message where msgtype not in (9,14) and (deleted=0 or revokeflag=1) "
+                   "order by sendtime desc, id desc"))
+    expected << row.at(0).toString();
+  ASSERT_EQ(expected.size(), 130);
+  EXPECT_EQ(Ids(), expected);
+  EXPECT_EQ(model_->loadedCount(), reader.Value("select count(*) from vd_message where deleted=0").toInt())
+      << "every stored row read once";
 }
 
 TEST_F(ConvOpenTest, ReachingAMentionRefillsDownToItAndPagesOnBelow) {
