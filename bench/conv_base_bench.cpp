@@ -25,6 +25,7 @@
 #include "support/temp_dir.h"
 #include "app_bench_account.h"
 #include "isolated_app_bench.h"
+#include "raw_select_maps.h"
 
 namespace {
 
@@ -110,8 +111,7 @@ void BM_RawSelectIntoMaps(benchmark::State& state) {
   for (auto _ : state) {
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);
-    QList<QVariantMap> maps;
-    AppendRowMaps(select, &maps);
+    const QList<QVariantMap> maps = RawRowsAsMaps(select);
     sqlite3_finalize(select);
     benchmark::DoNotOptimize(maps);
   }

@@ -18,6 +18,7 @@
 #include "core/singletons.h"
 #include "app_bench_account.h"
 #include "isolated_app_bench.h"
+#include "raw_select_maps.h"
 #include "login/im_login_manager.h"
 #include "support/temp_dir.h"
 
@@ -107,9 +108,9 @@ void BM_RawPagesIntoMaps(benchmark::State& state) {
       sqlite3_bind_text(select, 1, peer.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_int(select, 2, offset);
       sqlite3_bind_int(select, 3, kPage);
-      const int read = AppendRowMaps(select, &maps);
-      sqlite3_reset(select);
-      if (read == 0) break;
+      const QList<QVariantMap> page = RawRowsAsMaps(select);
+      maps.append(page);
+      if (page.isEmpty()) break;
     }
     total = maps.size();
     benchmark::DoNotOptimize(maps);

@@ -179,14 +179,10 @@ void ImContactsManager::muteNotifications(const QString& account, bool isMute) {
   ImSessionListManager* sessions = ImSessionListManager::instance();
   if (!sessions->containsSession(account)) return;
   ImMsgEntity* row = sessions->getSession(account);
-  // Muting an already muted conversation must not take its unread count
-  // off the total a second time.
   if (!row || row->isMute() == isMute) return;
   row->setIsMute(isMute);
-  const int unread = row->unReadMsgCount();
-  ImSessionManager* session = ImSessionManager::instance();
-  const int total = session->unReadMsgCount();
-  session->setUnReadMsgCount(isMute ? std::max(0, total - unread) : total + unread);
+  // The total is the sum over the rows that are not muted.
+  sessions->doUpdateUnReadMsgCount();
 }
 
 bool ImContactsManager::checkIsFriend(const QString& account) {

@@ -1,56 +1,590 @@
 #include "conversations/im_session_list_manager.h"
 
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <QTimer>
+
+#include "contacts/im_contacts_manager.h"
+#include "contacts/im_user_entity.h"
 #include "conversations/im_msg_entity.h"
+#include "conversations/im_session_manager.h"
+#include "conversations/im_session_thread.h"
+#include "core/app_log.h"
+#include "core/h_config.h"
+#include "core/h_global.h"
+#include "core/h_translator.h"
+#include "core/im_ui_interface.h"
 #include "core/singletons.h"
+#include "core/sql_literal.h"
 #include "core/stand_in_calls.h"
 #include "core/ui_message.h"
+#include "groups/im_group_entity.h"
+#include "groups/im_group_manager.h"
+
+namespace {
+
+ImUiInterface* core() { return ImUiInterface::instance(); }
+
+QString text(const char* value) { return QString::fromUtf8(value ? value : ""); }
+
+// The conversation key of a message map: the group for a group message,
+// else the other party.
+QString conversationKey(const QVariantMap& map) {
+  if (map.value("totype").toInt() != 0) return map.value("fromgroup").toString();
+  return map.value("sendflag").toInt() == 1 ? map.value("touser").toString() : map.value("fromuser").toString();
+}
+
+// A comma-separated list without its empty parts: no pins is no entry, and
+// a trailing "," names nobody.
+QStringList accountList(const QString& joined) { return joined.split(',', Qt::SkipEmptyParts); }
+
+// The shown content of a loaded last message by its type.
+QString shownContent(int msgtype, const QString& content) {
+  switch (msgtype) {
+    case HGlobal::Message:
+    case HGlobal::Notify:
+    case HGlobal::Revoke:
+    case HGlobal::Share:
+    case HGlobal::VDNotify:
+    case HGlobal::VDRevoke:
+      return content;
+    case HGlobal::GroupNotify:
+      return ImSessionManager::instance()->getGroupNotifyContent(content);
+    case HGlobal::Red:
+      return HTranslator::instance()->getString("hint_sdhbqzsjsck");
+    case HGlobal::HExchange:
+      return HTranslator::instance()->getString("hint_sdxx");
+    default:
+      return HTranslator::instance()->getString("hint_wzlxxx");
+  }
+}
+
+const char kLoadSql[] =
+    "select msgid, lastid, msgtype, fromuser, fromgroup, fromver, device, touser, totype, content, remark, "
+    "localpath, fileurl, sendflag, sendstate, localsend, unread, atflag, cancelflag, crtime, deleted, account, "
+    "revokeflag from vd_messagenew order by crtime desc";
+
+// Column index -> map key and whether it is read as a number; column 21
+// (the key) is read apart.
+struct TLoadColumn {
+  int column;
+  const char* key;
+  bool number;
+};
+const TLoadColumn kLoadColumns[] = {
+    {0, "id", true},           {1, "msgid", true},       {2, "msgtype", true},    {3, "fromuser", false},
+    {4, "fromgroup", false},   {5, "fromver", false},    {6, "device", true},     {7, "touser", false},
+    {8, "totype", true},       {9, "content", false},    {10, "remark", false},   {11, "localpath", false},
+    {12, "fileurl", false},    {13, "sendflag", true},   {14, "sendstate", true}, {15, "localsend", true},
+    {16, "seeflag", true},     {17, "atflag", true},     {18, "cancelflag", true}, {19, "sendtime", false},
+    {20, "deleted", true},     {22, "revokeflag", true},
+};
+
+}  // namespace
+
+struct ImSessionListManagerPrivate {
+  QMap<QString, ImMsgEntity*> m_oSessionMap;
+  std::unique_ptr<ImSessionThread> m_pSessionThread;
+  // Pin and unpin requests still unanswered, by dialog id.
+  QSet<int> m_oTopDids;
+  QStringList m_oTopList;
+  // The pinned accounts that have rows: the pinned block.
+  QStringList m_oCurrentTopList;
+  int m_nToppedSessionCount = 0;
+  bool m_bComeFinish = false;
+  // The last ticket handed to a count request; a count result whose ticket
+  // is not above its account's (or the whole list's) reset mark is stale.
+  quint64 m_nTicket = 0;
+  quint64 m_nAllResetTicket = 0;
+  QHash<QString, quint64> m_oResetTicket;
+  bool m_bRecountQueued = false;
+
+  void initTopList() { m_oTopList = accountList(text(core()->GetMyTop())); }
+  void markReset(const QString& account) { m_oResetTicket.insert(account, m_nTicket); }
+  bool isStale(const QString& account, quint64 ticket) const {
+    return ticket <= m_nAllResetTicket || ticket <= m_oResetTicket.value(account);
+  }
+};
 
 ImSessionListManager* ImSessionListManager::instance() { return HSingleton<ImSessionListManager>::instance(); }
 
-ImSessionListManager::ImSessionListManager() : ImBaseListModel(nullptr, &m_rows) {
-  recordStandInCall("ImSessionListManager");
+ImSessionListManager::ImSessionListManager()
+    : ImBaseListModel(nullptr, &m_rows), d(std::make_unique<ImSessionListManagerPrivate>()) {
+  recordStandInCall("ImSessionListManager");  // the factory's order of construction is observed here
+  qRegisterMetaType<ImSessionListManager*>("ImSessionListManager*");
+  d->m_pSessionThread = std::make_unique<ImSessionThread>();
   subscribeToNotify(this);
+  connect(d->m_pSessionThread.get(), &ImSessionThread::msgCountChange, this, &ImSessionListManager::onMsgCountChange);
+  connect(d->m_pSessionThread.get(), &ImSessionThread::msgAtFlagChange, this, &ImSessionListManager::onMsgAtFlagChange);
 }
 
-ImSessionListManager::~ImSessionListManager() { recordStandInCall("~ImSessionListManager"); }
-
-void ImSessionListManager::initData() { recordStandInCall("ImSessionListManager::initData"); }
-
-void ImSessionListManager::wipeData() { recordStandInCall("ImSessionListManager::wipeData"); }
-
-bool ImSessionListManager::containsSession(const QString& account) {
-  recordStandInCall("ImSessionListManager::containsSession " + account);
-  return m_sessions.contains(account);
+ImSessionListManager::~ImSessionListManager() {
+  recordStandInCall("~ImSessionListManager");
+  d->m_pSessionThread.reset();
+  clearData();
 }
 
-ImMsgEntity* ImSessionListManager::getSession(const QString& account) {
-  recordStandInCall("ImSessionListManager::getSession " + account);
-  return m_sessions.value(account);
+// ---- Loading ----
+
+void ImSessionListManager::initData() {
+  VLOG;
+  wipeRows();
+  d->m_oCurrentTopList.clear();
+  doUpdateUnReadMsgCount();
+  d->initTopList();
+  setToppedSessionCount(d->m_oTopList.size());
+  const long handle = core()->DBSelectSql(kLoadSql);
+  if (handle == 0) {
+    VLOG << "query failed";
+    return;
+  }
+  const QString me = text(core()->GetMyAccount());
+  const QString domain = "@" + HGlobal::instance()->accountGroupNotify().section('@', 1);
+  const QStringList hidden = {"4000003" + domain, "4000004" + domain, "4000005" + domain, me};
+  QList<QObject*> items;
+  const int count = core()->DBGetRecordCount(handle);
+  for (int row = 0; row < count; ++row) {
+    const QString key = text(core()->DBGetStrValue(handle, row, 21));
+    if (hidden.contains(key)) continue;
+    QVariantMap map;
+    for (const TLoadColumn& column : kLoadColumns)
+      map.insert(column.key, column.number ? QVariant(core()->DBGetIntValue(handle, row, column.column))
+                                           : QVariant(text(core()->DBGetStrValue(handle, row, column.column))));
+    const bool pinned = checkTop(key);
+    map.insert("topFlag", pinned);
+    if (pinned && !d->m_oCurrentTopList.contains(key)) d->m_oCurrentTopList.append(key);
+    updateMap(map, key);
+    map.insert("content", shownContent(map.value("msgtype").toInt(), map.value("content").toString()));
+    const int totype = map.value("totype").toInt();
+    if (ImMsgEntity* existing = d->m_oSessionMap.value(key)) {
+      existing->updateData(map);
+    } else {
+      auto* entity = new ImMsgEntity(map);
+      adopt(key, entity);
+      items.prepend(entity);
+    }
+    if (d->m_bComeFinish) updateMsgCount(key, totype);
+    if (totype == 1) updateAtFlag(key);
+  }
+  parseData(items);
+  core()->DBRelease(handle);
+  emit dataComplete();
+  emit itemCountChanged();
 }
 
-void ImSessionListManager::setSession(const QString& account, ImMsgEntity* row) {
-  if (row)
-    m_sessions.insert(account, row);
-  else
-    m_sessions.remove(account);
+void ImSessionListManager::parseData(const QList<QObject*>& itemList) {
+  QList<QObject*> items;
+  QList<QObject*> pinned;
+  for (QObject* item : itemList) {
+    auto* entity = qobject_cast<ImMsgEntity*>(item);
+    (entity && entity->topFlag() ? pinned : items).append(item);
+  }
+  items += pinned;
+  if (!items.isEmpty()) prependList(items, false);
 }
+
+void ImSessionListManager::updateMap(QVariantMap& map, const QString& account) {
+  if (map.isEmpty()) {
+    VLOG << "Error: map is isEmpty";
+    return;
+  }
+  ImContactsManager* contacts = ImContactsManager::instance();
+  if (map.value("totype").toInt() != 0) {
+    const QJsonDocument basic = QJsonDocument::fromJson(text(core()->GetGroupBasic(account.toUtf8().constData())).toUtf8());
+    if (basic.isObject()) {
+      const QJsonObject group = basic.object();
+      map.insert("icon", group.value("grouplogo").toVariant());
+      map.insert("name", group.value("groupname").toVariant());
+      map.insert("groupstate", group.value("groupstate").toVariant());
+      map.insert("title", group.value("title").toVariant());
+      map.insert("role", group.value("role").toVariant());
+    } else {
+      ImGroupManager::instance()->getGroupInfo(account, false);
+    }
+    if (ImGroupEntity* group = ImGroupManager::instance()->getGroupEntity(account)) {
+      map.insert("parentName", group->parentName());
+      map.insert("isMute", group->isMute());
+    }
+    if (map.value("fromName").toString().isEmpty())
+      map.insert("fromName", contacts->getName(map.value("fromuser").toString()) + ": ");
+  } else {
+    map.insert("name", contacts->getName(account));
+    map.insert("icon", contacts->getLogo(account));
+    map.insert("champflag", contacts->getChampflag(account));
+    map.insert("crowntype", contacts->getCrownType(account));
+    map.insert("authtype", contacts->getAuthType(account));
+    ImUserEntity* user = contacts->getUserEntity(account);
+    map.insert("isMute", user ? user->isMute() : false);
+  }
+  if (map.value("revokeflag").toInt() == 1) {
+    const QJsonObject remark = QJsonDocument::fromJson(map.value("remark").toString().toUtf8()).object();
+    map.insert("remark", ImSessionManager::instance()->getRevokeMsgRemarkString(
+                             remark.value("Revoker").toString(), map.value("fromuser").toString(),
+                             map.value("sendflag").toInt()));
+  }
+  map.insert("account", account);
+}
+
+void ImSessionListManager::wipeData() {
+  recordStandInCall("ImSessionListManager::wipeData");  // the login manager's wipe order is observed here
+  wipeRows();
+}
+
+void ImSessionListManager::wipeRows() {
+  if (d->m_oSessionMap.isEmpty()) return;
+  d->m_oCurrentTopList.clear();
+  d->m_oTopList.clear();
+  d->m_oSessionMap.clear();
+  d->m_nAllResetTicket = d->m_nTicket;
+  clearData();
+  emit itemCountChanged();
+  doUpdateUnReadMsgCount();
+}
+
+void ImSessionListManager::adopt(const QString& account, ImMsgEntity* entity) {
+  d->m_oSessionMap.insert(account, entity);
+  connect(entity, &ImMsgEntity::unReadMsgCountChanged, this, &ImSessionListManager::queueRecount);
+  connect(entity, &ImMsgEntity::isMuteChanged, this, &ImSessionListManager::queueRecount);
+}
+
+// ---- Applying messages ----
 
 void ImSessionListManager::updateData(QVariantMap map, bool isEmpty) {
-  recordStandInCall(QString("ImSessionListManager::updateData %1 %2").arg(map.value("id").toInt()).arg(isEmpty));
+  if (map.isEmpty()) {
+    VLOG << "Error: map is isEmpty";
+    return;
+  }
+  map.insert("atflag", 0);
+  const QString key = conversationKey(map);
+  const int totype = map.value("totype").toInt();
+  VLOG << key << totype << isEmpty;
+  const bool pinned = checkTop(key);
+  map.insert("topFlag", pinned);
+  if (ImMsgEntity* row = d->m_oSessionMap.value(key)) {
+    if (!isEmpty) {
+      ImContactsManager* contacts = ImContactsManager::instance();
+      row->setContent(map.value("content").toString());
+      row->setAtflag(0);
+      row->setSendtime(map.value("sendtime").toString());
+      row->setMsgtype(map.value("msgtype").toInt());
+      row->setRevokeflag(map.value("revokeflag").toInt());
+      row->setFromName(map.value("fromName").toString());
+      row->setChampflag(contacts->getChampflag(key));
+      row->setCrownType(contacts->getCrownType(key));
+      row->setAuthType(contacts->getAuthType(key));
+      row->setRemark(map.value("remark").toString());
+    }
+    if (HConfig::instance()->autoMoveToTop()) moveToBlockTop(row);
+  } else {
+    updateMap(map, key);
+    auto* entity = new ImMsgEntity(map);
+    if (pinned) {
+      insert(0, entity);
+      if (!d->m_oCurrentTopList.contains(key)) d->m_oCurrentTopList.append(key);
+    } else {
+      insert(findInsertRow(entity), entity);
+    }
+    adopt(key, entity);
+    doUpdateUnReadMsgCount();
+  }
+  if (totype == 1) updateAtFlag(key);
 }
 
-// ---- Stand-in: what the open conversation calls ----
-void ImSessionListManager::resetUnReadMsgCount(const QString& account) {
-  recordStandInCall("ImSessionListManager::resetUnReadMsgCount " + account);
-  if (ImMsgEntity* row = m_sessions.value(account)) row->setUnReadMsgCount(0);
+int ImSessionListManager::findInsertRow(ImMsgEntity* entity) {
+  const int top = d->m_oCurrentTopList.size();
+  const int rows = itemCount();
+  if (rows <= top) return rows;
+  const QString time = entity->sendtime();
+  int low = top;
+  int high = rows;
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    auto* row = qobject_cast<ImMsgEntity*>(m_rows.at(mid));
+    if (!row || row->sendtime() > time)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return low;
 }
 
-void ImSessionListManager::resetAtflag(const QString& account) {
-  recordStandInCall("ImSessionListManager::resetAtflag " + account);
-  if (ImMsgEntity* row = m_sessions.value(account)) row->setAtflag(0);
+void ImSessionListManager::moveToBlockTop(ImMsgEntity* entity) {
+  move(indexOf(entity), entity->topFlag() ? 0 : d->m_oCurrentTopList.size());
 }
 
-void ImSessionListManager::doUpdateUnReadMsgCount() { recordStandInCall("ImSessionListManager::doUpdateUnReadMsgCount"); }
-// ---- end ----
+// ---- Removing ----
 
-void ImSessionListManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImSessionListManager::onNotify %1").arg(pMsg->m_Method)); }
+void ImSessionListManager::removeSession(QString account) {
+  VLOG << account;
+  if (account.isEmpty()) return;
+  if (checkTop(account)) cancelTop(account);
+  ImMsgEntity* row = d->m_oSessionMap.value(account);
+  if (!row) return;
+  if (removeSessionFromDB(account)) VLOG << "remove from db done! ";
+  d->m_oCurrentTopList.removeAll(account);
+  d->markReset(account);
+  remove(row);
+  d->m_oSessionMap.remove(account);
+  delete row;
+  doUpdateUnReadMsgCount();
+}
+
+bool ImSessionListManager::removeSessionFromDB(const QString& account) {
+  const QString quoted = sqlLiteral(account);
+  if (!core()->execSql("delete FROM vd_messagenew WHERE account=" + quoted)) return false;
+  const QString messages =
+      account.contains("@group")
+          ? "UPDATE vd_message SET deleted=1,seeflag=1 WHERE totype = 1 and touser=" + quoted
+          : "UPDATE vd_message SET deleted=1,seeflag=1 WHERE  totype = 0 and ( fromuser=" + quoted + " or touser=" +
+                quoted + " )";
+  return core()->execSql(messages);
+}
+
+// ---- Unread counts and @ marks ----
+
+void ImSessionListManager::updateMsgCount(QString account, int type) {
+  // The group-notification conversation keeps no count of its own here.
+  if (account == HGlobal::instance()->accountGroupNotify()) return;
+  emit d->m_pSessionThread->updateMsgCount(account, type, ++d->m_nTicket);
+}
+
+void ImSessionListManager::updateAtFlag(QString account) { emit d->m_pSessionThread->updateAtFlag(account); }
+
+void ImSessionListManager::onMsgCountChange(QString account, int count, quint64 ticket) {
+  ImMsgEntity* row = d->m_oSessionMap.value(account);
+  if (!row || d->isStale(account, ticket)) return;
+  ImSessionManager* session = ImSessionManager::instance();
+  if (account == session->currentSessionId() && HGlobal::instance()->active()) {
+    emit currentSessionUnReadMsgReceived(count);
+    return;
+  }
+  row->setUnReadMsgCount(count);
+  doUpdateUnReadMsgCount();
+}
+
+void ImSessionListManager::onMsgAtFlagChange(QString account, int atFlag) {
+  if (ImMsgEntity* row = d->m_oSessionMap.value(account)) row->setAtflag(atFlag);
+}
+
+void ImSessionListManager::resetUnReadMsgCount(QString account) {
+  ImMsgEntity* row = account.isEmpty() ? nullptr : d->m_oSessionMap.value(account);
+  if (!row) return;
+  row->setUnReadMsgCount(0);
+  d->markReset(account);
+  ImSessionManager::instance()->setAllMessageRead(account, row->totype());
+  doUpdateUnReadMsgCount();
+}
+
+void ImSessionListManager::clearAllUnReadMsgCount() {
+  for (ImMsgEntity* row : qAsConst(d->m_oSessionMap)) row->setUnReadMsgCount(0);
+  d->m_nAllResetTicket = d->m_nTicket;
+  ImSessionManager::instance()->setAllMessageRead();
+  doUpdateUnReadMsgCount();
+}
+
+int ImSessionListManager::unReadMsgCount(QString account) {
+  ImMsgEntity* row = account.isEmpty() ? nullptr : d->m_oSessionMap.value(account);
+  return row ? row->unReadMsgCount() : 0;
+}
+
+void ImSessionListManager::resetAtflag(QString account) {
+  if (ImMsgEntity* row = account.isEmpty() ? nullptr : d->m_oSessionMap.value(account)) row->setAtflag(0);
+}
+
+int ImSessionListManager::getNextUnReadIndex() {
+  for (int i = 0; i < m_rows.size(); ++i) {
+    auto* row = qobject_cast<ImMsgEntity*>(m_rows.at(i));
+    if (row && row->unReadMsgCount() > 0) return i;
+  }
+  return 0;
+}
+
+int ImSessionListManager::getAllUnReadMsgCount() {
+  int total = 0;
+  for (ImMsgEntity* row : qAsConst(d->m_oSessionMap))
+    if (!row->isMute()) total += row->unReadMsgCount();
+  return total;
+}
+
+void ImSessionListManager::doUpdateUnReadMsgCount() {
+  d->m_bRecountQueued = false;
+  ImSessionManager::instance()->setUnReadMsgCount(getAllUnReadMsgCount());
+}
+
+void ImSessionListManager::queueRecount() {
+  if (d->m_bRecountQueued) return;
+  d->m_bRecountQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    if (d->m_bRecountQueued) doUpdateUnReadMsgCount();
+  });
+}
+
+int ImSessionListManager::searchAtMsg(QString account, int flag) {
+  return core()->SearchAtMsg(account.toUtf8().constData(), flag);
+}
+
+// ---- Row lookups ----
+
+namespace {
+template <class T>
+T rowField(const QList<QObject*>& rows, int index, T (ImMsgEntity::*field)() const) {
+  auto* row = index >= 0 && index < rows.size() ? qobject_cast<ImMsgEntity*>(rows.at(index)) : nullptr;
+  return row ? (row->*field)() : T();
+}
+}  // namespace
+
+QString ImSessionListManager::getSessionAccount(int index) { return rowField(m_rows, index, &ImMsgEntity::account); }
+QString ImSessionListManager::getSessionName(int index) { return rowField(m_rows, index, &ImMsgEntity::name); }
+QString ImSessionListManager::getSessionIcon(int index) { return rowField(m_rows, index, &ImMsgEntity::icon); }
+int ImSessionListManager::getSessionTotype(int index) { return rowField(m_rows, index, &ImMsgEntity::totype); }
+int ImSessionListManager::getSessionTitle(int index) { return rowField(m_rows, index, &ImMsgEntity::title); }
+int ImSessionListManager::getSessionChampFlag(int index) { return rowField(m_rows, index, &ImMsgEntity::champflag); }
+
+int ImSessionListManager::getSessionIndex(QString account) {
+  ImMsgEntity* row = d->m_oSessionMap.value(account);
+  return row ? indexOf(row) : -1;
+}
+
+int ImSessionListManager::getSessionTotypeByAccount(QString account) {
+  ImMsgEntity* row = d->m_oSessionMap.value(account);
+  return row ? row->totype() : 0;
+}
+
+ImMsgEntity* ImSessionListManager::getSession(const QString& account) { return d->m_oSessionMap.value(account); }
+
+bool ImSessionListManager::containsSession(const QString& account) { return d->m_oSessionMap.contains(account); }
+
+void ImSessionListManager::setSessionName(QString account, QString name) {
+  if (ImMsgEntity* row = d->m_oSessionMap.value(account)) row->setName(name);
+}
+
+// ---- Pins ----
+
+bool ImSessionListManager::checkTop(QString account) { return d->m_oTopList.contains(account); }
+
+int ImSessionListManager::toppedSessionCount() { return d->m_nToppedSessionCount; }
+
+int ImSessionListManager::setToppedSessionCount(int count) {
+  if (count != d->m_nToppedSessionCount) {
+    d->m_nToppedSessionCount = count;
+    emit toppedSessionCountChanged();
+  }
+  return count;
+}
+
+void ImSessionListManager::setTop(QString account) {
+  VLOG << account;
+  if (account.isEmpty()) return;
+  if (d->m_oTopList.size() >= HConfig::instance()->maxTopSessionSize()) {
+    emit setTopSessionExceedAllowMaximum();
+    return;
+  }
+  if (!d->m_oTopList.contains(account)) {
+    d->m_oTopList.append(account);
+    setToppedSessionCount(d->m_oTopList.size());
+  }
+  if (ImMsgEntity* row = d->m_oSessionMap.value(account)) {
+    if (!d->m_oCurrentTopList.contains(account)) d->m_oCurrentTopList.append(account);
+    row->setTopFlag(true);
+    move(indexOf(row), 0);
+  }
+  sendTopRequest("adduser", account);
+}
+
+void ImSessionListManager::cancelTop(QString account) {
+  VLOG << account;
+  d->m_oTopList.removeOne(account);
+  d->m_oCurrentTopList.removeOne(account);
+  setToppedSessionCount(d->m_oTopList.size());
+  if (ImMsgEntity* row = d->m_oSessionMap.value(account)) {
+    row->setTopFlag(false);
+    move(indexOf(row), d->m_oCurrentTopList.size());
+  }
+  sendTopRequest("deluser", account);
+}
+
+void ImSessionListManager::sendTopRequest(const char* member, const QString& account) {
+  const QString url = core()->getUrl("/userinfo/user/settop.do");
+  const int did = core()->CreateDialogID();
+  d->m_oTopDids.insert(did);
+  QJsonObject body;
+  body.insert(member, account);
+  body.insert("transid", text(core()->NewTransID("")));
+  const QByteArray json = QJsonDocument(body).toJson();
+  VLOG << url << json;
+  core()->SendPost(did, url.toUtf8().constData(), json.constData());
+}
+
+// A pin reply: the server's list size on success; on any failure the core
+// kept its own list, which the rows take again.
+void ImSessionListManager::onTopReply(const UIMessage* pMsg) {
+  if (!d->m_oTopDids.remove(pMsg->m_nDialogID)) return;
+  const QJsonDocument reply = QJsonDocument::fromJson(pMsg->m_Arg1.toUtf8());
+  const QJsonObject top = reply.object();
+  if (pMsg->m_nStatus != 0 || !reply.isObject() || top.value("code").toInt() != 1) {
+    VLOG << "refused" << pMsg->m_nStatus << pMsg->m_Arg1;
+    reloadTopList();
+    return;
+  }
+  const QJsonObject result = top.value("result").toObject();
+  if (result.contains("users")) setToppedSessionCount(accountList(result.value("users").toString()).size());
+}
+
+void ImSessionListManager::reloadTopList() {
+  d->initTopList();
+  setToppedSessionCount(d->m_oTopList.size());
+  resetCurentTopList();
+}
+
+void ImSessionListManager::resetCurentTopList() {
+  const QStringList current = d->m_oCurrentTopList;
+  for (const QString& account : current) {
+    if (d->m_oTopList.contains(account)) continue;
+    d->m_oCurrentTopList.removeOne(account);
+    if (ImMsgEntity* row = d->m_oSessionMap.value(account)) {
+      row->setTopFlag(false);
+      move(indexOf(row), d->m_oCurrentTopList.size());
+    }
+  }
+  const QStringList pinned = d->m_oTopList;
+  for (const QString& account : pinned) {
+    ImMsgEntity* row = d->m_oSessionMap.value(account);
+    if (!row || d->m_oCurrentTopList.contains(account)) continue;
+    d->m_oCurrentTopList.append(account);
+    row->setTopFlag(true);
+    move(indexOf(row), 0);
+  }
+  setToppedSessionCount(d->m_oTopList.size());
+}
+
+// ---- Events ----
+
+void ImSessionListManager::onNotify(const UIMessage* pMsg) {
+  switch (pMsg->m_Method) {
+    case 100013:
+      d->m_bComeFinish = true;
+      if (pMsg->m_nStatus != 0)
+        VLOG << "_EVENT_COME_FINISHIMHISTORY false!";
+      else
+        initData();
+      break;
+    case 100025:
+      updateMsgCount(pMsg->m_Arg1, pMsg->m_Arg1.contains("group", Qt::CaseInsensitive) ? 1 : 0);
+      break;
+    case 100027:
+      reloadTopList();
+      break;
+    case 100031:
+      emit delFriendSignal(accountList(pMsg->m_Arg1));
+      break;
+    case 200101:
+    case 200102:
+      onTopReply(pMsg);
+      break;
+    default:
+      break;
+  }
+}

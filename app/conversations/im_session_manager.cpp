@@ -356,11 +356,15 @@ void ImSessionManager::reselect() {
   for (ImMsgEntity* row : qAsConst(d->listMap)) row->setSelected(false);
 }
 
-void ImSessionManager::setAllMessageRead(QString account, int) {
+void ImSessionManager::setAllMessageRead(QString account, int type) {
+  recordStandInCall(QString("ImSessionManager::setAllMessageRead %1 %2").arg(account).arg(type));
   core()->UpdateLastRead(core()->CreateDialogID(), utf8(account).constData());
 }
 
-void ImSessionManager::setAllMessageRead() { core()->DBExecSql("UPDATE vd_messagenew SET unread=0, maxreadsid=serialid"); }
+void ImSessionManager::setAllMessageRead() {
+  recordStandInCall("ImSessionManager::setAllMessageRead");
+  core()->DBExecSql("UPDATE vd_messagenew SET unread=0, maxreadsid=serialid");
+}
 
 QList<QVariantMap> ImSessionManager::queryMessage(const QString& account, int type, int msgid, const QString& sendtime) {
   const QString filter = conversationFilter(account, type);

@@ -88,6 +88,7 @@ class ImSessionManager : public ImSessionBase {
   // Drops the rows (also at logout); noted.
   void wipeData();
 
+
  signals:
   void myAccountChanged();
   void unReadMsgCountChanged();

@@ -41,14 +41,30 @@ void ImGroupManager::saveIsSyncAccounts(const QStringList& accounts) {
 
 void ImGroupManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImGroupManager::onNotify %1").arg(pMsg->m_Method)); }
 
-// ---- Stand-in: what the open conversation calls ----
+// ---- Stand-in: what the conversation models call ----
 void ImGroupManager::setStandInFacts(const TStandInFacts& facts) {
   m_oFacts = facts;
   qDeleteAll(m_oEntities);
   m_oEntities.clear();
-  for (auto it = facts.groups.begin(); it != facts.groups.end(); ++it)
-    m_oEntities.insert(it.key(), new ImGroupEntity(it.value()));
+  for (auto it = facts.groups.begin(); it != facts.groups.end(); ++it) makeEntity(it.key());
   m_oCurrent.clear();
+}
+
+void ImGroupManager::setStandInGroup(const QString& groupid, bool mute, int memberCount, const QString& name) {
+  m_oFacts.groups.insert(groupid, {{"groupid", groupid}, {"groupname", name}});
+  if (mute)
+    m_oFacts.muted.insert(groupid);
+  else
+    m_oFacts.muted.remove(groupid);
+  m_oFacts.memberCounts.insert(groupid, memberCount);
+  makeEntity(groupid);
+}
+
+void ImGroupManager::makeEntity(const QString& groupid) {
+  delete m_oEntities.take(groupid);
+  auto* group = new ImGroupEntity(m_oFacts.groups.value(groupid));
+  group->setIsMute(m_oFacts.muted.contains(groupid));
+  m_oEntities.insert(groupid, group);
 }
 
 bool ImGroupManager::checkMute(const QString& groupid) { return m_oFacts.muted.contains(groupid); }

@@ -35,7 +35,7 @@ class ImGroupManager : public ImBaseListModel {
   // Stores the accounts as "SYNC_GROUPS_LIST", then announces them.
   Q_INVOKABLE void saveIsSyncAccounts(const QStringList& accounts);
 
-  // ---- Stand-in: what the open conversation calls ----
+  // ---- Stand-in: what the conversation models call ----
   // Answers come from the facts tests give (setStandInFacts); getGroupInfo
   // and the current-group setters are noted ("ImGroupManager::setGroupname
   // <value>", "ImGroupManager::getGroupInfo <groupid> <0|1>").
@@ -47,11 +47,14 @@ class ImGroupManager : public ImBaseListModel {
     QStringList syncAccounts;
   };
   void setStandInFacts(const TStandInFacts& facts);
+  // Lists one group (replacing an earlier one): muted or not, its member
+  // count and its name.
+  void setStandInGroup(const QString& groupid, bool mute, int memberCount, const QString& name);
   Q_INVOKABLE bool checkMute(const QString& groupid);
-  ImGroupEntity* getGroupEntity(const QString& groupid);
+  Q_INVOKABLE ImGroupEntity* getGroupEntity(const QString& groupid);
   int getMemberCount(const QString& groupid);
   Q_INVOKABLE QStringList isSyncAccounts();
-  Q_INVOKABLE void getGroupInfo(const QString& groupid, bool isFromGroupInfoPage);
+  Q_INVOKABLE void getGroupInfo(const QString& groupid, bool isFromGroupInfoPage = true);
   QString groupname() const { return m_oCurrent.value("groupname").toString(); }
   QString groupIcon() const { return m_oCurrent.value("groupIcon").toString(); }
   int memberCount() const { return m_oCurrent.value("memberCount").toInt(); }
@@ -84,8 +87,9 @@ class ImGroupManager : public ImBaseListModel {
   QList<QObject*> m_rows;
   QString m_sOwner;
   QString m_sAdmins;
-  // ---- Stand-in: the open conversation's facts and current group ----
+  // ---- Stand-in: the conversation models' facts and current group ----
   void storeCurrent(const char* key, const QVariant& value);
+  void makeEntity(const QString& groupid);
   TStandInFacts m_oFacts;
   QMap<QString, ImGroupEntity*> m_oEntities;
   QVariantMap m_oCurrent;

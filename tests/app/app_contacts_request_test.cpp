@@ -25,7 +25,6 @@
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "core/ui_message.h"
 #include "support/bridge_peer.h"
 #include "support/qstring_print.h"
@@ -177,12 +176,17 @@ TEST(ContactsAnswers, GroupCommandAnswers) {
   EXPECT_EQ(groups.count(), 2);
 }
 
+// A load of the conversation list starts the unread total again from 0.
 TEST(ContactsAnswers, FriendNoticesLoadTheConversationListOnce) {
-  clearStandInCalls();
+  ImSessionManager* session = ImSessionManager::instance();
+  session->setUnReadMsgCount(5);
   Deliver(100010, 0, "", 3);
+  EXPECT_EQ(session->unReadMsgCount(), 5) << "a failed notice loads nothing";
   Deliver(100010, 0, "");
+  EXPECT_EQ(session->unReadMsgCount(), 0);
+  session->setUnReadMsgCount(5);
   Deliver(100010, 0, "");
-  EXPECT_EQ(standInCalls().count("ImSessionListManager::initData"), 1);
+  EXPECT_EQ(session->unReadMsgCount(), 5) << "loaded once";
 }
 
 TEST(ContactsAnswers, ProfileCommandAnswers) {
@@ -294,30 +298,23 @@ TEST(ContactsCaches, AcceptedAccountsAndRequestMarks) {
 
 // ---- Muting ----
 
-TEST(ContactsMute, TheUnreadTotalFollowsTheRowsMark) {
+TEST(ContactsMute, TheUnreadTotalIsTheSumOfTheRowsNotMuted) {
   HConfig::instance()->setValue("LastloginAccount", kOwn);
-  ImMsgEntity row({{"unReadMsgCount", 3}});
-  ImSessionListManager::instance()->setSession("20001@vorda.test", &row);
+  ImSessionListManager* list = ImSessionListManager::instance();
+  list->updateData({{"fromuser", "20001@vorda.test"}, {"touser", kOwn}, {"totype", 0}});
+  list->updateData({{"fromuser", "20002@vorda.test"}, {"touser", kOwn}, {"totype", 0}});
+  list->getSession("20001@vorda.test")->setUnReadMsgCount(3);
+  list->getSession("20002@vorda.test")->setUnReadMsgCount(4);
   ImSessionManager* session = ImSessionManager::instance();
-  session->setUnReadMsgCount(5);
   contacts()->muteNotifications("20001@vorda.test", true);
-  EXPECT_EQ(session->unReadMsgCount(), 2);
+  EXPECT_EQ(session->unReadMsgCount(), 4);
   EXPECT_TRUE(contacts()->checkMute("20001@vorda.test"));
   contacts()->muteNotifications("20001@vorda.test", true);
-  EXPECT_EQ(session->unReadMsgCount(), 2) << "muting twice takes the count off once";
-  session->setUnReadMsgCount(1);
+  EXPECT_EQ(session->unReadMsgCount(), 4) << "muting twice takes the count off once";
   contacts()->muteNotifications("20001@vorda.test", false);
-  contacts()->muteNotifications("20001@vorda.test", true);
-  EXPECT_EQ(session->unReadMsgCount(), 1) << "4 - 3";
-  session->setUnReadMsgCount(2);
-  contacts()->muteNotifications("20001@vorda.test", false);
-  session->setUnReadMsgCount(2);
-  contacts()->muteNotifications("20001@vorda.test", true);
-  EXPECT_EQ(session->unReadMsgCount(), 0) << "never below 0";
-  contacts()->muteNotifications("20001@vorda.test", false);
-  EXPECT_EQ(session->unReadMsgCount(), 3);
+  EXPECT_EQ(session->unReadMsgCount(), 7);
   EXPECT_FALSE(contacts()->checkMute("20001@vorda.test"));
-  ImSessionListManager::instance()->setSession("20001@vorda.test", nullptr);
+  list->wipeData();
 }
 
 // ---- The own profile pushed ----

@@ -16,13 +16,13 @@
 #include <string>
 
 #include "conversations/im_msg_entity.h"
+#include "conversations/im_session_list_manager.h"
 #include "conversations/msg_content.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "im_server.h"
 #include "login/im_login_manager.h"
 #include "login_service.h"
@@ -267,14 +267,17 @@ TEST_F(ConvBaseAfterLogin, ARecallOfASentTextMarksItsRowOnceAcceptedAndNotWhenRe
   ASSERT_NE(Row(refused), nullptr);
   QSignalSpy notified(model_.get(), &ImSessionBase::recallMsgNotify);
 
-  clearStandInCalls();
   model_->recallMsg(accepted);
   ASSERT_TRUE(RunEventsUntil([&] { return notified.count() == 1; }));
   EXPECT_EQ(notified.at(0).at(0).toInt(), 0);
   EXPECT_EQ(Row(accepted)->revokeflag(), 1);
   EXPECT_EQ(Row(accepted)->remark(), "You have recalled a message");
   QCoreApplication::processEvents();
-  EXPECT_EQ(standInCalls().filter(QRegularExpression("ImSessionListManager::updateData")).size(), 1);
+  // The conversation list shows the recalled message as its last one.
+  ImMsgEntity* listed = ImSessionListManager::instance()->getSession(kSender);
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->id(), accepted);
+  EXPECT_EQ(listed->revokeflag(), 1);
 
   messages_->ScriptNextSend(TPeerMessageService::Refusal(-1, "timeout"));
   model_->recallMsg(refused);

@@ -15,10 +15,11 @@
 
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_msg_request_register.h"
+#include "conversations/im_session_list_manager.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
-#include "core/stand_in_calls.h"
+#include "core/im_ui_interface.h"
 #include "login/im_login_manager.h"
 #include "support/conv_harness.h"
 #include "support/im_harness.h"
@@ -369,24 +370,31 @@ TEST_F(ConvBaseTest, ARecallReplyMarksTheRowAndReachesTheListOnce) {
   second.loadMessage(kPeer, 0, 0, false, 10);
   const int hidden = Seed(SeedRow(0, "x", "", Time(2), "carl@v", kMe));
 
+  // The conversation list shows a recalled row that a model showed, marked
+  // recalled; a row no model showed never reaches it.
   const struct {
     int id;
     int status;
     bool recalled;
-    QStringList listCalls;
+    bool peerListed;
   } rows[] = {
-      {shown, 11, false, {}},
-      {shown, 0, true, {QString("ImSessionListManager::updateData %1 0").arg(shown), "ImSessionListManager::getSession " + kPeer}},
-      {hidden, 0, false, {"ImSessionListManager::getSession carl@v"}},
+      {shown, 11, false, false},
+      {shown, 0, true, true},
+      {hidden, 0, false, true},
   };
+  ImSessionListManager* list = ImSessionListManager::instance();
   for (const auto& row : rows) {
-    clearStandInCalls();
     QSignalSpy notified(model_.get(), &ImSessionBase::recallMsgNotify);
     InjectDelivery(200204, row.status, row.id, "");
     Settle();
     ASSERT_EQ(notified.count(), 1);
     EXPECT_EQ(notified.first().first().toInt(), row.status);
-    EXPECT_EQ(standInCalls().filter(QRegularExpression("ImSessionListManager::(updateData|getSession)")), row.listCalls) << row.id << " " << row.status;
+    ASSERT_EQ(list->containsSession(kPeer), row.peerListed) << row.id << " " << row.status;
+    EXPECT_FALSE(list->containsSession("carl@v"));
+    if (row.peerListed) {
+      EXPECT_EQ(list->getSession(kPeer)->id(), shown);
+      EXPECT_EQ(list->getSession(kPeer)->revokeflag(), 1);
+    }
     if (ImMsgEntity* entity = Row(row.id)) {
       EXPECT_EQ(entity->revokeflag(), row.recalled ? 1 : 0);
       EXPECT_EQ(entity->remark(), row.recalled ? "You have recalled a message" : "");

@@ -1,16 +1,18 @@
 // The open conversation end to end: the login manager signs the real
 // libplugin.so in to the in-process test peer, whose history service keeps
 // 200 messages with one friend and gives the first login only the newest
-// page. Opening that conversation shows the stored page, then the server's
-// history is paged in down to the first message; messages the IM server
-// pushes join the open chat, count as unread, stay silent when muted, or
-// raise a mention.
+// page. The conversation list loads after the friend list; opening the
+// conversation shows the stored page, then the server's history is paged in
+// down to the first message; messages the IM server pushes join the open
+// chat, count as unread on their rows and in the total, stay silent when
+// muted, or raise a mention; the peer's read mark clears a row's count.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <string>
 
 #include "conversations/im_msg_entity.h"
+#include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
@@ -30,7 +32,6 @@ constexpr int kHistoryMessages = 200;
 // Server ids of the friend's history: far from the ids of pushes.
 constexpr int64_t kFirstHistoryId = 5001;
 const char* const kOther = "10003@vorda.test";
-const char* const kMutedFriend = "10004@vorda.test";
 const char* const kGroup = "3@group.vorda.test";
 
 // The first stored delivery of a pushed message with this content.
@@ -56,6 +57,9 @@ TEST(OpenConversationOnline, OpensPagesTheHistoryAndReceives) {
     history.Add(m);
   }
   ASSERT_TRUE(online.SignIn()) << online.Seen();
+  GiveGroup(kPeerDemoMutedGroup, true, 3, "muted");
+  ImSessionListManager* list = ImSessionListManager::instance();
+  auto watchList = WatchModel(list);
   const QString friendAccount = kPeerDemoFriend;
   const TDbReader reader(online.databasePath());
   const auto storedWithFriend = [&] {
@@ -63,6 +67,8 @@ TEST(OpenConversationOnline, OpensPagesTheHistoryAndReceives) {
   };
   ASSERT_TRUE(RunEventsUntil([&] { return storedWithFriend() >= 30; })) << online.Seen();
   EXPECT_EQ(storedWithFriend(), 30) << "the first login stores the newest page only";
+  ASSERT_TRUE(RunEventsUntil([&] { return list->containsSession(friendAccount); }))
+      << "the list loads after the friend list";
 
   ImSessionManager* model = ImSessionManager::instance();
   auto watch = WatchModel(model);
@@ -100,19 +106,38 @@ TEST(OpenConversationOnline, OpensPagesTheHistoryAndReceives) {
   EXPECT_EQ(model->unReadMsgCount(), total);
   EXPECT_EQ(alerts.count(), 0);
 
-  // From another friend: counted and announced, not shown.
+  EXPECT_EQ(list->getSession(friendAccount)->unReadMsgCount(), 0);
+
+  // From another friend: a new row counting one, the total, an alert; not
+  // shown.
+  const int rows = list->itemCount();
   online.im().SendChatPush(online.im().NextChat(kOther, me, "msg", "other"));
-  ASSERT_TRUE(WaitStored(online, "other")) << online.Seen();
-  ASSERT_TRUE(RunEventsUntil([&] { return alerts.count() == 1; }));
-  EXPECT_EQ(model->unReadMsgCount(), total + 1);
+  const std::optional<TDelivery> other = WaitStored(online, "other");
+  ASSERT_TRUE(other) << online.Seen();
+  ASSERT_TRUE(RunEventsUntil([&] { return alerts.count() == 1 && model->unReadMsgCount() == total + 1; }));
+  EXPECT_EQ(list->itemCount(), rows + 1);
+  ASSERT_TRUE(list->getSession(kOther));
+  EXPECT_EQ(list->getSession(kOther)->unReadMsgCount(), 1);
   EXPECT_EQ(model->rowCount(), kHistoryMessages + 1);
 
-  // A muted friend: neither counted in the total nor announced.
-  HConfig::instance()->addMutePeople(kMutedFriend);
-  online.im().SendChatPush(online.im().NextChat(kMutedFriend, me, "msg", "muted"));
+  // A muted group: its row counts, the total does not, no alert.
+  online.im().SendChatPush(online.im().NextChat(kPeerDemoFriend, kPeerDemoMutedGroup, "msg", "muted"));
   ASSERT_TRUE(WaitStored(online, "muted")) << online.Seen();
+  ASSERT_TRUE(RunEventsUntil([&] {
+    ImMsgEntity* row = list->getSession(kPeerDemoMutedGroup);
+    return row && row->unReadMsgCount() == 1;
+  }));
   EXPECT_EQ(model->unReadMsgCount(), total + 1);
   EXPECT_EQ(alerts.count(), 1);
+
+  // The peer read the other friend's message on another device: the read
+  // mark clears its row and the total.
+  const int otherId = ImUiInterface::convJsonToVariantMap(other->text).value("id").toInt();
+  const qlonglong serial = reader.Value("select serialid from vd_message where id=?", {otherId}).toLongLong();
+  online.im().SendPush(me, "im", PeerMaxReadedParams(kOther, serial));
+  ASSERT_TRUE(online.WaitFor(100025)) << online.Seen();
+  ASSERT_TRUE(RunEventsUntil([&] { return list->getSession(kOther)->unReadMsgCount() == 0; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return model->unReadMsgCount() == total; }));
 
   // A group message naming me.
   PeerChatPush at = online.im().NextChat(kPeerDemoFriend, kGroup, "msg", "look");
@@ -125,6 +150,11 @@ TEST(OpenConversationOnline, OpensPagesTheHistoryAndReceives) {
   EXPECT_EQ(mentions.at(0).at(3).toInt(), 1);
   const int id = ImUiInterface::convJsonToVariantMap(stored->text).value("id").toInt();
   EXPECT_EQ(reader.Value("select atflag from vd_message where id=?", {id}).toInt(), 1);
+  // The row's mark comes from the count worker.
+  EXPECT_TRUE(RunEventsUntil([&] {
+    ImMsgEntity* row = list->getSession(kGroup);
+    return row && row->atflag() == 1;
+  })) << "the row shows the mention";
 }
 
 }  // namespace

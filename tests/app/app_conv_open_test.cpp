@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "contacts/im_contacts_manager.h"
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
@@ -119,8 +120,13 @@ void DeleteRecalled(const std::string& db, int id) {
 }
 
 bool Called(const QString& call) { return standInCalls().contains(call); }
-QString ListUpdate(int id, bool isEmpty = false) {
-  return QString("ImSessionListManager::updateData %1 %2").arg(id).arg(isEmpty);
+// Runs what the GUI thread has queued (the list's recount of the total).
+void Settle() { QCoreApplication::processEvents(); }
+ImSessionListManager* List() { return ImSessionListManager::instance(); }
+// The conversation list's row of account shows this content.
+bool ListShows(const QString& account, const QString& content) {
+  ImMsgEntity* row = List()->getSession(account);
+  return row && row->content() == content;
 }
 
 class ConvOpenTest : public testing::Test {
@@ -137,16 +143,30 @@ class ConvOpenTest : public testing::Test {
   }
   void TearDown() override {
     watch_.reset();
-    for (auto& row : listRows_) ImSessionListManager::instance()->setSession(row.first, nullptr);
-    listRows_.clear();
     account_.reset();
   }
   const std::string& db() const { return account_->databasePath(); }
-  // Gives the conversation list a row for account with an unread count.
+  // Gives the conversation list a row for account (a group's when it is
+  // one) showing "before", whose last message is lastId, with an unread
+  // count.
   ImMsgEntity* ListRow(const QString& account, int unread, int lastId = 0) {
-    listRows_.emplace_back(account, std::make_unique<ImMsgEntity>(QVariantMap{{"id", lastId}, {"unReadMsgCount", unread}}));
-    ImSessionListManager::instance()->setSession(account, listRows_.back().second.get());
-    return listRows_.back().second.get();
+    const bool group = account.contains("@group.");
+    List()->updateData({{"id", lastId},
+                        {"fromuser", group ? kBob : account},
+                        {"touser", group ? account : kMe},
+                        {"totype", group ? 1 : 0},
+                        {"fromgroup", group ? account : QString()},
+                        {"content", "before"},
+                        {"sendtime", Time(0)}});
+    ImMsgEntity* row = List()->getSession(account);
+    row->setContent("before");
+    row->setId(lastId);
+    row->setRevokeflag(0);
+    // The row is muted as the models ask it.
+    row->setIsMute(group ? ImGroupManager::instance()->checkMute(account) : ImContactsManager::instance()->checkMute(account));
+    row->setUnReadMsgCount(unread);
+    Settle();
+    return row;
   }
   // Opens a conversation without a network: the history request is
   // answered at once from the database.
@@ -160,7 +180,6 @@ class ConvOpenTest : public testing::Test {
   std::unique_ptr<TOfflineAccount> account_;
   ImSessionManager* model_ = nullptr;
   std::unique_ptr<QAbstractItemModelTester> watch_;
-  std::vector<std::pair<QString, std::unique_ptr<ImMsgEntity>>> listRows_;
 };
 
 QStringList Texts(const QList<int>& ids) {
@@ -207,15 +226,17 @@ TEST_F(ConvOpenTest, EachReceivedMessageJoinsTheChatCountsOrIsDropped) {
       {"muted group", GroupChat(11, kBob, kMutedGroup), 0, true, true, false, kMutedGroup, 1, 0, false},
       {"group", GroupChat(12, kBob, kGroup), 0, true, true, false, kGroup, 1, 1, true},
       {"synchronised into an old database", Chat(13, kBob, kMe), 1, true, false, false, kBob, 0, 0, false},
-      {"synchronised into a new database", Chat(14, kBob, kMe), 1, false, true, false, kBob, 1, 0, false},
+      // The total is the list's sum over its rows, so the row's count shows.
+      {"synchronised into a new database", Chat(14, kBob, kMe), 1, false, true, false, kBob, 1, 1, false},
       {"other status", Chat(15, kBob, kMe), 2, false, false, false, kBob, 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TMsg& msg = c.msg;
+    TMsg msg = c.msg;
+    msg.content = QString("case %1").arg(msg.id);
     HConfig::instance()->setValue("HAS_DB", c.hasDb);
     ImMsgEntity* row = ListRow(c.key, 2);
-    model_->setUnReadMsgCount(5);
+    const int total = model_->unReadMsgCount();
     clearStandInCalls();
     QSignalSpy alerts(HGlobal::instance(), &HGlobal::messagesReceivedAlert);
     QSignalSpy toEnd(model_, &ImSessionManager::listViewToEnd);
@@ -223,7 +244,8 @@ TEST_F(ConvOpenTest, EachReceivedMessageJoinsTheChatCountsOrIsDropped) {
     ImLoginManager::instance()->setIsRelogin(true);
     Push(msg, c.status);
     EXPECT_FALSE(ImLoginManager::instance()->isRelogin()) << "a delivered message shows the connection is up";
-    EXPECT_EQ(Called(ListUpdate(msg.id)), c.handled);
+    Settle();
+    EXPECT_EQ(ListShows(c.key, msg.content), c.handled);
     EXPECT_EQ(model_->rowCount() - rowsBefore, c.shown ? 1 : 0);
     EXPECT_EQ(toEnd.count(), c.shown ? 1 : 0);
     if (c.shown) {
@@ -233,9 +255,8 @@ TEST_F(ConvOpenTest, EachReceivedMessageJoinsTheChatCountsOrIsDropped) {
       EXPECT_TRUE(Called(QString("ImHistoryManager::addDataToView %1").arg(msg.id)));
     }
     EXPECT_EQ(row->unReadMsgCount(), 2 + c.rowDelta);
-    EXPECT_EQ(model_->unReadMsgCount(), 5 + c.totalDelta);
+    EXPECT_EQ(model_->unReadMsgCount(), total + c.totalDelta);
     EXPECT_EQ(alerts.count(), c.alert ? 1 : 0);
-    ImSessionListManager::instance()->setSession(c.key, nullptr);
   }
 
   // The same message delivered twice is shown once.
@@ -275,8 +296,10 @@ TEST_F(ConvOpenTest, OpeningResetsOnceTakesTheCountOffAndLoadsTheNewestPage) {
   ASSERT_EQ(model_->rowCount(), 3);
 
   ImMsgEntity* annRow = ListRow(kAnn, 4);
+  annRow->setAtflag(1);
   ImMsgEntity* carlRow = ListRow(kCarl, 3);
-  model_->setUnReadMsgCount(10);
+  ListRow(kBob, 6);
+  ASSERT_EQ(model_->unReadMsgCount(), 10) << "the muted row is not in the total";
   clearStandInCalls();
   QSignalSpy resets(model_, &QAbstractItemModel::modelReset);
   QSignalSpy inserted(model_, &QAbstractItemModel::rowsInserted);
@@ -290,9 +313,9 @@ TEST_F(ConvOpenTest, OpeningResetsOnceTakesTheCountOffAndLoadsTheNewestPage) {
   EXPECT_EQ(HConfig::instance()->value("CURRENT_SESSION_ID").toString(), kAnn);
   EXPECT_EQ(model_->unReadMsgCount(), 6);
   EXPECT_EQ(annRow->unReadMsgCount(), 0);
-  EXPECT_TRUE(Called(ListUpdate(999999999, true))) << "the placeholder row is an empty conversation";
-  EXPECT_TRUE(Called("ImSessionListManager::resetUnReadMsgCount " + kAnn));
-  EXPECT_TRUE(Called("ImSessionListManager::resetAtflag " + kAnn));
+  EXPECT_EQ(annRow->content(), "before") << "the placeholder leaves an existing row's preview";
+  EXPECT_TRUE(Called("ImSessionManager::setAllMessageRead " + kAnn + " 0"));
+  EXPECT_EQ(annRow->atflag(), 0);
   // Offline, the history request is answered at once by the next page.
   EXPECT_EQ(finished.count(), 1) << "no request without a network";
   EXPECT_EQ(Ids(), Texts(PlainIds(db(), kAnn)));
@@ -305,6 +328,7 @@ TEST_F(ConvOpenTest, OpeningResetsOnceTakesTheCountOffAndLoadsTheNewestPage) {
 
   // A muted conversation's count never was in the total.
   Open(kCarl);
+  Settle();
   EXPECT_EQ(model_->unReadMsgCount(), 6);
   EXPECT_EQ(carlRow->unReadMsgCount(), 0);
   // An account with a quote is bound as text.
@@ -399,10 +423,9 @@ TEST_F(ConvOpenTest, ARecallNoticeMarksTheRowAndCountsOnlyAnUnreadReceivedTarget
     EXPECT_FALSE(recalled->remark().isEmpty());
     EXPECT_FALSE(recalled->remark().contains("Revoker")) << "the sentence replaces the notice's remark";
     EXPECT_TRUE(Called(QString("ImHistoryManager::updateRemark %1 %2").arg(c.target).arg(recalled->remark())));
-    EXPECT_EQ(Called(ListUpdate(c.target)), c.isLast) << "the list row changes only for its last message";
-    EXPECT_FALSE(Called(ListUpdate(notice.id)));
+    EXPECT_EQ(annRow->revokeflag(), c.isLast ? 1 : 0) << "the list row changes only for its last message";
+    EXPECT_NE(annRow->msgtype(), HGlobal::Revoke) << "the notice is no preview";
     EXPECT_EQ(annRow->unReadMsgCount(), c.countAfter);
-    ImSessionListManager::instance()->setSession(kAnn, nullptr);
   }
   // A recall in a conversation not open: its row's count drops, its last
   // message is marked recalled, nothing is shown.
@@ -427,9 +450,11 @@ TEST_F(ConvOpenTest, OnlyTheDissolvingMessageEndsItsGroup) {
   Push(GroupChat(5, kBob, kMutedGroup, Time(5)));
   EXPECT_EQ(Ids(), (QStringList{"5", "1"})) << "a member's message joins the open group";
   clearStandInCalls();
-  Push(GroupChat(2, kBob, kGroup, Time(2)));
+  TMsg first = GroupChat(2, kBob, kGroup, Time(2));
+  first.content = "first";
+  Push(first);
   EXPECT_EQ(dissolved.count(), 0);
-  EXPECT_TRUE(Called(ListUpdate(2)));
+  EXPECT_TRUE(ListShows(kGroup, "first"));
 
   TMsg notice = GroupChat(3, kBob, kGroup, Time(3));
   notice.msgtype = HGlobal::GroupNotify;
@@ -437,10 +462,12 @@ TEST_F(ConvOpenTest, OnlyTheDissolvingMessageEndsItsGroup) {
   Push(notice);
   ASSERT_EQ(dissolved.count(), 1);
   EXPECT_EQ(dissolved.at(0).at(0).toString(), kGroup);
-  EXPECT_FALSE(Called(ListUpdate(3))) << "a dissolved group gets no new row";
-  Push(GroupChat(4, kBob, kGroup, Time(4)));
+  EXPECT_TRUE(ListShows(kGroup, "first")) << "the dissolving notice is no preview";
+  TMsg later = GroupChat(4, kBob, kGroup, Time(4));
+  later.content = "later";
+  Push(later);
   EXPECT_EQ(dissolved.count(), 1);
-  EXPECT_TRUE(Called(ListUpdate(4)));
+  EXPECT_TRUE(ListShows(kGroup, "later"));
 }
 
 TEST_F(ConvOpenTest, PagingWhileMessagesArriveShowsEveryRowOnceInOrder) {

@@ -15,6 +15,7 @@
 #include "demo_groups.h"
 #include "file_storage.h"
 #include "friend_service.h"
+#include "history_service.h"
 #include "im_server.h"
 #include "login_service.h"
 #include "login_side.h"
@@ -107,6 +108,43 @@ void SeedDemoFriends(TestPeer& peer, TPeerUserService& users, const std::vector<
 // ---- end of demo friends ----
 
 
+// ---- demo conversations ----
+// The first demo account's history: 30 conversations (27 friends and the
+// three demo groups), three of them pinned, the muted demo group among them,
+// a mention of the user in the second group, and unread messages in every
+// fifth friend's conversation.
+void SeedDemoConversations(TPeerHistoryService& history, TPeerUserService& users, const std::string& own) {
+  int64_t id = 1;
+  for (int n = 0; n < 27; ++n) {
+    const std::string peer = std::to_string(20101 + n) + "@vorda.test";
+    const int64_t first = id;
+    for (int i = 0; i < 3; ++i) {
+      TPeerHistoryMessage message;
+      message.id = id++;
+      message.fromuser = i == 1 ? own : peer;
+      message.touser = i == 1 ? peer : own;
+      message.content = i == 1 ? "On my way" : "Hello from " + peer;
+      history.Add(message);
+    }
+    history.SetReadPosition(peer, n % 5 == 0 ? first : id - 1);
+  }
+  for (const TPeerGroup& group : PeerDemoGroups()) {
+    TPeerHistoryMessage message;
+    message.id = id++;
+    message.fromuser = kPeerDemoFriend;
+    message.fromgroup = group.groupId;
+    message.touser = group.groupId;
+    message.content = "Welcome to " + group.name;
+    if (group.groupId == "2@group.vorda.test") {
+      message.content = "@Demo One see you at seven";
+      message.remark = "{\"atUsers\":[{\"account\":\"" + own + "\"}]}";
+    }
+    history.Add(message);
+  }
+  users.SetTopList({"20101@vorda.test", "2@group.vorda.test", "20105@vorda.test"});
+}
+// ---- end of demo conversations ----
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +201,10 @@ int main(int argc, char** argv) {
   service.SetQRConfirmAfter(3000, 1000);
   TPeerLoginSide loginSide(peer);
   AddPeerDemoGroups(users);
+  // ---- demo conversations, for the first demo account ----
+  TPeerHistoryService history(peer, demoAccounts.front().account, demoAccounts.front().accessToken);
+  SeedDemoConversations(history, users, demoAccounts.front().account);
+  // ---- end of demo conversations ----
   // ---- friend requests and SMS invitations, for the first demo account ----
   TPeerFriendService friendRequests(peer, users, &im, demoAccounts.front().account);
   // ---- end of friend requests ----

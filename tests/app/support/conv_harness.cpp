@@ -138,3 +138,9 @@ void GiveGroupFacts(const TGroupFacts& facts) {
   ImGroupManager::instance()->setStandInFacts(given);
 }
 // ---- end of open conversation: group facts ----
+
+// ---- Conversation list support ----
+void GiveGroup(const QString& account, bool mute, int memberCount, const QString& name) {
+  ImGroupManager::instance()->setStandInGroup(account, mute, memberCount, name);
+}
+// ---- end of conversation list support ----

@@ -89,3 +89,9 @@ struct TGroupFacts {
 };
 void GiveGroupFacts(const TGroupFacts& facts);
 // ---- end of open conversation: group facts ----
+
+// ---- Conversation list support ----
+// Lists a group with its facts for the conversation models: muted or not,
+// its member count and its name.
+void GiveGroup(const QString& account, bool mute, int memberCount, const QString& name);
+// ---- end of conversation list support ----
