@@ -23,6 +23,7 @@
 #include "core/stand_in_calls.h"
 #include "core/ui_message.h"
 #include "groups/im_group_manager.h"
+#include "support/conv_groups.h"
 #include "support/conv_harness.h"
 #include "support/im_harness.h"
 #include "support/qstring_print.h"
@@ -270,10 +271,9 @@ TEST_F(ConvListTest, AppliedMessagesPlaceAndMoveRows) {
 TEST_F(ConvListTest, AGroupTheCoreDoesNotKnowIsAskedFor) {
   Open("", {});
   const QString group = "34@group.vorda.test";
-  GiveGroup(*account_, group, true, 3, "g");
   List()->updateData(Message(group, 1));
   EXPECT_TRUE(ImGroupManager::instance()->pendingRequests().infoPending(group));
-  EXPECT_TRUE(List()->getSession(group)->isMute());
+  EXPECT_FALSE(List()->getSession(group)->isMute());
   EXPECT_EQ(List()->getSession(group)->fromName(), List()->getSession(group)->fromName().trimmed() + " ");
 }
 

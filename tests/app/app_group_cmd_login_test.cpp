@@ -559,9 +559,10 @@ TEST(GroupCommandsOnline, MutingPostsSetblackMarksTheGroupAndItsRowAndTheCoreLis
   ImGroupEntity& group = *groups()->getGroupEntity(id);
   ASSERT_FALSE(group.isMute());
   ASSERT_FALSE(groups()->checkMute(id));
-  ImMsgEntity row({{"account", id}, {"unReadMsgCount", 3}});
-  ImSessionListManager::instance()->setSession(id, &row);
-  ImSessionManager::instance()->setUnReadMsgCount(2);
+  ImSessionListManager* list = ImSessionListManager::instance();
+  list->updateData({{"fromgroup", id}, {"fromuser", "20009@vorda.test"}, {"touser", id}, {"totype", 1}});
+  ImMsgEntity& row = *list->getSession(id);
+  row.setUnReadMsgCount(3);
   const size_t before = g_online->peer().RequestsOf(TPeerUserService::kSetBlackPath).size();
 
   groups()->muteNotifications(id, true);
@@ -592,7 +593,7 @@ TEST(GroupCommandsOnline, MutingPostsSetblackMarksTheGroupAndItsRowAndTheCoreLis
   EXPECT_EQ(body.value("deluser"), QJsonValue(id));
   EXPECT_FALSE(body.contains("adduser"));
   EXPECT_FALSE(groups()->checkMute(id));
-  ImSessionListManager::instance()->setSession(id, nullptr);
+  row.setUnReadMsgCount(0);
 }
 
 TEST(GroupCommandsOnline, LeavingThreeSelectedGroupsSendsOneLeaveForTheLowestId) {

@@ -35,17 +35,18 @@ TEST(GroupCommandsOffline, WithoutTheCoreNothingIsLeftPending) {
   HSingletons::DeleteAll();
 }
 
-// A listed group with a conversation row holding 3 unread messages while
-// the total is 2: each step's marks and total. A repeated step changes
+// A listed group with a conversation row holding 3 unread messages: each
+// step's marks and total (the sum over the rows not muted). A repeated step changes
 // nothing, and the total never goes below 0.
 TEST(GroupCommandsOffline, MutingMovesTheTotalOnlyWhenTheRowsMarkChanges) {
   const QString id = "2@group.vorda.test";
   TOfflineAccount account({}, {{"vd_group", {"groupid", "groupname", "groupstate"}, {{id, "周末聚餐", 0}}}});
   groups()->initData();
   ImGroupEntity& group = *groups()->getGroupEntity(id);
-  ImMsgEntity row({{"account", id}, {"unReadMsgCount", 3}});
-  ImSessionListManager::instance()->setSession(id, &row);
-  ImSessionManager::instance()->setUnReadMsgCount(2);
+  ImSessionListManager* list = ImSessionListManager::instance();
+  list->updateData({{"fromgroup", id}, {"fromuser", "20009@vorda.test"}, {"touser", id}, {"totype", 1}});
+  ImMsgEntity& row = *list->getSession(id);
+  row.setUnReadMsgCount(3);
 
   const struct {
     bool mute;
@@ -65,7 +66,7 @@ TEST(GroupCommandsOffline, MutingMovesTheTotalOnlyWhenTheRowsMarkChanges) {
   // A group that is neither listed nor has a row: only the request.
   groups()->muteNotifications("9@group.vorda.test", false);
   EXPECT_EQ(ImSessionManager::instance()->unReadMsgCount(), 0);
-  ImSessionListManager::instance()->setSession(id, nullptr);
+  row.setUnReadMsgCount(0);
 }
 
 // Three selected groups and one not: the lowest id is left now, two wait;

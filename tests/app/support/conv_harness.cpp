@@ -6,11 +6,8 @@
 
 #include "conversations/im_msg_entity.h"
 #include "core/sql_literal.h"
-#include "groups/im_group_entity.h"
-#include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
 #include "login/im_login_manager_p.h"
-#include "support/im_harness.h"
 
 namespace {
 
@@ -129,15 +126,3 @@ void ForgetMediaFolders() {
 }
 
 QString MediaFolder(int msgtype) { return ImLoginManager::instance()->getLocalDataPath(msgtype); }
-
-// ---- Conversation list support ----
-void GiveGroup(const TOfflineAccount& owner, const QString& account, bool mute, int memberCount, const QString& name) {
-  const TTableRows rows = {
-      "vd_group", {"groupid", "groupname", "role", "groupstate", "usercount"}, {{account, name, 0, 0, memberCount}}};
-  if (!WriteTableRows(owner.databasePath(), {rows})) throw std::runtime_error("cannot write the group row");
-  ImGroupManager::instance()->initData();
-  ImGroupEntity* entity = ImGroupManager::instance()->getGroupEntity(account);
-  if (!entity) throw std::runtime_error("the group model did not load the group");
-  entity->setIsMute(mute);
-}
-// ---- end of conversation list support ----

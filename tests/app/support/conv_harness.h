@@ -12,8 +12,6 @@
 
 #include "conversations/im_session_base.h"
 
-class TOfflineAccount;
-
 // A message model paging one-to-one (type 0) and group (type 1)
 // conversations as the open conversation does, with ties of send time
 // broken by id, and an offset/count limit.
@@ -76,10 +74,3 @@ void InitMediaFolders(const QString& account);
 void ForgetMediaFolders();
 // The local folder of a message type after InitMediaFolders.
 QString MediaFolder(int msgtype);
-
-// ---- Conversation list support ----
-// Makes the group model list a group of the offline account: its vd_group
-// row written and the model reloaded, the entity muted or not. The core's
-// group cache, loaded when the database opened, does not know it.
-void GiveGroup(const TOfflineAccount& owner, const QString& account, bool mute, int memberCount, const QString& name);
-// ---- end of conversation list support ----
