@@ -81,7 +81,9 @@ TTableRows Mentions(const std::vector<QVariantList>& rows) {
 
 // Waits until the worker has answered everything asked before: an @ mark
 // asked now (of a group with a stored mention) comes back after every
-// earlier request, and results are handled in the order they came.
+// earlier request, and results are handled in the order they came. No other
+// @ mark of the group may be on its way (an earlier answer would end the
+// wait before this one): wait for the loaded list's mark first.
 void DrainWorker(const QString& group) {
   List()->resetAtflag(group);
   List()->updateAtFlag(group);
@@ -196,6 +198,8 @@ TEST_F(ConvListTest, ACountAskedBeforeAResetIsDropped) {
   const QString group = "33@group.vorda.test";
   Open("", {Stored("a@v", 5, 0), Stored(group, 1, 0)}, {Mentions({Mention(group, 1, 1)})});
   List()->initData();
+  // The load asks the group's @ mark; its answer must not end a drain.
+  ASSERT_TRUE(RunEventsUntil([&] { return List()->getSession(group)->atflag() != 0; }));
   StoreUnread("a@v", 7);
   List()->updateMsgCount("a@v", 0);
   List()->resetUnReadMsgCount("a@v");
