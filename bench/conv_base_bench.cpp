@@ -23,6 +23,7 @@
 #include "core/singletons.h"
 #include "support/conv_harness.h"
 #include "support/temp_dir.h"
+#include "app_bench_account.h"
 #include "isolated_app_bench.h"
 #include "raw_select_maps.h"
 
@@ -46,14 +47,9 @@ const char* const kNoticeTexts[] = {
 
 // The account database with one conversation of 1,000 rows, opened in the
 // core once.
-struct TConversation {
+struct TConversation : TBenchAccountFolder {
   TConversation() {
-    ImUiInterface* core = ImUiInterface::instance();
-    core->Init();
-    ok = core->SetDatabase(path().c_str()) == 2;
-    HConfig::instance()->setValue("LastloginAccount", kMe);
-    HConfig::instance()->setValue("MY_ACCOUNT", kMe);
-    HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
+    ok = OpenBenchAccount(path(), kMe);
     const QString picture = QString::fromStdString(dir.File("present.png"));
     QFile(picture).open(QIODevice::WriteOnly);
     for (int i = 0; ok && i < kRows; ++i) {
@@ -89,10 +85,6 @@ struct TConversation {
       SeedMessage(path(), row);
     }
   }
-  std::string path() const { return dir.File("VordaChat.db"); }
-
-  TempDir dir;
-  bool ok = false;
 };
 
 TConversation& Conversation() {

@@ -24,3 +24,11 @@ QString ImHistoryManager::getQuerySql(const QString&, int, int, int) { return QS
 QString ImHistoryManager::getMyAccount() { return QString::fromUtf8(ImUiInterface::instance()->GetMyAccount()); }
 
 ImSessionBasePrivate* ImHistoryManager::sessionData() { return d.get(); }
+
+void ImHistoryManager::addDataToView(QVariantMap map) {
+  recordStandInCall(QString("ImHistoryManager::addDataToView %1").arg(map.value("id").toInt()));
+}
+
+void ImHistoryManager::updateRemark(int id, const QString& remark) {
+  recordStandInCall(QString("ImHistoryManager::updateRemark %1 %2").arg(id).arg(remark));
+}

@@ -26,6 +26,11 @@ class ImHistoryManager : public ImSessionBase {
   QString getMyAccount() override;
   ImSessionBasePrivate* sessionData() override;
 
+  // A new or changed message of any conversation; noted with its id.
+  void addDataToView(QVariantMap map);
+  // The remark of message id changed (a recall); noted.
+  void updateRemark(int id, const QString& remark);
+
  public slots:
   void onNotify(const UIMessage* pMsg);
 

@@ -1,8 +1,17 @@
-// Stand-in for the open-conversation model: the class with its base, its accessor and the
-// members other code calls, noting each call (core/stand_in_calls.h) and
-// keeping the unread total.
+// The model of the one conversation open in the chat page ("sessionManager"):
+// its rows are the conversation's messages, newest first. It opens a
+// conversation, pages through its history from the account database and the
+// server, decides for each received message whether it joins the open
+// conversation, only bumps an unread count or raises an @ notice, keeps the
+// total unread count of all conversations, and hands new messages to the
+// conversation list and the history browser. GUI thread only.
 #pragma once
 
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <memory>
 
 #include "conversations/im_session_base.h"
@@ -10,47 +19,107 @@
 template <class T>
 class HSingleton;
 struct UIMessage;
+class ImMsgEntity;
+class ImMsgThread;
 
-// The private record: the base's head only, until the model is built.
-struct ImSessionManagerPrivate : ImSessionBasePrivate {};
+struct ImSessionManagerPrivate : ImSessionBasePrivate {
+  ImSessionManagerPrivate();
+  ~ImSessionManagerPrivate();
+
+  QString m_sMyAccount;
+  // The total unread count shown on the chat tab.
+  int m_nUnReadMsgCount = 0;
+  // True while the rows are refilled to reach a mention.
+  bool m_bIsLoadingAtMsg = false;
+  // The last message mentioning the user, by conversation: a conversation
+  // without one has no entry.
+  QMap<QString, QVariantMap> m_oAtMsgs;
+  std::unique_ptr<ImMsgThread> m_pMsgThread;
+};
 
 class ImSessionManager : public ImSessionBase {
   Q_OBJECT
+  Q_PROPERTY(QString myAccount READ myAccount WRITE setMyAccount NOTIFY myAccountChanged)
   Q_PROPERTY(int unReadMsgCount READ unReadMsgCount WRITE setUnReadMsgCount NOTIFY unReadMsgCountChanged)
+  Q_PROPERTY(int champflag READ champflag NOTIFY champflagChanged)
 
  public:
   static ImSessionManager* instance();
   ~ImSessionManager() override;
 
-  // Nothing to page through yet: the empty query.
+  // The page SQL of a conversation: newest first, ties of send time by id,
+  // the account bound as a literal.
   QString getQuerySql(const QString& account, int type, int offset, int count) override;
-  // The core's signed-in account.
   QString getMyAccount() override;
   ImSessionBasePrivate* sessionData() override;
 
-  // The total unread count the program shows.
+  QString myAccount();
+  void setMyAccount(const QString& account);
   int unReadMsgCount();
   void setUnReadMsgCount(const int& count);
-  // Noted, then the base drops the rows.
+  int champflag();
+
+  // Opens a conversation: the first page in one model reset, the unread
+  // count taken off the total, then older history asked for.
+  Q_INVOKABLE void entrySession(QString sessionId, int type, bool isFromContact = false, QString name = QString(),
+                                QString icon = QString());
+  // Asks the server for older history; offline, loads the next local page.
+  Q_INVOKABLE void loadMoreMsg(bool isFirstEnter = false);
+  // Adds one message as the newest row when it belongs to the open
+  // conversation and is not shown yet.
+  void addDataToView(QVariantMap map);
+  Q_INVOKABLE void updateDataToView(QVariantMap map);
+  ImMsgEntity* getMsgEntity(int id);
+  // Row of the last message mentioning the user in the open conversation,
+  // refilling the rows down to it when needed; -1 without one.
+  Q_INVOKABLE int getToLastAtMessage();
+  int getMsgIndexByid(int id);
+  Q_INVOKABLE void updateGroupNotifyContentById(int id, int msgid);
+  Q_INVOKABLE void updateUnReadMsgCount();
+  Q_INVOKABLE QStringList livingAccounts();
+  Q_INVOKABLE void reselect();
+  // Reports the read position of a conversation to the core.
+  Q_INVOKABLE void setAllMessageRead(QString account, int type);
+  // Marks every stored conversation read.
+  Q_INVOKABLE void setAllMessageRead();
+  // The conversation's messages sent at or after sendtime, newest first,
+  // ending with the one whose msgid is given when it is found.
+  QList<QVariantMap> queryMessage(const QString& account, int type, int msgid, const QString& sendtime);
+  // Drops the rows (also at logout); noted.
   void wipeData();
 
-  // ---- Stand-in read marks for the conversation list ----
-  // Noted only: marking one conversation's (or every) stored message read.
-  void setAllMessageRead(const QString& account, int type);
-  void setAllMessageRead();
-  // ---- end of stand-in read marks ----
 
  signals:
+  void myAccountChanged();
   void unReadMsgCountChanged();
+  void listViewToEnd();
+  void champflagChanged();
+  void updateProgress(int id, int progress);
+  void updateFileState(int id, int state);
+  void destroyGroupNotify(QString groupid);
+  void atMsgNotify(QString account, QString name, QString logo, int atFlag);
+  void needReloadMsg(QString account);
+  void downloadHistoryFinished(bool success);
+  void forwardOneByOneFinished(bool success);
+  void sendFailed(int reason);
+  void aboutToLoadMoreMsg();
 
  public slots:
   void onNotify(const UIMessage* pMsg);
+  void onFinishLoadAtMessage();
+  void doLoadMoreHistory(bool success);
 
  private:
   friend class HSingleton<ImSessionManager>;
   ImSessionManager();
 
+  void onMessageStored(const UIMessage* pMsg);
+  // The recall a notice carries; returns nothing, the notice is no row.
+  void applyRecallNotice(const QVariantMap& notice, const QString& key);
+  void fillCurrentGroup(const QString& groupid);
+  bool isMuted(const QString& key, int totype);
+  void rememberAtMsg(const QString& key, const QVariantMap& map);
+
   QList<QObject*> m_rows;
   std::unique_ptr<ImSessionManagerPrivate> d;
-  int m_unReadMsgCount = 0;
 };

@@ -27,6 +27,7 @@
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
+#include "core/sql_literal.h"
 #include "core/stand_in_calls.h"
 #include "friend_service.h"
 #include "im_server.h"
@@ -263,8 +264,15 @@ TEST(ContactsEndToEnd, BlackListAndRemark) {
 // ---- The detail card ----
 
 TEST(ContactsEndToEnd, DetailOfTheOpenConversationAfterARename) {
-  ImSessionListManager::instance()->updateData({{"fromuser", kAnn}, {"touser", QString::fromStdString(g_account.account)}, {"totype", 0}});
-  ImMsgEntity& row = *ImSessionListManager::instance()->getSession(kAnn);
+  // The conversation is stored as well as listed: the list may reload itself
+  // (another history end) while the detail is on its way, which replaces
+  // its rows, so the row is looked up when it is checked.
+  ImSessionListManager* list = ImSessionListManager::instance();
+  ASSERT_TRUE(bridge()->execSql(
+      QString("insert into vd_messagenew(account,fromuser,touser,totype,crtime) values(%1,%1,%2,0,'2030-01-01 00:00:00')")
+          .arg(sqlLiteral(kAnn), sqlLiteral(Own()))));
+  list->updateData({{"fromuser", kAnn}, {"touser", Own()}, {"totype", 0}});
+  ASSERT_TRUE(list->getSession(kAnn));
   ImSessionManager::instance()->setCurrentSessionId(kAnn);
   g_users->Users().ChangeUser("20001", [](TPeerUser& user) {
     user.name = "Ann Renamed";
@@ -288,8 +296,10 @@ TEST(ContactsEndToEnd, DetailOfTheOpenConversationAfterARename) {
   ASSERT_NE(ann, nullptr);
   EXPECT_EQ(ann->name(), "Ann Renamed");
   EXPECT_EQ(ann->champflag(), 6);
-  EXPECT_EQ(row.name(), "Ann Renamed");
-  EXPECT_EQ(row.icon(), "http://127.0.0.1/ann2.png");
+  const ImMsgEntity* row = list->getSession(kAnn);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->name(), "Ann Renamed");
+  EXPECT_EQ(row->icon(), "http://127.0.0.1/ann2.png");
 
   // An unknown user's card is cleared.
   const QString unknown = "29999@vorda.test";
@@ -304,7 +314,8 @@ TEST(ContactsEndToEnd, DetailOfTheOpenConversationAfterARename) {
   EXPECT_EQ(contacts()->account(), kAnn) << "the account stays";
 
   ImSessionManager::instance()->setCurrentSessionId(QString());
-  ImSessionListManager::instance()->wipeData();
+  ASSERT_TRUE(bridge()->execSql("delete from vd_messagenew where account=" + sqlLiteral(kAnn)));
+  list->wipeData();
 }
 
 // ---- Account search ----

@@ -22,8 +22,8 @@
 #include "core/sql_literal.h"
 #include "core/stand_in_calls.h"
 #include "core/ui_message.h"
-#include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
+#include "support/conv_groups.h"
 #include "support/conv_harness.h"
 #include "support/im_harness.h"
 #include "support/qstring_print.h"
@@ -61,19 +61,6 @@ QVariantMap Message(const QString& key, int second, const QString& content = "ne
           {"sendtime", Time(second)}, {"content", content}, {"msgtype", 0}};
 }
 
-// Makes the group model list a group of the offline account: its vd_group
-// row written and the model reloaded, the entity muted or not. The core's
-// group cache, loaded when the database opened, does not know it.
-void GiveGroup(const TOfflineAccount& owner, const QString& account, bool mute, int memberCount, const QString& name) {
-  const TTableRows rows = {
-      "vd_group", {"groupid", "groupname", "role", "groupstate", "usercount"}, {{account, name, 0, 0, memberCount}}};
-  ASSERT_TRUE(WriteTableRows(owner.databasePath(), {rows}));
-  ImGroupManager::instance()->initData();
-  ImGroupEntity* entity = ImGroupManager::instance()->getGroupEntity(account);
-  ASSERT_NE(entity, nullptr) << "the group model did not load the group";
-  entity->setIsMute(mute);
-}
-
 ImSessionListManager* List() { return ImSessionListManager::instance(); }
 int Total() { return ImSessionManager::instance()->unReadMsgCount(); }
 QStringList Rows() { return RowIds(*List(), "account"); }
@@ -95,7 +82,8 @@ TTableRows Mentions(const std::vector<QVariantList>& rows) {
 // Waits until the worker has answered everything asked before: an @ mark
 // asked now (of a group with a stored mention) comes back after every
 // earlier request, and results are handled in the order they came. No other
-// mark of the group may be on its way, or its answer ends the wait early.
+// @ mark of the group may be on its way (an earlier answer would end the
+// wait before this one): wait for the loaded list's mark first.
 void DrainWorker(const QString& group) {
   List()->resetAtflag(group);
   List()->updateAtFlag(group);
@@ -210,8 +198,7 @@ TEST_F(ConvListTest, ACountAskedBeforeAResetIsDropped) {
   const QString group = "33@group.vorda.test";
   Open("", {Stored("a@v", 5, 0), Stored(group, 1, 0)}, {Mentions({Mention(group, 1, 1)})});
   List()->initData();
-  // The load asks for the group's mark: its answer comes before the drains
-  // below, each of which then waits for its own.
+  // The load asks the group's @ mark; its answer must not end a drain.
   ASSERT_TRUE(RunEventsUntil([&] { return List()->getSession(group)->atflag() != 0; }));
   StoreUnread("a@v", 7);
   List()->updateMsgCount("a@v", 0);

@@ -35,6 +35,7 @@
 namespace {
 
 constexpr int kGroupNotice = 100009;
+constexpr int kHistoryDone = 100013;
 constexpr const char* kGroup = "2@group.vorda.test";
 constexpr const char* kAnn = "20001@vorda.test";
 constexpr const char* kBo = "20002@vorda.test";
@@ -57,10 +58,9 @@ class SignedIn : public ::testing::Environment {
     ASSERT_TRUE(g_online->WaitFor(kGroupNotice, [](const TDelivery& d) {
       return ImUiInterface::convJsonToVariantMap(d.text).value("notify") == "status";
     })) << g_online->Seen();
-    // The conversation list reloads itself when the login's history has
-    // come (100013): rows the tests give it are made after that.
-    ASSERT_TRUE(g_online->WaitFor(100013)) << g_online->Seen();
-    QCoreApplication::processEvents();
+    // The conversation list reloads itself, replacing its rows, when the
+    // history has come: the tests start after that.
+    ASSERT_TRUE(g_online->WaitFor(kHistoryDone)) << g_online->Seen();
     groups()->initData();
     ASSERT_NE(groups()->getGroupEntity(kGroup), nullptr);
   }

@@ -6,7 +6,6 @@
 
 #include "conversations/im_msg_entity.h"
 #include "core/sql_literal.h"
-#include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
 #include "login/im_login_manager_p.h"
 
@@ -127,4 +126,3 @@ void ForgetMediaFolders() {
 }
 
 QString MediaFolder(int msgtype) { return ImLoginManager::instance()->getLocalDataPath(msgtype); }
-

@@ -74,4 +74,3 @@ void InitMediaFolders(const QString& account);
 void ForgetMediaFolders();
 // The local folder of a message type after InitMediaFolders.
 QString MediaFolder(int msgtype);
-
