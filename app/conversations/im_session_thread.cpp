@@ -30,12 +30,12 @@ void SessionWorker::doUpdateAtFlag(QString account) {
   emit msgAtFlagChange(account, a1 > 0 ? 1 : a2 > 0 ? 2 : 0);
 }
 
-ImSessionThread::ImSessionThread(QObject* parent) : QObject(parent), m_pThread(new QThread(this)) {
-  auto* worker = new SessionWorker;
+ImSessionThread::ImSessionThread(QObject* parent)
+    : QObject(parent), m_pThread(new QThread(this)), m_pWorker(new SessionWorker) {
+  SessionWorker* worker = m_pWorker;
   connect(worker, &SessionWorker::msgCountChange, this, &ImSessionThread::msgCountChange);
   connect(worker, &SessionWorker::msgAtFlagChange, this, &ImSessionThread::msgAtFlagChange);
   worker->moveToThread(m_pThread);
-  connect(m_pThread, &QThread::finished, worker, &QObject::deleteLater);
   connect(this, &ImSessionThread::updateMsgCount, worker, &SessionWorker::doUpdateMsgCount);
   connect(this, &ImSessionThread::updateAtFlag, worker, &SessionWorker::doUpdateAtFlag);
   m_pThread->start();
@@ -44,4 +44,8 @@ ImSessionThread::ImSessionThread(QObject* parent) : QObject(parent), m_pThread(n
 ImSessionThread::~ImSessionThread() {
   m_pThread->quit();
   m_pThread->wait();
+  // The loop has ended, so nothing runs on the worker any more; deleted here
+  // rather than by a deferred delete, which needs an event loop that may be
+  // gone at the program's end.
+  delete m_pWorker;
 }

@@ -46,4 +46,5 @@ class ImSessionThread : public QObject {
 
  private:
   QThread* m_pThread;
+  SessionWorker* m_pWorker;
 };
