@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int kMessageStored = 100008;
+constexpr int kHistoryDone = 100013;
 const char* const kOther = "20003@vorda.test";
 
 ImSessionListManager* List() { return ImSessionListManager::instance(); }
@@ -46,6 +47,9 @@ bool Pinned(const char* account) {
 TEST(ConvListOnline, PinsFollowTheServerAndItsRefusals) {
   TOnlineAccount online;
   ASSERT_TRUE(online.SignIn()) << online.Seen();
+  // The list reloads itself at the history's end; that reload must not land
+  // between a pin and its answer.
+  ASSERT_TRUE(online.WaitFor(kHistoryDone)) << online.Seen();
   for (const char* from : {kPeerDemoFriend, kOther}) {
     online.im().SendChatPush(online.im().NextChat(from, kPeerDemoUser, "msg", "hello"));
     ASSERT_TRUE(online.WaitFor(kMessageStored, [&](const TDelivery& d) { return d.text.contains(from); }))
@@ -71,7 +75,8 @@ TEST(ConvListOnline, PinsFollowTheServerAndItsRefusals) {
   EXPECT_FALSE(bodies[0].value("transid").toString().isEmpty());
   EXPECT_EQ(bodies[0].size(), 2);
   ASSERT_TRUE(RunEventsUntil([] { return QString(ImUiInterface::instance()->GetMyTop()) == kPeerDemoFriend; }));
-  EXPECT_EQ(List()->toppedSessionCount(), 1);
+  ASSERT_TRUE(RunEventsUntil([&] { return TopBodies(online).size() == 1 && List()->toppedSessionCount() == 1; }))
+      << List()->toppedSessionCount();
 
   // Refused by code, then by an HTTP failure: the core's list comes back.
   struct Refusal {
