@@ -232,6 +232,10 @@ TEST_F(HistoryTest, ArrivalsAndRemovalsKeepThePagesExact) {
   model_->removeData(999);
   EXPECT_EQ(model_->rowCount(), 30);
 
+  // The next page is the next 30 stored rows: none read again, none passed.
+  model_->grepMoreMsg();
+  Reply(LastRequest(), 0);
+  EXPECT_EQ(model_->rowCount(), 60);
   int pages = 0;
   while (!model_->noMoreMsg()) {
     ASSERT_LT(++pages, 10);
