@@ -46,13 +46,17 @@ std::string Time(int second) {
   return text;
 }
 
-// Whether the open conversation deletes and forwards messages itself.
+// Whether the open conversation deletes (removeMsg) and forwards
+// (transmitMsg) messages itself; without them the browser only drops its
+// rows and forwards nothing.
 template <class M, class = void>
-struct DeletesAndForwards : std::false_type {};
+struct Deletes : std::false_type {};
 template <class M>
-struct DeletesAndForwards<M, std::void_t<decltype(std::declval<M&>().removeMsg(0)),
-                                         decltype(std::declval<M&>().transmitMsg(QStringList(), 0, 0))>>
-    : std::true_type {};
+struct Deletes<M, std::void_t<decltype(std::declval<M&>().removeMsg(0))>> : std::true_type {};
+template <class M, class = void>
+struct Forwards : std::false_type {};
+template <class M>
+struct Forwards<M, std::void_t<decltype(std::declval<M&>().transmitMsg(QStringList(), 0, 0))>> : std::true_type {};
 
 // One sign-in for the binary: the account, the peer's history and message
 // services, the group seeded and the member's newest 30 pushed.
@@ -230,14 +234,16 @@ TEST_F(HistoryOnline, DeleteAndForward) {
   const QString olderContent = older->content();
   EXPECT_FALSE(chat_->getMsgEntity(oldestId)) << "a row the chat has not loaded";
 
-  constexpr bool kBuilt = DeletesAndForwards<ImSessionManager>::value;
-  RecordProperty("open_conversation_deletes_and_forwards", kBuilt ? "yes" : "no");
+  constexpr bool kDeletes = Deletes<ImSessionManager>::value;
+  constexpr bool kForwards = Forwards<ImSessionManager>::value;
+  RecordProperty("open_conversation_deletes", kDeletes ? "yes" : "no");
+  RecordProperty("open_conversation_forwards", kForwards ? "yes" : "no");
   const size_t sendsBefore = messages_->Sent().size();
   model_->setSelected(oldestId, true);
   model_->setSelected(older->id(), true);
   model_->forwardOneByOne({QString(kPeerDemoFriend)}, 0);
   EXPECT_TRUE(oldest->selected()) << "forwarding keeps the selection";
-  if (kBuilt) {
+  if (kForwards) {
     ASSERT_TRUE(RunEventsUntil([&] { return messages_->Sent().size() >= sendsBefore + 2; })) << online_->Seen();
     const std::vector<TPeerSentMessage> sent = messages_->Sent();
     ASSERT_EQ(sent.size(), sendsBefore + 2);
@@ -259,7 +265,7 @@ TEST_F(HistoryOnline, DeleteAndForward) {
   model_->removeSelectedMsg();
   EXPECT_EQ(model_->rowCount(), 59);
   EXPECT_EQ(RowIds(*model_, "id").indexOf(QString::number(oldestId)), -1);
-  if (kBuilt) {
+  if (kDeletes) {
     EXPECT_EQ(reader.Value("select deleted from vd_message where id=?", {oldestId}).toInt(), 1);
     ASSERT_TRUE(RunEventsUntil([&] { return !messages_->Bodies(TPeerMessageService::kDeleteMsg).empty(); }))
         << online_->Seen();
