@@ -77,6 +77,11 @@ void TPeerHistoryService::SetReadPosition(const std::string& conversation, int64
   readPositions_[conversation] = position;
 }
 
+void TPeerHistoryService::SetSpecifiedOlder(bool older) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  specifiedOlder_ = older;
+}
+
 void TPeerHistoryService::SetUserPageSize(int messages) {
   std::lock_guard<std::mutex> lock(mutex_);
   userPageSize_ = messages;
@@ -239,10 +244,17 @@ TPeerReply TPeerHistoryService::Answer(const std::string& path, const TPeerReque
     const std::string sender = body["useraccount"].asString();
     const int64_t lastid = body["lastid"].asInt64();
     const size_t pagesize = static_cast<size_t>(std::max<Json::Int64>(0, body["pagesize"].asInt64()));
-    std::vector<const TPeerHistoryMessage*> after;
+    std::vector<const TPeerHistoryMessage*> page;
+    if (specifiedOlder_) {
+      // The member's newest ids below lastid (-1: below none), ascending.
+      for (const TPeerHistoryMessage* m : Conversation(body["groupaccount"].asString()))
+        if ((lastid == -1 || m->id < lastid) && (sender.empty() || m->fromuser == sender)) page.push_back(m);
+      if (page.size() > pagesize) page.erase(page.begin(), page.end() - static_cast<std::ptrdiff_t>(pagesize));
+      return IdReply(page, body["groupaccount"].asString());
+    }
     for (const TPeerHistoryMessage* m : Conversation(body["groupaccount"].asString()))
-      if (m->id > lastid && (sender.empty() || m->fromuser == sender) && after.size() < pagesize) after.push_back(m);
-    return IdReply(after, body["groupaccount"].asString());
+      if (m->id > lastid && (sender.empty() || m->fromuser == sender) && page.size() < pagesize) page.push_back(m);
+    return IdReply(page, body["groupaccount"].asString());
   }
   if (path == kUserBodies || path == kGroupBodies) {
     const Json::Value body = ParsePeerJson(request.body);

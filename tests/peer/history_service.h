@@ -72,6 +72,11 @@ class TPeerHistoryService {
   // The own account's read position (a message id) in a conversation: the
   // peer account of a one-to-one conversation, or a group account.
   void SetReadPosition(const std::string& conversation, int64_t position);
+  // How "getspecifiedhistory.do" pages a member's ids in a group: by
+  // default the first pagesize ids above lastid; with older set, the newest
+  // pagesize ids below lastid (-1: the newest of all), as the history
+  // browser pages back. Ascending either way, "" when none.
+  void SetSpecifiedOlder(bool older);
   // Messages per page of the one-to-one download (100 unless set).
   void SetUserPageSize(int messages);
   // The n-th request of the path (counted from 1 since the service was
@@ -128,6 +133,7 @@ class TPeerHistoryService {
   std::map<std::string, int64_t> readPositions_;
   int userPageSize_ = 100;
   bool repeatUserPage_ = false;
+  bool specifiedOlder_ = false;
   std::vector<int64_t> firstUserPage_;  // ids of the first one-to-one page given
   std::map<std::string, int> requests_;
   std::map<std::string, int> answered_;
