@@ -32,3 +32,5 @@ void ImHistoryManager::addDataToView(QVariantMap map) {
 void ImHistoryManager::updateRemark(int id, const QString& remark) {
   recordStandInCall(QString("ImHistoryManager::updateRemark %1 %2").arg(id).arg(remark));
 }
+
+void ImHistoryManager::removeData(int id) { recordStandInCall(QString("ImHistoryManager::removeData %1").arg(id)); }

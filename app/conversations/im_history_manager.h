@@ -30,6 +30,8 @@ class ImHistoryManager : public ImSessionBase {
   void addDataToView(QVariantMap map);
   // The remark of message id changed (a recall); noted.
   void updateRemark(int id, const QString& remark);
+  // Removes the row of a local message id; noted.
+  Q_INVOKABLE void removeData(int id);
 
  public slots:
   void onNotify(const UIMessage* pMsg);
