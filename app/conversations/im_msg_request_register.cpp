@@ -31,6 +31,8 @@ void ImMsgRequestRegister::registerTranslation(int dialogId, int messageId) {
 
 int ImMsgRequestRegister::translationMessage(int dialogId) const { return m_translations.value(dialogId, 0); }
 
+QList<int> ImMsgRequestRegister::translationDialogs(int messageId) const { return m_translations.keys(messageId); }
+
 ImMsgRequestRegister::Kind ImMsgRequestRegister::kindOf(int id) const {
   auto it = m_downloads.constFind(id);
   if (it != m_downloads.constEnd() && !it->isEmpty()) return it->first().isVideo ? VideoDownload : MainDownload;

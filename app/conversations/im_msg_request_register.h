@@ -45,6 +45,9 @@ class ImMsgRequestRegister : public QObject {
   // The message a translation sent under dialogId is for; 0 when none is
   // outstanding under it.
   int translationMessage(int dialogId) const;
+  // The dialog ids of the translations of message messageId still waiting
+  // for their replies, in ascending order.
+  QList<int> translationDialogs(int messageId) const;
   // The outstanding request under id (the first download when several wait).
   Kind kindOf(int id) const;
 

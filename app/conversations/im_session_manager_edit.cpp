@@ -64,8 +64,13 @@ void ImSessionManager::removeMsg(int id) {
   ImMsgEntity* shown = row ? row : history->sessionData()->listMap.value(id);
   if (shown) {
     if (row && indexOf(row) == 0) previewAfterNewest();
-    // A row whose send failed before it was stored has nothing to delete.
-    if (id > 0) {
+    if (row && isGroupNotifyAccount(d->m_sCurrentSessionId)) {
+      // The group-notification conversation's rows are notices, numbered in
+      // their own table: a message of the same number is another row.
+      if (!ImUiInterface::instance()->execSql("update vd_groupnotifymessage set deleted=1 where id=" +
+                                              QString::number(id)))
+        VWARN << "the notice was not deleted " << id;
+    } else if (id > 0) {  // a row whose send failed before it was stored has nothing to delete
       if (core()->DeleteMessage(id) == 1)
         VLOG << "remove from db done! " << id;
       else
