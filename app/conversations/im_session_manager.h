@@ -92,7 +92,9 @@ class ImSessionManager : public ImSessionBase {
   // Deletes one message when the open conversation or the history browser
   // shows it: in the store and on the server, a received file's download
   // too, the row here (the conversation list taking the next row's preview
-  // when it was the newest), then the history browser's row.
+  // when it was the newest), then the history browser's row. A row of the
+  // open group-notification conversation is a notice, deleted in its own
+  // table only.
   Q_INVOKABLE void removeMsg(int id);
   // removeMsg for every selected row of the open conversation.
   Q_INVOKABLE void removeSelectedMsg();

@@ -62,11 +62,12 @@ void ImSessionManager::removeMsg(int id) {
   // The history browser shows older rows the open conversation may not
   // have loaded: a delete from there reaches the store as well.
   ImMsgEntity* shown = row ? row : history->sessionData()->listMap.value(id);
+  // The group-notification conversation's rows are notices, numbered in
+  // their own table: a message of the same number is another row.
+  const bool notice = row && isGroupNotifyAccount(d->m_sCurrentSessionId);
   if (shown) {
     if (row && indexOf(row) == 0) previewAfterNewest();
-    if (row && isGroupNotifyAccount(d->m_sCurrentSessionId)) {
-      // The group-notification conversation's rows are notices, numbered in
-      // their own table: a message of the same number is another row.
+    if (notice) {
       if (!ImUiInterface::instance()->execSql("update vd_groupnotifymessage set deleted=1 where id=" +
                                               QString::number(id)))
         VWARN << "the notice was not deleted " << id;
@@ -89,7 +90,7 @@ void ImSessionManager::removeMsg(int id) {
       if (d->m_nLoadedCount > 0) --d->m_nLoadedCount;
     }
   }
-  history->removeData(id);
+  if (!notice) history->removeData(id);
 }
 
 void ImSessionManager::previewAfterNewest() {

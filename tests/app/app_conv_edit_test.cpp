@@ -307,6 +307,7 @@ TEST_F(ConvEditTest, DeletingAGroupNoticeDeletesTheNoticeNotTheMessageOfItsNumbe
   EXPECT_EQ(reader.Value("select deleted from vd_groupnotifymessage where id=?", {message}).toInt(), 1);
   EXPECT_EQ(reader.Value("select deleted from vd_groupnotifymessage where id=?", {message + 1}).toInt(), 0);
   EXPECT_EQ(Deleted(message), "0") << "the chat message of the same number stays";
+  EXPECT_FALSE(Called(QString("ImHistoryManager::removeData %1").arg(message))) << "nor leaves the history browser";
 }
 
 TEST_F(ConvEditTest, ARemarkReadsBackByteForByte) {
