@@ -23,7 +23,15 @@ bool ImMsgRequestRegister::startDownload(int id, bool isVideo, const QString& pa
   return true;
 }
 
-void ImMsgRequestRegister::registerTranslation(int id) { m_translations.insert(id); }
+void ImMsgRequestRegister::registerTranslation(int id) { registerTranslation(id, id); }
+
+void ImMsgRequestRegister::registerTranslation(int dialogId, int messageId) {
+  m_translations.insert(dialogId, messageId);
+}
+
+int ImMsgRequestRegister::translationMessage(int dialogId) const { return m_translations.value(dialogId, 0); }
+
+QList<int> ImMsgRequestRegister::translationDialogs(int messageId) const { return m_translations.keys(messageId); }
 
 ImMsgRequestRegister::Kind ImMsgRequestRegister::kindOf(int id) const {
   auto it = m_downloads.constFind(id);

@@ -1,8 +1,9 @@
-// The program-wide register of requests whose answers carry a message id
-// as their dialog id: downloads (the message's main file or its video) and
-// translations. Request dialog ids of the core count from 10001 and can meet
-// message ids, so a message model applies an answer only when its id is
-// registered here; every model showing the id applies the same answer.
+// The program-wide register of requests whose answers concern a message:
+// downloads (the message's main file or its video), sent under the message
+// id, and translations, sent under a dialog id of their own that leads to
+// the message here. Request dialog ids of the core count from 10001 and can
+// meet message ids, so a message model applies an answer only when it is
+// registered here; every model showing the message applies the same answer.
 //
 // A second download of an id waits until the first one's end (200104),
 // since the answer tells neither apart. Entries end, and waiting downloads
@@ -39,6 +40,14 @@ class ImMsgRequestRegister : public QObject {
   bool startDownload(int id, bool isVideo, const QString& path, std::function<void()> start);
   // Registers a translation request sent under message id.
   void registerTranslation(int id);
+  // Registers a translation of message messageId sent under dialogId.
+  void registerTranslation(int dialogId, int messageId);
+  // The message a translation sent under dialogId is for; 0 when none is
+  // outstanding under it.
+  int translationMessage(int dialogId) const;
+  // The dialog ids of the translations of message messageId still waiting
+  // for their replies, in ascending order.
+  QList<int> translationDialogs(int messageId) const;
   // The outstanding request under id (the first download when several wait).
   Kind kindOf(int id) const;
 
@@ -70,7 +79,8 @@ class ImMsgRequestRegister : public QObject {
   };
   // Outstanding downloads by id; the front entry is running.
   QMap<int, QList<TWaiting>> m_downloads;
-  QSet<int> m_translations;
+  // Outstanding translations: dialog id -> message id.
+  QMap<int, int> m_translations;
   QSet<QString> m_pendingKeys;
   QList<std::function<void()>> m_pending;
   QMap<int, QVariantMap> m_recalledRows;

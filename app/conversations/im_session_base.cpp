@@ -446,12 +446,14 @@ void ImSessionBase::onNotify(const UIMessage* pMsg) {
       break;
     }
     case 200101:
-    case 200102: {  // translation reply
-      if (requests->kindOf(id) != ImMsgRequestRegister::Translation) break;
+    case 200102: {  // translation reply, under the dialog id its request was given
+      const int msgId = requests->translationMessage(id);
+      if (msgId == 0) break;
       const QVariantMap result = ImUiInterface::convJsonToVariantMap(pMsg->m_Arg1).value("result").toMap();
       const QString text = result.value("text").toString();
       VLOG << "sTranslate = " << text;
-      if (row && !text.isEmpty()) row->setTranslation(text);
+      ImMsgEntity* target = sessionData()->listMap.value(msgId);
+      if (target && pMsg->m_nStatus == 0 && !text.isEmpty()) target->setTranslation(text);
       requests->afterBroadcast(pMsg, "translation", [id] { ImMsgRequestRegister::instance()->finishTranslation(id); });
       break;
     }

@@ -88,6 +88,33 @@ class ImSessionManager : public ImSessionBase {
   // Drops the rows (also at logout); noted.
   void wipeData();
 
+  // ---- Message edits, links and translation ----
+  // Deletes one message when the open conversation or the history browser
+  // shows it: in the store and on the server, a received file's download
+  // too, the row here (the conversation list taking the next row's preview
+  // when it was the newest), then the history browser's row. A row of the
+  // open group-notification conversation is a notice, deleted in its own
+  // table only.
+  Q_INVOKABLE void removeMsg(int id);
+  // removeMsg for every selected row of the open conversation.
+  Q_INVOKABLE void removeSelectedMsg();
+  // Clears a conversation's history: its rows here when it is open, its
+  // counts, @ mark and list preview, and its stored messages (for the
+  // group-notification account, its notices and conversation row).
+  Q_INVOKABLE void clearMsg(QString sessionId);
+  // The conversation's stored messages lose their @ flag.
+  Q_INVOKABLE void clearAtFlag(QString sessionId);
+  // The stored remark of a message; "" when there is none.
+  Q_INVOKABLE QString getMsgRemark(int id);
+  // Asks the speech server for a translation of a message's text; the
+  // reply sets the row's translation in every model showing it.
+  Q_INVOKABLE void translate(int id, QString from, QString to, QString text);
+  // The fully encoded addresses of the report page and of a group's
+  // information list, every value percent-encoded.
+  Q_INVOKABLE QString getOpenReportUrl(QString toId, QString toName, int type, QString ticket);
+  Q_INVOKABLE QString getShowGroupInfoListUrl(QString groupId, QString ticket);
+  Q_INVOKABLE QString decryptString(QString text, int version);
+
 
  signals:
   void myAccountChanged();
@@ -119,6 +146,12 @@ class ImSessionManager : public ImSessionBase {
   void fillCurrentGroup(const QString& groupid);
   bool isMuted(const QString& key, int totype);
   void rememberAtMsg(const QString& key, const QVariantMap& map);
+  // The conversation list's row of the open conversation shows the row
+  // that follows the newest one, or nothing without one.
+  void previewAfterNewest();
+  // The start of a web page's address: the page, the language and the
+  // ticket.
+  QString pageUrl(const QString& page, const QString& ticket);
 
   QList<QObject*> m_rows;
   std::unique_ptr<ImSessionManagerPrivate> d;
