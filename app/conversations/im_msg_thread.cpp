@@ -75,7 +75,6 @@ void MsgWorker::doTransmitMsg(QVariantMap source, QVariantList targets) {
     map.insert("showTime", false);
     map.insert("icon", QString());
     map.insert("name", QString());
-    map.insert("selected", false);
     map.insert("msgid", 0);
     map.insert("atflag", 0);
     map.insert("revokeflag", 0);
