@@ -357,7 +357,11 @@ TEST_F(ConvSendTest, ForwardingCopiesTheSelectionOfBothViewsInOrder) {
   model_->forwardOneByOne({kGroup}, 1, true);
   // Six copies to the contacts, three to the group; the open conversation
   // shows its three as they arrive.
-  ASSERT_TRUE(RunEventsUntil([&] { return model_->itemCount() == 5 && finished.size() == 1; }));
+  // The last copy is the group's third.
+  ASSERT_TRUE(RunEventsUntil([&] {
+    ImMsgEntity* group = List()->getSession(kGroup);
+    return model_->itemCount() == 5 && finished.size() == 1 && group && group->content() == "c";
+  }));
   EXPECT_EQ(StoredCount(), before + 9);
   EXPECT_TRUE(finished.at(0).at(0).toBool());
   const std::vector<QVariantList> copies = TDbReader(db()).Rows(
