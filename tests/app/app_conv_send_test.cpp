@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -211,6 +212,16 @@ TEST_F(ConvSendTest, PicturesAreSentAsReducedCopiesOfTheirOwn) {
   Open(kAnn);
   const QString original = QString::fromStdString(dir_.File("my picture.png"));
   WritePng(original, 30, 20);
+  // Copies named by the millisecond would overwrite a file of the same
+  // millisecond: every name of the next ten seconds is taken already.
+  const QString folder = MediaFolder(HGlobal::Picture);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  for (qint64 ms = now; ms < now + 10000; ++ms) {
+    QFile taken(folder + QString::number(ms) + ".png");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("taken");
+  }
   // Dropped together: within one millisecond more often than not.
   const QString url = QUrl::fromLocalFile(original).toString();
   ASSERT_TRUE(url.startsWith("file:///"));
@@ -237,6 +248,11 @@ TEST_F(ConvSendTest, PicturesAreSentAsReducedCopiesOfTheirOwn) {
     copies << copy;
   }
   EXPECT_NE(copies[0], copies[1]) << "two pictures must not share one copy before their upload";
+  for (qint64 ms = now; ms < now + 10000; ++ms) {
+    QFile taken(folder + QString::number(ms) + ".png");
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    ASSERT_EQ(taken.readAll(), "taken") << ms;
+  }
 }
 
 TEST_F(ConvSendTest, FilesAreSizeTestedGifsAreNot) {
