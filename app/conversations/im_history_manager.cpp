@@ -31,31 +31,6 @@ QString memberFilter(const QString& member, const QString& group) {
   return "(fromuser=" + sqlLiteral(member) + " AND touser=" + sqlLiteral(group) + ") and deleted=0";
 }
 
-// The open conversation deletes a message everywhere (the core, its own
-// rows, this browser's row) and forwards one. Both are reached through
-// these two overload pairs, so the browser builds against an open
-// conversation that does not offer them yet; without them a deletion only
-// drops the browser's row and nothing is forwarded.
-template <class M>
-auto deleteEverywhere(M* conversation, int id, int) -> decltype(conversation->removeMsg(id), bool()) {
-  conversation->removeMsg(id);
-  return true;
-}
-template <class M>
-bool deleteEverywhere(M*, int, long) {
-  return false;
-}
-template <class M>
-auto forwardOne(M* conversation, const QStringList& toList, int id, int totype, int)
-    -> decltype(conversation->transmitMsg(toList, id, totype), bool()) {
-  conversation->transmitMsg(toList, id, totype);
-  return true;
-}
-template <class M>
-bool forwardOne(M*, const QStringList&, int, int, long) {
-  return false;
-}
-
 }  // namespace
 
 ImHistoryManager* ImHistoryManager::instance() { return HSingleton<ImHistoryManager>::instance(); }
@@ -229,7 +204,9 @@ void ImHistoryManager::removeSelectedMsg() {
   // Each deletion changes listMap: the ids are collected first.
   for (int id : selectedIds()) {
     VLOG << "id = " << id;
-    if (!deleteEverywhere(ImSessionManager::instance(), id, 0)) removeData(id);
+    // The open conversation deletes it everywhere: the core, its own row
+    // and this browser's row.
+    ImSessionManager::instance()->removeMsg(id);
   }
 }
 
@@ -241,7 +218,7 @@ void ImHistoryManager::forwardOneByOne(QStringList toList, int totype) {
   ImSessionManager* conversation = ImSessionManager::instance();
   for (int id : selectedIds()) {
     VLOG << "id = " << id << " totype = " << totype;
-    if (!forwardOne(conversation, toList, id, totype, 0)) VLOG << "forwarding is not available";
+    conversation->transmitMsg(toList, id, totype);
   }
 }
 

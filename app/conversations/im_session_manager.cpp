@@ -77,7 +77,7 @@ bool recallLowersCount(int id, const QString& key) {
 
 }  // namespace
 
-ImSessionManagerPrivate::ImSessionManagerPrivate() : m_pMsgThread(std::make_unique<ImMsgThread>()) {}
+ImSessionManagerPrivate::ImSessionManagerPrivate() : m_pMsgThread(std::make_unique<ImMsgThread>(ImUiInterface::instance())) {}
 
 ImSessionManagerPrivate::~ImSessionManagerPrivate() = default;
 
@@ -85,6 +85,8 @@ ImSessionManager* ImSessionManager::instance() { return HSingleton<ImSessionMana
 
 ImSessionManager::ImSessionManager() : ImSessionBase(nullptr, &m_rows), d(std::make_unique<ImSessionManagerPrivate>()) {
   recordStandInCall("ImSessionManager");
+  d->q = this;
+  d->m_pMsgThread->setResultHandler([this](const QVariantMap& map) { updateDataToView(map); });
   subscribeToNotify(this);
   connect(this, &ImSessionManager::downloadHistoryFinished, this, &ImSessionManager::doLoadMoreHistory);
   setMyAccount(QString::fromUtf8(core()->GetMyAccount()));

@@ -21,6 +21,7 @@ class HSingleton;
 struct UIMessage;
 class ImMsgEntity;
 class ImMsgThread;
+class ImSessionManager;
 
 struct ImSessionManagerPrivate : ImSessionBasePrivate {
   ImSessionManagerPrivate();
@@ -35,6 +36,15 @@ struct ImSessionManagerPrivate : ImSessionBasePrivate {
   // without one has no entry.
   QMap<QString, QVariantMap> m_oAtMsgs;
   std::unique_ptr<ImMsgThread> m_pMsgThread;
+
+  // ---- sending ----
+  // The model this record belongs to (its sendFailed signal).
+  ImSessionManager* q = nullptr;
+  // Builds one outgoing message, stores and queues it through the core and
+  // returns the row's map; the empty map after sendFailed (file too small or
+  // too large). Type 8 is sent as given, the file types are size-tested.
+  QVariantMap buildMsg(const QString& toUser, const QString& content, int type, int totype, bool atAll,
+                       const QStringList& atList);
 };
 
 class ImSessionManager : public ImSessionBase {
@@ -114,6 +124,33 @@ class ImSessionManager : public ImSessionBase {
   Q_INVOKABLE QString getOpenReportUrl(QString toId, QString toName, int type, QString ticket);
   Q_INVOKABLE QString getShowGroupInfoListUrl(QString groupId, QString ticket);
   Q_INVOKABLE QString decryptString(QString text, int version);
+  // ---- sending, resending and forwarding ----
+  // Each build stores the message through the core (send state 2) and
+  // returns its row's map; each send also shows it in every view.
+  Q_INVOKABLE QVariantMap buildTextMsg(QString toUser, QString content, int totype = 0, bool atAll = false,
+                                       QStringList atList = QStringList());
+  Q_INVOKABLE QVariantMap buildPicMsg(QString toUser, QString filePath, int totype = 0);
+  Q_INVOKABLE QVariantMap buildGifMsg(QString toUser, QString content, int totype = 0);
+  Q_INVOKABLE QVariantMap buildFileMsg(QString toUser, QString filePath, int totype = 0);
+  Q_INVOKABLE QVariantMap buildAudioMsg(QString toUser, QString filePath, int totype = 0);
+  Q_INVOKABLE QVariantMap buildVideoMsg(QString toUser, QString filePath, int totype = 0);
+  Q_INVOKABLE void sendTextMsg(QString toUser, QString content, int totype = 0, bool atAll = false,
+                               QStringList atList = QStringList());
+  Q_INVOKABLE void sendPicMsg(QString toUser, QString filePath, int totype = 0);
+  Q_INVOKABLE void sendGifMsg(QString toUser, QString content, int totype = 0);
+  Q_INVOKABLE void sendFileMsg(QString toUser, QString filePath, int totype = 0);
+  Q_INVOKABLE void sendAudioMsg(QString toUser, QString filePath, int totype = 0);
+  Q_INVOKABLE void sendVideoMsg(QString toUser, QString filePath, int totype = 0);
+  // Queues a stored message again; its shown rows go back to sending. A
+  // message the core never stored (id <= 0) cannot be resent.
+  Q_INVOKABLE void repeatSendMsg(int id);
+  // Forwards message id, shown in the open conversation or the history
+  // browser, to every target on the message worker.
+  Q_INVOKABLE void transmitMsg(QStringList toList, int id, int totype = 0);
+  // Forwards every selected message of both views, oldest first.
+  Q_INVOKABLE void forwardOneByOne(QStringList toList, int totype = 0, bool finished = false);
+  // One text to every target, stored and queued on the message worker.
+  Q_INVOKABLE void sendSyncTextMsg(QStringList toList, QString content, int totype = 0);
 
 
  signals:
@@ -152,6 +189,10 @@ class ImSessionManager : public ImSessionBase {
   // The start of a web page's address: the page, the language and the
   // ticket.
   QString pageUrl(const QString& page, const QString& ticket);
+
+  // ---- sending ----
+  // The row of message id in either view; null when neither shows it.
+  ImMsgEntity* shownMsg(int id);
 
   QList<QObject*> m_rows;
   std::unique_ptr<ImSessionManagerPrivate> d;
