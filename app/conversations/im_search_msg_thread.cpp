@@ -59,9 +59,7 @@ QString SearchMsgWorker::searchPattern(const QString& key) {
   return kept.join('%');
 }
 
-QList<QVariantMap> SearchMsgWorker::grepConversations(const QString& key, int size, const QString& me) {
-  const QString pattern = searchPattern(key);
-  if (pattern.isEmpty()) return {};
+QString SearchMsgWorker::conversationSearchSql(const QString& pattern, int size, const QString& me) {
   const QString self = sqlLiteral(me);
   // Each match is keyed by its conversation; a window over the conversation
   // counts its matches and picks its newest one, so a partner's received
@@ -71,14 +69,32 @@ QList<QVariantMap> SearchMsgWorker::grepConversations(const QString& key, int si
       " then touser else fromuser end as account from vd_message where " + matchFilter(pattern) +
       " and ((totype = 1 and fromgroup in (" + kJoinedGroups + ")) or (totype = 0 and (fromuser <> " + self +
       " or touser <> " + self + ")))";
-  const QString newest =
-      "select id, account, cnt from (select id, sendtime, account, count(1) over c as cnt,"
-      " row_number() over (c order by sendtime desc, id desc) as n from (" +
-      matches + ") window c as (partition by totype, account)) where n = 1 order by sendtime desc, id desc limit " +
-      QString::number(size > 0 ? size : 20);
-  VLOG << "searchSQL:" << newest;
+  return "select id, account, cnt from (select id, sendtime, account, count(1) over c as cnt,"
+         " row_number() over (c order by sendtime desc, id desc) as n from (" +
+         matches + ") window c as (partition by totype, account)) where n = 1 order by sendtime desc, id desc limit " +
+         QString::number(size > 0 ? size : 20);
+}
+
+QString SearchMsgWorker::messagesByIdSql(const QStringList& ids) {
+  return "select " + kColumns + " from vd_message where id in (" + ids.join(',') + ") order by sendtime desc, id desc";
+}
+
+QString SearchMsgWorker::accountSearchSql(const QString& pattern, const QString& sAccountId, bool isGroup) {
+  const QString account = sqlLiteral(sAccountId);
+  const QString conversation =
+      isGroup ? "fromgroup = " + account + " and totype = 1 and fromgroup in (" + kJoinedGroups + ")"
+              : "(fromuser = " + account + " or touser = " + account + ") and totype = 0";
+  return "select " + kColumns + " from vd_message where " + conversation + " and " + matchFilter(pattern) +
+         " order by sendtime desc, id desc";
+}
+
+QList<QVariantMap> SearchMsgWorker::grepConversations(const QString& key, int size, const QString& me) {
+  const QString pattern = searchPattern(key);
+  if (pattern.isEmpty()) return {};
+  const QString sql = conversationSearchSql(pattern, size, me);
+  VLOG << "searchSQL:" << sql;
   TAPIInterface* db = ImUiInterface::instance();
-  const long handle = db->DBSelectSql(newest.toUtf8().constData());
+  const long handle = db->DBSelectSql(sql.toUtf8().constData());
   if (handle == 0) {
     VLOG << "query failed";
     db->DBRelease(handle);
@@ -93,8 +109,7 @@ QList<QVariantMap> SearchMsgWorker::grepConversations(const QString& key, int si
   }
   db->DBRelease(handle);
   if (ids.isEmpty()) return {};
-  QList<QVariantMap> maps = selectMaps("select " + kColumns + " from vd_message where id in (" + ids.join(',') +
-                                       ") order by sendtime desc, id desc");
+  QList<QVariantMap> maps = selectMaps(messagesByIdSql(ids));
   for (QVariantMap& map : maps) {
     const QPair<QString, int> conversation = found.value(map.value("id").toInt());
     map.insert("account", conversation.first);
@@ -106,12 +121,7 @@ QList<QVariantMap> SearchMsgWorker::grepConversations(const QString& key, int si
 QList<QVariantMap> SearchMsgWorker::doFilterMsgByAccount(const QString& key, const QString& sAccountId, bool isGroup) {
   const QString pattern = searchPattern(key);
   if (pattern.isEmpty()) return {};
-  const QString account = sqlLiteral(sAccountId);
-  const QString conversation =
-      isGroup ? "fromgroup = " + account + " and totype = 1 and fromgroup in (" + kJoinedGroups + ")"
-              : "(fromuser = " + account + " or touser = " + account + ") and totype = 0";
-  const QString sql = "select " + kColumns + " from vd_message where " + conversation + " and " +
-                      matchFilter(pattern) + " order by sendtime desc, id desc";
+  const QString sql = accountSearchSql(pattern, sAccountId, isGroup);
   VLOG << "searchSql:" << sql;
   return selectMaps(sql);
 }

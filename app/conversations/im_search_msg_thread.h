@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class QThread;
@@ -35,6 +36,13 @@ class SearchMsgWorker : public QObject {
   // while the user is in it), newest first (send time, then id). Empty for a
   // key without a pattern or when the statement fails. Any thread.
   static QList<QVariantMap> doFilterMsgByAccount(const QString& key, const QString& sAccountId, bool isGroup);
+
+  // The statements of the searches for a non-empty pattern. The
+  // conversation search's rows are (id of the newest match, account, match
+  // count), newest first; its messages are then read by id.
+  static QString conversationSearchSql(const QString& pattern, int size, const QString& me);
+  static QString messagesByIdSql(const QStringList& ids);
+  static QString accountSearchSql(const QString& pattern, const QString& sAccountId, bool isGroup);
 
  signals:
   void grepMsgFinished(QList<QVariantMap> maps, quint64 ticket);
