@@ -61,18 +61,18 @@ QString SearchMsgWorker::searchPattern(const QString& key) {
 
 QString SearchMsgWorker::conversationSearchSql(const QString& pattern, int size, const QString& me) {
   const QString self = sqlLiteral(me);
-  // Each match is keyed by its conversation; a window over the conversation
-  // counts its matches and picks its newest one, so a partner's received
-  // and sent messages make one result.
+  // Each match is keyed by its conversation, so a partner's received and
+  // sent messages make one result. The newest match is the greatest send
+  // time, then id, as one text key; SQLite takes the bare id from the row
+  // that holds the max().
   const QString matches =
       "select id, sendtime, totype, case when totype = 1 then fromgroup when fromuser = " + self +
       " then touser else fromuser end as account from vd_message where " + matchFilter(pattern) +
       " and ((totype = 1 and fromgroup in (" + kJoinedGroups + ")) or (totype = 0 and (fromuser <> " + self +
       " or touser <> " + self + ")))";
-  return "select id, account, cnt from (select id, sendtime, account, count(1) over c as cnt,"
-         " row_number() over (c order by sendtime desc, id desc) as n from (" +
-         matches + ") window c as (partition by totype, account)) where n = 1 order by sendtime desc, id desc limit " +
-         QString::number(size > 0 ? size : 20);
+  return "select id, account, cnt from (select id, account, count(1) as cnt,"
+         " max(coalesce(sendtime, '') || printf('|%012d', id)) as newest from (" +
+         matches + ") group by totype, account) order by newest desc limit " + QString::number(size > 0 ? size : 20);
 }
 
 QString SearchMsgWorker::messagesByIdSql(const QStringList& ids) {
