@@ -148,10 +148,11 @@ void SeedDemoConversations(TPeerHistoryService& history, TPeerUserService& users
 
 // ---- demo search texts ----
 // 2,000 texts over 40 groups of their own ("Search demo 1" to 40, ids 101
-// to 140, the first demo account a member) for the message search: 50 per
-// group, so each arrives with the group's first history page, sent by the
-// demo friends in January, before every other demo conversation. Each text
-// is three words of a small English and Chinese vocabulary.
+// to 140, the first demo account a member) for the message search, sent by
+// the demo friends in January, before every other demo conversation. The
+// sign-in stores each group's newest text; opening a group brings its first
+// history page, which holds all 50 of its texts. Each text is three words
+// of a small English and Chinese vocabulary.
 void SeedDemoSearchTexts(TPeerHistoryService& history, TPeerUserService& users, const std::string& own) {
   static const char* const kWords[] = {"hello", "world", "你好", "世界",   "meeting", "report", "2024",
                                        "lunch", "ok",    "明天", "开会", "project", "review", "coffee"};
