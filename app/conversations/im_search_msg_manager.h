@@ -1,12 +1,12 @@
 // The message results of the global search: for a search text, one row per
-// conversation whose plain text messages hold its letters and digits in
-// order (its newest match, with the conversation's name, picture and number
-// of matches), newest conversation first; for one conversation, every
-// matching message. filterMsg and filterMsgByAccount search on the calling
-// thread; grepMsg runs the conversation search on the search thread and adds
-// its rows when they come back, unless a later search has started. Rows
-// change on the GUI thread only; each search starts by dropping the rows of
-// the last one.
+// conversation whose plain text messages hold its letters, digits and
+// ideographs in order (its newest match, with the conversation's name,
+// picture and number of matches), newest conversation first; for one
+// conversation, every matching message. filterMsg and filterMsgByAccount
+// search on the calling thread; grepMsg runs the conversation search on the
+// search thread and adds its rows when they come back, unless a later
+// search has started. Rows change on the GUI thread only; each search
+// starts by dropping the rows of the last one.
 #pragma once
 
 #include <QList>
