@@ -128,10 +128,12 @@ class ImSessionBase : public ImBaseListModel {
   // one first.
   void onNotify(const UIMessage* pMsg);
 
- private:
+ protected:
   // Contacts, sentences, local paths and downloads for maps read off the
   // GUI thread.
   void finishMaps(QList<QVariantMap>* maps);
+
+ private:
   void finishFileRow(QVariantMap* map);
   // Reads one page; the rows read are counted in rowsRead.
   TMessageRows readPage(const QString& account, int type, int offset, int count);

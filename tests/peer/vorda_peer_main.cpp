@@ -146,6 +146,48 @@ void SeedDemoConversations(TPeerHistoryService& history, TPeerUserService& users
 }
 // ---- end of demo conversations ----
 
+// ---- demo search texts ----
+// 2,000 texts over 40 groups of their own ("Search demo 1" to 40, ids 101
+// to 140, the first demo account a member) for the message search, sent by
+// the demo friends in January, before every other demo conversation. The
+// sign-in stores each group's newest text; opening a group brings its first
+// history page, which holds all 50 of its texts. Each text is three words
+// of a small English and Chinese vocabulary.
+void SeedDemoSearchTexts(TPeerHistoryService& history, TPeerUserService& users, const std::string& own) {
+  static const char* const kWords[] = {"hello", "world", "你好", "世界",   "meeting", "report", "2024",
+                                       "lunch", "ok",    "明天", "开会", "project", "review", "coffee"};
+  constexpr int kGroups = 40;
+  constexpr int kTexts = 50;
+  unsigned seed = 2000;
+  auto word = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return std::string(kWords[(seed >> 16) % (sizeof kWords / sizeof *kWords)]);
+  };
+  for (int g = 0; g < kGroups; ++g) {
+    TPeerGroup group;
+    group.groupId = std::to_string(101 + g) + "@group.vorda.test";
+    group.name = "Search demo " + std::to_string(g + 1);
+    group.info = "Demo group";
+    group.members = {{kPeerDemoFriend, 1}, {own, 3}};
+    users.Groups().SetGroup(group);
+    for (int t = 0; t < kTexts; ++t) {
+      const int n = g * kTexts + t;
+      TPeerHistoryMessage message;
+      message.id = 100001 + n;
+      message.fromuser = std::to_string(20101 + n % 40) + "@vorda.test";
+      message.fromgroup = group.groupId;
+      message.touser = group.groupId;
+      message.content = word() + " " + word() + " " + word();
+      const int minute = n * 12;  // rising with the id
+      char time[32];
+      std::snprintf(time, sizeof time, "2026-01-%02d %02d:%02d:00", 1 + minute / 1440, minute / 60 % 24, minute % 60);
+      message.curtime = time;
+      history.Add(message);
+    }
+  }
+}
+// ---- end of demo search texts ----
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +249,7 @@ int main(int argc, char** argv) {
   TPeerHistoryService history(peer, demoAccounts.front().account, demoAccounts.front().accessToken);
   SeedDemoConversations(history, users, demoAccounts.front().account);
   // ---- end of demo conversations ----
+  SeedDemoSearchTexts(history, users, demoAccounts.front().account);
   // ---- friend requests and SMS invitations, for the first demo account ----
   TPeerFriendService friendRequests(peer, users, &im, demoAccounts.front().account);
   // ---- end of friend requests ----

@@ -1,0 +1,149 @@
+#include "conversations/im_search_msg_thread.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+#include <QThread>
+
+#include "conversations/im_session_base.h"
+#include "core/app_log.h"
+#include "core/im_ui_interface.h"
+#include "core/sql_literal.h"
+
+namespace {
+
+// The message columns in the order of the message map.
+const QString kColumns =
+    "id,msgid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,remark,localpath,fileurl,sendflag,"
+    "sendstate,localsend,seeflag,atflag,cancelflag,sendtime,deleted,revokeflag,orilocalpath";
+
+// Plain text messages whose content holds the pattern, neither deleted nor
+// recalled, outside the system conversations (accountid is the number that
+// leads the conversation's account).
+QString matchFilter(const QString& pattern) {
+  return "content like " + sqlLiteral("%" + pattern + "%") +
+         " and msgtype = 0 and deleted = 0 and revokeflag = 0 and"
+         " accountid not in (4000001, 4000002, 4000003, 4000004)";
+}
+
+// Groups the user is in: listed and not left, removed or dissolved.
+const char kJoinedGroups[] = "select groupid from vd_group where groupstate = 0";
+
+// The rows of a statement as plain maps; empty when it fails.
+QList<QVariantMap> selectMaps(const QString& sql) {
+  TAPIInterface* db = ImUiInterface::instance();
+  const long handle = db->DBSelectSql(sql.toUtf8().constData());
+  QList<QVariantMap> maps;
+  if (handle != 0) {
+    // The showTime rule needs a previous row of this read only.
+    QDateTime lastTime;
+    maps = readMessageRows(db, handle, -1, false, &lastTime).maps;
+  } else {
+    VLOG << "query failed";
+  }
+  db->DBRelease(handle);
+  return maps;
+}
+
+bool isSearchedChar(QChar c) {
+  const ushort u = c.unicode();
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || (u >= 0x4E00 && u <= 0x9FA5);
+}
+
+}  // namespace
+
+QString SearchMsgWorker::searchPattern(const QString& key) {
+  QStringList kept;
+  for (const QChar c : key)
+    if (isSearchedChar(c)) kept << QString(c);
+  return kept.join('%');
+}
+
+QString SearchMsgWorker::conversationSearchSql(const QString& pattern, int size, const QString& me) {
+  const QString self = sqlLiteral(me);
+  // Each match is keyed by its conversation, so a partner's received and
+  // sent messages make one result. The newest match is the greatest send
+  // time, then id, as one text key; SQLite takes the bare id from the row
+  // that holds the max().
+  const QString matches =
+      "select id, sendtime, totype, case when totype = 1 then fromgroup when fromuser = " + self +
+      " then touser else fromuser end as account from vd_message where " + matchFilter(pattern) +
+      " and ((totype = 1 and fromgroup in (" + kJoinedGroups + ")) or (totype = 0 and (fromuser <> " + self +
+      " or touser <> " + self + ")))";
+  return "select id, account, cnt from (select id, account, count(1) as cnt,"
+         " max(coalesce(sendtime, '') || printf('|%012d', id)) as newest from (" +
+         matches + ") group by totype, account) order by newest desc limit " + QString::number(size > 0 ? size : 20);
+}
+
+QString SearchMsgWorker::messagesByIdSql(const QStringList& ids) {
+  return "select " + kColumns + " from vd_message where id in (" + ids.join(',') + ") order by sendtime desc, id desc";
+}
+
+QString SearchMsgWorker::accountSearchSql(const QString& pattern, const QString& sAccountId, bool isGroup) {
+  const QString account = sqlLiteral(sAccountId);
+  const QString conversation =
+      isGroup ? "fromgroup = " + account + " and totype = 1 and fromgroup in (" + kJoinedGroups + ")"
+              : "(fromuser = " + account + " or touser = " + account + ") and totype = 0";
+  return "select " + kColumns + " from vd_message where " + conversation + " and " + matchFilter(pattern) +
+         " order by sendtime desc, id desc";
+}
+
+QList<QVariantMap> SearchMsgWorker::grepConversations(const QString& key, int size, const QString& me) {
+  const QString pattern = searchPattern(key);
+  if (pattern.isEmpty()) return {};
+  const QString sql = conversationSearchSql(pattern, size, me);
+  VLOG << "searchSQL:" << sql;
+  TAPIInterface* db = ImUiInterface::instance();
+  const long handle = db->DBSelectSql(sql.toUtf8().constData());
+  if (handle == 0) {
+    VLOG << "query failed";
+    db->DBRelease(handle);
+    return {};
+  }
+  QHash<int, QPair<QString, int>> found;
+  QStringList ids;
+  for (int row = 0, count = db->DBGetRecordCount(handle); row < count; ++row) {
+    const int id = db->DBGetIntValue(handle, row, 0);
+    found.insert(id, {QString::fromUtf8(db->DBGetStrValue(handle, row, 1)), db->DBGetIntValue(handle, row, 2)});
+    ids << QString::number(id);
+  }
+  db->DBRelease(handle);
+  if (ids.isEmpty()) return {};
+  QList<QVariantMap> maps = selectMaps(messagesByIdSql(ids));
+  for (QVariantMap& map : maps) {
+    const QPair<QString, int> conversation = found.value(map.value("id").toInt());
+    map.insert("account", conversation.first);
+    map.insert("sendMsgCount", conversation.second);
+  }
+  return maps;
+}
+
+QList<QVariantMap> SearchMsgWorker::doFilterMsgByAccount(const QString& key, const QString& sAccountId, bool isGroup) {
+  const QString pattern = searchPattern(key);
+  if (pattern.isEmpty()) return {};
+  const QString sql = accountSearchSql(pattern, sAccountId, isGroup);
+  VLOG << "searchSql:" << sql;
+  return selectMaps(sql);
+}
+
+void SearchMsgWorker::doGrepMsg(QString key, int size, QString me, quint64 ticket) {
+  emit grepMsgFinished(grepConversations(key, size, me), ticket);
+}
+
+ImSearchMsgThread::ImSearchMsgThread(QObject* parent)
+    : QObject(parent), m_pThread(new QThread(this)), m_pWorker(new SearchMsgWorker) {
+  qRegisterMetaType<QList<QVariantMap>>("QList<QVariantMap>");
+  connect(m_pWorker, &SearchMsgWorker::grepMsgFinished, this, &ImSearchMsgThread::grepMsgFinished);
+  m_pWorker->moveToThread(m_pThread);
+  connect(this, &ImSearchMsgThread::grepMsg, m_pWorker, &SearchMsgWorker::doGrepMsg);
+  m_pThread->start();
+}
+
+ImSearchMsgThread::~ImSearchMsgThread() {
+  m_pThread->quit();
+  m_pThread->wait();
+  // The loop has ended, so nothing runs on the worker any more; deleted here
+  // rather than by a deferred delete, which needs an event loop that may be
+  // gone at the program's end.
+  delete m_pWorker;
+}
