@@ -43,7 +43,13 @@ QStringList Texts(const QList<int>& ids) {
   return texts;
 }
 
-bool Called(const QString& call) { return standInCalls().contains(call); }
+
+// The history browser's rows: one shown there, and whether it still is.
+void ShowInHistory(int id, const QString& from, const QString& to) {
+  const QVariantMap row{{"id", id}, {"msgtype", int(HGlobal::Message)}, {"sendflag", 0}, {"fromuser", from}, {"touser", to}};
+  ImHistoryManager::instance()->parseData({row}, false);
+}
+bool InHistory(int id) { return ImHistoryManager::instance()->sessionData()->listMap.contains(id); }
 ImSessionListManager* List() { return ImSessionListManager::instance(); }
 
 class ConvEditTest : public testing::Test {
@@ -126,6 +132,8 @@ TEST_F(ConvEditTest, DeletingARowDeletesItAndTheNewestHandsTheListTheNextPreview
     const QString nextFromName = next ? next->fromName() : QString();
     const int nextMsgid = next ? next->msgid() : 0;
     QSignalSpy removed(model_, &QAbstractItemModel::rowsRemoved);
+    ShowInHistory(victim, kAnn, kMe);
+    ASSERT_TRUE(InHistory(victim));
 
     model_->removeMsg(victim);
     ids.removeAt(c.deleteAt);
@@ -134,7 +142,7 @@ TEST_F(ConvEditTest, DeletingARowDeletesItAndTheNewestHandsTheListTheNextPreview
     EXPECT_EQ(model_->getMsgEntity(victim), nullptr);
     EXPECT_EQ(Deleted(victim), "1");
     EXPECT_EQ(Texts(PlainIds(db(), kAnn)), Texts(ids));
-    EXPECT_TRUE(Called(QString("ImHistoryManager::removeData %1").arg(victim)));
+    EXPECT_FALSE(InHistory(victim)) << "the history browser's row goes too";
     EXPECT_EQ(session->content(), c.content);
     if (c.previewFromNext) {
       EXPECT_EQ(session->fromName(), nextFromName);
@@ -204,11 +212,10 @@ TEST_F(ConvEditTest, ADeleteFromTheHistoryBrowserReachesTheStore) {
   model_->removeMsg(old);
   EXPECT_EQ(Deleted(old), "1") << "held only by the history browser";
   EXPECT_FALSE(QFile::exists(path)) << "its download goes with it";
-  EXPECT_TRUE(Called(QString("ImHistoryManager::removeData %1").arg(old)));
+  EXPECT_FALSE(InHistory(old));
 
   model_->removeMsg(unseen);
   EXPECT_EQ(Deleted(unseen), "0") << "an id no view shows is left in the store";
-  EXPECT_TRUE(Called(QString("ImHistoryManager::removeData %1").arg(unseen)));
 }
 
 TEST_F(ConvEditTest, RemovingTheSelectionDeletesEachSelectedRowOnce) {
@@ -222,12 +229,13 @@ TEST_F(ConvEditTest, RemovingTheSelectionDeletesEachSelectedRowOnce) {
 
   const QList<int> chosen = {ids[0], ids[2], ids[5]};
   for (int id : chosen) model_->setSelected(id, true);
+  for (int id : chosen) ShowInHistory(id, kAnn, kMe);
   model_->removeSelectedMsg();
   EXPECT_EQ(removed.count(), 3);
   EXPECT_EQ(Ids(), Texts({ids[1], ids[3], ids[4]}));
   for (int id : chosen) EXPECT_EQ(Deleted(id), "1") << id;
   for (int id : {ids[1], ids[3], ids[4]}) EXPECT_EQ(Deleted(id), "0") << id;
-  for (int id : chosen) EXPECT_TRUE(Called(QString("ImHistoryManager::removeData %1").arg(id))) << id;
+  for (int id : chosen) EXPECT_FALSE(InHistory(id)) << id;
 }
 
 TEST_F(ConvEditTest, ADeletedRowMovesThePageBackSoTheNextPageSkipsNone) {
@@ -301,13 +309,14 @@ TEST_F(ConvEditTest, DeletingAGroupNoticeDeletesTheNoticeNotTheMessageOfItsNumbe
                                      {{message, 7, kGroup, "{}", Time(1)}, {message + 1, 8, kGroup, "{}", Time(2)}}}}));
   Open(HGlobal::instance()->accountGroupNotify());
   ASSERT_EQ(Ids(), Texts({message + 1, message}));
+  ShowInHistory(message, kAnn, kMe);
   model_->removeMsg(message);
   EXPECT_EQ(Ids(), Texts({message + 1}));
   const TDbReader reader(db());
   EXPECT_EQ(reader.Value("select deleted from vd_groupnotifymessage where id=?", {message}).toInt(), 1);
   EXPECT_EQ(reader.Value("select deleted from vd_groupnotifymessage where id=?", {message + 1}).toInt(), 0);
   EXPECT_EQ(Deleted(message), "0") << "the chat message of the same number stays";
-  EXPECT_FALSE(Called(QString("ImHistoryManager::removeData %1").arg(message))) << "nor leaves the history browser";
+  EXPECT_TRUE(InHistory(message)) << "nor leaves the history browser";
 }
 
 TEST_F(ConvEditTest, ARemarkReadsBackByteForByte) {
