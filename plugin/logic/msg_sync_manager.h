@@ -296,8 +296,11 @@ class TMsgSyncManager {
   // newest 100 rows, counting its deleted rows, oldest undeleted rows first;
   // one-to-one rows are never touched. Waits pause(50) after a group that
   // needs nothing and pause(300) after any other; a pause that returns false
-  // ends the trimming.
-  static void TrimGroupMessages(const TMsgSession& session, const std::function<bool(int64_t)>& pause);
+  // ends the trimming. openChat, when given, names the open conversation as
+  // each group comes up: a pass spans many pauses, and a group opened during
+  // one must keep the rows its view shows.
+  static void TrimGroupMessages(const TMsgSession& session, const std::function<bool(int64_t)>& pause,
+                                const std::function<std::string()>& openChat = nullptr);
 
   // A 64-bit id member of a JSON object: an integer in full, a text with
   // atoi rules; 0 when missing.

@@ -12,14 +12,16 @@ constexpr int64_t kPauseMs = 300;
 
 }  // namespace
 
-void TMsgSyncManager::TrimGroupMessages(const TMsgSession& session, const std::function<bool(int64_t)>& pause) {
+void TMsgSyncManager::TrimGroupMessages(const TMsgSession& session, const std::function<bool(int64_t)>& pause,
+                                        const std::function<std::string()>& openChat) {
   if (!session.db) return;
   BaseDBManager& db = *session.db;
   TQueryResult groups;
   if (!db.Exec("select groupid from vd_group  where groupstate=0", &groups)) return;
   for (int r = 0; r < groups.RowCount(); ++r) {
     const std::string group = groups.GetString(r, 0);
-    if (!group.empty() && group != session.openChat && group != session.account &&
+    const std::string open = openChat ? openChat() : session.openChat;
+    if (!group.empty() && group != open && group != session.account &&
         group.find("group") != std::string::npos) {
       const int64_t conversation = ConversationIdOfAccount(group);
       // Only the group's own rows: a one-to-one conversation with the same

@@ -364,7 +364,9 @@ void TSyncManager::RunTask(TAPIPacket& task) {
       break;
     }
     case kTaskTrim:
-      TMsgSyncManager::TrimGroupMessages(session, [this](int64_t ms) { return Pause(ms); });
+      TMsgSyncManager::TrimGroupMessages(
+          session, [this](int64_t ms) { return Pause(ms); },
+          [this] { return session_ ? session_().openChat : std::string(); });
       lastTrimMs_ = GetClock().NowMs();
       trimRan_ = true;
       break;

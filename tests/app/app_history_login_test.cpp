@@ -46,18 +46,6 @@ std::string Time(int second) {
   return text;
 }
 
-// Whether the open conversation deletes (removeMsg) and forwards
-// (transmitMsg) messages itself; without them the browser only drops its
-// rows and forwards nothing.
-template <class M, class = void>
-struct Deletes : std::false_type {};
-template <class M>
-struct Deletes<M, std::void_t<decltype(std::declval<M&>().removeMsg(0))>> : std::true_type {};
-template <class M, class = void>
-struct Forwards : std::false_type {};
-template <class M>
-struct Forwards<M, std::void_t<decltype(std::declval<M&>().transmitMsg(QStringList(), 0, 0))>> : std::true_type {};
-
 // One sign-in for the binary: the account, the peer's history and message
 // services, the group seeded and the member's newest 30 pushed.
 class HistoryOnline : public testing::Test {
@@ -234,42 +222,34 @@ TEST_F(HistoryOnline, DeleteAndForward) {
   const QString olderContent = older->content();
   EXPECT_FALSE(chat_->getMsgEntity(oldestId)) << "a row the chat has not loaded";
 
-  constexpr bool kDeletes = Deletes<ImSessionManager>::value;
-  constexpr bool kForwards = Forwards<ImSessionManager>::value;
-  RecordProperty("open_conversation_deletes", kDeletes ? "yes" : "no");
-  RecordProperty("open_conversation_forwards", kForwards ? "yes" : "no");
   const size_t sendsBefore = messages_->Sent().size();
   model_->setSelected(oldestId, true);
   model_->setSelected(older->id(), true);
   model_->forwardOneByOne({QString(kPeerDemoFriend)}, 0);
   EXPECT_TRUE(oldest->selected()) << "forwarding keeps the selection";
-  if (kForwards) {
-    ASSERT_TRUE(RunEventsUntil([&] { return messages_->Sent().size() >= sendsBefore + 2; })) << online_->Seen();
-    const std::vector<TPeerSentMessage> sent = messages_->Sent();
-    ASSERT_EQ(sent.size(), sendsBefore + 2);
-    std::set<std::string> contents;
-    for (size_t i = sendsBefore; i < sent.size(); ++i) {
-      EXPECT_EQ(sent[i].path, TPeerMessageService::kUserSend);
-      EXPECT_EQ(sent[i].touser, kPeerDemoFriend);
-      contents.insert(sent[i].content);
-    }
-    EXPECT_EQ(contents.size(), 2u);
-    for (const QString& c : {oldestContent, olderContent})
-      EXPECT_TRUE(std::any_of(contents.begin(), contents.end(),
-                              [&](const std::string& s) { return s.find(c.toStdString()) != std::string::npos; }))
-          << c.toStdString();
+  ASSERT_TRUE(RunEventsUntil([&] { return messages_->Sent().size() >= sendsBefore + 2; })) << online_->Seen();
+  const std::vector<TPeerSentMessage> sent = messages_->Sent();
+  ASSERT_EQ(sent.size(), sendsBefore + 2);
+  std::set<std::string> contents;
+  for (size_t i = sendsBefore; i < sent.size(); ++i) {
+    EXPECT_EQ(sent[i].path, TPeerMessageService::kUserSend);
+    EXPECT_EQ(sent[i].touser, kPeerDemoFriend);
+    contents.insert(sent[i].content);
   }
+  EXPECT_EQ(contents.size(), 2u);
+  for (const QString& c : {oldestContent, olderContent})
+    EXPECT_TRUE(std::any_of(contents.begin(), contents.end(),
+                            [&](const std::string& s) { return s.find(c.toStdString()) != std::string::npos; }))
+        << c.toStdString();
 
   model_->reselect();
   model_->setSelected(oldestId, true);
   model_->removeSelectedMsg();
   EXPECT_EQ(model_->rowCount(), 59);
   EXPECT_EQ(RowIds(*model_, "id").indexOf(QString::number(oldestId)), -1);
-  if (kDeletes) {
-    EXPECT_EQ(reader.Value("select deleted from vd_message where id=?", {oldestId}).toInt(), 1);
-    ASSERT_TRUE(RunEventsUntil([&] { return !messages_->Bodies(TPeerMessageService::kDeleteMsg).empty(); }))
-        << online_->Seen();
-  }
+  EXPECT_EQ(reader.Value("select deleted from vd_message where id=?", {oldestId}).toInt(), 1);
+  ASSERT_TRUE(RunEventsUntil([&] { return !messages_->Bodies(TPeerMessageService::kDeleteMsg).empty(); }))
+      << online_->Seen();
 }
 
 }  // namespace

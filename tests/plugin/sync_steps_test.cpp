@@ -383,6 +383,20 @@ TEST_F(SyncSteps, TrimmingCutsGroupsDownToTheirNewestHundredRows) {
   TMsgSyncManager::TrimGroupMessages(Session(), [](int64_t) { return false; });
   EXPECT_EQ(Select("select count(*) from vd_message where accountid=41 and totype=1")[0][0], "100");
   EXPECT_EQ(Select("select count(*) from vd_message where accountid=45 and totype=1")[0][0], "149");
+
+  // A group opened during a pause of the pass keeps its rows; the one
+  // closed meanwhile is trimmed.
+  for (int i = 151; i <= 200; ++i) AddRow(Group(43), i, 1, i);
+  TMsgSyncManager::TrimGroupMessages(
+      Session(),
+      [&](int64_t) {
+        Engine().UpdateSession([](TEngineSession& s) { s.openChat = Group(45); });
+        return true;
+      },
+      [&] { return Session().openChat; });
+  EXPECT_EQ(Select("select count(*) from vd_message where accountid=43 and totype=1")[0][0], "100");
+  EXPECT_EQ(Select("select count(*) from vd_message where accountid=45 and totype=1")[0][0], "149")
+      << "opened during the pass";
 }
 
 // Group marks at a later login: the groups the service names above their
