@@ -3,6 +3,8 @@
 // (core/stand_in_calls.h).
 #pragma once
 
+#include <QJsonArray>
+
 #include "core/im_base_list_model.h"
 
 template <class T>
@@ -14,6 +16,9 @@ class ImGroupAdminManager : public ImBaseListModel {
  public:
   static ImGroupAdminManager* instance();
   ~ImGroupAdminManager() override;
+
+  Q_INVOKABLE void initData(const QJsonArray& array);
+  Q_INVOKABLE void wipeData();
 
  public slots:
   void onNotify(const UIMessage* pMsg);

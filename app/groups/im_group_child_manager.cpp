@@ -13,4 +13,10 @@ ImGroupChildManager::ImGroupChildManager() : ImBaseListModel(nullptr, &m_rows) {
 
 ImGroupChildManager::~ImGroupChildManager() { recordStandInCall("~ImGroupChildManager"); }
 
+void ImGroupChildManager::addData(const QJsonArray& array) {
+  recordStandInCall(QString("ImGroupChildManager::addData %1").arg(array.size()));
+}
+
+void ImGroupChildManager::wipeData() { recordStandInCall("ImGroupChildManager::wipeData"); }
+
 void ImGroupChildManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImGroupChildManager::onNotify %1").arg(pMsg->m_Method)); }

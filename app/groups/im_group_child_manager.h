@@ -3,6 +3,8 @@
 // (core/stand_in_calls.h).
 #pragma once
 
+#include <QJsonArray>
+
 #include "core/im_base_list_model.h"
 
 template <class T>
@@ -14,6 +16,9 @@ class ImGroupChildManager : public ImBaseListModel {
  public:
   static ImGroupChildManager* instance();
   ~ImGroupChildManager() override;
+
+  Q_INVOKABLE void addData(const QJsonArray& array);
+  Q_INVOKABLE void wipeData();
 
  public slots:
   void onNotify(const UIMessage* pMsg);

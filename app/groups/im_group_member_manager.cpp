@@ -13,6 +13,10 @@ ImGroupMemberManager::ImGroupMemberManager() : ImBaseListModel(nullptr, &m_rows)
 
 ImGroupMemberManager::~ImGroupMemberManager() { recordStandInCall("~ImGroupMemberManager"); }
 
+void ImGroupMemberManager::addData(const QJsonArray& array) {
+  recordStandInCall(QString("ImGroupMemberManager::addData %1").arg(array.size()));
+}
+
 bool ImGroupMemberManager::isAdded(const QString& account) {
   recordStandInCall("ImGroupMemberManager::isAdded " + account);
   return m_added.contains(account);

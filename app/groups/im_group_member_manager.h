@@ -3,6 +3,7 @@
 // (core/stand_in_calls.h).
 #pragma once
 
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 #include "core/im_base_list_model.h"
@@ -17,6 +18,7 @@ class ImGroupMemberManager : public ImBaseListModel {
   static ImGroupMemberManager* instance();
   ~ImGroupMemberManager() override;
 
+  Q_INVOKABLE void addData(const QJsonArray& array);
   Q_INVOKABLE bool isAdded(const QString& account);
   Q_INVOKABLE bool isSelected(const QString& account);
   // What isAdded and isSelected answer until the member list is built.

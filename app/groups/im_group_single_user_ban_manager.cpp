@@ -13,4 +13,8 @@ ImGroupSingleUserBanManager::ImGroupSingleUserBanManager() : ImBaseListModel(nul
 
 ImGroupSingleUserBanManager::~ImGroupSingleUserBanManager() { recordStandInCall("~ImGroupSingleUserBanManager"); }
 
+void ImGroupSingleUserBanManager::initData(const QJsonArray& array) {
+  recordStandInCall(QString("ImGroupSingleUserBanManager::initData %1").arg(array.size()));
+}
+
 void ImGroupSingleUserBanManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImGroupSingleUserBanManager::onNotify %1").arg(pMsg->m_Method)); }

@@ -3,6 +3,8 @@
 // (core/stand_in_calls.h).
 #pragma once
 
+#include <QJsonArray>
+
 #include "core/im_base_list_model.h"
 
 template <class T>
@@ -14,6 +16,8 @@ class ImGroupSingleUserBanManager : public ImBaseListModel {
  public:
   static ImGroupSingleUserBanManager* instance();
   ~ImGroupSingleUserBanManager() override;
+
+  void initData(const QJsonArray& array);
 
  public slots:
   void onNotify(const UIMessage* pMsg);
