@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "groups/im_group_admin_manager.h"
+#include "groups/im_group_child_manager.h"
 #include "groups/im_group_manager_p.h"
+#include "groups/im_group_single_user_ban_manager.h"
 #include "support/group_events.h"
 
 namespace {
@@ -24,6 +27,9 @@ constexpr int kRefusal = -5;
 constexpr int kOther = 9999;
 
 enum class Outcome { kTransport, kAccepted, kRefused };
+
+// The sizes of the arrays the ban list handed to its worker during a reply.
+QList<int> g_banConversions;
 
 const char* OutcomeName(Outcome o) {
   return o == Outcome::kTransport ? "transport failure" : o == Outcome::kAccepted ? "accepted" : "refused";
@@ -44,7 +50,15 @@ class GroupReplyTest : public GroupEventsTest {
     Deliver(kReply, 0, did,
             Json({{"code", ok ? 1 : kRefusal}, {"msg", ok ? "OK" : "refused"}, {"result", result}}));
   }
-  static bool Called(const QString& call) { return standInCalls().contains(call); }
+  // The lists start each case with one stale row, so that a wipe shows.
+  static void SeedLists() {
+    ImGroupAdminManager::instance()->wipeData();
+    ImGroupAdminManager::instance()->initData(QJsonArray{QJsonObject{{"account", "stale@x"}}});
+    ImGroupChildManager::instance()->wipeData();
+    ImGroupChildManager::instance()->addData(QJsonArray{QJsonObject{{"groupid", "stale"}}});
+  }
+  static QStringList Admins() { return RowIds(*ImGroupAdminManager::instance(), "account"); }
+  static QStringList Children() { return RowIds(*ImGroupChildManager::instance(), "groupid"); }
 };
 
 QJsonArray Accounts(std::initializer_list<const char*> accounts) {
@@ -143,8 +157,7 @@ TEST_F(GroupReplyTest, ReplyTable) {
          EXPECT_EQ(groups()->code(), "1234");
          EXPECT_EQ(groups()->countdown(), 60);
          EXPECT_EQ(entity(kCurrent)->ownerId(), kMe);
-         EXPECT_TRUE(Called("ImGroupAdminManager::wipeData"));
-         EXPECT_TRUE(Called("ImGroupAdminManager::initData 10001@vorda.test,a@x,b@x")) << standInCalls().join(QChar(10)).toStdString();
+         EXPECT_EQ(Admins(), (QStringList{kMe, "a@x", "b@x"})) << "wiped, the owner first";
          EXPECT_EQ(log.Of("currentGroupMembersChanged"), (QList<QVariantList>{{"[{\"account\":\"m@x\"}]"}}));
          EXPECT_EQ(slotCommand(pending().m_nGetChildDid), "getchild " + kCurrent);
          EXPECT_EQ(pending().find(pending().m_nGetChildDid)->fromid, 0);
@@ -160,7 +173,7 @@ TEST_F(GroupReplyTest, ReplyTable) {
          EXPECT_EQ(entity(kListed)->usercount(), o == Outcome::kAccepted ? 8 : 7);
          EXPECT_EQ(entity(kListed)->admins(), "a@x") << "only the information page reads the admins";
          EXPECT_EQ(pending().m_nGetChildDid, 0);
-         EXPECT_FALSE(Called("ImGroupAdminManager::wipeData"));
+         EXPECT_EQ(Admins(), QStringList{"stale@x"});
        }},
       {"getchild's first page of the current group replaces the child list",
        [] {
@@ -170,8 +183,8 @@ TEST_F(GroupReplyTest, ReplyTable) {
        {{"child", QJsonArray{QJsonObject{{"groupid", "c1"}}, QJsonObject{{"groupid", "c2"}}}}, {"endid", 0}},
        [](Outcome o, const TSignalLog& log) {
          EXPECT_EQ(log.Of("getChildGroupsResult"), (QList<QVariantList>{{R(o), o == Outcome::kAccepted ? 0 : -1}}));
-         EXPECT_TRUE(Called("ImGroupChildManager::wipeData"));
-         EXPECT_EQ(Called("ImGroupChildManager::addData 2"), o == Outcome::kAccepted);
+         const QStringList added = {"c1", "c2"};
+         EXPECT_EQ(Children(), o == Outcome::kAccepted ? added : QStringList()) << "wiped";
        }},
       {"getchild's later page extends the list",
        [] {
@@ -180,8 +193,8 @@ TEST_F(GroupReplyTest, ReplyTable) {
        },
        {{"child", QJsonArray{QJsonObject{{"groupid", "c3"}}}}, {"endid", 0}},
        [](Outcome o, const TSignalLog&) {
-         EXPECT_FALSE(Called("ImGroupChildManager::wipeData"));
-         EXPECT_EQ(Called("ImGroupChildManager::addData 1"), o == Outcome::kAccepted);
+         const QStringList extended = {"stale", "c3"};
+         EXPECT_EQ(Children(), o == Outcome::kAccepted ? extended : QStringList{"stale"});
        }},
       {"getchild of a group that is not open leaves the list alone",
        [] {
@@ -191,7 +204,7 @@ TEST_F(GroupReplyTest, ReplyTable) {
        {{"child", QJsonArray{QJsonObject{{"groupid", "c3"}}}}},
        [](Outcome o, const TSignalLog& log) {
          EXPECT_EQ(log.Of("getChildGroupsResult").size(), 1);
-         for (const QString& call : standInCalls()) EXPECT_FALSE(call.startsWith("ImGroupChildManager::")) << OutcomeName(o);
+         EXPECT_EQ(Children(), QStringList{"stale"}) << OutcomeName(o);
        }},
       {"getban fills the ban list of the open group only when accepted",
        [] {
@@ -200,7 +213,8 @@ TEST_F(GroupReplyTest, ReplyTable) {
        },
        {{"member", Accounts({"c@x", "d@x"})}},
        [](Outcome o, const TSignalLog&) {
-         EXPECT_EQ(Called("ImGroupSingleUserBanManager::initData 2"), o == Outcome::kAccepted);
+         // The list hands the members to its worker at once.
+         EXPECT_EQ(g_banConversions, o == Outcome::kAccepted ? QList<int>{2} : QList<int>());
        }},
       {"create keeps the new group's first members",
        [] {
@@ -330,7 +344,13 @@ TEST_F(GroupReplyTest, ReplyTable) {
       ASSERT_NE(did, 0);
       log_->Clear();
       clearStandInCalls();
+      SeedLists();
+      g_banConversions.clear();
+      const QMetaObject::Connection conversions =
+          QObject::connect(ImGroupSingleUserBanManager::instance(), &ImGroupSingleUserBanManager::getUserInfoMap,
+                           [](const QJsonArray& array) { g_banConversions << array.size(); });
       Answer(did, o, c.result);
+      QObject::disconnect(conversions);
       c.check(o, *log_);
     }
   }
@@ -352,12 +372,13 @@ TEST_F(GroupReplyTest, OnlyCodeOneWithOkIsSuccess) {
 // the same kind took the slot; the same reply twice is handled once; an id
 // that is not pending does nothing.
 TEST_F(GroupReplyTest, RepliesFindTheirOwnRequest) {
+  SeedLists();
   groups()->getChildGroups(kCurrent, 0);
   const int first = pending().m_nGetChildDid;
   groups()->getChildGroups(kCurrent, 50);
   const QString accepted = Json({{"code", 1}, {"msg", "OK"}, {"result", QJsonObject{{"endid", 50}}}});
   Deliver(kReply, 0, first, accepted);
-  EXPECT_TRUE(Called("ImGroupChildManager::wipeData")) << "the first page's reply";
+  EXPECT_TRUE(Children().isEmpty()) << "the first page's reply wipes the list";
   Deliver(kReply, 0, first, accepted);
   Deliver(kReply, 0, 424242, accepted);
   EXPECT_EQ(log_->Of("getChildGroupsResult"), (QList<QVariantList>{{0, 50}}));
