@@ -197,8 +197,11 @@ class TPeerGroupService {
   // Queues to every member of the group.
   void QueueToMembers(const TPeerGroup& group, Json::Value content);
   void Flush();
-  // The notices of the command's changes, applied by Dispatch's command
-  // (under the lock).
+  // The notices of one command's changes, queued by the command under the
+  // lock: one "set" per changed setting; "groupban" with the switches that
+  // changed, "banuser"/"allowuser" to the group and "ban"/"allow" to the
+  // members concerned; "change..." to the group and "grant..." to the
+  // members concerned.
   void NoticeSet(const TPeerGroup& group, const Json::Value& body);
   void NoticeBans(const TPeerGroup& before, const TPeerGroup& after, const Json::Value& body);
   void NoticeGrants(const TPeerGroup& group, const Json::Value& body);
