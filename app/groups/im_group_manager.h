@@ -306,9 +306,11 @@ class ImGroupManager : public ImBaseListModel {
   void setUsersBanResult(int result);
   void setGrantInfoResult(int result);
 
-  // ---- Reply signals: "result" is 0 on success; a transport failure gives
-  // the failure status, a refusal the server's code (9999 when the server
-  // gave 0 or 1) ----
+  // ---- Reply signals: "result" is 0 on success (the server's code, 1, for
+  // getbycode, release, destroy, join codes and deduplicate); a transport
+  // failure gives the failure status (9999 for getbycode, release and
+  // destroy), a refusal the server's code (9999 when the server gave 0 or 1,
+  // which would read as success) ----
   void createGroupResult(int result, QString groupid, QString groupname, QString parentid, int code,
                          QString errormsg);
   void leaveGroupResult(int result);

@@ -236,9 +236,9 @@ void ImGroupManager::onInfoReply(const QJsonObject& result, const ImGroupRequest
   const bool current = isCurrent(groupid);
   ImGroupEntity* entity = entityOf(groupid);
   if (request.fromInfoPage) {
-    // Only the information page shows child groups, so only its request
-    // asks for their first page.
-    getChildGroups(groupid, 0);
+    // Only the open group's information page shows child groups, so only
+    // its request asks for their first page.
+    if (current) getChildGroups(groupid, 0);
     QJsonArray adminArray;
     QStringList accounts;
     if (has(result, "admin")) {

@@ -175,6 +175,22 @@ TEST_F(GroupReplyTest, ReplyTable) {
          EXPECT_EQ(pending().m_nGetChildDid, 0);
          EXPECT_EQ(Admins(), QStringList{"stale@x"});
        }},
+      {"getinfo of another group's information page updates its entity only",
+       [] {
+         groups()->getGroupInfo(kListed, true);
+         return pending().m_nGetInfoDid;
+       },
+       {{"groupid", kListed}, {"admin", Accounts({"y@x", "z@x"})}, {"owner", Accounts({"o9@x"})}},
+       [](Outcome o, const TSignalLog& log) {
+         const bool ok = o == Outcome::kAccepted;
+         EXPECT_EQ(entity(kListed)->admins(), ok ? "y@x,z@x" : "a@x");
+         EXPECT_EQ(entity(kListed)->ownerId(), ok ? "o9@x" : "o2@x");
+         EXPECT_EQ(log.Of("otherGroupAdminsChanged").size(), ok ? 1 : 0);
+         EXPECT_EQ(groups()->admins(), "");
+         EXPECT_TRUE(log.Of("currentGroupMembersChanged").isEmpty());
+         EXPECT_FALSE(Called("ImGroupAdminManager::wipeData"));
+         EXPECT_EQ(pending().m_nGetChildDid, 0) << "the open group's child list is not this group's";
+       }},
       {"getchild's first page of the current group replaces the child list",
        [] {
          groups()->getChildGroups(kCurrent, 0);
@@ -206,6 +222,13 @@ TEST_F(GroupReplyTest, ReplyTable) {
          EXPECT_EQ(log.Of("getChildGroupsResult").size(), 1);
          EXPECT_EQ(Children(), QStringList{"stale"}) << OutcomeName(o);
        }},
+      {"getban of a group that is not open leaves the ban list alone",
+       [] {
+         groups()->getBanUsers(kListed);
+         return pending().m_nGetBanDid;
+       },
+       {{"member", Accounts({"c@x"})}},
+       [](Outcome, const TSignalLog&) { EXPECT_FALSE(Called("ImGroupSingleUserBanManager::initData 1")); }},
       {"getban fills the ban list of the open group only when accepted",
        [] {
          groups()->getBanUsers(kCurrent);
@@ -422,8 +445,8 @@ TEST_F(GroupReplyTest, QueuedLeavesFollowEachReply) {
   EXPECT_EQ(pending().m_sLeavingGroupId, kCurrent);
 }
 
-// A failed or refused mute puts the marks back as the black list has them;
-// an accepted one keeps them.
+// A failed or refused mute puts the marks and the unread total back as the
+// black list has them; an accepted one keeps them.
 TEST_F(GroupReplyTest, FailedMuteRestoresTheMarks) {
   const struct {
     int status;
@@ -432,14 +455,19 @@ TEST_F(GroupReplyTest, FailedMuteRestoresTheMarks) {
     int results;
   } steps[] = {{kTransportFailure, "", false, 0}, {0, "{\"code\":-2,\"msg\":\"no\"}", false, 1},
                {0, "{\"code\":1,\"msg\":\"OK\"}", true, 1}};
+  row(kListed)->setUnReadMsgCount(3);
+  ImSessionListManager::instance()->doUpdateUnReadMsgCount();
+  ImSessionManager* session = ImSessionManager::instance();
   for (const auto& step : steps) {
     SCOPED_TRACE(step.text);
     log_->Clear();
     groups()->muteNotifications(kListed, true);
     ASSERT_TRUE(row(kListed)->isMute());
+    ASSERT_EQ(session->unReadMsgCount(), 0);
     Deliver(kPostReply, step.status, pending().m_nMuteDid, step.text);
     EXPECT_EQ(entity(kListed)->isMute(), step.muted);
     EXPECT_EQ(row(kListed)->isMute(), step.muted);
+    EXPECT_EQ(session->unReadMsgCount(), step.muted ? 0 : 3);
     EXPECT_EQ(log_->Of("muteResult").size(), step.results);
     groups()->muteNotifications(kListed, false);
     Deliver(kPostReply, 0, pending().m_nMuteDid, "{\"code\":1,\"msg\":\"OK\"}");
