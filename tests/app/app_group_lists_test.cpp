@@ -8,6 +8,7 @@
 // item-model contract while a test runs.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -19,6 +20,7 @@
 
 #include "contact_names.h"
 #include "contacts/im_user_entity.h"
+#include "core/singletons.h"
 #include "conversations/im_session_manager.h"
 #include "groups/im_group_admin_manager.h"
 #include "groups/im_group_child_manager.h"
@@ -278,6 +280,24 @@ TEST_F(GroupListsTest, AReplyStillConvertingWhenTheListIsWipedAddsNothing) {
   EXPECT_EQ(finished[0].first().toInt(), 0);
   EXPECT_EQ(finished[1].first().toInt(), 1);
   EXPECT_EQ(RowIds(*bans(), "account"), QStringList{"new@v"});
+}
+
+// The list goes (as at the program's end) while its thread still converts:
+// the thread is stopped and the worker freed, and the answer on its way
+// reaches nobody.
+TEST_F(GroupListsTest, DeletingTheBanListWhileAReplyConvertsStopsItsThread) {
+  watches_.clear();
+  QJsonArray array;
+  for (int i = 0; i < 5000; ++i) array << User(A(i));
+  QPointer<QThread> banThread = bans()->findChild<QThread*>();
+  bans()->initData(array);
+  HSingletons::DeleteAll();
+  EXPECT_TRUE(banThread.isNull());
+  QCoreApplication::processEvents();
+  ImGroupSingleUserBanManager* fresh = ImGroupSingleUserBanManager::instance();
+  EXPECT_EQ(fresh->rowCount(), 0);
+  LoadBans(Users({"a@v"}));
+  EXPECT_EQ(fresh->rowCount(), 1) << "a new list has a thread of its own";
 }
 
 // ---- Banning and lifting bans ----
