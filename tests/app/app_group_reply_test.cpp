@@ -188,7 +188,7 @@ TEST_F(GroupReplyTest, ReplyTable) {
          EXPECT_EQ(log.Of("otherGroupAdminsChanged").size(), ok ? 1 : 0);
          EXPECT_EQ(groups()->admins(), "");
          EXPECT_TRUE(log.Of("currentGroupMembersChanged").isEmpty());
-         EXPECT_FALSE(Called("ImGroupAdminManager::wipeData"));
+         EXPECT_EQ(Admins(), QStringList{"stale@x"}) << "the open group's admin list is not this group's";
          EXPECT_EQ(pending().m_nGetChildDid, 0) << "the open group's child list is not this group's";
        }},
       {"getchild's first page of the current group replaces the child list",
@@ -228,7 +228,7 @@ TEST_F(GroupReplyTest, ReplyTable) {
          return pending().m_nGetBanDid;
        },
        {{"member", Accounts({"c@x"})}},
-       [](Outcome, const TSignalLog&) { EXPECT_FALSE(Called("ImGroupSingleUserBanManager::initData 1")); }},
+       [](Outcome, const TSignalLog&) { EXPECT_TRUE(g_banConversions.isEmpty()); }},
       {"getban fills the ban list of the open group only when accepted",
        [] {
          groups()->getBanUsers(kCurrent);
