@@ -11,7 +11,6 @@
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
-#include "core/ui_message.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
 #include "groups/im_group_manager_p.h"

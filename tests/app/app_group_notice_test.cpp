@@ -111,6 +111,14 @@ TEST_F(GroupNoticeTest, NoticeTable) {
        [](Scope, const QString& g, const TSignalLog& log) {
          EXPECT_EQ(log.Of("leaveGroupNotify"), (QList<QVariantList>{{g}}));
        }},
+      {"grantmember naming me tells the pages I am no longer an admin",
+       {{"notify", "grantmember"}, {"recvusers", alsoMe}},
+       [](Scope, const QString&, const TSignalLog& log) {
+         EXPECT_EQ(log.Emitted(), QStringList{"delGroupAdminsNotify"});
+       }},
+      {"grantmember of another account tells nothing",
+       {{"notify", "grantmember"}, {"recvusers", notMe}},
+       [](Scope, const QString&, const TSignalLog& log) { EXPECT_EQ(log.Emitted(), QStringList{}); }},
       {"remove marks the group gone",
        {{"notify", "remove"}, {"groupname", "Renamed"}},
        [](Scope s, const QString& g, const TSignalLog&) {
