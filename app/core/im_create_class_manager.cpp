@@ -94,8 +94,8 @@ void ImCreateClassManagerPrivate::createClass() {
   publish(m_pHistoryManager, ImHistoryManager::instance(), "historyManager");
   publish(m_pSearchMsgManager, ImSearchMsgManager::instance(), "searchMsgManager");
   publish(m_pGroupSingleUserBanManager, ImGroupSingleUserBanManager::instance(), "groupSingleUserBanManager");
-  publish(m_pGroupSingleUserBanManagerProxy, ImGroupSingleUserBanManagerProxy::instance(),
-          "groupSingleUserBanManagerProxy");
+  publishProxy(m_pGroupSingleUserBanManagerProxy, ImGroupSingleUserBanManagerProxy::instance(),
+               "groupSingleUserBanManagerProxy", m_pGroupSingleUserBanManager);
 }
 
 ImCreateClassManager::ImCreateClassManager(QQmlContext* rootContext, QObject* parent)

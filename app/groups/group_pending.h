@@ -39,6 +39,7 @@ struct ImGroupRequest {
   int fromid = 0;             // the page asked for ("getuser", "getchild", "getban", ...)
   bool fromInfoPage = false;  // a "getinfo" the group's information page asked for
   QString previousOwner;      // a transfer: the owner before it, to restore when refused
+  bool usersBan = false;      // a "banuser" of single members (setUsersBan)
 };
 
 class ImGroupPending {

@@ -1,16 +1,36 @@
 #include "groups/im_group_admin_manager.h"
 
+#include <algorithm>
+
+#include "contacts/im_user_entity.h"
+#include "core/app_log.h"
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
-#include "core/ui_message.h"
 
 ImGroupAdminManager* ImGroupAdminManager::instance() { return HSingleton<ImGroupAdminManager>::instance(); }
 
-ImGroupAdminManager::ImGroupAdminManager() : ImBaseListModel(nullptr, &m_rows) {
+// The construction and the destruction are noted as every manager's are, so
+// the factory's order can be checked.
+ImGroupAdminManager::ImGroupAdminManager() : ImGroupKeyedList("account") {
   recordStandInCall("ImGroupAdminManager");
   subscribeToNotify(this);
 }
 
 ImGroupAdminManager::~ImGroupAdminManager() { recordStandInCall("~ImGroupAdminManager"); }
 
-void ImGroupAdminManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImGroupAdminManager::onNotify %1").arg(pMsg->m_Method)); }
+void ImGroupAdminManager::initData(const QJsonArray& array) {
+  VLOG << array.size();
+  QList<QObject*> made = listNew(array, [](const QVariantMap& map) { return new ImUserEntity(map, nullptr); });
+  if (made.isEmpty()) return;
+  // Each goes to row 0 in turn: the last of the reversed batch, the first of
+  // the array, ends on top.
+  std::reverse(made.begin(), made.end());
+  prependList(made, false);
+}
+
+void ImGroupAdminManager::updateSelected(const QString& account, bool selected) {
+  VLOG << account << selected;
+  setFlag(account, "selected", selected);
+}
+
+void ImGroupAdminManager::onNotify(const UIMessage*) {}

@@ -1,16 +1,31 @@
 #include "groups/im_group_child_manager.h"
 
+#include "core/app_log.h"
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
-#include "core/ui_message.h"
+#include "groups/im_group_entity.h"
 
 ImGroupChildManager* ImGroupChildManager::instance() { return HSingleton<ImGroupChildManager>::instance(); }
 
-ImGroupChildManager::ImGroupChildManager() : ImBaseListModel(nullptr, &m_rows) {
+// The construction and the destruction are noted as every manager's are, so
+// the factory's order can be checked.
+ImGroupChildManager::ImGroupChildManager() : ImGroupKeyedList("groupid") {
   recordStandInCall("ImGroupChildManager");
   subscribeToNotify(this);
 }
 
 ImGroupChildManager::~ImGroupChildManager() { recordStandInCall("~ImGroupChildManager"); }
 
-void ImGroupChildManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImGroupChildManager::onNotify %1").arg(pMsg->m_Method)); }
+void ImGroupChildManager::addData(const QJsonArray& array) {
+  VLOG << array.size();
+  const QList<QObject*> made =
+      listNew(array, [](const QVariantMap& map) { return new ImGroupEntity(map, nullptr); });
+  if (!made.isEmpty()) appendList(made, false);
+}
+
+void ImGroupChildManager::updateSelected(const QString& account, bool selected) {
+  VLOG << account << selected;
+  setFlag(account, "selected", selected);
+}
+
+void ImGroupChildManager::onNotify(const UIMessage*) {}

@@ -1,26 +1,33 @@
-// Stand-in for the child-group list: the class with its base, its accessor and the
-// members other code calls, doing nothing but noting each call
-// (core/stand_in_calls.h).
+// The child groups of the current group ("groupChildManager"): group rows
+// keyed by group id, loaded from the child-group replies. GUI thread only.
 #pragma once
 
-#include "core/im_base_list_model.h"
+#include <QJsonArray>
+#include <QString>
+
+#include "groups/im_group_keyed_list.h"
 
 template <class T>
 class HSingleton;
 struct UIMessage;
 
-class ImGroupChildManager : public ImBaseListModel {
+class ImGroupChildManager : public ImGroupKeyedList {
   Q_OBJECT
  public:
   static ImGroupChildManager* instance();
   ~ImGroupChildManager() override;
 
+  // Appends the new groups of the array after the existing rows, in array
+  // order; listed groups and elements without a group id are skipped.
+  Q_INVOKABLE void addData(const QJsonArray& array);
+  // Sets the row's selected mark; nothing for an unlisted group.
+  Q_INVOKABLE void updateSelected(const QString& account, bool selected);
+
  public slots:
+  // The events reach every manager; this list acts on none of them.
   void onNotify(const UIMessage* pMsg);
 
  private:
   friend class HSingleton<ImGroupChildManager>;
   ImGroupChildManager();
-
-  QList<QObject*> m_rows;
 };

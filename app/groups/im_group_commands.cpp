@@ -8,9 +8,9 @@
 #include "contacts/im_search_user_manager.h"
 #include "conversations/session_mute.h"
 #include "core/app_log.h"
+#include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
-#include "core/ui_message.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
 #include "groups/im_group_manager_p.h"
@@ -26,6 +26,9 @@ QStringList& leaveQueue() {
 }
 
 int s_nTestCommandDid = 0;
+
+// The pause between a "leave" reply and the next queued leave.
+constexpr int kLeaveQueueDelayMs = 500;
 
 // The wire's account list: one {"id": account} per entry, in order.
 QVariantList idList(const QStringList& accounts) {
@@ -187,8 +190,10 @@ void ImGroupManager::setUsersBan(const QString& groupid, const QStringList& user
     emit setUsersBanResult(9999);
     return;
   }
+  ImGroupRequest request;
+  request.usersBan = true;
   sendGroupCommand("banuser", {{"groupid", groupid}, {isBan ? "ban" : "allow", idList(users)}},
-                   CommandLanguage::kChinese, &m_oPending.m_nUsersBanDid, {});
+                   CommandLanguage::kChinese, &m_oPending.m_nUsersBanDid, request);
 }
 
 void ImGroupManager::getGroupInfo(const QString& groupid, bool isFromGroupInfoPage) {
@@ -415,6 +420,13 @@ int ImGroupManager::leaveSelectedGroupsSize() { return leaveQueue().size(); }
 
 void ImGroupManager::cancelLeaveSelectedGroups() { leaveQueue().clear(); }
 
+void ImGroupManager::continueLeaveQueue() {
+  if (leaveQueue().isEmpty()) return;
+  HGlobal::instance()->singleShot(kLeaveQueueDelayMs, this, [this] {
+    if (!leaveQueue().isEmpty()) leaveGroup(leaveQueue().takeFirst());
+  });
+}
+
 void ImGroupManager::testGroupCommand(const QString& testCommand) {
   s_nTestCommandDid = core()->CreateDialogID();
   VLOG << s_nTestCommandDid << testCommand;
@@ -422,11 +434,3 @@ void ImGroupManager::testGroupCommand(const QString& testCommand) {
 }
 
 int ImGroupManager::testCommandDid() { return s_nTestCommandDid; }
-
-void ImGroupManager::forgetAnsweredRequest(const UIMessage* pMsg) {
-  constexpr int kGroupCommandReply = 200301;
-  constexpr int kHttpReply = 200101;
-  constexpr int kHttpFailure = 200102;
-  const int method = pMsg->m_Method;
-  if (method == kGroupCommandReply || method == kHttpReply || method == kHttpFailure) m_oPending.take(pMsg->m_nDialogID);
-}

@@ -395,8 +395,3 @@ QVariantList ImGroupManager::setCreateGroupUsers(const QVariantList& value) {
   emit createGroupUsersChanged();
   return value;
 }
-
-void ImGroupManager::onNotify(const UIMessage* pMsg) {
-  recordStandInCall(QString("ImGroupManager::onNotify %1").arg(pMsg->m_Method));
-  forgetAnsweredRequest(pMsg);
-}

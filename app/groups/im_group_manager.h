@@ -25,6 +25,7 @@ template <class T>
 class HSingleton;
 class ImGroupEntity;
 class ImGroupManagerPrivate;
+class ImMsgEntity;
 class QJsonObject;
 struct UIMessage;
 
@@ -118,6 +119,15 @@ class ImGroupManager : public ImBaseListModel {
   Q_INVOKABLE void resetAllGroupsAdded();
 
   // ---- Removing, selection and sync marks ----
+  // Refreshes a group's icon from the core's cache (its "grouplogo") after
+  // msec, or 5000 ms; the core's cache missing, from the server. Calls for
+  // one group within the delay refresh it once.
+  Q_INVOKABLE void updateGroupIconDelay(const QString& groupid, int msec);
+  Q_INVOKABLE void updateGroupIconDelay(const QString& groupid);
+  // Sets the icon of the current group, the listed entity and the
+  // conversation row; nothing when either argument is empty.
+  Q_INVOKABLE void updateGroupIcon(const QString& groupid, const QString& groupicon);
+
   Q_INVOKABLE void removeData(const QString& groupid);
   // Deletes every entity of the map (listed or not) and empties the list.
   Q_INVOKABLE void wipeData();
@@ -296,6 +306,54 @@ class ImGroupManager : public ImBaseListModel {
   void setUsersBanResult(int result);
   void setGrantInfoResult(int result);
 
+  // ---- Reply signals: "result" is 0 on success (the server's code, 1, for
+  // getbycode, release, destroy, join codes and deduplicate); a transport
+  // failure gives the failure status (9999 for getbycode, release and
+  // destroy), a refusal the server's code (9999 when the server gave 0 or 1,
+  // which would read as success) ----
+  void createGroupResult(int result, QString groupid, QString groupname, QString parentid, int code,
+                         QString errormsg);
+  void leaveGroupResult(int result);
+  // The group is left: after an accepted "leave", or a "leave" notice that
+  // names the signed-in account.
+  void leaveGroupNotify(QString groupid);
+  void getGroupInfoResult(int result, QString groupid);
+  // The current group's "member" of an information page's "getinfo", as
+  // compact JSON ("" when none).
+  void currentGroupMembersChanged(QString currentGroupMembers);
+  void getGroupVersionResult(int result);
+  void loadMoreMembersResult(int result, int fromid);
+  void searchMembersResult(int result, int fromid);
+  void setGroupInfoBoardResult(bool setGroupInfoBoardOk);
+  void approveResult(int id, int status);
+  void setGroupInfoCodeResult(int result);
+  void transferGroupResult(int result);
+  void addGroupAdminsResult(int result);
+  void delGroupAdminsResult(int result);
+  void deduplicateResult(int result);
+  void getDeduplicateResult(QString result);
+  void getUserInfoResult(QString result);
+  void getInfoByCodeResult(QString result);
+  void getInactiveMembersResult(QString result, int endid);
+  // A settings request failed: the server's message and code, or an empty
+  // message and the transport status.
+  void setGroupInfoError(QString errorMsg, int errorCode);
+  void joinGroupResult(int result);
+  void releaseResult(int result);
+  void destroyResult(int result);
+  void muteResult(int result);
+  void getChildGroupsResult(int result, int fromid);
+
+  // ---- Notice signals ----
+  void banallChanged(int result, QString groupId, QString changerId, QString changerNick);
+  void banChanged(int result, QString groupId, QString changerId, QString changerNick);
+  void delGroupAdminsNotify();
+  void joinGroupNotifyReceived(QString groupid);
+  // The admins or the owner of a group that is not current changed.
+  void otherGroupAdminsChanged();
+  void otherGroupOwnerChanged();
+  void addGroupMemResultError(QString errorJson);
+
   // ---- end of group request signals ----
 
  public slots:
@@ -330,12 +388,41 @@ class ImGroupManager : public ImBaseListModel {
   void sendSharedCommand(GroupOpKind kind, const QString& cmd, QVariantMap members,
                          CommandLanguage language = CommandLanguage::kChinese);
 
-  // A group command's or the mute request's reply ends its wait in the
-  // pending table.
-  void forgetAnsweredRequest(const UIMessage* pMsg);
   // The groupids of the selected groups, in groupid order.
   QStringList selectedGroupIds() const;
 
   ImGroupPending m_oPending;
   // ---- end of group requests: private part ----
+
+  // ---- Notices and replies (im_group_notices.cpp, im_group_replies.cpp) ----
+  bool isCurrent(const QString& groupid) const;
+  // The conversation row of the group, or null.
+  static ImMsgEntity* sessionRow(const QString& groupid);
+  void onGroupNotice(const UIMessage* pMsg);
+  void applyMemberChange(const QString& kind, const QJsonObject& notice);
+  void applyApproval(const QJsonObject& notice);
+  void applyAdminChange(const QString& kind, const QJsonObject& notice);
+  void applySetNotice(const QJsonObject& notice);
+  void applyChangeOwner(const QJsonObject& notice);
+  // The name of the group on the current group, its entity and its row.
+  void updateName(const QString& groupid, const QString& name);
+  // The group's state on its entity and its row (0 member, 1 gone).
+  void updateState(const QString& groupid, int state);
+  // The admins text of a group that is not current on its entity, with
+  // otherGroupAdminsChanged when it differs.
+  void updateOtherAdmins(const QString& groupid, const QString& admins);
+  // The board's "content" on the entity and, when current, the property.
+  void updateBoard(const QString& groupid, const QString& boardJson);
+  void refreshGroupIcon(const QString& groupid);
+
+  void onMuteReply(const UIMessage* pMsg, const ImGroupRequest& request);
+  void onCommandReply(const UIMessage* pMsg, const ImGroupRequest& request);
+  void onCreateReply(const QJsonObject& reply);
+  void onLeaveReply(int result, const ImGroupRequest& request);
+  void onAddMemberReply(int result, const QJsonObject& reply);
+  void onInfoReply(const QJsonObject& result, const ImGroupRequest& request);
+  void onChildReply(int result, const QJsonObject& reply, const ImGroupRequest& request);
+  void onSharedReply(int status, const QJsonObject& reply, const ImGroupRequest& request);
+  // Leaves the next queued group after 500 ms, unless the queue is emptied first.
+  void continueLeaveQueue();
 };

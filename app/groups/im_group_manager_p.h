@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -16,6 +17,10 @@ class ImGroupManagerPrivate {
   // The pending requests (slots per kind, the shared slot, the info page
   // flag, the group being left) live in the manager's request table
   // (group_pending.h).
+
+  // Groups whose delayed icon refresh has not run yet: one refresh per group
+  // however many notices ask for it within the delay.
+  QSet<QString> m_oIconRefreshGroups;
 
   // The current group.
   QString m_sGroupname;

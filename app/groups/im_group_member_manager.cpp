@@ -1,31 +1,64 @@
 #include "groups/im_group_member_manager.h"
 
+#include <algorithm>
+
+#include "contacts/im_user_entity.h"
+#include "core/app_log.h"
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
-#include "core/ui_message.h"
 
 ImGroupMemberManager* ImGroupMemberManager::instance() { return HSingleton<ImGroupMemberManager>::instance(); }
 
-ImGroupMemberManager::ImGroupMemberManager() : ImBaseListModel(nullptr, &m_rows) {
+// The construction and the destruction are noted as every manager's are, so
+// the factory's order can be checked.
+ImGroupMemberManager::ImGroupMemberManager() : ImGroupKeyedList("account") {
   recordStandInCall("ImGroupMemberManager");
   subscribeToNotify(this);
 }
 
 ImGroupMemberManager::~ImGroupMemberManager() { recordStandInCall("~ImGroupMemberManager"); }
 
+void ImGroupMemberManager::addData(const QJsonArray& array) {
+  VLOG << array.size();
+  QList<QObject*> made = listNew(array, [](const QVariantMap& map) { return new ImUserEntity(map, nullptr); });
+  if (made.isEmpty()) return;
+  std::reverse(made.begin(), made.end());
+  appendList(made, false);
+}
+
+void ImGroupMemberManager::setMarks(const QStringList& accounts, const char* name, bool value) {
+  for (const QString& account : accounts) setFlag(account, name, value);
+}
+
+void ImGroupMemberManager::updateAdded(const QStringList& accounts, bool added) {
+  VLOG << accounts << added;
+  setMarks(accounts, "added", added);
+}
+
+void ImGroupMemberManager::clearAdded() { setMarks(listedKeys(), "added", false); }
+
 bool ImGroupMemberManager::isAdded(const QString& account) {
-  recordStandInCall("ImGroupMemberManager::isAdded " + account);
-  return m_added.contains(account);
+  VLOG << account;
+  return flag(account, "added");
+}
+
+void ImGroupMemberManager::updateSelected(const QStringList& accounts, bool selected) {
+  VLOG << accounts << selected;
+  setMarks(accounts, "selected", selected);
+}
+
+void ImGroupMemberManager::clearSelected() { setMarks(listedKeys(), "selected", false); }
+
+QStringList ImGroupMemberManager::selectedAccounts() {
+  QStringList selected;
+  for (const QString& account : listedKeys())
+    if (flag(account, "selected")) selected << account;
+  return selected;
 }
 
 bool ImGroupMemberManager::isSelected(const QString& account) {
-  recordStandInCall("ImGroupMemberManager::isSelected " + account);
-  return m_selected.contains(account);
+  VLOG << account;
+  return flag(account, "selected");
 }
 
-void ImGroupMemberManager::setStandInMarks(const QStringList& added, const QStringList& selected) {
-  m_added = added;
-  m_selected = selected;
-}
-
-void ImGroupMemberManager::onNotify(const UIMessage* pMsg) { recordStandInCall(QString("ImGroupMemberManager::onNotify %1").arg(pMsg->m_Method)); }
+void ImGroupMemberManager::onNotify(const UIMessage*) {}

@@ -514,7 +514,10 @@ TEST_F(ContactsTest, MemberBatchLeavesOutOwnersAndAdminsAndMarksEveryMember) {
   Open({});
   ImGroupManager::instance()->setAdmins("admin@x,late-admin@x");
   ImGroupManager::instance()->setOwner("owner@x");
-  ImGroupMemberManager::instance()->setStandInMarks({"m1@x", "m3@x"}, {"m2@x", "m3@x"});
+  ImGroupMemberManager* members = ImGroupMemberManager::instance();
+  members->addData(QJsonArray{User("m1@x"), User("m2@x"), User("m3@x")});
+  members->updateAdded({"m1@x", "m3@x"}, true);
+  members->updateSelected({"m2@x", "m3@x"}, true);
   QSignalSpy flag(search(), &ImSearchUserManager::needAddedInfoChanged);
 
   search()->setNeedAddedInfo(true);
@@ -542,7 +545,7 @@ TEST_F(ContactsTest, MemberBatchLeavesOutOwnersAndAdminsAndMarksEveryMember) {
   EXPECT_EQ(Accounts(search()).last(), "admin@x") << "the next batch is not a member batch";
   ImGroupManager::instance()->setAdmins("");
   ImGroupManager::instance()->setOwner("");
-  ImGroupMemberManager::instance()->setStandInMarks({}, {});
+  members->wipeData();
 }
 
 // ---- User entity ----

@@ -87,7 +87,8 @@ TEST(Factory, QmlSeesTwoNamesBeforeLoginThenTheSixteenOnce) {
   EXPECT_EQ(source("groupManagerproxy"), ImGroupManager::instance());
   EXPECT_EQ(source("groupManagerproxyForContactsListPage"), ImGroupManager::instance());
   EXPECT_EQ(source("groupChildManagerProxy"), root->contextProperty("groupChildManager").value<QObject*>());
-  EXPECT_EQ(source("groupSingleUserBanManagerProxy"), nullptr);
+  EXPECT_EQ(source("groupSingleUserBanManagerProxy"),
+            root->contextProperty("groupSingleUserBanManager").value<QObject*>());
 
   const QStringList before = Constructions();
   factory->createPostClass();

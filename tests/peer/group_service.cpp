@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "login_service.h"
@@ -36,6 +38,12 @@ std::string PeerPercentDecode(const std::string& text) {
   return out;
 }
 
+int PeerInt(const Json::Value& value) {
+  if (value.isString()) return atoi(value.asCString());
+  if (value.isIntegral() || value.isDouble() || value.isBool()) return value.asInt();
+  return 0;
+}
+
 Json::Value PeerOkResult() {
   Json::Value result;
   result["cmd"] = "OK";
@@ -67,9 +75,15 @@ void TPeerGroupService::SetCommandFault(const std::string& cmd, TPeerCommandFaul
   commandFaults_[cmd] = fault;
 }
 
+void TPeerGroupService::SetCommandRefusal(const std::string& cmd, int code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refusals_[cmd] = code;
+}
+
 void TPeerGroupService::ClearCommandFaults() {
   std::lock_guard<std::mutex> lock(mutex_);
   commandFaults_.clear();
+  refusals_.clear();
 }
 
 void TPeerGroupService::SetBeforeCreateReply(std::function<void(const std::string&)> hook) {
@@ -141,6 +155,8 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string transid = body.isObject() ? body["transid"].asString() : std::string();
     if (!TPeerLoginService::ValidTransId(transid)) failures_.push_back(cmd + ": bad transid " + transid);
+    auto refusal = refusals_.find(cmd);
+    if (refusal != refusals_.end()) return PeerCodeReply(refusal->second, "refused");
     auto fault = commandFaults_.find(cmd);
     if (fault != commandFaults_.end()) {
       TPeerReply reply;
@@ -164,7 +180,17 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
     if (it != commands_.end()) command = it->second;
   }
   if (!command) return PeerCodeReply(0, "unknown command");
-  TPeerReply reply = command(body);
+  TPeerReply reply;
+  try {
+    reply = command(body);
+  } catch (const std::exception& error) {
+    // A request the model cannot read fails loudly, not as a bare 500.
+    std::lock_guard<std::mutex> lock(mutex_);
+    failures_.push_back(cmd + ": " + error.what());
+    reply.status = 500;
+    return reply;
+  }
+  Flush();
   // Every result names the group its command named.
   if (body.isMember("groupid")) {
     Json::Value answer = ParsePeerJson(reply.body);
@@ -311,7 +337,7 @@ TPeerReply TPeerGroupService::GetUpdate(const Json::Value& body) {
   for (const Json::Value& item : listed) versions[item["id"].asString()] = item["ver"].asInt();
 
   const std::vector<const TPeerGroup*> mine = GroupsOf(account_);
-  const int from = body["fromid"].asInt();
+  const int from = PeerInt(body["fromid"]);
   const int page = from / pageSize_ + 1;
   if (std::optional<TPeerReply> failed = PageFaultReply(page)) return *failed;
   Json::Value value;

@@ -3,7 +3,9 @@
 // model of groups and their members that the test seeds and that they
 // change; each answer is code 1 with a result whose "cmd" is "OK". A command
 // can be scripted to fail (SetCommandFault) or replaced (SetCommand). Every
-// request's "transid" is checked.
+// request's "transid" is checked. With an IM server set, every change of the
+// model is pushed as a group notice ("groupnotify") to the signed-in
+// account when it is one of the accounts the notice goes to.
 #pragma once
 
 #include <json/json.h>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "test_peer.h"
+
+class TestImServer;
 
 // One group as the server knows it.
 struct TPeerGroup {
@@ -80,12 +84,25 @@ std::string PeerPercentEncode(const std::string& text);
 // The members "getinfo", "getupdate" and the join replies share: name,
 // spellings, logo, texts, version, type, member count, parent, ban switches.
 Json::Value PeerGroupFields(const TPeerGroup& group);
+// A number of a request as an int, also when the program sent it as a
+// decimal text ("type" of "create" is one); 0 for anything else.
+int PeerInt(const Json::Value& value);
 // A command's result object with "cmd" "OK".
 Json::Value PeerOkResult();
 // The ids of the objects of a list such as "user" or "owner" ({"id": ...}).
 std::vector<std::string> PeerIdsOf(const Json::Value& list);
 // "%XX" back to its byte; anything else as it is.
 std::string PeerPercentDecode(const std::string& text);
+// A member's nick as the group server writes it: "nick " + the account's
+// part before "@".
+std::string PeerMemberNick(const std::string& account);
+
+// One group notice the model pushed (or would have pushed without an IM
+// server): the group it is sent to and its content, compact JSON.
+struct TPeerGroupNotice {
+  std::string groupId;
+  std::string content;
+};
 
 class TPeerGroupService {
  public:
@@ -116,12 +133,31 @@ class TPeerGroupService {
   void ClearInfoReplies();
   // Every request of the command fails this way until ClearCommandFaults.
   void SetCommandFault(const std::string& cmd, TPeerCommandFault fault);
+  // Every request of the command is refused with {"code": code, "msg":
+  // "refused"} until ClearCommandFaults; nothing changes.
+  void SetCommandRefusal(const std::string& cmd, int code);
   void ClearCommandFaults();
   // Runs with the new group's account after "create" has added the group to
   // the model and before its answer goes out.
   void SetBeforeCreateReply(std::function<void(const std::string& groupAccount)> hook);
   // A copy of the model's group; none when there is no such group.
   std::optional<TPeerGroup> Group(const std::string& groupId) const;
+
+  // Where group notices go: the IM server's push to the group ("to" the
+  // group id, SendGroupNotify); null keeps them in Notices() only.
+  void SetImServer(TestImServer* im);
+  // The notices pushed so far, oldest first.
+  std::vector<TPeerGroupNotice> Notices() const;
+  // A seeded account acts on its own, as another client would: it joins
+  // ("join" with the new member count), leaves ("leave", likewise) or asks
+  // to join a group whose admins must approve ("approval" with the
+  // notice's id and time, sent to the owner and the admins). False when
+  // the group is unknown, the account already in it (join), not in it
+  // (leave) or in it (approval).
+  bool MemberJoins(const std::string& groupId, const std::string& account);
+  bool MemberLeaves(const std::string& groupId, const std::string& account);
+  bool MemberAsksApproval(const std::string& groupId, const std::string& account, int64_t id,
+                          const std::string& time);
 
   // Checks that failed (a bad transaction id), in order.
   std::vector<std::string> Failures() const;
@@ -147,6 +183,28 @@ class TPeerGroupService {
   static int RoleOf(const TPeerGroup& group, const std::string& account);
   // The whole element of one group in a "getupdate" page.
   Json::Value UpdateElement(const TPeerGroup& group, int role) const;
+  // The group notices (group_service_notices.cpp). Notice starts a
+  // notice's content: "notify", "groupid", the acting account as "userid"
+  // with its "nick", and the concerned accounts joined by "," as
+  // "recvusers". Queue keeps it for the signed-in account when that is one
+  // of `to` (under the lock); Flush pushes what is queued (without it).
+  static Json::Value Notice(const TPeerGroup& group, const char* notify, const std::string& actor,
+                            const std::vector<std::string>& concerned);
+  void Queue(const TPeerGroup& group, Json::Value content, const std::vector<std::string>& to);
+  // The concerned members' nicks joined by "," as "members", their number
+  // as "count".
+  static void AddNames(Json::Value& content, const std::vector<std::string>& accounts);
+  // Queues to every member of the group.
+  void QueueToMembers(const TPeerGroup& group, Json::Value content);
+  void Flush();
+  // The notices of one command's changes, queued by the command under the
+  // lock: one "set" per changed setting; "groupban" with the switches that
+  // changed, "banuser"/"allowuser" to the group and "ban"/"allow" to the
+  // members concerned; "change..." to the group and "grant..." to the
+  // members concerned.
+  void NoticeSet(const TPeerGroup& group, const Json::Value& body);
+  void NoticeBans(const TPeerGroup& before, const TPeerGroup& after, const Json::Value& body);
+  void NoticeGrants(const TPeerGroup& group, const Json::Value& body);
 
   mutable std::mutex mutex_;
   std::map<std::string, Command> commands_;
@@ -157,5 +215,11 @@ class TPeerGroupService {
   std::map<std::string, std::pair<int, std::string>> infoReplies_;
   std::vector<std::string> failures_;
   std::map<std::string, TPeerCommandFault> commandFaults_;
+  std::map<std::string, int> refusals_;
   std::function<void(const std::string&)> beforeCreateReply_;
+  TestImServer* im_ = nullptr;
+  std::mutex flushMutex_;                  // taken before mutex_, never inside it
+  std::vector<TPeerGroupNotice> outbox_;   // queued, not pushed yet
+  std::vector<TPeerGroupNotice> notices_;  // pushed
+  int noticeIds_ = 0;
 };

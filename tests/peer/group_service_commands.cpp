@@ -34,7 +34,7 @@ void TPeerGroupService::AddModelCommands() {
     g.info = body["info"].asString();
     g.logo = body["logo"].asString();
     g.surl = "http://127.0.0.1/g/" + id;
-    g.type = body["type"].asInt();
+    g.type = PeerInt(body["type"]);
     Json::Value users(Json::arrayValue);
     std::function<void(const std::string&)> hook;
     {
@@ -134,9 +134,25 @@ void TPeerGroupService::AddModelCommands() {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
-    for (const std::string& id : PeerIdsOf(body["user"])) it->second.members.erase(id);
+    TPeerGroup& g = it->second;
+    std::vector<std::string> everyone;
+    for (const auto& member : g.members) everyone.push_back(member.first);
+    std::vector<std::string> removed;
+    for (const std::string& id : PeerIdsOf(body["user"]))
+      if (g.members.erase(id) > 0) removed.push_back(id);
     Json::Value result = PeerOkResult();
-    result["membercount"] = static_cast<int>(it->second.members.size());
+    result["membercount"] = static_cast<int>(g.members.size());
+    if (!removed.empty()) {
+      // Everyone who was in the group hears of it, the removed included;
+      // each removed member also hears that it is out.
+      Json::Value notice = Notice(g, "removeuser", account_, removed);
+      notice["membercount"] = result["membercount"];
+      AddNames(notice, removed);
+      Queue(g, notice, everyone);
+      Json::Value out = Notice(g, "remove", account_, removed);
+      out["membercount"] = result["membercount"];
+      Queue(g, out, removed);
+    }
     return PeerResultReply(result);
   };
 
@@ -144,7 +160,21 @@ void TPeerGroupService::AddModelCommands() {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
-    for (const std::string& id : PeerIdsOf(body["owner"])) it->second.members[id] = 1;
+    TPeerGroup& g = it->second;
+    const std::vector<std::string> owners = PeerIdsOf(body["owner"]);
+    // A new owner takes the place of the previous one, who stays a member.
+    if (!owners.empty()) {
+      for (auto& member : g.members)
+        if (member.second == 1) member.second = 3;
+    }
+    for (const std::string& id : owners) g.members[id] = 1;
+    for (auto [list, role] : {std::pair{"admin", 2}, {"member", 3}}) {
+      for (const std::string& id : PeerIdsOf(body[list])) {
+        auto member = g.members.find(id);
+        if (member != g.members.end()) member->second = role;
+      }
+    }
+    NoticeGrants(g, body);
     return PeerResultReply(PeerOkResult());
   };
 
@@ -160,11 +190,12 @@ void TPeerGroupService::AddModelCommands() {
     }
     if (body.isMember("info")) g.info = body["info"].asString();
     if (body.isMember("groupboard")) g.board = body["groupboard"].asString();
-    if (body.isMember("type")) g.type = body["type"].asInt();
+    if (body.isMember("type")) g.type = PeerInt(body["type"]);
     if (body.isMember("logo")) g.logo = body["logo"].asString();
     // Of a repeated member the parser keeps the last: the encoded copy.
     if (body.isMember("topmsg")) g.topmsg = PeerPercentDecode(body["topmsg"].asString());
     ++g.version;
+    NoticeSet(g, body);
     Json::Value result = PeerOkResult();
     // The changed member comes back as sent.
     for (const char* name : {"groupname", "info", "groupboard", "type", "coinname", "topmsg"})
@@ -200,7 +231,7 @@ void TPeerGroupService::AddModelCommands() {
 TPeerReply TPeerGroupService::JointPage(const Json::Value& body) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::vector<const TPeerGroup*> shared = GroupsOf(body["userid"].asString());
-  const int from = body["fromid"].asInt();
+  const int from = PeerInt(body["fromid"]);
   const int page = from / pageSize_ + 1;
   if (std::optional<TPeerReply> failed = PageFaultReply(page)) return *failed;
   Json::Value result = PeerOkResult();

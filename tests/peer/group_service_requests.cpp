@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kCodeCountdown = 86400;
+constexpr char kAddTime[] = "2026-12-01 09:30:00";
 
 // One member of a page, its numbers as decimal texts as the server writes them.
 Json::Value MemberElement(const std::string& account, int role) {
@@ -18,7 +19,7 @@ Json::Value MemberElement(const std::string& account, int role) {
   e["account"] = account;
   e["name"] = "user " + local;
   e["logo"] = "";
-  e["nick"] = "nick " + local;
+  e["nick"] = PeerMemberNick(account);
   e["role"] = role;
   e["crowntype"] = 0;
   e["authtype"] = 0;
@@ -31,8 +32,8 @@ Json::Value MemberElement(const std::string& account, int role) {
 // `name`, with "endid" the next start or 0 on the last page.
 Json::Value Page(const std::vector<std::pair<std::string, int>>& accounts, const Json::Value& body,
                  const char* name) {
-  const int from = std::max(0, body["fromid"].asInt());
-  const int num = body.isMember("num") && body["num"].asInt() > 0 ? body["num"].asInt() : 20;
+  const int from = std::max(0, PeerInt(body["fromid"]));
+  const int num = body.isMember("num") && PeerInt(body["num"]) > 0 ? PeerInt(body["num"]) : 20;
   const int total = static_cast<int>(accounts.size());
   const int end = std::min(total, from + num);
   Json::Value result = PeerOkResult();
@@ -106,33 +107,50 @@ void TPeerGroupService::AddRequestCommands() {
     }
     return PeerResultReply(PeerOkResult());
   };
-  commands_["destroy"] = onGroup([](TPeerGroup& g, const Json::Value&) {
+  commands_["destroy"] = onGroup([this](TPeerGroup& g, const Json::Value&) {
     g.gone = true;
+    Json::Value notice = Notice(g, "destroy", account_, {});
+    notice["membercount"] = 0;
+    QueueToMembers(g, notice);
     return PeerResultReply(PeerOkResult());
   });
 
   // Status 1: added; 2: already a member.
-  commands_["adduser"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
+  commands_["adduser"] = onGroup([this](TPeerGroup& g, const Json::Value& body) {
     Json::Value result = PeerOkResult();
     result["user"] = Json::Value(Json::arrayValue);
+    std::vector<std::string> added;
     for (const std::string& id : PeerIdsOf(body["user"])) {
       Json::Value user;
       user["id"] = id;
       user["status"] = g.members.count(id) ? 2 : 1;
-      g.members.emplace(id, 3);
+      if (g.members.emplace(id, 3).second) added.push_back(id);
       result["user"].append(user);
     }
     result["membercount"] = static_cast<int>(g.members.size());
+    if (!added.empty()) {
+      Json::Value notice = Notice(g, "addeduser", account_, added);
+      notice["membercount"] = result["membercount"];
+      AddNames(notice, added);
+      QueueToMembers(g, notice);
+      Json::Value in = Notice(g, "add", account_, added);
+      in["membercount"] = result["membercount"];
+      in["groupname"] = g.name;
+      in["time"] = kAddTime;
+      Queue(g, in, added);
+    }
     return PeerResultReply(result);
   });
-  commands_["banuser"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
+  commands_["banuser"] = onGroup([this](TPeerGroup& g, const Json::Value& body) {
+    const TPeerGroup before = g;
     for (auto [name, flag] : {std::pair{"all", &g.banall}, {"url", &g.banurl}, {"pic", &g.banpic},
                               {"chat", &g.banchat}, {"screenshot", &g.banscreenshot}}) {
-      if (body.isMember(name)) *flag = body[name].asInt();
+      if (body.isMember(name)) *flag = PeerInt(body[name]);
     }
     for (const std::string& id : PeerIdsOf(body["ban"])) g.banned.insert(id);
     for (const std::string& id : PeerIdsOf(body["allow"])) g.banned.erase(id);
     g.banuser = g.banned.empty() ? 0 : 1;
+    NoticeBans(before, g, body);
     return PeerResultReply(PeerOkResult());
   });
 
@@ -157,7 +175,7 @@ void TPeerGroupService::AddRequestCommands() {
     const std::string text = body["nick"].asString();
     std::vector<std::pair<std::string, int>> hits;
     for (const auto& member : g.members) {
-      if (body["ban"].asInt() == 1 && !g.banned.count(member.first)) continue;
+      if (PeerInt(body["ban"]) == 1 && !g.banned.count(member.first)) continue;
       if (("nick " + member.first).find(text) != std::string::npos) hits.push_back(member);
     }
     return PeerResultReply(Page(hits, body, "user"));
@@ -178,8 +196,8 @@ void TPeerGroupService::AddRequestCommands() {
     std::vector<const TPeerGroup*> children;
     for (const auto& entry : groups_)
       if (entry.second.parentid == parent) children.push_back(&entry.second);
-    const int from = std::max(0, body["fromid"].asInt());
-    const int num = body["num"].asInt() > 0 ? body["num"].asInt() : 50;
+    const int from = std::max(0, PeerInt(body["fromid"]));
+    const int num = PeerInt(body["num"]) > 0 ? PeerInt(body["num"]) : 50;
     const int total = static_cast<int>(children.size());
     const int end = std::min(total, from + num);
     Json::Value result = PeerOkResult();

@@ -245,6 +245,7 @@ int main(int argc, char** argv) {
   TPeerLoginSide loginSide(peer);
   AddPeerDemoGroups(users);
   AddPeerDemoGroupStates(users);  // every role and state, two child groups
+  users.Groups().SetImServer(&im);  // each change of a group is pushed as a notice
   // ---- demo conversations, for the first demo account ----
   TPeerHistoryService history(peer, demoAccounts.front().account, demoAccounts.front().accessToken);
   SeedDemoConversations(history, users, demoAccounts.front().account);
