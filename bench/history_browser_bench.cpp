@@ -102,16 +102,10 @@ void BM_RawPagesIntoMaps(benchmark::State& state) {
   sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);
   int total = 0;
   for (auto _ : state) {
-    QList<QVariantMap> maps;
-    for (int offset = 0;; offset += kPage) {
+    const QList<QVariantMap> maps = RawPagesIntoMaps(select, kPage, [&] {
       sqlite3_bind_text(select, 1, member.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(select, 2, group.constData(), -1, SQLITE_STATIC);
-      sqlite3_bind_int(select, 3, offset);
-      sqlite3_bind_int(select, 4, kPage);
-      const QList<QVariantMap> page = RawRowsAsMaps(select);
-      maps.append(page);
-      if (page.isEmpty()) break;
-    }
+    });
     total = maps.size();
     benchmark::DoNotOptimize(maps);
   }

@@ -103,15 +103,8 @@ void BM_RawPagesIntoMaps(benchmark::State& state) {
   sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);
   int total = 0;
   for (auto _ : state) {
-    QList<QVariantMap> maps;
-    for (int offset = 0;; offset += kPage) {
-      sqlite3_bind_text(select, 1, peer.constData(), -1, SQLITE_STATIC);
-      sqlite3_bind_int(select, 2, offset);
-      sqlite3_bind_int(select, 3, kPage);
-      const QList<QVariantMap> page = RawRowsAsMaps(select);
-      maps.append(page);
-      if (page.isEmpty()) break;
-    }
+    const QList<QVariantMap> maps =
+        RawPagesIntoMaps(select, kPage, [&] { sqlite3_bind_text(select, 1, peer.constData(), -1, SQLITE_STATIC); });
     total = maps.size();
     benchmark::DoNotOptimize(maps);
   }

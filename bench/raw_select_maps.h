@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 
 inline QList<QVariantMap> RawRowsAsMaps(sqlite3_stmt* select) {
   QList<QVariantMap> maps;
@@ -33,4 +34,20 @@ inline QList<QVariantMap> RawSelectIntoMaps(sqlite3* db, const char* sql) {
   QList<QVariantMap> maps = RawRowsAsMaps(select);
   sqlite3_finalize(select);
   return maps;
+}
+
+// Every page of a prepared select whose last two parameters are the page's
+// offset and size, read until a page comes back empty. bindKeys binds the
+// parameters before them again for each page.
+inline QList<QVariantMap> RawPagesIntoMaps(sqlite3_stmt* select, int pageSize, const std::function<void()>& bindKeys) {
+  const int offsetParameter = sqlite3_bind_parameter_count(select) - 1;
+  QList<QVariantMap> maps;
+  for (int offset = 0;; offset += pageSize) {
+    bindKeys();
+    sqlite3_bind_int(select, offsetParameter, offset);
+    sqlite3_bind_int(select, offsetParameter + 1, pageSize);
+    const QList<QVariantMap> page = RawRowsAsMaps(select);
+    if (page.isEmpty()) return maps;
+    maps.append(page);
+  }
 }

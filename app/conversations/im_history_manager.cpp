@@ -160,14 +160,7 @@ void ImHistoryManager::addDataToView(QVariantMap map) {
 int ImHistoryManager::addData(QList<QVariantMap> array) {
   VLOG << "array.size() = " << array.size();
   if (array.isEmpty()) return 0;
-  QList<QObject*> collected;
-  for (const QVariantMap& map : array) {
-    const int id = map.value("id").toInt();
-    if (d->listMap.contains(id)) continue;
-    auto* entity = new ImMsgEntity(map);
-    d->listMap.insert(id, entity);
-    collected.append(entity);
-  }
+  const QList<QObject*> collected = newRows(array);
   if (collected.isEmpty()) return 0;
   appendList(collected, true);
   VLOG << "itemList.size() = " << m_rows.size() << " listMap.size() = " << d->listMap.size();

@@ -271,8 +271,7 @@ QList<QVariantMap> ImSessionBase::queryMessages(const QString& account, int type
   return readPage(account, type, offset, count).maps;
 }
 
-int ImSessionBase::appendRows(const QList<QVariantMap>& array, int rowsRead, bool noRowSignals) {
-  VLOG << "array.size() = " << array.size();
+QList<QObject*> ImSessionBase::newRows(const QList<QVariantMap>& array) {
   ImSessionBasePrivate* d = sessionData();
   QList<QObject*> collected;
   for (const QVariantMap& map : array) {
@@ -282,6 +281,13 @@ int ImSessionBase::appendRows(const QList<QVariantMap>& array, int rowsRead, boo
     d->listMap.insert(id, entity);
     collected.append(entity);
   }
+  return collected;
+}
+
+int ImSessionBase::appendRows(const QList<QVariantMap>& array, int rowsRead, bool noRowSignals) {
+  VLOG << "array.size() = " << array.size();
+  ImSessionBasePrivate* d = sessionData();
+  const QList<QObject*> collected = newRows(array);
   if (collected.isEmpty()) return 0;
   appendList(collected, noRowSignals);
   ++d->m_nPageCount;

@@ -132,6 +132,9 @@ class ImSessionBase : public ImBaseListModel {
   // Contacts, sentences, local paths and downloads for maps read off the
   // GUI thread.
   void finishMaps(QList<QVariantMap>* maps);
+  // Row objects for the maps whose id no row has yet, entered in listMap
+  // (not yet in the model).
+  QList<QObject*> newRows(const QList<QVariantMap>& array);
 
  private:
   void finishFileRow(QVariantMap* map);
