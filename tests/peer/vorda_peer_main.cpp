@@ -188,6 +188,42 @@ void SeedDemoSearchTexts(TPeerHistoryService& history, TPeerUserService& users, 
 }
 // ---- end of demo search texts ----
 
+// ---- demo history browser ----
+// A group of 300 messages ("History demo", 150, the first demo account a
+// member), 90 of them from one member (every tenth message's second,
+// fifth and eighth), sent on 20 January, after the search texts and before
+// the other demo conversations. The sign-in stores the group's newest page;
+// the member's older messages exist only on the server, so the history
+// browser pages back through "getspecifiedhistory.do", which gives the
+// newest ids below the one asked for.
+void SeedDemoHistoryGroup(TPeerHistoryService& history, TPeerUserService& users, const std::string& own) {
+  constexpr const char* kGroup = "150@group.vorda.test";
+  constexpr const char* kMember = "20103@vorda.test";
+  constexpr int kMessages = 300;
+  TPeerGroup group;
+  group.groupId = kGroup;
+  group.name = "History demo";
+  group.info = "Demo group";
+  group.members = {{kPeerDemoFriend, 1}, {own, 3}, {kMember, 3}, {"20104@vorda.test", 3}};
+  users.Groups().SetGroup(group);
+  history.SetSpecifiedOlder(true);
+  int memberCount = 0;
+  for (int i = 0; i < kMessages; ++i) {
+    const bool byMember = i % 10 == 1 || i % 10 == 4 || i % 10 == 7;
+    TPeerHistoryMessage message;
+    message.id = 200001 + i;
+    message.fromuser = byMember ? kMember : i % 2 == 0 ? kPeerDemoFriend : "20104@vorda.test";
+    message.fromgroup = kGroup;
+    message.touser = kGroup;
+    message.content = byMember ? "Member note " + std::to_string(++memberCount) : "Group talk " + std::to_string(i + 1);
+    char time[32];
+    std::snprintf(time, sizeof time, "2026-01-20 %02d:%02d:00", 8 + i / 60, i % 60);  // rising with the id
+    message.curtime = time;
+    history.Add(message);
+  }
+}
+// ---- end of demo history browser ----
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,6 +287,7 @@ int main(int argc, char** argv) {
   SeedDemoConversations(history, users, demoAccounts.front().account);
   // ---- end of demo conversations ----
   SeedDemoSearchTexts(history, users, demoAccounts.front().account);
+  SeedDemoHistoryGroup(history, users, demoAccounts.front().account);
   // ---- friend requests and SMS invitations, for the first demo account ----
   TPeerFriendService friendRequests(peer, users, &im, demoAccounts.front().account);
   // ---- end of friend requests ----
