@@ -96,6 +96,9 @@ std::string PeerPercentDecode(const std::string& text);
 // A member's nick as the group server writes it: "nick " + the account's
 // part before "@".
 std::string PeerMemberNick(const std::string& account);
+// [{"id", "nick"}] of the accounts, in order, as the role-change notices
+// list them.
+Json::Value PeerMemberIdList(const std::vector<std::string>& accounts);
 
 // One group notice the model pushed (or would have pushed without an IM
 // server): the group it is sent to and its content, compact JSON.

@@ -28,8 +28,11 @@ std::vector<std::string> MembersOf(const TPeerGroup& g) {
   return accounts;
 }
 
-// [{"id", "nick"}] of the accounts, in order.
-Json::Value IdList(const std::vector<std::string>& accounts) {
+}  // namespace
+
+std::string PeerMemberNick(const std::string& account) { return "nick " + account.substr(0, account.find('@')); }
+
+Json::Value PeerMemberIdList(const std::vector<std::string>& accounts) {
   Json::Value list(Json::arrayValue);
   for (const std::string& account : accounts) {
     Json::Value item;
@@ -39,10 +42,6 @@ Json::Value IdList(const std::vector<std::string>& accounts) {
   }
   return list;
 }
-
-}  // namespace
-
-std::string PeerMemberNick(const std::string& account) { return "nick " + account.substr(0, account.find('@')); }
 
 void TPeerGroupService::SetImServer(TestImServer* im) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -157,7 +156,7 @@ void TPeerGroupService::NoticeGrants(const TPeerGroup& g, const Json::Value& bod
     const std::vector<std::string> ids = PeerIdsOf(body[list]);
     if (ids.empty()) continue;
     Json::Value content = Notice(g, changeKind, account_, ids);
-    content["members"] = IdList(ids);
+    content["members"] = PeerMemberIdList(ids);
     QueueToMembers(g, content);
     Queue(g, Notice(g, grantKind, account_, ids), ids);
   }

@@ -111,16 +111,7 @@ void ExpectNotices(const std::vector<Json::Value>& got, const std::vector<Expect
   }
 }
 
-Json::Value Ids(const std::vector<std::string>& accounts) {
-  Json::Value list(Json::arrayValue);
-  for (const std::string& account : accounts) {
-    Json::Value item;
-    item["id"] = account;
-    item["nick"] = PeerMemberNick(account);
-    list.append(item);
-  }
-  return list;
-}
+Json::Value Ids(const std::vector<std::string>& accounts) { return PeerMemberIdList(accounts); }
 
 // Each changing command pushes its notices, and the library applies them:
 // counts, switches, settings and states in vd_group.
