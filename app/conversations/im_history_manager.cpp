@@ -183,7 +183,7 @@ void ImHistoryManager::removeData(int id) {
   const long handle = core()->DBSelectSql(sql.toUtf8().constData());
   const bool stillListed = handle != 0 && core()->DBGetRecordCount(handle) > 0 && core()->DBGetIntValue(handle, 0, 0) > 0;
   core()->DBRelease(handle);
-  if (!stillListed && d->m_nLoadedCount > 0) --d->m_nLoadedCount;
+  if (!stillListed) noteRowRemoved();
 }
 
 QList<int> ImHistoryManager::selectedIds() const {

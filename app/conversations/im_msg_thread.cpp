@@ -11,8 +11,9 @@ namespace {
 
 const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
-// The remark the core stored for message id ("" when there is none).
-QString storedRemark(TAPIInterface* core, int id) {
+}  // namespace
+
+QString storedMsgRemark(TAPIInterface* core, int id) {
   const QByteArray sql = ("SELECT remark FROM vd_message WHERE id=" + QString::number(id)).toUtf8();
   const long handle = core->DBSelectSql(sql.constData());
   QString remark;
@@ -20,8 +21,6 @@ QString storedRemark(TAPIInterface* core, int id) {
   core->DBRelease(handle);
   return remark;
 }
-
-}  // namespace
 
 int nextUnstoredMsgId() {
   static std::atomic<int> next{0};
@@ -81,7 +80,7 @@ void MsgWorker::doTransmitMsg(QVariantMap source, QVariantList targets) {
     map.insert("sendtime", QDateTime::currentDateTime().toString(kTimeFormat));
     if (newId > 0) {
       map.insert("id", newId);
-      map.insert("remark", storedRemark(m_pCore, newId));
+      map.insert("remark", storedMsgRemark(m_pCore, newId));
     } else {
       const int unstored = nextUnstoredMsgId();
       VWARN << "forward of " << id << " to " << touser << " not stored; shown as " << unstored;

@@ -27,6 +27,10 @@ class TAPIInterface;
 // negative id, never handed to the core, and shows as failed.
 QVariantMap submitPreparedMsg(TAPIInterface* core, const QVariantMap& prepared);
 
+// The remark the core stored for message id ("" when there is none); any
+// thread.
+QString storedMsgRemark(TAPIInterface* core, int id);
+
 // A fresh id for a row the core did not store: negative, never repeated.
 int nextUnstoredMsgId();
 

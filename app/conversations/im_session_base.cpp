@@ -310,6 +310,10 @@ int ImSessionBase::loadMessage(const QString& account, int type, int offset, boo
 
 void ImSessionBase::noteRowInserted() { ++sessionData()->m_nLoadedCount; }
 
+void ImSessionBase::noteRowRemoved() {
+  if (sessionData()->m_nLoadedCount > 0) --sessionData()->m_nLoadedCount;
+}
+
 void ImSessionBase::downloadFile(int id, QString url, QString filePath, bool isVideo, int needProgress) {
   VLOG << "id = " << id << " url = " << url << " filePath = " << filePath;
   ImSessionBasePrivate* d = sessionData();

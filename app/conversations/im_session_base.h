@@ -93,6 +93,9 @@ class ImSessionBase : public ImBaseListModel {
   // Moves the offset past one row the subclass put in the list itself, so
   // the next page does not read it again.
   void noteRowInserted();
+  // Moves it back over one shown row the store no longer lists, so the next
+  // page does not skip one.
+  void noteRowRemoved();
 
   Q_INVOKABLE void downloadFile(int id, QString url, QString filePath, bool isVideo = false, int needProgress = 1);
   Q_INVOKABLE QString getGroupNotifyContent(QString content);

@@ -9,6 +9,7 @@
 #include "conversations/im_history_manager.h"
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_msg_request_register.h"
+#include "conversations/im_msg_thread.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
 #include "core/app_log.h"
@@ -85,9 +86,7 @@ void ImSessionManager::removeMsg(int id) {
       d->listMap.remove(id);
       remove(row);
       delete row;
-      // The stored row no longer counts among the conversation's rows: the
-      // next page starts one row earlier, or it would skip one.
-      if (d->m_nLoadedCount > 0) --d->m_nLoadedCount;
+      noteRowRemoved();
     }
   }
   if (!notice) history->removeData(id);
@@ -158,11 +157,7 @@ void ImSessionManager::clearAtFlag(QString sessionId) {
 }
 
 QString ImSessionManager::getMsgRemark(int id) {
-  const QString sql = "SELECT remark FROM vd_message WHERE id=" + QString::number(id);
-  const long handle = core()->DBSelectSql(sql.toUtf8().constData());
-  QString remark;
-  if (handle != 0 && core()->DBGetRecordCount(handle) > 0) remark = QString::fromUtf8(core()->DBGetStrValue(handle, 0, 0));
-  core()->DBRelease(handle);
+  const QString remark = storedMsgRemark(core(), id);
   VLOG << "id = " << id << " remark = " << remark;
   return remark;
 }
