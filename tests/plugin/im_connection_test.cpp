@@ -342,10 +342,12 @@ TEST_F(IMConnectionTest, ReleaseStopsWithinAHundredMillisecondsInEveryState) {
     StartHost();
     c.reach();
     if (HasFatalFailure()) return;
-    size_t events = host_.Events().size();
     auto start = std::chrono::steady_clock::now();
     host_.Release();
     auto took = std::chrono::steady_clock::now() - start;
+    // Counted once Release has returned: a worker thread that only gets to
+    // run while Release stops it still announces itself before it ends.
+    size_t events = host_.Events().size();
     EXPECT_LT(took, PromptLimit(100))
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     // A letter that reaches the old socket's port finds no thread to take it.
