@@ -138,10 +138,17 @@ TestCase {
     }
 
     function test_a_code_request_twenty_seconds_old_resumes_the_countdown() {
-        hConfig.setValue("lastStartSendVerificationCodeTime", Date.now() - 20000)
+        var stored = Date.now() - 20000
+        hConfig.setValue("lastStartSendVerificationCodeTime", stored)
         createPage(true)
         var button = part("sendCodeButton")
-        compare(findChild(button, "verificationCodeLabel").text, "39s")
+        var shown = findChild(button, "verificationCodeLabel").text
+        // 39s when the page came up within the same second; a slow machine
+        // may have moved on by a second or two, never back towards 60.
+        var elapsed = Math.floor((Date.now() - stored) / 1000)
+        verify(/^[0-9]+s$/.test(shown), shown)
+        var left = parseInt(shown)
+        verify(left <= 39 && left >= 59 - elapsed - 1, shown + " after " + elapsed + " s")
         verify(!button.enabled)
     }
 
