@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_inserter.h"
 #include "contact_names.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
@@ -139,14 +140,11 @@ struct TGroupTable {
   TGroupTable() {
     StartCore();
     ok = ImUiInterface::instance()->SetDatabase(path().c_str()) == 2;
-    sqlite3* db = nullptr;
-    ok = ok && sqlite3_open(path().c_str(), &db) == SQLITE_OK;
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into vd_group (groupid, groupname, craccount, admins, role, usercount, groupstate, "
-                       "gmsg) values (?, ?, ?, ?, ?, ?, 0, '')",
-                       -1, &insert, nullptr);
+    TBenchInserter rows(path(),
+                        "insert into vd_group (groupid, groupname, craccount, admins, role, usercount, groupstate, "
+                        "gmsg) values (?, ?, ?, ?, ?, ?, 0, '')");
+    ok = ok && rows.ok();
+    sqlite3_stmt* insert = rows.row();
     for (int i = 0; ok && i < kGroups; ++i) {
       const std::string id = GroupId(i).toStdString();
       sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
@@ -155,12 +153,9 @@ struct TGroupTable {
       sqlite3_bind_text(insert, 4, "10002@vorda.test", -1, SQLITE_STATIC);
       sqlite3_bind_int(insert, 5, i % 3 + 1);
       sqlite3_bind_int(insert, 6, 10 + i % 490);
-      ok = sqlite3_step(insert) == SQLITE_DONE;
-      sqlite3_reset(insert);
+      ok = rows.Step();
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    ok = rows.Commit() && ok;
     ImGroupManager* groups = ImGroupManager::instance();
     groups->initData();
     ok = ok && groups->containsGroup(GroupId(0)) && groups->containsGroup(GroupId(kGroups - 1));

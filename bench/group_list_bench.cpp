@@ -14,6 +14,7 @@
 #include <QVariantMap>
 #include <string>
 
+#include "bench_inserter.h"
 #include "contact_names.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
@@ -38,14 +39,11 @@ struct TGroupTable {
     ImUiInterface* core = ImUiInterface::instance();
     core->Init();
     ok = core->SetDatabase(path().c_str()) == 2;
-    sqlite3* db = nullptr;
-    ok = ok && sqlite3_open(path().c_str(), &db) == SQLITE_OK;
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into vd_group (groupid, groupname, craccount, grouplogo, admins, role, usercount, "
-                       "groupstate, gmsg) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &insert, nullptr);
+    TBenchInserter rows(path(),
+                        "insert into vd_group (groupid, groupname, craccount, grouplogo, admins, role, usercount, "
+                        "groupstate, gmsg) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    ok = ok && rows.ok();
+    sqlite3_stmt* insert = rows.row();
     for (int i = 0; ok && i < kGroups; ++i) {
       const std::string id = std::to_string(100000 + i) + "@group.vorda.test";
       const std::string& name = ContactNames()[i];
@@ -59,12 +57,9 @@ struct TGroupTable {
       sqlite3_bind_int(insert, 7, 10 + i % 490);
       sqlite3_bind_int(insert, 8, i % 50 == 49 ? 1 : 0);
       sqlite3_bind_text(insert, 9, "", -1, SQLITE_STATIC);
-      ok = sqlite3_step(insert) == SQLITE_DONE;
-      sqlite3_reset(insert);
+      ok = rows.Step();
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    ok = rows.Commit() && ok;
   }
   std::string path() const { return dir.File("VordaChat.db"); }
 

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QVariantMap>
 
+#include "bench_inserter.h"
 #include "app_bench_account.h"
 #include "conversations/im_history_manager.h"
 #include "core/singletons.h"
@@ -34,14 +35,11 @@ const QString kGroup = "500@group.vorda.test";
 struct TGroupHistory : TBenchAccountFolder {
   TGroupHistory() {
     ok = OpenBenchAccount(path(), kMe);
-    sqlite3* db = nullptr;
-    ok = ok && sqlite3_open(path().c_str(), &db) == SQLITE_OK;
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db,
-                       "insert into vd_message(msgid,msgtype,fromuser,fromgroup,touser,totype,content,remark,sendtime,"
-                       "sendflag,sendstate) values(?,0,?,?,?,1,?,?,?,0,1)",
-                       -1, &insert, nullptr);
+    TBenchInserter rows(path(),
+                        "insert into vd_message(msgid,msgtype,fromuser,fromgroup,touser,totype,content,remark,sendtime,"
+                        "sendflag,sendstate) values(?,0,?,?,?,1,?,?,?,0,1)");
+    ok = ok && rows.ok();
+    sqlite3_stmt* insert = rows.row();
     const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
     const QByteArray group = kGroup.toUtf8();
     for (int i = 0; ok && i < kGroupMessages; ++i) {
@@ -56,12 +54,9 @@ struct TGroupHistory : TBenchAccountFolder {
       sqlite3_bind_text(insert, 5, content.constData(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(insert, 6, remark.constData(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(insert, 7, time.constData(), -1, SQLITE_TRANSIENT);
-      ok = sqlite3_step(insert) == SQLITE_DONE;
-      sqlite3_reset(insert);
+      ok = rows.Step();
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    ok = rows.Commit() && ok;
   }
 };
 

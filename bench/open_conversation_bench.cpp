@@ -14,6 +14,7 @@
 #include <QList>
 #include <QVariantMap>
 
+#include "bench_inserter.h"
 #include "conversations/im_session_manager.h"
 #include "core/singletons.h"
 #include "app_bench_account.h"
@@ -34,14 +35,11 @@ const QString kPeer = "100001@vorda.test";
 struct TConversation : TBenchAccountFolder {
   TConversation() {
     ok = OpenBenchAccount(path(), kMe);
-    sqlite3* db = nullptr;
-    ok = ok && sqlite3_open(path().c_str(), &db) == SQLITE_OK;
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db,
-                       "insert into vd_message(msgid,msgtype,fromuser,touser,totype,content,remark,sendtime,sendflag,"
-                       "sendstate) values(?,0,?,?,0,?,?,?,?,1)",
-                       -1, &insert, nullptr);
+    TBenchInserter rows(path(),
+                        "insert into vd_message(msgid,msgtype,fromuser,touser,totype,content,remark,sendtime,sendflag,"
+                        "sendstate) values(?,0,?,?,0,?,?,?,?,1)");
+    ok = ok && rows.ok();
+    sqlite3_stmt* insert = rows.row();
     const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
     for (int i = 0; ok && i < kMessages; ++i) {
       const bool sent = i % 3 == 0;
@@ -56,12 +54,9 @@ struct TConversation : TBenchAccountFolder {
       sqlite3_bind_text(insert, 5, remark.constData(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(insert, 6, time.constData(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_int(insert, 7, sent ? 1 : 0);
-      ok = sqlite3_step(insert) == SQLITE_DONE;
-      sqlite3_reset(insert);
+      ok = rows.Step();
     }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    ok = rows.Commit() && ok;
   }
 };
 
