@@ -238,6 +238,14 @@ int ImContactsManager::getAuthType(const QString& account) {
   return cachedUserNumber(account, 7, -1);
 }
 
+void ImContactsManager::insertUserCard(const QString& account, QVariantMap* map) {
+  map->insert("name", getName(account));
+  map->insert("icon", getLogo(account));
+  map->insert("champflag", getChampflag(account));
+  map->insert("crowntype", getCrownType(account));
+  map->insert("authtype", getAuthType(account));
+}
+
 QString ImContactsManager::getLegalizeTag(const QString& account) {
   if (!getLegalizeTagEnabled(getChampflag(account))) return QString();
   QString tag;

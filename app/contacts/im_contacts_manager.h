@@ -67,6 +67,9 @@ class ImContactsManager : public ImBaseListModel {
   // -1 when unknown.
   Q_INVOKABLE int getCrownType(const QString& account);
   Q_INVOKABLE int getAuthType(const QString& account);
+  // The account's "name", "icon", "champflag", "crowntype" and "authtype"
+  // (the getters above) put into map.
+  void insertUserCard(const QString& account, QVariantMap* map);
   // Empty unless the account's champion flag enables the tag.
   Q_INVOKABLE QString getLegalizeTag(const QString& account);
   // Own user id, the friend's, else the number before "@" (0 when none).

@@ -141,12 +141,7 @@ void ImHistoryManager::addDataToView(QVariantMap map) {
     return;
   }
   if (!isGroupNotifyAccount(key)) {
-    ImContactsManager* contacts = ImContactsManager::instance();
-    map.insert("name", contacts->getName(from));
-    map.insert("icon", contacts->getLogo(from));
-    map.insert("champflag", contacts->getChampflag(from));
-    map.insert("crowntype", contacts->getCrownType(from));
-    map.insert("authtype", contacts->getAuthType(from));
+    ImContactsManager::instance()->insertUserCard(from, &map);
   }
   VLOG << "atflag = " << map.value("atflag").toInt();
   auto* entity = new ImMsgEntity(map);

@@ -91,8 +91,7 @@ void MsgWorker::doTransmitMsg(QVariantMap source, QVariantList targets) {
   }
 }
 
-ImMsgThread::ImMsgThread(TAPIInterface* core, std::function<void(const QVariantMap&)> onResult, QObject* parent)
-    : QObject(parent), m_pWorker(new MsgWorker(core)), m_onResult(std::move(onResult)) {
+ImMsgThread::ImMsgThread(TAPIInterface* core, QObject* parent) : QObject(parent), m_pWorker(new MsgWorker(core)) {
   m_thread.setObjectName("ImMsgThread");
   m_pWorker->moveToThread(&m_thread);
   connect(this, &ImMsgThread::syncTextMsg, m_pWorker, &MsgWorker::doSyncTextMsg);

@@ -57,10 +57,9 @@ class MsgWorker : public QObject {
 class ImMsgThread : public QObject {
   Q_OBJECT
  public:
-  // core: the facade the worker calls; results go to onResult on the
-  // thread that creates this object.
-  explicit ImMsgThread(TAPIInterface* core, std::function<void(const QVariantMap&)> onResult = nullptr,
-                       QObject* parent = nullptr);
+  // core: the facade the worker calls. Results go to the handler set by
+  // setResultHandler, on the thread that creates this object.
+  explicit ImMsgThread(TAPIInterface* core, QObject* parent = nullptr);
   ~ImMsgThread() override;
 
   bool isRunning() const { return m_thread.isRunning(); }

@@ -83,11 +83,7 @@ void ImSearchMsgManager::showConversations(QList<QVariantMap> maps) {
       map.insert("authtype", 0);
       map.insert("title", groups->getTitle(account));
     } else {
-      map.insert("name", contacts->getName(account));
-      map.insert("icon", contacts->getLogo(account));
-      map.insert("champflag", contacts->getChampflag(account));
-      map.insert("crowntype", contacts->getCrownType(account));
-      map.insert("authtype", contacts->getAuthType(account));
+      contacts->insertUserCard(account, &map);
       map.insert("title", 0);
     }
   }

@@ -222,11 +222,7 @@ void ImSessionListManager::updateMap(QVariantMap& map, const QString& account) {
     if (map.value("fromName").toString().isEmpty())
       map.insert("fromName", contacts->getName(map.value("fromuser").toString()) + ": ");
   } else {
-    map.insert("name", contacts->getName(account));
-    map.insert("icon", contacts->getLogo(account));
-    map.insert("champflag", contacts->getChampflag(account));
-    map.insert("crowntype", contacts->getCrownType(account));
-    map.insert("authtype", contacts->getAuthType(account));
+    contacts->insertUserCard(account, &map);
     ImUserEntity* user = contacts->getUserEntity(account);
     map.insert("isMute", user ? user->isMute() : false);
   }

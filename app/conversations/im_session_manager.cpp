@@ -262,13 +262,7 @@ void ImSessionManager::addDataToView(QVariantMap map) {
   const int id = map.value("id").toInt();
   if (d->listMap.contains(id)) return;
   if (!isGroupNotifyAccount(account)) {
-    ImContactsManager* contacts = ImContactsManager::instance();
-    const QString from = map.value("fromuser").toString();
-    map.insert("name", contacts->getName(from));
-    map.insert("icon", contacts->getLogo(from));
-    map.insert("champflag", contacts->getChampflag(from));
-    map.insert("crowntype", contacts->getCrownType(from));
-    map.insert("authtype", contacts->getAuthType(from));
+    ImContactsManager::instance()->insertUserCard(map.value("fromuser").toString(), &map);
   }
   auto* entity = new ImMsgEntity(map);
   d->listMap.insert(id, entity);

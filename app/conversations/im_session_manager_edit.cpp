@@ -12,6 +12,7 @@
 #include "conversations/im_msg_thread.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
+#include "conversations/msg_content.h"
 #include "core/app_log.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
@@ -26,21 +27,6 @@ const char* const kReportPage = "/app-share/index.html#/report";
 const char* const kTribalGroupPage = "/app-share/index.html#/Tribalgroup";
 
 TAPIInterface* core() { return ImUiInterface::instance(); }
-
-// Received files of these types were downloaded into the account's media
-// folder and go with their message.
-bool ownsDownloadedFile(int msgtype) {
-  switch (msgtype) {
-    case HGlobal::Picture:
-    case HGlobal::File:
-    case HGlobal::Audio:
-    case HGlobal::Video:
-    case HGlobal::HLocation:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // A value inside a page address: every character but the unreserved ones
 // percent-encoded, so "&", "#", "+" or "/" cannot cut or change the query.
@@ -78,7 +64,7 @@ void ImSessionManager::removeMsg(int id) {
       else
         VWARN << "remove from db failed " << id;
     }
-    if (shown->sendflag() == 0 && ownsDownloadedFile(shown->msgtype())) {
+    if (shown->sendflag() == 0 && carriesOwnFile(shown->msgtype())) {
       ImUiInterface::removeFile(shown->localpath());
       if (shown->msgtype() == HGlobal::Video) ImUiInterface::removeFile(shown->orilocalpath());
     }

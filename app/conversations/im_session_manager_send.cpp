@@ -27,12 +27,6 @@ const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
 TAPIInterface* core() { return ImUiInterface::instance(); }
 
-// Types sent with their file (upload, then send).
-bool sentWithFile(int type) {
-  return type == HGlobal::Picture || type == HGlobal::File || type == HGlobal::Audio || type == HGlobal::Video ||
-         type == HGlobal::HLocation;
-}
-
 bool hasPixelSize(int type) { return type == HGlobal::Picture || type == HGlobal::HLocation; }
 
 // The target's {"logo", "nick"} from the local lists; empty when unknown.
@@ -72,10 +66,10 @@ namespace {
 // the file checks and the reduced copy of a picture, the extension object,
 // the sender's and the target's keys.
 TPrepared prepareMsg(const QString& toUser, const QString& content, int type, int totype, bool atAll,
-                     const QStringList& atList, bool showTime, const QVariantMap& targetKeys) {
+                     const QStringList& atList, bool showTime) {
   TPrepared out;
   QString body = content;
-  QVariantMap map = targetKeys;
+  QVariantMap map = targetKeys(toUser, totype);
   if (hasPixelSize(type)) {
     // A reduced copy in the account's media folder, under a name no other
     // copy holds: two pictures in one millisecond must not share a file.
@@ -84,7 +78,7 @@ TPrepared prepareMsg(const QString& toUser, const QString& content, int type, in
                                                    ImUiInterface::getCurrentMSecs() + "." + HGlobal::format(path));
     body = ImUiInterface::reducePixel(path, target, false);
   }
-  const bool withFile = sentWithFile(type);
+  const bool withFile = carriesOwnFile(type);
   if (withFile) {
     body = ImUiInterface::removeFilePrefix(body);
     const qint64 size = ImUiInterface::getFileSize(body);
@@ -117,7 +111,6 @@ TPrepared prepareMsg(const QString& toUser, const QString& content, int type, in
     map.insert("height", size.height());
   }
   map.insert("fromuser", QString::fromUtf8(core()->GetMyAccount()));
-  map.insert("touser", toUser);
   map.insert("content", body);
   map.insert("sendflag", 1);
   map.insert("sendstate", 2);
@@ -145,7 +138,7 @@ QVariantMap ImSessionManagerPrivate::buildMsg(const QString& toUser, const QStri
        << " atAll = " << atAll << " atList = " << atList.join(",");
   VLOG << "++++++++++++++++++++++++++++++++++++++++";
   const TPrepared prepared =
-      prepareMsg(toUser, content, type, totype, atAll, atList, q->itemCount() == 0, targetKeys(toUser, totype));
+      prepareMsg(toUser, content, type, totype, atAll, atList, q->itemCount() == 0);
   if (prepared.failure != HGlobal::None) {
     VWARN << "refused, reason " << prepared.failure << ": " << content;
     emit q->sendFailed(prepared.failure);
@@ -255,9 +248,7 @@ void ImSessionManager::sendSyncTextMsg(QStringList toList, QString content, int 
   VLOG << "toList = " << toList.join(",") << " content = " << content << " totype = " << totype;
   QVariantList messages;
   for (const QString& user : qAsConst(toList)) {
-    const TPrepared prepared =
-        prepareMsg(user, content, HGlobal::Message, totype, false, {}, itemCount() == 0, targetKeys(user, totype));
-    messages.append(prepared.message);
+    messages.append(prepareMsg(user, content, HGlobal::Message, totype, false, {}, itemCount() == 0).message);
   }
   emit d->m_pMsgThread->syncTextMsg(messages);
 }

@@ -72,6 +72,8 @@ bool isFileMessage(int msgtype) {
   }
 }
 
+bool carriesOwnFile(int msgtype) { return msgtype != HGlobal::Gif && isFileMessage(msgtype); }
+
 void readRemarkKeys(int msgtype, const QVariantMap& remark, const QString& content, QVariantMap* map) {
   if (msgtype == HGlobal::KLine) {
     const QVariantMap kline = remark.value("kline").toMap();

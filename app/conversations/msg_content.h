@@ -12,6 +12,10 @@ class TAPIInterface;
 
 // True for the types whose content is a downloadable file (2, 3, 4, 5, 8, 17).
 bool isFileMessage(int msgtype);
+// The file kinds whose file goes with its message: uploaded when sent,
+// downloaded into the account's media folder when received. A GIF's
+// content is sent as it stands.
+bool carriesOwnFile(int msgtype);
 
 // Adds the keys a parsed remark gives a message of msgtype to map: the file
 // address, name and size text and the per-type extras (audio text and
