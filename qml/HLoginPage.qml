@@ -475,6 +475,8 @@ HWindow {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 20
                 anchors.horizontalCenter: parent.horizontalCenter
+                // Two separate links: they must not read as one word.
+                spacing: 8
 
                 Text { text: HTr.loginMeans; color: "#8A8A8A"; font.pixelSize: 12 }
                 Text {
