@@ -22,6 +22,7 @@
 #include "net/http_task_manager.h"
 #include "default_replies.h"
 #include "peer_json.h"
+#include "support/net_helpers.h"
 #include "support/push_e2e_fixture.h"
 
 namespace {
@@ -463,13 +464,19 @@ TEST_F(PushDispatch, APushDuplicatedOnTheWayIsStoredOnceAndEachCopyAnswered) {
   const std::vector<HostEvent> events = EventsOf(_EVENT_COME_IMMESSAGE);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].dialogID, RowOfMsgid(std::stoll(push.id)));
-  const int answers = im.CountReceived([&](const std::string& text) {
-    PeerImEnvelope e;
-    return e.Parse(text) && e.kind == 2 && e.id == sent.id;
-  });
+  const auto answers = [&] {
+    return im.CountReceived([&](const std::string& text) {
+      PeerImEnvelope e;
+      return e.Parse(text) && e.kind == 2 && e.id == sent.id;
+    });
+  };
   // Each copy is acknowledged as it arrives, and the repeat is answered once
-  // more by the filter that drops it.
-  EXPECT_EQ(answers, 3);
+  // more by the filter that drops it. The answers travel apart from the
+  // events, so the count is awaited, then checked again after one more
+  // round trip for an answer too many.
+  EXPECT_TRUE(WaitForCondition([&] { return answers() >= 3; }, Limit()));
+  Settle();
+  EXPECT_EQ(answers(), 3);
 }
 
 // A thousand chat messages over five conversations, a fifth of the datagrams
