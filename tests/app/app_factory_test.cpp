@@ -13,9 +13,9 @@
 
 #include "conversations/im_session_list_manager.h"
 #include "core/im_create_class_manager.h"
-#include "core/stand_in_calls.h"
 #include "groups/im_group_manager.h"
 #include "support/bridge_peer.h"
+#include "support/call_record.h"
 #include "support/helper_process.h"
 #include "support/qstring_print.h"
 
@@ -38,10 +38,10 @@ const QStringList kPostLoginNames = {"contactsManager",
                                      "groupSingleUserBanManager",
                                      "groupSingleUserBanManagerProxy"};
 
-// Constructions of the stand-ins, in order.
+// Constructions of the managers, in order.
 QStringList Constructions() {
   QStringList made;
-  for (const QString& call : standInCalls())
+  for (const QString& call : tracedCalls())
     if (!call.contains("::") && !call.startsWith('~')) made << call;
   return made;
 }
@@ -49,7 +49,7 @@ QStringList Constructions() {
 TEST(Factory, QmlSeesTwoNamesBeforeLoginThenTheSixteenOnce) {
   TBridgePeer peer;
   ASSERT_TRUE(peer.Start(false));
-  clearStandInCalls();
+  clearTracedCalls();
   QQmlEngine engine;
   QQmlContext* root = engine.rootContext();
   auto typeOf = [&](const QString& name) {
@@ -97,7 +97,7 @@ TEST(Factory, QmlSeesTwoNamesBeforeLoginThenTheSixteenOnce) {
     EXPECT_EQ(root->contextProperty(kPostLoginNames[i]).value<QObject*>(), published[i]);
 
   factory.reset();
-  EXPECT_TRUE(standInCalls().filter(QRegularExpression("^~")).isEmpty()) << "the factory deletes nothing";
+  EXPECT_TRUE(tracedCalls().filter(QRegularExpression("^~")).isEmpty()) << "the factory deletes nothing";
   peer.Stop();
 }
 

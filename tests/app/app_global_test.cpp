@@ -19,7 +19,7 @@
 #include "core/h_system_services.h"
 #include "core/h_translator.h"
 #include "core/program.h"
-#include "core/stand_in_calls.h"
+#include "support/call_record.h"
 #include "support/qstring_print.h"
 #include "support/time_limits.h"
 
@@ -55,7 +55,7 @@ class GlobalTest : public ::testing::Test {
     global_ = HGlobal::instance();
     global_->setSystemServices(std::move(fake));
     global_->clearAtSomebodyList();
-    clearStandInCalls();
+    clearTracedCalls();
   }
   void TearDown() override { HTranslator::instance()->setCurrentLanguage(HTranslator::ZH_CN); }
 
@@ -74,32 +74,32 @@ TEST_F(GlobalTest, TheSleepCheckActsOnTheTimeSinceItsLastRun) {
   } cases[] = {
       {"300 s is a normal tick", 300, 0, true, {}, false},
       {"301 s, ping answers", 301, 0, false,
-       {"ImLoginManager::setNetworkState 1", "ImLoginManager::setSocketStatus 1"}, false},
+       {"ImLoginManager::setNetworkState true", "ImLoginManager::setSocketStatus true"}, false},
       {"1800 s, no ping, system online", 1800, 1, true,
-       {"ImLoginManager::setNetworkState 1", "ImLoginManager::setSocketStatus 1"}, false},
+       {"ImLoginManager::setNetworkState true", "ImLoginManager::setSocketStatus true"}, false},
       {"301 s, offline", 301, -1, false,
-       {"ImLoginManager::setNetworkState 0", "ImLoginManager::setSocketStatus 0"}, false},
+       {"ImLoginManager::setNetworkState false", "ImLoginManager::setSocketStatus false"}, false},
       {"1801 s logs out", 1801, 0, true, {"ImLoginManager::logout", "ImLoginManager::wipeData"}, true},
       {"clock set back is a normal tick", -50, 0, true, {}, false},
   };
   for (const auto& c : cases) {
     QSignalSpy popup(global_, &HGlobal::showSleptLongKickOutPopupWindow);
-    clearStandInCalls();
+    clearTracedCalls();
     system_->runs.clear();
     system_->exitCode = c.pingExit;
     system_->online = c.systemOnline;
     system_->clock += c.elapsed;
     global_->checkSleep();
-    EXPECT_EQ(standInCalls().filter("ImLoginManager::"), c.calls) << c.what;
+    EXPECT_EQ(tracedCalls().filter("ImLoginManager::"), c.calls) << c.what;
     EXPECT_EQ(popup.count(), c.popup ? 1 : 0) << c.what;
     const bool recheck = c.elapsed > 300 && c.elapsed <= 1800;
     EXPECT_EQ(system_->runs, recheck ? QStringList{"ping -c 1 -W 2 127.0.0.1 100"} : QStringList()) << c.what;
   }
   // The set-back tick is the new reference: 301 s after it re-checks.
   system_->clock += 301;
-  clearStandInCalls();
+  clearTracedCalls();
   global_->checkSleep();
-  EXPECT_EQ(standInCalls().filter("setNetworkState").size(), 1);
+  EXPECT_EQ(tracedCalls().filter("setNetworkState").size(), 1);
 }
 
 TEST_F(GlobalTest, PingCountsOnlyAFinishedZeroExitAsReachable) {
@@ -146,7 +146,7 @@ TEST_F(GlobalTest, AKickOutStartsTheRestarterAndQuitsASecondAfterTheLast) {
   const QString restarter =
       QCoreApplication::applicationDirPath() + "/VordaChatRestart pid=" + QString::number(getpid());
   EXPECT_EQ(system_->starts, (QStringList{restarter, restarter}));
-  EXPECT_EQ(standInCalls().filter("ImLoginManager::logout").size(), 1);
+  EXPECT_EQ(tracedCalls().filter("ImLoginManager::logout").size(), 1);
 }
 
 TEST_F(GlobalTest, TheUrlProtocolsStartTheProgramWithTheLink) {
@@ -182,8 +182,8 @@ TEST_F(GlobalTest, DialogsActiveWindowAndFlagsRaiseTheirSignalsAsSpecified) {
   global_->receivedMessage(1, "VordaChat -path=x");
   EXPECT_EQ(reshow.count(), 1);
   global_->onlineStateChanged(false);
-  EXPECT_EQ(standInCalls().filter("ImLoginManager::setSocketStatus"),
-            QStringList{"ImLoginManager::setSocketStatus 0"});
+  EXPECT_EQ(tracedCalls().filter("ImLoginManager::setSocketStatus"),
+            QStringList{"ImLoginManager::setSocketStatus false"});
   EXPECT_TRUE(global_->isOnline());
   EXPECT_EQ(global_->getSummaryByAccount("a@x"), "");
   EXPECT_EQ(global_->getUseridByAccount("a@x"), 0);

@@ -7,7 +7,7 @@
 //   crash      the crash handler armed, then SIGSEGV
 //   start      the start-up step that marks a crash dump of the last run
 //   lifecycle  the factory with every manager, then the program's end;
-//              prints every stand-in call
+//              prints every traced call
 // Each line it prints is flushed at once.
 #include <signal.h>
 #include <unistd.h>
@@ -28,7 +28,7 @@
 #include "core/program.h"
 #include "core/single_application.h"
 #include "core/single_application_p.h"
-#include "core/stand_in_calls.h"
+#include "support/call_record.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ int RunLifecycle(int argc, char** argv) {
   factory->initPreClass();
   factory->createPostClass();
   releaseProgram(factory, engine);
-  for (const QString& call : standInCalls()) Say(call);
+  for (const QString& call : tracedCalls()) Say(call);
   return 0;
 }
 
