@@ -95,7 +95,7 @@ void applyTlsDefaults(const QString& extraCaFile) {
 }
 
 void releaseProgram(std::shared_ptr<ImCreateClassManager>& factory, std::unique_ptr<QQmlApplicationEngine>& engine) {
-  factory.reset();
   engine.reset();
   HSingletons::DeleteAll();
+  factory.reset();
 }

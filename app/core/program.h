@@ -36,7 +36,9 @@ int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* c
 // Makes Qt's TLS connections verify their peers against the system's
 // certificate authorities plus those of extraCaFile (when it names one).
 void applyTlsDefaults(const QString& extraCaFile);
-// The end of the program, in reverse order of creation: the factory (which
-// stops the IM core), the QML engine, then every singleton, newest first.
-// The application object goes after this.
+// The end of the program: the QML engine (the pages use the managers), every
+// singleton newest first (each manager stops and joins its worker threads,
+// which call the IM core), then the factory, which stops the core once
+// nothing of the program can reach it. The application object goes after
+// this.
 void releaseProgram(std::shared_ptr<ImCreateClassManager>& factory, std::unique_ptr<QQmlApplicationEngine>& engine);
