@@ -1,7 +1,9 @@
 #include "core/program.h"
 
+#include <QOpenGLContext>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStringList>
@@ -83,6 +85,14 @@ int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* c
   if (engine.rootObjects().isEmpty()) return -1;
   VWARN << "Root page loaded.";
   return 0;
+}
+
+bool chooseSceneGraphBackend() {
+  QOpenGLContext probe;
+  if (probe.create()) return false;
+  VWARN << "No OpenGL context: Qt Quick draws in software.";
+  QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+  return true;
 }
 
 void applyTlsDefaults(const QString& extraCaFile) {

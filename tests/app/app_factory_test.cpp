@@ -163,4 +163,15 @@ TEST(Factory, TheProgramsEndLetsTheWorkersFinishBeforeTheCoreStops) {
   peer.Stop();
 }
 
+// No OpenGL: no display for the offscreen platform to draw through.
+TEST(ProgramStart, WithoutOpenGLTheLoginWindowIsDrawnInSoftware) {
+  THelperProcess window(HelperPath(), {"window"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=", "QT_QUICK_BACKEND="});
+  ASSERT_TRUE(window.WaitForExit(std::chrono::seconds(60)));
+  EXPECT_EQ(window.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(window.process().exitCode(), 0) << window.process().readAllStandardError().right(2000).toStdString();
+  const QStringList lines = window.Lines();
+  EXPECT_TRUE(lines.contains("backend software")) << lines.join('\n').toStdString();
+  EXPECT_FALSE(lines.filter(QRegularExpression("^shown HLoginPage")).isEmpty()) << lines.join('\n').toStdString();
+}
+
 }  // namespace
