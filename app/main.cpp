@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   }
   markCrashDumpOfLastRun();
   QObject::connect(&app, &SingleApplication::receivedMessage, HGlobal::instance(), &HGlobal::receivedMessage);
+  HGlobal::writeAppInvokeRegeditInfo();
   if (HConfig::instance()->isNeedRestart()) HConfig::instance()->setIsNeedRestart(false);
   VLOG << "Application started successfully.";
 

@@ -120,8 +120,7 @@ class HGlobal : public QObject {
   // The one object, created on first use; deleted with the other
   // singletons at the end of the program.
   static HGlobal* instance();
-  // Registers the URL protocols, follows the online state, and starts the
-  // 5-second sleep timer. QML may create more (the enumeration holders).
+  // Follows the online state and starts the 5-second sleep timer. QML may create more (the enumeration holders).
   explicit HGlobal(QObject* parent = nullptr);
   ~HGlobal() override;
 
@@ -134,8 +133,7 @@ class HGlobal : public QObject {
   // asks for the slept-long popup; above 300 s, re-checks the network and
   // tells the login manager; else a normal tick. The tick is then now.
   void checkSleep();
-  // The .desktop file that makes the "VordaChatClient" and "VordaChatGroup"
-  // links start the program with -path=<link>.
+  // The desktop entry writeAppInvokeRegeditInfo writes.
   static QString urlProtocolDesktopFile();
 
   bool animationEnabled() const;
@@ -466,8 +464,14 @@ class HGlobal : public QObject {
   // A second start's arguments: logged; the window comes back (reshowApp).
   void receivedMessage(quint32 instanceId, QByteArray message);
 
+ public:
+  // Makes the "VordaChatClient" and "VordaChatGroup" links start this
+  // executable with -path=<link>: writes its desktop entry when the one in
+  // place differs (or is missing). Only the program's main calls it, so no
+  // test or benchmark takes over the user's links.
+  static void writeAppInvokeRegeditInfo();
+
  private:
-  void writeAppInvokeRegeditInfo();
   // Starts the restarter with this process's id and quits 1000 ms later.
   void startRestart();
   // The word for everyone in the interface language.

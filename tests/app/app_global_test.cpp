@@ -2,6 +2,7 @@
 // sees them, the sleep watchdog on a stepped clock, the restart after a
 // kick-out, ping, the URL protocols' desktop entry, and the mentions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -149,14 +150,42 @@ TEST_F(GlobalTest, AKickOutStartsTheRestarterAndQuitsASecondAfterTheLast) {
   EXPECT_EQ(tracedCalls().filter("ImLoginManager::logout").size(), 1);
 }
 
-TEST_F(GlobalTest, TheUrlProtocolsStartTheProgramWithTheLink) {
+// The entry's inode: a rewrite replaces the file.
+ino_t EntryInode() {
+  struct stat info {};
+  return stat(QFile::encodeName(HGlobal::urlProtocolDesktopFile()).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+QByteArray EntryText() {
   QFile entry(HGlobal::urlProtocolDesktopFile());
-  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-  const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
+  return entry.open(QIODevice::ReadOnly) ? entry.readAll() : QByteArray();
+}
+
+TEST_F(GlobalTest, TheUrlProtocolsAreWrittenByTheProgramAloneAndOnlyWhenTheyDiffer) {
+  const QString path = HGlobal::urlProtocolDesktopFile();
+  QFile::remove(path);
+  { HGlobal another; }
+  EXPECT_FALSE(QFile::exists(path)) << "a test or benchmark that makes the helper registers nothing";
+
+  HGlobal::writeAppInvokeRegeditInfo();
+  const QByteArray written = EntryText();
+  const QStringList lines = QString::fromUtf8(written).split('\n');
   EXPECT_TRUE(lines.contains("[Desktop Entry]"));
   EXPECT_TRUE(lines.contains("Type=Application"));
   EXPECT_TRUE(lines.contains("MimeType=x-scheme-handler/vordachatclient;x-scheme-handler/vordachatgroup;"));
   EXPECT_TRUE(lines.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\" -path=%u"));
+
+  const ino_t inode = EntryInode();
+  ASSERT_NE(inode, 0u);
+  HGlobal::writeAppInvokeRegeditInfo();
+  EXPECT_EQ(EntryInode(), inode) << "the same entry is left in place";
+
+  QFile stale(path);
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  stale.write(QByteArray(written).replace("-path=", "--old-path="));
+  stale.close();
+  HGlobal::writeAppInvokeRegeditInfo();
+  EXPECT_EQ(EntryText(), written) << "an entry of another executable or version is replaced";
 }
 
 TEST_F(GlobalTest, DialogsActiveWindowAndFlagsRaiseTheirSignalsAsSpecified) {
