@@ -190,7 +190,7 @@ void HGlobal::appQuit() {
 
 bool HGlobal::ping(const QString& host, bool waitFinished) {
   const int exitCode =
-      d->m_services->run("ping", {"-c", "1", "-W", "2", host}, waitFinished ? kPingWaitFinishedMs : kPingWaitMs);
+      d->m_services->run("ping", {"-c", "1", "-W", "2", "--", host}, waitFinished ? kPingWaitFinishedMs : kPingWaitMs);
   const bool reachable = exitCode == 0;
   VLOG << "exitCode: " << exitCode;
   return reachable;

@@ -166,9 +166,10 @@ class HGlobal : public QObject {
   Q_INVOKABLE int getChampflagByAccount(const QString& account);
   // Plays the message tone unless muted (always, today) or another sound.
   Q_INVOKABLE void playSound(HSound sound);
-  // Whether one "ping -c 1 -W 2 host" answers (exit 0) within 100 ms, or
+  // Whether one "ping -c 1 -W 2 -- host" answers (exit 0) within 100 ms, or
   // 30 s with waitFinished; a command still running is killed and counts as
-  // unreachable. Any thread.
+  // unreachable. The host (the remote configuration names some) is never
+  // read as an option. Any thread.
   Q_INVOKABLE bool ping(const QString& host, bool waitFinished = false);
   // Counts open dialogs (never below 0); raises dialogShowingChanged always.
   Q_INVOKABLE void setDialogShowing(bool showing);

@@ -33,6 +33,7 @@ class TFakeSystem : public HSystemServices {
   qint64 now() override { return clock; }
   int run(const QString& program, const QStringList& arguments, int waitMs) override {
     runs << QString("%1 %2 %3").arg(program, arguments.join(' ')).arg(waitMs);
+    lastArguments = arguments;
     return exitCode;
   }
   bool startDetached(const QString& program, const QProcessEnvironment& environment) override {
@@ -45,6 +46,7 @@ class TFakeSystem : public HSystemServices {
   int exitCode = 0;
   bool online = false;
   QStringList runs;
+  QStringList lastArguments;
   QStringList starts;
 };
 
@@ -94,7 +96,7 @@ TEST_F(GlobalTest, TheSleepCheckActsOnTheTimeSinceItsLastRun) {
     EXPECT_EQ(tracedCalls().filter("ImLoginManager::"), c.calls) << c.what;
     EXPECT_EQ(popup.count(), c.popup ? 1 : 0) << c.what;
     const bool recheck = c.elapsed > 300 && c.elapsed <= 1800;
-    EXPECT_EQ(system_->runs, recheck ? QStringList{"ping -c 1 -W 2 127.0.0.1 100"} : QStringList()) << c.what;
+    EXPECT_EQ(system_->runs, recheck ? QStringList{"ping -c 1 -W 2 -- 127.0.0.1 100"} : QStringList()) << c.what;
   }
   // The set-back tick is the new reference: 301 s after it re-checks.
   system_->clock += 301;
@@ -113,7 +115,16 @@ TEST_F(GlobalTest, PingCountsOnlyAFinishedZeroExitAsReachable) {
     system_->exitCode = c.exitCode;
     EXPECT_EQ(global_->ping("127.0.0.1"), c.reachable) << c.exitCode;
     EXPECT_EQ(global_->ping("127.0.0.1", true), c.reachable) << c.exitCode;
-    EXPECT_EQ(system_->runs, (QStringList{"ping -c 1 -W 2 127.0.0.1 100", "ping -c 1 -W 2 127.0.0.1 30000"}));
+    EXPECT_EQ(system_->runs, (QStringList{"ping -c 1 -W 2 -- 127.0.0.1 100", "ping -c 1 -W 2 -- 127.0.0.1 30000"}));
+  }
+}
+
+TEST_F(GlobalTest, AHostIsNeverReadAsAnOptionOfPing) {
+  // Hosts come from the remote configuration (the exchange hosts, the ping
+  // host): one that looks like an option stays the host.
+  for (const QString host : {"-f", "-V", "-i0.01 -s65507", "--", "127.0.0.1"}) {
+    global_->ping(host);
+    EXPECT_EQ(system_->lastArguments, (QStringList{"-c", "1", "-W", "2", "--", host})) << host.toStdString();
   }
 }
 
