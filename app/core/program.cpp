@@ -87,12 +87,11 @@ int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* c
   return 0;
 }
 
-bool chooseSceneGraphBackend() {
+void chooseSceneGraphBackend() {
   QOpenGLContext probe;
-  if (probe.create()) return false;
+  if (probe.create()) return;
   VWARN << "No OpenGL context: Qt Quick draws in software.";
   QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-  return true;
 }
 
 void applyTlsDefaults(const QString& extraCaFile) {

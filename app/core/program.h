@@ -36,8 +36,8 @@ int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* c
 // Once the application object exists and before the first window: when no
 // OpenGL context can be made (no driver, a virtual machine without 3D, the
 // offscreen platform), Qt Quick draws in software instead of ending the
-// program at its first window. True when it chose software.
-bool chooseSceneGraphBackend();
+// program at its first window.
+void chooseSceneGraphBackend();
 // Makes Qt's TLS connections verify their peers against the system's
 // certificate authorities plus those of extraCaFile (when it names one).
 void applyTlsDefaults(const QString& extraCaFile);
