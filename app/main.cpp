@@ -1,8 +1,8 @@
 // The program's entry: crash handler, application attributes and names, the
-// single-instance guard, the log file, font and icon, the QML engine, the
-// manager factory (which starts the IM core), what the pages use, the saved
-// language, TLS, and the first page; then the event loop and an end in
-// reverse order of creation.
+// single-instance guard, the log file, font and icon, the scene graph
+// (software without OpenGL), the QML engine, the manager factory (which
+// starts the IM core), what the pages use, the saved language, TLS, and the
+// first page; then the event loop and the program's end (releaseProgram).
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   }
   markCrashDumpOfLastRun();
   QObject::connect(&app, &SingleApplication::receivedMessage, HGlobal::instance(), &HGlobal::receivedMessage);
+  HGlobal::writeAppInvokeRegeditInfo();
   if (HConfig::instance()->isNeedRestart()) HConfig::instance()->setIsNeedRestart(false);
   VLOG << "Application started successfully.";
 
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   VWARN << "Current Version: " << HConfig::instance()->version();
 
+  chooseSceneGraphBackend();
   auto engine = std::make_unique<QQmlApplicationEngine>();
   auto factory = std::make_shared<ImCreateClassManager>(engine->rootContext(), nullptr);
   factory->initPreClass();

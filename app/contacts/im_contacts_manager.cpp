@@ -12,11 +12,11 @@
 #include "contacts/im_contacts_thread.h"
 #include "contacts/im_user_entity.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "core/sql_literal.h"
-#include "core/stand_in_calls.h"
 #include "core/store_if_changed.h"
 #include "core/ui_message.h"
 #include "groups/im_group_manager.h"
@@ -108,7 +108,7 @@ ImContactsManager* ImContactsManager::instance() { return HSingleton<ImContactsM
 // the factory's order can be checked.
 ImContactsManager::ImContactsManager(QObject* parent)
     : ImBaseListModel(parent, &m_rows), d(std::make_unique<ImContactsManagerPrivate>()) {
-  recordStandInCall("ImContactsManager");
+  traceCall("ImContactsManager");
   qRegisterMetaType<ImContactsManager*>("ImContactsManager*");
   qRegisterMetaType<ImUserEntity*>("ImUserEntity*");
   subscribeToNotify(this);
@@ -122,7 +122,7 @@ ImContactsManager::~ImContactsManager() {
   // A file still being read must not reach a manager that is going away.
   disconnect(d->worker.get(), nullptr, this, nullptr);
   d->worker.reset();
-  recordStandInCall("~ImContactsManager");
+  traceCall("~ImContactsManager");
 }
 
 ImUserEntity* ImContactsManager::friendOf(const QString& account) const { return d->friendMap.value(account); }
@@ -195,7 +195,7 @@ void ImContactsManager::clearRows() {
 
 void ImContactsManager::wipeData() {
   VLOG;
-  recordStandInCall("ImContactsManager::wipeData");  // the login manager's wipe order is observed here
+  traceCall("ImContactsManager::wipeData");  // the login manager's wipe order is observed here
   clearRows();
 }
 

@@ -2,10 +2,10 @@
 
 #include "contacts/im_user_entity.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/h_config.h"
 #include "core/im_base_list_model.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 
 namespace {
 
@@ -23,13 +23,13 @@ ImContactsManagerProxy* ImContactsManagerProxy::instance() { return HSingleton<I
 // The construction and the destruction are noted as every manager's are, so
 // the factory's order can be checked.
 ImContactsManagerProxy::ImContactsManagerProxy() : QSortFilterProxyModel(nullptr) {
-  recordStandInCall("ImContactsManagerProxy");
+  traceCall("ImContactsManagerProxy");
   HConfig* config = HConfig::instance();
   m_ownAccount = config->currentAccount();
   connect(config, &HConfig::currentAccountChanged, this, [this, config] { m_ownAccount = config->currentAccount(); });
 }
 
-ImContactsManagerProxy::~ImContactsManagerProxy() { recordStandInCall("~ImContactsManagerProxy"); }
+ImContactsManagerProxy::~ImContactsManagerProxy() { traceCall("~ImContactsManagerProxy"); }
 
 void ImContactsManagerProxy::startFilter(const QString& text, bool filterMore) {
   VLOG << text << filterMore;

@@ -5,9 +5,9 @@
 
 #include "contacts/im_user_entity.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "core/store_if_changed.h"
 #include "core/ui_message.h"
 #include "groups/im_group_manager.h"
@@ -26,7 +26,7 @@ ImSearchUserManager* ImSearchUserManager::instance() { return HSingleton<ImSearc
 // the factory's order can be checked.
 ImSearchUserManager::ImSearchUserManager(QObject* parent)
     : ImBaseListModel(parent, &m_rows), d(std::make_unique<ImSearchUserManagerPrivate>()) {
-  recordStandInCall("ImSearchUserManager");
+  traceCall("ImSearchUserManager");
   qRegisterMetaType<ImSearchUserManager*>("ImSearchUserManager*");
   VLOG;
   subscribeToNotify(this);
@@ -34,11 +34,10 @@ ImSearchUserManager::ImSearchUserManager(QObject* parent)
 
 ImSearchUserManager::~ImSearchUserManager() {
   wipeData();
-  recordStandInCall("~ImSearchUserManager");
+  traceCall("~ImSearchUserManager");
 }
 
 void ImSearchUserManager::onNotify(const UIMessage* pMsg) {
-  recordStandInCall(QString("ImSearchUserManager::onNotify %1").arg(pMsg->m_Method));
 }
 
 void ImSearchUserManager::addData(const QJsonArray& array) {

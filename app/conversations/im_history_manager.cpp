@@ -6,11 +6,11 @@
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_session_manager.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/h_global.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "core/sql_literal.h"
-#include "core/stand_in_calls.h"
 #include "core/ui_message.h"
 
 namespace {
@@ -36,14 +36,14 @@ QString memberFilter(const QString& member, const QString& group) {
 ImHistoryManager* ImHistoryManager::instance() { return HSingleton<ImHistoryManager>::instance(); }
 
 ImHistoryManager::ImHistoryManager() : ImSessionBase(nullptr, &m_rows), d(std::make_unique<ImHistoryManagerPrivate>()) {
-  recordStandInCall("ImHistoryManager");
+  traceCall("ImHistoryManager");
   qRegisterMetaType<ImHistoryManager*>("ImHistoryManager*");
   subscribeToNotify(this);
   connect(this, &ImHistoryManager::grepMoreHistoryFinished, this, &ImHistoryManager::doGrepMoreHistory);
 }
 
 ImHistoryManager::~ImHistoryManager() {
-  recordStandInCall("~ImHistoryManager");
+  traceCall("~ImHistoryManager");
   wipeData();
   clearData();
 }
@@ -121,7 +121,6 @@ void ImHistoryManager::onNotify(const UIMessage* pMsg) {
 
 void ImHistoryManager::addDataToView(QVariantMap map) {
   if (map.isEmpty()) return;
-  recordStandInCall(QString("ImHistoryManager::addDataToView %1").arg(map.value("id").toInt()));
   const QString from = map.value("fromuser").toString();
   const QString key = ImUiInterface::getSessionAccount(from, map.value("touser").toString());
   VLOG << "sAccount = " << key << " p->m_sUserAccount = " << d->m_sUserAccount
@@ -211,6 +210,5 @@ void ImHistoryManager::forwardOneByOne(QStringList toList, int totype) {
 }
 
 void ImHistoryManager::updateRemark(int id, const QString& remark) {
-  recordStandInCall(QString("ImHistoryManager::updateRemark %1 %2").arg(id).arg(remark));
   if (ImMsgEntity* row = d->listMap.value(id)) row->setRemark(remark);
 }

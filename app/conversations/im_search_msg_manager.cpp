@@ -3,23 +3,23 @@
 #include "contacts/im_contacts_manager.h"
 #include "conversations/im_search_msg_thread.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "groups/im_group_manager.h"
 
 ImSearchMsgManager* ImSearchMsgManager::instance() { return HSingleton<ImSearchMsgManager>::instance(); }
 
 ImSearchMsgManager::ImSearchMsgManager() : ImSessionBase(nullptr, &m_rows), d(std::make_unique<ImSearchMsgManagerPrivate>()) {
-  recordStandInCall("ImSearchMsgManager");  // the factory's order of construction is observed here
+  traceCall("ImSearchMsgManager");  // the factory's order of construction is observed here
   d->m_pThread = std::make_unique<ImSearchMsgThread>();
   qRegisterMetaType<ImSearchMsgManager*>("ImSearchMsgManager*");
   connect(d->m_pThread.get(), &ImSearchMsgThread::grepMsgFinished, this, &ImSearchMsgManager::onFinished);
 }
 
 ImSearchMsgManager::~ImSearchMsgManager() {
-  recordStandInCall("~ImSearchMsgManager");
+  traceCall("~ImSearchMsgManager");
   wipeData();
   d->m_pThread.reset();
 }

@@ -13,13 +13,13 @@
 #include "conversations/im_session_manager.h"
 #include "conversations/im_session_thread.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "core/sql_literal.h"
-#include "core/stand_in_calls.h"
 #include "core/ui_message.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
@@ -124,7 +124,7 @@ ImSessionListManager* ImSessionListManager::instance() { return HSingleton<ImSes
 
 ImSessionListManager::ImSessionListManager()
     : ImBaseListModel(nullptr, &m_rows), d(std::make_unique<ImSessionListManagerPrivate>()) {
-  recordStandInCall("ImSessionListManager");  // the factory's order of construction is observed here
+  traceCall("ImSessionListManager");  // the factory's order of construction is observed here
   qRegisterMetaType<ImSessionListManager*>("ImSessionListManager*");
   d->m_pSessionThread = std::make_unique<ImSessionThread>();
   subscribeToNotify(this);
@@ -133,7 +133,7 @@ ImSessionListManager::ImSessionListManager()
 }
 
 ImSessionListManager::~ImSessionListManager() {
-  recordStandInCall("~ImSessionListManager");
+  traceCall("~ImSessionListManager");
   d->m_pSessionThread.reset();
   clearData();
 }
@@ -236,7 +236,7 @@ void ImSessionListManager::updateMap(QVariantMap& map, const QString& account) {
 }
 
 void ImSessionListManager::wipeData() {
-  recordStandInCall("ImSessionListManager::wipeData");  // the login manager's wipe order is observed here
+  traceCall("ImSessionListManager::wipeData");  // the login manager's wipe order is observed here
   wipeRows();
 }
 

@@ -11,13 +11,13 @@
 #include "conversations/im_session_list_manager.h"
 #include "conversations/msg_content.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "core/sql_literal.h"
-#include "core/stand_in_calls.h"
 #include "core/store_if_changed.h"
 #include "core/ui_message.h"
 #include "groups/im_group_entity.h"
@@ -84,7 +84,7 @@ ImSessionManagerPrivate::~ImSessionManagerPrivate() = default;
 ImSessionManager* ImSessionManager::instance() { return HSingleton<ImSessionManager>::instance(); }
 
 ImSessionManager::ImSessionManager() : ImSessionBase(nullptr, &m_rows), d(std::make_unique<ImSessionManagerPrivate>()) {
-  recordStandInCall("ImSessionManager");
+  traceCall("ImSessionManager");
   d->q = this;
   d->m_pMsgThread->setResultHandler([this](const QVariantMap& map) { updateDataToView(map); });
   subscribeToNotify(this);
@@ -93,7 +93,7 @@ ImSessionManager::ImSessionManager() : ImSessionBase(nullptr, &m_rows), d(std::m
 }
 
 ImSessionManager::~ImSessionManager() {
-  recordStandInCall("~ImSessionManager");
+  traceCall("~ImSessionManager");
   d->m_pMsgThread.reset();
   clearData();
 }
@@ -353,12 +353,12 @@ void ImSessionManager::reselect() {
 }
 
 void ImSessionManager::setAllMessageRead(QString account, int type) {
-  recordStandInCall(QString("ImSessionManager::setAllMessageRead %1 %2").arg(account).arg(type));
+  traceCall("ImSessionManager::setAllMessageRead", account, type);
   core()->UpdateLastRead(core()->CreateDialogID(), utf8(account).constData());
 }
 
 void ImSessionManager::setAllMessageRead() {
-  recordStandInCall("ImSessionManager::setAllMessageRead");
+  traceCall("ImSessionManager::setAllMessageRead");
   core()->DBExecSql("UPDATE vd_messagenew SET unread=0, maxreadsid=serialid");
 }
 
@@ -375,7 +375,7 @@ QList<QVariantMap> ImSessionManager::queryMessage(const QString& account, int ty
 }
 
 void ImSessionManager::wipeData() {
-  recordStandInCall("ImSessionManager::wipeData");
+  traceCall("ImSessionManager::wipeData");
   d->m_oAtMsgs.clear();
   ImSessionBase::wipeData();
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QMediaPlayer>
 #include <QProcessEnvironment>
@@ -85,7 +86,6 @@ class HGlobalPrivate {
 HGlobal* HGlobal::instance() { return HSingleton<HGlobal>::instance(); }
 
 HGlobal::HGlobal(QObject* parent) : QObject(parent), d(std::make_unique<HGlobalPrivate>(this)) {
-  writeAppInvokeRegeditInfo();
   m_pRestartTimer = new QTimer(this);
   m_pRestartTimer->setInterval(kRestartDelayMs);
   m_pSleepTimer = new QTimer(this);
@@ -117,29 +117,33 @@ QString HGlobal::urlProtocolDesktopFile() {
 }
 
 // The Linux form of the two URL protocols: one desktop entry that handles
-// both schemes, rewritten at every start.
+// both schemes, written when it differs from the one in place.
 void HGlobal::writeAppInvokeRegeditInfo() {
   VLOG << "write app invoke regidet info start ==== ";
   const QString executable = QCoreApplication::applicationFilePath();
   QStringList mimeTypes;
   for (const QString& scheme : kUrlSchemes) mimeTypes << "x-scheme-handler/" + scheme.toLower();
+  const QByteArray entry = QStringLiteral(
+                               "[Desktop Entry]\n"
+                               "Type=Application\n"
+                               "Name=VordaChat\n"
+                               "Comment=URL:brush Protocol Handler\n"
+                               "Exec=%1 -path=%u\n"
+                               "Icon=vordachat\n"
+                               "Terminal=false\n"
+                               "NoDisplay=true\n"
+                               "MimeType=%2;\n")
+                               .arg(DesktopExecArgument(executable), mimeTypes.join(';'))
+                               .toUtf8();
   const QString path = urlProtocolDesktopFile();
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    const QString entry = QStringLiteral(
-                              "[Desktop Entry]\n"
-                              "Type=Application\n"
-                              "Name=VordaChat\n"
-                              "Comment=URL:brush Protocol Handler\n"
-                              "Exec=%1 -path=%u\n"
-                              "Icon=vordachat\n"
-                              "Terminal=false\n"
-                              "NoDisplay=true\n"
-                              "MimeType=%2;\n")
-                              .arg(DesktopExecArgument(executable), mimeTypes.join(';'));
-    file.write(entry.toUtf8());
-    file.commit();
+  QFile current(path);
+  if (!current.open(QIODevice::ReadOnly) || current.readAll() != entry) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      file.write(entry);
+      file.commit();
+    }
   }
   VLOG << "write app invoke regidet info end ====== ";
 }
@@ -186,7 +190,7 @@ void HGlobal::appQuit() {
 
 bool HGlobal::ping(const QString& host, bool waitFinished) {
   const int exitCode =
-      d->m_services->run("ping", {"-c", "1", "-W", "2", host}, waitFinished ? kPingWaitFinishedMs : kPingWaitMs);
+      d->m_services->run("ping", {"-c", "1", "-W", "2", "--", host}, waitFinished ? kPingWaitFinishedMs : kPingWaitMs);
   const bool reachable = exitCode == 0;
   VLOG << "exitCode: " << exitCode;
   return reachable;

@@ -120,8 +120,7 @@ class HGlobal : public QObject {
   // The one object, created on first use; deleted with the other
   // singletons at the end of the program.
   static HGlobal* instance();
-  // Registers the URL protocols, follows the online state, and starts the
-  // 5-second sleep timer. QML may create more (the enumeration holders).
+  // Follows the online state and starts the 5-second sleep timer. QML may create more (the enumeration holders).
   explicit HGlobal(QObject* parent = nullptr);
   ~HGlobal() override;
 
@@ -134,8 +133,7 @@ class HGlobal : public QObject {
   // asks for the slept-long popup; above 300 s, re-checks the network and
   // tells the login manager; else a normal tick. The tick is then now.
   void checkSleep();
-  // The .desktop file that makes the "VordaChatClient" and "VordaChatGroup"
-  // links start the program with -path=<link>.
+  // The desktop entry writeAppInvokeRegeditInfo writes.
   static QString urlProtocolDesktopFile();
 
   bool animationEnabled() const;
@@ -168,9 +166,10 @@ class HGlobal : public QObject {
   Q_INVOKABLE int getChampflagByAccount(const QString& account);
   // Plays the message tone unless muted (always, today) or another sound.
   Q_INVOKABLE void playSound(HSound sound);
-  // Whether one "ping -c 1 -W 2 host" answers (exit 0) within 100 ms, or
+  // Whether one "ping -c 1 -W 2 -- host" answers (exit 0) within 100 ms, or
   // 30 s with waitFinished; a command still running is killed and counts as
-  // unreachable. Any thread.
+  // unreachable. The host (the remote configuration names some) is never
+  // read as an option. Any thread.
   Q_INVOKABLE bool ping(const QString& host, bool waitFinished = false);
   // Counts open dialogs (never below 0); raises dialogShowingChanged always.
   Q_INVOKABLE void setDialogShowing(bool showing);
@@ -466,8 +465,14 @@ class HGlobal : public QObject {
   // A second start's arguments: logged; the window comes back (reshowApp).
   void receivedMessage(quint32 instanceId, QByteArray message);
 
+ public:
+  // Makes the "VordaChatClient" and "VordaChatGroup" links start this
+  // executable with -path=<link>: writes its desktop entry when the one in
+  // place differs (or is missing). Only the program's main calls it, so no
+  // test or benchmark takes over the user's links.
+  static void writeAppInvokeRegeditInfo();
+
  private:
-  void writeAppInvokeRegeditInfo();
   // Starts the restarter with this process's id and quits 1000 ms later.
   void startRestart();
   // The word for everyone in the interface language.

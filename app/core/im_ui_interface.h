@@ -15,9 +15,8 @@
 #include <shared_mutex>
 
 #include "api/api_interface.h"
+#include "core/im_notify_manager.h"
 #include "core/ui_message.h"
-
-class ImNotifyManager;
 
 // The callback registered with the core: copies the delivery into a
 // UIMessage and hands it to the hub. Code 100001 is only logged.
@@ -133,3 +132,11 @@ class ImUiInterface : public TAPIInterface {
 
   static QStringList s_sizeUnits;
 };
+
+// Connects the hub's notify to the manager's onNotify (automatic mode), as
+// every manager does in its constructor; nothing once the hub is gone.
+template <class T>
+void subscribeToNotify(T* manager) {
+  if (ImNotifyManager* hub = ImUiInterface::instance()->notifyManager())
+    QObject::connect(hub, &ImNotifyManager::notify, manager, &T::onNotify);
+}

@@ -1,7 +1,9 @@
 #include "core/program.h"
 
+#include <QOpenGLContext>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStringList>
@@ -85,6 +87,13 @@ int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* c
   return 0;
 }
 
+void chooseSceneGraphBackend() {
+  QOpenGLContext probe;
+  if (probe.create()) return;
+  VWARN << "No OpenGL context: Qt Quick draws in software.";
+  QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+}
+
 void applyTlsDefaults(const QString& extraCaFile) {
   QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
   QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
@@ -95,7 +104,7 @@ void applyTlsDefaults(const QString& extraCaFile) {
 }
 
 void releaseProgram(std::shared_ptr<ImCreateClassManager>& factory, std::unique_ptr<QQmlApplicationEngine>& engine) {
-  factory.reset();
   engine.reset();
   HSingletons::DeleteAll();
+  factory.reset();
 }

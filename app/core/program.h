@@ -33,10 +33,17 @@ void prepareQmlEngine(QQmlEngine& engine, QObject* application, QObject* classMa
 // prepareQmlEngine, then loads the invisible root page. 0, or -1 when the
 // page yields no root object.
 int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* classManager, QObject* loginManager);
+// Once the application object exists and before the first window: when no
+// OpenGL context can be made (no driver, a virtual machine without 3D, the
+// offscreen platform), Qt Quick draws in software instead of ending the
+// program at its first window.
+void chooseSceneGraphBackend();
 // Makes Qt's TLS connections verify their peers against the system's
 // certificate authorities plus those of extraCaFile (when it names one).
 void applyTlsDefaults(const QString& extraCaFile);
-// The end of the program, in reverse order of creation: the factory (which
-// stops the IM core), the QML engine, then every singleton, newest first.
-// The application object goes after this.
+// The end of the program: the QML engine (the pages use the managers), every
+// singleton newest first (each manager stops and joins its worker threads,
+// which call the IM core), then the factory, which stops the core once
+// nothing of the program can reach it. The application object goes after
+// this.
 void releaseProgram(std::shared_ptr<ImCreateClassManager>& factory, std::unique_ptr<QQmlApplicationEngine>& engine);

@@ -4,19 +4,20 @@
 
 #include "contacts/im_user_entity.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
+#include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 
 ImGroupAdminManager* ImGroupAdminManager::instance() { return HSingleton<ImGroupAdminManager>::instance(); }
 
 // The construction and the destruction are noted as every manager's are, so
 // the factory's order can be checked.
 ImGroupAdminManager::ImGroupAdminManager() : ImGroupKeyedList("account") {
-  recordStandInCall("ImGroupAdminManager");
+  traceCall("ImGroupAdminManager");
   subscribeToNotify(this);
 }
 
-ImGroupAdminManager::~ImGroupAdminManager() { recordStandInCall("~ImGroupAdminManager"); }
+ImGroupAdminManager::~ImGroupAdminManager() { traceCall("~ImGroupAdminManager"); }
 
 void ImGroupAdminManager::initData(const QJsonArray& array) {
   VLOG << array.size();

@@ -1,8 +1,9 @@
 #include "groups/im_group_child_manager.h"
 
 #include "core/app_log.h"
+#include "core/call_trace.h"
+#include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "groups/im_group_entity.h"
 
 ImGroupChildManager* ImGroupChildManager::instance() { return HSingleton<ImGroupChildManager>::instance(); }
@@ -10,11 +11,11 @@ ImGroupChildManager* ImGroupChildManager::instance() { return HSingleton<ImGroup
 // The construction and the destruction are noted as every manager's are, so
 // the factory's order can be checked.
 ImGroupChildManager::ImGroupChildManager() : ImGroupKeyedList("groupid") {
-  recordStandInCall("ImGroupChildManager");
+  traceCall("ImGroupChildManager");
   subscribeToNotify(this);
 }
 
-ImGroupChildManager::~ImGroupChildManager() { recordStandInCall("~ImGroupChildManager"); }
+ImGroupChildManager::~ImGroupChildManager() { traceCall("~ImGroupChildManager"); }
 
 void ImGroupChildManager::addData(const QJsonArray& array) {
   VLOG << array.size();

@@ -1,9 +1,9 @@
 #include "groups/im_group_child_manager_proxy.h"
 
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/im_base_list_model.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "groups/im_group_entity.h"
 
 namespace {
@@ -17,10 +17,10 @@ ImGroupChildManagerProxy* ImGroupChildManagerProxy::instance() { return HSinglet
 // The construction and the destruction are noted as every manager's are, so
 // the factory's order can be checked.
 ImGroupChildManagerProxy::ImGroupChildManagerProxy() : QSortFilterProxyModel(nullptr) {
-  recordStandInCall("ImGroupChildManagerProxy");
+  traceCall("ImGroupChildManagerProxy");
 }
 
-ImGroupChildManagerProxy::~ImGroupChildManagerProxy() { recordStandInCall("~ImGroupChildManagerProxy"); }
+ImGroupChildManagerProxy::~ImGroupChildManagerProxy() { traceCall("~ImGroupChildManagerProxy"); }
 
 void ImGroupChildManagerProxy::startFilter(const QString& text) {
   VLOG << text;

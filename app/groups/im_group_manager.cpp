@@ -7,10 +7,10 @@
 
 #include "contacts/im_contacts_manager.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "core/store_if_changed.h"
 #include "core/ui_message.h"
 #include "groups/im_group_entity.h"
@@ -61,7 +61,7 @@ ImGroupManager* ImGroupManager::instance() { return HSingleton<ImGroupManager>::
 // the factory's order can be checked.
 ImGroupManager::ImGroupManager(QObject* parent)
     : ImBaseListModel(parent, &m_rows), d(std::make_unique<ImGroupManagerPrivate>()) {
-  recordStandInCall("ImGroupManager");
+  traceCall("ImGroupManager");
   qRegisterMetaType<ImGroupEntity*>("ImGroupEntity*");
   qRegisterMetaType<ImGroupManager*>("ImGroupManager*");
   subscribeToNotify(this);
@@ -69,7 +69,7 @@ ImGroupManager::ImGroupManager(QObject* parent)
 
 ImGroupManager::~ImGroupManager() {
   deleteEntities();
-  recordStandInCall("~ImGroupManager");
+  traceCall("~ImGroupManager");
 }
 
 ImGroupEntity* ImGroupManager::entityOf(const QString& groupid) const {
@@ -285,7 +285,7 @@ void ImGroupManager::removeData(const QString& groupid) {
 
 void ImGroupManager::wipeData() {
   VLOG;
-  recordStandInCall("ImGroupManager::wipeData");  // the login manager's wipe order is observed here
+  traceCall("ImGroupManager::wipeData");  // the login manager's wipe order is observed here
   deleteEntities();
 }
 

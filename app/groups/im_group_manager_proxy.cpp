@@ -2,9 +2,9 @@
 
 #include "conversations/im_session_manager.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/im_base_list_model.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "groups/im_group_entity.h"
 
 namespace {
@@ -22,12 +22,12 @@ ImGroupManagerProxy::ImGroupManagerProxy() : ImGroupManagerProxy(QStringLiteral(
 
 // The construction and the destruction are noted as every manager's are, so
 // the factory's order can be checked.
-ImGroupManagerProxy::ImGroupManagerProxy(const QString& standInName)
-    : QSortFilterProxyModel(nullptr), m_standInName(standInName) {
-  recordStandInCall(m_standInName);
+ImGroupManagerProxy::ImGroupManagerProxy(const QString& traceName)
+    : QSortFilterProxyModel(nullptr), m_traceName(traceName) {
+  traceCall(qPrintable(m_traceName));
 }
 
-ImGroupManagerProxy::~ImGroupManagerProxy() { recordStandInCall("~" + m_standInName); }
+ImGroupManagerProxy::~ImGroupManagerProxy() { traceCall(qPrintable("~" + m_traceName)); }
 
 // A reset source (a reload) is searched again from its first row.
 void ImGroupManagerProxy::setSourceModel(QAbstractItemModel* model) {

@@ -34,7 +34,7 @@ class ImGroupManagerProxy : public QSortFilterProxyModel {
   friend class HSingleton<ImGroupManagerProxy>;
   ImGroupManagerProxy();
   // A subclass notes its own name for construction and destruction.
-  explicit ImGroupManagerProxy(const QString& standInName);
+  explicit ImGroupManagerProxy(const QString& traceName);
 
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
@@ -47,7 +47,7 @@ class ImGroupManagerProxy : public QSortFilterProxyModel {
   bool acceptMatch(const ImGroupEntity* entity) const;
   int limit() const;
 
-  QString m_standInName;
+  QString m_traceName;
   QString m_sText;
   bool m_bCrossGroupRemoveDuplicateMembers = false;
   bool m_bFilterMore = false;

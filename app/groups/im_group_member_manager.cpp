@@ -4,19 +4,20 @@
 
 #include "contacts/im_user_entity.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
+#include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 
 ImGroupMemberManager* ImGroupMemberManager::instance() { return HSingleton<ImGroupMemberManager>::instance(); }
 
 // The construction and the destruction are noted as every manager's are, so
 // the factory's order can be checked.
 ImGroupMemberManager::ImGroupMemberManager() : ImGroupKeyedList("account") {
-  recordStandInCall("ImGroupMemberManager");
+  traceCall("ImGroupMemberManager");
   subscribeToNotify(this);
 }
 
-ImGroupMemberManager::~ImGroupMemberManager() { recordStandInCall("~ImGroupMemberManager"); }
+ImGroupMemberManager::~ImGroupMemberManager() { traceCall("~ImGroupMemberManager"); }
 
 void ImGroupMemberManager::addData(const QJsonArray& array) {
   VLOG << array.size();

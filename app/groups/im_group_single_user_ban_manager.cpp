@@ -9,8 +9,9 @@
 #include "contacts/im_user_entity.h"
 #include "conversations/im_session_manager.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
+#include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "groups/im_group_manager.h"
 
 namespace {
@@ -54,7 +55,7 @@ ImGroupSingleUserBanManager* ImGroupSingleUserBanManager::instance() {
 // the factory's order can be checked.
 ImGroupSingleUserBanManager::ImGroupSingleUserBanManager()
     : ImGroupKeyedList("account"), m_pThread(new QThread(this)), m_pWorker(new ImGroupSingleUserBanManagerWorker) {
-  recordStandInCall("ImGroupSingleUserBanManager");
+  traceCall("ImGroupSingleUserBanManager");
   qRegisterMetaType<QList<QVariantMap>>("QList<QVariantMap>");
   m_pWorker->moveToThread(m_pThread);
   connect(this, &ImGroupSingleUserBanManager::getUserInfoMap, m_pWorker,
@@ -68,7 +69,7 @@ ImGroupSingleUserBanManager::ImGroupSingleUserBanManager()
 }
 
 ImGroupSingleUserBanManager::~ImGroupSingleUserBanManager() {
-  recordStandInCall("~ImGroupSingleUserBanManager");
+  traceCall("~ImGroupSingleUserBanManager");
   ImGroupKeyedList::wipeData();
   m_pThread->quit();
   m_pThread->wait();

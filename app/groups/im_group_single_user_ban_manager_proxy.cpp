@@ -2,9 +2,9 @@
 
 #include "contacts/im_user_entity.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/im_base_list_model.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 
 namespace {
 constexpr int kShownMatches = 3;
@@ -19,11 +19,11 @@ ImGroupSingleUserBanManagerProxy* ImGroupSingleUserBanManagerProxy::instance() {
 // The construction and the destruction are noted as every manager's are, so
 // the factory's order can be checked.
 ImGroupSingleUserBanManagerProxy::ImGroupSingleUserBanManagerProxy() : QSortFilterProxyModel(nullptr) {
-  recordStandInCall("ImGroupSingleUserBanManagerProxy");
+  traceCall("ImGroupSingleUserBanManagerProxy");
 }
 
 ImGroupSingleUserBanManagerProxy::~ImGroupSingleUserBanManagerProxy() {
-  recordStandInCall("~ImGroupSingleUserBanManagerProxy");
+  traceCall("~ImGroupSingleUserBanManagerProxy");
 }
 
 void ImGroupSingleUserBanManagerProxy::startFilter(const QString& text) {

@@ -19,11 +19,11 @@
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
 #include "core/app_log.h"
+#include "core/call_trace.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "core/store_if_changed.h"
 #include "core/ui_message.h"
 #include "groups/im_group_manager.h"
@@ -200,9 +200,8 @@ ImLoginManager* ImLoginManager::instance() {
 ImLoginManager::ImLoginManager() : QObject(nullptr) {
   HGlobal::instance();
   d = std::make_unique<ImLoginManagerPrivate>(this);
-  // The call record shows the program's tests what other parts ask of this
-  // manager (creation, logout, wiping, the network state).
-  recordStandInCall("ImLoginManager");
+  // Noted for the tests, as are the logout, the wipes and the network state.
+  traceCall("ImLoginManager");
   VLOG << "m_sDeviceId = " << d->m_sDeviceId;
   initConnect();
 }
@@ -224,7 +223,7 @@ void ImLoginManager::initConnect() {
 }
 
 ImLoginManager::~ImLoginManager() {
-  recordStandInCall("~ImLoginManager");
+  traceCall("~ImLoginManager");
   d->m_thread.requestInterruption();
   d->m_thread.quit();
   d->m_thread.wait();
@@ -287,7 +286,7 @@ void ImLoginManager::QRLogin(QString qrInfo) {
 }
 
 void ImLoginManager::logout() {
-  recordStandInCall("ImLoginManager::logout");
+  traceCall("ImLoginManager::logout");
   VLOG << "MakeUnRegister";
   core()->MakeUnRegister();
   const int did = core()->CreateDialogID();
@@ -295,7 +294,7 @@ void ImLoginManager::logout() {
 }
 
 void ImLoginManager::wipeData() {
-  recordStandInCall("ImLoginManager::wipeData");
+  traceCall("ImLoginManager::wipeData");
   d->doWipeData();
 }
 
@@ -335,11 +334,11 @@ QString ImLoginManager::getLocalDataPath(int msgtype) {
 }
 
 void ImLoginManager::setNetworkState(bool connected) {
-  recordStandInCall(QString("ImLoginManager::setNetworkState %1").arg(connected));
+  traceCall("ImLoginManager::setNetworkState", connected);
   core()->SetNetworkState(connected ? 1 : 0);
 }
 
 void ImLoginManager::setSocketStatus(bool connected) {
-  recordStandInCall(QString("ImLoginManager::setSocketStatus %1").arg(connected));
+  traceCall("ImLoginManager::setSocketStatus", connected);
   core()->SetSocketStatus(connected ? 1 : 0);
 }

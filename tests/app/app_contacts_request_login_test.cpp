@@ -28,7 +28,6 @@
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "core/sql_literal.h"
-#include "core/stand_in_calls.h"
 #include "friend_service.h"
 #include "im_server.h"
 #include "login/im_login_manager.h"

@@ -20,7 +20,6 @@
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
-#include "core/stand_in_calls.h"
 #include "login/im_login_manager.h"
 #include "support/conv_harness.h"
 #include "support/im_harness.h"
@@ -60,7 +59,6 @@ class ConvEditTest : public testing::Test {
     model_ = ImSessionManager::instance();
     model_->setMyAccount(kMe);
     watch_ = WatchModel(model_);
-    clearStandInCalls();
   }
   void TearDown() override {
     watch_.reset();

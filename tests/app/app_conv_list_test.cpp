@@ -20,9 +20,9 @@
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/sql_literal.h"
-#include "core/stand_in_calls.h"
 #include "core/ui_message.h"
 #include "groups/im_group_manager.h"
+#include "support/call_record.h"
 #include "support/conv_groups.h"
 #include "support/conv_harness.h"
 #include "support/im_harness.h"
@@ -188,7 +188,7 @@ TEST_F(ConvListTest, CountsAfterTheHistoryMakeATotalWithoutMutedRows) {
   ASSERT_TRUE(RunEventsUntil([] { return Total() == 10; })) << Total();
   List()->resetUnReadMsgCount(muted);
   EXPECT_EQ(Total(), 5);
-  EXPECT_TRUE(standInCalls().contains("ImSessionManager::setAllMessageRead " + muted + " 1"));
+  EXPECT_TRUE(tracedCalls().contains("ImSessionManager::setAllMessageRead " + muted + " 1"));
   List()->clearAllUnReadMsgCount();
   EXPECT_EQ(Total(), 0);
   EXPECT_EQ(List()->getNextUnReadIndex(), 0);

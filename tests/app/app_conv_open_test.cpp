@@ -13,15 +13,16 @@
 #include <vector>
 
 #include "contacts/im_contacts_manager.h"
+#include "conversations/im_history_manager.h"
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
-#include "core/stand_in_calls.h"
 #include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
+#include "support/call_record.h"
 #include "support/conv_groups.h"
 #include "support/conv_harness.h"
 #include "support/im_harness.h"
@@ -120,7 +121,7 @@ void DeleteRecalled(const std::string& db, int id) {
   sqlite3_close(handle);
 }
 
-bool Called(const QString& call) { return standInCalls().contains(call); }
+bool Called(const QString& call) { return tracedCalls().contains(call); }
 // Runs what the GUI thread has queued (the list's recount of the total).
 void Settle() { QCoreApplication::processEvents(); }
 ImSessionListManager* List() { return ImSessionListManager::instance(); }
@@ -140,7 +141,7 @@ class ConvOpenTest : public testing::Test {
     model_ = ImSessionManager::instance();
     model_->setMyAccount(kMe);
     watch_ = WatchModel(model_);
-    clearStandInCalls();
+    clearTracedCalls();
   }
   void TearDown() override {
     watch_.reset();
@@ -191,6 +192,9 @@ QStringList Texts(const QList<int>& ids) {
 
 TEST_F(ConvOpenTest, EachReceivedMessageJoinsTheChatCountsOrIsDropped) {
   Open(kAnn);
+  // The history browser shows Ann's messages in her conversation.
+  ImHistoryManager* history = ImHistoryManager::instance();
+  history->grepSession(kAnn, kAnn, 0);
   struct Case {
     const char* name;
     TMsg msg;
@@ -238,7 +242,6 @@ TEST_F(ConvOpenTest, EachReceivedMessageJoinsTheChatCountsOrIsDropped) {
     HConfig::instance()->setValue("HAS_DB", c.hasDb);
     ImMsgEntity* row = ListRow(c.key, 2);
     const int total = model_->unReadMsgCount();
-    clearStandInCalls();
     QSignalSpy alerts(HGlobal::instance(), &HGlobal::messagesReceivedAlert);
     QSignalSpy toEnd(model_, &ImSessionManager::listViewToEnd);
     const int rowsBefore = model_->rowCount();
@@ -253,8 +256,9 @@ TEST_F(ConvOpenTest, EachReceivedMessageJoinsTheChatCountsOrIsDropped) {
       auto* shown = qobject_cast<ImMsgEntity*>(model_->get(0));
       EXPECT_EQ(shown->id(), msg.id);
       EXPECT_EQ(shown->sendstate(), msg.sendflag == 1 ? 1 : 0) << "my own message from another device is sent";
-      EXPECT_TRUE(Called(QString("ImHistoryManager::addDataToView %1").arg(msg.id)));
     }
+    EXPECT_EQ(history->sessionData()->listMap.contains(msg.id), c.shown && msg.from == kAnn)
+        << "the history browser hears of each message shown";
     EXPECT_EQ(row->unReadMsgCount(), 2 + c.rowDelta);
     EXPECT_EQ(model_->unReadMsgCount(), total + c.totalDelta);
     EXPECT_EQ(alerts.count(), c.alert ? 1 : 0);
@@ -301,7 +305,7 @@ TEST_F(ConvOpenTest, OpeningResetsOnceTakesTheCountOffAndLoadsTheNewestPage) {
   ImMsgEntity* carlRow = ListRow(kCarl, 3);
   ListRow(kBob, 6);
   ASSERT_EQ(model_->unReadMsgCount(), 10) << "the muted row is not in the total";
-  clearStandInCalls();
+  clearTracedCalls();
   QSignalSpy resets(model_, &QAbstractItemModel::modelReset);
   QSignalSpy inserted(model_, &QAbstractItemModel::rowsInserted);
   QSignalSpy removed(model_, &QAbstractItemModel::rowsRemoved);
@@ -424,7 +428,8 @@ TEST_F(ConvOpenTest, ARecallNoticeMarksTheRowAndCountsOnlyAnUnreadReceivedTarget
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
     ImMsgEntity* annRow = ListRow(kAnn, 2, c.isLast ? c.target : 99);
-    clearStandInCalls();
+    ImHistoryManager* history = ImHistoryManager::instance();
+    history->addData({QVariantMap{{"id", c.target}, {"remark", "before"}}});
     const int rows = model_->rowCount();
     TMsg notice = RecallNotice(++noticeId, c.sendflag ? kMe : kAnn, c.sendflag ? kAnn : kMe, c.target, c.revoker);
     notice.sendflag = c.sendflag;
@@ -435,7 +440,8 @@ TEST_F(ConvOpenTest, ARecallNoticeMarksTheRowAndCountsOnlyAnUnreadReceivedTarget
     EXPECT_EQ(recalled->revokeflag(), 1);
     EXPECT_FALSE(recalled->remark().isEmpty());
     EXPECT_FALSE(recalled->remark().contains("Revoker")) << "the sentence replaces the notice's remark";
-    EXPECT_TRUE(Called(QString("ImHistoryManager::updateRemark %1 %2").arg(c.target).arg(recalled->remark())));
+    EXPECT_EQ(history->sessionData()->listMap.value(c.target)->remark(), recalled->remark())
+        << "the history browser shows the same sentence";
     EXPECT_EQ(annRow->revokeflag(), c.isLast ? 1 : 0) << "the list row changes only for its last message";
     EXPECT_NE(annRow->msgtype(), HGlobal::Revoke) << "the notice is no preview";
     EXPECT_EQ(annRow->unReadMsgCount(), c.countAfter);
@@ -462,7 +468,6 @@ TEST_F(ConvOpenTest, OnlyTheDissolvingMessageEndsItsGroup) {
   QSignalSpy dissolved(model_, &ImSessionManager::destroyGroupNotify);
   Push(GroupChat(5, kBob, kMutedGroup, Time(5)));
   EXPECT_EQ(Ids(), (QStringList{"5", "1"})) << "a member's message joins the open group";
-  clearStandInCalls();
   TMsg first = GroupChat(2, kBob, kGroup, Time(2));
   first.content = "first";
   Push(first);

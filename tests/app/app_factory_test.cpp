@@ -1,9 +1,12 @@
 // The manager factory: what QML sees before and after createPostClass, the
-// proxies' sources, the re-announced member counts, and the program's end
+// proxies' sources, the re-announced member counts, the program's end
 // deleting every manager once, newest first (in a process of its own, under
-// ASan and LSan in that build).
+// ASan and LSan in that build), and that end while the managers' workers
+// still use the core.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -11,12 +14,18 @@
 #include <QSortFilterProxyModel>
 #include <memory>
 
+#include "conversations/im_msg_entity.h"
+#include "conversations/im_search_msg_manager.h"
 #include "conversations/im_session_list_manager.h"
+#include "conversations/im_session_manager.h"
 #include "core/im_create_class_manager.h"
-#include "core/stand_in_calls.h"
+#include "core/program.h"
 #include "groups/im_group_manager.h"
+#include "login/im_login_manager.h"
 #include "support/bridge_peer.h"
+#include "support/call_record.h"
 #include "support/helper_process.h"
+#include "support/im_harness.h"
 #include "support/qstring_print.h"
 
 namespace {
@@ -38,10 +47,10 @@ const QStringList kPostLoginNames = {"contactsManager",
                                      "groupSingleUserBanManager",
                                      "groupSingleUserBanManagerProxy"};
 
-// Constructions of the stand-ins, in order.
+// Constructions of the managers, in order.
 QStringList Constructions() {
   QStringList made;
-  for (const QString& call : standInCalls())
+  for (const QString& call : tracedCalls())
     if (!call.contains("::") && !call.startsWith('~')) made << call;
   return made;
 }
@@ -49,7 +58,7 @@ QStringList Constructions() {
 TEST(Factory, QmlSeesTwoNamesBeforeLoginThenTheSixteenOnce) {
   TBridgePeer peer;
   ASSERT_TRUE(peer.Start(false));
-  clearStandInCalls();
+  clearTracedCalls();
   QQmlEngine engine;
   QQmlContext* root = engine.rootContext();
   auto typeOf = [&](const QString& name) {
@@ -97,7 +106,7 @@ TEST(Factory, QmlSeesTwoNamesBeforeLoginThenTheSixteenOnce) {
     EXPECT_EQ(root->contextProperty(kPostLoginNames[i]).value<QObject*>(), published[i]);
 
   factory.reset();
-  EXPECT_TRUE(standInCalls().filter(QRegularExpression("^~")).isEmpty()) << "the factory deletes nothing";
+  EXPECT_TRUE(tracedCalls().filter(QRegularExpression("^~")).isEmpty()) << "the factory deletes nothing";
   peer.Stop();
 }
 
@@ -115,6 +124,54 @@ TEST(Factory, TheProgramsEndDeletesEveryManagerOnceNewestFirst) {
   ASSERT_EQ(made.size(), 17);
   QStringList newestFirst(made.crbegin(), made.crend());
   EXPECT_EQ(deleted, newestFirst);
+}
+
+TEST(Factory, TheProgramsEndLetsTheWorkersFinishBeforeTheCoreStops) {
+  constexpr int kMessages = 20000;
+  constexpr int kTargets = 50;
+  const QString ann = "20001@vorda.test";
+  TBridgePeer peer;
+  ASSERT_TRUE(peer.Start(false));
+  TTableRows messages{"vd_message",
+                      {"id", "msgid", "accountid", "msgtype", "fromuser", "touser", "totype", "content", "sendtime"},
+                      {}};
+  for (int id = 1; id <= kMessages; ++id)
+    messages.rows.push_back({id, id, 20001, 0, ann, kHarnessAccount, 0, "abc " + QString::number(id),
+                             QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(id).toString("yyyy-MM-dd hh:mm:ss")});
+  TOfflineAccount account({}, {messages});
+  auto engine = std::make_unique<QQmlApplicationEngine>();
+  auto factory = std::make_shared<ImCreateClassManager>(engine->rootContext(), nullptr);
+  factory->initPreClass();
+  factory->createPostClass();
+
+  ImSessionManager* conversation = ImSessionManager::instance();
+  conversation->setMyAccount(kHarnessAccount);
+  ImLoginManager::instance()->setIsRelogin(true);
+  conversation->entrySession(ann, 0);
+  ASSERT_GT(conversation->rowCount(), 0);
+  conversation->setSelected(qobject_cast<ImMsgEntity*>(conversation->get(0))->id(), true);
+  QStringList targets;
+  for (int i = 0; i < kTargets; ++i) targets << QString("%1@vorda.test").arg(40000 + i);
+  conversation->forwardOneByOne(targets, 0, true);
+  ImSearchMsgManager::instance()->grepMsg("abc", 0);
+  // Quit while the message worker copies and the search thread reads.
+  releaseProgram(factory, engine);
+
+  EXPECT_EQ(TDbReader(account.databasePath()).Value("SELECT count(*) FROM vd_message WHERE id>?", {kMessages}).toInt(),
+            kTargets)
+      << "every copy the worker had taken on is stored";
+  peer.Stop();
+}
+
+// No OpenGL: no display for the offscreen platform to draw through.
+TEST(ProgramStart, WithoutOpenGLTheLoginWindowIsDrawnInSoftware) {
+  THelperProcess window(HelperPath(), {"window"}, {"QT_QPA_PLATFORM=offscreen", "DISPLAY=", "QT_QUICK_BACKEND="});
+  ASSERT_TRUE(window.WaitForExit(std::chrono::seconds(60)));
+  EXPECT_EQ(window.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(window.process().exitCode(), 0) << window.process().readAllStandardError().right(2000).toStdString();
+  const QStringList lines = window.Lines();
+  EXPECT_TRUE(lines.contains("backend software")) << lines.join('\n').toStdString();
+  EXPECT_FALSE(lines.filter(QRegularExpression("^shown HLoginPage")).isEmpty()) << lines.join('\n').toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // sees them, the sleep watchdog on a stepped clock, the restart after a
 // kick-out, ping, the URL protocols' desktop entry, and the mentions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@
 #include "core/h_system_services.h"
 #include "core/h_translator.h"
 #include "core/program.h"
-#include "core/stand_in_calls.h"
+#include "support/call_record.h"
 #include "support/qstring_print.h"
 #include "support/time_limits.h"
 
@@ -32,6 +33,7 @@ class TFakeSystem : public HSystemServices {
   qint64 now() override { return clock; }
   int run(const QString& program, const QStringList& arguments, int waitMs) override {
     runs << QString("%1 %2 %3").arg(program, arguments.join(' ')).arg(waitMs);
+    lastArguments = arguments;
     return exitCode;
   }
   bool startDetached(const QString& program, const QProcessEnvironment& environment) override {
@@ -44,6 +46,7 @@ class TFakeSystem : public HSystemServices {
   int exitCode = 0;
   bool online = false;
   QStringList runs;
+  QStringList lastArguments;
   QStringList starts;
 };
 
@@ -55,7 +58,7 @@ class GlobalTest : public ::testing::Test {
     global_ = HGlobal::instance();
     global_->setSystemServices(std::move(fake));
     global_->clearAtSomebodyList();
-    clearStandInCalls();
+    clearTracedCalls();
   }
   void TearDown() override { HTranslator::instance()->setCurrentLanguage(HTranslator::ZH_CN); }
 
@@ -74,32 +77,32 @@ TEST_F(GlobalTest, TheSleepCheckActsOnTheTimeSinceItsLastRun) {
   } cases[] = {
       {"300 s is a normal tick", 300, 0, true, {}, false},
       {"301 s, ping answers", 301, 0, false,
-       {"ImLoginManager::setNetworkState 1", "ImLoginManager::setSocketStatus 1"}, false},
+       {"ImLoginManager::setNetworkState true", "ImLoginManager::setSocketStatus true"}, false},
       {"1800 s, no ping, system online", 1800, 1, true,
-       {"ImLoginManager::setNetworkState 1", "ImLoginManager::setSocketStatus 1"}, false},
+       {"ImLoginManager::setNetworkState true", "ImLoginManager::setSocketStatus true"}, false},
       {"301 s, offline", 301, -1, false,
-       {"ImLoginManager::setNetworkState 0", "ImLoginManager::setSocketStatus 0"}, false},
+       {"ImLoginManager::setNetworkState false", "ImLoginManager::setSocketStatus false"}, false},
       {"1801 s logs out", 1801, 0, true, {"ImLoginManager::logout", "ImLoginManager::wipeData"}, true},
       {"clock set back is a normal tick", -50, 0, true, {}, false},
   };
   for (const auto& c : cases) {
     QSignalSpy popup(global_, &HGlobal::showSleptLongKickOutPopupWindow);
-    clearStandInCalls();
+    clearTracedCalls();
     system_->runs.clear();
     system_->exitCode = c.pingExit;
     system_->online = c.systemOnline;
     system_->clock += c.elapsed;
     global_->checkSleep();
-    EXPECT_EQ(standInCalls().filter("ImLoginManager::"), c.calls) << c.what;
+    EXPECT_EQ(tracedCalls().filter("ImLoginManager::"), c.calls) << c.what;
     EXPECT_EQ(popup.count(), c.popup ? 1 : 0) << c.what;
     const bool recheck = c.elapsed > 300 && c.elapsed <= 1800;
-    EXPECT_EQ(system_->runs, recheck ? QStringList{"ping -c 1 -W 2 127.0.0.1 100"} : QStringList()) << c.what;
+    EXPECT_EQ(system_->runs, recheck ? QStringList{"ping -c 1 -W 2 -- 127.0.0.1 100"} : QStringList()) << c.what;
   }
   // The set-back tick is the new reference: 301 s after it re-checks.
   system_->clock += 301;
-  clearStandInCalls();
+  clearTracedCalls();
   global_->checkSleep();
-  EXPECT_EQ(standInCalls().filter("setNetworkState").size(), 1);
+  EXPECT_EQ(tracedCalls().filter("setNetworkState").size(), 1);
 }
 
 TEST_F(GlobalTest, PingCountsOnlyAFinishedZeroExitAsReachable) {
@@ -112,7 +115,16 @@ TEST_F(GlobalTest, PingCountsOnlyAFinishedZeroExitAsReachable) {
     system_->exitCode = c.exitCode;
     EXPECT_EQ(global_->ping("127.0.0.1"), c.reachable) << c.exitCode;
     EXPECT_EQ(global_->ping("127.0.0.1", true), c.reachable) << c.exitCode;
-    EXPECT_EQ(system_->runs, (QStringList{"ping -c 1 -W 2 127.0.0.1 100", "ping -c 1 -W 2 127.0.0.1 30000"}));
+    EXPECT_EQ(system_->runs, (QStringList{"ping -c 1 -W 2 -- 127.0.0.1 100", "ping -c 1 -W 2 -- 127.0.0.1 30000"}));
+  }
+}
+
+TEST_F(GlobalTest, AHostIsNeverReadAsAnOptionOfPing) {
+  // Hosts come from the remote configuration (the exchange hosts, the ping
+  // host): one that looks like an option stays the host.
+  for (const QString host : {"-f", "-V", "-i0.01 -s65507", "--", "127.0.0.1"}) {
+    global_->ping(host);
+    EXPECT_EQ(system_->lastArguments, (QStringList{"-c", "1", "-W", "2", "--", host})) << host.toStdString();
   }
 }
 
@@ -146,17 +158,45 @@ TEST_F(GlobalTest, AKickOutStartsTheRestarterAndQuitsASecondAfterTheLast) {
   const QString restarter =
       QCoreApplication::applicationDirPath() + "/VordaChatRestart pid=" + QString::number(getpid());
   EXPECT_EQ(system_->starts, (QStringList{restarter, restarter}));
-  EXPECT_EQ(standInCalls().filter("ImLoginManager::logout").size(), 1);
+  EXPECT_EQ(tracedCalls().filter("ImLoginManager::logout").size(), 1);
 }
 
-TEST_F(GlobalTest, TheUrlProtocolsStartTheProgramWithTheLink) {
+// The entry's inode: a rewrite replaces the file.
+ino_t EntryInode() {
+  struct stat info {};
+  return stat(QFile::encodeName(HGlobal::urlProtocolDesktopFile()).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+QByteArray EntryText() {
   QFile entry(HGlobal::urlProtocolDesktopFile());
-  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-  const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
+  return entry.open(QIODevice::ReadOnly) ? entry.readAll() : QByteArray();
+}
+
+TEST_F(GlobalTest, TheUrlProtocolsAreWrittenByTheProgramAloneAndOnlyWhenTheyDiffer) {
+  const QString path = HGlobal::urlProtocolDesktopFile();
+  QFile::remove(path);
+  { HGlobal another; }
+  EXPECT_FALSE(QFile::exists(path)) << "a test or benchmark that makes the helper registers nothing";
+
+  HGlobal::writeAppInvokeRegeditInfo();
+  const QByteArray written = EntryText();
+  const QStringList lines = QString::fromUtf8(written).split('\n');
   EXPECT_TRUE(lines.contains("[Desktop Entry]"));
   EXPECT_TRUE(lines.contains("Type=Application"));
   EXPECT_TRUE(lines.contains("MimeType=x-scheme-handler/vordachatclient;x-scheme-handler/vordachatgroup;"));
   EXPECT_TRUE(lines.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\" -path=%u"));
+
+  const ino_t inode = EntryInode();
+  ASSERT_NE(inode, 0u);
+  HGlobal::writeAppInvokeRegeditInfo();
+  EXPECT_EQ(EntryInode(), inode) << "the same entry is left in place";
+
+  QFile stale(path);
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  stale.write(QByteArray(written).replace("-path=", "--old-path="));
+  stale.close();
+  HGlobal::writeAppInvokeRegeditInfo();
+  EXPECT_EQ(EntryText(), written) << "an entry of another executable or version is replaced";
 }
 
 TEST_F(GlobalTest, DialogsActiveWindowAndFlagsRaiseTheirSignalsAsSpecified) {
@@ -182,8 +222,8 @@ TEST_F(GlobalTest, DialogsActiveWindowAndFlagsRaiseTheirSignalsAsSpecified) {
   global_->receivedMessage(1, "VordaChat -path=x");
   EXPECT_EQ(reshow.count(), 1);
   global_->onlineStateChanged(false);
-  EXPECT_EQ(standInCalls().filter("ImLoginManager::setSocketStatus"),
-            QStringList{"ImLoginManager::setSocketStatus 0"});
+  EXPECT_EQ(tracedCalls().filter("ImLoginManager::setSocketStatus"),
+            QStringList{"ImLoginManager::setSocketStatus false"});
   EXPECT_TRUE(global_->isOnline());
   EXPECT_EQ(global_->getSummaryByAccount("a@x"), "");
   EXPECT_EQ(global_->getUseridByAccount("a@x"), 0);

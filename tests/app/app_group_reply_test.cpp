@@ -366,7 +366,6 @@ TEST_F(GroupReplyTest, ReplyTable) {
       const int did = c.send();
       ASSERT_NE(did, 0);
       log_->Clear();
-      clearStandInCalls();
       SeedLists();
       g_banConversions.clear();
       const QMetaObject::Connection conversions =

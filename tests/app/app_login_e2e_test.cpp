@@ -20,7 +20,6 @@
 #include "core/h_config.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
-#include "core/stand_in_calls.h"
 #include "im_server.h"
 #include "login/im_login_manager.h"
 #include "login/im_login_manager_p.h"
@@ -28,6 +27,7 @@
 #include "login_side.h"
 #include "peer_json.h"
 #include "support/bridge_peer.h"
+#include "support/call_record.h"
 #include "support/delivery_recorder.h"
 #include "support/login_peer.h"
 #include "support/qstring_print.h"
@@ -194,7 +194,7 @@ TEST(LoginEndToEnd, OnlyAKickOutOfThisLoginEndsItAndTheNextLoginStartsAfresh) {
 
   // The stale one goes first; the core handles pushes in their order, so
   // when the page hears of the kick-out the stale one has been dropped.
-  clearStandInCalls();
+  clearTracedCalls();
   QSignalSpy kicked(manager(), &ImLoginManager::recvKickOut);
   const size_t kickOuts = g_recorder->of(kKickOut).size();
   PushSys({"kickout", "", "", "elsewhere", "stale-" + transId});
@@ -204,7 +204,7 @@ TEST(LoginEndToEnd, OnlyAKickOutOfThisLoginEndsItAndTheNextLoginStartsAfresh) {
   EXPECT_EQ(g_recorder->of(kKickOut).size(), kickOuts + 1);
   EXPECT_EQ(kicked.at(0).at(0).toInt(), kKickOut);
   EXPECT_EQ(kicked.at(0).at(1).toString(), "") << "the pushed reason is dropped";
-  EXPECT_EQ(standInCalls().filter("::wipeData"), wipes);
+  EXPECT_EQ(tracedCalls().filter("::wipeData"), wipes);
 
   // A second login in the run is accepted and sends the start-up requests
   // again.
@@ -217,12 +217,12 @@ TEST(LoginEndToEnd, OnlyAKickOutOfThisLoginEndsItAndTheNextLoginStartsAfresh) {
   }
 
   // The system's kick-out ends the new session with its content.
-  clearStandInCalls();
+  clearTracedCalls();
   PushSys({"syskickout", "banned", "r", "", ""});
   ASSERT_TRUE(Settle([&] { return kicked.count() >= 2; }));
   EXPECT_EQ(kicked.at(1).at(0).toInt(), kSysKickOut);
   EXPECT_EQ(kicked.at(1).at(1).toString(), "banned");
-  EXPECT_EQ(standInCalls().filter("::wipeData"), wipes);
+  EXPECT_EQ(tracedCalls().filter("::wipeData"), wipes);
   LogOut(false);
 }
 

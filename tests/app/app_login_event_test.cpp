@@ -18,7 +18,6 @@
 #include "core/im_notify_manager.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "im_server.h"
 #include "login/im_currency_entity.h"
 #include "login/im_currency_manager.h"
@@ -27,6 +26,7 @@
 #include "login_service.h"
 #include "login_side.h"
 #include "support/bridge_peer.h"
+#include "support/call_record.h"
 #include "support/login_peer.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
@@ -125,13 +125,13 @@ TEST(LoginEvents, KickOutsTellThePageAndWipeTheModelsInOrder) {
       {"system kick-out not JSON", kSysKickOut, "banned", ""},
   };
   for (const auto& c : cases) {
-    clearStandInCalls();
+    clearTracedCalls();
     QSignalSpy kicked(manager(), &ImLoginManager::recvKickOut);
     Deliver(c.method, c.text);
     ASSERT_EQ(kicked.count(), 1) << c.what;
     EXPECT_EQ(kicked.at(0).at(0).toInt(), c.method) << c.what;
     EXPECT_EQ(kicked.at(0).at(1).toString(), c.message) << c.what;
-    EXPECT_EQ(standInCalls().filter("::wipeData"), wipes) << c.what;
+    EXPECT_EQ(tracedCalls().filter("::wipeData"), wipes) << c.what;
   }
 }
 

@@ -33,7 +33,6 @@
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
-#include "core/stand_in_calls.h"
 #include "im_server.h"
 #include "login/im_login_manager.h"
 #include "login/im_login_manager_p.h"
@@ -41,6 +40,7 @@
 #include "login_service.h"
 #include "login_side.h"
 #include "support/bridge_peer.h"
+#include "support/call_record.h"
 #include "support/login_peer.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
@@ -231,9 +231,9 @@ TEST(LoginManagerLogin, EachMessageTypeHasItsAccountFolder) {
 }
 
 TEST(LoginManagerWipe, ClearsTheOpenConversationTheListTheContactsAndTheGroupsInOrder) {
-  clearStandInCalls();
+  clearTracedCalls();
   manager()->wipeData();
-  EXPECT_EQ(standInCalls().filter("::wipeData"),
+  EXPECT_EQ(tracedCalls().filter("::wipeData"),
             (QStringList{"ImLoginManager::wipeData", "ImSessionManager::wipeData", "ImSessionListManager::wipeData",
                          "ImContactsManager::wipeData", "ImGroupManager::wipeData"}));
 }

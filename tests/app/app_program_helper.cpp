@@ -7,7 +7,10 @@
 //   crash      the crash handler armed, then SIGSEGV
 //   start      the start-up step that marks a crash dump of the last run
 //   lifecycle  the factory with every manager, then the program's end;
-//              prints every stand-in call
+//              prints every traced call
+//   window     the first page as main loads it, scene graph chosen as main
+//              does; prints "backend <name>", then "shown <class>" once the
+//              login window has drawn a frame, and ends
 // Each line it prints is flushed at once.
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
@@ -28,7 +32,8 @@
 #include "core/program.h"
 #include "core/single_application.h"
 #include "core/single_application_p.h"
-#include "core/stand_in_calls.h"
+#include "login/im_login_manager.h"
+#include "support/call_record.h"
 
 namespace {
 
@@ -93,8 +98,31 @@ int RunLifecycle(int argc, char** argv) {
   factory->initPreClass();
   factory->createPostClass();
   releaseProgram(factory, engine);
-  for (const QString& call : standInCalls()) Say(call);
+  for (const QString& call : tracedCalls()) Say(call);
   return 0;
+}
+
+int RunWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  chooseSceneGraphBackend();
+  auto engine = std::make_unique<QQmlApplicationEngine>();
+  auto factory = std::make_shared<ImCreateClassManager>(engine->rootContext(), nullptr);
+  factory->initPreClass();
+  int result = loadRootPage(*engine, &app, factory.get(), ImLoginManager::instance());
+  auto* login = result == 0 ? engine->rootObjects().first()->property("currentWindow").value<QQuickWindow*>() : nullptr;
+  if (login) {
+    Say("backend " + QQuickWindow::sceneGraphBackend());
+    QObject::connect(login, &QQuickWindow::frameSwapped, &app, [&app, login] {
+      Say(QString("shown %1").arg(login->metaObject()->className()));
+      app.quit();
+    }, Qt::QueuedConnection);
+    result = app.exec();
+  } else {
+    result = 1;
+  }
+  releaseProgram(factory, engine);
+  return result;
 }
 
 }  // namespace
@@ -105,6 +133,7 @@ int main(int argc, char** argv) {
   if (mode == "crash") return RunCrash(argc, argv);
   if (mode == "start") return RunStart(argc, argv);
   if (mode == "lifecycle") return RunLifecycle(argc, argv);
-  fprintf(stderr, "usage: %s instance|crash|start|lifecycle [arguments]\n", argv[0]);
+  if (mode == "window") return RunWindow(argc, argv);
+  fprintf(stderr, "usage: %s instance|crash|start|lifecycle|window [arguments]\n", argv[0]);
   return 2;
 }

@@ -18,7 +18,6 @@
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
-#include "core/stand_in_calls.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
 #include "support/im_harness.h"
@@ -103,7 +102,6 @@ class GroupEventsTest : public ::testing::Test {
     ImSessionManager::instance()->setMyAccount(kMe);
     ImSessionManager::instance()->setCurrentSessionId(kCurrent);
     log_ = std::make_unique<TSignalLog>(groups());
-    clearStandInCalls();
   }
   void TearDown() override {
     log_.reset();
