@@ -77,8 +77,15 @@ bool TPeerFileStorage::Start() {
   return true;
 }
 
+void TPeerFileStorage::SetPorts(int tracker, int storage) {
+  wantedTrackerPort_ = tracker;
+  wantedStoragePort_ = storage;
+}
+
 bool TPeerFileStorage::Listen(Listener& listener) {
-  listener.fd = PeerListenLoopback(64, listener.tracker ? trackerPort_ : storagePort_);
+  int& port = listener.tracker ? trackerPort_ : storagePort_;
+  port = listener.tracker ? wantedTrackerPort_ : wantedStoragePort_;
+  listener.fd = PeerListenLoopback(64, port);
   listener.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   return listener.fd >= 0 && listener.wakeFd >= 0;
 }

@@ -32,9 +32,11 @@ class TPeerFileStorage {
   TPeerFileStorage(const TPeerFileStorage&) = delete;
   TPeerFileStorage& operator=(const TPeerFileStorage&) = delete;
 
-  // Listens for the tracker and the storage server on free ports. False when
-  // either fails.
+  // Listens for the tracker and the storage server (on free ports unless
+  // set). False when either fails.
   bool Start();
+  // The ports the next Start listens on (0: a free port, the default).
+  void SetPorts(int tracker, int storage);
   // Ends every connection and joins every thread.
   void Stop();
 
@@ -78,6 +80,8 @@ class TPeerFileStorage {
   std::unique_ptr<Listener> storage_;
   int trackerPort_ = 0;
   int storagePort_ = 0;
+  int wantedTrackerPort_ = 0;
+  int wantedStoragePort_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> trackerQueries_{0};
 

@@ -51,13 +51,16 @@ std::string NumberOf(const std::string& account) {
 }  // namespace
 
 TPeerHistoryService::TPeerHistoryService(TestPeer& peer, std::string own, std::string token)
-    : peer_(peer), own_(std::move(own)), token_(std::move(token)) {
+    : TPeerHistoryService(std::move(own), std::move(token)) {
   for (const char* path : {kUserIds, kGroupIds, kSpecifiedIds, kUserBodies, kGroupBodies, kUserHistory, kGroupHistory,
                            kGroupMsgIds, kReaded, kLastHistory}) {
     const std::string route = path;
-    peer_.SetHandler(route, [this, route](const TPeerRequest& request) { return Handle(route, request); });
+    peer.SetHandler(route, [this, route](const TPeerRequest& request) { return Handle(route, request); });
   }
 }
+
+TPeerHistoryService::TPeerHistoryService(std::string own, std::string token)
+    : own_(std::move(own)), token_(std::move(token)) {}
 
 TPeerHistoryService::~TPeerHistoryService() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -70,6 +73,11 @@ void TPeerHistoryService::Add(TPeerHistoryMessage message) {
   std::lock_guard<std::mutex> lock(mutex_);
   const int64_t id = message.id;
   messages_[id] = std::move(message);
+}
+
+void TPeerHistoryService::Remove(int64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  messages_.erase(id);
 }
 
 void TPeerHistoryService::SetReadPosition(const std::string& conversation, int64_t position) {
@@ -199,7 +207,6 @@ std::vector<const TPeerHistoryMessage*> TPeerHistoryService::Conversation(const 
   return out;
 }
 
-// Holds and scripted failures first, then the service's own answer.
 TPeerReply TPeerHistoryService::Handle(const std::string& path, const TPeerRequest& request) {
   std::unique_lock<std::mutex> lock(mutex_);
   const int n = ++requests_[path];

@@ -63,12 +63,17 @@ class TPeerHistoryService {
   // Registers the paths on the peer (which must have started). Requests
   // must carry "VD-IM-TOKEN: " + token; `own` is the account asking.
   TPeerHistoryService(TestPeer& peer, std::string own, std::string token);
+  // The same without routes of its own: a service that serves many
+  // accounts hands each account's requests to Handle.
+  TPeerHistoryService(std::string own, std::string token);
   ~TPeerHistoryService();
   TPeerHistoryService(const TPeerHistoryService&) = delete;
   TPeerHistoryService& operator=(const TPeerHistoryService&) = delete;
 
   // Seeds a message (replacing one with the same id).
   void Add(TPeerHistoryMessage message);
+  // Forgets a message (the account deleted it on the server).
+  void Remove(int64_t id);
   // The own account's read position (a message id) in a conversation: the
   // peer account of a one-to-one conversation, or a group account.
   void SetReadPosition(const std::string& conversation, int64_t position);
@@ -107,8 +112,10 @@ class TPeerHistoryService {
   // Four-byte UTF-8 sequences as "%XX%XX%XX%XX" (lowercase) and "%" as "%25".
   static std::string EscapeContent(const std::string& text);
 
- private:
+  // Holds and scripted failures first, then the service's own answer.
   TPeerReply Handle(const std::string& path, const TPeerRequest& request);
+
+ private:
   TPeerReply Answer(const std::string& path, const TPeerRequest& request);
   // A history reply of the messages (ascending) with the given finish flag.
   TPeerReply HistoryReply(const std::vector<const TPeerHistoryMessage*>& page, int finish);
@@ -124,7 +131,6 @@ class TPeerHistoryService {
   std::map<std::string, const TPeerHistoryMessage*> NewestOfGroups() const;
   std::string ConversationOf(const TPeerHistoryMessage& message) const;
 
-  TestPeer& peer_;
   const std::string own_;
   const std::string token_;
   mutable std::mutex mutex_;

@@ -184,7 +184,7 @@ bool TestImServer::Start() {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_port = htons(static_cast<uint16_t>(wantedPort_));
   socklen_t len = sizeof addr;
   int buf = 4 << 20;
   setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buf, sizeof buf);
@@ -259,18 +259,15 @@ std::string TestImServer::SendPush(const std::string& to, const std::string& con
   return SendPush("server", to, contentType, params);
 }
 
+std::vector<std::pair<std::string, std::string>> PeerChatParams(const PeerChatPush& push) {
+  return {{"id", push.id},           {"fromgroup", push.fromgroup}, {"fromdev", push.fromdev},
+          {"fromversion", push.fromversion}, {"msgtype", push.msgtype},     {"content", push.content},
+          {"remark", push.remark},   {"curtime", push.curtime},     {"previds", push.previds},
+          {"serialid", push.serialid}};
+}
+
 std::string TestImServer::SendChatPush(const PeerChatPush& push) {
-  return SendPush(push.from, push.to, "im",
-                  {{"id", push.id},
-                   {"fromgroup", push.fromgroup},
-                   {"fromdev", push.fromdev},
-                   {"fromversion", push.fromversion},
-                   {"msgtype", push.msgtype},
-                   {"content", push.content},
-                   {"remark", push.remark},
-                   {"curtime", push.curtime},
-                   {"previds", push.previds},
-                   {"serialid", push.serialid}});
+  return SendPush(push.from, push.to, "im", PeerChatParams(push));
 }
 
 PeerImParams PeerMaxReadedParams(const std::string& to, int64_t maxid) {
@@ -330,18 +327,18 @@ size_t TestImServer::PushResends() {
 }
 
 void TestImServer::ResendDue() {
-  std::vector<std::string> due;
+  std::vector<std::pair<std::string, int>> due;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const int64_t now = NowMs();
     for (auto& [id, push] : unacked_) {
       if (push.dueMs > now) continue;
-      due.push_back(push.frame);
+      due.emplace_back(push.frame, push.port);
       push.dueMs = now + resendMs_;
       ++resends_;
     }
   }
-  for (const std::string& frame : due) Route(false, frame);
+  for (const auto& [frame, port] : due) Route(false, frame, port);
 }
 
 std::vector<std::pair<std::string, std::string>> PeerGroupNotifyParams(const std::string& group, const std::string& id,
@@ -383,10 +380,58 @@ std::string TestImServer::SendPush(const std::string& from, const std::string& t
   std::string text = e.ToText();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (resendMs_ > 0) unacked_[e.id] = {PeerImFrame(text), NowMs() + resendMs_};
+    Track(e.id, PeerImFrame(text), 0, "");
   }
   SendText(text);
   return text;
+}
+
+void TestImServer::Track(const std::string& id, const std::string& frame, int port, const std::string& account) {
+  if (resendMs_ > 0) unacked_[id] = {frame, NowMs() + resendMs_, port, account};
+}
+
+std::string TestImServer::PushTo(const std::string& account, const std::string& from, const std::string& to,
+                                 const std::string& contentType,
+                                 const std::vector<std::pair<std::string, std::string>>& params) {
+  PeerImEnvelope e;
+  int port = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto session = sessions_.find(account);
+    if (session == sessions_.end()) return "";
+    port = session->second;
+    const int n = nextId_++;
+    e.id = "s" + std::to_string(n) + "@peer";
+    e.transid = "pt" + std::to_string(n);
+  }
+  e.from = from;
+  e.to = to;
+  e.contenttype = contentType;
+  e.params = params;
+  const std::string text = e.ToText();
+  const std::string frame = PeerImFrame(text);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Track(e.id, frame, port, account);
+  }
+  Route(false, frame, port);
+  Wake();
+  return text;
+}
+
+bool TestImServer::Online(const std::string& account) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sessions_.count(account) > 0;
+}
+
+void TestImServer::SetPort(int port) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  wantedPort_ = port;
+}
+
+void TestImServer::SetRecording(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  recording_ = on;
 }
 
 void TestImServer::SendEnvelope(const PeerImEnvelope& envelope) { SendText(envelope.ToText()); }
@@ -415,7 +460,7 @@ void TestImServer::Route(bool fromClient, const std::string& frame, int port, bo
   std::string text;
   bool valid = PeerImUnframe(frame, &text);
   std::unique_lock<std::mutex> lock(mutex_);
-  int occurrence = seen_[std::string(fromClient ? "i" : "o") + frame]++;
+  const int occurrence = rules_.empty() ? 0 : seen_[std::string(fromClient ? "i" : "o") + frame]++;
   bool drop = false, reorder = false;
   int copies = 1;
   int64_t delay = 0;
@@ -445,9 +490,9 @@ void TestImServer::Route(bool fromClient, const std::string& frame, int port, bo
     d.valid = valid;
     d.dropped = true;
     d.atMs = now;
-    d.port = fromClient ? port : clientPort_;
+    d.port = fromClient ? port : port > 0 ? port : clientPort_;
     fromClient_ += fromClient;
-    records_.push_back(std::move(d));
+    if (recording_) records_.push_back(std::move(d));
     changed_.notify_all();
     return;
   }
@@ -482,7 +527,7 @@ void TestImServer::Record(bool fromClient, const std::string& frame, bool droppe
   d.atMs = NowMs();
   std::lock_guard<std::mutex> lock(mutex_);
   fromClient_ += fromClient;
-  records_.push_back(std::move(d));
+  if (recording_) records_.push_back(std::move(d));
   changed_.notify_all();
 }
 
@@ -527,7 +572,7 @@ void TestImServer::HandleFromClient(const std::string& frame, int port, bool loo
     ack.to = e.to;
     ack.method = e.method;
     ack.route = e.recroute;
-    Route(false, PeerImFrame(ack.ToText()));
+    Route(false, PeerImFrame(ack.ToText()), loopback ? port : 0);
   }
   AnswerSession(text, port, loopback);
   if (onText) onText(text);
@@ -562,8 +607,15 @@ void TestImServer::AnswerSession(const std::string& text, int port, bool loopbac
     if (!silent && loopback && port > 0) Route(false, PeerImFrame("o"), port);
     return;
   }
+  const int answerPort = loopback ? port : 0;
   if (text == "a" || (text.size() > 1 && text[0] == 'r' && text[1] >= '0' && text[1] <= '9')) {
-    if (!silent) Route(false, PeerImFrame("a"));
+    if (!silent) Route(false, PeerImFrame("a"), answerPort);
+    return;
+  }
+  if (text.size() > 1 && text[0] == 'R' && text[1] >= '0' && text[1] <= '9') {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto session = sessions_.find(text.substr(2));
+    if (session != sessions_.end() && session->second == port) sessions_.erase(session);
     return;
   }
   PeerImEnvelope e;
@@ -587,7 +639,13 @@ void TestImServer::AnswerSession(const std::string& text, int port, bool loopbac
     changed_.notify_all();
   }
   if (silent || answer == PeerImLoginAnswer::kNone) return;
-  Route(false, PeerImFrame(accept ? "t" : "f"));
+  if (accept && loopback && port > 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sessions_[e.from] = port;
+    for (auto it = unacked_.begin(); it != unacked_.end();)
+      it = it->second.account == e.from && it->second.port != port ? unacked_.erase(it) : std::next(it);
+  }
+  Route(false, PeerImFrame(accept ? "t" : "f"), answerPort);
 }
 
 void TestImServer::SetSessionSide(bool on) {

@@ -66,6 +66,9 @@ struct PeerChatPush {
   std::string serialid;
 };
 
+// The parameters of a chat push, in the service's order.
+std::vector<std::pair<std::string, std::string>> PeerChatParams(const PeerChatPush& push);
+
 // The parameters of a group notice as the IM server pushes it to the members
 // (content type "im", "to" the group): id, fromgroup, msgtype "groupnotify",
 // content, curtime.
@@ -158,8 +161,10 @@ class TestImServer {
   TestImServer(const TestImServer&) = delete;
   TestImServer& operator=(const TestImServer&) = delete;
 
-  // Binds 127.0.0.1 on a free port and starts the server thread.
+  // Binds 127.0.0.1 (on a free port unless set) and starts the server thread.
   bool Start();
+  // The port the next Start binds (0: a free port, the default).
+  void SetPort(int port);
   void Stop();
   int Port() const { return port_; }
 
@@ -168,8 +173,27 @@ class TestImServer {
   void SetClientPort(int port);
   int ClientPort();
 
+  // Every datagram is kept for Datagrams() and the counts unless this is
+  // turned off, as a long-running service does.
+  void SetRecording(bool on);
+
+  // ---- sessions of several accounts ----
+  // The session side learns each account's port from its accepted login (the
+  // envelope's "from") and forgets it at its logout letter. A push to an
+  // account goes to that port and, with resends on, is sent again until
+  // acknowledged; a new login of the account drops the pushes its earlier
+  // session left unacknowledged (the account's history holds them).
+  // Returns the push's text, or "" when the account has no session.
+  // "to" is the push's receiver as the envelope names it: the account, or
+  // the group of a group message.
+  std::string PushTo(const std::string& account, const std::string& from, const std::string& to,
+                     const std::string& contentType, const std::vector<std::pair<std::string, std::string>>& params);
+  bool Online(const std::string& account);
+  // ---- end of sessions of several accounts ----
+
   // Requests from the client are answered with a response (status 1) unless
-  // this is turned off.
+  // this is turned off. Acknowledgements and session answers go to the port
+  // the datagram came from.
   void SetAutoAck(bool on);
   // Called on the server thread with every valid text from the client, after
   // the acknowledgement; may call the Send methods.
@@ -271,11 +295,16 @@ class TestImServer {
   struct Unacked {
     std::string frame;
     int64_t dueMs;
+    int port = 0;          // 0: the client port
+    std::string account;   // the session's account of a push to one
   };
+  // Registers a push for resending (mutex_ held).
+  void Track(const std::string& id, const std::string& frame, int port, const std::string& account);
 
   int fd_ = -1;
   int wakeFd_ = -1;
   int port_ = 0;
+  int wantedPort_ = 0;
   std::atomic<bool> running_{false};
   std::thread thread_;
   int64_t startMs_ = 0;
@@ -303,4 +332,6 @@ class TestImServer {
   int resendMs_ = 0;
   std::map<std::string, Unacked> unacked_;  // by envelope id
   size_t resends_ = 0;
+  bool recording_ = true;
+  std::map<std::string, int> sessions_;  // account -> port of its session
 };

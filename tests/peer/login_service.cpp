@@ -3,6 +3,7 @@
 #include <json/json.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -288,13 +289,16 @@ TPeerReply TPeerLoginService::QRPoll(const TPeerRequest& request) {
     notYet = now - first < qrConfirmAfterMs_;
   }
   if (qrConfirmAuid_) notYet = query["auid"] != *qrConfirmAuid_;
+  const std::optional<std::string> scanAs = std::move(qrScanAs_);
+  qrScanAs_.reset();
+  if (scanAs) notYet = false;
   if (notYet) {
     TPeerReply reply = PeerCodeReply(0, "not yet");
     reply.delayMs = qrHoldMs_;
     return reply;
   }
   for (const TPeerAccount& account : accounts_) {
-    if (account.ucUserId.empty()) continue;
+    if (account.ucUserId.empty() || (scanAs && account.ucUserId != *scanAs)) continue;
     Json::Value value;
     value["code"] = 1;
     value["result"]["content"] = EncryptText(account.ucUserId);
@@ -330,6 +334,15 @@ std::string TPeerLoginService::SelfAddress(const TPeerRequest& request) const {
   return "127.0.0.1:" + std::to_string(request.scheme == "https" ? peer_.HttpsPort() : peer_.HttpPort());
 }
 // ---- end of QR polls as the program sends them ----
+
+bool TPeerLoginService::ScanQR(const std::string& ucUserId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ucUserId.empty() || std::none_of(accounts_.begin(), accounts_.end(),
+                                       [&](const TPeerAccount& a) { return a.ucUserId == ucUserId; }))
+    return false;
+  qrScanAs_ = ucUserId;
+  return true;
+}
 
 // ---- QR poll of one code ----
 void TPeerLoginService::ConfirmQRAuid(const std::string& auid, int holdMs) {

@@ -104,6 +104,12 @@ class TPeerLoginService {
   void ConfirmQRAuid(const std::string& auid, int holdMs);
   // ---- end of QR poll of one code ----
 
+  // The next QR poll (of any code) is confirmed as the account with this QR
+  // id, as the phone of that account scanning the code shown; false when no
+  // account has it. Polls before and after hold holdMs and answer "not yet"
+  // (SetQRScript with confirm false).
+  bool ScanQR(const std::string& ucUserId);
+
   // Checks that failed (a bad signature, token or transaction id), in order.
   std::vector<std::string> Failures() const;
 
@@ -146,4 +152,5 @@ class TPeerLoginService {
   std::map<std::string, int64_t> qrFirstPoll_;  // auid -> steady ms of its first poll
   std::string qrConfirmedDevice_;              // device of the last confirmed poll
   std::optional<std::string> qrConfirmAuid_;   // the one id confirmed, when set
+  std::optional<std::string> qrScanAs_;        // QR id of the account the next poll confirms
 };

@@ -119,8 +119,8 @@ class TRequestSplitter {
 
 }  // namespace
 
-TPeerFront::TPeerFront(SSL_CTX* tls, int enginePort, Listener listener)
-    : tls_(tls), enginePort_(enginePort), listener_(std::move(listener)) {}
+TPeerFront::TPeerFront(SSL_CTX* tls, int enginePort, Listener listener, int port)
+    : tls_(tls), enginePort_(enginePort), listener_(std::move(listener)), port_(port) {}
 
 TPeerFront::~TPeerFront() { Stop(); }
 

@@ -28,13 +28,14 @@ class TPeerFront {
     std::function<void(int enginePort)> onClosed;
   };
 
-  // tls: a server context (not owned), or null for plain TCP.
-  TPeerFront(SSL_CTX* tls, int enginePort, Listener listener);
+  // tls: a server context (not owned), or null for plain TCP; port: the
+  // port to listen on, 0 for a free one.
+  TPeerFront(SSL_CTX* tls, int enginePort, Listener listener, int port = 0);
   ~TPeerFront();
   TPeerFront(const TPeerFront&) = delete;
   TPeerFront& operator=(const TPeerFront&) = delete;
 
-  // Listens on 127.0.0.1 on a free port. False when that fails.
+  // Listens on 127.0.0.1. False when that fails.
   bool Start();
   // Stops accepting, ends every connection and joins all threads.
   void Stop();

@@ -149,9 +149,14 @@ bool TestPeer::Start() {
     l.onClosed = [this](int port) { OnClosed(port); };
     return l;
   };
-  httpFront_ = std::make_unique<TPeerFront>(nullptr, engine_->port, listener("http"));
-  httpsFront_ = std::make_unique<TPeerFront>(engine_->tls, engine_->port, listener("https"));
+  httpFront_ = std::make_unique<TPeerFront>(nullptr, engine_->port, listener("http"), wantedHttpPort_);
+  httpsFront_ = std::make_unique<TPeerFront>(engine_->tls, engine_->port, listener("https"), wantedHttpsPort_);
   return httpFront_->Start() && httpsFront_->Start();
+}
+
+void TestPeer::SetPorts(int http, int https) {
+  wantedHttpPort_ = http;
+  wantedHttpsPort_ = https;
 }
 
 void TestPeer::ServeCertificate(std::unique_ptr<TPeerCertificate> certificate) {

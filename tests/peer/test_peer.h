@@ -1,6 +1,6 @@
 // The test peer: a fake of the service for tests and for trying the program
 // by hand. It never uses the library's code. This part serves HTTP and HTTPS
-// on 127.0.0.1 (free ports; a certificate for 127.0.0.1 and localhost issued
+// on 127.0.0.1 (free ports unless set; a certificate for 127.0.0.1 and localhost issued
 // at start by the peer's CA, see peer_cert.h), answers every path as
 // scripted, and records every request.
 #pragma once
@@ -55,6 +55,8 @@ class TestPeer {
 
   // Starts the HTTP and HTTPS listeners. False when any part fails to start.
   bool Start();
+  // The ports the next Start listens on (0: a free port, the default).
+  void SetPorts(int http, int https);
   // The next Start serves this certificate over HTTPS instead of a fresh one
   // of the peer's CA (for tests of certificates a client must refuse).
   void ServeCertificate(std::unique_ptr<TPeerCertificate> certificate);
@@ -98,6 +100,8 @@ class TestPeer {
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<TPeerFront> httpFront_;
   std::unique_ptr<TPeerFront> httpsFront_;
+  int wantedHttpPort_ = 0;
+  int wantedHttpsPort_ = 0;
 
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<const Route>> routes_;

@@ -122,6 +122,11 @@ std::vector<std::string> TPeerUserService::Failures() const {
   return failures_;
 }
 
+void TPeerUserService::SetOnProfileChanged(std::function<void(const std::string& account)> onChanged) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  onProfileChanged_ = std::move(onChanged);
+}
+
 void TPeerUserService::SetServices(std::vector<std::pair<std::string, std::string>> services) {
   std::lock_guard<std::mutex> lock(mutex_);
   services_ = std::move(services);
@@ -308,6 +313,12 @@ TPeerReply TPeerUserService::UserCommand(const TPeerRequest& request) {
     changed = user;
   });
   if (!known) return PeerCodeReply(0, "no such user");
+  std::function<void(const std::string&)> onChanged;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    onChanged = onProfileChanged_;
+  }
+  if (onChanged) onChanged(changed.account);
   Json::Value result;
   result["name"] = changed.name;
   result["icon"] = changed.logo;

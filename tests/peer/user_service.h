@@ -8,6 +8,7 @@
 // (TestPeer::SetReply), or as a code (ScriptCode).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -119,6 +120,8 @@ class TPeerUserService {
   void ScriptCode(const std::string& path, int code);
   // What the service found wrong in the requests it received.
   std::vector<std::string> Failures() const;
+  // Runs with the account of each profile the own-profile command changed.
+  void SetOnProfileChanged(std::function<void(const std::string& account)> onChanged);
 
   // The services list as (name, url) pairs; "@mobile" in a URL stands for
   // the user's phone. Seeded with two services that both carry it.
@@ -160,4 +163,5 @@ class TPeerUserService {
   std::vector<std::string> topList_;
   std::map<std::string, int> codes_;
   std::vector<std::string> failures_;
+  std::function<void(const std::string&)> onProfileChanged_;
 };

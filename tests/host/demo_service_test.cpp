@@ -1,0 +1,246 @@
+// The demo service with real hosts: each demo account signed in by a child
+// host (demo_host_child, libplugin.so only) against the service running in
+// this process. Texts, read marks, recalls, pictures and files travel from
+// one host to another, through the push or, for a host that was away,
+// through the history of its next sign-in; group texts reach the members;
+// the state outlives a restart of the service.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo_harness.h"
+#include "demo_service.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace demo_harness;
+
+const std::vector<TPeerAccount> kAccounts = TPeerDemo::Accounts();
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class DemoService : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(StartService()); }
+
+  // The service on the state file; the same ports as before on a restart.
+  bool StartService() {
+    service = std::make_unique<TPeerDemo>();
+    options.stateFile = dir.File("state.db");
+    options.showcase = false;
+    options.echoDelayMs = 50;
+    return service->Start(options);
+  }
+  void RestartService() {
+    options.httpPort = service->http.HttpPort();
+    options.httpsPort = service->http.HttpsPort();
+    options.imPort = service->im.Port();
+    options.trackerPort = service->storage.TrackerPort();
+    options.storagePort = service->storage.StoragePort();
+    service.reset();
+    ASSERT_TRUE(StartService());
+  }
+
+  // A child host signed in as demo account n (from 0), with its own database.
+  std::unique_ptr<TDemoChild> SignIn(int n) {
+    auto child = std::make_unique<TDemoChild>(service->http.HttpPort(), dir.File("host" + std::to_string(n) + ".db"),
+                                              kAccounts[static_cast<size_t>(n)].phone);
+    EXPECT_TRUE(child->SignedIn()) << "account " << n << " did not sign in";
+    return child;
+  }
+
+  // Texts of a conversation as the host stored them, oldest row first:
+  // msgid, serialid, content, revokeflag, msgtype.
+  static std::vector<std::vector<std::string>> Rows(TDemoChild& host, const std::string& from) {
+    return host.Query("select msgid, serialid, content, revokeflag, msgtype from vd_message where fromuser='" + from +
+                      "' and totype=0 and msgtype<>9 order by id");
+  }
+
+  void TearDown() override {
+    if (service)
+      for (const std::string& failure : service->relay->Failures()) ADD_FAILURE() << failure;
+  }
+
+  TempDir dir;
+  TPeerDemoOptions options;
+  std::unique_ptr<TPeerDemo> service;
+};
+
+// 200 texts from A reach B once each, in order, with the service's serial
+// ids; B's read mark and A's recall come back; a picture and a file arrive
+// and download; 50 texts sent while B is away come with its next sign-in.
+TEST_F(DemoService, OneToOneTextsMarksRecallsFilesAndAbsence) {
+  const std::string a = kAccounts[0].account;
+  const std::string b = kAccounts[1].account;
+  auto hostA = SignIn(0);
+  auto hostB = SignIn(1);
+  constexpr int kTexts = 200;
+  std::vector<int> rows;
+  for (int i = 0; i < kTexts; ++i) rows.push_back(hostA->CallInt("send " + b + " 0 text " + std::to_string(i)));
+  ASSERT_TRUE(hostA->WaitCount(kSend, kTexts));
+  for (const TEvent& answer : hostA->EventsOf(kSend)) EXPECT_EQ(answer.status, 0) << answer.text;
+  ASSERT_TRUE(hostB->WaitCount(kMessage, kTexts));
+
+  const auto sent = hostA->Query("select msgid, serialid, content from vd_message where touser='" + b +
+                                 "' and sendstate=1 order by id");
+  ASSERT_EQ(sent.size(), static_cast<size_t>(kTexts));
+  auto received = Rows(*hostB, a);
+  ASSERT_EQ(received.size(), static_cast<size_t>(kTexts));
+  for (int i = 0; i < kTexts; ++i) {
+    EXPECT_EQ(received[i][2], "text " + std::to_string(i)) << "in the order sent";
+    EXPECT_EQ(received[i][0], sent[i][0]) << "the service's message id";
+    EXPECT_EQ(received[i][1], std::to_string(i + 1)) << "serial ids count up in the conversation";
+    EXPECT_EQ(received[i][1], sent[i][1]);
+  }
+  std::set<int> announced;
+  for (const TEvent& e : hostB->EventsOf(kMessage)) EXPECT_TRUE(announced.insert(e.dialog).second) << "announced twice";
+
+  // B reads: A learns it.
+  hostB->Call("read " + a);
+  ASSERT_TRUE(hostA->WaitFor([&](const std::vector<TEvent>& events) {
+    for (const TEvent& e : events)
+      if (e.method == kMaxReaded && e.text.find(b) != std::string::npos) return true;
+    return false;
+  })) << "no read mark from B";
+
+  // A recalls its first text: B's copy is marked recalled.
+  const int revoke = rows.front();
+  hostA->Call("revoke " + std::to_string(revoke));
+  EXPECT_EQ(hostA->AnswerOf(kRevoke, revoke).status, 0);
+  ASSERT_TRUE(hostB->WaitCount(kMessage, kTexts + 1));
+  EXPECT_EQ(Rows(*hostB, a).front()[3], "1") << "the recalled text carries its mark";
+
+  // A picture and a file: B gets each as a message and downloads it.
+  const std::string picture = dir.File("picture.png");
+  const std::string document = dir.File("notes.txt");
+  std::ofstream(picture, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n") + std::string(5000, 'p');
+  std::ofstream(document, std::ios::binary) << "meeting notes\n" + std::string(20000, 'n');
+  for (const auto& [path, type] : {std::make_pair(picture, 2), std::make_pair(document, 3)}) {
+    const size_t before = hostB->EventsOf(kMessage).size();
+    const int row = hostA->CallInt("file " + b + " " + std::to_string(type) + " " + path);
+    EXPECT_EQ(hostA->AnswerOf(kSendFile, row).status, 0);
+    ASSERT_TRUE(hostB->WaitCount(kMessage, before + 1));
+    const auto got = hostB->Query("select content from vd_message where fromuser='" + a +
+                                  "' and msgtype=" + std::to_string(type));
+    ASSERT_EQ(got.size(), 1u);
+    const std::string copy = dir.File("copy-" + std::to_string(type));
+    const int download = hostB->CallInt("download " + got[0][0] + " " + copy);
+    EXPECT_EQ(hostB->AnswerOf(kDownload, download).status, 0);
+    EXPECT_EQ(ReadFile(copy), ReadFile(path)) << "type " << type;
+  }
+
+  // B is away for 50 texts; its next sign-in brings each once.
+  hostB->Quit();
+  constexpr int kAway = 50;
+  const size_t answered = hostA->EventsOf(kSend).size();
+  for (int i = 0; i < kAway; ++i) hostA->Call("send " + b + " 0 away " + std::to_string(i));
+  ASSERT_TRUE(hostA->WaitCount(kSend, answered + kAway));
+  hostB = SignIn(1);
+  received = Rows(*hostB, a);
+  std::map<std::string, int> copies;
+  for (const auto& row : received) ++copies[row[2]];
+  for (int i = 0; i < kAway; ++i) EXPECT_EQ(copies["away " + std::to_string(i)], 1) << "away " << i;
+  EXPECT_EQ(received.size(), static_cast<size_t>(kTexts + 2 + kAway));
+}
+
+// A text to the group of the five reaches the other four once each; a
+// member removed from the group gets no more and may not send to it.
+TEST_F(DemoService, GroupTextsReachTheMembersAndNotARemovedOne) {
+  std::vector<std::unique_ptr<TDemoChild>> hosts;
+  for (int n = 0; n < 5; ++n) hosts.push_back(SignIn(n));
+  const std::string group = TPeerDemo::kDemoGroup;
+  auto groupRows = [&](TDemoChild& host, const std::string& text) {
+    return host.Query("select msgid from vd_message where touser='" + group + "' and content='" + text + "'").size();
+  };
+  hosts[0]->Call("send " + group + " 0 hello group");
+  for (int n = 1; n < 5; ++n) {
+    ASSERT_TRUE(hosts[n]->WaitCount(kMessage, 1)) << "member " << n;
+    EXPECT_EQ(groupRows(*hosts[n], "hello group"), 1u) << "member " << n;
+  }
+
+  ASSERT_TRUE(service->users->Groups().EditGroup(group, [&](TPeerGroup& g) { g.members.erase(kAccounts[4].account); }));
+  const int refused = hosts[4]->CallInt("send " + group + " 0 still here");
+  EXPECT_EQ(hosts[4]->AnswerOf(kSend, refused).status, TPeerRelayService::kNotMember);
+  hosts[0]->Call("send " + group + " 0 after the removal");
+  for (int n = 1; n < 4; ++n) {
+    ASSERT_TRUE(hosts[n]->WaitCount(kMessage, 2)) << "member " << n;
+    EXPECT_EQ(groupRows(*hosts[n], "after the removal"), 1u);
+    EXPECT_EQ(groupRows(*hosts[n], "still here"), 0u);
+  }
+  EXPECT_EQ(groupRows(*hosts[4], "after the removal"), 0u) << "the removed member";
+}
+
+// The service restarts on its state: both accounts sign in again with their
+// saved databases, the conversation is there and goes on with new ids.
+TEST_F(DemoService, ARestartKeepsTheConversation) {
+  const std::string a = kAccounts[0].account;
+  const std::string b = kAccounts[1].account;
+  {
+    auto hostA = SignIn(0);
+    auto hostB = SignIn(1);
+    hostA->Call("send " + b + " 0 before the restart");
+    ASSERT_TRUE(hostB->WaitCount(kMessage, 1));
+    hostB->Call("send " + a + " 0 an answer");
+    ASSERT_TRUE(hostA->WaitCount(kMessage, 1));
+  }
+  RestartService();
+  auto hostA = SignIn(0);
+  auto hostB = SignIn(1);
+  hostA->Call("send " + b + " 0 after the restart");
+  ASSERT_TRUE(hostB->WaitFor([&](const std::vector<TEvent>& events) {
+    for (const TEvent& e : events)
+      if (e.method == kMessage && e.text.find("after the restart") != std::string::npos) return true;
+    return false;
+  }));
+  const auto rows = Rows(*hostB, a);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][2], "before the restart");
+  EXPECT_EQ(rows[1][2], "after the restart");
+  EXPECT_EQ(rows[1][1], "3") << "the conversation's serial ids go on";
+  EXPECT_GT(std::stoll(rows[1][0]), std::stoll(rows[0][0])) << "message ids are never given twice";
+  EXPECT_EQ(Rows(*hostA, b).size(), 1u) << "A keeps B's answer";
+}
+
+// The echoing account reads each text and answers it.
+TEST_F(DemoService, TheEchoAccountReadsAndAnswers) {
+  auto host = SignIn(0);
+  host->Call(std::string("send ") + TPeerDemo::kEchoAccount + " 0 are you there");
+  ASSERT_TRUE(host->WaitFor([&](const std::vector<TEvent>& events) {
+    bool read = false, answered = false;
+    for (const TEvent& e : events) {
+      read |= e.method == kMaxReaded && e.text.find(TPeerDemo::kEchoAccount) != std::string::npos;
+      answered |= e.method == kMessage && e.text.find("Echo: are you there") != std::string::npos;
+    }
+    return read && answered;
+  }));
+}
+
+// Refusals come back as the send's status: an unknown addressee, and a
+// sender the addressee has blocked.
+TEST_F(DemoService, RefusedSendsReportTheServiceCode) {
+  auto hostA = SignIn(0);
+  const int unknown = hostA->CallInt("send 55555@vorda.test 0 anybody");
+  EXPECT_EQ(hostA->AnswerOf(kSend, unknown).status, TPeerRelayService::kUnknownAccount);
+  {
+    auto hostB = SignIn(1);
+    const int id = hostB->CallInt(std::string("post ") + TPeerUserService::kSetBlackPath +
+                                  " USERSERVER {\"transid\":\"$transid\",\"adduser\":\"" + kAccounts[0].account + "\"}");
+    EXPECT_EQ(hostB->AnswerOf(kPost, id).status, 0);
+  }
+  const int blocked = hostA->CallInt("send " + kAccounts[1].account + " 0 let me in");
+  EXPECT_EQ(hostA->AnswerOf(kSend, blocked).status, TPeerRelayService::kBlocked);
+}
+
+}  // namespace

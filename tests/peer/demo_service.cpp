@@ -1,0 +1,323 @@
+#include "demo_service.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "demo_groups.h"
+#include "friend_service.h"
+#include "login_side.h"
+#include "peer_cert.h"
+#include "speech_service.h"
+
+namespace {
+
+struct DemoPortraits {
+  std::string small;
+  std::string big;
+};
+
+// A user's small and large portraits, served by the peer's HTTPS listener
+// in a colour of the user's own.
+DemoPortraits PublishDemoPortraits(TestPeer& peer, const std::string& userId) {
+  const uint32_t palette[] = {0x4a90d9, 0xe67e22, 0x27ae60, 0x8e44ad, 0xc0392b, 0x16a085, 0xd4ac0d};
+  const uint32_t colour = palette[std::stoul(userId) % (sizeof palette / sizeof palette[0])];
+  return {peer_pictures::PublishPortrait(peer, "portrait_" + userId + ".png", 64, colour),
+          peer_pictures::PublishPortrait(peer, "portrait_" + userId + "_big.png", 160, colour)};
+}
+
+TPeerUser DirectoryUser(const std::string& userId, const std::string& name, const DemoPortraits& portraits) {
+  TPeerUser user;
+  user.userid = userId;
+  user.account = userId + "@vorda.test";
+  user.name = name;
+  user.summary = "Demo account";
+  user.logo = portraits.small;
+  user.biglogo = portraits.big;
+  return user;
+}
+
+// ---- showcase friends ----
+// The first demo account's 40 friends (20101-20140), users of the directory
+// without a sign-in, each with a Chinese name and its pinyin, two of them
+// with remarks and one blocked, and the muted demo group blocked.
+void AddShowcaseUsers(TestPeer& peer, TPeerUserService& users) {
+  const std::pair<const char*, const char*> surnames[] = {{"张", "zhang"}, {"王", "wang"}, {"李", "li"},
+                                                          {"赵", "zhao"},  {"刘", "liu"},  {"陈", "chen"},
+                                                          {"杨", "yang"},  {"黄", "huang"}};
+  const std::pair<const char*, const char*> givenNames[] = {
+      {"伟", "wei"}, {"芳", "fang"}, {"娜", "na"}, {"敏", "min"}, {"静", "jing"}};
+  int id = 20101;
+  for (const auto& [surname, surnameSpell] : surnames) {
+    for (const auto& [given, givenSpell] : givenNames) {
+      const std::string userId = std::to_string(id++);
+      TPeerUser user = DirectoryUser(userId, std::string(surname) + given, PublishDemoPortraits(peer, userId));
+      user.summary.clear();
+      user.fullspell = std::string(surnameSpell) + givenSpell;
+      user.initspell = std::string(1, surnameSpell[0]) + givenSpell[0];
+      user.isfriend = 1;
+      users.Users().AddUser(user);
+    }
+  }
+}
+
+void SeedShowcaseFriends(TPeerRelayStore& store, const std::string& own) {
+  for (int id = 20101; id <= 20140; ++id) {
+    const std::string other = std::to_string(id) + "@vorda.test";
+    TPeerRelayTie tie{own, other, true, id == 20140, ""};
+    if (id == 20101) tie.remark = "老张";
+    if (id == 20107) tie.remark = "Fang at work";
+    store.SetTie(tie);
+  }
+  store.SetTie({own, kPeerDemoMutedGroup, false, true, ""});
+}
+// ---- end of showcase friends ----
+
+// ---- demo conversations ----
+// The first demo account's history: 30 conversations (27 friends and the
+// three demo groups), three of them pinned, the muted demo group among them,
+// a mention of the user in the second group, and unread messages in every
+// fifth friend's conversation.
+void SeedDemoConversations(TPeerRelayStore& history, const std::string& own) {
+  int64_t id = 1;
+  for (int n = 0; n < 27; ++n) {
+    const std::string peer = std::to_string(20101 + n) + "@vorda.test";
+    const int64_t first = id;
+    for (int i = 0; i < 3; ++i) {
+      TPeerHistoryMessage message;
+      message.id = id++;
+      message.fromuser = i == 1 ? own : peer;
+      message.touser = i == 1 ? peer : own;
+      message.content = i == 1 ? "On my way" : "Hello from " + peer;
+      history.AddMessage(message);
+    }
+    history.SetReadMark({own, peer, n % 5 == 0 ? first : id - 1});
+  }
+  for (const TPeerGroup& group : PeerDemoGroups()) {
+    TPeerHistoryMessage message;
+    message.id = id++;
+    message.fromuser = kPeerDemoFriend;
+    message.fromgroup = group.groupId;
+    message.touser = group.groupId;
+    message.content = "Welcome to " + group.name;
+    if (group.groupId == "2@group.vorda.test") {
+      message.content = "@Demo One see you at seven";
+      message.remark = "{\"atUsers\":[{\"account\":\"" + own + "\"}]}";
+    }
+    history.AddMessage(message);
+  }
+}
+// ---- end of demo conversations ----
+
+// ---- demo search texts ----
+// 2,000 texts over 40 groups of their own ("Search demo 1" to 40, ids 101
+// to 140, the first demo account a member) for the message search, sent by
+// the demo friends in January, before every other demo conversation. The
+// sign-in stores each group's newest text; opening a group brings its first
+// history page, which holds all 50 of its texts. Each text is three words
+// of a small English and Chinese vocabulary. The groups are set at every
+// start; the texts go into a new state (history not null).
+void SeedDemoSearchTexts(TPeerRelayStore* history, TPeerUserService& users, const std::string& own) {
+  static const char* const kWords[] = {"hello", "world", "你好", "世界",   "meeting", "report", "2024",
+                                       "lunch", "ok",    "明天", "开会", "project", "review", "coffee"};
+  constexpr int kGroups = 40;
+  constexpr int kTexts = 50;
+  unsigned seed = 2000;
+  auto word = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return std::string(kWords[(seed >> 16) % (sizeof kWords / sizeof *kWords)]);
+  };
+  for (int g = 0; g < kGroups; ++g) {
+    TPeerGroup group;
+    group.groupId = std::to_string(101 + g) + "@group.vorda.test";
+    group.name = "Search demo " + std::to_string(g + 1);
+    group.info = "Demo group";
+    group.members = {{kPeerDemoFriend, 1}, {own, 3}};
+    users.Groups().SetGroup(group);
+    for (int t = 0; t < kTexts; ++t) {
+      const int n = g * kTexts + t;
+      TPeerHistoryMessage message;
+      message.id = 100001 + n;
+      message.fromuser = std::to_string(20101 + n % 40) + "@vorda.test";
+      message.fromgroup = group.groupId;
+      message.touser = group.groupId;
+      message.content = word() + " " + word() + " " + word();
+      const int minute = n * 12;  // rising with the id
+      char time[32];
+      std::snprintf(time, sizeof time, "2026-01-%02d %02d:%02d:00", 1 + minute / 1440, minute / 60 % 24, minute % 60);
+      message.curtime = time;
+      if (history) history->AddMessage(message);
+    }
+  }
+}
+// ---- end of demo search texts ----
+
+// ---- demo history browser ----
+// A group of 300 messages ("History demo", 150, the first demo account a
+// member), 90 of them from one member (every tenth message's second,
+// fifth and eighth), sent on 20 January, after the search texts and before
+// the other demo conversations. The sign-in stores the group's newest page;
+// the member's older messages exist only on the server, so the history
+// browser pages back through "getspecifiedhistory.do", which gives the
+// newest ids below the one asked for. The group is set at every start; the
+// messages go into a new state (history not null).
+void SeedDemoHistoryGroup(TPeerRelayStore* history, TPeerUserService& users, const std::string& own) {
+  constexpr const char* kGroup = "150@group.vorda.test";
+  constexpr const char* kMember = "20103@vorda.test";
+  constexpr int kMessages = 300;
+  TPeerGroup group;
+  group.groupId = kGroup;
+  group.name = "History demo";
+  group.info = "Demo group";
+  group.members = {{kPeerDemoFriend, 1}, {own, 3}, {kMember, 3}, {"20104@vorda.test", 3}};
+  users.Groups().SetGroup(group);
+  int memberCount = 0;
+  for (int i = 0; i < kMessages; ++i) {
+    const bool byMember = i % 10 == 1 || i % 10 == 4 || i % 10 == 7;
+    TPeerHistoryMessage message;
+    message.id = 200001 + i;
+    message.fromuser = byMember ? kMember : i % 2 == 0 ? kPeerDemoFriend : "20104@vorda.test";
+    message.fromgroup = kGroup;
+    message.touser = kGroup;
+    message.content = byMember ? "Member note " + std::to_string(++memberCount) : "Group talk " + std::to_string(i + 1);
+    char time[32];
+    std::snprintf(time, sizeof time, "2026-01-20 %02d:%02d:00", 8 + i / 60, i % 60);  // rising with the id
+    message.curtime = time;
+    if (history) history->AddMessage(message);
+  }
+}
+// ---- end of demo history browser ----
+
+}  // namespace
+
+std::vector<TPeerAccount> TPeerDemo::Accounts(int count) {
+  const char* const names[] = {"Demo One", "Demo Two", "Demo Three", "Demo Four", "Demo Five"};
+  std::vector<TPeerAccount> accounts;
+  for (int n = 0; n < count; ++n) {
+    TPeerAccount account;
+    account.userId = std::to_string(10001 + n);
+    account.account = account.userId + "@vorda.test";
+    char phone[16];
+    std::snprintf(phone, sizeof phone, "1380013%04d", 8000 + n);
+    account.phone = phone;
+    account.ucUserId = account.phone;  // a QR sign-in reports the account's own phone
+    account.nationCode = "86";
+    account.verifyCode = "123456";
+    account.name = n < 5 ? names[n] : "Demo " + std::to_string(n + 1);
+    account.summary = "Demo account";
+    account.accountToken = "account-token-" + account.userId;
+    account.accessToken = "access-token-" + account.userId;
+    accounts.push_back(account);
+  }
+  return accounts;
+}
+
+TPeerDemo::TPeerDemo() = default;
+
+TPeerDemo::~TPeerDemo() { Stop(); }
+
+bool TPeerDemo::Start(const TPeerDemoOptions& options) {
+  http.SetPorts(options.httpPort, options.httpsPort);
+  im.SetPort(options.imPort);
+  storage.SetPorts(options.trackerPort, options.storagePort);
+  if (!http.Start() || !im.Start() || !storage.Start()) {
+    std::fprintf(stderr, "vorda-peer: a listener did not start (is a port taken?)\n");
+    return false;
+  }
+  const bool newState = options.stateFile.empty();
+  if (!options.stateFile.empty() && !store.Open(options.stateFile)) {
+    std::fprintf(stderr, "vorda-peer: cannot open the state %s\n", options.stateFile.c_str());
+    return false;
+  }
+  im.SetSessionSide(true);
+  im.SetRecording(false);
+  im.SetPushResend(options.pushResendMs);
+  storage.PublishOn(&http);
+
+  // The object store answers every path without a service of its own; it
+  // holds the product configuration that points the program at this peer.
+  objects = std::make_unique<TPeerObjectStore>();
+  objects->Attach(http);
+  objects->PutObject("/login_config/product_config",
+                     "{\"IM_SERVER_URL\":\"127.0.0.1\",\"IM_SERVER_PORT\":" + std::to_string(http.HttpsPort()) + "}");
+
+  login = std::make_unique<TPeerLoginService>(http);
+  users = std::make_unique<TPeerUserService>(http);
+  const std::vector<TPeerAccount> accounts = Accounts(options.accounts);
+  for (TPeerAccount account : accounts) {
+    const DemoPortraits portraits = PublishDemoPortraits(http, account.userId);
+    account.icon = portraits.small;
+    account.bigIcon = portraits.big;
+    account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
+    account.upServer = "127.0.0.1:" + std::to_string(storage.TrackerPort());
+    account.storagePort = storage.TrackerPort();
+    login->AddAccount(account);
+    TPeerUser user = DirectoryUser(account.userId, account.name, portraits);
+    user.mobile = account.phone;
+    users->Users().AddUser(user);
+  }
+  users->Users().AddUser(DirectoryUser("19999", "Echo", PublishDemoPortraits(http, "19999")));
+  login->SetQRScript(0, 1000, false);  // confirmed only by Scan
+  loginSide_ = std::make_unique<TPeerLoginSide>(http);
+  AddShowcaseUsers(http, *users);
+  AddPeerDemoGroups(*users);
+  AddPeerDemoGroupStates(*users);  // every role and state, two child groups
+  TPeerGroup demo;
+  demo.groupId = kDemoGroup;
+  demo.name = "Demo group";
+  demo.info = "Every demo account and Echo";
+  demo.members[kEchoAccount] = 1;
+  for (const TPeerAccount& account : accounts) demo.members[account.account] = 3;
+  users->Groups().SetGroup(demo);
+  const std::string own = accounts.front().account;
+  const bool fresh = newState || store.Messages().empty();
+  TPeerRelayStore* showcase = fresh && options.showcase && !newState ? &store : nullptr;
+  SeedDemoSearchTexts(showcase, *users, own);
+  SeedDemoHistoryGroup(showcase, *users, own);
+  users->SetTopList({"20101@vorda.test", "2@group.vorda.test", "20105@vorda.test"});
+  users->Groups().SetImServer(&im);  // each change of a group is pushed as a notice
+
+  // The SMS invitations and the group server's "checkuser"; the relay
+  // below takes over its friend paths for every account.
+  friends_ = std::make_unique<TPeerFriendService>(http, *users, &im, own);
+  relay = std::make_unique<TPeerRelayService>(http, im, *users, options.stateFile.empty() ? nullptr : &store);
+  for (const TPeerAccount& account : accounts) relay->AddAccount(account.account, account.accessToken);
+  relay->AddAccount(kEchoAccount, "access-token-19999");
+  if (showcase) {
+    SeedDemoConversations(store, own);
+    SeedShowcaseFriends(store, own);
+  }
+  relay->Load();
+  if (fresh) {
+    for (const TPeerAccount& account : accounts) relay->MakeFriends(account.account, kEchoAccount);
+    if (accounts.size() > 1) relay->MakeFriends(accounts[0].account, accounts[1].account);
+  }
+  relay->SetEchoAccount(kEchoAccount, options.echoDelayMs);
+  speech_ = std::make_unique<TPeerSpeechService>(http);  // message translation
+  http.SetReply("/public/info/uploaddump.do", TPeerReply{200, "application/json", {}, "{\"code\":1,\"msg\":\"OK\"}"});
+  http.SetReply("/demo/ping", TPeerReply{200, "text/plain", {}, "vorda-peer\n"});
+  http.SetHandler("/demo/scan", [this](const TPeerRequest& request) {
+    const std::string phone = TPeerLoginSide::RawQuery(request.target)["phone"];
+    TPeerReply reply{200, "text/plain", {}, "The next QR code shown signs in " + phone + ".\n"};
+    if (!Scan(phone)) reply = TPeerReply{404, "text/plain", {}, "No demo account has the phone " + phone + ".\n"};
+    return reply;
+  });
+  return true;
+}
+
+// No request comes in once the HTTP side has stopped; the relay's delayed
+// work ends before the IM server that it pushes through.
+void TPeerDemo::Stop() {
+  http.Stop();
+  storage.Stop();
+  relay.reset();
+  im.Stop();
+  friends_.reset();
+  speech_.reset();
+  loginSide_.reset();
+  users.reset();
+  login.reset();
+  objects.reset();
+}
+
+bool TPeerDemo::Scan(const std::string& phone) { return login && login->ScanQR(phone); }

@@ -1,0 +1,75 @@
+// The whole demo service on 127.0.0.1, as vorda-peer runs it and as tests
+// run it in-process: the HTTP services, the IM server with sessions of many
+// accounts, the file storage and object store, and the relay of messages and
+// people (relay_service.h) over a state file, with five demo accounts that
+// sign in with their phones and the code 123456 (more for load tests), an echoing account that is
+// everybody's friend, and a demo group of all six. A QR code is confirmed
+// only on demand (Scan). A fresh state also gets the first account's
+// showcase: friends, conversations, search texts and a long group history.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file_storage.h"
+#include "im_server.h"
+#include "login_service.h"
+#include "object_store.h"
+#include "relay_service.h"
+#include "relay_store.h"
+#include "test_peer.h"
+#include "user_service.h"
+
+class TPeerLoginSide;
+class TPeerFriendService;
+class TPeerSpeechService;
+
+struct TPeerDemoOptions {
+  std::string stateFile;  // the SQLite file of the state; "" keeps nothing
+  bool showcase = true;   // seed the first account's showcase into a new state
+  int httpPort = 0;       // 0: free ports
+  int httpsPort = 0;
+  int imPort = 0;
+  int trackerPort = 0;
+  int storagePort = 0;
+  int accounts = 5;
+  int echoDelayMs = 1000;
+  int pushResendMs = 3000;  // the IM server's resend interval of unacknowledged pushes
+};
+
+class TPeerDemo {
+ public:
+  static constexpr const char* kEchoAccount = "19999@vorda.test";
+  static constexpr const char* kDemoGroup = "9@group.vorda.test";
+
+  // The demo accounts, in order: user ids from 10001, phones from
+  // 13800138000 (five unless set: TPeerDemoOptions::accounts).
+  static std::vector<TPeerAccount> Accounts(int count = 5);
+
+  TPeerDemo();
+  ~TPeerDemo();
+  TPeerDemo(const TPeerDemo&) = delete;
+  TPeerDemo& operator=(const TPeerDemo&) = delete;
+
+  // Starts every part; false (with a line on stderr) when one fails.
+  bool Start(const TPeerDemoOptions& options);
+  void Stop();
+  // The next QR poll signs in the account with this phone; false when no
+  // demo account has it.
+  bool Scan(const std::string& phone);
+
+  TestPeer http;
+  TestImServer im;
+  TPeerFileStorage storage;
+  TPeerRelayStore store;
+  std::unique_ptr<TPeerObjectStore> objects;
+  std::unique_ptr<TPeerLoginService> login;
+  std::unique_ptr<TPeerUserService> users;
+  std::unique_ptr<TPeerRelayService> relay;
+
+ private:
+  std::unique_ptr<TPeerLoginSide> loginSide_;
+  std::unique_ptr<TPeerFriendService> friends_;
+  std::unique_ptr<TPeerSpeechService> speech_;
+};

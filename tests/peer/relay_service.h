@@ -1,0 +1,141 @@
+// The demo service: the IM server's message paths and the people paths of
+// the user and friend servers for many accounts at once, each request's
+// account known by its "VD-IM-TOKEN". A one-to-one or group send is stored
+// (a message id from one counter, a serial id per conversation), answered,
+// and pushed as an "im" chat message to every addressee with an IM session
+// (the IM server resends it until acknowledged); every addressee's history
+// holds it as well, for the synchronisation after the next sign-in. Read
+// marks ("maxreaded"), prompts and recalls travel the same road; a server
+// deletion hides a message from that account's history. Friend requests,
+// friendships, remarks and black lists are per account; a change of a
+// friendship or of a profile pushes "updatefriend" to the accounts whose
+// friend list it changes. An echoing account answers every text after a
+// delay with a text of its own and marks it read. With a store, everything
+// lasts across restarts.
+//
+// Refusals, as {"code", "msg"}: -10 an addressee the service does not know,
+// -12 a sender the addressee has blocked, -15 a sender that is no member of
+// the group; 0 a request without a known token.
+#pragma once
+
+#include <json/json.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "history_service.h"
+#include "relay_store.h"
+#include "test_peer.h"
+
+class TestImServer;
+class TPeerGroupService;
+class TPeerUserService;
+
+class TPeerRelayService {
+ public:
+  static constexpr int kUnknownAccount = -10;
+  static constexpr int kBlocked = -12;
+  static constexpr int kNotMember = -15;
+
+  // Registers the paths on the peer (which must have started). The group
+  // service's model gives the members of each group; the user service's
+  // directory the profiles. store may be null (nothing lasts).
+  TPeerRelayService(TestPeer& peer, TestImServer& im, TPeerUserService& users, TPeerRelayStore* store);
+  ~TPeerRelayService();
+  TPeerRelayService(const TPeerRelayService&) = delete;
+  TPeerRelayService& operator=(const TPeerRelayService&) = delete;
+
+  // An account of the service and the token its requests carry.
+  void AddAccount(const std::string& account, const std::string& token);
+  // Puts the store's state back: messages, read marks, deletions, ties,
+  // requests (after every AddAccount).
+  void Load();
+  // Two accounts become friends (both ways), as an accepted request does.
+  void MakeFriends(const std::string& a, const std::string& b);
+  // The account answers each text sent to it after delayMs with
+  // "Echo: " + the text, and marks the text read at the same time.
+  void SetEchoAccount(const std::string& account, int delayMs);
+
+  // Stores and relays a message as if `from` had sent it; the code of the
+  // refusal, or 1 with the message as stored.
+  struct TSent {
+    int code = 1;
+    std::string msg = "OK";
+    TPeerHistoryMessage message;
+  };
+  TSent Send(const std::string& from, const std::string& to, const std::string& msgtype, const std::string& content,
+             const std::string& remark, int fromdev = 1, int fromversion = 1);
+
+  // Messages relayed since start (sends the service took in).
+  size_t Relayed() const;
+  // Checks that failed (unknown tokens, history requests), in order.
+  std::vector<std::string> Failures() const;
+
+ private:
+  struct Account {
+    std::unique_ptr<TPeerHistoryService> history;  // what the account's history requests read
+  };
+
+  std::string AccountOf(const TPeerRequest& request);
+  TPeerReply SendPath(const TPeerRequest& request);
+  TPeerReply Prompt(const TPeerRequest& request);
+  TPeerReply Readed(const TPeerRequest& request);
+  void MarkRead(const std::string& reader, const std::string& to, int64_t position);
+  TPeerReply DeleteMsg(const TPeerRequest& request);
+  TPeerReply History(const std::string& path, const TPeerRequest& request);
+  TPeerReply FriendList(const std::string& account);
+  TPeerReply FriendVersions(const std::string& account);
+  TPeerReply SetBlack(const std::string& account, const Json::Value& body);
+  TPeerReply SetRemark(const std::string& account, const Json::Value& body);
+  TPeerReply FriendAdd(const std::string& account, const Json::Value& body);
+  TPeerReply FriendAccept(const std::string& account, const Json::Value& body);
+  TPeerReply FriendDelete(const std::string& account, const Json::Value& body);
+  TPeerReply FriendRequests(const std::string& account, const Json::Value& body);
+  TPeerReply FriendHasNew(const std::string& account);
+  void OnProfileChanged(const std::string& account);
+
+  // Under the lock: the tie of owner to other (made when missing), saved.
+  TPeerRelayTie& Tie(const std::string& owner, const std::string& other);
+  void SaveTie(const TPeerRelayTie& tie);
+  bool Blocks(const std::string& owner, const std::string& other) const;
+  // Every account that has `account` as a friend.
+  std::vector<std::string> FriendsOf(const std::string& account) const;
+  void PushFriendUpdate(const std::vector<std::string>& accounts);
+  // Adds the message to the history of the account (when it is one of the
+  // service's) and pushes it to its session.
+  void Deliver(const std::string& account, const TPeerHistoryMessage& message);
+  void Schedule(int delayMs, std::function<void()> work);
+  void RunTimers();
+
+  TestPeer& peer_;
+  TestImServer& im_;
+  TPeerUserService& users_;
+  TPeerRelayStore* store_;
+  mutable std::mutex mutex_;
+  std::map<std::string, Account> accounts_;  // by account
+  std::map<std::string, std::string> tokens_;  // token -> account
+  int64_t nextId_ = 1;
+  std::map<std::string, int64_t> serials_;  // by conversation
+  std::map<std::pair<std::string, std::string>, TPeerRelayTie> ties_;  // (owner, other)
+  std::vector<TPeerRelayRequest> requests_;
+  int64_t friendVersion_ = 100000;
+  size_t relayed_ = 0;
+  std::vector<std::string> failures_;
+  std::map<std::string, int> echoes_;  // echoing account -> delay
+
+  // Delayed work (the echoes), run in due order on one thread.
+  std::mutex timerMutex_;
+  std::condition_variable timerChanged_;
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timers_;
+  bool ending_ = false;
+  std::thread timerThread_;
+};

@@ -1,0 +1,82 @@
+// The demo service's state in one SQLite file, so that a restart keeps
+// every conversation: the messages it relayed (with their ids and serial
+// ids), each account's read marks and deletions, friendships with remarks
+// and black lists, and friend requests.
+// Every call is one statement or one transaction; outside values are bound.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "history_service.h"
+
+// One account's tie to another: a friend (with its remark) or a blocked one.
+struct TPeerRelayTie {
+  std::string owner;
+  std::string other;
+  bool isFriend = false;
+  bool blocked = false;
+  std::string remark;
+};
+
+// A friend request between two accounts.
+struct TPeerRelayRequest {
+  std::string from;
+  std::string to;
+  std::string message;
+  int state = 0;  // 0 pending, 1 accepted
+  std::string time;
+  bool seen = false;
+};
+
+// A read mark or a deletion of one account.
+struct TPeerRelayMark {
+  std::string account;
+  std::string conversation;  // the peer account or the group of a read mark
+  int64_t value = 0;         // the read position, or the deleted message id
+};
+
+class TPeerRelayStore {
+ public:
+  TPeerRelayStore() = default;
+  ~TPeerRelayStore();
+  TPeerRelayStore(const TPeerRelayStore&) = delete;
+  TPeerRelayStore& operator=(const TPeerRelayStore&) = delete;
+
+  // Opens (creating) the file and its tables; false when that fails.
+  bool Open(const std::string& path);
+
+  void AddMessage(const TPeerHistoryMessage& message);
+  std::vector<TPeerHistoryMessage> Messages();
+  void SetReadMark(const TPeerRelayMark& mark);
+  std::vector<TPeerRelayMark> ReadMarks();
+  void AddDeletion(const TPeerRelayMark& deletion);
+  std::vector<TPeerRelayMark> Deletions();
+  void SetTie(const TPeerRelayTie& tie);
+  std::vector<TPeerRelayTie> Ties();
+  void SetRequest(const TPeerRelayRequest& request);
+  std::vector<TPeerRelayRequest> Requests();
+
+ private:
+  // One bound value: a text, or a number.
+  struct Value {
+    Value(std::string t) : text(std::move(t)) {}
+    Value(const char* t) : text(t) {}
+    Value(int64_t n) : isNumber(true), number(n) {}
+    bool isNumber = false;
+    std::string text;
+    int64_t number = 0;
+  };
+  // Runs sql with the values bound in order (under the lock); each result
+  // row goes to row. False when the statement fails.
+  bool Run(const std::string& sql, const std::vector<Value>& values,
+           const std::function<void(sqlite3_stmt*)>& row = nullptr);
+
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+};
