@@ -28,18 +28,25 @@ HWindow {
     }
 
     // Logs in once the code has six digits; refuses a mainland number of the
-    // wrong length under the Chinese interface.
+    // wrong length under the Chinese interface. A login under way (this
+    // form's, or the QR code's) takes no second request. The form enters its
+    // loading state before the request, so a refusal given at once (inside
+    // the call) finds it and undoes it.
     function verifyAndLogin() {
+        if (loginButton.state === "loading")
+            return
         if (codeInput.text.length === 6 && phoneInput.text !== "") {
             if (hTranslator.language === HLanguage.ZH_CN && countryCodeSelector.countryCodeText === "+86"
                     && phoneInput.text.length !== 11) {
-                warningTip.text = HTr.phoneFormatTip
+                showWarning(HTr.phoneFormatTip)
                 return
             }
-            carouselTimer.stop()
             loginButton.enabled = true
-            imLoginManager.login(phoneInput.text, countryCodeSelector.countryCodeText, codeInput.text)
+            if (loginResult)
+                return
+            carouselTimer.stop()
             setLoadingState()
+            imLoginManager.login(phoneInput.text, countryCodeSelector.countryCodeText, codeInput.text)
         } else {
             loginButton.enabled = false
             warningTip.closeWarning()
@@ -49,6 +56,13 @@ HWindow {
     function setLoadingState() {
         sendVerificationCode.stopTimer()
         loginButton.state = "loading"
+    }
+
+    // A new message gets the tip's whole showing time, also when it replaces
+    // one that is about to close.
+    function showWarning(message) {
+        warningTip.closeWarning()
+        warningTip.text = message
     }
 
     width: background.width + 2 * pageMargins
@@ -86,7 +100,7 @@ HWindow {
             background.scale = 1
             loginButton.state = "normal"
             carouselTimer.restart()
-            warningTip.text = failureMsg !== "" ? failureMsg : HTr.loginFailed
+            loginPage.showWarning(failureMsg !== "" ? failureMsg : HTr.loginFailed)
         }
     }
 
@@ -433,6 +447,10 @@ HWindow {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
+                    // Takes clicks again once the button is back in shape:
+                    // the rest of a double click whose first click was
+                    // refused at once sends nothing.
+                    enabled: !backToNormal.running
                     onClicked: loginPage.verifyAndLogin()
                 }
 
@@ -457,6 +475,7 @@ HWindow {
                         NumberAnimation { properties: "width,radius,scale"; duration: 1000 }
                     },
                     Transition {
+                        id: backToNormal
                         to: "normal"
                         NumberAnimation { properties: "width,radius,scale"; duration: 500 }
                     }
@@ -665,6 +684,11 @@ HWindow {
                 function onQrcodeInvalid() {
                     if (!loginPage.loginResult)
                         codeHolder.invalid = true
+                }
+                // A refused sign-in ends the code's poll: the code is dead
+                // and waits for a click that fetches a new one.
+                function onLoginFailure() {
+                    codeHolder.invalid = true
                 }
             }
 

@@ -1,5 +1,12 @@
 #include "desktop/h_system_tray_icon.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QHash>
+
 #include "core/app_log.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
@@ -27,6 +34,54 @@ QIcon iconFromUrl(const QUrl& url) {
   if (path.isEmpty()) path = url.toString();
   if (path.startsWith("qrc")) path.remove(0, 3);
   return QIcon(path);
+}
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+// Qt sends the tray's messages to the desktop's notification server when a
+// StatusNotifierHost was registered as the first icon was made (it asks
+// once per process); otherwise it draws a plain-text balloon itself.
+bool messagesGoToNotificationServer() {
+  static const bool overBus = [] {
+    QDBusMessage ask = QDBusMessage::createMethodCall("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                                      "org.freedesktop.DBus.Properties", "Get");
+    ask << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusReply<QDBusVariant> reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 1000);
+    return reply.isValid() && reply.value().variant().toBool();
+  }();
+  return overBus;
+}
+
+// Whether the notification server now on the bus lays the body out as
+// markup ("body-markup"); asked once per server.
+bool notificationServerReadsMarkup() {
+  static QHash<QString, bool> readsMarkup;  // by the server's unique name
+  const QString service = QStringLiteral("org.freedesktop.Notifications");
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.interface()) return false;
+  const QString owner = bus.interface()->serviceOwner(service);
+  if (owner.isEmpty()) return false;
+  auto known = readsMarkup.constFind(owner);
+  if (known != readsMarkup.constEnd()) return *known;
+  const QDBusMessage ask =
+      QDBusMessage::createMethodCall(owner, "/org/freedesktop/Notifications", service, "GetCapabilities");
+  const QDBusReply<QStringList> reply = bus.call(ask, QDBus::Block, 1000);
+  const bool markup = reply.isValid() && reply.value().contains("body-markup");
+  readsMarkup.insert(owner, markup);
+  return markup;
+}
+#endif
+
+// The body as the desktop will show it: a server that reads markup would
+// draw a peer's "<a>" or "<img>" (and fetch its picture), so there the three
+// markup characters are written as entities.
+QString notificationBody(const QString& message) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  if (messagesGoToNotificationServer() && notificationServerReadsMarkup()) {
+    QString escaped = message;
+    return escaped.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
+  }
+#endif
+  return message;
 }
 
 }  // namespace
@@ -142,10 +197,11 @@ void HSystemTrayIcon::showAtMessage(const QString& title, const QString& message
                                     int duration, int messageIcon) {
   if (!HConfig::instance()->desktopNotificationVisible()) return;
   texts().mentionAccount = account;
+  const QString body = notificationBody(message);
   if (messageIcon != 0)
-    m_trayIcon->showMessage(title, message, QSystemTrayIcon::MessageIcon(messageIcon), duration);
+    m_trayIcon->showMessage(title, body, QSystemTrayIcon::MessageIcon(messageIcon), duration);
   else
-    m_trayIcon->showMessage(title, message, QIcon(kNormalIcon), duration);
+    m_trayIcon->showMessage(title, body, QIcon(kNormalIcon), duration);
 }
 
 void HSystemTrayIcon::hideApp() { m_trayIcon->hide(); }

@@ -32,8 +32,10 @@ Popup {
     contentItem: Item {
         Text {
             id: tipText
+            objectName: "toolTipText"
             anchors.centerIn: parent
             text: vordaChatMenu.text
+            textFormat: Text.PlainText
             font.pixelSize: 14
             color: currentTheme === themeWhite ? "#333333" : "#ffffff"
         }

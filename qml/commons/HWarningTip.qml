@@ -56,6 +56,7 @@ Rectangle {
         id: singleLine
         visible: false
         text: warningText.text
+        textFormat: Text.PlainText
         font: warningText.font
     }
 
@@ -80,6 +81,7 @@ Rectangle {
         anchors.rightMargin: 15
         anchors.verticalCenter: parent.verticalCenter
         color: "white"
+        textFormat: Text.PlainText
         font.pixelSize: 16
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
     }

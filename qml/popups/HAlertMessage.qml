@@ -328,6 +328,7 @@ Popup {
                     anchors.leftMargin: 17
                     anchors.rightMargin: 17
                     text: popup.title
+                    textFormat: Text.PlainText
                     font.pixelSize: 14
                     color: "#333333"
                     elide: Text.ElideMiddle
@@ -340,6 +341,7 @@ Popup {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: box.width - 40
                     text: popup.message
+                    textFormat: Text.PlainText
                     font.pixelSize: 12
                     color: "#8E8E93"
                     wrapMode: Text.WrapAtWordBoundaryOrAnywhere

@@ -61,6 +61,7 @@ HDialog {
         anchors.right: parent.right
         anchors.rightMargin: 44
         text: popupWindow.messageText
+        textFormat: Text.PlainText
         font.pixelSize: 12
         color: "#333333"
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere

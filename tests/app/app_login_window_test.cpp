@@ -2,7 +2,8 @@
 // QML pages with the real library signing in to the in-process test peer.
 // The phone form asks for a code, refuses a wrong one and signs in with the
 // right one; the QR code shown decodes to the text whose poll the peer
-// confirms. Screenshots of the window and its popups go to
+// confirms; a sign-in refused after the scan says so and leaves a code to
+// refresh. Screenshots of the window and its popups go to
 // build/screenshots/.
 #include <gtest/gtest.h>
 
@@ -144,6 +145,16 @@ QQuickWindow* LoginWindow() {
 // The text of the login window's toast.
 QString Warning(QQuickWindow* window) { return Part(window, "warningTip")->property("text").toString(); }
 
+// Waits until the toast has grown to its text (500 ms, by when the label
+// stack has settled too), for a picture of a refusal.
+bool ToastFullyShown(QQuickWindow* window) {
+  QQuickItem* tip = Part(window, "warningTip");
+  QQuickItem* text = FindItem(tip, "warningText");
+  return RunEventsUntil([tip, text] {
+    return tip->property("showing").toBool() && tip->height() == text->property("implicitHeight").toReal() + 30;
+  });
+}
+
 // What the peer was asked and what the program heard, for a failure's message.
 std::string Seen() {
   std::string seen;
@@ -181,6 +192,7 @@ TEST(LoginWindow, ThePhoneFormAsksForACodeRefusesAWrongOneAndSignsInWithTheRight
   EXPECT_TRUE(code->isEnabled());
   EXPECT_TRUE(Part(login, "phoneInput")->isEnabled());
   EXPECT_EQ(Part(login, "loginButton")->property("state").toString(), "normal");
+  ASSERT_TRUE(ToastFullyShown(login));
   SaveScreenshot(login, "login_failure");
 
   code->setProperty("text", "12345");
@@ -192,27 +204,75 @@ TEST(LoginWindow, ThePhoneFormAsksForACodeRefusesAWrongOneAndSignsInWithTheRight
   EXPECT_TRUE(CurrentWindow()->isVisible());
 }
 
+// The text of the QR code the window shows, read from the screen as a phone
+// would; empty when no code could be read.
+QString ShownQrText(QQuickWindow* login) {
+  QQuickItem* holder = Part(login, "qrcodeHolder");
+  QQuickItem* image = Part(login, "qrcodeImage");
+  if (!RunEventsUntil([image] { return image->property("status").toInt() == 1; })) return QString();
+  QString text;
+  RunEventsUntil([&] {
+    const QImage screen = login->grabWindow();
+    const QRectF area = holder->mapRectToScene(QRectF(0, 0, holder->width(), holder->height()));
+    QZXing decoder;
+    decoder.setDecoder(QZXing::DecoderFormat_QR_CODE);
+    text = decoder.decodeImage(screen.copy(area.toAlignedRect()));
+    return !text.isEmpty();
+  });
+  return text;
+}
+
+std::string AuidOf(const QString& qrText) { return QUrlQuery(QUrl(qrText).query()).queryItemValue("auid").toStdString(); }
+
+// The phone scans the code but the sign-in it leads to is refused: the
+// window says so above the QR view, and the code, whose poll has ended,
+// waits for a click that shows a new one.
+TEST(LoginWindow, ASignInRefusedAfterTheScanShowsWhyAndADeadCode) {
+  QQuickWindow* login = LoginWindow();
+  ASSERT_NE(login, nullptr);
+  login->setProperty("qrcodeLogin", true);
+  const std::string auid = AuidOf(ShownQrText(login));
+  ASSERT_FALSE(auid.empty());
+
+  g_service->login->ScriptNext("/userinfo/user/login.do", R"({"code":-8})");
+  g_service->login->ConfirmQRAuid(auid, 200);
+  QPointer<QQuickWindow> alive(login);
+  ASSERT_TRUE(RunEventsUntil([alive] { return !alive || Warning(alive) == "Login failed"; },
+                             std::chrono::milliseconds(60000)))
+      << Seen();
+  ASSERT_TRUE(alive) << "a refused sign-in signed in: " << Seen();
+  EXPECT_FALSE(login->property("loginResult").toBool());
+  QQuickItem* refresh = Part(login, "qrcodeRefresh");
+  EXPECT_TRUE(refresh->isVisible());
+  QQuickItem* holder = Part(login, "qrcodeHolder");
+  ASSERT_TRUE(RunEventsUntil([holder] { return holder->opacity() < 0.21; }));
+  ASSERT_TRUE(ToastFullyShown(login));
+  SaveScreenshot(login, "login_qr_refused");
+
+  Click(Part(login, "qrcodeRefreshArea"));
+  ASSERT_TRUE(RunEventsUntil([holder] { return holder->opacity() == 1.0; }));
+  const std::string next = AuidOf(ShownQrText(login));
+  EXPECT_FALSE(next.empty());
+  EXPECT_NE(next, auid);
+  ASSERT_TRUE(RunEventsUntil([next] {
+    for (const auto& poll : g_service->login->QRPollQueries())
+      if (poll.auid == next) return true;
+    return false;
+  }));
+  // The window as a newcomer finds it: pointer away, toast gone.
+  QTest::mouseMove(login, QPoint(5, 5));
+  QQuickItem* tip = Part(login, "warningTip");
+  ASSERT_TRUE(RunEventsUntil([tip] { return tip->height() == 0.0; }));
+  EXPECT_FALSE(refresh->isVisible());
+}
+
 TEST(LoginWindow, TheQrCodeShownDecodesToTheTextWhosePollThePeerConfirms) {
   QQuickWindow* login = LoginWindow();
   ASSERT_NE(login, nullptr);
-  QQuickItem* holder = Part(login, "qrcodeHolder");
-  QQuickItem* image = Part(login, "qrcodeImage");
-  ASSERT_TRUE(RunEventsUntil([image] { return image->property("status").toInt() == 1; }));
-  QImage shown;
-  ASSERT_TRUE(RunEventsUntil([&] {
-    const QImage screen = login->grabWindow();
-    const QRectF area = holder->mapRectToScene(QRectF(0, 0, holder->width(), holder->height()));
-    shown = screen.copy(area.toAlignedRect());
-    QZXing decoder;
-    decoder.setDecoder(QZXing::DecoderFormat_QR_CODE);
-    return !decoder.decodeImage(shown).isEmpty();
-  }));
+  login->setProperty("qrcodeLogin", true);
+  const QString text = ShownQrText(login);
   SaveScreenshot(login, "login_qr");
-  QZXing decoder;
-  decoder.setDecoder(QZXing::DecoderFormat_QR_CODE);
-  const QString text = decoder.decodeImage(shown);
-  const QUrlQuery query(QUrl(text).query());
-  const std::string auid = query.queryItemValue("auid").toStdString();
+  const std::string auid = AuidOf(text);
   ASSERT_FALSE(auid.empty()) << text.toStdString();
   EXPECT_NE(text.indexOf('&'), -1);
 

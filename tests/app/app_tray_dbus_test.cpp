@@ -19,6 +19,9 @@ namespace {
 
 class TrayBusTest : public ::testing::Test {
  protected:
+  // The fakes' notification server lists these capabilities.
+  explicit TrayBusTest(const QStringList& capabilities = {}) : fakes_(VORDA_DESKTOP_BUS_FAKES, capabilities) {}
+
   // The fakes own their names before the tray icon is made: Qt looks for a
   // watcher once, when the first icon is created.
   void SetUp() override {
@@ -41,7 +44,7 @@ class TrayBusTest : public ::testing::Test {
   // Lines of the fakes starting with prefix.
   QStringList linesOf(const QString& prefix) { return fakes_.Lines().filter(QRegularExpression("^" + prefix)); }
 
-  THelperProcess fakes_{VORDA_DESKTOP_BUS_FAKES, {}};
+  THelperProcess fakes_;
   std::unique_ptr<TTrayFixture> fixture_;
   HSystemTrayIcon* tray_ = nullptr;
 };
@@ -72,5 +75,42 @@ TEST_F(TrayBusTest, MentionIsNotifiedAndItsClickNamesTheAccount) {
   EXPECT_EQ(clicked.at(0).at(0).toString(), "u1");
   EXPECT_EQ(linesOf("NOTIFY ").size(), 1);
 }
+
+// A peer's message as the notification body: a server that reads markup
+// gets it with the markup characters as entities, one that shows plain text
+// gets it as typed.
+struct MarkupCase {
+  const char* name;
+  QStringList capabilities;
+  QString body;
+};
+
+void PrintTo(const MarkupCase& markupCase, std::ostream* out) { *out << markupCase.name; }
+
+class TrayMarkupTest : public TrayBusTest, public ::testing::WithParamInterface<MarkupCase> {
+ protected:
+  TrayMarkupTest() : TrayBusTest(GetParam().capabilities) {}
+};
+
+const QString kMarkup = R"(<a href="http://127.0.0.1:9/">look</a> & <img src="http://127.0.0.1:9/p.png"><b>x</b>)";
+
+TEST_P(TrayMarkupTest, TheBodyShowsThePeersCharactersAsTyped) {
+  tray_->showAtMessage("Ann", kMarkup, "u1");
+  const QString notify = fakes_.WaitForLine("NOTIFY ");
+  const QStringList fields = notify.mid(7).split('|');
+  ASSERT_EQ(fields.size(), 6) << notify.toStdString();
+  EXPECT_EQ(fields[2], "Ann");
+  EXPECT_EQ(fields[3], GetParam().body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, TrayMarkupTest,
+    ::testing::Values(
+        MarkupCase{"ReadsMarkup",
+                   {"actions", "body", "body-markup"},
+                   "&lt;a href=\"http://127.0.0.1:9/\"&gt;look&lt;/a&gt; &amp; "
+                   "&lt;img src=\"http://127.0.0.1:9/p.png\"&gt;&lt;b&gt;x&lt;/b&gt;"},
+        MarkupCase{"ShowsPlainText", {"actions", "body"}, kMarkup}),
+    [](const ::testing::TestParamInfo<MarkupCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

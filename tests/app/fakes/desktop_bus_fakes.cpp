@@ -1,7 +1,9 @@
 // Fakes of the desktop's session-bus services for the tray tests: a
 // StatusNotifierWatcher (with a host registered, so Qt shows its tray icon
 // as a StatusNotifierItem) and a Notifications server. Run on a private
-// session bus; prints "READY" once both names are owned, then one line per
+// session bus; the arguments, when given, are the notification server's
+// capabilities (else "actions" and "body"). Prints "READY" once both names
+// are owned, then one line per
 // thing a test wants to see:
 //   REGISTERED <service>                    an item registered with the watcher
 //   NOTIFY <id>|<app>|<summary>|<body>|<timeout>|<actions, comma-separated>
@@ -24,6 +26,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -70,10 +73,11 @@ class FakeNotifications : public QDBusAbstractAdaptor {
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
  public:
-  explicit FakeNotifications(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+  FakeNotifications(QObject* parent, QStringList capabilities)
+      : QDBusAbstractAdaptor(parent), capabilities_(std::move(capabilities)) {}
 
  public slots:
-  QStringList GetCapabilities() { return {"actions", "body"}; }
+  QStringList GetCapabilities() { return capabilities_; }
   uint Notify(const QString& appName, uint, const QString&, const QString& summary, const QString& body,
               const QStringList& actions, const QVariantMap&, int timeout) {
     const uint id = ++lastId_;
@@ -93,6 +97,7 @@ class FakeNotifications : public QDBusAbstractAdaptor {
   void NotificationClosed(uint id, uint reason);
 
  private:
+  QStringList capabilities_;
   uint lastId_ = 0;
 };
 
@@ -157,7 +162,9 @@ int main(int argc, char** argv) {
   QObject watcherObject;
   QObject notificationsObject;
   auto* watcher = new FakeWatcher(&watcherObject);
-  auto* notifications = new FakeNotifications(&notificationsObject);
+  QStringList capabilities = QCoreApplication::arguments().mid(1);
+  if (capabilities.isEmpty()) capabilities = QStringList{"actions", "body"};
+  auto* notifications = new FakeNotifications(&notificationsObject, capabilities);
   if (!bus.registerObject("/StatusNotifierWatcher", &watcherObject) ||
       !bus.registerObject("/org/freedesktop/Notifications", &notificationsObject)) {
     say("FAILED " + bus.lastError().message());

@@ -17,6 +17,8 @@ TestCase {
     when: windowShown
 
     property var page: null
+    // A test's reaction to the manager's calls, undone after the test.
+    property var onCalls: null
 
     Component {
         id: spyComponent
@@ -60,6 +62,10 @@ TestCase {
     }
 
     function cleanup() {
+        if (onCalls) {
+            imLoginManager.callsChanged.disconnect(onCalls)
+            onCalls = null
+        }
         if (page) {
             page.destroy()
             page = null
@@ -132,6 +138,7 @@ TestCase {
         compare(part("loginBackground").opacity, 1)
         imLoginManager.clearCalls()
         tryCompare(part("loginButton"), "width", 260, 5000)
+        tryVerify(function() { return part("loginButtonArea").enabled }, 5000, "the button back in shape")
         mouseClick(part("loginButtonArea"))
         compare(imLoginManager.calls, ["login(13800138000,+86,654321)"])
         compare(part("loginButton").state, "loading")
@@ -192,22 +199,158 @@ TestCase {
         compare(part("loginBackground").opacity, 0)
     }
 
-    function test_an_invalid_code_waits_for_a_click_unless_a_login_runs() {
+    // A code dies when it expires, and when the sign-in it led to is refused
+    // after the scan (its poll has ended); an expiry reported while a login
+    // runs is ignored.
+    function test_a_dead_code_waits_for_a_click_data() {
+        return [
+            { tag: "expired", refusal: null, warning: "" },
+            { tag: "refused after the scan, with the server's text", refusal: "Scan refused",
+              warning: "Scan refused" },
+            { tag: "refused after the scan, without text", refusal: "", warning: "Login failed" }
+        ]
+    }
+
+    function test_a_dead_code_waits_for_a_click(data) {
         createPage(false)
         var refresh = part("qrcodeRefresh")
-        imLoginManager.logging()
-        imLoginManager.qrcodeInvalid()
-        verify(!refresh.visible)
-        imLoginManager.loginFailure("")
-        verify(!refresh.visible, "the earlier invalid signal was ignored")
-        imLoginManager.qrcodeInvalid()
+        if (data.refusal === null) {
+            imLoginManager.qrcodeInvalid()
+        } else {
+            imLoginManager.logging()
+            imLoginManager.qrcodeInvalid()
+            verify(!refresh.visible, "an expiry during the login is ignored")
+            imLoginManager.loginFailure(data.refusal)
+        }
         verify(refresh.visible)
+        compare(part("warningTip").text, data.warning)
         tryCompare(part("qrcodeHolder"), "opacity", 0.2, 5000)
         imLoginManager.clearCalls()
         mouseClick(part("qrcodeRefreshArea"))
         compare(imLoginManager.calls, ["getQRcodeString()"])
         tryVerify(function() { return !refresh.visible || part("qrcodeRefreshArea").containsMouse })
         tryCompare(part("qrcodeHolder"), "opacity", 1, 5000)
+    }
+
+    // The toast's colour at its left edge, as the window shows it: dark when
+    // the toast lies above the view, the view's own colour otherwise.
+    function toastIsOnTop() {
+        var tip = part("warningTip")
+        var point = tip.mapToItem(page.contentItem, 8, tip.height / 2)
+        var image = grabImage(page.contentItem)
+        return image.red(point.x, point.y) < 128 && image.green(point.x, point.y) < 128
+    }
+
+    function test_a_refusal_shows_above_the_view_shown_data() {
+        return [
+            { tag: "phone view", phoneView: true },
+            { tag: "QR view", phoneView: false }
+        ]
+    }
+
+    function test_a_refusal_shows_above_the_view_shown(data) {
+        createPage(data.phoneView)
+        imLoginManager.logging()
+        imLoginManager.loginFailure("Refused by the server")
+        var tip = part("warningTip")
+        tryCompare(tip, "height", findChild(tip, "warningText").implicitHeight + 30, 5000)
+        waitForRendering(page.contentItem)
+        verify(toastIsOnTop())
+    }
+
+    // A refusal that replaces an earlier message still shows for the toast's
+    // whole time (2000 ms; a coarse timer may end it up to 5% early).
+    function test_a_refusal_stays_for_the_toasts_whole_time() {
+        createPage(true)
+        var tip = part("warningTip")
+        var start = Date.now()
+        imLoginManager.loginFailure("First refusal")
+        tryVerify(function() { return Date.now() - start >= 1000 }, 3000)
+        var secondAt = Date.now()
+        imLoginManager.loginFailure("Second refusal")
+        compare(tip.text, "Second refusal")
+        tryCompare(tip, "showing", false, 5000)
+        var shown = Date.now() - secondAt
+        verify(shown >= 1900, "the second refusal showed " + shown + " ms")
+    }
+
+    // One gesture sends one request: a login under way takes no click or key,
+    // and the button takes clicks again only once it is back in shape, so the
+    // rest of a double click whose first click was refused at once sends
+    // nothing. A refusal given inside the login call leaves the form usable.
+    function test_one_gesture_sends_one_login_data() {
+        return [
+            { tag: "double click while the request is out", refusal: "none", input: "double click" },
+            { tag: "keys while the request is out", refusal: "none", input: "keys" },
+            { tag: "clicks with a refusal after each request", refusal: "after each", input: "clicks" },
+            { tag: "double click after a refusal inside the call", refusal: "inside the call",
+              input: "double click" }
+        ]
+    }
+
+    function test_one_gesture_sends_one_login(data) {
+        createPage(true)
+        var area = part("loginButtonArea")
+        if (data.refusal === "inside the call") {
+            onCalls = function() {
+                var calls = imLoginManager.calls
+                if (calls.length > 0 && calls[calls.length - 1].indexOf("login(") === 0) {
+                    imLoginManager.logging()
+                    imLoginManager.loginFailure("")
+                }
+            }
+            imLoginManager.callsChanged.connect(onCalls)
+        }
+        part("phoneInput").text = "13800138000"
+        imLoginManager.clearCalls()
+        typeCode("123456")
+        compare(imLoginManager.calls, ["login(13800138000,+86,123456)"])
+        if (data.refusal === "inside the call")
+            compare(part("loginButton").state, "normal", "the form is not left loading")
+        if (data.input === "double click") {
+            mouseDoubleClickSequence(area)
+        } else if (data.input === "keys") {
+            page.requestActivate()
+            tryVerify(function() { return page.active }, 5000)
+            keyClick(Qt.Key_Backspace)
+            keyClick(Qt.Key_5)
+            keyClick(Qt.Key_Return)
+            compare(part("codeInput").text, "123456")
+        } else {
+            imLoginManager.loginFailure("")
+            mouseClick(area)
+            imLoginManager.loginFailure("")
+            mouseClick(area)
+        }
+        compare(imLoginManager.calls, ["login(13800138000,+86,123456)"])
+        if (onCalls) {
+            imLoginManager.callsChanged.disconnect(onCalls)
+            onCalls = null
+        }
+        if (data.refusal === "none")
+            imLoginManager.loginFailure("")
+        compare(part("loginButton").state, "normal")
+        tryVerify(function() { return area.enabled }, 5000, "the button back in shape")
+        compare(part("loginButton").width, 260)
+        mouseClick(area)
+        compare(imLoginManager.calls.length, 2, "a click on the button back in shape retries")
+    }
+
+    // A code typed while the QR code's sign-in runs sends nothing; once that
+    // is refused, the button sends it.
+    function test_the_phone_form_waits_for_a_qr_sign_in_under_way() {
+        createPage(false)
+        imLoginManager.logging()
+        page.qrcodeLogin = false
+        part("phoneInput").text = "13800138000"
+        imLoginManager.clearCalls()
+        typeCode("123456")
+        compare(imLoginManager.calls, [])
+        imLoginManager.loginFailure("")
+        var area = part("loginButtonArea")
+        tryVerify(function() { return area.enabled && part("loginButton").enabled }, 5000)
+        mouseClick(area)
+        compare(imLoginManager.calls, ["login(13800138000,+86,123456)"])
     }
 
     function test_the_code_shown_decodes_to_the_login_text() {

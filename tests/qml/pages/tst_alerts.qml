@@ -4,6 +4,7 @@ import QtTest 1.2
 import HGlobal 1.0
 import "qrc:/qml/popups" as Popups
 import "qrc:/qml/translator"
+import "shown_as_typed.js" as Typed
 
 // The one alert box and the busy overlay: what each request of hGlobal
 // shows, what each button answers, and that a request ended without its
@@ -209,6 +210,30 @@ Item {
                 compare(hGlobal.alertMessageShowing, false)
                 waiting.close()
             }
+        }
+
+        function test_names_and_server_texts_show_as_typed_data() {
+            var rows = []
+            for (var i = 0; i < Typed.remoteNames.length; ++i) {
+                var n = Typed.remoteNames[i]
+                rows.push({ tag: "group name in the title, " + n.tag, signal: "requestDisbandGroup", group: n.name,
+                            label: "alertTitle", shown: HTr.disbandTargetGroup(n.name) })
+                rows.push({ tag: "member and group names, " + n.tag, signal: "addMemberDuplicateAlert",
+                            args: [n.name, n.name], label: "alertMessage",
+                            shown: HTr.addMemberDuplicate(n.name, n.name, 1) })
+                rows.push({ tag: "server text, " + n.tag, signal: "addGroupMembersFailedMessage", args: [n.name],
+                            label: "alertMessage", shown: n.name })
+            }
+            return rows
+        }
+
+        function test_names_and_server_texts_show_as_typed(data) {
+            groupManager.groupname = data.group || "Team"
+            showRequest(data.signal, data.args)
+            groupManager.groupname = "Team"
+            var label = part(data.label)
+            compare(label.text, data.shown)
+            compare(Typed.layoutOf(label), Typed.plainLayoutOf(label))
         }
 
         function test_a_request_ended_without_its_buttons_gets_its_cancel_answer_data() {

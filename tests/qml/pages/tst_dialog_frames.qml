@@ -1,6 +1,7 @@
 import QtQuick 2.9
 import QtTest 1.2
 import "qrc:/qml/commons"
+import "shown_as_typed.js" as Typed
 
 // The frames of the secondary windows: dialogs stepping aside for an alert,
 // the dialog count, the drawer's speeds and the self-closing toast.
@@ -34,6 +35,11 @@ Item {
     Component {
         id: warningComponent
         HWarningTip {}
+    }
+
+    Component {
+        id: toolTipComponent
+        HToolTip {}
     }
 
     Component {
@@ -211,6 +217,25 @@ Item {
             var text = findChild(tip, "warningText")
             verify(text.lineCount > 1)
             tryCompare(tip, "height", text.implicitHeight + 30, 5000)
+        }
+
+        function test_texts_from_other_people_show_as_typed_data() {
+            var rows = []
+            for (var i = 0; i < Typed.remoteNames.length; ++i) {
+                var n = Typed.remoteNames[i]
+                rows.push({ tag: "toast, " + n.tag, component: warningComponent, label: "warningText", text: n.name })
+                rows.push({ tag: "hover tip, " + n.tag, component: toolTipComponent, label: "toolTipText",
+                            text: n.name })
+            }
+            return rows
+        }
+
+        function test_texts_from_other_people_show_as_typed(data) {
+            var tip = createTemporaryObject(data.component, root)
+            tip.text = data.text
+            var label = findChild(data.component === toolTipComponent ? tip.contentItem : tip, data.label)
+            compare(label.text, data.text)
+            compare(Typed.layoutOf(label), Typed.plainLayoutOf(label))
         }
 
         function test_a_gif_tip_without_animation_never_shows() {

@@ -3,6 +3,7 @@ import QtTest 1.2
 import HGlobal 1.0
 import "qrc:/qml/popups" as Popups
 import "qrc:/qml/translator"
+import "shown_as_typed.js" as Typed
 
 // Outside the test environment: the login window offers only the QR code,
 // and the kick-out dialogs always lead back to the login.
@@ -58,6 +59,20 @@ Item {
             verify(/^\d\d:\d\d$/.test(dialog.kickOutTime))
             var shown = data.kickOut ? HTr.kickOut(dialog.kickOutTime) : data.shown
             compare(findChild(dialog.contentItem, "kickOutMessage").text, shown)
+            dialog.close()
+        }
+
+        function test_the_administrators_text_shows_as_typed_data() {
+            return Typed.remoteNames
+        }
+
+        function test_the_administrators_text_shows_as_typed(data) {
+            var dialog = createTemporaryObject(kickOutComponent, root)
+            dialog.openForReason(HEvent.SYSKICKOUT, data.name + " removed you")
+            tryCompare(dialog, "visible", true)
+            var label = findChild(dialog.contentItem, "kickOutMessage")
+            compare(label.text, data.name + " removed you")
+            compare(Typed.layoutOf(label), Typed.plainLayoutOf(label))
             dialog.close()
         }
 
