@@ -100,8 +100,9 @@ THttpLogin::THttpLogin(TSessionStore& engine, TConnectionAbort* abort) : engine_
 std::string THttpLogin::BuildLoginPost(std::string url, std::string body, std::string token) {
   std::string host;
   int port = 0;
-  const std::string path = SplitUrl(url, host, port);
-  std::string text = "POST " + path + " HTTP/1.1\r\n";
+  const std::string target = RequestTarget(SplitUrl(url, host, port));
+  if (target.empty()) return "";
+  std::string text = "POST " + target + " HTTP/1.1\r\n";
   text += "Accept:  */*\r\n";
   text += "Accept-Language: zh-cn\r\n";
   text += "User-Agent: VordaChatClient/1.0\r\n";

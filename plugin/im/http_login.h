@@ -40,7 +40,8 @@ class THttpLogin {
   // A "token" holding a control byte fails (kLoginFailed) and stores nothing.
   int Login();
   // The whole request text: fixed login headers, the token line when the
-  // token is not empty, Host and Content-Length, the empty line, the body.
+  // token is not empty, Host and Content-Length, the empty line, the body;
+  // "" when the URL's path is no request target (RequestTarget).
   static std::string BuildLoginPost(std::string url, std::string body, std::string token);
 
   const std::string& LoginToken() const { return loginToken_; }
