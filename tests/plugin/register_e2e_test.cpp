@@ -10,6 +10,7 @@
 #include "core/api_codes.h"
 #include "engine/engine.h"
 #include "core/plugin_state.h"
+#include "db/db_manager.h"
 #include "im_server.h"
 #include "login_service.h"
 #include "support/temp_dir.h"
@@ -108,6 +109,59 @@ TEST_F(RegisterEndToEnd, EachLoginKindAsksForItsOwnAccountRequest) {
   }
   EXPECT_TRUE(service->Failures().empty()) << service->Failures().at(0);
   host.Release();
+}
+
+// The saved server kinds are loaded with the account's database, and only a
+// successful login replaces them. When the service comes back on other ports
+// (here: a first service stopped, a second one started), login.do must not
+// stay bound to the saved, dead "USERSERVER": it is tried once more at the
+// server the session was set to, whose reply refreshes the saved kinds. Each
+// sign-in is a program run of its own: a fresh host opens the database.
+TEST_F(RegisterEndToEnd, ADeadSavedUserServerFallsBackToTheSessionServer) {
+  auto signIn = [&](TestHost& run, int port) {
+    run.Start();
+    run.SetServerInfo("127.0.0.1", port);
+    run.SetDeviceType(2);
+    ASSERT_EQ(run.SetDatabase(dir.File("VordaChat.db").c_str()), 2);
+    ASSERT_EQ(run.SetMobileLogin(account.phone.c_str(), account.nationCode.c_str(), account.verifyCode.c_str(),
+                                 account.deviceId.c_str(), 1),
+              1);
+    ASSERT_EQ(run.MakeRegister(), 1);
+    ASSERT_TRUE(run.WaitFor([](const std::vector<HostEvent>& events) {
+      for (const HostEvent& e : events)
+        if (e.method == _EVENT_LOGIN_SUCCESS || e.method == _EVENT_LOGIN_FAIL) return true;
+      return false;
+    }, std::chrono::seconds(20)));
+    ASSERT_TRUE(run.EventsOf(_EVENT_LOGIN_FAIL).empty())
+        << "refused with status " << run.EventsOf(_EVENT_LOGIN_FAIL).at(0).status;
+  };
+  auto savedUserServer = [] { return GetAPIEngine()->GetInfoDBManager()->GetSaveInfo(4, "USERSERVER"); };
+
+  {
+    TestPeer first;
+    ASSERT_TRUE(first.Start());
+    TPeerLoginService firstService(first);
+    firstService.AddAccount(account);
+    TestHost run;
+    signIn(run, first.HttpPort());
+    ASSERT_EQ(savedUserServer(), "127.0.0.1:" + std::to_string(first.HttpPort()));
+    ASSERT_EQ(run.MakeUnRegister(), 1);
+    run.Release();
+    first.Stop();
+  }
+
+  service->AddAccount(account);
+  TestHost run;
+  signIn(run, http.HttpPort());
+  EXPECT_EQ(run.LoginState(), 1);
+  const std::string address = "127.0.0.1:" + std::to_string(http.HttpPort());
+  EXPECT_EQ(GetAPIEngine()->GetServerAddress("USERSERVER"), address);
+  EXPECT_EQ(savedUserServer(), address);
+  size_t logins = 0;
+  for (const TPeerRequest& r : http.Requests()) logins += r.path == "/userinfo/user/login.do";
+  EXPECT_EQ(logins, 1u);
+  EXPECT_TRUE(service->Failures().empty()) << service->Failures().at(0);
+  run.Release();
 }
 
 }  // namespace
