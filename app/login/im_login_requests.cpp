@@ -190,6 +190,6 @@ QString ImLoginManager::readAppCfg() {
   QFile file(AppCfgPath());
   if (file.exists() && file.open(QIODevice::ReadOnly))
     config = QString::fromUtf8(core()->GetAppCfgString(QString::fromUtf8(file.readAll()).toUtf8().constData()));
-  VLOG << "sCfg = " << config;
+  VLOG << "sCfg = " << maskSecrets(config);
   return config;
 }
