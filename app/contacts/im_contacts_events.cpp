@@ -10,6 +10,7 @@
 #include "conversations/im_session_list_manager.h"
 #include "core/app_log.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 #include "core/ui_message.h"
 
 namespace {
@@ -84,7 +85,7 @@ void ImContactsManager::onNotify(const UIMessage* pMsg) {
       break;
     case kUpdateUserDetail:
       VLOG << "_EVENT_REPORT_UPDATEUSERDETAIL: 0";
-      if (pMsg->m_nStatus == 0) VLOG << "_EVENT_REPORT_UPDATEUSERDETAIL: " << pMsg->m_Arg1;
+      if (pMsg->m_nStatus == 0) VLOG << "_EVENT_REPORT_UPDATEUSERDETAIL: " << maskSecrets(pMsg->m_Arg1);
       break;
     default:
       break;
@@ -106,7 +107,7 @@ void ImContactsManager::onResultCodeAnswer(const UIMessage* pMsg, const char* fi
 
 void ImContactsManager::onSearchAnswer(const UIMessage* pMsg) {
   const QJsonObject top = topObject(pMsg);
-  VLOG << pMsg->m_Arg1;
+  VLOG << maskSecrets(pMsg->m_Arg1);
   emit searchAccountResult(present(top, "code") ? top.value("code").toInt() : kFailed);
   VLOG << "m_nSearchAccountDid";
   if (!present(top, "result")) return;
@@ -122,7 +123,7 @@ void ImContactsManager::onFriendAnswer(const UIMessage* pMsg, const char* field,
                                        void (ImContactsManager::*signal)(QString)) {
   const QJsonDocument document = QJsonDocument::fromJson(pMsg->m_Arg1.toUtf8());
   const QString text = document.isNull() ? QString() : QString::fromUtf8(document.toJson(QJsonDocument::Compact));
-  VLOG << field << text;
+  VLOG << field << maskSecrets(text);
   emit(this->*signal)(text);
 }
 
@@ -137,14 +138,14 @@ void ImContactsManager::onGroupCommandAnswer(const UIMessage* pMsg) {
   const int did = pMsg->m_nDialogID;
   if (did != 0 && did == d->m_nCheckMoreMembersDid) {
     if (pMsg->m_nStatus == 0) {
-      VLOG << pMsg->m_Arg1;
+      VLOG << maskSecrets(pMsg->m_Arg1);
       const QJsonObject result = topObject(pMsg).value("result").toObject();
       if (present(result, "user")) updateAddState(result.value("user").toArray());
       ++d->m_nCheckMoreMembersPage;
     }
     emit checkMoreMembersResult(pMsg->m_nStatus);
   } else if (did != 0 && did == d->m_nGetCommonGroupsDid && pMsg->m_nStatus == 0) {
-    VLOG << pMsg->m_Arg1;
+    VLOG << maskSecrets(pMsg->m_Arg1);
     const QJsonObject result = topObject(pMsg).value("result").toObject();
     if (!present(result, "group")) {
       VLOG << "no group";

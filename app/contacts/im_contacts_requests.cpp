@@ -20,6 +20,7 @@
 #include "core/h_config.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ QString localPath(const QString& text) { return text.startsWith("file:") ? QUrl(
 
 void sendCommand(int (TAPIInterface::*command)(int, const char*), int did, const QVariantMap& body) {
   const QByteArray text = bodyOf(body);
-  VLOG << text;
+  VLOG << maskSecrets(text);
   (core()->*command)(did, text.constData());
 }
 
@@ -44,7 +45,7 @@ void sendCommand(int (TAPIInterface::*command)(int, const char*), int did, const
 
 void ImContactsManager::sendPost(const char* path, int* did, QVariantMap body, bool language) {
   const QString url = core()->getUrl(path);
-  VLOG << "sUrl = " << url;
+  VLOG << "sUrl = " << maskSecrets(url);
   *did = core()->CreateDialogID();
   if (language) body.insert("language", HTranslator::instance()->currentLanguageString());
   const QByteArray text = bodyOf(body);

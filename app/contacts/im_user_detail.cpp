@@ -15,6 +15,7 @@
 #include "core/app_log.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 #include "core/ui_message.h"
 
 namespace {
@@ -113,7 +114,7 @@ void ImContactsManager::onDetailAnswer(const UIMessage* pMsg) {
     setUpdateFinished(true);
   }
   const QString text = QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact));
-  VLOG << "m_nGetDetail result= " << text;
+  VLOG << "m_nGetDetail result= " << maskSecrets(text);
   emit getDetailResult(text);
 }
 
@@ -150,7 +151,7 @@ void ImContactsManager::onProfileCommandAnswer(const UIMessage* pMsg) {
 void ImContactsManager::onMyDetailEvent(const UIMessage* pMsg) {
   if (pMsg->m_nStatus != 0) return;
   const QJsonDocument document = QJsonDocument::fromJson(pMsg->m_Arg1.toUtf8());
-  VLOG << "_EVENT_REPORT_UPDATEMYDETAIL: " << pMsg->m_Arg1;
+  VLOG << "_EVENT_REPORT_UPDATEMYDETAIL: " << maskSecrets(pMsg->m_Arg1);
   if (!document.isObject()) return;
   const QJsonObject pushed = document.object();
   HConfig* config = HConfig::instance();

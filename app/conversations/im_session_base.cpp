@@ -15,6 +15,7 @@
 #include "core/h_global.h"
 #include "core/im_notify_manager.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 #include "core/sql_literal.h"
 #include "core/ui_message.h"
 #include "login/im_login_manager.h"
@@ -315,7 +316,7 @@ void ImSessionBase::noteRowRemoved() {
 }
 
 void ImSessionBase::downloadFile(int id, QString url, QString filePath, bool isVideo, int needProgress) {
-  VLOG << "id = " << id << " url = " << url << " filePath = " << filePath;
+  VLOG << "id = " << id << " url = " << maskSecrets(url) << " filePath = " << filePath;
   ImSessionBasePrivate* d = sessionData();
   d->m_oIsVideoDownloadMap.insert(id, isVideo);
   const QByteArray urlBytes = url.toUtf8();

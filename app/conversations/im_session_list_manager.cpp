@@ -18,6 +18,7 @@
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 #include "core/singletons.h"
 #include "core/sql_literal.h"
 #include "core/ui_message.h"
@@ -527,7 +528,7 @@ void ImSessionListManager::sendTopRequest(const char* member, const QString& acc
   body.insert(member, account);
   body.insert("transid", text(core()->NewTransID("")));
   const QByteArray json = QJsonDocument(body).toJson();
-  VLOG << url << json;
+  VLOG << maskSecrets(url) << maskSecrets(json);
   core()->SendPost(did, url.toUtf8().constData(), json.constData());
 }
 
@@ -538,7 +539,7 @@ void ImSessionListManager::onTopReply(const UIMessage* pMsg) {
   const QJsonDocument reply = QJsonDocument::fromJson(pMsg->m_Arg1.toUtf8());
   const QJsonObject top = reply.object();
   if (pMsg->m_nStatus != 0 || !reply.isObject() || top.value("code").toInt() != 1) {
-    VLOG << "refused" << pMsg->m_nStatus << pMsg->m_Arg1;
+    VLOG << "refused" << pMsg->m_nStatus << maskSecrets(pMsg->m_Arg1);
     reloadTopList();
     return;
   }

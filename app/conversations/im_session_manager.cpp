@@ -16,6 +16,7 @@
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 #include "core/singletons.h"
 #include "core/sql_literal.h"
 #include "core/store_if_changed.h"
@@ -394,9 +395,9 @@ void ImSessionManager::onNotify(const UIMessage* pMsg) {
     case 200201:
     case 200202:
       if (pMsg->m_nStatus == 0) {
-        VLOG << "send reply " << pMsg->m_Arg1;
+        VLOG << "send reply " << maskSecrets(pMsg->m_Arg1);
       } else {
-        VWARN << "send reply " << pMsg->m_nStatus << " " << pMsg->m_Arg1;
+        VWARN << "send reply " << pMsg->m_nStatus << " " << maskSecrets(pMsg->m_Arg1);
       }
       if (ImMsgEntity* row = d->listMap.value(pMsg->m_nDialogID)) row->setSendstate(pMsg->m_nStatus == 0 ? 1 : 0);
       break;

@@ -18,6 +18,7 @@
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 #include "core/sql_literal.h"
 
 namespace {
@@ -34,9 +35,9 @@ QString urlValue(const QString& value) { return QString::fromUtf8(QUrl::toPercen
 
 // The address in its fully encoded form.
 QString fullyEncoded(const QString& url) {
-  VLOG << "sUrl = " << url;
+  VLOG << "sUrl = " << maskSecrets(url);
   const QString encoded = QString::fromUtf8(QUrl(url, QUrl::TolerantMode).toEncoded(QUrl::FullyEncoded));
-  VLOG << "sUrl encoded = " << encoded;
+  VLOG << "sUrl encoded = " << maskSecrets(encoded);
   return encoded;
 }
 

@@ -12,6 +12,7 @@
 #include "core/app_log.h"
 #include "core/build_type.h"
 #include "core/im_notify_manager.h"
+#include "core/secret_mask.h"
 
 Q_LOGGING_CATEGORY(lcVorda, "vorda.app")
 
@@ -126,6 +127,6 @@ void ui_CallBack(int method, int status, int dialogID, int timer, const char* te
   VLOG << "ui_CallBack : status = " << status;
   VLOG << "ui_CallBack : dialogID = " << dialogID;
   VLOG << "ui_CallBack : timer = " << timer;
-  VLOG << "ui_CallBack : m_Arg1 = " << message->m_Arg1;
+  VLOG << "ui_CallBack : m_Arg1 = " << maskSecrets(message->m_Arg1);
   ImUiInterface::instance()->notify(std::move(message));
 }

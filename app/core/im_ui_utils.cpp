@@ -15,6 +15,7 @@
 #include "core/content_type.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool ImUiInterface::checkFileExists(const QString& path) {
 }
 
 QVariantMap ImUiInterface::convJsonToVariantMap(const QString& json) {
-  VLOG << json;
+  VLOG << maskSecrets(json);
   const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
   return document.isObject() ? document.object().toVariantMap() : QVariantMap();
 }

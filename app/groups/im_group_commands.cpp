@@ -11,6 +11,7 @@
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
 #include "groups/im_group_manager_p.h"
@@ -79,7 +80,7 @@ int ImGroupManager::sendGroupCommand(const QString& cmd, QVariantMap members, Co
   if (request.groupid.isEmpty()) request.groupid = members.value("groupid").toString();
   m_oPending.add(did, request);
   const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(members)).toJson();
-  VLOG << text;
+  VLOG << maskSecrets(text);
   core()->GroupCommand(did, text.constData());
   return did;
 }
@@ -397,7 +398,7 @@ void ImGroupManager::muteNotifications(const QString& groupid, bool isMute) {
   m_oPending.add(did, request);
   const QVariantMap body{{"transid", newTransId()}, {isMute ? "adduser" : "deluser", groupid}};
   const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(body)).toJson();
-  VLOG << url << text;
+  VLOG << maskSecrets(url) << maskSecrets(text);
   core()->SendPost(did, url.toUtf8().constData(), text.constData());
   if (ImGroupEntity* entity = getGroupEntity(groupid)) entity->setIsMute(isMute);
   applySessionMute(groupid, isMute);

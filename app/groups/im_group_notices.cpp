@@ -12,6 +12,7 @@
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 #include "core/ui_message.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
@@ -80,7 +81,7 @@ void ImGroupManager::onNotify(const UIMessage* pMsg) {
       if (request)
         onCommandReply(pMsg, *request);
       else if (pMsg->m_nDialogID != 0 && pMsg->m_nDialogID == testCommandDid())
-        VLOG << "test command reply" << pMsg->m_Arg1;
+        VLOG << "test command reply" << maskSecrets(pMsg->m_Arg1);
       break;
     }
     default:

@@ -9,6 +9,7 @@
 #include "core/crash_dump.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 #include "core/ui_message.h"
 #include "login/im_currency_manager.h"
 #include "login/im_login_manager.h"
@@ -44,7 +45,7 @@ bool Names(int stored, int dialogId) { return stored != 0 && stored == dialogId;
 }  // namespace
 
 void ImLoginManagerPrivate::onSyncMessage(const QString& text) {
-  VLOG << "_EVENT_REPORT_SYNCMESSAGE " << text;
+  VLOG << "_EVENT_REPORT_SYNCMESSAGE " << maskSecrets(text);
   const QString content = MapOf(text).value("content").toString();
   const QJsonObject inner = QJsonDocument::fromJson(content.toLatin1()).object();
   q_ptr->setSyncMsgPower(inner.value("msgType").toInt(0) == 1);
@@ -102,7 +103,7 @@ void ImLoginManagerPrivate::onQrResult(int status, const QString& account) {
 }
 
 void ImLoginManagerPrivate::onReply(int dialogId, const QString& text) {
-  VLOG << "dialogId = " << dialogId << " " << text;
+  VLOG << "dialogId = " << dialogId << " " << maskSecrets(text);
   const QVariantMap result = MapOf(text).value("result").toMap();
   if (result.isEmpty()) return;
   if (Names(m_nCheckCodeDid, dialogId)) {
@@ -118,7 +119,7 @@ void ImLoginManagerPrivate::onReply(int dialogId, const QString& text) {
     onSysConfig(result);
   } else if (Names(m_nGetTicketDid, dialogId)) {
     const QString ticket = result.value("ticket").toString();
-    VLOG << "sTicket = " << ticket;
+    VLOG << "sTicket = " << maskSecret(ticket);
     emit q_ptr->getTicketResult(ticket);
   } else if (Names(m_nRandomQuestionDid, dialogId)) {
     VLOG << "p->m_nRandomQuestionDid = " << dialogId;
@@ -127,7 +128,7 @@ void ImLoginManagerPrivate::onReply(int dialogId, const QString& text) {
     VLOG << "p->m_nOpenJLRedParketDid = " << dialogId;
     emit q_ptr->openJLRedParketResult(text);
   } else if (Names(m_nSetInfo, dialogId)) {
-    VLOG << "m_nSetInfo = " << text;
+    VLOG << "m_nSetInfo = " << maskSecrets(text);
   }
 }
 
@@ -159,7 +160,7 @@ void ImLoginManager::onNotify(const UIMessage* pMsg) {
       break;
     case kLoginFail:
       // The reason is in the status; the page shows its own text.
-      VLOG << "_EVENT_LOGIN_FAIL " << text << " status = " << pMsg->m_nStatus;
+      VLOG << "_EVENT_LOGIN_FAIL " << maskSecrets(text) << " status = " << pMsg->m_nStatus;
       emit loginFailure(QString());
       break;
     case kReloginSuccess:
@@ -179,7 +180,7 @@ void ImLoginManager::onNotify(const UIMessage* pMsg) {
       d->onQrResult(pMsg->m_nStatus, text);
       break;
     case kRedPacket: {
-      VLOG << "_EVENT_RECV_JLHB " << text;
+      VLOG << "_EVENT_RECV_JLHB " << maskSecrets(text);
       d->m_sRedUrl = text;
       const QString redText = core()->queryUrlItemValue(text, "redtext");
       d->doGetRandomQuestion(redText);

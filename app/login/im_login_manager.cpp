@@ -23,6 +23,7 @@
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 #include "core/singletons.h"
 #include "core/store_if_changed.h"
 #include "core/ui_message.h"
@@ -143,7 +144,7 @@ void ImLoginManagerPrivate::prepareAccount(const QString& account) {
 
 bool ImLoginManagerPrivate::doLogin(const QString& phone, const QString& nationCode, const QString& verifyCode) {
   VLOG << "--time::---doLogin " << ImUiInterface::getCurrentTime();
-  VLOG << "phone = " << phone << " nationCode = " << nationCode << " verifyCode = " << verifyCode;
+  VLOG << "phone = " << phone << " nationCode = " << nationCode << " verifyCode = " << maskSecret(verifyCode);
   prepareAccount(phone);
   if (!core()->SetMobileLogin(phone.toUtf8().constData(), nationCode.toUtf8().constData(),
                               verifyCode.toUtf8().constData(), m_sDeviceId.toUtf8().constData(), 1)) {
@@ -300,7 +301,7 @@ void ImLoginManager::wipeData() {
 
 QString ImLoginManager::getLocalCheckCode(QString checkCode) {
   const QString code = QString::fromUtf8(core()->EncodePassword(checkCode.toUtf8().constData(), "", 1));
-  VLOG << "code = " << code;
+  VLOG << "code = " << maskSecret(code);
   return code;
 }
 

@@ -13,6 +13,7 @@
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
+#include "core/secret_mask.h"
 #include "login/im_login_manager.h"
 #include "login/im_login_manager_p.h"
 #include "login/login_deployment.h"
@@ -49,13 +50,13 @@ void ImLoginManagerPrivate::sendPost(int* did, const QString& url, const QVarian
 void ImLoginManagerPrivate::doSendGetVerifycode(const QString& phone, const QString& nationCode) {
   const QString url = core()->getUrl("/navigation/user/sendcheckcode.do") + "?mobile=" + phone +
                       "&chkcode=LOGIN&nationcode=" + nationCode + "&transid=" + NewTransId();
-  VLOG << "sUrl = " << url;
+  VLOG << "sUrl = " << maskSecrets(url);
   sendGet(&m_nCheckCodeDid, url);
 }
 
 void ImLoginManagerPrivate::doCheckVersion() {
   const QString url = core()->getUrl("/public/info/checkversion.do");
-  VLOG << "sUrl = " << url;
+  VLOG << "sUrl = " << maskSecrets(url);
   sendPost(&m_nCheckVersionDid, url,
            {{"channel", ""},
             {"ostype", OsName()},
@@ -66,7 +67,7 @@ void ImLoginManagerPrivate::doCheckVersion() {
 
 void ImLoginManagerPrivate::doGetSysConfig() {
   const QString url = core()->getUrl("/navigation/info/getsysconfig.do");
-  VLOG << "doGetSysConfig sUrl = " << url;
+  VLOG << "doGetSysConfig sUrl = " << maskSecrets(url);
   sendGet(&m_nGetSysConfigDid, url);
 }
 
@@ -80,13 +81,14 @@ void ImLoginManagerPrivate::doSetLoginInfo() {
                             {"model", host},      {"osver", os},             {"transid", NewTransId()},
                             {"version", version}};
   const QString url = core()->getUrl("/userinfo/user/setinfo.do");
-  VLOG << "sUrl = " << url << " sBody = " << QJsonDocument(QJsonObject::fromVariantMap(body)).toJson();
+  VLOG << "sUrl = " << maskSecrets(url)
+       << " sBody = " << maskSecrets(QJsonDocument(QJsonObject::fromVariantMap(body)).toJson());
   sendPost(&m_nSetInfo, url, body);
 }
 
 void ImLoginManagerPrivate::doGetTicket() {
   const QString url = core()->getUrl("/userinfo/user/getticket.do");
-  VLOG << "sUrl = " << url;
+  VLOG << "sUrl = " << maskSecrets(url);
   sendPost(&m_nGetTicketDid, url, {{"transid", NewTransId()}});
 }
 
@@ -96,21 +98,22 @@ void ImLoginManagerPrivate::doGetRandomQuestion(const QString& redText) {
                             {"redUrl", redText},
                             {"transid", NewTransId()}};
   const QString url = core()->getUrl("/redquestion/randomQuestion");
-  VLOG << "sUrl = " << url << " sBody = " << QJsonDocument(QJsonObject::fromVariantMap(body)).toJson();
+  VLOG << "sUrl = " << maskSecrets(url)
+       << " sBody = " << maskSecrets(QJsonDocument(QJsonObject::fromVariantMap(body)).toJson());
   sendPost(&m_nRandomQuestionDid, url, body);
 }
 
 void ImLoginManagerPrivate::doOpenJLRedParket(const QString& answer) {
   if (m_sRedUrl.isEmpty()) return;
   const QString url = QUrl(m_sRedUrl + "&answer=" + answer, QUrl::TolerantMode).toString(QUrl::FullyEncoded);
-  VLOG << url;
+  VLOG << maskSecrets(url);
   sendGet(&m_nOpenJLRedParketDid, url);
 }
 
 void ImLoginManagerPrivate::doQueryCurrency() {
   const QString url = core()->getUrl("/public/info/querycurrency.do") + "?transid=" + NewTransId() +
                       "&language=zh-CN&type=quotation&";
-  VLOG << "sUrl = " << url;
+  VLOG << "sUrl = " << maskSecrets(url);
   sendGet(&m_nQueryCurrencyDid, url);
 }
 
@@ -133,7 +136,7 @@ QString ImLoginManagerPrivate::chooseProHost(const QString& config, const QStrin
     if (!host.isEmpty() && reachable(host)) choice = host;
   }
   if (choice.isEmpty()) return fallback;
-  VLOG << "sUrl = " << choice;
+  VLOG << "sUrl = " << maskSecrets(choice);
   return choice;
 }
 
@@ -187,6 +190,6 @@ QString ImLoginManager::readAppCfg() {
   QFile file(AppCfgPath());
   if (file.exists() && file.open(QIODevice::ReadOnly))
     config = QString::fromUtf8(core()->GetAppCfgString(QString::fromUtf8(file.readAll()).toUtf8().constData()));
-  VLOG << "sCfg = " << config;
+  VLOG << "sCfg = " << maskSecrets(config);
   return config;
 }

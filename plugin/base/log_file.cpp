@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/log_mask.h"
 #include "base/os_base.h"
 
 namespace {
@@ -38,7 +39,7 @@ void TLogFile::Write(const char* format, ...) {
   std::tm tm{};
   localtime_r(&now, &tm);
   std::fprintf(file_, "[%04d-%02d-%02d %02d:%02d:%02d.%u] :%s\n", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-               tm.tm_hour, tm.tm_min, tm.tm_sec, tick, message.data());
+               tm.tm_hour, tm.tm_min, tm.tm_sec, tick, MaskSecrets(message.data()).c_str());
   std::fflush(file_);
   if (mutex_) mutex_->Unlock();
 }

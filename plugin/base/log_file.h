@@ -21,8 +21,9 @@ class TLogFile {
   bool IsOpen() const;
 
   // On an open sink writes "[YYYY-MM-DD hh:mm:ss.TICK] :message\n" and
-  // flushes; the message is cut at 8192 bytes. A closed sink does nothing and
-  // does not format the message.
+  // flushes; the message is cut at 8192 bytes and its secrets are masked
+  // (MaskSecrets, log_mask.h). A closed sink does nothing and does not
+  // format the message.
   void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
  private:

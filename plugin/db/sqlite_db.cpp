@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/log_mask.h"
+
 namespace {
 
 // Serialized threading must be chosen before SQLite initialises; later
@@ -18,7 +20,7 @@ void ConfigureSerializedOnce() {
 
 void ReportFailure(const std::string& sql, int code, const char* message, TSqlError* error) {
   const char* text = message ? message : "";
-  std::printf("Error sql = %s\nError msg = %s\n", sql.c_str(), text);
+  std::printf("Error sql = %s\nError msg = %s\n", MaskSecrets(sql).c_str(), text);
   std::fflush(stdout);
   if (error) {
     error->code = code;

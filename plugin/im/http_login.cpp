@@ -100,8 +100,9 @@ THttpLogin::THttpLogin(TSessionStore& engine, TConnectionAbort* abort) : engine_
 std::string THttpLogin::BuildLoginPost(std::string url, std::string body, std::string token) {
   std::string host;
   int port = 0;
-  const std::string path = SplitUrl(url, host, port);
-  std::string text = "POST " + path + " HTTP/1.1\r\n";
+  const std::string target = RequestTarget(SplitUrl(url, host, port));
+  if (target.empty()) return "";
+  std::string text = "POST " + target + " HTTP/1.1\r\n";
   text += "Accept:  */*\r\n";
   text += "Accept-Language: zh-cn\r\n";
   text += "User-Agent: VordaChatClient/1.0\r\n";
@@ -179,20 +180,28 @@ int THttpLogin::GetLoginInfo() {
 int THttpLogin::Login() {
   const TEngineSession s = engine_.Session();
   const bool byEmail = s.loginPhone.find('@') != std::string::npos;
-  const std::string items =
-      MakeJsonStringField("transid", MakeTransID("")) + MakeJsonStringField("userid", s.userId) +
-      MakeJsonStringField("account", s.account) + MakeJsonStringField("mobile", byEmail ? "" : s.loginPhone) +
-      MakeJsonStringField("nationcode", s.loginNationCode) +
-      MakeJsonStringField("email", byEmail ? s.loginPhone : "") + MakeJsonStringField("deviceid", s.deviceId) +
-      MakeJsonStringField("system", TSessionStore::GetSystemName()) +
-      MakeJsonStringField("libver", TSessionStore::GetLibVersion()) + MakeJsonStringField("language", s.language) +
-      MakeJsonIntField("devicetype", s.deviceType);
+  auto post = [&](const std::string& url, Json::Value& result) {
+    const std::string items =
+        MakeJsonStringField("transid", MakeTransID("")) + MakeJsonStringField("userid", s.userId) +
+        MakeJsonStringField("account", s.account) + MakeJsonStringField("mobile", byEmail ? "" : s.loginPhone) +
+        MakeJsonStringField("nationcode", s.loginNationCode) +
+        MakeJsonStringField("email", byEmail ? s.loginPhone : "") + MakeJsonStringField("deviceid", s.deviceId) +
+        MakeJsonStringField("system", TSessionStore::GetSystemName()) +
+        MakeJsonStringField("libver", TSessionStore::GetLibVersion()) + MakeJsonStringField("language", s.language) +
+        MakeJsonIntField("devicetype", s.deviceType);
+    return PostLogin(engine_.HttpTaskManager(), abort_, url, WrapJsonObject(items), loginToken_,
+                     {{-5, kLoginRefused}, {-10, kLoginUserMinus10}}, result);
+  };
 
+  constexpr char kPath[] = "/userinfo/user/login.do";
+  const std::string url = THttpTaskManager::BuildServiceURL(kPath, "USERSERVER");
   Json::Value result;
-  const int code =
-      PostLogin(engine_.HttpTaskManager(), abort_,
-                THttpTaskManager::BuildServiceURL("/userinfo/user/login.do", "USERSERVER"),
-                WrapJsonObject(items), loginToken_, {{-5, kLoginRefused}, {-10, kLoginUserMinus10}}, result);
+  int code = post(url, result);
+  // The saved address of the kind may be dead (the service moved, or came
+  // back on other ports), and only a successful login replaces it: without a
+  // reply from it, ask once more at the server the session was set to.
+  const std::string sessionUrl = THttpTaskManager::BuildServiceURL(kPath, "LOGIN");
+  if (code == kLoginNoReply && sessionUrl != url) code = post(sessionUrl, result);
   if (code != kLoginOk) return code;
 
   Plugin json;

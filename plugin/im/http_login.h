@@ -34,13 +34,16 @@ class THttpLogin {
   // addresses, and saves "REGSTATE", "USERID", "ACCOUNT", "HTTPSERVER" (and
   // "REGTOKEN", "ucuserid" when the reply has them). Nothing is stored on failure.
   int GetLoginInfo();
-  // The user-info login. On success stores the token, the own profile, the
-  // upload, download and proxy servers, every "servers" address (kept as a
-  // type-4 saved value), the file-storage address and the login summary.
+  // The user-info login, at the "USERSERVER" address; when that gives no
+  // reply, once more at the SetServerInfo server. On success stores the
+  // token, the own profile, the upload, download and proxy servers, every
+  // "servers" address (kept as a type-4 saved value), the file-storage
+  // address and the login summary.
   // A "token" holding a control byte fails (kLoginFailed) and stores nothing.
   int Login();
   // The whole request text: fixed login headers, the token line when the
-  // token is not empty, Host and Content-Length, the empty line, the body.
+  // token is not empty, Host and Content-Length, the empty line, the body;
+  // "" when the URL's path is no request target (RequestTarget).
   static std::string BuildLoginPost(std::string url, std::string body, std::string token);
 
   const std::string& LoginToken() const { return loginToken_; }

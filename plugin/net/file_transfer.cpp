@@ -241,7 +241,8 @@ int TFileTransfer::DownloadToFile(const std::string& url, const std::string& pat
   std::string target = SplitUrl(url, host.host, host.port);
   int gzip = 0;
   bool ok = !host.host.empty() &&
-            manager_.GetToFile(client, host, target, file, withProgress, dialogID, gzip) == kHttpOk;
+            manager_.GetToFile(client, host, BuildGetRequest(&host, target, 1), file, withProgress, dialogID,
+                               gzip) == kHttpOk;
   ok = fclose(file) == 0 && ok;
   if (!ok) {
     remove(temp.c_str());

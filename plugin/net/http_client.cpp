@@ -84,9 +84,12 @@ std::string HostLine(const THttpHost* host, bool portImplied) {
 }
 
 // The header of a request with a body; the token line only when withToken.
+// "" when the path is no request target.
 std::string BuildBodyHeader(const std::string& method, const THttpHost* host, const std::string& path,
                             const std::string& contentType, unsigned contentLength, bool withToken) {
-  std::string text = method + " " + path + " HTTP/1.1\r\n";
+  const std::string target = RequestTarget(path);
+  if (target.empty()) return "";
+  std::string text = method + " " + target + " HTTP/1.1\r\n";
   text += "Accept:  */*\r\n";
   text += "Accept-Language: zh-cn\r\n";
   text += "User-Agent: RIDErurar/1.0\r\n";
@@ -177,7 +180,9 @@ void SetHttpClientHooks(THttpClientHooks hooks) {
 }
 
 std::string BuildGetRequest(const THttpHost* host, const std::string& path, int withoutToken) {
-  std::string text = "GET " + path + " HTTP/1.1\r\n";
+  const std::string target = RequestTarget(path);
+  if (target.empty()) return "";
+  std::string text = "GET " + target + " HTTP/1.1\r\n";
   text += "Accept: */*\r\n";
   text += "Accept-Language: zh-cn\r\n";
   text += "User-Agent: Mozilla/4.0\r\n";
@@ -198,7 +203,8 @@ std::string BuildPostHeader(const THttpHost* host, const std::string& path, cons
 
 std::string BuildPostRequest(const THttpHost* host, const std::string& path, const std::string& contentType,
                              const std::string& body) {
-  return BuildPostHeader(host, path, contentType, static_cast<unsigned>(body.size())) + body;
+  const std::string header = BuildPostHeader(host, path, contentType, static_cast<unsigned>(body.size()));
+  return header.empty() ? header : header + body;
 }
 
 // State of one reply being read: the socket, whether the exit flag ends it,
@@ -261,11 +267,12 @@ void THttpBaseClient::SetTimeout(int seconds) {
 
 int THttpBaseClient::Execute(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
                              int dialogId) {
-  if (!host) return 0;
+  // A text without its empty line is no request (a refused path leaves it
+  // empty): nothing is sent, and no connection is made for it.
+  if (!host || request.find("\r\n\r\n") == std::string::npos) return 0;
   int sock = ConnectTracked(host);
   if (sock < 1) return 0;
-  if (request.find("\r\n\r\n") == std::string::npos ||
-      !Send(sock, request.data(), static_cast<int>(request.size()))) {
+  if (!Send(sock, request.data(), static_cast<int>(request.size()))) {
     CloseTracked(sock);
     return 0;
   }
@@ -496,14 +503,18 @@ int THttpBaseClient::PostFile(const THttpHost* host, const std::string& path, co
   if (size <= 0) return -2;
   FILE* file = OpenFileAnsi(filePath, "rb");
   if (!file) return -3;
+  const std::string header = path.find("\r\n\r\n") != std::string::npos
+                                 ? path
+                                 : BuildPostHeader(host, path, contentType, static_cast<unsigned>(size));
+  if (header.empty()) {
+    fclose(file);
+    return -5;
+  }
   int sock = ConnectTracked(host);
   if (sock < 1) {
     fclose(file);
     return -4;
   }
-  std::string header = path.find("\r\n\r\n") != std::string::npos
-                           ? path
-                           : BuildPostHeader(host, path, contentType, static_cast<unsigned>(size));
   if (!Send(sock, header.data(), static_cast<int>(header.size()))) {
     fclose(file);
     CloseTracked(sock);

@@ -35,6 +35,8 @@ struct THttpClientHooks {
 // once before its workers start; tests between cases).
 void SetHttpClientHooks(THttpClientHooks hooks);
 
+// The request builders put the path into the request line as RequestTarget
+// (http_msg.h) makes it, and build nothing ("") for a path it refuses.
 // The GET request text: request line, fixed headers, the token line unless
 // withoutToken is set or no token is present, "Host: h" for ports 80 and 443
 // else "Host: h:p" (no Host line without a host), "Content-Length: 0".
@@ -43,7 +45,8 @@ std::string BuildGetRequest(const THttpHost* host, const std::string& path, int 
 // and version lines when present, "Host: h" only for port 80, else "h:p".
 std::string BuildPostHeader(const THttpHost* host, const std::string& path, const std::string& contentType,
                             unsigned contentLength);
-// BuildPostHeader for the body's length, followed by the body.
+// BuildPostHeader for the body's length, followed by the body ("" when the
+// header is).
 std::string BuildPostRequest(const THttpHost* host, const std::string& path, const std::string& contentType,
                              const std::string& body);
 
@@ -70,7 +73,8 @@ class THttpBaseClient {
   // Ends the connection of sock (and its TLS session).
   virtual void Close(int sock);
 
-  // One connection, one request (which must contain CR LF CR LF), one reply:
+  // One connection, one request (which must contain CR LF CR LF, else
+  // nothing is sent and no connection made), one reply:
   // into the buffer when file is null, else the header into the buffer and
   // the body into file. Returns the reply length in the buffer, or for a file
   // the header block's length; 0 on any failure.
@@ -90,7 +94,8 @@ class THttpBaseClient {
   // POSTs the file at filePath as the body (path may instead be a complete
   // request header, sent unchanged). Returns the reply length, 0 when the
   // reply could not be read, -1 no host, -2 empty or missing file, -3 file
-  // not openable, -4 no connection, -5 header not sent, -7 body not sent.
+  // not openable, -4 no connection, -5 header not sent (or no request
+  // target, found before connecting), -7 body not sent.
   int PostFile(const THttpHost* host, const std::string& path, const std::string& contentType,
                const std::string& filePath, int withProgress, int dialogId);
 

@@ -132,6 +132,21 @@ std::string SplitUrl(const std::string& url, std::string& host, int& port) {
   return path;
 }
 
+std::string RequestTarget(const std::string& path) {
+  std::string target;
+  target.reserve(path.size());
+  for (unsigned char c : path) {
+    if (c == ' ') {
+      target += "%20";
+    } else if (c < 0x20 || c == 0x7F) {
+      return "";
+    } else {
+      target.push_back(static_cast<char>(c));
+    }
+  }
+  return target;
+}
+
 bool IsHttpsUrl(const std::string& url) { return strncasecmp(url.c_str(), "https://", 8) == 0; }
 
 std::string UrlDecode(const std::string& text) {

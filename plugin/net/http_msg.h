@@ -63,6 +63,12 @@ class THttpResponse : public THttpMsg {
 // else 80.
 std::string SplitUrl(const std::string& url, std::string& host, int& port);
 
+// The request target of a request line: the path with each blank written
+// "%20". "" when the path is empty or holds any other byte below 0x20 or the
+// byte 0x7F: a line break there would end the request line and let the rest
+// of the text (from a URL a message brought, say) add headers or requests.
+std::string RequestTarget(const std::string& path);
+
 // True when the URL's scheme is https (the prefix "https://", any case).
 bool IsHttpsUrl(const std::string& url);
 

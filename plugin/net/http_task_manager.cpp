@@ -320,7 +320,8 @@ int THttpTaskManager::DoRequest(TAPIPacket& packet, const std::string& url, cons
   ResolveTarget(url, host, path);
   THttpBaseClient* client = PickClient(packet.tag, url);
   if (!client) return kHttpNoReply;
-  std::string request = postBody ? BuildPostRequest(&host, path, "application/json", *postBody) : path;
+  std::string request =
+      postBody ? BuildPostRequest(&host, path, "application/json", *postBody) : BuildGetRequest(&host, path, 0);
   int statusCode = 0;
   std::string reply;
   int result = Exchange(*client, host, request, statusCode, reply);
@@ -331,11 +332,9 @@ int THttpTaskManager::DoRequest(TAPIPacket& packet, const std::string& url, cons
 int THttpTaskManager::Exchange(THttpBaseClient& client, const THttpHost& host, const std::string& request,
                                int& statusCode, std::string& body) {
   if (host.host.empty()) return kHttpNoHost;
-  std::string text =
-      request.find("\r\n") == std::string::npos ? BuildGetRequest(&host, request, 0) : request;
   std::string tag = NewRequestTag();
-  WriteHttpLog("Send get message to %s:%d[%s]\n%s\n", host.host, host.port, tag, text);
-  int length = client.Post(&host, text);
+  WriteHttpLog("Send get message to %s:%d[%s]\n%s\n", host.host, host.port, tag, request);
+  int length = client.Post(&host, request);
   if (length <= 0 || !client.GetResponseData()) {
     WriteHttpLog("Send get message to %s:%d[%s]\n fail\n", host.host, host.port, tag);
     return length <= 0 ? kHttpNoReply : kHttpNoData;
@@ -372,10 +371,9 @@ int THttpTaskManager::Exchange(THttpBaseClient& client, const THttpHost& host, c
 int THttpTaskManager::GetToFile(THttpBaseClient& client, const THttpHost& host, const std::string& request,
                                 FILE* file, int withProgress, int dialogID, int& gzip) {
   if (host.host.empty()) return kHttpNoHost;
-  std::string text = request.find("\r\n") == std::string::npos ? BuildGetRequest(&host, request, 1) : request;
   std::string tag = NewRequestTag();
-  WriteHttpLog("Send get message to %s:%d[%s]\n%s\n", host.host, host.port, tag, text);
-  int length = client.Get(&host, text, file, withProgress, dialogID);
+  WriteHttpLog("Send get message to %s:%d[%s]\n%s\n", host.host, host.port, tag, request);
+  int length = client.Get(&host, request, file, withProgress, dialogID);
   if (length <= 0 || !client.GetResponseData()) {
     WriteHttpLog("Send get message to %s:%d[%s]\n fail\n", host.host, host.port, tag);
     return length <= 0 ? kHttpNoReply : kHttpNoData;
@@ -428,13 +426,16 @@ std::string SyncExchange(THttpTaskManager& manager, const std::string& url, cons
   clients.plain.UseAbort(abort);
   clients.tls.UseAbort(abort);
   TSyncCallScope listed(clients.For(url));
-  std::string request = path;
+  std::string request;
   if (post) {
     request = body.find("\r\n\r\n") != std::string::npos ? body
                                                           : BuildPostRequest(&host, path, "application/json", body);
-  } else if (url.find("/qrcode/getuserinfo.do?") != std::string::npos) {
-    clients.plain.SetTimeout(60);
-    clients.tls.SetTimeout(60);
+  } else {
+    request = BuildGetRequest(&host, path, 0);
+    if (url.find("/qrcode/getuserinfo.do?") != std::string::npos) {
+      clients.plain.SetTimeout(60);
+      clients.tls.SetTimeout(60);
+    }
   }
   int statusCode = 0;
   std::string reply;

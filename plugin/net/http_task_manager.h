@@ -110,12 +110,13 @@ class THttpTaskManager {
   int DoGet(TAPIPacket& packet, const std::string& url);
   int DoPost(TAPIPacket& packet, const std::string& url, const std::string& body);
 
-  // Sends a request text (a bare path becomes a GET with the token) and reads
-  // the reply: gzip bodies decoded, status outside 2xx a failure (THttpResult).
+  // Sends a complete request text and reads the reply: gzip bodies decoded,
+  // status outside 2xx a failure (THttpResult). A text that is no request
+  // (an empty one, as the builders give for a refused path) is not sent: 2.
   int Exchange(THttpBaseClient& client, const THttpHost& host, const std::string& request, int& statusCode,
                std::string& body);
-  // Downloads into file (a bare path becomes a GET without the token); gzip
-  // is set when the reply's Content-Encoding names gzip.
+  // Downloads into file with a complete request text (not sent, 2, when it
+  // is none); gzip is set when the reply's Content-Encoding names gzip.
   int GetToFile(THttpBaseClient& client, const THttpHost& host, const std::string& request, FILE* file,
                 int withProgress, int dialogID, int& gzip);
   // Uploads a file as the body of a POST (or after a complete header).

@@ -42,9 +42,12 @@ std::string DateText(const tm& t) {
   return text;
 }
 
+// "" when the object key is no request target.
 std::string CommonHeader(const std::string& verb, const std::string& objectKey, const std::string& date,
                          const TOssConfig& config) {
-  return verb + " " + objectKey + " HTTP/1.1\r\nAccept:  */*\r\nConnection: Keep-Alive\r\nHost: " +
+  const std::string target = RequestTarget(objectKey);
+  if (target.empty()) return "";
+  return verb + " " + target + " HTTP/1.1\r\nAccept:  */*\r\nConnection: Keep-Alive\r\nHost: " +
          config.bucketHost + "\r\nDate: " + date + " GMT\r\n";
 }
 
@@ -91,12 +94,16 @@ std::string OssSignature(const std::string& stringToSign, const std::string& sec
 }
 
 std::string BuildOssGet(const std::string& objectKey, const std::string& date, const TOssConfig& config) {
-  return CommonHeader("GET", objectKey, date, config) + AuthorizationLine("GET", objectKey, date, config) + "\r\n";
+  const std::string head = CommonHeader("GET", objectKey, date, config);
+  if (head.empty()) return "";
+  return head + AuthorizationLine("GET", objectKey, date, config) + "\r\n";
 }
 
 std::string BuildOssPut(const std::string& objectKey, int64_t contentLength, const std::string& date,
                         const TOssConfig& config) {
-  return CommonHeader("PUT", objectKey, date, config) + "Content-Length: " + std::to_string(contentLength) +
+  const std::string head = CommonHeader("PUT", objectKey, date, config);
+  if (head.empty()) return "";
+  return head + "Content-Length: " + std::to_string(contentLength) +
          "\r\nx-oss-object-acl:private\r\nx-oss-storage-class:Standard\r\n" +
          AuthorizationLine("PUT", objectKey, date, config) + "\r\n";
 }

@@ -48,7 +48,8 @@ std::string OssStringToSign(const std::string& verb, const std::string& date, co
                             const std::string& bucketName);
 // Base64 of HMAC-SHA1 of the string to sign under secret.
 std::string OssSignature(const std::string& stringToSign, const std::string& secret);
-// The signed GET header of objectKey (no token line).
+// The signed GET header of objectKey (no token line); "" when the key is no
+// request target (RequestTarget, http_msg.h), as for BuildOssPut.
 std::string BuildOssGet(const std::string& objectKey, const std::string& date, const TOssConfig& config);
 // The signed PUT header of objectKey for a body of contentLength bytes.
 std::string BuildOssPut(const std::string& objectKey, int64_t contentLength, const std::string& date,

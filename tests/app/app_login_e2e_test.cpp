@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <map>
@@ -180,6 +183,69 @@ TEST(LoginEndToEnd, APhoneLoginStoresTheProfileAndSendsEachStartUpRequestOnce) {
   LogOut(true);
   EXPECT_TRUE(g_service->Failures().empty()) << g_service->Failures().at(0);
   EXPECT_TRUE(g_side->Failures().empty()) << g_side->Failures().at(0);
+}
+
+// ---- secrets in the log ----
+
+// What the program writes through Qt's message functions, every level.
+QMutex g_linesMutex;
+QStringList g_lines;
+
+void KeepLine(QtMsgType, const QMessageLogContext&, const QString& line) {
+  QMutexLocker lock(&g_linesMutex);
+  g_lines << line;
+}
+
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+
+void EveryLevel(QLoggingCategory* category) {
+  if (g_previousFilter) g_previousFilter(category);
+  category->setEnabled(QtDebugMsg, true);
+}
+
+// A code request and a phone login: none of the lines the program writes
+// meanwhile shows the code, the service's signature of it (its verify
+// token), the signature the login sends, or a token; the line that logs the
+// login data is still written, with the code masked.
+TEST(LoginEndToEnd, TheLinesOfASignInHoldNoCodeTokenOrSignature) {
+  const std::string code = "123456";
+  g_lines.clear();
+  // Debug lines too (the test runner turns them off).
+  g_previousFilter = QLoggingCategory::installFilter(EveryLevel);
+  const QtMessageHandler previous = qInstallMessageHandler(KeepLine);
+  manager()->setVerifyCode("");
+  manager()->sendGetVerifycode(kPhone, "+86");
+  const int did = state()->m_nCheckCodeDid;
+  const bool answered = Settle([&] { return g_recorder->find(kGetAnswer, did) != nullptr; });
+  const QString localCheck = manager()->getLocalCheckCode(QString::fromStdString(code));
+  LogIn();
+  qInstallMessageHandler(previous);
+  QLoggingCategory::installFilter(g_previousFilter);
+  ASSERT_TRUE(answered);
+  ASSERT_EQ(manager()->verifyCode(), localCheck) << "the reply carried the verify token";
+  LogOut(true);
+
+  const TPeerAccount account;
+  QMutexLocker lock(&g_linesMutex);
+  EXPECT_FALSE(g_lines.filter(QRegularExpression("verifyCode = +\\*\\*\\*$")).isEmpty())
+      << "the login data line keeps its place";
+  // The code on its own: not inside a longer run of digits or letters.
+  const QRegularExpression bareCode("(?<![0-9A-Za-z])" + QString::fromStdString(code) + "(?![0-9A-Za-z])");
+  const struct {
+    const char* what;
+    std::string secret;
+  } secrets[] = {
+      {"verify token", TPeerLoginService::SignCheckCode(code)},
+      {"signed code", TPeerLoginService::SignVerifyCode(code)},
+      {"account token", account.accountToken},
+      {"access token", account.accessToken},
+      {"registration token", account.regToken},
+  };
+  for (const QString& line : g_lines) {
+    EXPECT_FALSE(bareCode.match(line).hasMatch()) << "the code in: " << line.toStdString();
+    for (const auto& s : secrets)
+      EXPECT_FALSE(line.contains(QString::fromStdString(s.secret))) << s.what << " in: " << line.toStdString();
+  }
 }
 
 // ---- kick-outs and the login after them ----

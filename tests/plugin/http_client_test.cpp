@@ -224,6 +224,43 @@ TEST_F(HttpClientTest, RequestTextsAndEveryHostLineForm) {
   EXPECT_EQ(std::string::npos, post.find("VD_IM_VERSION"));
 }
 
+// A path reaches the request line with its blanks encoded; a path holding any
+// other control byte (a bare LF would start a header of the sender's choosing)
+// builds no request at all, for each builder of a request line.
+TEST_F(HttpClientTest, RequestLinesCarryNoControlByte) {
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* target;  // null: refused
+  } cases[] = {
+      {"plain path and query", "/a/b?x=1&y=2", "/a/b?x=1&y=2"},
+      {"blanks are encoded", "/a b?c d", "/a%20b?c%20d"},
+      {"bytes above 0x7F stay", "/\xe4\xbd\xa0?q=~", "/\xe4\xbd\xa0?q=~"},
+      {"bare LF", "/a?x=1\nX-Evil: 1", nullptr},
+      {"CR LF", "/a?x=1\r\nX-Evil: 1", nullptr},
+      {"a whole second request", "/a\r\n\r\nGET /b HTTP/1.1\r\nHost: h\r\n\r\n", nullptr},
+      {"bare CR", "/a\rb", nullptr},
+      {"tab", "/a\tb", nullptr},
+      {"NUL", std::string("/a\0b", 4), nullptr},
+      {"0x1F", "/a\x1f", nullptr},
+      {"DEL", "/a\x7f", nullptr},
+      {"empty", "", nullptr},
+  };
+  THttpHost host{"h.example", 8080};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.target ? c.target : "", RequestTarget(c.path)) << c.what;
+    const std::string get = BuildGetRequest(&host, c.path, 0);
+    const std::string post = BuildPostRequest(&host, c.path, "application/json", "{}\r\n\r\n");
+    if (!c.target) {
+      EXPECT_EQ("", get) << c.what;
+      EXPECT_EQ("", post) << c.what;
+      continue;
+    }
+    EXPECT_EQ(0u, get.find(std::string("GET ") + c.target + " HTTP/1.1\r\n")) << c.what;
+    EXPECT_EQ(0u, post.find(std::string("POST ") + c.target + " HTTP/1.1\r\n")) << c.what;
+  }
+}
+
 // ---- Replies against the raw server -----------------------------------------
 
 std::string Head(const std::string& headers) { return "HTTP/1.1 200 OK\r\n" + headers + "\r\n"; }
@@ -439,7 +476,8 @@ TEST_F(HttpClientTest, LocationWithABlankOrControlByteFailsWithoutASecondRequest
       {"blank in the path", self + "/a b", false},
       {"tab in the path", self + "/a\tb", false},
       {"LF in the host", "http://127.0.0.1\nX-Injected: 1:" + std::to_string(server.Port()) + "/next", false},
-      {"DEL and high bytes are left alone", self + "/a\x7f\xe4\xbd\xa0", true},
+      {"high bytes are left alone", self + "/a\xe4\xbd\xa0", true},
+      {"DEL in the path", self + "/a\x7f", false},
   };
   THttpHost host{"127.0.0.1", server.Port()};
   TRawReply done;
@@ -762,12 +800,21 @@ TEST_F(HttpClientTest, RefusedPortFailsAtOnce) {
   EXPECT_EQ(0, plain.Execute(nullptr, BuildGetRequest(&host, "/", 0)));
 }
 
+// Not even a connection is made for it (nor for the empty text the request
+// builders give for a refused path).
 TEST_F(HttpClientTest, RequestWithoutItsEmptyLineIsNotSent) {
   TRawTcpServer server;
   ASSERT_TRUE(server.Start());
+  server.SetReply({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
   THttpHost host{"127.0.0.1", server.Port()};
   THttpClient client;
   EXPECT_EQ(0, client.Execute(&host, "GET / HTTP/1.1\r\nHost: x\r\n"));
+  EXPECT_EQ(0, client.Get(&host, ""));
+  EXPECT_EQ(0, client.Post(&host, BuildPostRequest(&host, "/a\nX: 1", "application/json", "{}")));
+  ASSERT_GT(client.Get(&host, BuildGetRequest(&host, "/ok", 0)), 0);
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_EQ(0u, requests[0].find("GET /ok HTTP/1.1\r\n"));
 }
 
 TEST_F(HttpClientTest, IdleTimeOutEndsASilentReply) {

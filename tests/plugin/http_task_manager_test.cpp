@@ -15,6 +15,8 @@
 #include "core/plugin_state.h"
 #include "logic/sync_manager.h"
 #include "net/http_task_manager.h"
+#include "support/raw_tcp_server.h"
+#include "support/temp_dir.h"
 #include "support/test_host.h"
 #include "support/time_limits.h"
 #include "test_peer.h"
@@ -139,6 +141,59 @@ TEST_F(HttpTasks, BarePathGoesToTheSessionHttpServer) {
   HostEvent answer = host.AnswerOf(_REQUEST_HTTP_SENDGET, id);
   EXPECT_EQ(answer.status, 0);
   EXPECT_EQ(answer.text, "pong");
+}
+
+// URLs come in message contents. A path or query holding a control byte
+// fails the GET, POST or download with its transport status before anything
+// is sent (not even a connection is made); a blank travels encoded.
+TEST_F(HttpTasks, UrlsWithControlBytesSendNothing) {
+  TRawTcpServer server;
+  ASSERT_TRUE(server.Start());
+  server.SetReply({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+  TempDir dir;
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* sent;  // the request target on the wire; null: nothing sent
+  } cases[] = {
+      {"bare LF in the query", "/f?x=1\nX-Evil: 1", nullptr},
+      {"CR LF in the query", "/f?x=1\r\nX-Evil: 1", nullptr},
+      {"a whole request after the path", "/f\r\n\r\nGET /evil HTTP/1.1\r\nHost: x\r\n\r\n", nullptr},
+      {"tab in the path", "/f\tg", nullptr},
+      {"DEL in the query", "/f?x=\x7f", nullptr},
+      {"blanks", "/f g?x=a b", "/f%20g?x=a%20b"},
+  };
+  const struct Kind {
+    const char* name;
+    int code;
+    int failure;
+    std::function<int(int dialog, const std::string& url)> send;
+  } kinds[] = {
+      {"GET", _REQUEST_HTTP_SENDGET, 2, [&](int id, const std::string& url) { return host.SendGet(id, url.c_str()); }},
+      {"POST", _REQUEST_HTTP_SENDPOST, 2,
+       [&](int id, const std::string& url) { return host.SendPost(id, url.c_str(), "{}"); }},
+      {"download", _REQUEST_HTTP_DOWNFILE, 3,
+       [&](int id, const std::string& url) {
+         return host.DownloadFile(id, url.c_str(), dir.File("file.bin").c_str(), 0);
+       }},
+  };
+  size_t expected = 0;
+  for (const Kind& kind : kinds) {
+    for (const Case& c : cases) {
+      const HostEvent answer = host.AnswerOf(kind.code, kind.send(host.CreateDialogID(), base + c.path));
+      EXPECT_EQ(answer.status, c.sent ? 0 : kind.failure) << kind.name << ": " << c.what;
+      if (c.sent) ++expected;
+      const std::vector<std::string> wire = server.Requests();
+      ASSERT_EQ(wire.size(), expected) << kind.name << ": " << c.what;
+      if (c.sent) {
+        EXPECT_EQ(wire.back().find(std::string(kind.code == _REQUEST_HTTP_SENDPOST ? "POST " : "GET ") + c.sent +
+                                   " HTTP/1.1\r\n"),
+                  0u)
+            << kind.name << ": " << wire.back();
+      }
+    }
+  }
 }
 
 TEST_F(HttpTasks, Pool200PathsRunWhileThePool300WorkersAreHeld) {

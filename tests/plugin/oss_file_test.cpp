@@ -109,6 +109,13 @@ TEST(OssSigning, StringToSignSignatureAndSignedRequests) {
             "Host: vorda-files.oss.example.com\r\nDate: Sat, 09 Dec 2023 10:00:00 GMT\r\nContent-Length: 1234\r\n"
             "x-oss-object-acl:private\r\nx-oss-storage-class:Standard\r\n"
             "Authorization: OSS TPCQl0Us3Ry6Ja3Y:" + putSignature + "\r\n\r\n");
+
+  // Object keys come in message contents: a blank travels encoded (the key
+  // is signed as it is), a line break or another control byte builds nothing.
+  EXPECT_EQ(BuildOssGet("/a b.png", date, config).find("GET /a%20b.png HTTP/1.1\r\n"), 0u);
+  EXPECT_EQ(BuildOssGet("/a.png\nX-Evil: 1", date, config), "");
+  EXPECT_EQ(BuildOssPut("/a.png\r\nX-Evil: 1", 1, date, config), "");
+  EXPECT_EQ(BuildOssGet("/a\x7f.png", date, config), "");
 }
 
 TEST(OssSigning, ObjectKeyHasTheUtcDateFolderAndTheLocalTimeInItsName) {
