@@ -282,11 +282,11 @@ void TAPIEngine::InstallPushRoutes() {
 
 // The own profile a pushed "updatedetail" carries: saved as values of type 1
 // when the companion database is open, and set in the session either way.
-// False, with nothing changed, when the content is not JSON.
+// False, with nothing changed, when the content is not a JSON object.
 bool TAPIEngine::UpdateOwnDetail(const std::string& content) {
   Plugin json;
   const Json::Value detail = json.ParseJson(content);
-  if (detail.isNull()) return false;
+  if (!detail.isObject()) return false;
   auto text = [&](const char* key) { return json.GetJsonString(detail, key); };
   auto number = [&](const char* key) { return json.GetJsonInt(detail, key); };
   const std::string name = text("name"), logo = text("logo"), bigLogo = text("biglogo"), summary = text("summary");
