@@ -195,16 +195,19 @@ TEST_F(BoundRequests, ARequestUnderWayKeepsItsAccountThroughASwitch) {
   StoreReceived(701, kStranger, kA.account, 1);
   peer.SetHandler(TPeerMessageService::kUpdateFriend,
                   [this](const TPeerRequest&) { return gate.Pass({200, "application/json", {}, "{\"code\":1}"}); });
-  std::mutex mutex;
-  std::condition_variable fetched;
-  std::string detailToken;
-  bool detailSeen = false;
-  peer.SetHandler("/userinfo/user/getdetail.do", [&](const TPeerRequest& request) {
-    std::lock_guard<std::mutex> lock(mutex);
+  struct Fetch {
+    std::mutex mutex;
+    std::condition_variable seen;
+    std::vector<std::string> tokens;
+  };
+  auto fetch = std::make_shared<Fetch>();
+  peer.SetHandler("/userinfo/user/getdetail.do", [fetch](const TPeerRequest& request) {
+    std::lock_guard<std::mutex> lock(fetch->mutex);
+    std::string token;
     for (const auto& [name, value] : request.headers)
-      if (name == "VD-IM-TOKEN") detailToken = value;
-    detailSeen = true;
-    fetched.notify_all();
+      if (name == "VD-IM-TOKEN") token = value;
+    fetch->tokens.push_back(token);
+    fetch->seen.notify_all();
     return TPeerReply{200, "application/json", {}, "{\"code\":-1,\"msg\":\"no\"}"};
   });
 
@@ -212,10 +215,11 @@ TEST_F(BoundRequests, ARequestUnderWayKeepsItsAccountThroughASwitch) {
   ASSERT_TRUE(gate.WaitArrived());
   SignIn(kB);
   gate.Open();
-  std::unique_lock<std::mutex> lock(mutex);
-  ASSERT_TRUE(fetched.wait_for(lock, kLimit, [&] { return detailSeen; }));
-  EXPECT_EQ(detailToken, kA.token);
-  lock.unlock();
+  {
+    std::unique_lock<std::mutex> lock(fetch->mutex);
+    ASSERT_TRUE(fetch->seen.wait_for(lock, kLimit, [&] { return !fetch->tokens.empty(); }));
+    EXPECT_EQ(fetch->tokens, std::vector<std::string>{kA.token});
+  }
   // Its last step: the friend notice, stored with the first account.
   ASSERT_TRUE(host.WaitFor(
       [](const std::vector<HostEvent>& events) {
