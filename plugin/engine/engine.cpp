@@ -35,6 +35,22 @@
 
 namespace {
 
+// The token of the account-bound request this thread is running, if any: the
+// HTTP requests it makes carry its own session's token.
+thread_local const std::string* t_requestToken = nullptr;
+
+// Sets the thread's request token for one run.
+class TRequestTokenScope {
+ public:
+  explicit TRequestTokenScope(const std::string& token) : previous_(t_requestToken) { t_requestToken = &token; }
+  ~TRequestTokenScope() { t_requestToken = previous_; }
+  TRequestTokenScope(const TRequestTokenScope&) = delete;
+  TRequestTokenScope& operator=(const TRequestTokenScope&) = delete;
+
+ private:
+  const std::string* previous_;
+};
+
 // Saves a value of type 1 in the companion database when it is open.
 void SaveSessionValue(TAPIEngine& engine, const std::string& key, const std::string& value) {
   if (auto info = engine.GetInfoDBManager()) {
@@ -48,6 +64,7 @@ void SaveSessionValue(TAPIEngine& engine, const std::string& key, const std::str
 THttpClientHooks EngineClientHooks() {
   THttpClientHooks hooks;
   hooks.token = [] {
+    if (t_requestToken) return *t_requestToken;
     TAPIEngine* engine = GetAPIEngine();
     return engine ? engine->ReadSession([](const TEngineSession& s) { return s.token; }) : std::string();
   };
@@ -107,8 +124,8 @@ void TAPIEngine::InstallHttpRoutes() {
   });
 
   // The message handler's requests, each run by a handler over the session
-  // as it is when the request runs. Sends of one conversation keep the order
-  // they were queued in; other conversations' go on meanwhile.
+  // it was queued in. Sends of one conversation keep the order they were
+  // queued in; other conversations' go on meanwhile.
   using TMessageTask = int (TMsgHandler::*)(TAPIPacket&);
   for (auto [code, task] : {std::pair<int, TMessageTask>{_REQUEST_HTTP_SENDMSGIM, &TMsgHandler::SendMsg},
                             {_REQUEST_HTTP_SENDMSGFILE, &TMsgHandler::SendMsg},
@@ -117,10 +134,10 @@ void TAPIEngine::InstallHttpRoutes() {
                             {_REQUEST_LASTREAD, &TMsgHandler::UpdateLastRead},
                             {_REQUEST_DELETE_REMOTE, &TMsgHandler::DeleteServerMessage},
                             {kRequestUpdateFriend, &TMsgHandler::UpdateFriend}}) {
-    routes.SetTaskHandler(code, [this, task = task](TAPIPacket& packet) {
-      TMsgHandler handler(*httpTaskManager_, MessageSession());
-      return (handler.*task)(packet);
-    });
+    routes.SetTaskFactory(code, BoundToSession([this, task = task](const TMsgSession& session) {
+      auto handler = std::make_shared<TMsgHandler>(*httpTaskManager_, session);
+      return [handler, task](TAPIPacket& packet) { return ((*handler).*task)(packet); };
+    }));
   }
   auto conversationOfSend = [](const TAPIPacket& packet) {
     TJsonArgs items;
@@ -142,15 +159,14 @@ void TAPIEngine::InstallHttpRoutes() {
   });
 
   // History requests (200401, 200402): both attempts of one request run on
-  // one history manager, made with the session as the request starts, so
-  // the request keeps that account's databases.
+  // one history manager over the session the request was queued in.
   using THistoryTask = int (TMsgSyncManager::*)(TAPIPacket&);
   for (auto [code, task] : {std::pair<int, THistoryTask>{_REQUEST_GETHISTORY, &TMsgSyncManager::GetHistoryMsg},
                             {_REQUEST_HTTP_GETSPECIALMSG, &TMsgSyncManager::GetSpecialHistoryMsg}}) {
-    routes.SetTaskFactory(code, [this, task = task](const TAPIPacket&) -> THttpRoutes::TTaskHandler {
-      auto history = std::make_shared<TMsgSyncManager>(*httpTaskManager_, MessageSession());
+    routes.SetTaskFactory(code, BoundToSession([this, task = task](const TMsgSession& session) {
+      auto history = std::make_shared<TMsgSyncManager>(*httpTaskManager_, session);
       return [history, task](TAPIPacket& packet) { return ((*history).*task)(packet); };
-    });
+    }));
   }
 
   // Request 100 (a pushed friend update): the friend list, on the worker
@@ -159,6 +175,27 @@ void TAPIEngine::InstallHttpRoutes() {
     syncManager_->SyncFriendList(&packet);
     return 0;
   });
+}
+
+THttpRoutes::TTaskFactory TAPIEngine::BoundToSession(
+    std::function<THttpRoutes::TTaskHandler(const TMsgSession&)> make) {
+  return [this, make = std::move(make)](const TAPIPacket&) -> THttpRoutes::TTaskHandler {
+    TMsgSession session = MessageSession();
+    THttpRoutes::TTaskHandler run = make(session);
+    return [this, session = std::move(session), run = std::move(run)](TAPIPacket& packet) {
+      const std::optional<std::string> token = TokenIfCurrent(session);
+      if (!token) return kTaskNotRun;
+      TRequestTokenScope scope(*token);
+      return run(packet);
+    };
+  };
+}
+
+std::optional<std::string> TAPIEngine::TokenIfCurrent(const TMsgSession& session) const {
+  const auto [account, token] = ReadSession([](const TEngineSession& s) { return std::make_pair(s.account, s.token); });
+  if (account != session.account || GetDBManager() != session.db || GetInfoDBManager() != session.infoDb)
+    return std::nullopt;
+  return token;
 }
 
 TMsgSession TAPIEngine::MessageSession() {
@@ -282,11 +319,11 @@ void TAPIEngine::InstallPushRoutes() {
 
 // The own profile a pushed "updatedetail" carries: saved as values of type 1
 // when the companion database is open, and set in the session either way.
-// False, with nothing changed, when the content is not JSON.
+// False, with nothing changed, when the content is not a JSON object.
 bool TAPIEngine::UpdateOwnDetail(const std::string& content) {
   Plugin json;
   const Json::Value detail = json.ParseJson(content);
-  if (detail.isNull()) return false;
+  if (!detail.isObject()) return false;
   auto text = [&](const char* key) { return json.GetJsonString(detail, key); };
   auto number = [&](const char* key) { return json.GetJsonInt(detail, key); };
   const std::string name = text("name"), logo = text("logo"), bigLogo = text("biglogo"), summary = text("summary");

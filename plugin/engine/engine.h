@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "core/event_sink.h"
 #include "core/packet_sink.h"
 #include "im/session_store.h"
+#include "net/http_routes.h"
 
 class THttpTaskManager;
 class TIMConnection;
@@ -153,6 +155,16 @@ class TAPIEngine final : public TSessionStore, public TEventSink {
 
   void InstallHttpRoutes();
   void InstallPushRoutes();
+  // The task factory of an account-bound request: when the request is
+  // queued, `make` builds its handler over the session of that moment. The
+  // handler runs only while that session is still the current one, its HTTP
+  // requests carrying the session's token; under another session (another
+  // account, or other databases) the request is answered kTaskNotRun and
+  // touches nothing.
+  THttpRoutes::TTaskFactory BoundToSession(std::function<THttpRoutes::TTaskHandler(const TMsgSession&)> make);
+  // The current token when `session` is still the current session (the same
+  // account and databases); nothing when another has taken its place.
+  std::optional<std::string> TokenIfCurrent(const TMsgSession& session) const;
   bool UpdateOwnDetail(const std::string& content);
 };
 

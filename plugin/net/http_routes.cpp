@@ -14,7 +14,7 @@ void THttpRoutes::SetOrderKey(int code, TOrderKey key) { orderKeys_[code] = std:
 
 int THttpRoutes::RunTask(TAPIPacket& packet) const {
   auto it = tasks_.find(packet.code);
-  return it == tasks_.end() ? 12 : it->second(packet);
+  return it == tasks_.end() ? kTaskNotRun : it->second(packet);
 }
 
 THttpRoutes::TTaskHandler THttpRoutes::MakeTask(const TAPIPacket& packet) const {

@@ -14,6 +14,10 @@
 
 class TAPIPacket;
 
+// The status of a request that was not run: no handler for its code, or its
+// handler refused it (a request bound to a session no longer current).
+constexpr int kTaskNotRun = 12;
+
 class THttpRoutes {
  public:
   // Runs a queued request on its worker; returns the packet's status.
@@ -31,7 +35,8 @@ class THttpRoutes {
   using TOrderKey = std::function<std::string(const TAPIPacket& packet)>;
 
   // Makes the handler that every attempt of one packet runs (a request that
-  // is run again when its first run fails), so what it binds for the packet
+  // is run again when its first run fails). It is made when the packet is
+  // queued, so what it binds for the packet is the state of that moment and
   // lasts through both attempts.
   using TTaskFactory = std::function<TTaskHandler(const TAPIPacket& packet)>;
 
@@ -41,7 +46,7 @@ class THttpRoutes {
   void SetReplyHook(TReplyHook hook);
   void SetOrderKey(int code, TOrderKey key);
 
-  // The result of the handler of the packet's code; 12 (not run) without one.
+  // The result of the handler of the packet's code; kTaskNotRun without one.
   int RunTask(TAPIPacket& packet) const;
   // The handler for the attempts of one packet: the factory's for its code,
   // else one that runs RunTask.

@@ -139,16 +139,18 @@ void THttpWorkerPool::Stop() {
 }
 
 bool THttpWorkerPool::Post(std::unique_ptr<TAPIPacket> packet) {
-  std::string key = owner_.Routes().OrderKey(*packet);
-  return queue_.Push(std::move(packet), std::move(key));
+  const THttpRoutes& routes = owner_.Routes();
+  std::string key = routes.OrderKey(*packet);
+  THttpRoutes::TTaskHandler task = routes.MakeTask(*packet);
+  return queue_.Push({std::move(packet), std::move(task)}, std::move(key));
 }
 
 void THttpWorkerPool::WorkerLoop(int tag) {
   if (announce_) owner_.RaiseEvent(_EVENT_WORKER_STARTED, 0, 0, "");
   std::string key;
-  while (auto packet = queue_.Take(key)) {
-    packet->tag = tag;
-    owner_.RunTask(std::move(packet));
+  for (TQueuedPacket entry = queue_.Take(key); entry.packet; entry = queue_.Take(key)) {
+    entry.packet->tag = tag;
+    owner_.RunTask(std::move(entry.packet), entry.task);
     queue_.Done(key);
   }
 }
@@ -217,11 +219,16 @@ void THttpTaskManager::Deliver(std::unique_ptr<TAPIPacket> packet) {
 }
 
 void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
+  const THttpRoutes::TTaskHandler task = routes_.MakeTask(*packet);
+  RunTask(std::move(packet), task);
+}
+
+void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet, const THttpRoutes::TTaskHandler& task) {
   int64_t start = GetClock().NowMs();
   switch (packet->code) {
     case _REQUEST_SYNC_FRIENDLIST:
     case kRequestUpdateFriend:
-      routes_.RunTask(*packet);
+      task(*packet);
       return;  // internal tasks of the messaging core: never delivered
     case _REQUEST_HTTP_SENDGET:
       packet->status = RunGetTask(*packet, packet->param1);
@@ -232,7 +239,7 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
       packet->timer = static_cast<int>(ElapsedMs(start));
       break;
     case _REQUEST_HTTP_USERCOMMAND:
-      packet->status = routes_.RunTask(*packet);
+      packet->status = task(*packet);
       packet->timer = static_cast<int>(ElapsedMs(start));
       break;
     case _REQUEST_HTTP_UPLOADFILE:
@@ -249,24 +256,23 @@ void THttpTaskManager::RunTask(std::unique_ptr<TAPIPacket> packet) {
     case _REQUEST_HTTP_REVOKEMSG:
     case _REQUEST_PROMPTMSG:
     case _REQUEST_LASTREAD:
-      packet->status = routes_.RunTask(*packet);
+      packet->status = task(*packet);
       break;
     case _REQUEST_DELETE_REMOTE:
     case _REQUEST_GETHISTORY:
     case _REQUEST_HTTP_GETSPECIALMSG: {
       // Run a second time, by the same handler, when the first run fails;
       // the answer carries no text.
-      const THttpRoutes::TTaskHandler task = routes_.MakeTask(*packet);
       packet->status = task(*packet);
       if (packet->status != 0) packet->status = task(*packet);
       packet->result.clear();
       break;
     }
     case _REQUEST_HTTP_GROUPCOMMAND:
-      packet->status = routes_.RunTask(*packet);
+      packet->status = task(*packet);
       break;
     case _REQUEST_VOICECALL:
-      packet->status = routes_.RunTask(*packet);
+      packet->status = task(*packet);
       break;
     default:
       packet->status = 0;  // no case for it (the read receipt): answered at once

@@ -94,11 +94,15 @@ class THttpTaskManager {
 
   // Routes a request: GET and POST of the six pool-200 paths to pool 200;
   // other GET and POST, transfers and group commands to pool 300; the rest to
-  // the main workers. Returns at once.
+  // the main workers. Returns at once. The handler of a routed code is made
+  // now (THttpRoutes::MakeTask), so what it binds is the state of the moment
+  // the request is queued.
   void PostTask(std::unique_ptr<TAPIPacket> packet);
   // Runs one request on the calling worker and hands the packet to the sink
-  // (internal codes 100 and 101 are not delivered).
+  // (internal codes 100 and 101 are not delivered). A routed code runs
+  // `task`, the handler made for the packet; the first form makes it now.
   void RunTask(std::unique_ptr<TAPIPacket> packet);
+  void RunTask(std::unique_ptr<TAPIPacket> packet, const THttpRoutes::TTaskHandler& task);
   // Hands a new event packet (timer 0) to the sink.
   void RaiseEvent(int code, int status, int dialogID, std::string text);
   void Deliver(std::unique_ptr<TAPIPacket> packet);

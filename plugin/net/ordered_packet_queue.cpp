@@ -3,34 +3,34 @@
 #include "base/clock.h"
 #include "core/plugin_state.h"
 
-bool TOrderedPacketQueue::Push(std::unique_ptr<TAPIPacket> packet, std::string key) {
+bool TOrderedPacketQueue::Push(TQueuedPacket entry, std::string key) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) return false;
-    packets_.emplace_back(std::move(key), std::move(packet));
+    packets_.emplace_back(std::move(key), std::move(entry));
   }
   wake_.notify_one();
   return true;
 }
 
-std::deque<std::pair<std::string, std::unique_ptr<TAPIPacket>>>::iterator TOrderedPacketQueue::FirstFree() {
+std::deque<std::pair<std::string, TQueuedPacket>>::iterator TOrderedPacketQueue::FirstFree() {
   auto it = packets_.begin();
   while (it != packets_.end() && !it->first.empty() && held_.count(it->first)) ++it;
   return it;
 }
 
-std::unique_ptr<TAPIPacket> TOrderedPacketQueue::Take(std::string& key) {
+TQueuedPacket TOrderedPacketQueue::Take(std::string& key) {
   std::unique_lock<std::mutex> lock(mutex_);
   GetClock().WaitFor(lock, wake_, -1,
                      [this] { return stopped_ || IsPluginExiting() || FirstFree() != packets_.end(); });
-  if (stopped_ || IsPluginExiting()) return nullptr;
+  if (stopped_ || IsPluginExiting()) return {};
   auto it = FirstFree();
-  if (it == packets_.end()) return nullptr;
+  if (it == packets_.end()) return {};
   key = std::move(it->first);
-  std::unique_ptr<TAPIPacket> packet = std::move(it->second);
+  TQueuedPacket entry = std::move(it->second);
   packets_.erase(it);
   if (!key.empty()) held_.insert(key);
-  return packet;
+  return entry;
 }
 
 void TOrderedPacketQueue::Done(const std::string& key) {
@@ -44,7 +44,7 @@ void TOrderedPacketQueue::Done(const std::string& key) {
 }
 
 void TOrderedPacketQueue::Stop() {
-  std::deque<std::pair<std::string, std::unique_ptr<TAPIPacket>>> dropped;
+  std::deque<std::pair<std::string, TQueuedPacket>> dropped;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;

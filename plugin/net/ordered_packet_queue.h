@@ -2,11 +2,13 @@
 // carry the same non-empty order key are handed out one at a time, in the
 // order they were queued, while packets of other keys (or none) go to the
 // free workers meanwhile. No worker ever waits for another's packet: a
-// worker is given the oldest packet whose key no worker holds.
+// worker is given the oldest packet whose key no worker holds. Each packet
+// travels with the handler made for it when it was queued.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -15,14 +17,20 @@
 
 #include "core/api_packet.h"
 
+// A queued packet and the handler that runs it.
+struct TQueuedPacket {
+  std::unique_ptr<TAPIPacket> packet;
+  std::function<int(TAPIPacket&)> task;
+};
+
 class TOrderedPacketQueue {
  public:
   // Appends; false (and the packet freed) once the queue is stopped.
-  bool Push(std::unique_ptr<TAPIPacket> packet, std::string key);
+  bool Push(TQueuedPacket entry, std::string key);
   // The oldest packet whose key is free, its key in `key`; the key stays held
-  // until Done. Waits until there is one. Null after Stop or once the plugin
-  // is exiting.
-  std::unique_ptr<TAPIPacket> Take(std::string& key);
+  // until Done. Waits until there is one. No packet after Stop or once the
+  // plugin is exiting.
+  TQueuedPacket Take(std::string& key);
   // The packet taken with `key` has been run: the next one of its key may go.
   void Done(const std::string& key);
   // Wakes every waiting worker; packets still queued are freed undelivered.
@@ -30,11 +38,11 @@ class TOrderedPacketQueue {
 
  private:
   // The first queued packet whose key is free, or end.
-  std::deque<std::pair<std::string, std::unique_ptr<TAPIPacket>>>::iterator FirstFree();
+  std::deque<std::pair<std::string, TQueuedPacket>>::iterator FirstFree();
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::pair<std::string, std::unique_ptr<TAPIPacket>>> packets_;  // guarded by mutex_
+  std::deque<std::pair<std::string, TQueuedPacket>> packets_;  // guarded by mutex_
   std::set<std::string> held_;  // keys of packets being run; guarded by mutex_
   bool stopped_ = false;        // guarded by mutex_
 };

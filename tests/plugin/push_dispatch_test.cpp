@@ -361,6 +361,16 @@ TEST_F(PushDispatch, EveryPushReachesItsHandlerOrBecomesItsEvent) {
                    }});
   cases.push_back({"sys updatedetail that is not JSON", sys("updatedetail", "{\"name\":"), none,
                    [this] { EXPECT_STREQ(host.GetMyName(), "Neu"); }});
+  // JSON that is not an object carries no profile: nothing saved or set.
+  for (const char* content : {"5", "\"x\"", "[]", "[{\"name\":\"Listed\"}]", "true"}) {
+    cases.push_back({std::string("sys updatedetail of ") + content, sys("updatedetail", content), none, [this] {
+                       EXPECT_STREQ(host.GetMyName(), "Neu");
+                       EXPECT_STREQ(host.GetMyBigLogo(), "bl");
+                       for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
+                                {"NAME", "Neu"}, {"BIGICON", "bl"}, {"VERSION", "7"}, {"ALLOWRECOMMAND", "0"}})
+                         EXPECT_EQ(InfoDb().GetSaveInfo(1, key), value) << key;
+                     }});
+  }
 
   // Withdrawn media: the picture row becomes the placeholder, no event.
   cases.push_back({"sys illegalmedia",
