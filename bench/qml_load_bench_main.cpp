@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/program.h"
+#include "shell/program.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "conversations/im_session_list_manager.h"
-#include "core/im_create_class_manager.h"
 #include "core/stand_in_calls.h"
 #include "groups/im_group_manager.h"
+#include "shell/im_create_class_manager.h"
 #include "support/bridge_peer.h"
 #include "support/helper_process.h"
 #include "support/qstring_print.h"

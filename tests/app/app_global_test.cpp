@@ -18,8 +18,8 @@
 #include "core/h_global.h"
 #include "core/h_system_services.h"
 #include "core/h_translator.h"
-#include "core/program.h"
 #include "core/stand_in_calls.h"
+#include "shell/program.h"
 #include "support/qstring_print.h"
 #include "support/time_limits.h"
 

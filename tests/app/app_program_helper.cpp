@@ -24,11 +24,11 @@
 #include "core/crash_handler.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
-#include "core/im_create_class_manager.h"
-#include "core/program.h"
 #include "core/single_application.h"
 #include "core/single_application_p.h"
 #include "core/stand_in_calls.h"
+#include "shell/im_create_class_manager.h"
+#include "shell/program.h"
 
 namespace {
 

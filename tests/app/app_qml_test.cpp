@@ -11,8 +11,8 @@
 
 #include "core/h_global.h"
 #include "core/h_system_services.h"
-#include "core/program.h"
 #include "fakes/recording_fake.h"
+#include "shell/program.h"
 #include "support/qml_test_support.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <memory>
 
 #include "core/h_translator.h"
-#include "core/program.h"
 #include "desktop/h_file_save_dialog.h"
 #include "desktop/h_screen_image.h"
+#include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"

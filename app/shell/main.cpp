@@ -18,11 +18,11 @@
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
-#include "core/im_create_class_manager.h"
 #include "core/log_message_handler.h"
-#include "core/program.h"
 #include "core/single_application.h"
 #include "login/im_login_manager.h"
+#include "shell/im_create_class_manager.h"
+#include "shell/program.h"
 
 namespace {
 
