@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "contacts/im_user_entity.h"
-#include "conversations/im_session_manager.h"
 #include "core/app_log.h"
+#include "core/layer_links.h"
 #include "core/singletons.h"
 #include "core/stand_in_calls.h"
 #include "groups/im_group_manager.h"
@@ -136,7 +136,7 @@ void ImGroupSingleUserBanManager::setUsersBanResult(int result) {
   if (!s_bUsersBanPending) return;
   s_bUsersBanPending = false;
   if (result != 0) return;
-  if (m_sPendingGroupId == ImSessionManager::instance()->currentSessionId()) {
+  if (m_sPendingGroupId == ImConversationLink::installed()->currentSessionId()) {
     if (m_bPendingBan) {
       ImGroupManager::instance()->getBanUsers(m_sPendingGroupId, 0);
     } else {

@@ -22,6 +22,7 @@
 #include "core/single_application.h"
 #include "login/im_login_manager.h"
 #include "shell/im_create_class_manager.h"
+#include "shell/manager_links.h"
 #include "shell/program.h"
 
 namespace {
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   VWARN << "Current Version: " << HConfig::instance()->version();
 
+  installManagerLinks();
   auto engine = std::make_unique<QQmlApplicationEngine>();
   auto factory = std::make_shared<ImCreateClassManager>(engine->rootContext(), nullptr);
   factory->initPreClass();

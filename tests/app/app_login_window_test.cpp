@@ -31,6 +31,7 @@
 #include "login_service.h"
 #include "login_side.h"
 #include "shell/im_create_class_manager.h"
+#include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/bridge_peer.h"
 #include "support/delivery_recorder.h"
@@ -292,6 +293,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
+  installManagerLinks();
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::AddGlobalTestEnvironment(new ServiceEnvironment);
   return RUN_ALL_TESTS();

@@ -28,6 +28,7 @@
 #include "core/single_application_p.h"
 #include "core/stand_in_calls.h"
 #include "shell/im_create_class_manager.h"
+#include "shell/manager_links.h"
 #include "shell/program.h"
 
 namespace {
@@ -100,6 +101,7 @@ int RunLifecycle(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  installManagerLinks();
   const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
   if (mode == "instance") return RunInstance(argc, argv);
   if (mode == "crash") return RunCrash(argc, argv);
