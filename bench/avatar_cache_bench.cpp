@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "isolated_run.h"
-#include "core/program.h"
+#include "shell/program.h"
 #include "desktop/h_icon_image_cache_helper.h"
 #include "peer/file_storage.h"
 #include "peer/peer_cert.h"

@@ -12,11 +12,13 @@
 
 #include "core/im_ui_interface.h"
 #include "isolated_run.h"
+#include "shell/manager_links.h"
 
 inline int RunIsolatedAppBenchmarks(int argc, char** argv, const std::function<void()>& cleanUp) {
   if (!RunIsolated(argc, argv, VORDA_ISOLATED_SCRIPT)) return 1;
   QLoggingCategory::setFilterRules("vorda.app.debug=false");
   QCoreApplication app(argc, argv);
+  installManagerLinks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   cleanUp();

@@ -26,6 +26,7 @@
 #include "core/im_notify_manager.h"
 #include "core/ui_message.h"
 #include "isolated_run.h"
+#include "shell/manager_links.h"
 #include "support/login_peer.h"
 
 namespace {
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName("Vorda");
   QCoreApplication::setApplicationName("Vorda Chat");
   QCoreApplication app(argc, argv);
+  installManagerLinks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (PeerUp()) StopLoginPeer();

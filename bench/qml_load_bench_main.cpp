@@ -14,7 +14,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/program.h"
+#include "shell/manager_links.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   qputenv("QT_LOGGING_RULES", "vorda.app.debug=false");
   QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
   QApplication app(argc, argv);
+  installManagerLinks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (SourcesRun()) return 0;

@@ -7,10 +7,10 @@
 #include "contacts/im_contacts_manager.h"
 #include "contacts/im_contacts_manager_p.h"
 #include "contacts/im_search_user_manager.h"
-#include "conversations/im_session_list_manager.h"
 #include "core/app_log.h"
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
+#include "core/layer_links.h"
 #include "core/ui_message.h"
 
 namespace {
@@ -165,7 +165,7 @@ void ImContactsManager::onFriendNotify(const UIMessage* pMsg) {
   }
   initData();
   if (!d->m_bSessionListLoaded) {
-    ImSessionListManager::instance()->initData();
+    ImConversationLink::installed()->loadSessionList();
     d->m_bSessionListLoaded = true;
   }
 }

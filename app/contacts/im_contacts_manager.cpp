@@ -15,11 +15,11 @@
 #include "core/call_trace.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
+#include "core/layer_links.h"
 #include "core/singletons.h"
 #include "core/sql_literal.h"
 #include "core/store_if_changed.h"
 #include "core/ui_message.h"
-#include "groups/im_group_manager.h"
 
 namespace {
 
@@ -308,7 +308,7 @@ QStringList ImContactsManager::savedSyncAccounts() {
   const QStringList groups = config->value(kSyncGroupsKey).toStringList();
   if (contacts.size() + groups.size() < kSyncLimit) return contacts;
   if (contacts.size() < kSyncLimit) {
-    ImGroupManager::instance()->saveIsSyncAccounts(groups.mid(0, kSyncLimit - contacts.size()));
+    ImGroupLink::installed()->saveIsSyncAccounts(groups.mid(0, kSyncLimit - contacts.size()));
     return contacts;
   }
   const QStringList kept = contacts.mid(0, kSyncLimit);

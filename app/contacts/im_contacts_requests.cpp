@@ -12,15 +12,12 @@
 #include "contacts/im_contacts_thread.h"
 #include "contacts/im_search_user_manager.h"
 #include "contacts/im_user_entity.h"
-#include "conversations/im_msg_entity.h"
-#include "conversations/im_session_list_manager.h"
-#include "conversations/im_session_manager.h"
-#include "conversations/session_mute.h"
 #include "core/app_log.h"
 #include "core/h_config.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
+#include "core/layer_links.h"
 
 namespace {
 
@@ -94,7 +91,7 @@ void ImContactsManager::setRemark(const QString& account, const QString& remark)
 
 void ImContactsManager::getDetail(const QString& account) {
   VLOG << account;
-  if (account == ImSessionManager::instance()->currentSessionId()) setUpdateFinished(false);
+  if (account == ImConversationLink::installed()->currentSessionId()) setUpdateFinished(false);
   d->m_sDetailAccount = account;
   sendPost("/userinfo/user/getdetail.do", &d->m_nGetDetail, {{"account", account}}, false);
 }
@@ -178,7 +175,7 @@ void ImContactsManager::muteNotifications(const QString& account, bool isMute) {
   else
     HConfig::instance()->delMutePeople(account);
   if (ImUserEntity* entity = friendOf(account)) entity->setIsMute(isMute);
-  applySessionMute(account, isMute);
+  ImConversationLink::installed()->applyMute(account, isMute);
 }
 
 bool ImContactsManager::checkIsFriend(const QString& account) {

@@ -7,11 +7,10 @@
 #include "core/app_log.h"
 #include "core/call_trace.h"
 #include "core/im_ui_interface.h"
+#include "core/layer_links.h"
 #include "core/singletons.h"
 #include "core/store_if_changed.h"
 #include "core/ui_message.h"
-#include "groups/im_group_manager.h"
-#include "groups/im_group_member_manager.h"
 
 class ImSearchUserManagerPrivate {
  public:
@@ -54,11 +53,10 @@ void ImSearchUserManager::addData(const QJsonArray& array) {
     const QString account = entity->account();
     if (account == own) continue;
     if (marking) {
-      ImGroupManager* group = ImGroupManager::instance();
-      if (group->getIsAdmin(account) || group->getIsOwner(account)) continue;
-      ImGroupMemberManager* members = ImGroupMemberManager::instance();
-      entity->setSelected(members->isSelected(account));
-      entity->setAdded(members->isAdded(account));
+      ImGroupLink* groups = ImGroupLink::installed();
+      if (groups->isOwnerOrAdmin(account)) continue;
+      entity->setSelected(groups->isSelectedMember(account));
+      entity->setAdded(groups->isAddedMember(account));
       marked = true;
     }
     d->rows.insert(account, entity.get());

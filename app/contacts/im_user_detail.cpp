@@ -3,19 +3,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstddef>
-#include <type_traits>
-
 #include "contacts/im_contacts_manager.h"
 #include "contacts/im_contacts_manager_p.h"
 #include "contacts/im_user_entity.h"
-#include "conversations/im_msg_entity.h"
-#include "conversations/im_session_list_manager.h"
-#include "conversations/im_session_manager.h"
 #include "core/app_log.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
+#include "core/layer_links.h"
 #include "core/ui_message.h"
 
 namespace {
@@ -29,32 +24,28 @@ int decimal(const QJsonValue& value) { return value.toString().toInt(); }
 
 // One key of the friend-row refresh: when the entity's value differs from
 // the answer's, the entity's setter and, for the keys the conversation row
-// shows, the row's setter (when there is a row).
-template <class T, class EntitySetter, class RowSetter = std::nullptr_t>
-void refresh(ImUserEntity* entity, ImMsgEntity* row, const T& current, const T& value, EntitySetter setEntity,
-             RowSetter setRow = nullptr) {
+// shows, that property of the account's row (when there is a row).
+template <class T, class EntitySetter>
+void refresh(ImUserEntity* entity, const QString& account, const T& current, const T& value, EntitySetter setEntity,
+             const char* rowProperty = nullptr) {
   if (current == value) return;
   (entity->*setEntity)(value);
-  if constexpr (!std::is_same_v<RowSetter, std::nullptr_t>) {
-    if (row) (row->*setRow)(value);
-  }
+  if (rowProperty) ImConversationLink::installed()->setRowProperty(account, rowProperty, QVariant::fromValue(value));
 }
 
-void refreshFriend(ImUserEntity* e, ImMsgEntity* row, const QJsonObject& r) {
-  refresh(e, row, e->authType(), r.value("authtype").toInt(), &ImUserEntity::setAuthType, &ImMsgEntity::setAuthType);
-  refresh(e, row, e->bigLogo(), r.value("biglogo").toString(), &ImUserEntity::setBigLogo);
-  refresh(e, row, e->champflag(), decimal(r.value("champflag")), &ImUserEntity::setChampflag,
-               &ImMsgEntity::setChampflag);
-  refresh(e, row, e->crownType(), r.value("crowntype").toInt(), &ImUserEntity::setCrownType,
-               &ImMsgEntity::setCrownType);
-  refresh(e, row, e->fullspell(), r.value("fullspell").toString(), &ImUserEntity::setFullspell);
-  refresh(e, row, e->initspell(), r.value("initspell").toString(), &ImUserEntity::setInitspell);
-  refresh(e, row, e->isfriend(), r.value("isfriend").toInt() != 0, &ImUserEntity::setIsfriend);
-  refresh(e, row, e->logo(), r.value("logo").toString(), &ImUserEntity::setLogo, &ImMsgEntity::setIcon);
-  refresh(e, row, e->mobile(), r.value("mobile").toString(), &ImUserEntity::setMobile);
-  refresh(e, row, e->name(), r.value("name").toString(), &ImUserEntity::setName, &ImMsgEntity::setName);
-  refresh(e, row, e->summary(), r.value("summary").toString(), &ImUserEntity::setSummary);
-  refresh(e, row, e->userid(), decimal(r.value("userid")), &ImUserEntity::setUserid);
+void refreshFriend(ImUserEntity* e, const QString& a, const QJsonObject& r) {
+  refresh(e, a, e->authType(), r.value("authtype").toInt(), &ImUserEntity::setAuthType, "authType");
+  refresh(e, a, e->bigLogo(), r.value("biglogo").toString(), &ImUserEntity::setBigLogo);
+  refresh(e, a, e->champflag(), decimal(r.value("champflag")), &ImUserEntity::setChampflag, "champflag");
+  refresh(e, a, e->crownType(), r.value("crowntype").toInt(), &ImUserEntity::setCrownType, "crownType");
+  refresh(e, a, e->fullspell(), r.value("fullspell").toString(), &ImUserEntity::setFullspell);
+  refresh(e, a, e->initspell(), r.value("initspell").toString(), &ImUserEntity::setInitspell);
+  refresh(e, a, e->isfriend(), r.value("isfriend").toInt() != 0, &ImUserEntity::setIsfriend);
+  refresh(e, a, e->logo(), r.value("logo").toString(), &ImUserEntity::setLogo, "icon");
+  refresh(e, a, e->mobile(), r.value("mobile").toString(), &ImUserEntity::setMobile);
+  refresh(e, a, e->name(), r.value("name").toString(), &ImUserEntity::setName, "name");
+  refresh(e, a, e->summary(), r.value("summary").toString(), &ImUserEntity::setSummary);
+  refresh(e, a, e->userid(), decimal(r.value("userid")), &ImUserEntity::setUserid);
 }
 
 }  // namespace
@@ -74,7 +65,7 @@ void ImContactsManager::clearDetail() {
 void ImContactsManager::onDetailAnswer(const UIMessage* pMsg) {
   const QJsonObject top = QJsonDocument::fromJson(pMsg->m_Arg1.toUtf8()).object();
   VLOG << "m_nGetDetail" << QJsonDocument(top).toJson(QJsonDocument::Compact);
-  const QString current = ImSessionManager::instance()->currentSessionId();
+  const QString current = ImConversationLink::installed()->currentSessionId();
   if (top.value("code").toInt() != 1 || top.value("msg").toString().toUpper() != "OK") {
     // The open conversation is the requested account itself, or that
     // number in a domain: a longer number merely starting alike is another user.
@@ -85,11 +76,7 @@ void ImContactsManager::onDetailAnswer(const UIMessage* pMsg) {
   }
   const QJsonObject result = top.value("result").toObject();
   const QString account = result.value("account").toString();
-  if (ImUserEntity* entity = friendOf(account)) {
-    ImSessionListManager* sessions = ImSessionListManager::instance();
-    ImMsgEntity* row = sessions->containsSession(account) ? sessions->getSession(account) : nullptr;
-    refreshFriend(entity, row, result);
-  }
+  if (ImUserEntity* entity = friendOf(account)) refreshFriend(entity, account, result);
   if (account == current) {
     if (d->account != account) {
       d->account = account;

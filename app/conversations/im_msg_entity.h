@@ -10,7 +10,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "conversations/map_entity.h"
+#include "core/map_entity.h"
 
 // The map-backed properties: X(type, name, Setter, key, announced by
 // updateData). Rows 0-49 in declared order; the three tail rows follow the

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "conversations/map_entity.h"
+#include "core/map_entity.h"
 
 // A conversation summary over one QVariantMap; keys equal property names.
 #define IM_SESSION_ENTITY_TABLE(X)              \

@@ -12,17 +12,16 @@
 #include <string_view>
 
 #include "base/deployment.h"
-#include "contacts/im_contacts_manager.h"
 #include "core/app_log.h"
 #include "core/build_type.h"
 #include "core/h_config.h"
 #include "core/h_system_services.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
+#include "core/layer_links.h"
 #include "core/single_application.h"
 #include "core/singletons.h"
 #include "core/store_if_changed.h"
-#include "login/im_login_manager.h"
 
 namespace {
 
@@ -152,8 +151,8 @@ void HGlobal::checkSleep() {
   const qint64 now = d->m_services->now();
   const qint64 elapsed = now - g_lastTick;
   if (elapsed > kSleptLongSecs) {
-    ImLoginManager::instance()->logout();
-    ImLoginManager::instance()->wipeData();
+    ImAccountLink::installed()->logout();
+    ImAccountLink::installed()->wipeData();
     emit showSleptLongKickOutPopupWindow();
   } else if (elapsed > kNetworkRecheckSecs) {
     const QString host =
@@ -161,9 +160,9 @@ void HGlobal::checkSleep() {
     const bool online = ping(host, false) || d->m_services->isOnline();
     const char* state = online ? "true" : "false";
     VLOG << "========================LOGINMANAGER->setNetworkState " << state;
-    ImLoginManager::instance()->setNetworkState(online);
+    ImAccountLink::installed()->setNetworkState(online);
     VLOG << "========================LOGINMANAGER->setSocketStatus " << state;
-    ImLoginManager::instance()->setSocketStatus(online);
+    ImAccountLink::installed()->setSocketStatus(online);
   } else {
     m_pSleepTimer->start();
   }
@@ -183,7 +182,7 @@ void HGlobal::startRestart() {
 void HGlobal::appQuit() {
   m_pRestartTimer->stop();
   if (auto* app = qobject_cast<SingleApplication*>(QCoreApplication::instance())) app->releaseApp();
-  ImLoginManager::instance()->logout();
+  ImAccountLink::installed()->logout();
   VLOG << "Will kill appself...............................";
   QCoreApplication::exit(0);
 }
@@ -198,7 +197,7 @@ bool HGlobal::ping(const QString& host, bool waitFinished) {
 
 void HGlobal::onlineStateChanged(bool isOnline) {
   VWARN << isOnline;
-  ImLoginManager::instance()->setSocketStatus(isOnline);
+  ImAccountLink::installed()->setSocketStatus(isOnline);
 }
 
 void HGlobal::receivedMessage(quint32 instanceId, QByteArray message) {
@@ -253,7 +252,7 @@ bool HGlobal::isSystemWin7() const {
 
 QString HGlobal::supportImageFormat() const { return kImageNameFilters.join(' '); }
 
-bool HGlobal::isOnline() { return !ImLoginManager::instance()->isRelogin(); }
+bool HGlobal::isOnline() { return !ImAccountLink::installed()->isRelogin(); }
 
 bool HGlobal::active() const { return g_active; }
 
@@ -264,13 +263,13 @@ void HGlobal::setActive(bool active) {
 }
 
 QString HGlobal::getSummaryByAccount(const QString& account) {
-  return ImContactsManager::instance()->getSummary(account);
+  return ImAccountLink::installed()->summary(account);
 }
 
-int HGlobal::getUseridByAccount(const QString& account) { return ImContactsManager::instance()->getUserid(account); }
+int HGlobal::getUseridByAccount(const QString& account) { return ImAccountLink::installed()->userid(account); }
 
 int HGlobal::getChampflagByAccount(const QString& account) {
-  return ImContactsManager::instance()->getChampflag(account);
+  return ImAccountLink::installed()->champflag(account);
 }
 
 QString HGlobal::atAllMembers() const { return kAtAllMembers; }

@@ -6,12 +6,12 @@
 #include <QUrl>
 
 #include "contacts/im_search_user_manager.h"
-#include "conversations/session_mute.h"
 #include "core/app_log.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
+#include "core/layer_links.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
 #include "groups/im_group_manager_p.h"
@@ -401,7 +401,7 @@ void ImGroupManager::muteNotifications(const QString& groupid, bool isMute) {
   VLOG << maskSecrets(url) << maskSecrets(text);
   core()->SendPost(did, url.toUtf8().constData(), text.constData());
   if (ImGroupEntity* entity = getGroupEntity(groupid)) entity->setIsMute(isMute);
-  applySessionMute(groupid, isMute);
+  ImConversationLink::installed()->applyMute(groupid, isMute);
 }
 
 QStringList ImGroupManager::selectedGroupIds() const {

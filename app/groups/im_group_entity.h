@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "conversations/map_entity.h"
+#include "core/map_entity.h"
 
 // X(type, name, Setter, key, kind): kind MAP reads the map, LOGGED likewise
 // with its setter logged, FLAG a member, NAME is the group name, whose

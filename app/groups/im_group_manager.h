@@ -25,7 +25,6 @@ template <class T>
 class HSingleton;
 class ImGroupEntity;
 class ImGroupManagerPrivate;
-class ImMsgEntity;
 class QJsonObject;
 struct UIMessage;
 
@@ -396,8 +395,6 @@ class ImGroupManager : public ImBaseListModel {
 
   // ---- Notices and replies (im_group_notices.cpp, im_group_replies.cpp) ----
   bool isCurrent(const QString& groupid) const;
-  // The conversation row of the group, or null.
-  static ImMsgEntity* sessionRow(const QString& groupid);
   void onGroupNotice(const UIMessage* pMsg);
   void applyMemberChange(const QString& kind, const QJsonObject& notice);
   void applyApproval(const QJsonObject& notice);

@@ -1,9 +1,9 @@
 #include "groups/im_group_manager_proxy.h"
 
-#include "conversations/im_session_manager.h"
 #include "core/app_log.h"
 #include "core/call_trace.h"
 #include "core/im_base_list_model.h"
+#include "core/layer_links.h"
 #include "core/singletons.h"
 #include "groups/im_group_entity.h"
 
@@ -86,7 +86,7 @@ bool ImGroupManagerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sou
   const ImGroupEntity* entity = entityAt(sourceRow, sourceParent);
   if (!entity) return false;
   if (m_bCrossGroupRemoveDuplicateMembers) {
-    if (!isManaged(entity) || entity->groupid() == ImSessionManager::instance()->currentSessionId()) return false;
+    if (!isManaged(entity) || entity->groupid() == ImConversationLink::installed()->currentSessionId()) return false;
     return m_sText.isEmpty() || entity->matches(m_sText);
   }
   if (m_sText.isEmpty()) return m_nFilterRole <= 0 || entity->role() == m_nFilterRole;

@@ -5,14 +5,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "conversations/im_msg_entity.h"
-#include "conversations/im_session_list_manager.h"
-#include "conversations/im_session_manager.h"
 #include "core/app_log.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
+#include "core/layer_links.h"
 #include "core/ui_message.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
@@ -91,23 +89,18 @@ void ImGroupManager::onNotify(const UIMessage* pMsg) {
 }
 
 bool ImGroupManager::isCurrent(const QString& groupid) const {
-  return !groupid.isEmpty() && groupid == ImSessionManager::instance()->currentSessionId();
-}
-
-ImMsgEntity* ImGroupManager::sessionRow(const QString& groupid) {
-  ImSessionListManager* sessions = ImSessionListManager::instance();
-  return !groupid.isEmpty() && sessions->containsSession(groupid) ? sessions->getSession(groupid) : nullptr;
+  return !groupid.isEmpty() && groupid == ImConversationLink::installed()->currentSessionId();
 }
 
 void ImGroupManager::updateName(const QString& groupid, const QString& name) {
   if (isCurrent(groupid)) setGroupname(name);
   if (ImGroupEntity* entity = entityOf(groupid)) entity->setGroupname(name);
-  if (ImMsgEntity* row = sessionRow(groupid)) row->setName(name);
+  ImConversationLink::installed()->setRowProperty(groupid, "name", name);
 }
 
 void ImGroupManager::updateState(const QString& groupid, int state) {
   if (ImGroupEntity* entity = entityOf(groupid)) entity->setGroupstate(state);
-  if (ImMsgEntity* row = sessionRow(groupid)) row->setGroupstate(state);
+  ImConversationLink::installed()->setRowProperty(groupid, "groupstate", state);
 }
 
 void ImGroupManager::updateOtherAdmins(const QString& groupid, const QString& admins) {
@@ -195,7 +188,7 @@ void ImGroupManager::applyMemberChange(const QString& kind, const QJsonObject& n
   if (has(notice, "logo")) updateGroupIcon(groupid, notice.value("logo").toString());
   if (has(notice, "groupname")) updateName(groupid, notice.value("groupname").toString());
 
-  const bool namesMe = namesAccount(notice, ImSessionManager::instance()->myAccount());
+  const bool namesMe = namesAccount(notice, ImConversationLink::installed()->myAccount());
   if (kind == "leave") {
     if (namesMe) emit leaveGroupNotify(groupid);
   } else if (kind == "remove") {
@@ -235,11 +228,11 @@ void ImGroupManager::applyApproval(const QJsonObject& notice) {
                             {"fromgroup", account},
                             {"content", compact(notice)},
                             {"sendtime", notice.value("time").toString()}};
-  ImSessionManager* session = ImSessionManager::instance();
-  if (session->currentSessionId() == account) {
-    session->updateDataToView(message);
+  ImConversationLink* conversations = ImConversationLink::installed();
+  if (conversations->currentSessionId() == account) {
+    conversations->showInOpenConversation(message);
   } else {
-    ImSessionListManager::instance()->updateData(message);
+    conversations->applyToSessionList(message);
     HGlobal::instance()->setHasNewGroupNotify(true);
   }
   updateGroupIconDelay(notice.value("groupid").toString(), kIconRefreshDelayMs);
@@ -324,7 +317,7 @@ void ImGroupManager::updateGroupIcon(const QString& groupid, const QString& grou
   if (groupid.isEmpty() || groupicon.isEmpty()) return;
   if (isCurrent(groupid)) setGroupIcon(groupicon);
   if (ImGroupEntity* entity = entityOf(groupid)) entity->setGrouplogo(groupicon);
-  if (ImMsgEntity* row = sessionRow(groupid)) row->setIcon(groupicon);
+  ImConversationLink::installed()->setRowProperty(groupid, "icon", groupicon);
 }
 
 void ImGroupManager::updateGroupIconDelay(const QString& groupid) {

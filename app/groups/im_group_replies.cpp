@@ -8,9 +8,8 @@
 #include <QUrl>
 
 #include "contacts/im_search_user_manager.h"
-#include "conversations/im_msg_entity.h"
-#include "conversations/session_mute.h"
 #include "core/app_log.h"
+#include "core/layer_links.h"
 #include "core/ui_message.h"
 #include "groups/im_group_admin_manager.h"
 #include "groups/im_group_child_manager.h"
@@ -82,7 +81,7 @@ void ImGroupManager::onMuteReply(const UIMessage* pMsg, const ImGroupRequest& re
   if (pMsg->m_nStatus == 0 && code == 1) return;
   const bool muted = checkMute(request.groupid);
   if (ImGroupEntity* entity = entityOf(request.groupid)) entity->setIsMute(muted);
-  applySessionMute(request.groupid, muted);
+  ImConversationLink::installed()->applyMute(request.groupid, muted);
 }
 
 // ---- Group commands ----
@@ -302,7 +301,7 @@ void ImGroupManager::onInfoReply(const QJsonObject& result, const ImGroupRequest
   if (has(result, "title")) {
     const int title = result.value("title").toInt();
     if (current) setTitle(title);
-    if (ImMsgEntity* row = sessionRow(groupid)) row->setTitle(title);
+    ImConversationLink::installed()->setRowProperty(groupid, "title", title);
   }
   if (has(result, "role")) {
     const int role = result.value("role").toInt();

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "contacts/im_user_entity.h"
-#include "conversations/im_session_manager.h"
 #include "core/app_log.h"
 #include "core/call_trace.h"
 #include "core/im_ui_interface.h"
+#include "core/layer_links.h"
 #include "core/singletons.h"
 #include "groups/im_group_manager.h"
 
@@ -137,7 +137,7 @@ void ImGroupSingleUserBanManager::setUsersBanResult(int result) {
   if (!s_bUsersBanPending) return;
   s_bUsersBanPending = false;
   if (result != 0) return;
-  if (m_sPendingGroupId == ImSessionManager::instance()->currentSessionId()) {
+  if (m_sPendingGroupId == ImConversationLink::installed()->currentSessionId()) {
     if (m_bPendingBan) {
       ImGroupManager::instance()->getBanUsers(m_sPendingGroupId, 0);
     } else {

@@ -15,9 +15,6 @@
 #include <cpuid.h>
 #endif
 
-#include "contacts/im_contacts_manager.h"
-#include "conversations/im_session_list_manager.h"
-#include "conversations/im_session_manager.h"
 #include "core/app_log.h"
 #include "core/call_trace.h"
 #include "core/h_config.h"
@@ -27,7 +24,6 @@
 #include "core/singletons.h"
 #include "core/store_if_changed.h"
 #include "core/ui_message.h"
-#include "groups/im_group_manager.h"
 #include "login/im_login_manager_p.h"
 #include "login/login_deployment.h"
 
@@ -38,6 +34,12 @@ constexpr int kQrIdBytes = 127;
 const char kDatabaseName[] = "VordaChat.db";
 
 ImUiInterface* core() { return ImUiInterface::instance(); }
+
+// The models wipeData clears, in order.
+std::vector<std::function<void()>>& Wipes() {
+  static std::vector<std::function<void()>> wipes;
+  return wipes;
+}
 
 QString AccountBase(const QString& account) {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/data/" + account;
@@ -182,13 +184,12 @@ QString ImLoginManagerPrivate::doGetQRcodeString() {
 
 void ImLoginManagerPrivate::doWipeData() {
   VLOG;
-  ImSessionManager::instance()->wipeData();
-  ImSessionListManager::instance()->wipeData();
-  ImContactsManager::instance()->wipeData();
-  ImGroupManager::instance()->wipeData();
+  for (const std::function<void()>& wipe : Wipes()) wipe();
 }
 
 // ---- the manager ----
+
+void ImLoginManager::setWipes(std::vector<std::function<void()>> wipes) { Wipes() = std::move(wipes); }
 
 ImLoginManager* ImLoginManager::instance() {
   static const int kMetaType = qRegisterMetaType<ImLoginManager*>("ImLoginManager*");

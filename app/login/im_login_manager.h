@@ -11,7 +11,9 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 template <class T>
 class HSingleton;
@@ -55,8 +57,11 @@ class ImLoginManager : public QObject {
   // ignored).
   Q_INVOKABLE void logout();
   // Clears the open conversation, the conversation list, the contacts and
-  // the groups, in this order.
+  // the groups, in this order: runs the wipes installed by setWipes.
   Q_INVOKABLE void wipeData();
+  // The models wipeData clears, in the order given; the program's
+  // composition root installs them once at start (before any manager exists).
+  static void setWipes(std::vector<std::function<void()>> wipes);
   // Asks the service to text a verification code (its signed form comes
   // back as verifyCode).
   Q_INVOKABLE void sendGetVerifycode(QString phone, QString nationCode);

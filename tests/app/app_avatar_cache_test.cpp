@@ -14,11 +14,11 @@
 #include <memory>
 
 #include "core/h_global.h"
-#include "core/program.h"
 #include "desktop/h_icon_image_cache_helper.h"
 #include "peer/file_storage.h"
 #include "peer/peer_cert.h"
 #include "peer/test_peer.h"
+#include "shell/program.h"
 #include "support/delivery_recorder.h"
 
 namespace {

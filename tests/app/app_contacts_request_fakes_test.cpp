@@ -12,8 +12,8 @@
 #include "contacts/im_contacts_manager.h"
 #include "contacts/im_contacts_manager_proxy.h"
 #include "contacts/im_search_user_manager.h"
-#include "core/im_create_class_manager.h"
 #include "fakes/recording_fake.h"
+#include "shell/im_create_class_manager.h"
 #include "support/bridge_peer.h"
 #include "support/qstring_print.h"
 

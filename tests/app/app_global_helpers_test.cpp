@@ -30,6 +30,7 @@
 #include "core/h_file_manager.h"
 #include "core/h_global.h"
 #include "core/h_system_services.h"
+#include "shell/manager_links.h"
 #include "support/png_bytes.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
@@ -607,6 +608,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName("Vorda");
   QCoreApplication::setApplicationName("Vorda Chat");
   QGuiApplication app(argc, argv);
+  installManagerLinks();
   return RUN_ALL_TESTS();
 }
 

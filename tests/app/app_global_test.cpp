@@ -19,7 +19,7 @@
 #include "core/h_global.h"
 #include "core/h_system_services.h"
 #include "core/h_translator.h"
-#include "core/program.h"
+#include "shell/program.h"
 #include "support/call_record.h"
 #include "support/qstring_print.h"
 #include "support/time_limits.h"

@@ -25,14 +25,15 @@
 #include "core/h_global.h"
 #include "core/h_system_services.h"
 #include "core/h_translator.h"
-#include "core/im_create_class_manager.h"
 #include "core/im_ui_interface.h"
-#include "core/program.h"
 #include "core/singletons.h"
 #include "im_server.h"
 #include "login/im_login_manager.h"
 #include "login_service.h"
 #include "login_side.h"
+#include "shell/im_create_class_manager.h"
+#include "shell/manager_links.h"
+#include "shell/program.h"
 #include "support/bridge_peer.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
@@ -352,6 +353,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
+  installManagerLinks();
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::AddGlobalTestEnvironment(new ServiceEnvironment);
   return RUN_ALL_TESTS();

@@ -28,11 +28,12 @@
 #include "core/crash_handler.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
-#include "core/im_create_class_manager.h"
-#include "core/program.h"
 #include "core/single_application.h"
 #include "core/single_application_p.h"
 #include "login/im_login_manager.h"
+#include "shell/im_create_class_manager.h"
+#include "shell/manager_links.h"
+#include "shell/program.h"
 #include "support/call_record.h"
 
 namespace {
@@ -128,6 +129,7 @@ int RunWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  installManagerLinks();
   const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QString();
   if (mode == "instance") return RunInstance(argc, argv);
   if (mode == "crash") return RunCrash(argc, argv);

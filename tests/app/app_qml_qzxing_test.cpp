@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <qzxing/QZXing.h>
 
-#include "core/program.h"
+#include "shell/program.h"
 #include "support/qstring_print.h"
 
 namespace {

@@ -11,8 +11,9 @@
 
 #include "core/h_global.h"
 #include "core/h_system_services.h"
-#include "core/program.h"
 #include "fakes/recording_fake.h"
+#include "shell/manager_links.h"
+#include "shell/program.h"
 #include "support/qml_test_support.h"
 
 namespace {
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
+  installManagerLinks();
   QApplication::setQuitOnLastWindowClosed(false);
   Setup setup;
   return quick_test_main_with_setup(argc, argv, "app_qml_test", VORDA_QML_TEST_DIR, &setup);

@@ -18,9 +18,10 @@
 #include <memory>
 
 #include "core/h_translator.h"
-#include "core/program.h"
 #include "desktop/h_file_save_dialog.h"
 #include "desktop/h_screen_image.h"
+#include "shell/manager_links.h"
+#include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
@@ -183,5 +184,6 @@ Window {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  installManagerLinks();
   return RUN_ALL_TESTS();
 }

@@ -7,7 +7,7 @@
 #include <QSslConfiguration>
 #include <memory>
 
-#include "core/program.h"
+#include "shell/program.h"
 #include "support/bridge_peer.h"
 #include "support/delivery_recorder.h"
 

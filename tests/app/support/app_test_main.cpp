@@ -1,14 +1,18 @@
-// The main of the program's tests: the application object and the program's
-// names. No GUI application: nothing here draws (the screenshot test has a
-// main of its own).
+// The main of the program's tests: the application object, the program's
+// names and the links between the managers, as main installs them. No GUI
+// application: nothing here draws (the screenshot test has a main of its
+// own).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+
+#include "shell/manager_links.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QCoreApplication::setOrganizationName("Vorda");
   QCoreApplication::setApplicationName("Vorda Chat");
   QCoreApplication app(argc, argv);
+  installManagerLinks();
   return RUN_ALL_TESTS();
 }

@@ -16,13 +16,13 @@
 
 #include "core/h_config.h"
 #include "core/h_global.h"
-#include "core/im_create_class_manager.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "im_server.h"
 #include "login/im_login_manager.h"
 #include "login/im_login_manager_p.h"
 #include "login_side.h"
+#include "shell/im_create_class_manager.h"
 #include "support/bridge_peer.h"
 #include "user_service.h"
 

@@ -9,8 +9,8 @@
 #include <QQmlEngine>
 #include <memory>
 
-#include "core/program.h"
 #include "desktop/h_system_tray_icon.h"
+#include "shell/program.h"
 
 class TTrayFixture {
  public:

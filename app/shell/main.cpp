@@ -18,11 +18,12 @@
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
-#include "core/im_create_class_manager.h"
 #include "core/log_message_handler.h"
-#include "core/program.h"
 #include "core/single_application.h"
 #include "login/im_login_manager.h"
+#include "shell/im_create_class_manager.h"
+#include "shell/manager_links.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   VWARN << "Current Version: " << HConfig::instance()->version();
 
   chooseSceneGraphBackend();
+  installManagerLinks();
   auto engine = std::make_unique<QQmlApplicationEngine>();
   auto factory = std::make_shared<ImCreateClassManager>(engine->rootContext(), nullptr);
   factory->initPreClass();

@@ -1,4 +1,4 @@
-#include "core/program.h"
+#include "shell/program.h"
 
 #include <QOpenGLContext>
 #include <QQmlApplicationEngine>
@@ -15,7 +15,6 @@
 #include "core/h_global.h"
 #include "core/h_separator.h"
 #include "core/h_translator.h"
-#include "core/im_create_class_manager.h"
 #include "core/single_application.h"
 #include "core/singletons.h"
 #include "desktop/h_clipboard.h"
@@ -23,6 +22,7 @@
 #include "desktop/h_icon_image_cache_helper.h"
 #include "desktop/h_screen_image.h"
 #include "desktop/h_system_tray_icon.h"
+#include "shell/im_create_class_manager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/im_create_class_manager.h"
+#include "shell/im_create_class_manager.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
