@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -397,6 +398,36 @@ TEST_F(SyncSteps, TrimmingCutsGroupsDownToTheirNewestHundredRows) {
   EXPECT_EQ(Select("select count(*) from vd_message where accountid=43 and totype=1")[0][0], "100");
   EXPECT_EQ(Select("select count(*) from vd_message where accountid=45 and totype=1")[0][0], "149")
       << "opened during the pass";
+}
+
+// Row ids say nothing about age: the newest 100 messages stored first and an
+// older page fetched after them by scrolling back, trimming still keeps the
+// newest by their server ids, and places a local row (no server id: unsent,
+// a local notice) among them by its send time.
+TEST_F(SyncSteps, TrimmingKeepsTheNewestMessagesWhateverOrderTheyWereStoredIn) {
+  const std::string group = Group(46);
+  Run({"insert into vd_group(groupid,groupstate,modifytime) values(?,0,'2026-01-01')", {group}});
+  auto timeOf = [](int64_t msgid, int seconds = 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2026-01-01 %02d:%02d:%02d", static_cast<int>(msgid / 60),
+                  static_cast<int>(msgid % 60), seconds);
+    return std::string(text);
+  };
+  auto add = [&](int64_t msgid, const std::string& time) {
+    Run({"insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,touser,totype,content,sendtime) "
+         "values(?,46,0,?,?,?,1,'x',?)",
+         {msgid, kSender, group, group, time}});
+  };
+  for (int64_t id = 101; id <= 200; ++id) add(id, timeOf(id));
+  add(0, timeOf(150, 30));  // unsent, after message 150
+  for (int64_t id = 1; id <= 50; ++id) add(id, timeOf(id));
+  add(-1, timeOf(20, 30));  // a local notice, after message 20
+
+  TMsgSyncManager::TrimGroupMessages(Session(), [](int64_t) { return true; });
+  EXPECT_EQ(Select("select count(*),min(msgid),max(msgid) from vd_message where accountid=46 and msgid>0"),
+            (Rows{{"99", "102", "200"}}))
+      << "the 52 oldest go: messages 1 to 50, the notice among them, and 101";
+  EXPECT_EQ(Select("select msgid from vd_message where accountid=46 and msgid<=0"), (Rows{{"0"}}));
 }
 
 // Group marks at a later login: the groups the service names above their
