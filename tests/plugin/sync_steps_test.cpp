@@ -473,18 +473,31 @@ TEST_F(SyncSteps, GroupMarksAreTheGroupsAboveTheirMarksAndOneAccounts) {
   EXPECT_TRUE(sync.GroupMarks().empty()) << "logout clears the marks";
 }
 
-// The system notice message is the one row its lookup finds: other rows of
-// the same sender are left as they are.
+// The system notice message is its own row, found by its sender and its
+// type: the sender's other messages are left as they are, the first notice
+// gets a row of its own and later notices update that row.
 TEST_F(SyncSteps, TheSystemNoticeUpdatesOnlyItsOwnRow) {
   for (int64_t msgid : {1, 2}) {
     Run({"insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,touser,totype,content,sendtime) "
          "values(?,4000001,0,?,?,?,0,'old','2020-01-01 00:00:00')",
          {msgid, kSystemNoticeAccount, kSystemNoticeAccount, kOwnAccount}});
   }
-  TMsgSyncManager::StoreApprovalNotice(Tasks(), Session(), Json::FastWriter().write(Notice(7, "2026-03-01 10:00:00")),
-                                       7);
-  EXPECT_EQ(Select("select msgid,content<>'old' from vd_message where fromuser=? order by id", {kSystemNoticeAccount}),
-            (Rows{{"7", "1"}, {"2", "0"}}));
+  const std::string vdnotify = std::to_string(FindMsgType("vdnotify"));
+  const struct {
+    int64_t id;
+    const char* time;
+  } notices[] = {{7, "2026-03-01 10:00:00"}, {8, "2026-03-01 11:00:00"}};
+  for (const auto& n : notices) {
+    TMsgSyncManager::StoreApprovalNotice(Tasks(), Session(), Json::FastWriter().write(Notice(n.id, n.time)), n.id);
+    const Rows rows = Select("select id,msgid,msgtype,content<>'old' from vd_message where fromuser=? order by id",
+                             {kSystemNoticeAccount});
+    ASSERT_EQ(rows.size(), 3u) << n.id;
+    EXPECT_EQ(rows[0], (std::vector<std::string>{rows[0][0], "1", "0", "0"})) << n.id;
+    EXPECT_EQ(rows[1], (std::vector<std::string>{rows[1][0], "2", "0", "0"})) << n.id;
+    EXPECT_EQ(rows[2], (std::vector<std::string>{rows[2][0], std::to_string(n.id), vdnotify, "1"})) << n.id;
+    EXPECT_EQ(Select("select msgid from vd_messagenew where account=?", {kSystemNoticeAccount}), (Rows{{rows[2][0]}}))
+        << n.id << ": the conversation row shows the notice";
+  }
 }
 
 }  // namespace
