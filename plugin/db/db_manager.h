@@ -99,6 +99,28 @@ class BaseDBManager {
   int busyTimeoutMs_ = TSQLiteDB::kDefaultBusyTimeoutMs;
 };
 
+// One transaction of a manager for a scope: begun when made, committed by
+// Commit or at the end of the scope. Scopes nest on one thread as Begin and
+// Commit do; without a manager nothing happens.
+class TDBTransaction {
+ public:
+  explicit TDBTransaction(BaseDBManager* db) : db_(db), begun_(db && db->Begin() == 1) {}
+  ~TDBTransaction() { Commit(); }
+  TDBTransaction(const TDBTransaction&) = delete;
+  TDBTransaction& operator=(const TDBTransaction&) = delete;
+  // True when the transaction began and its commit succeeded (a failed
+  // commit is rolled back); false without a manager and on a second call.
+  bool Commit() {
+    BaseDBManager* db = db_;
+    db_ = nullptr;
+    return db && db->Commit() == 1 && begun_;
+  }
+
+ private:
+  BaseDBManager* db_;
+  bool begun_;
+};
+
 // The per-account database "VordaChat.db": nine tables, their indexes and the
 // column additions of older layouts.
 class TDBManager : public BaseDBManager {

@@ -333,13 +333,22 @@ bool TAPIEngine::UpdateOwnDetail(const std::string& content) {
             allowRecommend = number("allowrecommand");
   std::shared_ptr<InfoDBManager> info = GetInfoDBManager();
   if (info && info->IsOpen()) {
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"NAME", &name}, {"ICON", &logo}, {"BIGICON", &bigLogo}, {"SUMMARY", &summary}, {"LEGALIZETAG", &legalizeTag}};
-    for (const auto& [key, value] : texts) info->SetSaveInfo(1, key, *value);
-    const std::pair<const char*, int> numbers[] = {{"VERSION", version},         {"CHAMPFLAG", champFlag},
-                                                   {"UNJOINGROUP", unJoinGroup}, {"CROWNTYPE", crownType},
-                                                   {"AUTHTYPE", authType},       {"ALLOWRECOMMAND", allowRecommend}};
-    for (const auto& [key, value] : numbers) info->SetSaveInfoInt(1, key, value);
+    // One transaction: a profile is never saved half old, half new.
+    const std::pair<const char*, std::string> values[] = {
+        {"NAME", name},
+        {"ICON", logo},
+        {"BIGICON", bigLogo},
+        {"SUMMARY", summary},
+        {"LEGALIZETAG", legalizeTag},
+        {"VERSION", std::to_string(version)},
+        {"CHAMPFLAG", std::to_string(champFlag)},
+        {"UNJOINGROUP", std::to_string(unJoinGroup)},
+        {"CROWNTYPE", std::to_string(crownType)},
+        {"AUTHTYPE", std::to_string(authType)},
+        {"ALLOWRECOMMAND", std::to_string(allowRecommend)}};
+    std::vector<TSqlStatement> saves;
+    for (const auto& [key, value] : values) saves.push_back(SaveInfoUpsert(1, key, value));
+    info->ExecListBatch(saves);
   }
   SetUserProfile(name, logo, bigLogo, summary, version, champFlag, legalizeTag, unJoinGroup, crownType, authType,
                  allowRecommend);

@@ -25,30 +25,6 @@
 
 namespace {
 
-// The message insert lock and one transaction of the account database for a
-// scope; nested scopes of one thread join the outer transaction.
-class THistoryTransaction {
- public:
-  explicit THistoryTransaction(BaseDBManager& db) : lock_(MsgInsertLock()), db_(db), begun_(db_.Begin() == 1) {}
-  ~THistoryTransaction() {
-    if (!done_) db_.Commit();
-  }
-  THistoryTransaction(const THistoryTransaction&) = delete;
-  THistoryTransaction& operator=(const THistoryTransaction&) = delete;
-  // True when the transaction began and its commit succeeded (a failed
-  // commit is rolled back).
-  bool Commit() {
-    done_ = true;
-    return (db_.Commit() == 1) && begun_;
-  }
-
- private:
-  TMutexLock lock_;
-  BaseDBManager& db_;
-  bool begun_;
-  bool done_ = false;
-};
-
 // The conversation rows an inserted row may change, by account: a group
 // message sent to the whole group changes the group's; a one-to-one message
 // (or a group message addressed to one member) those of its two parties.
@@ -113,7 +89,7 @@ bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value&
   {
     // From the first check to the commit no other writer of vd_message can
     // store a copy of these messages or of their offers.
-    THistoryTransaction transaction(db);
+    TMsgTransaction transaction(&db);
     std::vector<THistoryRow> rows;
     rows.reserve(array.size());
     std::map<std::string, TSqlStatement> transferFixups;
@@ -252,7 +228,7 @@ bool TMsgSyncManager::StoreHistoryBatch(const std::vector<THistoryRow>& rows,
                                         const std::vector<TSqlStatement>& fixups) {
   if (!session_.db) return false;
   BaseDBManager& db = *session_.db;
-  THistoryTransaction transaction(db);
+  TMsgTransaction transaction(&db);
   bool ok = true;
   // The newest row each conversation got in this batch, with its msgid.
   std::map<std::string, std::pair<int, int64_t>> newest;
@@ -411,7 +387,7 @@ void TMsgSyncManager::ParseReadIdList(const std::string& readid) {
 bool TMsgSyncManager::StoreLastHistory(const std::vector<TMsgRecord>& records) {
   if (!session_.db) return false;
   BaseDBManager& db = *session_.db;
-  THistoryTransaction transaction(db);
+  TMsgTransaction transaction(&db);
   bool ok = true;
   for (const TMsgRecord& r : records) {
     const TSqlStatement insert = InsertHistoryRow(session_.account, session_.deviceType, r.msgid, r.fromuser,

@@ -45,8 +45,7 @@ void TMsgSyncManager::StoreGroupNotifyRows(THttpTaskManager& manager, const TMsg
   BaseDBManager& db = *session.db;
   // The notices, the system notice message and its conversation row change
   // as one unit.
-  TMutexLock insertLock(MsgInsertLock());
-  db.Begin();
+  TMsgTransaction writes(&db);
   const size_t count = std::min({selects.size(), inserts.size(), updates.size()});
   for (size_t i = 0; i < count; ++i) {
     db.Exec(db.HasRows(selects[i].sql, selects[i].args) ? updates[i] : inserts[i]);
@@ -75,7 +74,6 @@ void TMsgSyncManager::StoreGroupNotifyRows(THttpTaskManager& manager, const TMsg
       TMsgHandler(manager, session).UpsertConversation(record);
     }
   }
-  db.Commit();
 }
 
 int TMsgSyncManager::UpsertSystemNotice(const TMsgSession& session, const std::string& sender, int64_t msgid,
@@ -85,7 +83,10 @@ int TMsgSyncManager::UpsertSystemNotice(const TMsgSession& session, const std::s
   BaseDBManager& db = *session.db;
   const std::string time = sendtime.empty() ? NowText() : sendtime;
   TQueryResult rows;
-  if (!db.Exec(TSqlStatement{"select id from vd_message where fromuser=? order by id limit 1", {sender}}, &rows)) {
+  // Its own row: the sender has other messages too (recalls, notices).
+  if (!db.Exec(TSqlStatement{"select id from vd_message where fromuser=? and msgtype=? order by id limit 1",
+                             {sender, msgtype}},
+               &rows)) {
     return 0;
   }
   if (rows.RowCount() > 0) {

@@ -36,7 +36,8 @@ int TMsgHandler::InsertIncomingMsg(int64_t msgid, const std::string& fromuser, c
   BaseDBManager& db = *session_.db;
   const int totype = IsGroupAccount(touser) ? 1 : 0;
 
-  TMutexLock insertLock(MsgInsertLock());
+  // The row, its conversation row and the seen flags commit together.
+  TMsgTransaction writes(&db);
   if (msgid > 0 && IsMsgidStored(db, msgid, touser)) return 0;
   const bool own = fromuser == session_.account;
   const int sendflag = own ? 1 : 0;
@@ -72,7 +73,7 @@ int TMsgHandler::InsertIncomingMsg(int64_t msgid, const std::string& fromuser, c
   if (own) {
     db.Exec(TSqlStatement{"update vd_message set seeflag=1 where (fromuser=? or touser=?) and id<=?", {touser, touser, rowId}});
   }
-  return rowId;
+  return writes.Commit() ? rowId : 0;
 }
 
 int TMsgHandler::InsertOutgoingMsg(int msgtype, const std::string& touser, const std::string& content,
@@ -83,7 +84,8 @@ int TMsgHandler::InsertOutgoingMsg(int msgtype, const std::string& touser, const
   const int totype = IsGroupAccount(touser) ? 1 : 0;
   const std::string fromgroup = totype == 1 ? touser : std::string();
 
-  TMutexLock insertLock(MsgInsertLock());
+  // The row, its conversation row and the seen flags commit together.
+  TMsgTransaction writes(&db);
   const int rowId = db.QueryInt(
       kInsertOutgoing, 0,
       {0, GetConversationId(session_.account, touser, fromgroup, session_.account), msgtype, session_.account,
@@ -94,7 +96,7 @@ int TMsgHandler::InsertOutgoingMsg(int msgtype, const std::string& touser, const
   TMsgRecord record;
   if (LoadMessageRecord(db, session_.account, rowId, record)) UpsertConversation(record);
   ExecSeeFlagUpdate(db, touser, "id", rowId);
-  return rowId;
+  return writes.Commit() ? rowId : 0;
 }
 
 int TMsgHandler::SetSendDone(int rowId, const std::string& msgidText, int64_t serialid, const std::string& time,
@@ -102,6 +104,8 @@ int TMsgHandler::SetSendDone(int rowId, const std::string& msgidText, int64_t se
   int64_t msgid = 0;
   if (!session_.db || !ParseInt64Text(msgidText, msgid) || time.empty()) return 0;
   BaseDBManager& db = *session_.db;
+  // The row and its conversation row change together.
+  TDBTransaction writes(&db);
   db.Exec(TSqlStatement{"update vd_messagenew set crtime=? where msgid=? and isservice=0", {time, rowId}});
 
   std::string message = "update vd_message set msgid=?,sendtime=?,sendstate=?";

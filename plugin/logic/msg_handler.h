@@ -114,22 +114,24 @@ class TMsgHandler {
   // message insert lock. A positive msgid already stored (in the same group,
   // or in any one-to-one chat) is a duplicate. Marks every earlier message
   // of the conversation seen when the own account sent it. Applies the row
-  // to its conversation row. Sets atflagOut to atflag. Returns the new row
-  // id; 0 for a duplicate, a failed insert or without a database.
+  // to its conversation row, in the same transaction. Sets atflagOut to
+  // atflag. Returns the new row id; 0 for a duplicate, a failed insert or
+  // without a database.
   int InsertIncomingMsg(int64_t msgid, const std::string& fromuser, const std::string& fromgroup, int fromdev,
                         int fromver, const std::string& touser, int msgtype, const std::string& content,
                         const std::string& remark, const std::string& sendtime, int atflag, int64_t serialid,
                         int& atflagOut);
   // Stores a message the own account is sending now (sendstate 2, seen), under
   // the message insert lock; applies it to its conversation row and marks the
-  // conversation seen up to it. Returns the new row id, or 0.
+  // conversation seen up to it, all in one transaction. Returns the new row
+  // id, or 0 (nothing stored).
   int InsertOutgoingMsg(int msgtype, const std::string& touser, const std::string& content,
                         const std::string& localpath, const std::string& remark, int fwflag);
   // Records an accepted send: server msgid, time, sendstate 1, serial id, and
   // content and remark when given, in the row and in its conversation row
-  // when the row is the conversation's last message. A msgid text that is
-  // not a decimal number counts as empty. Returns 1; 0, writing nothing, when
-  // msgid or time is empty.
+  // when the row is the conversation's last message, in one transaction. A
+  // msgid text that is not a decimal number counts as empty. Returns 1; 0,
+  // writing nothing, when msgid or time is empty.
   int SetSendDone(int rowId, const std::string& msgidText, int64_t serialid, const std::string& time,
                   const std::string& content, const std::string& remark);
   // Sets sendstate 0 in the row and its conversation row. Returns 1.
@@ -187,14 +189,15 @@ class TMsgHandler {
   void AddLocalNotice(const std::string& fromuser, const std::string& fromgroup, const std::string& touser,
                       const std::string& content, const std::string& remark);
   // Sets sendstate in the row and, when it is the last one, its conversation
-  // row. Returns 1; 0 without a database or when a statement fails.
+  // row, in one transaction. Returns 1; 0 without a database or when a
+  // statement fails.
   int SetSendState(int rowId, int state);
 
   // Request 200204 (dialog id: the row to recall): posts the recall and, once
   // the service accepts it, marks the row recalled ("Revoker" in its remark)
-  // and stores a recall row naming it. Returns 0; 11 when the row does not
-  // exist (nothing posted); the transport result, 13 or the service's code,
-  // with nothing stored.
+  // and stores a recall row naming it, in one transaction. Returns 0; 11
+  // when the row does not exist (nothing posted); the transport result, 13
+  // or the service's code, with nothing stored.
   int RevokeMsg(TAPIPacket& packet);
   // Request 200208 (argument 1: the item "account"): moves the conversation's
   // read mark to its newest serial id, unread 0, and posts it. Returns 0,

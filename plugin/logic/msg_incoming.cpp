@@ -41,24 +41,6 @@ bool IsOneOf(const std::string& text, std::initializer_list<const char*> names) 
   return false;
 }
 
-// The writes of one push as one transaction of the account database: begun
-// when made, committed by Commit or when it goes out of scope.
-class TPushWrites {
- public:
-  explicit TPushWrites(BaseDBManager* db) : db_(db) {
-    if (db_) db_->Begin();
-  }
-  ~TPushWrites() { Commit(); }
-  TPushWrites(const TPushWrites&) = delete;
-  TPushWrites& operator=(const TPushWrites&) = delete;
-  // True when the transaction is committed now; false without a database,
-  // on a second call, or when the commit failed (it is rolled back then).
-  bool Commit() { return db_ && std::exchange(db_, nullptr)->Commit() == 1; }
-
- private:
-  BaseDBManager* db_;
-};
-
 // The profile a push brings up to date: the receiver's (any version) when
 // the own account sent it, else the sender's at its client version.
 void CheckPushSender(TMsgHandler& handler, const std::string& ownAccount, const std::string& from,
@@ -99,8 +81,7 @@ int TMsgHandler::OnChatMessage(const TIMPacket& packet, std::string& text) {
   // From the offer's duplicate check to the insert, no other writer of
   // vd_message may store the same offer; the push's writes go in one
   // transaction (the insert lock first, as every writer takes them).
-  TMutexLock insertLock(MsgInsertLock());
-  TPushWrites writes(session_.db.get());
+  TMsgTransaction writes(session_.db.get());
   switch (msgtype) {
     case kMsgTypeFlashExchange:
       UpdateRemarkByContent(from, to, content, remark, msgtype, serialid);

@@ -179,8 +179,9 @@ void TMsgHandler::AddLocalNotice(const std::string& fromuser, const std::string&
 
 int TMsgHandler::SetSendState(int rowId, int state) {
   if (!session_.db) return 0;
+  TDBTransaction writes(session_.db.get());
   const bool message = session_.db->Exec(TSqlStatement{"update vd_message set sendstate=? where id=?", {state, rowId}});
   const bool conversation =
       session_.db->Exec(TSqlStatement{"update vd_messagenew set sendstate=? where msgid=?", {state, rowId}});
-  return message && conversation ? 1 : 0;
+  return writes.Commit() && message && conversation ? 1 : 0;
 }

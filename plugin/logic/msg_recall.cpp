@@ -85,6 +85,8 @@ int TMsgHandler::RevokeMsg(TAPIPacket& packet) {
   if (status != 0) return status;
 
   BaseDBManager& db = *session_.db;
+  // The recalled mark and the recall row that names it commit together.
+  TMsgTransaction writes(&db);
   const std::string remark = SetJsonMember(
       db.QueryString("select remark from  vd_message where id=?", {id}), "Revoker", session_.account);
   db.Exec(TSqlStatement{"update vd_message set revokeflag=1,remark=? where id=?", {remark, id}});

@@ -8,9 +8,8 @@
 #include <string>
 
 #include "base/os_base.h"
+#include "db/db_manager.h"
 #include "db/sqlite_db.h"
-
-class BaseDBManager;
 
 // Wire names by type index (the msgtype column). The last entry, "unknow",
 // stands for every type outside the table and is never looked up.
@@ -126,3 +125,18 @@ bool IsFlashShareContent(const std::string& content);
 // writer of vd_message rows that checks for duplicates first. Order: take it
 // before the database manager's mutex, and never inside Begin/Commit.
 TBaseMutex& MsgInsertLock();
+
+// The message insert lock and one transaction of the account database for a
+// scope, taken in that order: the writes of one message (its row, its
+// conversation row, its seen flags, the row it recalls) commit together or
+// not at all. Scopes nest on one thread.
+class TMsgTransaction {
+ public:
+  explicit TMsgTransaction(BaseDBManager* db) : lock_(MsgInsertLock()), transaction_(db) {}
+  // As TDBTransaction::Commit.
+  bool Commit() { return transaction_.Commit(); }
+
+ private:
+  TMutexLock lock_;
+  TDBTransaction transaction_;
+};

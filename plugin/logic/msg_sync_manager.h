@@ -213,11 +213,11 @@ class TMsgSyncManager {
   static void StoreGroupNotifyRows(THttpTaskManager& manager, const TMsgSession& session,
                                    const std::vector<TSqlStatement>& selects, const std::vector<TSqlStatement>& inserts,
                                    const std::vector<TSqlStatement>& updates, int64_t id);
-  // The sender's message carrying the newest notice: its first row is
-  // rewritten unless it already shows a notice at least as new as sendtime
-  // (the current time when empty); without a row one is inserted. Returns the
-  // row id; 0 without a database or when the insert fails. The caller holds
-  // the message insert lock.
+  // The sender's message carrying the newest notice: its first row of that
+  // msgtype is rewritten unless it already shows a notice at least as new as
+  // sendtime (the current time when empty); without such a row one is
+  // inserted. Returns the row id; 0 without a database or when the insert
+  // fails. The caller holds the message insert lock.
   static int UpsertSystemNotice(const TMsgSession& session, const std::string& sender, int64_t msgid, int msgtype,
                                 const std::string& content, const std::string& sendtime, int64_t serialid);
   // A pushed approval notice and its id, stored as StoreGroupNotifyRows

@@ -66,8 +66,9 @@ void TUserHandler::StoreUserDetail(const std::string& reply) {
   if (!ReadUserDetail(result, user)) return;
   const auto cached = contacts_.GetContact(user.account);
   const int isfriend = cached && cached->isfriend != 0 ? 1 : Plugin().GetJsonInt(result, "isfriend");
-  contacts_.Insert(ContactRecord(user, isfriend));
-  if (auto db = store_.GetDBManager()) db->Exec(ContactRowStatement(user, isfriend, NowText()));
+  // The cache follows the table: it never claims a version the table lacks.
+  auto db = store_.GetDBManager();
+  if (!db || db->Exec(ContactRowStatement(user, isfriend, NowText()))) contacts_.Insert(ContactRecord(user, isfriend));
 
   // The own profile is compared and written in one update, so a profile
   // change on another thread (its unjoin-group and allow-recommend flags

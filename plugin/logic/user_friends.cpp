@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "base/json_util.h"
@@ -159,7 +160,7 @@ void TUserHandler::StoreDetailList(const std::string& reply, int isfriend, std::
   if (!list.isArray()) return;
   const std::string now = NowText();
   TStyledJsonWriter writer;
-  std::vector<TSqlStatement> rows;
+  std::vector<std::pair<TContactInfo, TSqlStatement>> rows;
   for (const Json::Value& element : list) {
     TUserDetail user;
     const bool storable = ReadUserDetail(element, user);
@@ -171,11 +172,19 @@ void TUserHandler::StoreDetailList(const std::string& reply, int isfriend, std::
     const auto cached = contacts_.GetContact(user.account);
     const int stored = cached && cached->isfriend != 0 ? 1 : isfriend;
     if (cached && cached->isfriend == stored && cached->version >= user.version) continue;
-    contacts_.Insert(ContactRecord(user, stored));
-    rows.push_back(ContactRowStatement(user, stored, now));
+    rows.emplace_back(ContactRecord(user, stored), ContactRowStatement(user, stored, now));
   }
   if (rows.empty()) return;
-  if (std::shared_ptr<TDBManager> db = store_.GetDBManager()) db->ExecListBatch(rows);
+  // The cache takes a user only once the user's row is committed, so it never
+  // claims a version the table lacks.
+  std::shared_ptr<TDBManager> db = store_.GetDBManager();
+  std::vector<TContactInfo> stored;
+  TDBTransaction writes(db.get());
+  for (auto& [record, statement] : rows) {
+    if (!db || db->Exec(statement)) stored.push_back(std::move(record));
+  }
+  if (db && !writes.Commit()) return;
+  for (TContactInfo& record : stored) contacts_.Insert(std::move(record));
 }
 
 void TUserHandler::OnFriendList(TAPIPacket& packet, const std::string& reply) {

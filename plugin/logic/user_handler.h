@@ -100,7 +100,9 @@ class TUserHandler {
   // and appended to items (styled JSON, "," between items); it is written to
   // vd_contact and the cache unless the cache holds it already with the same
   // friend mark and at least its version, or its "userid" is not a decimal
-  // number. A reply that is not JSON, not code 1 or counts none adds nothing.
+  // number. The rows go in one transaction; the cache takes only the users
+  // whose rows are committed. A reply that is not JSON, not code 1 or counts
+  // none adds nothing.
   void StoreDetailList(const std::string& reply, int isfriend, std::string& items, int& count);
 
   // ---- Friend list, remarks, black list and pins ----
@@ -161,8 +163,8 @@ class TUserHandler {
 
   // Stores the user a "/userinfo/user/getdetail.do" reply describes: the row
   // of vd_contact and the contact-cache record are replaced (a cached friend
-  // stays a friend), and for the own account the engine's own profile too.
-  // A reply that is not JSON, has a "code" other than 1, or a "userid" that
+  // stays a friend; the record only once the row is written), and for the
+  // own account the engine's own profile too. A reply that is not JSON, has a "code" other than 1, or a "userid" that
   // is empty or not a decimal number stores nothing.
   void StoreUserDetail(const std::string& reply);
 

@@ -1,10 +1,13 @@
 // The child of the kill tests: a host that links only libplugin.so. It signs
 // in against the test peer, asks for a group's history (request 200401) and
 // exits with 0 when the answer is status 0; with the group "--sync" it only
-// waits for the end of the login's history (event 100013). The tests kill it
-// while it fetches and stores.
+// waits for the end of the login's history (event 100013); with "--send",
+// after that end, it sends a peer account texts one at a time (200201) and
+// recalls every second one once it is sent (200204). The tests kill it while
+// it fetches, sends and stores.
 //
 // Usage: history_kill_child <http port> <database path> <group account|--sync> <page size>
+//        history_kill_child <http port> <database path> --send <peer account>
 // Exit codes: 0 stored, 2 login refused or no answer in time, 3 bad
 // arguments or database, 10 + status for a failed request.
 #include <chrono>
@@ -23,6 +26,9 @@ constexpr int kLoginAccepted = 100004;
 constexpr int kLoginRefused = 100005;
 constexpr int kHistory = 200401;
 constexpr int kHistoryEnded = 100013;
+constexpr int kSend = 200201;
+constexpr int kRecall = 200204;
+constexpr int kSends = 12;
 
 struct Answer {
   int method;
@@ -73,6 +79,7 @@ int main(int argc, char** argv) {
   const int port = std::atoi(argv[1]);
   const std::string database = argv[2];
   const std::string group = argv[3];
+  const std::string peer = argv[4];
   const int pageSize = std::atoi(argv[4]);
 
   ChildHost host;
@@ -88,9 +95,25 @@ int main(int argc, char** argv) {
   if (!WaitFor({kLoginAccepted, kLoginRefused}, 0, login)) return Say(2, "no login answer in time");
   if (login.method != kLoginAccepted) return Say(2, "login refused, status " + std::to_string(login.status));
 
-  if (group == "--sync") {
+  if (group == "--sync" || group == "--send") {
     Answer ended{};
     if (!WaitFor({kHistoryEnded}, 0, ended)) return Say(2, "the login's history did not end in time");
+  }
+  if (group == "--send") {
+    for (int i = 1; i <= kSends; ++i) {
+      const int id = host.SendMsgIM(peer.c_str(), 0, ("text " + std::to_string(i)).c_str(), "");
+      if (id <= 0) return Say(3, "message " + std::to_string(i) + " not stored");
+      Answer sent{};
+      if (!WaitFor({kSend}, id, sent)) return Say(2, "no send answer in time for row " + std::to_string(id));
+      if (sent.status != 0) return Say(10 + sent.status, "send answer status " + std::to_string(sent.status));
+      if (i % 2 != 0) continue;
+      if (host.RevokeMsg(id) <= 0) return Say(3, "recall of row " + std::to_string(id) + " not queued");
+      Answer recalled{};
+      if (!WaitFor({kRecall}, id, recalled)) return Say(2, "no recall answer in time for row " + std::to_string(id));
+      if (recalled.status != 0) return Say(10 + recalled.status, "recall status " + std::to_string(recalled.status));
+    }
+  }
+  if (group == "--sync" || group == "--send") {
     host.Release();
     return 0;
   }

@@ -1,7 +1,8 @@
 // What the kill tests share: a child host (history_kill_child, linked only
 // to libplugin.so) started by its pid, killed at a seeded moment counted
-// from the replies of one path of the test peer's history service, and the
-// account database read back with SQLite itself.
+// from the replies of one path of a test peer's service (the history
+// service, or the message service's sends and recalls), and the account
+// database read back with SQLite itself.
 #pragma once
 
 #include <dirent.h>
@@ -22,14 +23,15 @@
 #include <thread>
 #include <vector>
 
-#include "history_service.h"
-
 extern char** environ;
 
 namespace kill_harness {
 
-// When a round's child is killed, counted from the k-th reply of the path.
-enum class TMoment { kAsTheReplyIsSent, kInsideTheTransaction, kAtTheNextRequest };
+// When a round's child is killed, counted from the k-th reply of the path:
+// as it is built, once a transaction of the child is under way, once one has
+// been seen to commit (its journal came and went), or when the next request
+// of the path arrives, whichever comes first.
+enum class TMoment { kAsTheReplyIsSent, kInsideTheTransaction, kAtTheNextRequest, kAfterACommit };
 
 inline bool Exists(const std::string& path) {
   struct stat info {};
@@ -130,9 +132,11 @@ struct TRound {
 // Runs one child (spawn starts it) and kills it at the moment, counted from
 // the k-th reply of the path from now on; a last round lets it finish. The
 // path's held request is released afterwards and answered before this
-// returns. A child that does not end in 120 s fails the test.
-template <class SpawnChild>
-TRound RunRound(TPeerHistoryService& history, const std::string& path, int k, TMoment moment, bool last,
+// returns. A child that does not end in 120 s fails the test. The service
+// counts and holds the requests of its paths (RequestCount, Answered,
+// HoldRequest, WaitHeld, ReleaseHeld).
+template <class Service, class SpawnChild>
+TRound RunRound(Service& history, const std::string& path, int k, TMoment moment, bool last,
                 const std::string& journal, SpawnChild spawn) {
   TRound round;
   const int answeredBefore = history.RequestCount(path);
@@ -141,6 +145,7 @@ TRound RunRound(TPeerHistoryService& history, const std::string& path, int k, TM
   EXPECT_GT(pid, 0);
   if (pid <= 0) return round;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool journalSeen = false;  // after the k-th reply
   while ((round.exit = Ended(pid)) < 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "the child hangs";
@@ -155,8 +160,10 @@ TRound RunRound(TPeerHistoryService& history, const std::string& path, int k, TM
     const bool replied = history.Answered(path) >= answeredBefore + k;
     const bool next = history.WaitHeld(path, std::chrono::milliseconds(0));
     const bool storing = replied && Exists(journal);
+    const bool committed = journalSeen && !storing;
+    journalSeen = journalSeen || storing;
     if ((moment == TMoment::kAsTheReplyIsSent && replied) || (moment == TMoment::kInsideTheTransaction && storing) ||
-        next) {
+        (moment == TMoment::kAfterACommit && replied && committed) || next) {
       EXPECT_EQ(kill(pid, SIGKILL), 0);
       round.killed = true;
       int status = 0;

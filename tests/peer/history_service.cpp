@@ -62,11 +62,7 @@ TPeerHistoryService::TPeerHistoryService(TestPeer& peer, std::string own, std::s
 TPeerHistoryService::TPeerHistoryService(std::string own, std::string token)
     : own_(std::move(own)), token_(std::move(token)) {}
 
-TPeerHistoryService::~TPeerHistoryService() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  ending_ = true;
-  changed_.notify_all();
-}
+TPeerHistoryService::~TPeerHistoryService() { gate_.End(); }
 
 void TPeerHistoryService::Add(TPeerHistoryMessage message) {
   if (message.curtime.empty()) message.curtime = TimeOf(message.id);
@@ -100,41 +96,22 @@ void TPeerHistoryService::FailRequest(const std::string& path, int n, TPeerReply
   failures_[{path, n}] = std::move(reply);
 }
 
-void TPeerHistoryService::HoldRequest(const std::string& path, int n) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  holds_[path] = n;
-  heldArrived_.erase(path);
-  released_.erase(path);
-}
+void TPeerHistoryService::HoldRequest(const std::string& path, int n) { gate_.Hold(path, n); }
 
 bool TPeerHistoryService::WaitHeld(const std::string& path, std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return heldArrived_.count(path) > 0; });
+  return gate_.WaitHeld(path, timeout);
 }
 
-void TPeerHistoryService::ReleaseHeld(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  released_.insert(path);
-  holds_.erase(path);
-  changed_.notify_all();
-}
+void TPeerHistoryService::ReleaseHeld(const std::string& path) { gate_.Release(path); }
 
 void TPeerHistoryService::RepeatUserPage(bool repeat) {
   std::lock_guard<std::mutex> lock(mutex_);
   repeatUserPage_ = repeat;
 }
 
-int TPeerHistoryService::RequestCount(const std::string& path) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = requests_.find(path);
-  return it == requests_.end() ? 0 : it->second;
-}
+int TPeerHistoryService::RequestCount(const std::string& path) const { return gate_.RequestCount(path); }
 
-int TPeerHistoryService::Answered(const std::string& path) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = answered_.find(path);
-  return it == answered_.end() ? 0 : it->second;
-}
+int TPeerHistoryService::Answered(const std::string& path) const { return gate_.AnsweredCount(path); }
 
 std::vector<Json::Value> TPeerHistoryService::Bodies(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -209,17 +186,14 @@ std::vector<const TPeerHistoryMessage*> TPeerHistoryService::Conversation(const 
 
 TPeerReply TPeerHistoryService::Handle(const std::string& path, const TPeerRequest& request) {
   std::unique_lock<std::mutex> lock(mutex_);
-  const int n = ++requests_[path];
+  const int n = gate_.Count(path);
   const std::string token = PeerHeader(request, "VD-IM-TOKEN");
   if (token != token_)
     checkFailures_.push_back(path + ": token \"" + token + "\" (request " + std::to_string(n) + ")\n" + request.rawHeader);
   if (request.method == "POST") bodies_[path].push_back(ParsePeerJson(request.body));
-  auto hold = holds_.find(path);
-  if (hold != holds_.end() && hold->second == n) {
-    heldArrived_.insert(path);
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return ending_ || released_.count(path) > 0; });
-  }
+  lock.unlock();
+  gate_.WaitIfHeld(path, n);
+  lock.lock();
   TPeerReply reply;
   auto failure = failures_.find({path, n});
   if (failure != failures_.end()) {
@@ -228,7 +202,7 @@ TPeerReply TPeerHistoryService::Handle(const std::string& path, const TPeerReque
     reply = Answer(path, request);
     if (reply.body.size() >= kClientBuffer) checkFailures_.push_back(path + ": reply over the client's buffer");
   }
-  ++answered_[path];
+  gate_.Answered(path);
   return reply;
 }
 

@@ -15,14 +15,13 @@
 #include <json/json.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "request_gate.h"
 #include "test_peer.h"
 
 // One message the service keeps.
@@ -134,20 +133,14 @@ class TPeerHistoryService {
   const std::string own_;
   const std::string token_;
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
   std::map<int64_t, TPeerHistoryMessage> messages_;
   std::map<std::string, int64_t> readPositions_;
   int userPageSize_ = 100;
   bool repeatUserPage_ = false;
   bool specifiedOlder_ = false;
   std::vector<int64_t> firstUserPage_;  // ids of the first one-to-one page given
-  std::map<std::string, int> requests_;
-  std::map<std::string, int> answered_;
+  TPeerRequestGate gate_;
   std::map<std::pair<std::string, int>, TPeerReply> failures_;
-  std::map<std::string, int> holds_;     // path -> request number to hold
-  std::set<std::string> heldArrived_;
-  std::set<std::string> released_;
-  bool ending_ = false;
   std::map<std::string, std::vector<Json::Value>> bodies_;
   std::vector<std::string> checkFailures_;
 };

@@ -32,6 +32,20 @@ TPeerMessageService::TPeerMessageService(TestPeer& peer, std::string token) : pe
   }
 }
 
+TPeerMessageService::~TPeerMessageService() { gate_.End(); }
+
+void TPeerMessageService::HoldRequest(const std::string& path, int n) { gate_.Hold(path, n); }
+
+bool TPeerMessageService::WaitHeld(const std::string& path, std::chrono::milliseconds timeout) {
+  return gate_.WaitHeld(path, timeout);
+}
+
+void TPeerMessageService::ReleaseHeld(const std::string& path) { gate_.Release(path); }
+
+int TPeerMessageService::RequestCount(const std::string& path) const { return gate_.RequestCount(path); }
+
+int TPeerMessageService::Answered(const std::string& path) const { return gate_.AnsweredCount(path); }
+
 void TPeerMessageService::SetNextMsgid(int64_t msgid) {
   std::lock_guard<std::mutex> lock(mutex_);
   nextMsgid_ = msgid;
@@ -109,6 +123,7 @@ int TPeerMessageService::JitterMs() {
 // A jittered send is taken in (recorded, given its ids) only after its wait,
 // so sends that are on their way at the same time are taken in any order.
 TPeerReply TPeerMessageService::Send(const std::string& path, const TPeerRequest& request) {
+  gate_.WaitIfHeld(path, gate_.Count(path));
   TPeerSentMessage message;
   message.path = path;
   message.body = ParsePeerJson(request.body);
@@ -152,6 +167,7 @@ TPeerReply TPeerMessageService::Send(const std::string& path, const TPeerRequest
     }
     sent_.push_back(std::move(message));
   }
+  gate_.Answered(path);
   return reply;
 }
 

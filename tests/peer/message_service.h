@@ -3,11 +3,12 @@
 // header of every request, the "finger" of sends and prompts and the
 // "transid" of deletions and friend updates with its own code, hands out
 // message ids from one counter and serial ids per conversation, and can be
-// told how to answer the next send.
+// told how to answer the next send or to hold the n-th request of a send path.
 #pragma once
 
 #include <json/json.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "request_gate.h"
 #include "test_peer.h"
 
 // One send (a message or a recall) as the service received and answered it.
@@ -45,6 +47,9 @@ class TPeerMessageService {
   // Registers the paths on the peer (which must have started). Requests
   // must carry "VD-IM-TOKEN: " + token.
   TPeerMessageService(TestPeer& peer, std::string token);
+  ~TPeerMessageService();
+  TPeerMessageService(const TPeerMessageService&) = delete;
+  TPeerMessageService& operator=(const TPeerMessageService&) = delete;
 
   // The message id the next accepted send gets (1 unless set); ids count up.
   void SetNextMsgid(int64_t msgid);
@@ -62,6 +67,17 @@ class TPeerMessageService {
   static TPeerReply NotJson();
   static TPeerReply ServerError();
   static TPeerReply Accepted(const Json::Value& result);
+
+  // The n-th request of a send path (counted from 1 since the service was
+  // made) waits until ReleaseHeld (or the service ends), then is answered as
+  // usual.
+  void HoldRequest(const std::string& path, int n);
+  // True once the held request of the path has arrived, within timeout.
+  bool WaitHeld(const std::string& path, std::chrono::milliseconds timeout);
+  void ReleaseHeld(const std::string& path);
+  // Requests of a send path received so far, and replies built for them.
+  int RequestCount(const std::string& path) const;
+  int Answered(const std::string& path) const;
 
   // The sends received so far, in the order they arrived.
   std::vector<TPeerSentMessage> Sent() const;
@@ -82,6 +98,7 @@ class TPeerMessageService {
 
   TestPeer& peer_;
   const std::string token_;
+  TPeerRequestGate gate_;
   mutable std::mutex mutex_;
   int64_t nextMsgid_ = 1;
   std::map<std::string, int64_t> serials_;  // last serial id by conversation

@@ -83,6 +83,20 @@ TEST_F(MsgChangeTest, AnAcceptedRecallMarksTheMessageAndStoresARecallRow) {
   EXPECT_FALSE(Message(secondRow, "sendtime").empty());
 }
 
+// An accepted recall commits the recalled mark, the recall row, its
+// conversation row and its sent state as one transaction: a process killed
+// in between never leaves a message recalled without its recall row.
+TEST_F(MsgChangeTest, AnAcceptedRecallCommitsOnce) {
+  const int id = Sent(kFriend, "oops");
+  TransactionLog log(db());
+  host.RevokeMsg(id);
+  ASSERT_EQ(Answer(_REQUEST_HTTP_REVOKEMSG, id).status, 0);
+  const auto transactions = log.Transactions();
+  ASSERT_EQ(transactions.size(), 1u);
+  EXPECT_GE(transactions[0].size(), 4u) << "the recalled row, the recall row, the conversation row, the sent state";
+  EXPECT_EQ(Message(id, "revokeflag"), "1");
+}
+
 // Nothing is stored unless the service accepted the recall; a missing row
 // posts nothing; a message never sent is recalled by id "0".
 TEST_F(MsgChangeTest, ARecallThatFailsStoresNothing) {

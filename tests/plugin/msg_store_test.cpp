@@ -11,6 +11,7 @@
 #include "logic/msg_handler.h"
 #include "support/msg_store_fixture.h"
 #include "support/statement_gap_writer.h"
+#include "support/transaction_log.h"
 
 namespace {
 
@@ -218,10 +219,12 @@ TEST_F(MsgStoreTest, OutgoingRowIsSendingSeenAndMarksItsConversationSeen) {
   EXPECT_EQ(Message(other, "seeflag"), "0");
 }
 
-// A writer outside the message insert lock (the history store, or another
-// connection) adds a row of the same conversation, time and sender flag
-// right after the insert: the id handed back is still the inserted row's.
-TEST_F(MsgStoreTest, NewRowIdIsTheInsertedRowEvenWhenAnotherWriterFollowsAtOnce) {
+// A writer on another connection that tries to add a row of the same
+// conversation, time and sender flag right after the insert finds the
+// message's writes under way (it would have to wait for their commit): the
+// id handed back is the inserted row's, and nothing comes between the row
+// and its conversation row.
+TEST_F(MsgStoreTest, NoOtherWriterComesBetweenANewRowAndItsConversationRow) {
   const char kCopyNewest[] =
       "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,touser,totype,content,sendflag,sendtime) "
       "select msgid,accountid,msgtype,fromuser,fromgroup,touser,totype,'intruder',sendflag,sendtime "
@@ -240,12 +243,12 @@ TEST_F(MsgStoreTest, NewRowIdIsTheInsertedRowEvenWhenAnotherWriterFollowsAtOnce)
   };
   for (const auto& c : cases) {
     TMsgHandler handler = Handler();
-    StatementGapWriter intruder(*db, "insert into vd_message(", StatementGapWriter::kAfter, kCopyNewest);
+    StatementGapWriter intruder(*db, "insert into vd_message(", StatementGapWriter::kAfter, kCopyNewest, 0);
     const int id = c.insert(handler);
-    ASSERT_TRUE(intruder.Wrote()) << c.what;
+    EXPECT_FALSE(intruder.Wrote()) << c.what;
     ASSERT_GT(id, 0) << c.what;
     EXPECT_EQ(Message(id, "content"), c.what);
-    EXPECT_EQ(Message(id + 1, "content"), "intruder") << c.what;
+    EXPECT_EQ(Count("vd_message", "content='intruder'"), 0) << c.what;
   }
 }
 
@@ -343,6 +346,35 @@ TEST_F(MsgStoreTest, SetSendFailedMarksRowAndConversation) {
   EXPECT_EQ(Handler().SetSendFailed(id), 1);
   EXPECT_EQ(Message(id, "sendstate"), "0");
   EXPECT_EQ(Conversation(kFriendA, "sendstate"), "0");
+}
+
+// The writes of one message (its row, its conversation row, its seen flags)
+// commit as one transaction, so a process killed between them never leaves a
+// conversation row that disagrees with its newest message.
+TEST_F(MsgStoreTest, EachMessageWriteCommitsItsRowAndItsConversationRowTogether) {
+  const struct {
+    const char* what;
+    std::function<int()> prepare;  // a row id for write
+    std::function<int(int)> write;
+  } cases[] = {
+      {"a message sent now", [] { return 0; },
+       [&](int) { return Handler().InsertOutgoingMsg(0, kFriendA, "new", "", "", 0); }},
+      {"a received message", [] { return 0; }, [&](int) { return Incoming(7, kFriendB, "", kOwnAccount, "hello"); }},
+      {"an own message from another device", [] { return 0; },
+       [&](int) { return Incoming(8, kOwnAccount, "", kFriendB, "mine", 0, 1); }},
+      {"an accepted send", [&] { return Handler().InsertOutgoingMsg(0, kGroup1, "draft", "", "", 0); },
+       [&](int id) { return Handler().SetSendDone(id, "9", 1, "2026-03-02 11:00:00", "done", ""); }},
+      {"a failed send", [&] { return Handler().InsertOutgoingMsg(0, kGroup2, "draft", "", "", 0); },
+       [&](int id) { return Handler().SetSendFailed(id); }},
+  };
+  for (const auto& c : cases) {
+    const int id = c.prepare();
+    TransactionLog log(*db);
+    EXPECT_GT(c.write(id), 0) << c.what;
+    const auto transactions = log.Transactions();
+    ASSERT_EQ(transactions.size(), 1u) << c.what;
+    EXPECT_GE(transactions[0].size(), 2u) << c.what << ": the row and its conversation row";
+  }
 }
 
 TEST_F(MsgStoreTest, SeeFlagUpdatesFollowTheConversationAndLimit) {

@@ -24,6 +24,7 @@
 #include "peer_json.h"
 #include "support/net_helpers.h"
 #include "support/push_e2e_fixture.h"
+#include "support/transaction_log.h"
 
 namespace {
 
@@ -455,6 +456,21 @@ TEST_F(PushDispatch, EveryPushReachesItsHandlerOrBecomesItsEvent) {
     EXPECT_EQ(PushEventsSince(before), c.expect(sent));
     c.check();
   }
+}
+
+// A pushed own profile saves its eleven values in one transaction: a profile
+// is never saved half old, half new.
+TEST_F(PushDispatch, APushedProfileIsSavedInOneTransaction) {
+  TransactionLog log(InfoDb());
+  const size_t before = host.Events().size();
+  im.SendPush(kOwn, "sys", PeerSysParams({"updatedetail", "{\"name\":\"Neu\",\"userversion\":7}", "", "", ""}));
+  Settle();
+  ASSERT_EQ(PushEventsSince(before).size(), 1u);
+  const auto transactions = log.Transactions();
+  ASSERT_EQ(transactions.size(), 1u);
+  EXPECT_EQ(transactions[0].size(), 11u);
+  EXPECT_EQ(InfoDb().GetSaveInfo(1, "NAME"), "Neu");
+  EXPECT_EQ(InfoDb().GetSaveInfo(1, "VERSION"), "7");
 }
 
 // The peer sends one push twice: one row and one event, and both copies are

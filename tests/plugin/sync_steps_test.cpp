@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -399,6 +400,36 @@ TEST_F(SyncSteps, TrimmingCutsGroupsDownToTheirNewestHundredRows) {
       << "opened during the pass";
 }
 
+// Row ids say nothing about age: the newest 100 messages stored first and an
+// older page fetched after them by scrolling back, trimming still keeps the
+// newest by their server ids, and places a local row (no server id: unsent,
+// a local notice) among them by its send time.
+TEST_F(SyncSteps, TrimmingKeepsTheNewestMessagesWhateverOrderTheyWereStoredIn) {
+  const std::string group = Group(46);
+  Run({"insert into vd_group(groupid,groupstate,modifytime) values(?,0,'2026-01-01')", {group}});
+  auto timeOf = [](int64_t msgid, int seconds = 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2026-01-01 %02d:%02d:%02d", static_cast<int>(msgid / 60),
+                  static_cast<int>(msgid % 60), seconds);
+    return std::string(text);
+  };
+  auto add = [&](int64_t msgid, const std::string& time) {
+    Run({"insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,touser,totype,content,sendtime) "
+         "values(?,46,0,?,?,?,1,'x',?)",
+         {msgid, kSender, group, group, time}});
+  };
+  for (int64_t id = 101; id <= 200; ++id) add(id, timeOf(id));
+  add(0, timeOf(150, 30));  // unsent, after message 150
+  for (int64_t id = 1; id <= 50; ++id) add(id, timeOf(id));
+  add(-1, timeOf(20, 30));  // a local notice, after message 20
+
+  TMsgSyncManager::TrimGroupMessages(Session(), [](int64_t) { return true; });
+  EXPECT_EQ(Select("select count(*),min(msgid),max(msgid) from vd_message where accountid=46 and msgid>0"),
+            (Rows{{"99", "102", "200"}}))
+      << "the 52 oldest go: messages 1 to 50, the notice among them, and 101";
+  EXPECT_EQ(Select("select msgid from vd_message where accountid=46 and msgid<=0"), (Rows{{"0"}}));
+}
+
 // Group marks at a later login: the groups the service names above their
 // stored marks, counted by 100017; they belong to one account, so a failed
 // request of another account never reuses them, and logout clears them.
@@ -442,18 +473,31 @@ TEST_F(SyncSteps, GroupMarksAreTheGroupsAboveTheirMarksAndOneAccounts) {
   EXPECT_TRUE(sync.GroupMarks().empty()) << "logout clears the marks";
 }
 
-// The system notice message is the one row its lookup finds: other rows of
-// the same sender are left as they are.
+// The system notice message is its own row, found by its sender and its
+// type: the sender's other messages are left as they are, the first notice
+// gets a row of its own and later notices update that row.
 TEST_F(SyncSteps, TheSystemNoticeUpdatesOnlyItsOwnRow) {
   for (int64_t msgid : {1, 2}) {
     Run({"insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,touser,totype,content,sendtime) "
          "values(?,4000001,0,?,?,?,0,'old','2020-01-01 00:00:00')",
          {msgid, kSystemNoticeAccount, kSystemNoticeAccount, kOwnAccount}});
   }
-  TMsgSyncManager::StoreApprovalNotice(Tasks(), Session(), Json::FastWriter().write(Notice(7, "2026-03-01 10:00:00")),
-                                       7);
-  EXPECT_EQ(Select("select msgid,content<>'old' from vd_message where fromuser=? order by id", {kSystemNoticeAccount}),
-            (Rows{{"7", "1"}, {"2", "0"}}));
+  const std::string vdnotify = std::to_string(FindMsgType("vdnotify"));
+  const struct {
+    int64_t id;
+    const char* time;
+  } notices[] = {{7, "2026-03-01 10:00:00"}, {8, "2026-03-01 11:00:00"}};
+  for (const auto& n : notices) {
+    TMsgSyncManager::StoreApprovalNotice(Tasks(), Session(), Json::FastWriter().write(Notice(n.id, n.time)), n.id);
+    const Rows rows = Select("select id,msgid,msgtype,content<>'old' from vd_message where fromuser=? order by id",
+                             {kSystemNoticeAccount});
+    ASSERT_EQ(rows.size(), 3u) << n.id;
+    EXPECT_EQ(rows[0], (std::vector<std::string>{rows[0][0], "1", "0", "0"})) << n.id;
+    EXPECT_EQ(rows[1], (std::vector<std::string>{rows[1][0], "2", "0", "0"})) << n.id;
+    EXPECT_EQ(rows[2], (std::vector<std::string>{rows[2][0], std::to_string(n.id), vdnotify, "1"})) << n.id;
+    EXPECT_EQ(Select("select msgid from vd_messagenew where account=?", {kSystemNoticeAccount}), (Rows{{rows[2][0]}}))
+        << n.id << ": the conversation row shows the notice";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -210,6 +212,52 @@ TEST_F(UserDetail, DetailPagesAndRepliesWriteWhatTheCacheDoesNotHoldAlready) {
       EXPECT_EQ(cached->name, c.user["name"].asString()) << c.what;
       EXPECT_EQ(cached->logo, c.user["logo"].asString()) << c.what;
     }
+  }
+}
+
+// The cache follows the table: a user whose row the table refuses keeps the
+// cached record it had, so the cache never claims a version the table lacks;
+// the other users of the same page are stored and cached.
+TEST_F(UserDetail, ARowTheTableRefusesLeavesItsCachedRecord) {
+  constexpr char kOther[] = "20002@vorda.test";
+  ASSERT_EQ(db().Exec(std::string("create trigger refuse before insert on vd_contact when new.account='") + kFriend +
+                      "' begin select raise(abort, 'refused'); end"),
+            1);
+  auto page = [](std::initializer_list<const char*> accounts) {
+    Json::Value value;
+    value["code"] = 1;
+    value["result"]["count"] = static_cast<int>(accounts.size());
+    for (const char* account : accounts) value["result"]["array"].append(Reply(account, 5)["result"]);
+    return Text(value);
+  };
+  const struct {
+    const char* what;
+    std::function<void(TUserHandler&)> store;
+    bool otherStored;
+  } cases[] = {
+      {"a detail page", [&](TUserHandler& h) {
+         std::string items;
+         int count = 0;
+         h.StoreDetailList(page({kFriend, kOther}), 0, items, count);
+       }, true},
+      {"a detail reply", [&](TUserHandler& h) { h.StoreUserDetail(Text(Reply(kFriend, 5))); }, false},
+  };
+  for (const auto& c : cases) {
+    engine().ContactCache().Load(nullptr);
+    ASSERT_EQ(db().Exec("delete from vd_contact"), 1);
+    TContactInfo old;
+    old.account = kFriend;
+    old.version = 2;
+    engine().ContactCache().Insert(old);
+    TUserHandler handler(engine(), engine().ContactCache());
+    c.store(handler);
+    EXPECT_EQ(Row(kFriend), "") << c.what;
+    const auto cached = engine().ContactCache().GetContact(kFriend);
+    ASSERT_TRUE(cached) << c.what;
+    EXPECT_EQ(cached->version, 2) << c.what;
+    const auto other = engine().ContactCache().GetContact(kOther);
+    EXPECT_EQ(other ? other->version : -1, c.otherStored ? 5 : -1) << c.what;
+    EXPECT_EQ(Row(kOther).empty(), !c.otherStored) << c.what;
   }
 }
 

@@ -19,11 +19,12 @@ class StatementGapWriter {
 
   // Arms the writer on db's connection: `write` runs once, on its own
   // connection to the same file, before the first statement that begins with
-  // `prefix` (kBefore) or before the statement that follows it (kAfter).
-  StatementGapWriter(BaseDBManager& db, std::string prefix, Moment moment, std::string write)
+  // `prefix` (kBefore) or before the statement that follows it (kAfter). It
+  // waits up to busyMs for a lock the library's connection holds.
+  StatementGapWriter(BaseDBManager& db, std::string prefix, Moment moment, std::string write, int busyMs = 5000)
       : target_(db.Connection().Handle()), prefix_(std::move(prefix)), moment_(moment), write_(std::move(write)) {
     EXPECT_EQ(sqlite3_open_v2(db.Path().c_str(), &other_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(other_, 5000);
+    sqlite3_busy_timeout(other_, busyMs);
     sqlite3_trace_v2(target_, SQLITE_TRACE_STMT, &StatementGapWriter::OnStatement, this);
   }
   ~StatementGapWriter() {
