@@ -24,17 +24,13 @@ void TAPIInterface::Init() {
 void TAPIInterface::SetCallBack(TAPICallBack callback) { callback_.store(callback); }
 
 int TAPIInterface::Run() {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   return engine ? engine->Run() : 0;
 }
 
-void TAPIInterface::Release() {
-  TAPIEngine* engine = GetAPIEngine();
-  if (!engine) return;
-  // The engine stays reachable while its workers stop: they may still ask for it.
-  delete engine;
-  SetAPIEngine(nullptr);
-}
+// Calls that arrive from now on find no engine; the engine is freed once the
+// calls under way have left it (the exit flag ends those waiting on the network).
+void TAPIInterface::Release() { delete WithdrawAPIEngine(); }
 
 const char* TAPIInterface::GetIPAddress(int) { return EmptyText(); }
 

@@ -29,6 +29,8 @@ class PLUGIN_EXPORT TAPIInterface {
   void Init();
   void SetCallBack(TAPICallBack callback);
   int Run();
+  // From its start, calls find no engine and answer as before Init; the
+  // engine is freed once the calls under way on other threads have ended.
   void Release();
 
   // A slot for the host; the library never calls it.

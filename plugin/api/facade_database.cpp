@@ -95,7 +95,7 @@ int TAPIInterface::SetDatabase(const char* path) {
   db->Exec("update vd_contact set mobile=''");
   MigrateSaveInfo(*db, *info);
   MigrateSaveInfoFromFile(*info, saveFile.get());
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (engine) {
     engine->LoadSavedInfo();
     engine->ContactCache().Load(db.get());
