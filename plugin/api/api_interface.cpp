@@ -5,6 +5,7 @@
 #include "engine/facade_state.h"
 #include "core/plugin_state.h"
 #include "api/string_pool.h"
+#include "net/http_task_manager.h"
 
 TAPIInterface::TAPIInterface() : state_(std::make_unique<TFacadeState>()) {
   SetAPIInterface(this);
@@ -29,8 +30,15 @@ int TAPIInterface::Run() {
 }
 
 // Calls that arrive from now on find no engine; the engine is freed once the
-// calls under way have left it (the exit flag ends those waiting on the network).
-void TAPIInterface::Release() { delete WithdrawAPIEngine(); }
+// calls under way have left it. Those waiting on the network end first: the
+// synchronous requests are aborted, the exit flag ends the rest.
+void TAPIInterface::Release() {
+  TAPIEngine* engine = WithdrawAPIEngine();
+  if (!engine) return;
+  EndSyncCalls();
+  WaitForEngineUses();
+  delete engine;
+}
 
 const char* TAPIInterface::GetIPAddress(int) { return EmptyText(); }
 

@@ -15,7 +15,7 @@ std::atomic<TEventSink*> g_eventSink{nullptr};
 std::atomic<TLogFile*> g_httpLog{nullptr};
 std::atomic<int> g_engineUses{0};
 
-// Where WithdrawAPIEngine waits for the last use to end. Never destroyed: the
+// Where WaitForEngineUses waits for the last use to end. Never destroyed: the
 // program's facade is a global whose destructor runs Release at exit.
 struct TUseWait {
   std::mutex mutex;
@@ -48,10 +48,13 @@ TAPIEngine* WithdrawAPIEngine() {
   if (!engine) return nullptr;
   SetPluginExiting(true);
   SetEngineParts(nullptr, nullptr, nullptr);
+  return engine;
+}
+
+void WaitForEngineUses() {
   TUseWait& wait = UseWait();
   std::unique_lock<std::mutex> lock(wait.mutex);
   wait.ended.wait(lock, [] { return g_engineUses.load() == 0; });
-  return engine;
 }
 
 TEngineUse::TEngineUse() {

@@ -25,19 +25,21 @@ TLogFile* GetHttpLog();
 
 void SetAPIInterface(TAPIInterface* facade);
 void SetAPIEngine(TAPIEngine* engine);
-// Takes the engine out of reach: later uses find none, the exit flag is raised
-// and the engine's parts are withdrawn (ending calls that wait on the
-// network). Then waits until every use under way has ended and returns the
-// engine for deleting; null when there was none.
+// Takes the engine out of reach and returns it (null when there was none):
+// later uses find none, the exit flag is raised (ending calls that wait on
+// the network) and the engine's parts are withdrawn.
 TAPIEngine* WithdrawAPIEngine();
+// Waits until every TEngineUse under way has ended.
+void WaitForEngineUses();
 void SetPluginExiting(bool exiting);
 // Registers (or, with nulls, withdraws) the engine's parts above.
 void SetEngineParts(const TSessionView* view, TEventSink* events, TLogFile* httpLog);
 // The mutex that serialises deliveries to the host's callback.
 TBaseMutex& CallbackMutex();
 
-// The engine in force, held for one call: WithdrawAPIEngine waits for every
-// holder to let go. Null before Init and from the moment Release begins. Cheap
+// The engine in force, held for one call: Release frees a withdrawn engine
+// only once every holder has let go (WaitForEngineUses). Null before Init and
+// from the moment Release begins. Cheap
 // (two atomic operations) and nestable, so a call from inside the callback
 // during Release finds no engine instead of waiting.
 class TEngineUse {
