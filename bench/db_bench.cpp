@@ -153,6 +153,41 @@ void BM_ReopenAccountDatabase(benchmark::State& state) {
   }
 }
 
+// Opening an account of 200,000 messages: the layer's open alone, and the
+// opening SetDatabase uses, which adds the quick check of every page.
+class TLargeAccount {
+ public:
+  static constexpr int kMessages = 200000;
+
+  TLargeAccount() : scratch_("db_bench") {
+    TDBManager db;
+    db.Open(scratch_.Db());
+    TStatementBatch batch(db);
+    for (int i = 0; i < kMessages; ++i) batch.Add({kInsertMessage, MessageArgs(i)});
+    batch.Flush();
+  }
+  std::string Db() const { return scratch_.Db(); }
+
+ private:
+  TBenchScratch scratch_;
+};
+
+void BM_OpenLargeAccount(benchmark::State& state) {
+  TLargeAccount account;
+  for (auto _ : state) {
+    TDBManager db;
+    benchmark::DoNotOptimize(db.Open(account.Db()));
+  }
+}
+
+void BM_OpenLargeAccountWithQuickCheck(benchmark::State& state) {
+  TLargeAccount account;
+  for (auto _ : state) {
+    TDBManager db;
+    benchmark::DoNotOptimize(OpenDatabaseKeepingData(db, account.Db()));
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_RawPreparedOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -161,3 +196,5 @@ BENCHMARK(BM_LayerBatchOneTransaction)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_LayerTextBatchChunked)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenNewAccountDatabase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReopenAccountDatabase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenLargeAccount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLargeAccountWithQuickCheck)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "engine/facade_state.h"
 #include "core/plugin_state.h"
 #include "api/string_pool.h"
+#include "net/http_task_manager.h"
 
 TAPIInterface::TAPIInterface() : state_(std::make_unique<TFacadeState>()) {
   SetAPIInterface(this);
@@ -24,16 +25,19 @@ void TAPIInterface::Init() {
 void TAPIInterface::SetCallBack(TAPICallBack callback) { callback_.store(callback); }
 
 int TAPIInterface::Run() {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   return engine ? engine->Run() : 0;
 }
 
+// Calls that arrive from now on find no engine; the engine is freed once the
+// calls under way have left it. Those waiting on the network end first: the
+// synchronous requests are aborted, the exit flag ends the rest.
 void TAPIInterface::Release() {
-  TAPIEngine* engine = GetAPIEngine();
+  TAPIEngine* engine = WithdrawAPIEngine();
   if (!engine) return;
-  // The engine stays reachable while its workers stop: they may still ask for it.
+  EndSyncCalls();
+  WaitForEngineUses();
   delete engine;
-  SetAPIEngine(nullptr);
 }
 
 const char* TAPIInterface::GetIPAddress(int) { return EmptyText(); }

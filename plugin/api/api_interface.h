@@ -29,6 +29,8 @@ class PLUGIN_EXPORT TAPIInterface {
   void Init();
   void SetCallBack(TAPICallBack callback);
   int Run();
+  // From its start, calls find no engine and answer as before Init; the
+  // engine is freed once the calls under way on other threads have ended.
   void Release();
 
   // A slot for the host; the library never calls it.
@@ -127,7 +129,9 @@ class PLUGIN_EXPORT TAPIInterface {
 
   // Account databases and saved values. SetDatabase: -1 for an empty path,
   // -2 when a database cannot be opened, 1 when this account database is
-  // open already, 2 when it was opened and the account loaded.
+  // open already, 2 when it was opened and the account loaded. A database
+  // that a statement found damaged since is moved aside and started afresh
+  // (2), its history to come again from the server.
   int SetDatabase(const char* path);
   // Creates (or opens) the SQLite file and closes it: 1, or 0 on failure.
   int CreateDatabase(const char* path);

@@ -42,13 +42,15 @@ const char* TAPIInterface::CreateLocationFinger(const char* a, const char* b, co
 
 const char* TAPIInterface::CreateRequestURL(const char* path, const char* kind) {
   thread_local std::string buffer;
-  if (!GetAPIEngine()) return EmptyText();
+  TEngineUse engine;
+  if (!engine) return EmptyText();
   return KeepText(buffer, THttpTaskManager::BuildServiceURL(ArgText(path), ArgText(kind)));
 }
 
 const char* TAPIInterface::CreateAccountRequestURL(const char* path, const char* account, const char* kind) {
   thread_local std::string buffer;
-  if (!GetAPIEngine()) return EmptyText();
+  TEngineUse engine;
+  if (!engine) return EmptyText();
   return KeepText(buffer, THttpTaskManager::BuildAccountURL(ArgText(path), ArgText(account), ArgText(kind)));
 }
 

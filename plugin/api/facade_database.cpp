@@ -31,11 +31,24 @@ std::shared_ptr<Manager> OpenManager(const std::string& path, int busyTimeoutMs)
   if (path.empty()) return nullptr;
   auto db = std::make_shared<Manager>();
   db->SetBusyTimeout(busyTimeoutMs);
-  if (!OpenDatabaseKeepingData(*db, path)) {
+  std::string aside;
+  const int opened = OpenDatabaseKeepingData(*db, path, &aside);
+  if (!aside.empty()) {
+    std::printf("Damaged database moved aside to %s, a new one started in its place\n", aside.c_str());
+    std::fflush(stdout);
+  }
+  if (!opened) {
     std::printf("Create Database error\n");
     return nullptr;
   }
   return db;
+}
+
+// A damaged manager of the file about to be replaced lets go of it first, so
+// that nothing it still runs lands in the file moved aside or beside the new
+// one; its holders' statements fail from now on.
+void CloseIfDamaged(BaseDBManager* db, const std::string& path) {
+  if (db && db->Path() == path && db->IsDamaged()) db->Close();
 }
 
 }  // namespace
@@ -60,7 +73,8 @@ std::shared_ptr<TSaveInfoFile> OpenSaveInfoFile(const std::string& path) {
 
 // The opener's mutex is held to the end, so two calls never interleave their
 // loads. Managers that are replaced are freed when their last user (a worker
-// still running a statement on them) lets go of them.
+// still running a statement on them) lets go of them. A database found
+// damaged since it was opened is opened again, as a new one (2).
 int TAPIInterface::SetDatabase(const char* path) {
   const std::string accountPath = ArgText(path);
   if (accountPath.empty()) return -1;
@@ -78,13 +92,15 @@ int TAPIInterface::SetDatabase(const char* path) {
     db = state.dbManager;
     saveFile = state.saveInfoFile;
   }
-  if (!info || info->Path() != infoPath) {
+  if (!info || info->Path() != infoPath || info->IsDamaged()) {
+    CloseIfDamaged(info.get(), infoPath);
     info = OpenInfoDatabase(infoPath);
     if (!info) return -2;
     TMutexLock lock(state.mutex);
     state.infoDBManager = info;
   }
-  if (db && db->Path() == accountPath) return 1;
+  if (db && db->Path() == accountPath && !db->IsDamaged()) return 1;
+  CloseIfDamaged(db.get(), accountPath);
   db = OpenAccountDatabase(accountPath);
   if (!db) return -2;
   {
@@ -95,7 +111,7 @@ int TAPIInterface::SetDatabase(const char* path) {
   db->Exec("update vd_contact set mobile=''");
   MigrateSaveInfo(*db, *info);
   MigrateSaveInfoFromFile(*info, saveFile.get());
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (engine) {
     engine->LoadSavedInfo();
     engine->ContactCache().Load(db.get());

@@ -11,10 +11,12 @@ class InfoDBManager;
 class TSaveInfoFile;
 
 // The per-account database with its layout brought up to date and every
-// message left in send state 2 (sending) marked failed (0). A corrupt file is
-// moved aside and replaced by a fresh database; any other failure (a file
-// locked past the busy time-out, no permission) leaves the file as it was.
-// Null on failure, with "Create Database error" printed.
+// message left in send state 2 (sending) marked failed (0). A damaged file
+// (corrupt, failing the quick check, or marked by a statement that found it
+// damaged) is moved aside and replaced by a fresh database, with one line
+// printed; any other failure (a file locked past the busy time-out, no
+// permission) leaves the file as it was. Null on failure, with "Create
+// Database error" printed.
 std::shared_ptr<TDBManager> OpenAccountDatabase(const std::string& path,
                                                 int busyTimeoutMs = TSQLiteDB::kDefaultBusyTimeoutMs);
 // The companion database, opened the same way.

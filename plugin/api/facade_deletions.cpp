@@ -16,7 +16,7 @@ namespace {
 // HTTP task manager; 0 before Init, after Release or without an account database.
 template <class F>
 int WithMsgHandler(F&& work) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   TMsgSession session = engine->MessageSession();
   if (!session.db) return 0;

@@ -6,7 +6,7 @@
 #include "im/qr_login_poller.h"
 
 int TAPIInterface::GetQRUserInfo(const char* url) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   engine->QRLoginPoller().Stop();
   return engine->QRLoginPoller().Start(ArgText(url));

@@ -35,7 +35,7 @@ std::string FileRemark(const std::string& file, const std::string& remark, const
 // picture of a thumbnail when orifile is given.
 int SendFileMessage(const char* touser, int msgtype, const char* file, const std::string* orifile,
                     const char* remark) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   const std::string target = ArgText(touser);
   const std::string path = ArgText(file);
@@ -51,7 +51,7 @@ int SendFileMessage(const char* touser, int msgtype, const char* file, const std
 }  // namespace
 
 int TAPIInterface::SendMsgIM(const char* touser, int msgtype, const char* content, const char* remark) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   const std::string target = ArgText(touser);
   const std::string text = ArgText(content);
@@ -73,7 +73,7 @@ int TAPIInterface::SendMsgThumbnailFile(const char* touser, int msgtype, const c
 }
 
 int TAPIInterface::FwSendMsg(const char* touser, int id) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   TMsgHandler handler = Handler(*engine);
   const std::string target = ArgText(touser);
@@ -92,7 +92,7 @@ int TAPIInterface::FwSendMsg(const char* touser, int id) {
 }
 
 int TAPIInterface::RepeatSendMsg(int id, const char* file) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   TMsgHandler handler = Handler(*engine);
   TMsgSendArgs stored;

@@ -19,7 +19,7 @@ namespace {
 
 // The account database; null before Init, after Release or before SetDatabase.
 std::shared_ptr<TDBManager> AccountDatabase() {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   return engine ? engine->GetDBManager() : nullptr;
 }
 
@@ -42,7 +42,7 @@ std::string ContactField(const TContactInfo& contact, int type) {
 // The group cache's text for `read`, pooled; the empty text without an engine.
 template <class F>
 const char* GroupText(F&& read) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   return engine ? PoolText(read(engine->GroupCache())) : EmptyText();
 }
 
@@ -100,12 +100,12 @@ int TAPIInterface::SearchAtMsg(const char* account, int atflag) {
 }
 
 int TAPIInterface::ExistUser(const char* account) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   return engine && engine->ContactCache().GetContact(ArgText(account)) ? 1 : 0;
 }
 
 const char* TAPIInterface::GetUserInfo(const char* account, int type) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return EmptyText();
   std::optional<TContactInfo> contact = engine->ContactCache().GetContact(ArgText(account));
   return contact ? PoolText(ContactField(*contact, type)) : EmptyText();

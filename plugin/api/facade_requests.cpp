@@ -9,7 +9,7 @@
 #include "api/facade_queue.h"
 
 int Queue(int code, int dialogID, std::string param1, std::string param2, std::string param3) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return dialogID;
   engine->PostPacket(MakeRequestPacket(code, dialogID, std::move(param1), std::move(param2), std::move(param3)));
   return dialogID;
@@ -18,7 +18,7 @@ int Queue(int code, int dialogID, std::string param1, std::string param2, std::s
 namespace {
 
 std::string Rewritten(const char* url) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   return engine ? engine->RewriteUrl(ArgText(url)) : ArgText(url);
 }
 
@@ -57,7 +57,7 @@ int TAPIInterface::SendPromptMsg(const char* touser, const char* msg, const char
 }
 
 int TAPIInterface::UpdateLastRead(int dialogID, const char* account) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine || !engine->GetDBManager()) return 0;
   return Queue(_REQUEST_LASTREAD, dialogID, MakeJsonStringItem("account", ArgText(account)));
 }

@@ -21,7 +21,7 @@ bool Fits(const char* text, size_t limit) { return ArgText(text).size() <= limit
 
 template <class F>
 auto ReadOr(F&& f, decltype(f(TEngineSession())) fallback) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   return engine ? engine->ReadSession(f) : fallback;
 }
 
@@ -49,7 +49,7 @@ int IntOf(int TEngineSession::*member) {
 }  // namespace
 
 int TAPIInterface::UseOpenssl(const char* certFile, const char* keyFile, const char* password) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   engine->UpdateSession([&](TEngineSession& s) {
     s.useHttps = 1;
@@ -61,12 +61,12 @@ int TAPIInterface::UseOpenssl(const char* certFile, const char* keyFile, const c
 }
 
 void TAPIInterface::SetHttpLog(const char* path) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (engine && !engine->GetHttpLog().IsOpen()) engine->GetHttpLog().Open(ArgText(path));
 }
 
 int TAPIInterface::SetNationPrefix(const char* path) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine || !path) return 0;
   std::ifstream in(path);
   if (!in) return 0;
@@ -83,7 +83,7 @@ int TAPIInterface::SetNationPrefix(const char* path) {
 // "+..." number; anything else comes back as the caller's own pointer.
 const char* TAPIInterface::RemoveNationPrefix(const char* phone) {
   thread_local std::string buffer;
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine || !phone) return phone;
   std::string text = TrimString(phone);
   if (text.empty()) return EmptyText();
@@ -97,7 +97,7 @@ const char* TAPIInterface::RemoveNationPrefix(const char* phone) {
 }
 
 void TAPIInterface::SetServerInfo(const char* host, int port) {
-  if (TAPIEngine* engine = GetAPIEngine()) {
+  if (TEngineUse engine; engine) {
     engine->UpdateSession([&](TEngineSession& s) {
       s.imHost = ArgText(host);
       s.imPort = port;
@@ -106,14 +106,14 @@ void TAPIInterface::SetServerInfo(const char* host, int port) {
 }
 
 int TAPIInterface::SetDeviceType(int type) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   engine->SetDeviceType(type);
   return 1;
 }
 
 int TAPIInterface::SetAppInfo(const char* text1, const char* text2, const char* text3) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   engine->UpdateSession([&](TEngineSession& s) {
     s.appInfo1 = ArgText(text1);
@@ -124,14 +124,14 @@ int TAPIInterface::SetAppInfo(const char* text1, const char* text2, const char* 
 }
 
 int TAPIInterface::SetLanguage(const char* code) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   engine->UpdateSession([&](TEngineSession& s) { s.language = ArgText(code); });
   return 1;
 }
 
 int TAPIInterface::SetCurChatSession(const char* account) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   engine->UpdateSession([&](TEngineSession& s) { s.openChat = ArgText(account); });
   return 1;
@@ -139,7 +139,7 @@ int TAPIInterface::SetCurChatSession(const char* account) {
 
 int TAPIInterface::SetMobileLogin(const char* phone, const char* nationCode, const char* verifyCode,
                                   const char* deviceId, int force) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine || !Fits(phone, kShortField) || !Fits(nationCode, kShortField) || !Fits(verifyCode, kShortField) ||
       !Fits(deviceId, kDeviceIdField))
     return 0;
@@ -155,7 +155,7 @@ int TAPIInterface::SetMobileLogin(const char* phone, const char* nationCode, con
 }
 
 int TAPIInterface::SetQRLogin(const char* qrId, const char* deviceId, int force) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine || !Fits(qrId, kTicketField) || !Fits(deviceId, kDeviceIdField)) return 0;
   engine->UpdateSession([&](TEngineSession& s) {
     ClearLoginKinds(s);
@@ -167,7 +167,7 @@ int TAPIInterface::SetQRLogin(const char* qrId, const char* deviceId, int force)
 }
 
 int TAPIInterface::SetTicketLogin(const char* ticket, const char* deviceId, int force, const char* phone) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine || !Fits(ticket, kTicketField) || !Fits(deviceId, kDeviceIdField) || !Fits(phone, kShortField))
     return 0;
   engine->UpdateSession([&](TEngineSession& s) {
@@ -181,35 +181,35 @@ int TAPIInterface::SetTicketLogin(const char* ticket, const char* deviceId, int 
 }
 
 int TAPIInterface::MakeRegister() {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   engine->IMConnection().PostCommand(kIMRegister);
   return 1;
 }
 
 int TAPIInterface::MakeUnRegister() {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   engine->Unregister();
   return 1;
 }
 
 int TAPIInterface::SetNetworkState(int state) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   if (!engine->IsLoggedIn()) engine->IMConnection().PostCommand(state == 1 ? kIMNetworkUp : kIMNetworkDown);
   return 1;
 }
 
 int TAPIInterface::SetSocketStatus(int status) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   engine->IMConnection().PostCommand(status == 1 ? kIMNetworkUp : kIMNetworkDown);
   return 1;
 }
 
 int TAPIInterface::IsLogin() {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   auto info = engine ? engine->GetInfoDBManager() : nullptr;
   if (!info || !info->IsOpen()) return 0;
   return AtoiText(info->GetSaveInfo(1, "ISLOGIN"));
@@ -218,7 +218,7 @@ int TAPIInterface::IsLogin() {
 int TAPIInterface::LoginState() { return IntOf(&TEngineSession::loggedIn); }
 
 int TAPIInterface::UpdateToken(const char* token) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   if (!engine) return 0;
   engine->SetToken(ArgText(token));
   return 1;
@@ -266,7 +266,7 @@ const char* TAPIInterface::GetBombRedUrl() {
 
 const char* TAPIInterface::GetUCUserID() {
   thread_local std::string buffer;
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   auto info = engine ? engine->GetInfoDBManager() : nullptr;
   return KeepText(buffer, info && info->IsOpen() ? info->GetSaveInfo(1, "ucuserid") : std::string());
 }

@@ -16,7 +16,7 @@ namespace {
 // Queues on the engine's object-storage workers; without an engine nothing is queued.
 int QueueToObjectStorage(std::unique_ptr<TAPIPacket> packet) {
   int dialogID = packet->dialogID;
-  if (TAPIEngine* engine = GetAPIEngine()) engine->OssFile().PostPacket(std::move(packet));
+  if (TEngineUse engine; engine) engine->OssFile().PostPacket(std::move(packet));
   return dialogID;
 }
 
@@ -33,13 +33,18 @@ int TAPIInterface::DownloadFileAliOSS(int dialogID, const char* object, const ch
 
 int TAPIInterface::UploadDumpFileAliOSS(int, const char*) { return -1; }
 
+// The synchronous requests run with or without an engine; the one in force
+// is held while they run, as the layers below read its session and log.
+
 const char* TAPIInterface::SyncSendGet(int, const char* url) {
+  TEngineUse held;
   THttpTaskManager manager(nullptr);
   int error = 0;
   return PoolText(manager.SyncGet(ArgText(url), error));
 }
 
 const char* TAPIInterface::SyncSendPost(int, const char* url, const char* body) {
+  TEngineUse held;
   THttpTaskManager manager(nullptr);
   int error = 0;
   return PoolText(manager.SyncPost(ArgText(url), ArgText(body), error));
@@ -48,6 +53,7 @@ const char* TAPIInterface::SyncSendPost(int, const char* url, const char* body) 
 // The download URL of the stored file, or "" when the upload failed.
 const char* TAPIInterface::UploadFileSync(int dialogID, const char* path, int n) {
   static thread_local std::string buffer;
+  TEngineUse held;
   THttpTaskManager manager(nullptr);
   std::string remotePath;
   int result = TFileTransfer(manager).UploadToStorage(dialogID, ArgText(path), n, remotePath);
@@ -55,16 +61,17 @@ const char* TAPIInterface::UploadFileSync(int dialogID, const char* path, int n)
 }
 
 int TAPIInterface::DownloadFileSync(int, const char* url, const char* path, int) {
+  TEngineUse held;
   THttpTaskManager manager(nullptr);
   return TFileTransfer(manager).DownloadFileSync(ArgText(url), ArgText(path));
 }
 
 const char* TAPIInterface::UploadFileSyncAliOSS(const char* path) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   return engine ? PoolText(engine->OssFile().UploadFileSync(ArgText(path))) : EmptyText();
 }
 
 int TAPIInterface::DownloadFileSyncAliOSS(const char* object, const char* path) {
-  TAPIEngine* engine = GetAPIEngine();
+  TEngineUse engine;
   return engine ? engine->OssFile().DownloadFileSync(ArgText(path), ArgText(object)) : kHttpNoHost;
 }

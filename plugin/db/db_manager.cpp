@@ -26,6 +26,12 @@ std::string TableNameOf(const std::string& createSql) {
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// SQLite's answers for a file that is damaged or not a database at all.
+bool IsDamageCode(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 }  // namespace
 
 std::string EscapeSql(const std::string& text) {
@@ -69,12 +75,26 @@ int BaseDBManager::Run(const std::string& sql, const TSqlArgs* args, TQueryResul
                        TSqlError* error) {
   if (sql.empty()) return 0;
   TMutexLock lock(mutex_);
+  TSqlError failure;
+  int ok = 0;
   try {
     if (result) result->Clear();
-    return args ? db_->ExecBound(sql, *args, result, error) : db_->Exec(sql, result, error);
+    ok = args ? db_->ExecBound(sql, *args, result, &failure) : db_->Exec(sql, result, &failure);
   } catch (const std::exception&) {
     return 0;
   }
+  if (!ok) {
+    NoteFailure(failure.code);
+    if (error) *error = failure;
+  }
+  return ok;
+}
+
+// Called under mutex_. The first damage answer marks the file on disk too; a
+// mark that cannot be written leaves the mark in memory only.
+void BaseDBManager::NoteFailure(int code) {
+  if (!IsDamageCode(code) || damaged_.exchange(true)) return;
+  if (std::FILE* mark = std::fopen(DamageMarkPath(path_).c_str(), "w")) std::fclose(mark);
 }
 
 int BaseDBManager::Exec(const std::string& sql, TQueryResult* result, TSqlError* error) {
@@ -176,6 +196,7 @@ int BaseDBManager::OpenWithTables(const std::string& path,
   TMutexLock lock(mutex_);
   path_ = path;
   openError_ = 0;
+  damaged_ = false;
   if (!db_->Open(path, busyTimeoutMs_)) {
     openError_ = db_->ErrorCode();
     return 0;
@@ -220,16 +241,19 @@ int TStatementBatch::Flush() {
   return ok_ ? 1 : 0;
 }
 
+std::string DamageMarkPath(const std::string& path) { return path + ".damaged"; }
+
 namespace {
 
 // Moves the file and its journals to a free name made of the path, ".corrupt-"
-// and the local time. Returns false when the database file could not be moved.
-bool MoveAside(const std::string& path) {
+// and the local time, stored in `aside`. Returns false when the database file
+// could not be moved.
+bool MoveAside(const std::string& path, std::string& aside) {
   std::string stamp = NowText();
   for (char& c : stamp) {
     if (c == ' ' || c == ':') c = '-';
   }
-  std::string aside = path + ".corrupt-" + stamp;
+  aside = path + ".corrupt-" + stamp;
   for (int n = 1; FileExists(aside); ++n) aside = path + ".corrupt-" + stamp + "-" + std::to_string(n);
   if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
@@ -239,13 +263,29 @@ bool MoveAside(const std::string& path) {
   return true;
 }
 
+// True when SQLite's quick check of every page finds damage, or fails as on
+// a damaged file. A check that cannot run for another reason (a lock) passes:
+// only damage may cost the user the file.
+bool FailsQuickCheck(BaseDBManager& db) {
+  TQueryResult rows;
+  if (db.Exec("select * from pragma_quick_check", &rows)) return rows.GetString(0, 0) != "ok";
+  return db.IsDamaged();
+}
+
 }  // namespace
 
-int OpenDatabaseKeepingData(BaseDBManager& db, const std::string& path) {
-  if (db.Open(path)) return 1;
-  const int primary = db.OpenErrorCode() & 0xff;
-  if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return 0;
+int OpenDatabaseKeepingData(BaseDBManager& db, const std::string& path, std::string* movedTo) {
+  if (movedTo) movedTo->clear();
+  const std::string mark = DamageMarkPath(path);
+  if (!FileExists(mark)) {
+    const bool opened = db.Open(path);
+    if (opened && !FailsQuickCheck(db)) return 1;
+    if (!opened && !IsDamageCode(db.OpenErrorCode())) return 0;
+  }
   db.Close();
-  if (!MoveAside(path)) return 0;
+  std::string aside;
+  if (FileExists(path) && !MoveAside(path, aside)) return 0;
+  std::remove(mark.c_str());
+  if (movedTo) *movedTo = aside;
   return db.Open(path);
 }

@@ -4,6 +4,7 @@
 // so one thread's batch never takes in another thread's statements.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -78,6 +79,10 @@ class BaseDBManager {
 
   const std::string& Path() const { return path_; }
   bool IsOpen() const { return db_->IsOpen(); }
+  // True once a statement found the file damaged (SQLite answered "corrupt"
+  // or "not a database"). The file is then marked on disk as well (see
+  // DamageMarkPath), so the next opening replaces it even in a later run.
+  bool IsDamaged() const { return damaged_.load(); }
   // SQLite's result code of the last failed Open; 0 after a successful one.
   int OpenErrorCode() const { return openError_; }
   TSQLiteDB& Connection() { return *db_; }
@@ -90,12 +95,14 @@ class BaseDBManager {
 
  private:
   int Run(const std::string& sql, const TSqlArgs* args, TQueryResult* result, TSqlError* error);
+  void NoteFailure(int code);
 
   std::unique_ptr<TSQLiteDB> db_;
   std::string path_;
   TBaseMutex mutex_;
   int transactionDepth_ = 0;  // guarded by mutex_
   int openError_ = 0;
+  std::atomic<bool> damaged_{false};
   int busyTimeoutMs_ = TSQLiteDB::kDefaultBusyTimeoutMs;
 };
 
@@ -163,9 +170,14 @@ std::string EscapeSql(const std::string& text);
 // The statement that stores a saved value: insert, or update on (Type, Key).
 TSqlStatement SaveInfoUpsert(int type, const std::string& key, const std::string& content);
 
-// Opens a manager on its file. Only when SQLite finds the file corrupt or not
-// a database is the file (with its journal) moved aside, to the path followed
-// by ".corrupt-" and the local time, and a fresh database opened in its place;
-// any other failure (a lock held too long, a full disk, no permission) is
-// reported with the file left as it was. Returns 1 when the manager is open.
-int OpenDatabaseKeepingData(BaseDBManager& db, const std::string& path);
+// The file beside a database that says a statement found it damaged.
+std::string DamageMarkPath(const std::string& path);
+
+// Opens a manager on its file. A file that is marked damaged, that SQLite
+// finds corrupt or not a database, or that fails the quick check, is moved
+// aside (with its journal) to the path followed by ".corrupt-" and the local
+// time, and a fresh database is opened in its place; `movedTo`, when given,
+// receives the new name ("" when nothing was moved). Any other failure (a
+// lock held too long, a full disk, no permission) is reported with the file
+// left as it was. Returns 1 when the manager is open.
+int OpenDatabaseKeepingData(BaseDBManager& db, const std::string& path, std::string* movedTo = nullptr);

@@ -79,7 +79,8 @@ class TSyncCallScope {
   THttpBaseClient& client_;
 };
 
-// Aborts every synchronous call under way and waits until each has returned.
+}  // namespace
+
 void EndSyncCalls() {
   TSyncCalls& calls = SyncCalls();
   std::unique_lock<std::mutex> lock(calls.mutex);
@@ -88,8 +89,6 @@ void EndSyncCalls() {
   calls.left.wait(lock, [&] { return calls.clients.empty(); });
   --calls.ending;
 }
-
-}  // namespace
 
 // The workers' start and synchronous calls made before it both need it.
 void EnsureTlsContext() {

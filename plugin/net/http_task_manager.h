@@ -24,6 +24,11 @@
 // once; safe from any thread.
 void EnsureTlsContext();
 
+// Aborts every synchronous call of the process under way (SyncGet, SyncPost,
+// on any manager) and waits until each has returned; a call that begins
+// meanwhile ends at once.
+void EndSyncCalls();
+
 // A plain and a TLS client, used by one worker; each is the other's scheme
 // partner, so a redirect between http and https goes on in the right one.
 struct THttpClientPair {

@@ -296,6 +296,33 @@ TEST(DbOpen, CorruptFileIsMovedAsideAndRecreated) {
   EXPECT_EQ(ReadWholeFile(dir.File(aside)), garbage);
 }
 
+// A statement that found the file damaged marks it; the mark holds until the
+// next opening, in this run or a later one, which moves the file aside.
+TEST(DbOpen, AFileMarkedDamagedIsMovedAsideAtTheNextOpen) {
+  TempDir dir;
+  const std::string path = dir.File("VordaChat.db");
+  {
+    TDBManager first;
+    ASSERT_EQ(first.Open(path), 1);
+    ASSERT_EQ(first.Exec("insert into vd_remark(account,name) values('a','kept aside')"), 1);
+  }
+  ASSERT_TRUE(WriteWholeFile(DamageMarkPath(path), ""));
+
+  TDBManager db;
+  std::string aside;
+  ASSERT_EQ(OpenDatabaseKeepingData(db, path, &aside), 1);
+  ASSERT_EQ(aside.rfind(path + ".corrupt-", 0), 0u) << aside;
+  EXPECT_EQ(db.QueryInt("select count(*) from vd_remark", -1), 0) << "a new database";
+  EXPECT_FALSE(db.IsDamaged());
+  EXPECT_EQ(ListDir(dir.path()).size(), 2u) << "the mark is gone: the database and the one aside remain";
+  TDBManager old;
+  ASSERT_EQ(old.Open(aside), 1);
+  EXPECT_EQ(old.QueryString("select name from vd_remark"), "kept aside");
+
+  ASSERT_EQ(OpenDatabaseKeepingData(db, path, &aside), 1);
+  EXPECT_EQ(aside, "") << "an unmarked sound file stays";
+}
+
 TEST(DbOpen, LockedFileIsReportedAndKept) {
   TempDir dir;
   const std::string path = dir.File("VordaChat.db");

@@ -39,14 +39,48 @@ class FacadeDatabase : public ::testing::Test {
 
   std::string Query(const std::string& sql) { return engine().GetDBManager()->QueryString(sql); }
 
-  std::vector<std::string> FilesStartingWith(const std::string& prefix) {
+  std::vector<std::string> FilesStartingWith(const std::string& prefix) { return FilesStartingWith(dir, prefix); }
+  static std::vector<std::string> FilesStartingWith(const TempDir& folder, const std::string& prefix) {
     std::vector<std::string> out;
-    DIR* d = opendir(dir.path().c_str());
+    DIR* d = opendir(folder.path().c_str());
     while (dirent* e = readdir(d)) {
       if (std::string(e->d_name).rfind(prefix, 0) == 0) out.push_back(e->d_name);
     }
     closedir(d);
     return out;
+  }
+
+  // Overwrites the root pages of the named tables and indexes with garbage
+  // and counts a change in the header, as a bad disk or a stray write would
+  // leave the file: a connection open on it reads the new bytes at its next
+  // statement. Returns the damaged file's bytes.
+  static std::string DamageRootPages(const std::string& path, const std::vector<std::string>& names) {
+    std::vector<int> rootPages;
+    int pageSize = 0;
+    {
+      TSQLiteDB raw;
+      EXPECT_EQ(raw.Open(path), 1);
+      for (const std::string& name : names) {
+        TQueryResult rows;
+        EXPECT_EQ(raw.ExecBound("select rootpage from sqlite_master where name=?", {name}, &rows), 1);
+        EXPECT_EQ(rows.RowCount(), 1) << name;
+        rootPages.push_back(rows.GetInt(0, 0));
+      }
+      TQueryResult rows;
+      EXPECT_EQ(raw.Exec("select * from pragma_page_size", &rows), 1);
+      pageSize = rows.GetInt(0, 0);
+    }
+    std::string bytes = ReadWholeFile(path);
+    for (int rootPage : rootPages) {
+      EXPECT_GT(rootPage, 1);
+      EXPECT_GE(bytes.size(), static_cast<size_t>(rootPage) * pageSize);
+      bytes.replace(static_cast<size_t>(rootPage - 1) * pageSize, pageSize, std::string(pageSize, '\x5a'));
+    }
+    // The change counter, a 4-byte big-endian number at offset 24.
+    for (int i = 27; i >= 24 && ++bytes[i] == 0; --i) {
+    }
+    EXPECT_TRUE(WriteWholeFile(path, bytes));
+    return bytes;
   }
 
   TempDir dir;
@@ -168,43 +202,62 @@ TEST_F(FacadeDatabase, ACorruptFileIsMovedAsideAndReplaced) {
   EXPECT_EQ(ReadWholeFile(dir.File(aside[0])), garbage);
 }
 
-// A database whose header is sound but one table's root page is garbage:
-// the table probe fails as corrupt, and that is what the opener must hear.
+// A database whose header is sound but a table's pages are garbage: either
+// the table probe fails as corrupt, or (when the probe reads only the intact
+// index) the quick check finds it. Either way the opener must hear of it.
 TEST_F(FacadeDatabase, ADamagedTablePageIsMovedAsideAndReplaced) {
-  // vd_groupuser's rows fit in its root page and its index's root page;
-  // counting them reads one of the two, so both are damaged.
-  Prepare<TDBManager>(AccountPath(), {"insert into vd_groupuser(groupid,account) values('g1','alice')",
-                                      "insert into vd_message(id,content) values(1,'old')"});
-  std::vector<int> rootPages;
-  int pageSize = 0;
-  {
-    TSQLiteDB raw;
-    ASSERT_EQ(raw.Open(AccountPath()), 1);
-    TQueryResult rows;
-    ASSERT_EQ(raw.Exec("select rootpage from sqlite_master where tbl_name='vd_groupuser'", &rows), 1);
-    for (int r = 0; r < rows.RowCount(); ++r) rootPages.push_back(rows.GetInt(r, 0));
-    rows.Clear();
-    ASSERT_EQ(raw.Exec("select * from pragma_page_size", &rows), 1);
-    pageSize = rows.GetInt(0, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> damaged;  // tables and indexes whose root page is overwritten
+  } cases[] = {
+      {"the table and its index: counting rows reads one of them", {"vd_groupuser", "groupuser_member"}},
+      {"the table only: counting rows reads the index", {"vd_groupuser"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir caseDir;
+    const std::string path = caseDir.File("VordaChat.db");
+    Prepare<TDBManager>(path, {"insert into vd_groupuser(groupid,account) values('g1','alice')",
+                               "insert into vd_message(id,content) values(1,'old')"});
+    const std::string bytes = DamageRootPages(path, c.damaged);
+
+    EXPECT_EQ(host.SetDatabase(path.c_str()), 2);
+    const auto aside = FilesStartingWith(caseDir, "VordaChat.db.corrupt-");
+    ASSERT_EQ(aside.size(), 1u) << "the damaged file is moved aside, not used";
+    EXPECT_EQ(ReadWholeFile(caseDir.File(aside[0])), bytes);
+    EXPECT_EQ(Query("select count(*) from vd_groupuser"), "0");
+    EXPECT_EQ(Query("select count(*) from vd_message"), "0");
+    EXPECT_EQ(engine().GetDBManager()->Exec("insert into vd_groupuser(groupid,account) values('g2','bob')"), 1);
+    EXPECT_EQ(Query("select account from vd_groupuser"), "bob");
   }
-  ASSERT_FALSE(rootPages.empty());
-  ASSERT_GT(pageSize, 0);
-  std::string bytes = ReadWholeFile(AccountPath());
-  for (int rootPage : rootPages) {
-    ASSERT_GT(rootPage, 1);
-    ASSERT_GE(bytes.size(), static_cast<size_t>(rootPage) * pageSize);
-    bytes.replace(static_cast<size_t>(rootPage - 1) * pageSize, pageSize, std::string(pageSize, '\x5a'));
-  }
-  ASSERT_TRUE(WriteWholeFile(AccountPath(), bytes));
+}
+
+// Damage that shows only later, in a statement: the manager is marked, and
+// the next SetDatabase of the same account opens a new database (2) with the
+// damaged file kept aside, instead of keeping the broken one as open already.
+TEST_F(FacadeDatabase, DamageFoundByAStatementReplacesTheFileAtTheNextOpen) {
+  ASSERT_EQ(host.SetDatabase(AccountPath().c_str()), 2);
+  std::shared_ptr<TDBManager> broken = engine().GetDBManager();
+  ASSERT_EQ(broken->Exec("insert into vd_groupuser(groupid,account) values('g1','alice')"), 1);
+  ASSERT_EQ(broken->Exec("insert into vd_message(id,content) values(1,'old')"), 1);
+  const std::string bytes = DamageRootPages(AccountPath(), {"vd_groupuser"});
+
+  EXPECT_EQ(broken->Exec("insert into vd_groupuser(groupid,account) values('g2','bob')"), 0);
+  EXPECT_TRUE(broken->IsDamaged());
+  EXPECT_EQ(access(DamageMarkPath(AccountPath()).c_str(), F_OK), 0) << "the mark outlives the process";
+  EXPECT_TRUE(FilesStartingWith(dir, "VordaChat.db.corrupt-").empty()) << "nothing moves under the running account";
 
   EXPECT_EQ(host.SetDatabase(AccountPath().c_str()), 2);
-  const auto aside = FilesStartingWith("VordaChat.db.corrupt-");
-  ASSERT_EQ(aside.size(), 1u) << "the damaged file is moved aside, not used";
+  const auto aside = FilesStartingWith(dir, "VordaChat.db.corrupt-");
+  ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(ReadWholeFile(dir.File(aside[0])), bytes);
-  EXPECT_EQ(Query("select count(*) from vd_groupuser"), "0");
-  EXPECT_EQ(Query("select count(*) from vd_message"), "0");
-  EXPECT_EQ(engine().GetDBManager()->Exec("insert into vd_groupuser(groupid,account) values('g2','bob')"), 1);
-  EXPECT_EQ(Query("select account from vd_groupuser"), "bob");
+  EXPECT_NE(access(DamageMarkPath(AccountPath()).c_str(), F_OK), 0) << "the new file starts unmarked";
+  EXPECT_NE(engine().GetDBManager(), broken);
+  EXPECT_FALSE(broken->IsOpen()) << "the damaged manager let go of the file before it moved";
+  EXPECT_EQ(engine().GetDBManager()->Exec("insert into vd_groupuser(groupid,account) values('g3','carol')"), 1);
+  EXPECT_EQ(Query("select account from vd_groupuser"), "carol");
+  EXPECT_EQ(Query("select count(*) from vd_message"), "0") << "the history comes again from the server";
+  EXPECT_EQ(host.SetDatabase(AccountPath().c_str()), 1) << "a sound database stays open";
 }
 
 TEST_F(FacadeDatabase, ABusyFileIsKeptNotDeleted) {
