@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/packet_queue.h"
@@ -91,10 +93,22 @@ TEST_F(MsgChangeTest, AnAcceptedRecallCommitsOnce) {
   TransactionLog log(db());
   host.RevokeMsg(id);
   ASSERT_EQ(Answer(_REQUEST_HTTP_REVOKEMSG, id).status, 0);
-  const auto transactions = log.Transactions();
-  ASSERT_EQ(transactions.size(), 1u);
-  EXPECT_GE(transactions[0].size(), 4u) << "the recalled row, the recall row, the conversation row, the sent state";
   EXPECT_EQ(Message(id, "revokeflag"), "1");
+  const int64_t recallRow = db().QueryInt("select id from vd_message where msgtype=9 and content=?", 0,
+                                          {std::to_string(id)});
+  ASSERT_GT(recallRow, 0);
+  // Per transaction that changed either row: the rows of vd_message it
+  // changed among the two, and all it changed.
+  std::vector<std::pair<std::set<int64_t>, size_t>> touching;
+  for (const auto& transaction : log.Changes()) {
+    std::set<int64_t> rows;
+    for (const TransactionLog::Change& change : transaction)
+      if (change.table == "vd_message" && (change.rowid == id || change.rowid == recallRow)) rows.insert(change.rowid);
+    if (!rows.empty()) touching.emplace_back(rows, transaction.size());
+  }
+  ASSERT_EQ(touching.size(), 1u);
+  EXPECT_EQ(touching[0].first, (std::set<int64_t>{id, recallRow}));
+  EXPECT_GE(touching[0].second, 4u) << "the recalled row, the recall row, the conversation row, the sent state";
 }
 
 // Nothing is stored unless the service accepted the recall; a missing row

@@ -459,16 +459,25 @@ TEST_F(PushDispatch, EveryPushReachesItsHandlerOrBecomesItsEvent) {
 }
 
 // A pushed own profile saves its eleven values in one transaction: a profile
-// is never saved half old, half new.
+// is never saved half old, half new. (The login's synchronisation may write
+// other saved values meanwhile.)
 TEST_F(PushDispatch, APushedProfileIsSavedInOneTransaction) {
   TransactionLog log(InfoDb());
   const size_t before = host.Events().size();
   im.SendPush(kOwn, "sys", PeerSysParams({"updatedetail", "{\"name\":\"Neu\",\"userversion\":7}", "", "", ""}));
   Settle();
   ASSERT_EQ(PushEventsSince(before).size(), 1u);
-  const auto transactions = log.Transactions();
-  ASSERT_EQ(transactions.size(), 1u);
-  EXPECT_EQ(transactions[0].size(), 11u);
+  std::vector<size_t> profileRows;  // per transaction that saved any
+  for (const auto& transaction : log.Changes()) {
+    size_t rows = 0;
+    for (const TransactionLog::Change& change : transaction)
+      rows += InfoDb().HasRows("select 1 from vd_saveinfo where rowid=? and type=1 and key in ('NAME','ICON',"
+                               "'BIGICON','SUMMARY','VERSION','CHAMPFLAG','LEGALIZETAG','UNJOINGROUP','CROWNTYPE',"
+                               "'AUTHTYPE','ALLOWRECOMMAND')",
+                               {change.rowid});
+    if (rows > 0) profileRows.push_back(rows);
+  }
+  EXPECT_EQ(profileRows, std::vector<size_t>{11});
   EXPECT_EQ(InfoDb().GetSaveInfo(1, "NAME"), "Neu");
   EXPECT_EQ(InfoDb().GetSaveInfo(1, "VERSION"), "7");
 }

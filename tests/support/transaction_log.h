@@ -1,10 +1,13 @@
 // Records, on a manager's connection, the rows each committed transaction
-// changed: which thread changed each, as SQLite's own hooks report them.
+// changed: which thread changed each, in which table, as SQLite's own hooks
+// report them.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,6 +15,13 @@
 
 class TransactionLog {
  public:
+  // One changed row.
+  struct Change {
+    std::thread::id thread;
+    std::string table;
+    int64_t rowid = 0;
+  };
+
   explicit TransactionLog(BaseDBManager& db) : db_(db.Connection().Handle()) {
     sqlite3_update_hook(db_, &TransactionLog::OnRow, this);
     sqlite3_commit_hook(db_, &TransactionLog::OnCommit, this);
@@ -21,16 +31,25 @@ class TransactionLog {
     sqlite3_commit_hook(db_, nullptr, nullptr);
   }
   // Rows changed per committed transaction, in commit order.
-  std::vector<std::vector<std::thread::id>> Transactions() {
+  std::vector<std::vector<Change>> Changes() {
     std::lock_guard<std::mutex> lock(mutex_);
     return done_;
   }
+  // The threads that changed each row, per committed transaction.
+  std::vector<std::vector<std::thread::id>> Transactions() {
+    std::vector<std::vector<std::thread::id>> out;
+    for (const std::vector<Change>& transaction : Changes()) {
+      out.emplace_back();
+      for (const Change& change : transaction) out.back().push_back(change.thread);
+    }
+    return out;
+  }
 
  private:
-  static void OnRow(void* self, int, const char*, const char*, sqlite3_int64) {
+  static void OnRow(void* self, int, const char*, const char* table, sqlite3_int64 rowid) {
     auto* log = static_cast<TransactionLog*>(self);
     std::lock_guard<std::mutex> lock(log->mutex_);
-    log->open_.push_back(std::this_thread::get_id());
+    log->open_.push_back({std::this_thread::get_id(), table, rowid});
   }
   static int OnCommit(void* self) {
     auto* log = static_cast<TransactionLog*>(self);
@@ -42,6 +61,6 @@ class TransactionLog {
 
   sqlite3* db_;
   std::mutex mutex_;
-  std::vector<std::thread::id> open_;
-  std::vector<std::vector<std::thread::id>> done_;
+  std::vector<Change> open_;
+  std::vector<std::vector<Change>> done_;
 };
