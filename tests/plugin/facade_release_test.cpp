@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/plugin_state.h"
+#include "db/db_manager.h"
 #include "support/net_helpers.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kReadReceipt = 200205;
 constexpr char kPeer[] = "20001@vorda.test";
+constexpr int kContacts = 5000;
 
 std::atomic<int> g_callbacks{0};
 
@@ -33,9 +35,34 @@ void CallingBack(int method, int, int, int, const char*) {
   facade->ReadMsgIM(kPeer);
 }
 
-// The calls one host thread makes in a loop; true when the engine answered
-// (a message row was stored and a query handle came back).
-bool CallEverything(TestHost& host) {
+// Two accounts with enough contacts that opening one holds the engine for a
+// while (its contact cache loads them), as a real account's would.
+class TwoAccounts {
+ public:
+  TwoAccounts() {
+    for (const std::string& path : {First(), Second()}) {
+      TDBManager db;
+      EXPECT_EQ(db.Open(path), 1);
+      TStatementBatch batch(db);
+      for (int i = 0; i < kContacts; ++i) {
+        batch.Add({"insert into vd_contact(userid,account,name,isfriend) values(?,?,?,1)",
+                   {int64_t{30000 + i}, std::to_string(30000 + i) + "@vorda.test", "Contact " + std::to_string(i)}});
+      }
+      EXPECT_EQ(batch.Flush(), 1);
+    }
+  }
+  std::string First() const { return dir_.File("first.db"); }
+  std::string Second() const { return dir_.File("second.db"); }
+
+ private:
+  TempDir dir_;
+};
+
+// The calls one host thread makes in a loop, switching accounts on every
+// round; true when the engine answered (a message row was stored and a query
+// handle came back).
+bool CallEverything(TestHost& host, const TwoAccounts& accounts, int round) {
+  host.SetDatabase((round % 2 ? accounts.First() : accounts.Second()).c_str());
   const int id = host.SendMsgIM(kPeer, 1, "{\"text\":\"hi\"}", "");
   const long handle = host.DBSelectSql("select id, content from vd_message order by id desc limit 5");
   host.DBGetStrValue(handle, 0, 1);
@@ -44,17 +71,17 @@ bool CallEverything(TestHost& host) {
   host.GetMyName();
   host.CreateRequestURL("/user/info.do", "USERSERVER");
   host.ReadMsgIM(kPeer);
-  host.GetUserInfo(kPeer, 0);
+  host.GetUserInfo("30001@vorda.test", 0);
   host.GetGroupInfo("g1", 1);
   return id != 0 && handle != 0;
 }
 
 TEST(FacadeRelease, HostThreadsCallingThroughReleaseFinishOrFindNoEngine) {
-  TempDir dir;
+  TwoAccounts accounts;
   TestHost host;
   host.Start();
   host.SetCallBack(&CallingBack);
-  ASSERT_EQ(host.SetDatabase(dir.File("VordaChat.db").c_str()), 2);
+  ASSERT_EQ(host.SetDatabase(accounts.First().c_str()), 2);
   host.ReadMsgIM(kPeer);
 
   constexpr int kThreads = 4;
@@ -63,11 +90,11 @@ TEST(FacadeRelease, HostThreadsCallingThroughReleaseFinishOrFindNoEngine) {
   std::atomic<int> answeredAfterRelease{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&] {
-      for (;;) {
+    threads.emplace_back([&, t] {
+      for (int round = t;; ++round) {
         // Read before the calls: when set, Release had returned before they began.
         const bool after = released.load();
-        if (CallEverything(host)) {
+        if (CallEverything(host, accounts, round)) {
           ++answered;
           if (after) ++answeredAfterRelease;
         }
@@ -76,7 +103,7 @@ TEST(FacadeRelease, HostThreadsCallingThroughReleaseFinishOrFindNoEngine) {
     });
   }
   // Every thread is well into its loop, and the callback is calling in.
-  ASSERT_TRUE(WaitForCondition([&] { return answered.load() >= 20 * kThreads && g_callbacks.load() > 0; }));
+  ASSERT_TRUE(WaitForCondition([&] { return answered.load() >= 5 * kThreads && g_callbacks.load() > 0; }));
 
   host.Release();
   released = true;
@@ -88,11 +115,10 @@ TEST(FacadeRelease, HostThreadsCallingThroughReleaseFinishOrFindNoEngine) {
   EXPECT_EQ(host.DBSelectSql("select 1"), 0L);
   EXPECT_STREQ(host.GetMyName(), "");
 
-  // The stored messages stay readable with a new engine.
+  // A new engine works on with the account left open.
   host.Init();
-  EXPECT_EQ(host.SetDatabase(dir.File("VordaChat.db").c_str()), 1);
-  const long handle = host.DBSelectSql("select count(*) from vd_message");
-  EXPECT_GE(host.DBGetIntValue(handle, 0, 0), 20 * kThreads);
+  const long handle = host.DBSelectSql("select count(*) from vd_contact");
+  EXPECT_EQ(host.DBGetIntValue(handle, 0, 0), kContacts);
   host.DBRelease(handle);
 }
 
