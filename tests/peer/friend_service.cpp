@@ -142,19 +142,7 @@ TPeerReply TPeerFriendService::List(const Json::Value& body) {
     TPeerFriendRequest& request = *mine[i];
     request.seen = true;
     const TPeerUser user = users_.Users().User(request.from).value_or(TPeerUser{});
-    Json::Value row;
-    row["account"] = request.from;
-    row["authtype"] = user.authtype;
-    row["champflag"] = std::to_string(user.champflag);
-    row["crowntype"] = user.crowntype;
-    row["invitemsg"] = request.invitemsg;
-    row["invitestate"] = request.invitestate;
-    row["invitetime"] = request.invitetime;
-    row["legalizetag"] = user.legalizetag;
-    row["logo"] = user.logo;
-    row["name"] = user.name;
-    row["userid"] = user.userid;
-    array.append(row);
+    array.append(FriendRequestRow(user, request.from, request.invitemsg, request.invitestate, request.invitetime));
   }
   Json::Value result;
   result["count"] = static_cast<int>(mine.size());
@@ -190,4 +178,21 @@ TPeerReply TPeerFriendService::CheckUser(const Json::Value& body) {
   result["cmd"] = "OK";
   result["user"] = outside;
   return PeerResultReply(result);
+}
+
+Json::Value FriendRequestRow(const TPeerUser& user, const std::string& from, const std::string& message, int state,
+                             const std::string& time) {
+  Json::Value row;
+  row["account"] = from;
+  row["authtype"] = user.authtype;
+  row["champflag"] = std::to_string(user.champflag);
+  row["crowntype"] = user.crowntype;
+  row["invitemsg"] = message;
+  row["invitestate"] = state;
+  row["invitetime"] = time;
+  row["legalizetag"] = user.legalizetag;
+  row["logo"] = user.logo;
+  row["name"] = user.name;
+  row["userid"] = user.userid;
+  return row;
 }

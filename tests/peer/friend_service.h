@@ -11,6 +11,8 @@
 // friend paths' "language".
 #pragma once
 
+#include <json/json.h>
+
 #include <map>
 #include <optional>
 #include <mutex>
@@ -24,6 +26,11 @@
 class TestImServer;
 
 // One friend request.
+// One row of a friend-request list as the service answers it: the asking
+// user's card with the request's message, state and time.
+Json::Value FriendRequestRow(const TPeerUser& user, const std::string& from, const std::string& message, int state,
+                             const std::string& time);
+
 struct TPeerFriendRequest {
   std::string from;  // the asking account
   std::string to;    // the asked account

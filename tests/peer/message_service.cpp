@@ -8,19 +8,6 @@
 #include "login_service.h"
 #include "peer_json.h"
 
-namespace {
-
-std::string LocalTimeNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
-
-}  // namespace
-
 TPeerMessageService::TPeerMessageService(TestPeer& peer, std::string token) : peer_(peer), token_(std::move(token)) {
   for (const char* path : {kUserSend, kGroupSend}) {
     const std::string route = path;
@@ -157,7 +144,7 @@ TPeerReply TPeerMessageService::Send(const std::string& path, const TPeerRequest
       message.accepted = true;
       message.msgid = std::to_string(nextMsgid_++);
       message.serialid = ++serials_[message.touser];
-      message.time = LocalTimeNow();
+      message.time = PeerLocalTimeNow();
       Json::Value result;
       result["msgid"] = message.msgid;
       result["time"] = message.time;
@@ -182,7 +169,7 @@ TPeerReply TPeerMessageService::Other(const std::string& path, const TPeerReques
     }
     Json::Value result;
     result["msgid"] = std::to_string(nextMsgid_++);
-    result["time"] = LocalTimeNow();
+    result["time"] = PeerLocalTimeNow();
     return Accepted(result);
   }
   if ((path == kDeleteMsg || path == kUpdateFriend) && !TPeerLoginService::ValidTransId(body["transid"].asString())) {
@@ -191,4 +178,13 @@ TPeerReply TPeerMessageService::Other(const std::string& path, const TPeerReques
   Json::Value value;
   value["code"] = 1;
   return PeerJsonReply(value);
+}
+
+std::string PeerLocalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
 }

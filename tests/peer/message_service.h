@@ -20,6 +20,9 @@
 #include "request_gate.h"
 #include "test_peer.h"
 
+// The service's time stamp of now, "yyyy-MM-dd hh:mm:ss" in local time.
+std::string PeerLocalTimeNow();
+
 // One send (a message or a recall) as the service received and answered it.
 struct TPeerSentMessage {
   std::string path;

@@ -14,14 +14,6 @@ namespace {
 
 bool IsGroup(const std::string& account) { return account.find("@group.") != std::string::npos; }
 
-std::string LocalTimeNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -231,7 +223,7 @@ TPeerRelayService::TSent TPeerRelayService::Send(const std::string& from, const 
     m.msgtype = msgtype;
     m.content = content;
     m.remark = remark;
-    m.curtime = LocalTimeNow();
+    m.curtime = PeerLocalTimeNow();
     m.fromdev = fromdev;
     m.fromversion = fromversion;
     m.serialid = ++serials_[ConversationKey(from, to)];
@@ -302,7 +294,7 @@ TPeerReply TPeerRelayService::Prompt(const TPeerRequest& request) {
       for (const auto& member : group->members)
         if (member.first != from) addressees.push_back(member.first);
   }
-  const std::string time = LocalTimeNow();
+  const std::string time = PeerLocalTimeNow();
   for (const std::string& account : addressees)
     im_.PushTo(account, from, to, "prompt",
                PeerPromptParams(body["device"].asString(), body["content"].asString(), body["remark"].asString(), time,
@@ -474,7 +466,7 @@ TPeerReply TPeerRelayService::SetRemark(const std::string& account, const Json::
 // with an "invitefriend" push.
 TPeerReply TPeerRelayService::FriendAdd(const std::string& account, const Json::Value& body) {
   const std::string to = body["friend"].asString();
-  TPeerRelayRequest request{account, to, body["invitemsg"].asString(), 0, LocalTimeNow(), false};
+  TPeerRelayRequest request{account, to, body["invitemsg"].asString(), 0, PeerLocalTimeNow(), false};
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (accounts_.count(to) == 0) return PeerCodeReply(kUnknownAccount, "Unknown account");
@@ -545,19 +537,7 @@ TPeerReply TPeerRelayService::FriendRequests(const std::string& account, const J
   Json::Value array(Json::arrayValue);
   for (const TPeerRelayRequest& request : page) {
     const TPeerUser user = users_.Users().User(request.from).value_or(TPeerUser{});
-    Json::Value row;
-    row["account"] = request.from;
-    row["authtype"] = user.authtype;
-    row["champflag"] = std::to_string(user.champflag);
-    row["crowntype"] = user.crowntype;
-    row["invitemsg"] = request.message;
-    row["invitestate"] = request.state;
-    row["invitetime"] = request.time;
-    row["legalizetag"] = user.legalizetag;
-    row["logo"] = user.logo;
-    row["name"] = user.name;
-    row["userid"] = user.userid;
-    array.append(row);
+    array.append(FriendRequestRow(user, request.from, request.message, request.state, request.time));
   }
   Json::Value result;
   result["count"] = count;
