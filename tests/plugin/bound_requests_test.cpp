@@ -21,6 +21,7 @@
 #include "message_service.h"
 #include "net/http_routes.h"
 #include "net/http_task_manager.h"
+#include "support/reply_gate.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 #include "test_peer.h"
@@ -56,33 +57,6 @@ std::string Rows(const std::string& path) {
   }
   return text;
 }
-
-// A request the peer keeps until it is opened; arrival is signalled.
-class TGate {
- public:
-  TPeerReply Pass(TPeerReply reply) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    arrived_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return open_; });
-    return reply;
-  }
-  bool WaitArrived() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, kLimit, [this] { return arrived_; });
-  }
-  void Open() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool arrived_ = false;
-  bool open_ = false;
-};
 
 class BoundRequests : public ::testing::Test {
  protected:
@@ -127,7 +101,7 @@ class BoundRequests : public ::testing::Test {
   TestPeer peer;
   std::unique_ptr<TPeerMessageService> messages;
   TestHost host;
-  TGate gate;
+  TReplyGate gate;
 };
 
 // A send, a prompt, a recall, a read mark and a server deletion queued by
@@ -194,7 +168,10 @@ TEST_F(BoundRequests, ARequestUnderWayKeepsItsAccountThroughASwitch) {
   // friend update posts, then fetches the stranger's profile.
   StoreReceived(701, kStranger, kA.account, 1);
   peer.SetHandler(TPeerMessageService::kUpdateFriend,
-                  [this](const TPeerRequest&) { return gate.Pass({200, "application/json", {}, "{\"code\":1}"}); });
+                  [this](const TPeerRequest&) {
+                    gate.Enter();
+                    return TPeerReply{200, "application/json", {}, "{\"code\":1}"};
+                  });
   struct Fetch {
     std::mutex mutex;
     std::condition_variable seen;
@@ -212,7 +189,7 @@ TEST_F(BoundRequests, ARequestUnderWayKeepsItsAccountThroughASwitch) {
   });
 
   engine().PostPacket(MakeRequestPacket(kRequestUpdateFriend, 0, kA.account, kStranger));
-  ASSERT_TRUE(gate.WaitArrived());
+  ASSERT_TRUE(gate.WaitEntered());
   SignIn(kB);
   gate.Open();
   {

@@ -17,6 +17,7 @@
 #include "net/http_task_manager.h"
 #include "net/socket_util.h"
 #include "object_store.h"
+#include "support/reply_gate.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 #include "test_peer.h"
@@ -260,41 +261,15 @@ TEST_F(OssTest, UploadsAreStoredUnderTheirObjectKey) {
   EXPECT_EQ(host.UploadDumpFileAliOSS(83, path.c_str()), -1);
 }
 
-// Holds a peer reply until opened.
-class Gate {
- public:
-  void Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    entered_ = true;
-    changed_.notify_all();
-    changed_.wait_for(lock, seconds(10), [this] { return open_; });
-  }
-  bool WaitEntered() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, seconds(10), [this] { return entered_; });
-  }
-  void Open() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool entered_ = false;
-  bool open_ = false;
-};
-
 // The workers on their own: each announces itself once, and Stop ends a
 // download under way at once without replacing the local file.
 TEST(OssWorkers, AnnounceOnceAndStopPromptlyDuringATransfer) {
   SetPluginExiting(false);
   TestPeer peer;
   ASSERT_TRUE(peer.Start());
-  Gate gate;
+  TReplyGate gate;
   peer.SetHandler("/stall", [&](const TPeerRequest&) {
-    gate.Wait();
+    gate.Enter(seconds(10));
     return TPeerReply{};
   });
   ASSERT_EQ(InitTls("", "", ""), 1);
