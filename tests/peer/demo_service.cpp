@@ -189,22 +189,19 @@ void SeedDemoHistoryGroup(TPeerRelayStore* history, TPeerUserService& users, con
 }
 // ---- end of demo history browser ----
 
-// The kinds of the state's stored bytes, and its counter of group notices.
+// The kinds of the state's stored bytes.
 constexpr char kFileBlobs[] = "file";
 constexpr char kObjectBlobs[] = "object";
-constexpr char kNoticeIds[] = "groupnotices";
 
 // The groups as programs changed them (created, named, their members and
-// settings) replace the seeded ones, and every later change is kept, with
-// the count of group notices so that a notice's id is never given twice.
+// settings) replace the seeded ones, and every later change is kept.
 void KeepGroups(TPeerRelayStore& store, TPeerGroupService& groups) {
   std::vector<TPeerGroup> kept;
   for (const std::string& record : store.Groups())
     if (std::optional<TPeerGroup> group = PeerGroupFromRecord(record)) kept.push_back(std::move(*group));
-  groups.Restore(kept, static_cast<int>(store.Counter(kNoticeIds)));
-  groups.SetKeeper([&store](const std::vector<TPeerGroup>& changed, int noticeIds) {
+  groups.Restore(kept);
+  groups.SetKeeper([&store](const std::vector<TPeerGroup>& changed) {
     for (const TPeerGroup& group : changed) store.SetGroup(group.groupId, PeerGroupRecord(group));
-    store.SetCounter(kNoticeIds, noticeIds);
   });
 }
 

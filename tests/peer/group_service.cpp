@@ -181,13 +181,11 @@ void TPeerGroupService::SetKeeper(Keeper keep) {
   keeper_ = std::move(keep);
   kept_.clear();
   for (const auto& [id, group] : groups_) kept_[id] = PeerGroupRecord(group);
-  keptNoticeIds_ = noticeIds_;
 }
 
-void TPeerGroupService::Restore(const std::vector<TPeerGroup>& groups, int noticeIds) {
+void TPeerGroupService::Restore(const std::vector<TPeerGroup>& groups) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const TPeerGroup& group : groups) groups_[group.groupId] = group;
-  noticeIds_ = std::max(noticeIds_, noticeIds);
   Keep();
 }
 
@@ -201,9 +199,7 @@ void TPeerGroupService::Keep() {
     kept = std::move(record);
     changed.push_back(group);
   }
-  if (changed.empty() && keptNoticeIds_ == noticeIds_) return;
-  keptNoticeIds_ = noticeIds_;
-  keeper_(changed, noticeIds_);
+  if (!changed.empty()) keeper_(changed);
 }
 
 void TPeerGroupService::SetAccount(const std::string& account) {

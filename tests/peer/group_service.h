@@ -169,14 +169,13 @@ class TPeerGroupService {
 
   // Where the model lasts: after each change (a command, a seeded
   // account's own change, SetGroup, EditGroup), keep gets every group that
-  // differs from what it was given last, and the number of notice ids given
-  // so far. What the model holds when it is set counts as given. keep runs
-  // under the service's lock and must not call the service.
-  using Keeper = std::function<void(const std::vector<TPeerGroup>& changed, int noticeIds)>;
+  // differs from what it was given last. What the model holds when it is
+  // set counts as given. keep runs under the service's lock and must not
+  // call the service.
+  using Keeper = std::function<void(const std::vector<TPeerGroup>& changed)>;
   void SetKeeper(Keeper keep);
-  // Puts back a model kept earlier: each group replaces the one of its id,
-  // and notice ids go on after noticeIds.
-  void Restore(const std::vector<TPeerGroup>& groups, int noticeIds);
+  // Puts back groups kept earlier: each replaces the one of its id.
+  void Restore(const std::vector<TPeerGroup>& groups);
 
   // Checks that failed (a bad transaction id), in order.
   std::vector<std::string> Failures() const;
@@ -245,5 +244,4 @@ class TPeerGroupService {
   int noticeIds_ = 0;
   Keeper keeper_;
   std::map<std::string, std::string> kept_;  // group id -> its record as last kept
-  int keptNoticeIds_ = 0;
 };

@@ -30,7 +30,6 @@ constexpr const char* kSchema =
     "create table if not exists request(fromuser text, touser text, message text, state integer, time text,"
     " seen integer, primary key(fromuser, touser));"
     "create table if not exists grp(id text primary key, record text);"
-    "create table if not exists counter(name text primary key, value integer);"
     "create table if not exists blob(kind text, key text, data blob, primary key(kind, key));";
 
 }  // namespace
@@ -156,16 +155,6 @@ std::vector<std::string> TPeerRelayStore::Groups() {
   std::vector<std::string> out;
   Run("select record from grp order by id", {}, [&](sqlite3_stmt* s) { out.push_back(Column(s, 0)); });
   return out;
-}
-
-void TPeerRelayStore::SetCounter(const std::string& name, int64_t value) {
-  Run("insert or replace into counter values(?,?)", {name, value});
-}
-
-int64_t TPeerRelayStore::Counter(const std::string& name) {
-  int64_t value = 0;
-  Run("select value from counter where name=?", {name}, [&](sqlite3_stmt* s) { value = sqlite3_column_int64(s, 0); });
-  return value;
 }
 
 void TPeerRelayStore::SetBlob(const std::string& kind, const std::string& key, const std::string& data) {

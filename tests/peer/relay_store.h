@@ -2,7 +2,7 @@
 // every conversation: the messages it relayed (with their ids and serial
 // ids), each account's read marks and deletions, friendships with remarks
 // and black lists, friend requests, the groups as the group server last
-// changed them, counters, and the bytes of uploaded files and objects.
+// changed them, and the bytes of uploaded files and objects.
 // Every call is one statement or one transaction; outside values are bound.
 #pragma once
 
@@ -66,9 +66,6 @@ class TPeerRelayStore {
   // A group's record (an opaque text of the group server), by its id.
   void SetGroup(const std::string& groupId, const std::string& record);
   std::vector<std::string> Groups();
-  // A named counter; 0 when it was never set.
-  void SetCounter(const std::string& name, int64_t value);
-  int64_t Counter(const std::string& name);
   // The bytes of a stored file or object: its kind ("file", "object"), its
   // key (path) and data.
   void SetBlob(const std::string& kind, const std::string& key, const std::string& data);
