@@ -3,12 +3,14 @@
 // this process. Texts, read marks, recalls, pictures and files travel from
 // one host to another, through the push or, for a host that was away,
 // through the history of its next sign-in; group texts reach the members;
-// the state outlives a restart of the service.
+// the state (conversations, groups, uploads) outlives a restart of the service.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -66,6 +68,32 @@ class DemoService : public ::testing::Test {
   static std::vector<std::vector<std::string>> Rows(TDemoChild& host, const std::string& from) {
     return host.Query("select msgid, serialid, content, revokeflag, msgtype from vd_message where fromuser='" + from +
                       "' and totype=0 and msgtype<>9 order by id");
+  }
+
+  // How many rows of the group's conversation the host stored with the text.
+  static size_t GroupRows(TDemoChild& host, const std::string& group, const std::string& text) {
+    return host.Query("select msgid from vd_message where touser='" + group + "' and content='" + text + "'").size();
+  }
+
+  // A signed request of a client to the object store, as it arrives over HTTPS.
+  TPeerReply ObjectRequest(const std::string& method, const std::string& key, const std::string& body) {
+    char date[64];
+    const time_t now = time(nullptr);
+    tm parts{};
+    gmtime_r(&now, &parts);
+    strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    const std::string bucket = std::string(kPeerOssBucketHost).substr(0, std::string(kPeerOssBucketHost).find('.'));
+    const std::string toSign = method + "\n\n\n" + date + "\n/" + bucket + key;
+    TPeerRequest request;
+    request.scheme = "https";
+    request.method = method;
+    request.target = key;
+    request.path = key;
+    request.headers = {{"Date", date},
+                       {"Authorization", std::string("OSS ") + kPeerOssAccessKeyId + ":" +
+                                             TPeerObjectStore::Sign(kPeerOssAccessKeySecret, toSign)}};
+    request.body = body;
+    return service->objects->Handle(request);
   }
 
   void TearDown() override {
@@ -161,13 +189,10 @@ TEST_F(DemoService, GroupTextsReachTheMembersAndNotARemovedOne) {
   std::vector<std::unique_ptr<TDemoChild>> hosts;
   for (int n = 0; n < 5; ++n) hosts.push_back(SignIn(n));
   const std::string group = TPeerDemo::kDemoGroup;
-  auto groupRows = [&](TDemoChild& host, const std::string& text) {
-    return host.Query("select msgid from vd_message where touser='" + group + "' and content='" + text + "'").size();
-  };
   hosts[0]->Call("send " + group + " 0 hello group");
   for (int n = 1; n < 5; ++n) {
     ASSERT_TRUE(hosts[n]->WaitCount(kMessage, 1)) << "member " << n;
-    EXPECT_EQ(groupRows(*hosts[n], "hello group"), 1u) << "member " << n;
+    EXPECT_EQ(GroupRows(*hosts[n], group, "hello group"), 1u) << "member " << n;
   }
 
   ASSERT_TRUE(service->users->Groups().EditGroup(group, [&](TPeerGroup& g) { g.members.erase(kAccounts[4].account); }));
@@ -176,17 +201,32 @@ TEST_F(DemoService, GroupTextsReachTheMembersAndNotARemovedOne) {
   hosts[0]->Call("send " + group + " 0 after the removal");
   for (int n = 1; n < 4; ++n) {
     ASSERT_TRUE(hosts[n]->WaitCount(kMessage, 2)) << "member " << n;
-    EXPECT_EQ(groupRows(*hosts[n], "after the removal"), 1u);
-    EXPECT_EQ(groupRows(*hosts[n], "still here"), 0u);
+    EXPECT_EQ(GroupRows(*hosts[n], group, "after the removal"), 1u);
+    EXPECT_EQ(GroupRows(*hosts[n], group, "still here"), 0u);
   }
-  EXPECT_EQ(groupRows(*hosts[4], "after the removal"), 0u) << "the removed member";
+  EXPECT_EQ(GroupRows(*hosts[4], group, "after the removal"), 0u) << "the removed member";
 }
 
 // The service restarts on its state: both accounts sign in again with their
-// saved databases, the conversation is there and goes on with new ids.
-TEST_F(DemoService, ARestartKeepsTheConversation) {
+// saved databases, the conversation is there and goes on with new ids; a
+// group made and renamed by a program keeps its name and members and takes
+// sends; a picture, a file and an object uploaded before still download,
+// and a new upload takes a place of its own.
+TEST_F(DemoService, ARestartKeepsTheState) {
   const std::string a = kAccounts[0].account;
   const std::string b = kAccounts[1].account;
+  const std::string c = kAccounts[2].account;
+  const std::string group = "800@group.vorda.test";
+  struct Upload {
+    int msgtype;
+    std::string name;
+    std::string bytes;
+    std::string url = "";  // as B stored it
+  };
+  std::vector<Upload> uploads = {{2, "picture.png", std::string("\x89PNG\r\n\x1a\n") + std::string(5000, 'p')},
+                                 {3, "notes.txt", "meeting notes\n" + std::string(20000, 'n')}};
+  const std::string objectKey = "/2026-12-13/avatar-10001.png";
+  const std::string objectBytes = "avatar " + std::string(3000, 'a');
   {
     auto hostA = SignIn(0);
     auto hostB = SignIn(1);
@@ -194,23 +234,81 @@ TEST_F(DemoService, ARestartKeepsTheConversation) {
     ASSERT_TRUE(hostB->WaitCount(kMessage, 1));
     hostB->Call("send " + a + " 0 an answer");
     ASSERT_TRUE(hostA->WaitCount(kMessage, 1));
+
+    for (const std::string& body :
+         {"{\"cmd\":\"create\",\"transid\":\"$transid\",\"groupaccount\":\"" + group +
+              "\",\"groupname\":\"Made here\",\"type\":\"0\",\"user\":[{\"id\":\"" + b + "\"},{\"id\":\"" + c + "\"}]}",
+          "{\"cmd\":\"set\",\"transid\":\"$transid\",\"groupid\":\"" + group + "\",\"groupname\":\"Renamed here\"}"}) {
+      const int id = hostA->CallInt("post /group/info/process.do GROUPSERVER " + body);
+      EXPECT_EQ(hostA->AnswerOf(kPost, id).status, 0) << body;
+    }
+
+    for (Upload& upload : uploads) {
+      const std::string path = dir.File(upload.name);
+      std::ofstream(path, std::ios::binary) << upload.bytes;
+      const size_t before = hostB->EventsOf(kMessage).size();
+      const int row = hostA->CallInt("file " + b + " " + std::to_string(upload.msgtype) + " " + path);
+      EXPECT_EQ(hostA->AnswerOf(kSendFile, row).status, 0);
+      ASSERT_TRUE(hostB->WaitCount(kMessage, before + 1));
+      const auto got = hostB->Query("select content from vd_message where fromuser='" + a +
+                                    "' and msgtype=" + std::to_string(upload.msgtype));
+      ASSERT_EQ(got.size(), 1u) << upload.name;
+      upload.url = got[0][0];
+    }
   }
+  EXPECT_EQ(ObjectRequest("PUT", objectKey, objectBytes).status, 200);
+
   RestartService();
   auto hostA = SignIn(0);
   auto hostB = SignIn(1);
+  auto hostC = SignIn(2);
   hostA->Call("send " + b + " 0 after the restart");
   ASSERT_TRUE(hostB->WaitFor([&](const std::vector<TEvent>& events) {
     for (const TEvent& e : events)
       if (e.method == kMessage && e.text.find("after the restart") != std::string::npos) return true;
     return false;
   }));
-  const auto rows = Rows(*hostB, a);
+  std::vector<std::vector<std::string>> rows;  // the texts, without the uploads
+  for (const auto& row : Rows(*hostB, a))
+    if (row[4] == "0") rows.push_back(row);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][2], "before the restart");
   EXPECT_EQ(rows[1][2], "after the restart");
-  EXPECT_EQ(rows[1][1], "3") << "the conversation's serial ids go on";
+  EXPECT_EQ(rows[1][1], "5") << "the serial ids go on after two texts and two uploads";
   EXPECT_GT(std::stoll(rows[1][0]), std::stoll(rows[0][0])) << "message ids are never given twice";
   EXPECT_EQ(Rows(*hostA, b).size(), 1u) << "A keeps B's answer";
+
+  // The program's group: its name and members, and a send reaches the others.
+  const std::optional<TPeerGroup> made = service->users->Groups().Group(group);
+  ASSERT_TRUE(made.has_value()) << "the group made before the restart";
+  EXPECT_EQ(made->name, "Renamed here");
+  EXPECT_EQ(made->members, (std::map<std::string, int>{{a, 1}, {b, 3}, {c, 3}}));
+  const int sent = hostB->CallInt("send " + group + " 0 group after the restart");
+  EXPECT_EQ(hostB->AnswerOf(kSend, sent).status, 0);
+  for (TDemoChild* member : {hostA.get(), hostC.get()}) {
+    ASSERT_TRUE(member->WaitFor([&](const std::vector<TEvent>& events) {
+      for (const TEvent& e : events)
+        if (e.method == kMessage && e.text.find("group after the restart") != std::string::npos) return true;
+      return false;
+    }));
+    EXPECT_EQ(GroupRows(*member, group, "group after the restart"), 1u);
+  }
+
+  // A new upload does not take the place of an earlier one; each earlier
+  // one downloads as it was.
+  const std::string later = dir.File("later.txt");
+  std::ofstream(later, std::ios::binary) << "uploaded after the restart";
+  const int row = hostA->CallInt("file " + b + " 3 " + later);
+  EXPECT_EQ(hostA->AnswerOf(kSendFile, row).status, 0);
+  for (const Upload& upload : uploads) {
+    const std::string copy = dir.File("copy-" + upload.name);
+    const int download = hostB->CallInt("download " + upload.url + " " + copy);
+    EXPECT_EQ(hostB->AnswerOf(kDownload, download).status, 0) << upload.name;
+    EXPECT_TRUE(ReadFile(copy) == upload.bytes) << upload.name << " downloads as it was";
+  }
+  const TPeerReply object = ObjectRequest("GET", objectKey, "");
+  EXPECT_EQ(object.status, 200);
+  EXPECT_TRUE(object.body == objectBytes) << "the object as it was";
 }
 
 // The echoing account reads each text and answers it.

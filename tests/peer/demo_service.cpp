@@ -1,6 +1,7 @@
 #include "demo_service.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -188,6 +189,22 @@ void SeedDemoHistoryGroup(TPeerRelayStore* history, TPeerUserService& users, con
 }
 // ---- end of demo history browser ----
 
+// The kinds of the state's stored bytes.
+constexpr char kFileBlobs[] = "file";
+constexpr char kObjectBlobs[] = "object";
+
+// The groups as programs changed them (created, named, their members and
+// settings) replace the seeded ones, and every later change is kept.
+void KeepGroups(TPeerRelayStore& store, TPeerGroupService& groups) {
+  std::vector<TPeerGroup> kept;
+  for (const std::string& record : store.Groups())
+    if (std::optional<TPeerGroup> group = PeerGroupFromRecord(record)) kept.push_back(std::move(*group));
+  groups.Restore(kept);
+  groups.SetKeeper([&store](const std::vector<TPeerGroup>& changed) {
+    for (const TPeerGroup& group : changed) store.SetGroup(group.groupId, PeerGroupRecord(group));
+  });
+}
+
 }  // namespace
 
 std::vector<TPeerAccount> TPeerDemo::Accounts(int count) {
@@ -236,8 +253,15 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
 
   // The object store answers every path without a service of its own; it
   // holds the product configuration that points the program at this peer.
+  // Uploaded files and objects last in the state.
   objects = std::make_unique<TPeerObjectStore>();
   objects->Attach(http);
+  if (!newState) {
+    for (auto& [path, data] : store.Blobs(kFileBlobs)) storage.Restore(path, std::move(data));
+    for (auto& [key, data] : store.Blobs(kObjectBlobs)) objects->PutObject(key, std::move(data));
+    storage.SetKeeper([this](const std::string& path, const std::string& data) { store.SetBlob(kFileBlobs, path, data); });
+    objects->SetKeeper([this](const std::string& key, const std::string& data) { store.SetBlob(kObjectBlobs, key, data); });
+  }
   objects->PutObject("/login_config/product_config",
                      "{\"IM_SERVER_URL\":\"127.0.0.1\",\"IM_SERVER_PORT\":" + std::to_string(http.HttpsPort()) + "}");
 
@@ -275,6 +299,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   SeedDemoSearchTexts(showcase, *users, own);
   SeedDemoHistoryGroup(showcase, *users, own);
   users->SetTopList({"20101@vorda.test", "2@group.vorda.test", "20105@vorda.test"});
+  if (!newState) KeepGroups(store, users->Groups());
   users->Groups().SetImServer(&im);  // each change of a group is pushed as a notice
 
   // The SMS invitations and the group server's "checkuser"; the relay

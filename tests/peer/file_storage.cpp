@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "test_peer.h"
@@ -21,6 +23,7 @@ constexpr int kReplyCommand = 100;
 constexpr size_t kHeaderSize = 10;
 constexpr size_t kGroupField = 16;
 constexpr size_t kIpField = 15;
+constexpr char kUploadName[] = "peerfile";  // an upload's name: this, its number, its extension
 
 void PutBigEndian(std::string& out, uint64_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
@@ -200,23 +203,21 @@ void TPeerFileStorage::ServeStorage(int fd) {
 
     std::string reply;
     TestPeer* peer = nullptr;
+    std::function<void(const std::string&, const std::string&)> keep;
     bool scripted = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       std::string ext = upload.extension.substr(0, upload.extension.find('\0'));
-      std::string name = "M00/00/00/peerfile" + std::to_string(nextName_++) + (ext.empty() ? "" : "." + ext);
+      std::string name = "M00/00/00/" + std::string(kUploadName) + std::to_string(nextName_++) + (ext.empty() ? "" : "." + ext);
       std::string group = groupName_.substr(0, kGroupField);
       upload.remotePath = "/" + group + "/" + name;
       scripted = storageReply_.has_value();
       reply = scripted ? *storageReply_ : Message(kGroupField + name.size(), Field(group, kGroupField) + name);
       peer = publishPeer_;
+      keep = keeper_;
     }
-    if (peer) {
-      TPeerReply published;
-      published.contentType = "application/octet-stream";
-      published.body = upload.data;
-      peer->SetReply(upload.remotePath, std::move(published));
-    }
+    if (peer) Publish(*peer, upload.remotePath, upload.data);
+    if (keep) keep(upload.remotePath, upload.data);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       uploads_.push_back(std::move(upload));
@@ -253,6 +254,31 @@ void TPeerFileStorage::SetStorageReply(std::optional<std::string> raw) {
 void TPeerFileStorage::PublishOn(TestPeer* peer) {
   std::lock_guard<std::mutex> lock(mutex_);
   publishPeer_ = peer;
+}
+
+void TPeerFileStorage::SetKeeper(std::function<void(const std::string&, const std::string&)> keep) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keeper_ = std::move(keep);
+}
+
+void TPeerFileStorage::Restore(const std::string& remotePath, std::string data) {
+  TestPeer* peer = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Names are "peerfile<n>[.ext]": the next upload's n comes after every kept one.
+    const size_t at = remotePath.rfind(kUploadName);
+    if (at != std::string::npos)
+      nextName_ = std::max(nextName_, std::atoi(remotePath.c_str() + at + std::strlen(kUploadName)) + 1);
+    peer = publishPeer_;
+  }
+  if (peer) Publish(*peer, remotePath, std::move(data));
+}
+
+void TPeerFileStorage::Publish(TestPeer& peer, const std::string& remotePath, std::string data) {
+  TPeerReply published;
+  published.contentType = "application/octet-stream";
+  published.body = std::move(data);
+  peer.SetReply(remotePath, std::move(published));
 }
 
 std::vector<TPeerFileStorage::Upload> TPeerFileStorage::Uploads() const {

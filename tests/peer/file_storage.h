@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,12 @@ class TPeerFileStorage {
 
   // After each upload, publish the file on peer at its remote path (null: stop).
   void PublishOn(TestPeer* peer);
+  // Where uploads last: keep gets each upload's remote path and bytes once
+  // it is published (null: nothing is kept).
+  void SetKeeper(std::function<void(const std::string& remotePath, const std::string& data)> keep);
+  // Serves a file kept from an earlier run at its remote path, on the peer
+  // of PublishOn; later uploads get names of their own after it.
+  void Restore(const std::string& remotePath, std::string data);
 
   // Builds a reply: the 10-byte header announcing `announced` body bytes
   // (command 100, status 0), then body.
@@ -74,6 +81,7 @@ class TPeerFileStorage {
   void ServeTracker(int fd);
   void ServeStorage(int fd);
   bool ReadExact(int fd, char* data, size_t count);
+  static void Publish(TestPeer& peer, const std::string& remotePath, std::string data);
   bool WriteAll(int fd, const std::string& data);
 
   std::unique_ptr<Listener> tracker_;
@@ -92,6 +100,7 @@ class TPeerFileStorage {
   std::optional<std::string> trackerReply_;
   std::optional<std::string> storageReply_;
   TestPeer* publishPeer_ = nullptr;
+  std::function<void(const std::string&, const std::string&)> keeper_;
   std::vector<Upload> uploads_;
   int nextName_ = 1;
 };

@@ -57,6 +57,63 @@ std::vector<std::string> PeerIdsOf(const Json::Value& list) {
   return ids;
 }
 
+namespace {
+
+// The fields of a group's record besides its members' maps and sets.
+const std::pair<const char*, std::string TPeerGroup::*> kRecordTexts[] = {
+    {"groupid", &TPeerGroup::groupId},       {"name", &TPeerGroup::name},
+    {"fullspell", &TPeerGroup::fullspell},   {"initspell", &TPeerGroup::initspell},
+    {"logo", &TPeerGroup::logo},             {"info", &TPeerGroup::info},
+    {"board", &TPeerGroup::board},           {"topmsg", &TPeerGroup::topmsg},
+    {"surl", &TPeerGroup::surl},             {"parentid", &TPeerGroup::parentid},
+    {"parentname", &TPeerGroup::parentname}, {"parentlogo", &TPeerGroup::parentlogo},
+    {"entrytime", &TPeerGroup::entrytime},   {"code", &TPeerGroup::code}};
+const std::pair<const char*, int TPeerGroup::*> kRecordNumbers[] = {
+    {"version", &TPeerGroup::version}, {"type", &TPeerGroup::type},
+    {"title", &TPeerGroup::title},     {"maxmember", &TPeerGroup::maxmember},
+    {"banall", &TPeerGroup::banall},   {"banurl", &TPeerGroup::banurl},
+    {"banchat", &TPeerGroup::banchat}, {"banpic", &TPeerGroup::banpic},
+    {"banmsg", &TPeerGroup::banmsg},   {"banscreenshot", &TPeerGroup::banscreenshot},
+    {"banuser", &TPeerGroup::banuser}, {"banchild", &TPeerGroup::banchild}};
+const std::pair<const char*, std::set<std::string> TPeerGroup::*> kRecordSets[] = {
+    {"banned", &TPeerGroup::banned}, {"denied", &TPeerGroup::denied}};
+
+}  // namespace
+
+std::string PeerGroupRecord(const TPeerGroup& group) {
+  Json::Value record(Json::objectValue);
+  for (const auto& [name, field] : kRecordTexts) record[name] = group.*field;
+  for (const auto& [name, field] : kRecordNumbers) record[name] = group.*field;
+  for (const auto& [name, field] : kRecordSets) {
+    record[name] = Json::Value(Json::arrayValue);
+    for (const std::string& account : group.*field) record[name].append(account);
+  }
+  record["gone"] = group.gone;
+  record["members"] = Json::Value(Json::objectValue);
+  for (const auto& [account, role] : group.members) record["members"][account] = role;
+  record["readto"] = Json::Value(Json::objectValue);
+  for (const auto& [account, msgid] : group.readTo) record["readto"][account] = static_cast<Json::Int64>(msgid);
+  return PeerJsonReply(record).body;
+}
+
+std::optional<TPeerGroup> PeerGroupFromRecord(const std::string& text) {
+  const Json::Value record = ParsePeerJson(text);
+  if (!record.isObject() || !record["groupid"].isString() || !record["members"].isObject() ||
+      !record["readto"].isObject())
+    return std::nullopt;
+  TPeerGroup group;
+  for (const auto& [name, field] : kRecordTexts) group.*field = record[name].asString();
+  for (const auto& [name, field] : kRecordNumbers) group.*field = record[name].asInt();
+  for (const auto& [name, field] : kRecordSets)
+    for (const Json::Value& account : record[name]) (group.*field).insert(account.asString());
+  group.gone = record["gone"].asBool();
+  for (const std::string& account : record["members"].getMemberNames())
+    group.members[account] = record["members"][account].asInt();
+  for (const std::string& account : record["readto"].getMemberNames())
+    group.readTo[account] = record["readto"][account].asInt64();
+  return group;
+}
+
 TPeerGroupService::TPeerGroupService(TestPeer& peer) {
   peer.SetHandler("/group/info/process.do", [this](const TPeerRequest& request) { return Dispatch(request); });
   commands_["getinfo"] = [this](const Json::Value& body) { return GetInfo(body); };
@@ -107,6 +164,7 @@ void TPeerGroupService::SetGroup(TPeerGroup group) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string id = group.groupId;
   groups_[id] = std::move(group);
+  Keep();
 }
 
 bool TPeerGroupService::EditGroup(const std::string& groupId, const std::function<void(TPeerGroup&)>& edit) {
@@ -114,7 +172,34 @@ bool TPeerGroupService::EditGroup(const std::string& groupId, const std::functio
   auto it = groups_.find(groupId);
   if (it == groups_.end()) return false;
   edit(it->second);
+  Keep();
   return true;
+}
+
+void TPeerGroupService::SetKeeper(Keeper keep) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keeper_ = std::move(keep);
+  kept_.clear();
+  for (const auto& [id, group] : groups_) kept_[id] = PeerGroupRecord(group);
+}
+
+void TPeerGroupService::Restore(const std::vector<TPeerGroup>& groups) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const TPeerGroup& group : groups) groups_[group.groupId] = group;
+  Keep();
+}
+
+void TPeerGroupService::Keep() {
+  if (!keeper_) return;
+  std::vector<TPeerGroup> changed;
+  for (const auto& [id, group] : groups_) {
+    std::string record = PeerGroupRecord(group);
+    std::string& kept = kept_[id];
+    if (kept == record) continue;
+    kept = std::move(record);
+    changed.push_back(group);
+  }
+  if (!changed.empty()) keeper_(changed);
 }
 
 void TPeerGroupService::SetAccount(const std::string& account) {

@@ -100,6 +100,11 @@ std::string PeerMemberNick(const std::string& account);
 // list them.
 Json::Value PeerMemberIdList(const std::vector<std::string>& accounts);
 
+// A group as one text and back, every field of it; none when the text is
+// not such a record.
+std::string PeerGroupRecord(const TPeerGroup& group);
+std::optional<TPeerGroup> PeerGroupFromRecord(const std::string& record);
+
 // One group notice the model pushed (or would have pushed without an IM
 // server): the group it is sent to and its content, compact JSON.
 struct TPeerGroupNotice {
@@ -162,6 +167,16 @@ class TPeerGroupService {
   bool MemberAsksApproval(const std::string& groupId, const std::string& account, int64_t id,
                           const std::string& time);
 
+  // Where the model lasts: after each change (a command, a seeded
+  // account's own change, SetGroup, EditGroup), keep gets every group that
+  // differs from what it was given last. What the model holds when it is
+  // set counts as given. keep runs under the service's lock and must not
+  // call the service.
+  using Keeper = std::function<void(const std::vector<TPeerGroup>& changed)>;
+  void SetKeeper(Keeper keep);
+  // Puts back groups kept earlier: each replaces the one of its id.
+  void Restore(const std::vector<TPeerGroup>& groups);
+
   // Checks that failed (a bad transaction id), in order.
   std::vector<std::string> Failures() const;
 
@@ -200,6 +215,8 @@ class TPeerGroupService {
   // Queues to every member of the group.
   void QueueToMembers(const TPeerGroup& group, Json::Value content);
   void Flush();
+  // Gives the keeper what changed since it was last given (under the lock).
+  void Keep();
   // The notices of one command's changes, queued by the command under the
   // lock: one "set" per changed setting; "groupban" with the switches that
   // changed, "banuser"/"allowuser" to the group and "ban"/"allow" to the
@@ -225,4 +242,6 @@ class TPeerGroupService {
   std::vector<TPeerGroupNotice> outbox_;   // queued, not pushed yet
   std::vector<TPeerGroupNotice> notices_;  // pushed
   int noticeIds_ = 0;
+  Keeper keeper_;
+  std::map<std::string, std::string> kept_;  // group id -> its record as last kept
 };

@@ -94,6 +94,7 @@ void TPeerGroupService::Flush() {
       notices_.push_back(notice);
       ids.push_back(std::to_string(7000000 + ++noticeIds_));
     }
+    Keep();  // after every command, and every seeded account's change
   }
   if (!im) return;
   for (size_t i = 0; i < due.size(); ++i) im->SendGroupNotify(due[i].groupId, ids[i], due[i].content);

@@ -127,7 +127,9 @@ TPeerReply TPeerObjectStore::Handle(const TPeerRequest& request) {
   TPeerReply reply;
   reply.contentType = "application/octet-stream";
   if (request.method == "PUT") {
-    PutObject(request.target, request.body);
+    std::lock_guard<std::mutex> lock(mutex_);  // kept in the order stored
+    objects_[request.target] = request.body;
+    if (keeper_) keeper_(request.target, request.body);
     return reply;
   }
   if (request.method != "GET") return ErrorReply(405, "MethodNotAllowed");
@@ -140,6 +142,11 @@ TPeerReply TPeerObjectStore::Handle(const TPeerRequest& request) {
 void TPeerObjectStore::PutObject(const std::string& key, std::string data) {
   std::lock_guard<std::mutex> lock(mutex_);
   objects_[key] = std::move(data);
+}
+
+void TPeerObjectStore::SetKeeper(std::function<void(const std::string&, const std::string&)> keep) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  keeper_ = std::move(keep);
 }
 
 std::optional<std::string> TPeerObjectStore::GetObject(const std::string& key) const {

@@ -6,6 +6,7 @@
 // 404 (no such object).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,10 @@ class TPeerObjectStore {
   TPeerReply Handle(const TPeerRequest& request);
 
   void PutObject(const std::string& key, std::string data);
+  // Where objects last: keep gets the key and bytes of each object a client
+  // PUTs, under the store's lock (null: nothing is kept). PutObject does
+  // not call it.
+  void SetKeeper(std::function<void(const std::string& key, const std::string& data)> keep);
   std::optional<std::string> GetObject(const std::string& key) const;
   std::vector<std::string> Keys() const;
   // Why the last request was refused ("" when it was accepted or none came).
@@ -53,4 +58,5 @@ class TPeerObjectStore {
   mutable std::mutex mutex_;
   std::map<std::string, std::string> objects_;
   std::string lastRefusal_;
+  std::function<void(const std::string&, const std::string&)> keeper_;
 };

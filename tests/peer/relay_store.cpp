@@ -9,6 +9,12 @@ std::string Column(sqlite3_stmt* stmt, int column) {
   return text ? reinterpret_cast<const char*>(text) : "";
 }
 
+std::string BytesColumn(sqlite3_stmt* stmt, int column) {
+  const void* data = sqlite3_column_blob(stmt, column);
+  return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+              : std::string();
+}
+
 constexpr const char* kSchema =
     "pragma journal_mode=wal;"
     "pragma synchronous=normal;"
@@ -22,7 +28,9 @@ constexpr const char* kSchema =
     "create table if not exists tie(owner text, other text, isfriend integer, blocked integer, remark text,"
     " primary key(owner, other));"
     "create table if not exists request(fromuser text, touser text, message text, state integer, time text,"
-    " seen integer, primary key(fromuser, touser));";
+    " seen integer, primary key(fromuser, touser));"
+    "create table if not exists grp(id text primary key, record text);"
+    "create table if not exists blob(kind text, key text, data blob, primary key(kind, key));";
 
 }  // namespace
 
@@ -50,6 +58,8 @@ bool TPeerRelayStore::Run(const std::string& sql, const std::vector<Value>& valu
     const int at = static_cast<int>(i + 1);
     if (values[i].isNumber) {
       sqlite3_bind_int64(stmt, at, values[i].number);
+    } else if (values[i].isBytes) {
+      sqlite3_bind_blob(stmt, at, values[i].text.data(), static_cast<int>(values[i].text.size()), SQLITE_TRANSIENT);
     } else {
       sqlite3_bind_text(stmt, at, values[i].text.c_str(), static_cast<int>(values[i].text.size()), SQLITE_TRANSIENT);
     }
@@ -134,5 +144,26 @@ std::vector<TPeerRelayRequest> TPeerRelayStore::Requests() {
     out.push_back({Column(s, 0), Column(s, 1), Column(s, 2), sqlite3_column_int(s, 3), Column(s, 4),
                    sqlite3_column_int(s, 5) != 0});
   });
+  return out;
+}
+
+void TPeerRelayStore::SetGroup(const std::string& groupId, const std::string& record) {
+  Run("insert or replace into grp values(?,?)", {groupId, record});
+}
+
+std::vector<std::string> TPeerRelayStore::Groups() {
+  std::vector<std::string> out;
+  Run("select record from grp order by id", {}, [&](sqlite3_stmt* s) { out.push_back(Column(s, 0)); });
+  return out;
+}
+
+void TPeerRelayStore::SetBlob(const std::string& kind, const std::string& key, const std::string& data) {
+  Run("insert or replace into blob values(?,?,?)", {kind, key, Value::Bytes(data)});
+}
+
+std::vector<std::pair<std::string, std::string>> TPeerRelayStore::Blobs(const std::string& kind) {
+  std::vector<std::pair<std::string, std::string>> out;
+  Run("select key, data from blob where kind=? order by rowid", {kind},
+      [&](sqlite3_stmt* s) { out.emplace_back(Column(s, 0), BytesColumn(s, 1)); });
   return out;
 }

@@ -1,7 +1,8 @@
 // The demo service's state in one SQLite file, so that a restart keeps
 // every conversation: the messages it relayed (with their ids and serial
 // ids), each account's read marks and deletions, friendships with remarks
-// and black lists, and friend requests.
+// and black lists, friend requests, the groups as the group server last
+// changed them, and the bytes of uploaded files and objects.
 // Every call is one statement or one transaction; outside values are bound.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history_service.h"
@@ -61,14 +63,27 @@ class TPeerRelayStore {
   std::vector<TPeerRelayTie> Ties();
   void SetRequest(const TPeerRelayRequest& request);
   std::vector<TPeerRelayRequest> Requests();
+  // A group's record (an opaque text of the group server), by its id.
+  void SetGroup(const std::string& groupId, const std::string& record);
+  std::vector<std::string> Groups();
+  // The bytes of a stored file or object: its kind ("file", "object"), its
+  // key (path) and data.
+  void SetBlob(const std::string& kind, const std::string& key, const std::string& data);
+  std::vector<std::pair<std::string, std::string>> Blobs(const std::string& kind);
 
  private:
-  // One bound value: a text, or a number.
+  // One bound value: a text, a number, or bytes.
   struct Value {
     Value(std::string t) : text(std::move(t)) {}
     Value(const char* t) : text(t) {}
     Value(int64_t n) : isNumber(true), number(n) {}
+    static Value Bytes(std::string data) {
+      Value value(std::move(data));
+      value.isBytes = true;
+      return value;
+    }
     bool isNumber = false;
+    bool isBytes = false;
     std::string text;
     int64_t number = 0;
   };

@@ -1,0 +1,132 @@
+// ./scripts/run twice in a row, as far as it goes without a window: the
+// first run finds no service and starts vorda-peer (scripts/demo-service.sh,
+// here on free ports and a state folder of the test), and the program's
+// library signs in with a new account database and talks; the second run
+// finds that service answering and uses it, and the same account signs in
+// again with its saved database and goes on with its conversation.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo_harness.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace demo_harness;
+
+constexpr char kPhone[] = "13800138000";
+constexpr char kEcho[] = "19999@vorda.test";
+
+// Five ports free on 127.0.0.1 now: each held until all are chosen.
+std::vector<int> FreePorts() {
+  std::vector<int> fds;
+  std::vector<int> ports;
+  for (int i = 0; i < 5; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no free port";
+      return {};
+    }
+    fds.push_back(fd);
+    ports.push_back(ntohs(address.sin_port));
+  }
+  for (int fd : fds) close(fd);
+  return ports;
+}
+
+class DemoRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ports = FreePorts();
+    ASSERT_EQ(ports.size(), 5u);
+  }
+
+  // Kills the service a run started.
+  void TearDown() override {
+    if (peerPid <= 0) return;
+    kill(peerPid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (kill(peerPid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(kill(peerPid, 0), 0) << "vorda-peer does not end";
+  }
+
+  // The service step of ./scripts/run; what it says. A service it starts
+  // keeps running (its pid in peerPid).
+  std::string ServiceStep() {
+    const char* names[] = {"HTTP", "HTTPS", "IM", "TRACKER", "STORAGE"};
+    std::string command = "cd '" VORDA_SOURCE_DIR "' && env VORDA_DEMO_DIR='" VORDA_BUILD_DIR "' VORDA_DEMO_FILES='" +
+                          dir.path() + "' VORDA_DEMO_STATE='" + dir.File("state") + "'";
+    for (size_t i = 0; i < ports.size(); ++i)
+      command += std::string(" VORDA_DEMO_") + names[i] + "_PORT=" + std::to_string(ports[i]);
+    command += " bash -c 'set -eu; source scripts/demo-service.sh; service_up; echo \"pid ${peer_pid:-0}\"' 2>&1";
+    std::string said;
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    if (!pipe) return said;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << said;
+    const size_t at = said.rfind("pid ");
+    const int pid = at == std::string::npos ? 0 : std::atoi(said.c_str() + at + 4);
+    if (pid > 0) peerPid = pid;
+    return said;
+  }
+
+  // The account signed in with its database, a text to Echo and its answer.
+  void Talk(const std::string& text) {
+    TDemoChild host(ports[0], dir.File("account.db"), kPhone);
+    ASSERT_TRUE(host.SignedIn());
+    const int row = host.CallInt(std::string("send ") + kEcho + " 0 " + text);
+    EXPECT_EQ(host.AnswerOf(kSend, row).status, 0) << text;
+    EXPECT_TRUE(host.WaitFor([&](const std::vector<TEvent>& events) {
+      for (const TEvent& e : events)
+        if (e.method == kMessage && e.text.find("Echo: " + text) != std::string::npos) return true;
+      return false;
+    })) << "no answer to " << text;
+    texts = host.Query("select content from vd_message where (fromuser='" + std::string(kEcho) + "' or touser='" +
+                       kEcho + "') and msgtype=0 order by id");
+  }
+
+  TempDir dir;
+  std::vector<int> ports;
+  pid_t peerPid = 0;
+  std::vector<std::vector<std::string>> texts;  // the Echo conversation after Talk
+};
+
+TEST_F(DemoRun, TheSecondRunUsesTheRunningServiceAndTheSavedAccount) {
+  const std::string first = ServiceStep();
+  ASSERT_GT(peerPid, 0) << "the first run starts the service: " << first;
+  EXPECT_NE(first.find("listens on 127.0.0.1: http " + std::to_string(ports[0])), std::string::npos) << first;
+  Talk("first run");
+  const pid_t started = peerPid;
+
+  const std::string second = ServiceStep();
+  EXPECT_NE(second.find("Using the demo service already running on 127.0.0.1:" + std::to_string(ports[0])),
+            std::string::npos)
+      << second;
+  EXPECT_EQ(second.find("pid 0"), second.size() - 6) << "the second run starts none: " << second;
+  EXPECT_EQ(peerPid, started);
+  Talk("second run");
+  const std::vector<std::vector<std::string>> expected = {
+      {"first run"}, {"Echo: first run"}, {"second run"}, {"Echo: second run"}};
+  EXPECT_EQ(texts, expected) << "the saved database holds both runs";
+}
+
+}  // namespace
