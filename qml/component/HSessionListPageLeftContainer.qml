@@ -198,15 +198,16 @@ Item {
         return HSettings.htmlTextToPlainDraftsText(draftsMap.value(account)).trim()
     }
 
-    // The red tag before the preview: the @ marks win over a draft.
+    // The red tag before the preview: the @ marks win over a draft. The
+    // texts of the someone-@-me and draft tags hold their brackets.
     function tagText(row, draft) {
         if (row.atflag === 1)
-            return bracketed(HTr.someoneAtMe)
+            return HTr.someoneAtMe
         if (row.atflag === 2)
             return bracketed(HTr.atAll)
         if (row.atflag > 0)
             return "[]"
-        return draft !== "" ? bracketed(HTr.draft) : ""
+        return draft !== "" ? HTr.draft : ""
     }
 
     function openMenu(row) {

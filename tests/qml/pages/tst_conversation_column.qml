@@ -175,9 +175,9 @@ Item {
                 { tag: "markup stays text", row: { name: "<b>Eve</b>", content: "<img src=x>" },
                   preview: "<img src=x>", name: "<b>Eve</b>" },
                 { tag: "draft", draft: "<p>half written</p>", preview: "half written",
-                  tagText: "[" + HTr.draft + "]" },
+                  tagText: HTr.draft },
                 { tag: "someone at me wins over a draft", row: { atflag: 1 }, draft: "<p>half written</p>",
-                  preview: "hello", tagText: "[" + HTr.someoneAtMe + "]" },
+                  preview: "hello", tagText: HTr.someoneAtMe },
                 { tag: "at all", row: { atflag: 2 }, preview: "hello", tagText: "[" + HTr.atAll + "]" },
                 { tag: "draft of the open conversation is not shown", open: true, draft: "<p>half</p>",
                   preview: "hello", tagText: "" },
@@ -213,7 +213,7 @@ Item {
             compare(part(0, "rowTag").text, "")
             draftsMap.put("u1", "<p>later</p>")
             draftsMap.draftsChanged()
-            compare(part(0, "rowTag").text, "[" + HTr.draft + "]")
+            compare(part(0, "rowTag").text, HTr.draft)
             compare(part(0, "rowPreview").text, "later")
             draftsMap.remove("u1")
             draftsMap.draftsChanged()
