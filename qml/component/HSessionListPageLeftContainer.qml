@@ -394,8 +394,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.hovered
                 sourceSize: Qt.size(14, 14)
-                source: removeArea.containsMouse ? "qrc:/images/session_page/remove_highlight.png"
-                                                 : "qrc:/images/session_page/remove.png"
+                source: !visible ? "" : removeArea.containsMouse ? "qrc:/images/session_page/remove_highlight.png"
+                                                                 : "qrc:/images/session_page/remove.png"
                 MouseArea {
                     id: removeArea
                     anchors.fill: parent
