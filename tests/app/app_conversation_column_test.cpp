@@ -58,6 +58,17 @@ class WallClockServices : public HSystemServices {
 
 ImSessionListManager* List() { return ImSessionListManager::instance(); }
 
+// The warnings the pages log (a file of qml/ named in them). Pictures are
+// left out until the picture pipeline provides them.
+QStringList g_pageWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void RecordPageWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.contains(".qml:") && !message.contains("Cannot open: qrc:/images/"))
+    g_pageWarnings << message;
+  g_previousHandler(type, context, message);
+}
+
 QQuickItem* FindItem(QQuickItem* item, const QString& name) {
   if (item->objectName() == name) return item;
   for (QQuickItem* child : item->childItems())
@@ -80,6 +91,7 @@ class ConversationColumn : public ::testing::Test {
     markupName_ = "<img src=http://127.0.0.1:" + std::to_string(demo_.http.HttpPort()) + "/x>张敏";
     ASSERT_TRUE(demo_.users->Users().ChangeUser(kMarkupFriend, [this](TPeerUser& user) { user.name = markupName_; }));
 
+    g_previousHandler = qInstallMessageHandler(RecordPageWarnings);
     HGlobal::instance()->setSystemServices(std::make_unique<WallClockServices>());
     HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
     engine_ = std::make_unique<QQmlEngine>();
@@ -107,6 +119,7 @@ class ConversationColumn : public ::testing::Test {
   }
 
   void TearDown() override {
+    EXPECT_TRUE(g_pageWarnings.isEmpty()) << g_pageWarnings.join("\n").toStdString();
     window_.reset();
     factory_.reset();
     engine_.reset();
@@ -115,6 +128,7 @@ class ConversationColumn : public ::testing::Test {
     CloseModelsConnection();
     demo_.Stop();
     ForgetAccount(QString::fromStdString(me_.phone));
+    qInstallMessageHandler(g_previousHandler);
   }
 
   QQuickItem* Part(const char* name) { return FindItem(window_->contentItem(), name); }
