@@ -260,6 +260,9 @@ class HGlobal : public QObject {
   // re-edited (up to 360000 ms); false for a time in another form.
   Q_INVOKABLE bool isRecallable(const QString& sendtime);
   Q_INVOKABLE bool isRecallMessageEditable(const QString& sendtime);
+  // Milliseconds since the epoch on the same clock: the one "now" of the
+  // pages' time texts, replaced with the rest of the services in tests.
+  Q_INVOKABLE double nowMs();
 
   // ---- Mentions of the message being written ----
   // "AT_ALL_MEMBERS": the mention of everyone.

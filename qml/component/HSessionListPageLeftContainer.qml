@@ -1,4 +1,602 @@
 import QtQuick 2.9
+import QtQuick.Controls 2.2
+import HGlobal 1.0
+import "../commons"
+import "../popups"
+import "../settings"
+import "../translator"
 
+// The left column of the chat page: the search bar with the add button, and
+// the conversation list over sessionListManager with its row menu. It lives
+// inside the chat page and uses the page's properties and functions
+// (currentAccount, currentTotype, currentName, currentIcon,
+// needRemoveAccount, draftsMap, textArea, setSessionViewToBegin(),
+// getIsNotifyAccount(), groupNotifyJsonParse(), the two settings drawers)
+// and the main window's searchResultView directly.
 Item {
+    id: leftContainer
+    objectName: "sessionListPageLeftContainer"
+
+    readonly property int maximumWidth: 350
+    // The main window's tab: the search bar is writable on the chat tab only.
+    property int pageIndex: HPageIndex.ChatPage
+    // Bumped on draftsMap.draftsChanged so that rows read their drafts again.
+    property int draftsRevision: 0
+    readonly property alias sessionList: sessionList
+    readonly property alias sessionListMenu: sessionListMenu
+    readonly property alias searchBar: searchBar
+    // The fields a row shows, with the values of a row without conversation.
+    readonly property var emptyRow: ({ account: "", name: "", icon: "", totype: HToType.SingleChat, title: 0,
+                                       authType: -1, crownType: -1, champflag: 0, sendtime: "", msgtype: 0,
+                                       content: "", remark: "", revokeflag: 0, fromName: "", atflag: 0,
+                                       unReadMsgCount: 0, isMute: false, topFlag: false, parentName: "" })
+
+    signal setCurrentAccountName(string accountName)
+    signal setCurrentAccountIcon(string accountIcon)
+
+    function setCurrentAccount(account, isGroup) {
+        setCurrentAccountBase(account, isGroup, true, 0)
+    }
+
+    function setCurrentAccountBase(account, isGroup, isFromContact, pos) {
+        setCurrentAccountWithNameAndIconBase(account, isGroup, isFromContact, "", "", pos)
+    }
+
+    function setCurrentAccountWithNameAndIcon(account, isGroup, name, icon) {
+        setCurrentAccountWithNameAndIconBase(account, isGroup, true, name, icon, 0)
+    }
+
+    function setCurrentAccountWithNameAndIconBase(account, isGroup, isFromContact, name, icon, pos) {
+        currentAccount = account
+        sessionManager.entrySession(account, isGroup ? HToType.GroupChat : HToType.SingleChat, isFromContact, name, icon)
+        sessionList.positionViewAtIndex(pos, ListView.Contain)
+        if (isGroup)
+            groupManager.getGroupInfo(account)
+        else
+            contactsManager.getDetail(account)
+    }
+
+    function setCurrentAccountAndDelayOpenSettings(account, isGroup) {
+        setCurrentAccountBase(account, isGroup, false, sessionListManager.getSessionIndex(account))
+        openSettingsTimer.isGroup = isGroup
+        openSettingsTimer.restart()
+    }
+
+    // Drops a conversation: opens a neighbour first (the page removes the row
+    // once that one is shown), or empties a list of one. Deleted friends and
+    // left groups come here too; one without a row changes nothing.
+    function doRemoveSession(removeAccount) {
+        if (sessionListManager.getSessionIndex(removeAccount) < 0)
+            return
+        needRemoveAccount = removeAccount
+        var count = sessionListManager.itemCount
+        if (count > 1) {
+            for (var i = 1; ; ++i) {
+                var v = Math.max(0, Math.min(i, count - 1))
+                if (sessionListManager.getSessionAccount(v) !== removeAccount) {
+                    openRow(v)
+                    return
+                }
+                if (v === count - 1) {
+                    openRow(Math.max(v - 1, 0))
+                    return
+                }
+            }
+        }
+        if (removeAccount !== "")
+            sessionListManager.wipeData()
+        currentAccount = ""
+    }
+
+    function openRow(index) {
+        setCurrentAccountBase(sessionListManager.getSessionAccount(index),
+                              sessionListManager.getSessionTotype(index) === HToType.GroupChat, false, index)
+    }
+
+    function positionViewAtIndex(index, position) {
+        sessionList.positionViewAtIndex(index, position)
+    }
+
+    // The fixed name and picture of a notification account ("" and the row's
+    // own for the others).
+    function systemName(account) {
+        if (account === hGlobal.accountGroupNotify)
+            return HTr.groupNotification
+        if (account === hGlobal.accountOfficialNotify)
+            return HTr.officialNotification
+        if (account === hGlobal.accountVordapayNotify)
+            return HTr.vordaPayNotification
+        return ""
+    }
+
+    function systemIcon(account) {
+        if (account === hGlobal.accountGroupNotify)
+            return "qrc:/images/session_page/group_notify_account.png"
+        if (account === hGlobal.accountOfficialNotify)
+            return "qrc:/images/session_page/official_notify_account.png"
+        if (account === hGlobal.accountVordapayNotify)
+            return "qrc:/images/session_page/vordapay_notify_account.png"
+        return ""
+    }
+
+    function rowName(row) {
+        var fixed = systemName(row.account)
+        return fixed !== "" ? fixed : row.name
+    }
+
+    function rowIcon(row) {
+        var fixed = systemIcon(row.account)
+        return fixed !== "" ? fixed : row.icon
+    }
+
+    function bracketed(text) {
+        return "[" + text + "]"
+    }
+
+    function shareText(content) {
+        var share
+        try {
+            share = JSON.parse(content)
+        } catch (error) {
+            return HTr.unknownTypeMessage
+        }
+        switch (share !== null && typeof share === "object" ? share.type : undefined) {
+        case HShareType.News: return bracketed(HTr.news)
+        case HShareType.VordaCard: return bracketed(HTr.vordaCard)
+        case HShareType.Product: return bracketed(HTr.product)
+        case HShareType.Project: return bracketed(HTr.project)
+        case HShareType.Circle: return bracketed(HTr.circle)
+        case HShareType.Author: return bracketed(HTr.subscription)
+        case HShareType.Agency: return bracketed(HTr.investmentAgency)
+        case HShareType.Activity: return bracketed(HTr.activity)
+        case HShareType.Quickly: return bracketed(HTr.flashExchange)
+        case HShareType.External: return bracketed(HTr.externalShare)
+        }
+        return HTr.unknownTypeMessage
+    }
+
+    // The preview line of a row (without its tag), by conversation and
+    // message type.
+    function previewText(row) {
+        if (row.account === hGlobal.accountGroupNotify)
+            return row.content !== "" ? groupNotifyJsonParse(row.content) : ""
+        if (row.account === hGlobal.accountOfficialNotify)
+            return row.content
+        if (row.account === hGlobal.accountVordapayNotify)
+            return HTr.vordaPayNotification
+        if (row.revokeflag === 1)
+            return row.remark
+        var prefix = row.totype === HToType.GroupChat ? row.fromName : ""
+        switch (row.msgtype) {
+        case HMessageType.Notify:
+        case HMessageType.GroupNotify:
+        case HMessageType.Revoke:
+            return row.content
+        case HMessageType.Picture:
+        case HMessageType.Gif:
+            return prefix + bracketed(HTr.picture)
+        case HMessageType.File: return prefix + bracketed(HTr.file)
+        case HMessageType.Audio: return prefix + bracketed(HTr.audio)
+        case HMessageType.Video: return prefix + bracketed(HTr.video)
+        case HMessageType.Red: return prefix + bracketed(HTr.redEnvelope)
+        case HMessageType.KLine: return prefix + bracketed(HTr.quotes)
+        case HMessageType.Share: return prefix + shareText(row.content)
+        case HMessageType.Transfer: return prefix + bracketed(HTr.transfer)
+        case HMessageType.HExchange: return prefix + bracketed(HTr.flashExchange)
+        case HMessageType.HLocation: return prefix + bracketed(HTr.location)
+        case HMessageType.Message:
+            return row.content === "" ? "" : prefix + HSettings.emojiCodesAsText(row.content)
+        }
+        return prefix + HTr.unknownTypeMessage
+    }
+
+    // The draft's plain text of a conversation that is not open; "" when
+    // none. Bindings pass draftsRevision so that they read it again.
+    function draftText(account, revision) {
+        if (account === currentAccount || !draftsMap.containsKey(account))
+            return ""
+        return HSettings.htmlTextToPlainDraftsText(draftsMap.value(account)).trim()
+    }
+
+    // The red tag before the preview: the @ marks win over a draft. The
+    // texts of the someone-@-me and draft tags hold their brackets.
+    function tagText(row, draft) {
+        if (row.atflag === 1)
+            return HTr.someoneAtMe
+        if (row.atflag === 2)
+            return bracketed(HTr.atAll)
+        if (row.atflag > 0)
+            return "[]"
+        return draft !== "" ? HTr.draft : ""
+    }
+
+    function openMenu(row) {
+        sessionListMenu.currentAccount = row.account
+        sessionListMenu.topFlag = row.topFlag
+        sessionListMenu.canTop = sessionListManager.toppedSessionCount < hConfig.maxTopSessionSize
+        sessionListMenu.totype = row.totype
+        sessionListMenu.donotDisturb = row.isMute
+        sessionListMenu.markedAsReadVisible = row.unReadMsgCount > 0
+        sessionListMenu.popup()
+    }
+
+    function chooseRow(index, row) {
+        sessionList.clickedAccount = row.account
+        if (row.account !== currentAccount) {
+            setCurrentAccountName(rowName(row))
+            setCurrentAccountIcon(rowIcon(row))
+            setCurrentAccountBase(row.account, row.totype === HToType.GroupChat, false, index)
+        }
+        textArea.forceActiveFocus()
+    }
+
+    width: HSettings.sessionInfoItemWidth
+
+    Timer {
+        id: openSettingsTimer
+        property bool isGroup: false
+        interval: 200
+        onTriggered: {
+            if (isGroup)
+                groupSettingsDrawer.trigered()
+            else
+                singleSettingsDrawer.trigered()
+        }
+    }
+
+    Timer {
+        id: searchTimer
+        interval: 100
+        onTriggered: {
+            var position = sessionList.mapToItem(searchResultView.parent, 0, 0)
+            searchResultView.show(searchBar.text, position.x, position.y, sessionList)
+        }
+    }
+
+    Connections {
+        target: searchResultView
+        function onNeedClearText() {
+            searchBar.clear()
+        }
+    }
+
+    Connections {
+        target: draftsMap
+        function onDraftsChanged() {
+            ++leftContainer.draftsRevision
+        }
+    }
+
+    Connections {
+        target: hGlobal
+        function onCurrentPageIndexChanged(pageIndex) {
+            leftContainer.pageIndex = pageIndex
+        }
+    }
+
+    Connections {
+        target: imLoginManager
+        function onIsReloginChanged() {
+            if (!imLoginManager.isRelogin && currentAccount !== "")
+                setCurrentAccountWithNameAndIconBase(currentAccount, currentTotype === HToType.GroupChat, false,
+                                                     currentName, currentIcon,
+                                                     sessionListManager.getSessionIndex(currentAccount))
+        }
+    }
+
+    Connections {
+        target: groupManager
+        function onGetGroupInfoResult(result, groupid) {
+            if (result === 0 && groupid === currentAccount && groupManager.role === 0)
+                hGlobal.notGroupMember()
+        }
+    }
+
+    Item {
+        id: titleArea
+        width: parent.width
+        height: HSettings.titleBarAreaHeight
+
+        HSearchBar {
+            id: searchBar
+            objectName: "sessionSearchBar"
+            width: 174
+            height: 33
+            x: 18
+            anchors.verticalCenter: parent.verticalCenter
+            readOnly: leftContainer.pageIndex !== HPageIndex.ChatPage
+            onTextChanged: {
+                if (text) {
+                    searchTimer.restart()
+                } else {
+                    searchTimer.stop()
+                    searchResultView.close()
+                }
+            }
+            onReturnPressed: searchResultView.returnPressed()
+            onDownPressed: searchResultView.downPressed()
+            onUpPressed: searchResultView.upPressed()
+        }
+
+        HAddButton {
+            objectName: "sessionAddButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 18
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            anchors.bottom: parent.bottom
+            color: "#E4E4E4"
+        }
+    }
+
+    ListView {
+        id: sessionList
+        objectName: "sessionList"
+
+        property string clickedAccount: ""
+
+        anchors.top: titleArea.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        currentIndex: -1
+        highlightFollowsCurrentItem: false
+        boundsBehavior: Flickable.StopAtBounds
+        model: sessionListManager
+        enabled: count > 0 && !searchResultView.visible
+        ScrollBar.vertical: HVerticalScrollBar {}
+
+        delegate: Rectangle {
+            id: row
+
+            readonly property var entity: HSettings.plainRow(model.modelData, emptyRow)
+            readonly property string account: entity.account
+            readonly property bool isNotify: getIsNotifyAccount(account)
+            readonly property bool isGroup: entity.totype === HToType.GroupChat
+            readonly property string draft: draftText(account, leftContainer.draftsRevision)
+            readonly property string preview: draft !== "" && entity.atflag <= 0 ? draft : previewText(entity)
+            readonly property bool hovered: rowArea.containsMouse || removeArea.containsMouse
+
+            objectName: "sessionRow_" + account
+            width: ListView.view.width
+            height: entity.parentName !== "" ? 80 : 64
+            color: account === currentAccount ? "#F5F6F7" : hovered ? "#FAFAFA" : "#FFFFFF"
+
+            MouseArea {
+                id: rowArea
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onEntered: sessionList.currentIndex = index
+                onExited: sessionList.currentIndex = -1
+                onClicked: {
+                    if (mouse.button === Qt.RightButton)
+                        openMenu(row.entity)
+                    else
+                        chooseRow(index, row.entity)
+                }
+                onDoubleClicked: {
+                    if (mouse.button === Qt.LeftButton)
+                        setSessionViewToBegin()
+                }
+            }
+
+            HImageBase {
+                id: removeCross
+                objectName: "rowRemove"
+                x: 5
+                width: 7
+                height: 7
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.hovered
+                sourceSize: Qt.size(14, 14)
+                source: !visible ? "" : removeArea.containsMouse ? "qrc:/images/session_page/remove_highlight.png"
+                                                                 : "qrc:/images/session_page/remove.png"
+                MouseArea {
+                    id: removeArea
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    hoverEnabled: true
+                    onClicked: doRemoveSession(row.account)
+                }
+            }
+
+            HRoundImage {
+                id: avatar
+                objectName: "rowAvatar"
+                x: 18
+                y: 12
+                width: 40
+                height: 40
+                source: rowIcon(row.entity)
+                authtype: row.isGroup ? -1 : row.entity.authType
+                crowntype: row.isGroup ? -1 : row.entity.crownType
+                champflag: row.isGroup ? 0 : row.entity.champflag
+
+                HOfficialIndicatorVorda {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    visible: row.isGroup && row.entity.title === 1
+                }
+            }
+
+            HText {
+                id: timeText
+                objectName: "rowTime"
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                y: 14
+                font.pixelSize: 12
+                color: "#8E8E93"
+                textFormat: Text.PlainText
+                text: HSettings.dayTimeText(row.entity.sendtime, HSettings.nowMs)
+            }
+
+            Row {
+                id: nameRow
+                x: 68
+                y: row.isNotify && row.preview === "" ? (row.height - height) / 2 : 12
+                spacing: 4
+                width: timeText.x - x - 8
+
+                HText {
+                    id: nameText
+                    objectName: "rowName"
+                    width: Math.min(implicitWidth, nameRow.width - (groupMarker.visible ? groupMarker.width + 4 : 0))
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: "#333333"
+                    elide: Text.ElideMiddle
+                    textFormat: Text.PlainText
+                    text: rowName(row.entity)
+                }
+
+                HImageBase {
+                    id: groupMarker
+                    objectName: "rowGroupMarker"
+                    width: 16
+                    height: 11
+                    anchors.verticalCenter: nameText.verticalCenter
+                    visible: row.isGroup && !row.isNotify
+                    sourceSize: Qt.size(32, 22)
+                    source: visible ? "qrc:/images/session_page/group_marker.png" : ""
+                }
+            }
+
+            Row {
+                id: previewRow
+                x: 68
+                y: 36
+                width: badge.x - x - 8
+                visible: row.preview !== "" || tagLabel.text !== ""
+
+                HText {
+                    id: tagLabel
+                    objectName: "rowTag"
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: "#F7334B"
+                    textFormat: Text.PlainText
+                    text: tagText(row.entity, row.draft)
+                }
+
+                HText {
+                    objectName: "rowPreview"
+                    width: previewRow.width - tagLabel.width
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: "#8E8E93"
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                    text: row.preview.replace(/\s*\n\s*/g, " ")
+                }
+            }
+
+            HText {
+                objectName: "rowSubGroup"
+                x: 68
+                y: 56
+                width: parent.width - x - 12
+                visible: row.entity.parentName !== ""
+                font.pixelSize: 12
+                color: "#8E8E93"
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                text: visible ? HTr.mainGroup + ": " + row.entity.parentName : ""
+            }
+
+            Item {
+                id: badge
+                readonly property int count: row.entity.unReadMsgCount
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                y: 38
+                width: row.isNotify ? 8 : count > 99 ? 20 : count > 0 ? pill.width : 0
+                height: 15
+
+                Rectangle {
+                    id: pill
+                    objectName: "rowBadge"
+                    visible: !row.isNotify && badge.count > 0 && badge.count <= 99
+                    height: 14
+                    width: Math.max(countText.implicitWidth + 7, 14)
+                    radius: 7
+                    color: row.entity.isMute ? "#7D8398" : "#F7334B"
+
+                    HText {
+                        id: countText
+                        anchors.centerIn: parent
+                        font.pixelSize: 10
+                        color: "#FFFFFF"
+                        text: String(badge.count)
+                    }
+                }
+
+                HImageBase {
+                    objectName: "rowBadgePlus"
+                    visible: !row.isNotify && badge.count > 99
+                    width: 20
+                    height: 15
+                    sourceSize: Qt.size(40, 30)
+                    source: visible ? (row.entity.isMute ? "qrc:/images/session_page/99_plus_message_mute.png"
+                                                         : "qrc:/images/session_page/99_plus_message.png") : ""
+                }
+
+                Rectangle {
+                    objectName: "rowDot"
+                    visible: (row.account === hGlobal.accountGroupNotify && hGlobal.hasNewGroupNotify)
+                             || (row.account === hGlobal.accountOfficialNotify && badge.count > 0)
+                    width: 8
+                    height: 8
+                    radius: 4
+                    color: "#F7334B"
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: row.account === currentAccount && badge.count > 0
+                    onClicked: setSessionViewToBegin()
+                }
+            }
+
+            HImageBase {
+                objectName: "rowTop"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                width: 9
+                height: 9
+                visible: row.entity.topFlag
+                sourceSize: Qt.size(18, 18)
+                source: visible ? "qrc:/images/session_page/top_session.png" : ""
+            }
+
+            Rectangle {
+                anchors.bottom: parent.bottom
+                x: 10
+                width: parent.width - 20
+                height: 1
+                color: "#F6F6F6"
+            }
+        }
+
+        HSessionEmptyLoader {
+            objectName: "sessionListEmpty"
+            anchors.centerIn: parent
+            active: sessionListManager.itemCount === 0
+            tips: HTr.tooDeserted
+            iconSource: "qrc:/images/session_page/empty/black_list_empty.png"
+            iconSourceSize: 228
+            iconSpacing: 33
+            currentWidth: 156
+        }
+    }
+
+    HSessionListMenu {
+        id: sessionListMenu
+    }
 }

@@ -48,6 +48,40 @@ QtObject {
     // The pictures getInsertPictureHtmlText put into an input: the only
     // local files a message may send.
     property HMap __insertedPictures: HMap {}
+    // The clock of every time text: the global helper's (tests replace it),
+    // read again each minute so that shown days turn over at midnight.
+    property double nowMs: hGlobal.nowMs()
+    property Timer __nowTimer: Timer {
+        interval: 60000
+        repeat: true
+        running: true
+        onTriggered: hSettings.refreshNow()
+    }
+
+    function refreshNow() {
+        nowMs = hGlobal.nowMs()
+    }
+
+    // A send time ("yyyy-MM-dd hh:mm:ss", local) as the lists show it at
+    // now (ms): "hh:mm" today, the word for yesterday when it was yesterday
+    // within this year, "MM-dd" on another day of this year, "yyyy-M-d" in
+    // another year; "" for a time in another form.
+    function dayTimeText(sendtime, now) {
+        var parts = /^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2})/.exec(String(sendtime))
+        if (!parts)
+            return ""
+        var sent = new Date(Number(parts[1]), Number(parts[2]) - 1, Number(parts[3]))
+        var today = new Date(now)
+        if (sent.getFullYear() !== today.getFullYear())
+            return sent.getFullYear() + "-" + (sent.getMonth() + 1) + "-" + sent.getDate()
+        if (sent.getMonth() === today.getMonth() && sent.getDate() === today.getDate())
+            return parts[4] + ":" + parts[5]
+        var yesterday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1)
+        if (yesterday.getFullYear() === sent.getFullYear() && yesterday.getMonth() === sent.getMonth()
+                && yesterday.getDate() === sent.getDate())
+            return HTr.yesterday
+        return parts[2] + "-" + parts[3]
+    }
 
     function startsWith(source, prefix) {
         return String(source).substring(0, prefix.length).toLowerCase() === String(prefix).toLowerCase()
@@ -106,6 +140,25 @@ QtObject {
 
     function getEmojiTextByFormatText(name) {
         return emojiListModel.getEmojiTextByFormatText(name)
+    }
+
+    // A list row's fields as a plain object, each key of fields taken from
+    // the row (the value in fields where the row lacks it or there is no
+    // row). A delegate that binds to this follows every field and never
+    // reads a row object that its model has just deleted.
+    function plainRow(row, fields) {
+        var copy = {}
+        for (var key in fields)
+            copy[key] = row && row[key] !== undefined ? row[key] : fields[key]
+        return copy
+    }
+
+    // A message text as one line of a list: trimmed, every emoji code in
+    // square brackets replaced by its display text.
+    function emojiCodesAsText(content) {
+        return String(content).trim().replace(/\[[^\[\]]*\]/g, function(code) {
+            return getEmojiTextByFormatText(code)
+        })
     }
 
     function getHtmlTextByName(name) {

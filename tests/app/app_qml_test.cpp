@@ -18,11 +18,12 @@
 
 namespace {
 
-// Answers for the helper's system: online, every command succeeds and is
-// recorded, nothing is started.
+// Answers for the helper's system: the tests' clock, online, every command
+// succeeds and is recorded, nothing is started.
 class RecordedSystemServices : public HSystemServices {
  public:
-  qint64 now() override { return 1700000000; }
+  qint64 now() override { return QmlTestSupport::nowMs() / 1000; }
+  qint64 nowMs() override { return QmlTestSupport::nowMs(); }
   int run(const QString&, const QStringList&, int) override { return 0; }
   bool startDetached(const QString&, const QProcessEnvironment&) override { return true; }
   bool isOnline() override { return true; }

@@ -67,6 +67,21 @@ std::string AccountDatabasePath(const QString& phone) {
       .toStdString();
 }
 
+void ForgetAccount(const QString& phone) {
+  QFileInfo(QString::fromStdString(AccountDatabasePath(phone))).dir().removeRecursively();
+  // Instances on one file share their data: the program's store sees this.
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                     QCoreApplication::applicationName());
+  settings.remove(phone);
+  settings.sync();
+}
+
+void CloseModelsConnection() {
+  if (!QSqlDatabase::contains(QSqlDatabase::defaultConnection)) return;
+  QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+  QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+}
+
 namespace {
 
 bool BindValue(sqlite3_stmt* statement, int index, const QVariant& value) {
@@ -88,22 +103,6 @@ bool BindAll(sqlite3_stmt* statement, const QVariantList& values) {
   for (int i = 0; i < values.size(); ++i)
     if (!BindValue(statement, i + 1, values[i])) return false;
   return true;
-}
-
-// Removes the phone's account folder and settings group.
-void ForgetAccount(const QString& phone) {
-  QFileInfo(QString::fromStdString(AccountDatabasePath(phone))).dir().removeRecursively();
-  // Instances on one file share their data: the program's store sees this.
-  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                     QCoreApplication::applicationName());
-  settings.remove(phone);
-  settings.sync();
-}
-
-void CloseModelsConnection() {
-  if (!QSqlDatabase::contains(QSqlDatabase::defaultConnection)) return;
-  QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
-  QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
 }
 
 }  // namespace

@@ -102,6 +102,10 @@ constexpr const char* kHarnessAccount = "10001@vorda.test";
 // The account database the login manager opens for a phone:
 // <application data>/data/<phone>/VordaChat.db.
 std::string AccountDatabasePath(const QString& phone);
+// Removes the phone's account folder and settings group.
+void ForgetAccount(const QString& phone);
+// Closes and drops the models' default Qt database connection.
+void CloseModelsConnection();
 
 // Rows of one table of the account database, written before the core loads
 // it. Each row holds one value per column: int or qlonglong (ids are 64-bit),

@@ -1,6 +1,6 @@
 // What the Qt Quick tests reach besides the pages' own objects: the list of
-// compiled page files, resource sizes, fixture files and the URLs the pages
-// asked the desktop to open (recorded, never opened).
+// compiled page files, resource sizes, fixture files, the URLs the pages
+// asked the desktop to open (recorded, never opened) and the clock.
 #pragma once
 
 #include <QObject>
@@ -31,6 +31,9 @@ class QmlTestSupport : public QObject {
   Q_INVOKABLE QString missingFixture(const QString& name) const;
   // The local-file URL of a path, as the desktop's handlers receive it.
   Q_INVOKABLE QString fileUrl(const QString& path) const { return QUrl::fromLocalFile(path).toString(); }
+  // The time the tests' system services report, in ms since the epoch.
+  Q_INVOKABLE void setNowMs(double nowMs) { nowMs_ = static_cast<qint64>(nowMs); }
+  static qint64 nowMs() { return nowMs_; }
 
  public slots:
   // The desktop's URL handler while the tests run.
@@ -42,4 +45,5 @@ class QmlTestSupport : public QObject {
  private:
   QStringList openedUrls_;
   QTemporaryDir* fixtures_;
+  static inline qint64 nowMs_ = 1700000000000;
 };

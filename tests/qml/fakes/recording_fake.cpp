@@ -2,6 +2,8 @@
 
 #include <QQmlContext>
 
+#include "fakes/list_fakes.h"
+
 namespace {
 
 const char* const kPostLoginNames[] = {
@@ -45,13 +47,23 @@ FakeClassManager::FakeClassManager(QQmlContext* rootContext, QObject* parent)
 void FakeClassManager::createPostClass() {
   call("createPostClass");
   for (const char* name : kPostLoginNames) {
-    RecordingFake*& fake = managers_[name];
+    QObject*& fake = managers_[name];
     if (!fake) {
       const QString manager(name);
       if (manager == "contactsManager")
         fake = new FakeContactsManager(this);
       else if (manager == "groupManager")
         fake = new FakeGroupManager(this);
+      else if (manager == "sessionManager")
+        fake = new FakeSessionManager(this);
+      else if (manager == "sessionListManager")
+        fake = new FakeSessionListModel(this);
+      else if (manager == "searchMsgManager")
+        fake = new FakeSearchMsgModel(this);
+      else if (manager == "contactsManagerproxy")
+        fake = new FakeContactsProxyModel(this);
+      else if (manager == "groupManagerproxy")
+        fake = new FakeGroupsProxyModel(this);
       else
         fake = new RecordingFake(this);
     }

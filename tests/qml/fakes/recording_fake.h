@@ -43,6 +43,7 @@ class RecordingFake : public QQmlPropertyMap {
 class FakeLoginManager : public RecordingFake {
   Q_OBJECT
   Q_PROPERTY(QString lastQRcodeString READ lastQRcodeString NOTIFY callsChanged)
+  Q_PROPERTY(bool isRelogin MEMBER isRelogin_ NOTIFY isReloginChanged)
 
  public:
   explicit FakeLoginManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
@@ -62,8 +63,10 @@ class FakeLoginManager : public RecordingFake {
   void loginFailure(QString failureMsg);
   void qrcodeInvalid();
   void recvKickOut(int reason, QString msg);
+  void isReloginChanged();
 
  private:
+  bool isRelogin_ = false;
   int qrCodes_ = 0;
   QString lastQRcodeString_;
 };
@@ -80,24 +83,50 @@ class FakeContactsManager : public RecordingFake {
   Q_INVOKABLE void addFriend(const QString& account, const QString& verifyText) {
     call("addFriend", {account, verifyText});
   }
+  Q_INVOKABLE void getDetail(const QString& account) { call("getDetail", {account}); }
+  Q_INVOKABLE void muteNotifications(const QString& account, bool isMute) {
+    call("muteNotifications", {account, isMute});
+  }
 
  signals:
   void removeBlackResult(int result);
 };
 
-// The group manager as the alerts read it.
+// The group manager as the alerts and the conversation column reach it.
 class FakeGroupManager : public RecordingFake {
   Q_OBJECT
   Q_PROPERTY(QString groupname MEMBER groupname_ NOTIFY groupnameChanged)
+  Q_PROPERTY(int role MEMBER role_ NOTIFY roleChanged)
 
  public:
   explicit FakeGroupManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
 
+  Q_INVOKABLE void getGroupInfo(const QString& groupid) { call("getGroupInfo", {groupid}); }
+  Q_INVOKABLE void muteNotifications(const QString& groupid, bool isMute) {
+    call("muteNotifications", {groupid, isMute});
+  }
+
  signals:
   void groupnameChanged();
+  void roleChanged();
+  void getGroupInfoResult(int result, QString groupid);
 
  private:
   QString groupname_;
+  int role_ = 0;
+};
+
+// The open conversation's model as the conversation column drives it.
+class FakeSessionManager : public RecordingFake {
+  Q_OBJECT
+
+ public:
+  explicit FakeSessionManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
+
+  Q_INVOKABLE void entrySession(const QString& account, int totype, bool isFromContact, const QString& name,
+                                const QString& icon) {
+    call("entrySession", {account, totype, isFromContact, name, icon});
+  }
 };
 
 // The manager factory: createPostClass() publishes the post-login fakes,
@@ -113,5 +142,5 @@ class FakeClassManager : public RecordingFake {
 
  private:
   QQmlContext* rootContext_;
-  QMap<QString, RecordingFake*> managers_;
+  QMap<QString, QObject*> managers_;
 };
