@@ -1,10 +1,12 @@
 // The pages' tests stand fakes (tests/qml/fakes) in for the contacts
 // manager, its filter proxy and the user search list. The fakes must go by
 // the names the factory publishes the real objects under, and whatever the
-// fakes carry must be a property or a method of the real class.
+// fakes carry beyond the recording base must be a property or a method of
+// the real class.
 #include <gtest/gtest.h>
 
 #include <QMetaMethod>
+#include <QMetaProperty>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <memory>
@@ -44,10 +46,17 @@ TEST(ContactsFakes, GoByTheRealObjectsNamesAndCarryOnlyTheirMembers) {
     QObject* real = realEngine.rootContext()->contextProperty(name).value<QObject*>();
     ASSERT_NE(real, nullptr) << name;
     EXPECT_STREQ(real->metaObject()->className(), meta->className()) << name;
-    auto* fake = qobject_cast<RecordingFake*>(fakes.manager(name));
+    auto* fake = qobject_cast<RecordingListModel*>(fakes.manager(name));
     ASSERT_NE(fake, nullptr) << name;
     EXPECT_EQ(fakeEngine.rootContext()->contextProperty(name).value<QObject*>(), fake) << name;
-    for (const QString& key : fake->keys()) EXPECT_TRUE(IsMember(*meta, key)) << name << "." << key.toStdString();
+    const QMetaObject* fakeMeta = fake->metaObject();
+    const QMetaObject& base = RecordingListModel::staticMetaObject;
+    for (int i = base.propertyCount(); i < fakeMeta->propertyCount(); ++i)
+      EXPECT_TRUE(IsMember(*meta, fakeMeta->property(i).name())) << name << "." << fakeMeta->property(i).name();
+    for (int i = base.methodCount(); i < fakeMeta->methodCount(); ++i) {
+      const QString method = QString::fromLatin1(fakeMeta->method(i).name());
+      EXPECT_TRUE(IsMember(*meta, method)) << name << "." << method.toStdString();
+    }
   }
   factory.reset();
   peer.Stop();

@@ -1,5 +1,6 @@
 #include "fakes/recording_fake.h"
 
+#include <QJSValue>
 #include <QQmlContext>
 
 namespace {
@@ -28,6 +29,39 @@ void RecordingFake::clearCalls() {
   emit callsChanged();
 }
 
+RecordingListModel::RecordingListModel(QObject* parent) : ImBaseListModel(parent, &rows_) {}
+
+RecordingListModel::~RecordingListModel() { clearData(); }
+
+QVariant RecordingListModel::call(const QString& name, const QVariantList& arguments) {
+  QStringList texts;
+  for (const QVariant& argument : arguments) texts << argument.toString();
+  calls_ << name + "(" + texts.join(",") + ")";
+  emit callsChanged();
+  QVariant result = results_.value(name);
+  // Results set from QML arrive as script values.
+  if (result.userType() == qMetaTypeId<QJSValue>()) result = result.value<QJSValue>().toVariant();
+  if (result.type() == QVariant::Map && !arguments.isEmpty()) return result.toMap().value(arguments[0].toString());
+  return result;
+}
+
+void RecordingListModel::clearCalls() {
+  calls_.clear();
+  emit callsChanged();
+}
+
+void RecordingListModel::setRows(const QVariantList& rows) {
+  clearData();
+  QList<QObject*> objects;
+  for (const QVariant& row : rows) {
+    auto* object = new QQmlPropertyMap(this);
+    const QVariantMap map = row.toMap();
+    for (auto it = map.begin(); it != map.end(); ++it) object->insert(it.key(), it.value());
+    objects << object;
+  }
+  appendList(objects, false);
+}
+
 QString FakeLoginManager::getQRcodeString() {
   ++qrCodes_;
   // As long as the real manager's: a landing page, a 40-character id and a
@@ -45,13 +79,23 @@ FakeClassManager::FakeClassManager(QQmlContext* rootContext, QObject* parent)
 void FakeClassManager::createPostClass() {
   call("createPostClass");
   for (const char* name : kPostLoginNames) {
-    RecordingFake*& fake = managers_[name];
+    QObject*& fake = managers_[name];
     if (!fake) {
       const QString manager(name);
       if (manager == "contactsManager")
         fake = new FakeContactsManager(this);
       else if (manager == "groupManager")
         fake = new FakeGroupManager(this);
+      else if (manager == "sessionListManager")
+        fake = new FakeSessionListManager(this);
+      else if (manager == "sessionManager")
+        fake = new FakeSessionManager(this);
+      else if (manager == "contactsManagerproxy")
+        fake = new FakeFilterModel(this);
+      else if (manager == "groupManagerproxy" || manager == "groupManagerproxyForContactsListPage")
+        fake = new FakeGroupFilterModel(this);
+      else if (manager == "atSearchUserManager")
+        fake = new RecordingListModel(this);
       else
         fake = new RecordingFake(this);
     }
