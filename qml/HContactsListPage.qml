@@ -43,9 +43,12 @@ Item {
     property int exitFailedCount: 0
 
     readonly property bool pageShown: curPageIndex === HPageIndex.ContactPage
-    readonly property bool friendsShown: contactsTypeTab.index === indexContacts && contactsSubIndex === contactsTabMine
-    readonly property bool requestsShown: contactsTypeTab.index === indexContacts && contactsSubIndex === contactsTabNew
-    readonly property bool groupsShown: contactsTypeTab.index === indexGroups
+    // Each list has its model only while the contacts tab shows it.
+    readonly property bool friendsShown: pageShown && contactsTypeTab.index === indexContacts
+                                         && contactsSubIndex === contactsTabMine
+    readonly property bool requestsShown: pageShown && contactsTypeTab.index === indexContacts
+                                          && contactsSubIndex === contactsTabNew
+    readonly property bool groupsShown: pageShown && contactsTypeTab.index === indexGroups
     readonly property bool isRelogin: imLoginManager.isRelogin
 
     property alias newFriendListModel: newFriendListModel
@@ -484,9 +487,11 @@ Item {
                     ScrollBar.vertical: HVerticalScrollBar {}
                 }
 
+                // Sorted as friends come and go, so showing the tab only
+                // attaches the list.
                 HContactsIndexModel {
                     id: friendsIndex
-                    sourceModel: contactsPage.friendsShown ? contactsManager : null
+                    sourceModel: contactsManager
                 }
 
                 // The index bar: the letters present; a click shows the first

@@ -28,7 +28,6 @@ ImContactsIndexModel::ImContactsIndexModel(QObject* parent) : QSortFilterProxyMo
 ImContactsIndexModel::~ImContactsIndexModel() = default;
 
 void ImContactsIndexModel::setSourceModel(QAbstractItemModel* model) {
-  m_keys.clear();
   QSortFilterProxyModel::setSourceModel(model);
   if (model) sort(0);
   refreshLetters();
@@ -52,18 +51,18 @@ QString ImContactsIndexModel::indexLetter(const QString& name, const QString& fu
 }
 
 const ImContactsIndexModel::Key& ImContactsIndexModel::keyOf(const QModelIndex& sourceIndex) const {
-  static const Key kNone{QString(), kOther, QStringLiteral("~")};
+  static const Key kNone{kOther, QStringLiteral("~")};
   const QObject* row = objectAt(sourceIndex);
   if (!row) return kNone;
   const QString name = row->property("name").toString();
-  auto found = m_keys.find(row);
-  if (found != m_keys.end() && found->name == name) return *found;
+  auto found = m_keys.constFind(name);
+  if (found != m_keys.constEnd()) return *found;
   const QString fullspell = HGlobal::getFullspell(name.trimmed()).toLower();
   const QString letter = indexLetter(name, fullspell);
   // "#" sorts after every letter; within a letter the spelling, then the
   // name itself, decide.
   const QString order = (letter == kOther ? QStringLiteral("~") : letter) + fullspell + QChar(1) + name.toLower();
-  return *m_keys.insert(row, Key{name, letter, order});
+  return *m_keys.insert(name, Key{letter, order});
 }
 
 bool ImContactsIndexModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {

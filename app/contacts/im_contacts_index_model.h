@@ -41,14 +41,14 @@ class ImContactsIndexModel : public QSortFilterProxyModel {
 
  private:
   struct Key {
-    QString name;
     QString letter;
     QString order;
   };
-  // The key of a row's object, computed again only when its name changed.
+  // The key of a row's name, worked out once per name: the pinyin of every
+  // friend is not spelt again on each sort or source change.
   const Key& keyOf(const QModelIndex& sourceIndex) const;
   void refreshLetters();
 
-  mutable QHash<const QObject*, Key> m_keys;
+  mutable QHash<QString, Key> m_keys;
   QStringList m_letters;
 };
