@@ -152,7 +152,7 @@ HPopupWindow {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: "#8E8E93"
-                text: HTr.uid + contactCard.shownUid
+                text: HTr.uid + ": " + contactCard.shownUid
             }
         }
 

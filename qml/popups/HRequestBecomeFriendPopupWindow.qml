@@ -120,7 +120,7 @@ HDialog {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: "#8E8E93"
-                text: HTr.uid + String(requestWindow.currentUid || "")
+                text: HTr.uid + ": " + String(requestWindow.currentUid || "")
             }
         }
 

@@ -135,7 +135,7 @@ HDialog {
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     color: "#8E8E93"
-                    text: HTr.uid + (row ? row.userid : "")
+                    text: HTr.uid + ": " + (row ? row.userid : "")
                 }
             }
             MouseArea {

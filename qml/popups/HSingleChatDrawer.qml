@@ -115,8 +115,9 @@ HRightSliderOutDrawer {
 
             Column {
                 id: drawerColumn
+                x: 1
                 y: 20
-                width: parent.width
+                width: parent.width - 2
 
                 Item {
                     width: parent.width
@@ -152,7 +153,7 @@ HRightSliderOutDrawer {
                         }
                         CopyText {
                             objectName: "drawerUid"
-                            text: HTr.uid + String(currentUid || "")
+                            text: HTr.uid + ": " + String(currentUid || "")
                         }
                     }
                 }
@@ -343,9 +344,9 @@ HRightSliderOutDrawer {
         height: 48
         HText {
             id: label
-            anchors.left: parent.left
+            anchors.left: switchRow.left
             anchors.leftMargin: 20
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenter: switchRow.verticalCenter
             textFormat: Text.PlainText
             font.pixelSize: 14
             color: "#333333"
@@ -353,9 +354,9 @@ HRightSliderOutDrawer {
         HDelayTriggeredSwitch {
             id: delaySwitch
             objectName: "delaySwitch"
-            anchors.right: parent.right
+            anchors.right: switchRow.right
             anchors.rightMargin: 20
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenter: switchRow.verticalCenter
             onDelayTriggered: switchRow.delayTriggered()
         }
     }
@@ -371,9 +372,9 @@ HRightSliderOutDrawer {
         height: 48
         color: arrowArea.containsMouse && active ? "#F5F6F7" : "#FFFFFF"
         HText {
-            anchors.left: parent.left
+            anchors.left: arrowRow.left
             anchors.leftMargin: 20
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenter: arrowRow.verticalCenter
             textFormat: Text.PlainText
             font.pixelSize: 14
             color: arrowRow.active ? "#333333" : "#8E8E93"
@@ -383,7 +384,7 @@ HRightSliderOutDrawer {
             objectName: "rowValue"
             anchors.right: arrow.left
             anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenter: arrowRow.verticalCenter
             textFormat: Text.PlainText
             font.pixelSize: 14
             color: arrowRow.active ? "#333333" : "#8E8E93"
@@ -393,9 +394,9 @@ HRightSliderOutDrawer {
             id: arrow
             objectName: "rowArrow"
             visible: arrowRow.active
-            anchors.right: parent.right
+            anchors.right: arrowRow.right
             anchors.rightMargin: 20
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenter: arrowRow.verticalCenter
             width: arrowRow.active ? 12 : 0
             height: 12
             sourceSize: Qt.size(24, 24)
@@ -404,7 +405,7 @@ HRightSliderOutDrawer {
         MouseArea {
             id: arrowArea
             objectName: "rowArea"
-            anchors.fill: parent
+            anchors.fill: arrowRow
             hoverEnabled: true
             onClicked: {
                 if (arrowRow.active)
