@@ -59,9 +59,10 @@ const ImContactsIndexModel::Key& ImContactsIndexModel::keyOf(const QModelIndex& 
   if (found != m_keys.constEnd()) return *found;
   const QString fullspell = HGlobal::getFullspell(name.trimmed()).toLower();
   const QString letter = indexLetter(name, fullspell);
-  // "#" sorts after every letter; within a letter the spelling, then the
-  // name itself, decide.
-  const QString order = (letter == kOther ? QStringLiteral("~") : letter) + fullspell + QChar(1) + name.toLower();
+  // "#" sorts after every letter; within a letter the syllables ("li,wei"
+  // before "liu,fang"), then the name itself, decide.
+  const QString order = (letter == kOther ? QStringLiteral("~") : letter) + HGlobal::getPinyin(name.trimmed()).toLower() +
+                        QChar(1) + name.toLower();
   return *m_keys.insert(name, Key{letter, order});
 }
 

@@ -3,8 +3,9 @@
 // name's own first letter when it is Latin, else "#"), the rows are sorted
 // by that letter with "#" last, then by spelling and name. The letters
 // present are published for the index bar, and firstRowOf() finds where a
-// letter starts. The shown name decides, so a remark files its friend anew.
-// Rows are any objects with a "name" property. GUI thread only.
+// letter starts. The friend's own name decides (a remark only changes what
+// the row shows). Rows are any objects with a "name" property. GUI thread
+// only.
 #pragma once
 
 #include <QHash>

@@ -13,6 +13,20 @@ Rectangle {
     property var entity: null
     readonly property string account: entity ? entity.account : ""
     readonly property bool isMyself: account !== "" && account === hConfig.currentAccount
+    // The remark the user gave, read again when a remark is set.
+    property string remark: ""
+
+    function readRemark() {
+        remark = account !== "" ? contactsManager.getRemark(account) : ""
+    }
+
+    onAccountChanged: readRemark()
+
+    Connections {
+        target: contactsManager
+        ignoreUnknownSignals: true
+        function onSetRemarkResult(result) { contactRow.readRemark() }
+    }
 
     function closeCard() {
         if (contactsPage.popup) {
@@ -72,7 +86,7 @@ Rectangle {
         // added, and then escaped first.
         textFormat: contactRow.isMyself ? Text.StyledText : Text.PlainText
         text: {
-            var name = entity ? entity.name : ""
+            var name = contactRow.remark !== "" ? contactRow.remark : (entity ? entity.name : "")
             if (!contactRow.isMyself)
                 return name
             return HSettings.replacePlainCharToHtml(name) + "<font color=\"#00D091\">" + HTr.myself + "</font>"

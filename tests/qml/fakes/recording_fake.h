@@ -167,6 +167,7 @@ class FakeContactsManager : public RecordingListModel {
   void searchAccountResult(int result);
   void getCommonGroupsResult(int count);
   void batchInviteComplete(int result);
+  void setRemarkResult(int result);
 
  private:
   bool hasNewFriendReq_ = false;
