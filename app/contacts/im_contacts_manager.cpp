@@ -113,7 +113,7 @@ ImContactsManager::ImContactsManager(QObject* parent)
   qRegisterMetaType<ImUserEntity*>("ImUserEntity*");
   subscribeToNotify(this);
   // The worker's numbers come back queued, to be sent from this thread.
-  connect(d->worker.get(), &ImContactsThread::mobilesRead, this, &ImContactsManager::doBatchInvite,
+  connect(d->worker.get(), &ImContactsThread::mobilesRead, this, &ImContactsManager::onMobilesRead,
           Qt::QueuedConnection);
 }
 

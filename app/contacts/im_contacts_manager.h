@@ -133,8 +133,11 @@ class ImContactsManager : public ImBaseListModel {
   Q_INVOKABLE void updateUserInfo(const QString& name, const QString& summary, const QString& logo,
                                   const QString& bigLog);
   Q_INVOKABLE void updateUsersInfo();
-  // Reads the contacts file on the worker thread, then invites its numbers.
+  // Reads the contacts file on the worker thread, then invites its non-empty
+  // numbers; a file that cannot be read or holds none sends nothing and
+  // reports kUnreadableContactsFile.
   Q_INVOKABLE void batchInvite(const QString& filePath);
+  static constexpr int kUnreadableContactsFile = 9999;
 
   // ---- Local operations ----
   // Mutes or unmutes the account; the unread total follows the
@@ -220,6 +223,8 @@ class ImContactsManager : public ImBaseListModel {
   // the dialog id goes into *did.
   void sendPost(const char* path, int* did, QVariantMap body, bool language);
   // The answers and events onNotify hands on.
+  // The numbers the worker read from a contacts file.
+  void onMobilesRead(const QStringList& read);
   void onResultCodeAnswer(const UIMessage* pMsg, const char* field, void (ImContactsManager::*signal)(int));
   void onSearchAnswer(const UIMessage* pMsg);
   void onFriendAnswer(const UIMessage* pMsg, const char* field, void (ImContactsManager::*signal)(QString));

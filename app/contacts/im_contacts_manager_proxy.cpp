@@ -1,5 +1,7 @@
 #include "contacts/im_contacts_manager_proxy.h"
 
+#include <limits>
+
 #include "contacts/im_user_entity.h"
 #include "core/app_log.h"
 #include "core/call_trace.h"
@@ -14,7 +16,7 @@ constexpr int kShownMoreMatches = 20;
 
 // Shared by every evaluation of the filter, for the whole run.
 int g_matchCount = 0;
-bool g_filterMore = false;
+int g_matchLimit = kShownMatches;
 
 }  // namespace
 
@@ -33,7 +35,16 @@ ImContactsManagerProxy::~ImContactsManagerProxy() { traceCall("~ImContactsManage
 
 void ImContactsManagerProxy::startFilter(const QString& text, bool filterMore) {
   VLOG << text << filterMore;
-  g_filterMore = filterMore;
+  startFilterLimited(text, filterMore ? kShownMoreMatches : kShownMatches);
+}
+
+void ImContactsManagerProxy::startFilterAll(const QString& text) {
+  VLOG << text;
+  startFilterLimited(text, std::numeric_limits<int>::max());
+}
+
+void ImContactsManagerProxy::startFilterLimited(const QString& text, int limit) {
+  g_matchLimit = limit;
   g_matchCount = 0;
   m_ownAccount = HConfig::instance()->currentAccount();
   m_loweredText = text.toLower();
@@ -53,6 +64,7 @@ bool ImContactsManagerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& 
   QObject* object = row.userType() == QMetaType::QObjectStar ? *static_cast<QObject* const*>(row.constData()) : nullptr;
   auto* entity = qobject_cast<ImUserEntity*>(object);
   if (!entity || !entity->matchLowered(m_loweredText) || entity->account() == m_ownAccount) return false;
+  if (g_matchCount >= g_matchLimit) return false;
   ++g_matchCount;
-  return g_matchCount <= (g_filterMore ? kShownMoreMatches : kShownMatches);
+  return true;
 }

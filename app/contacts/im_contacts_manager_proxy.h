@@ -1,7 +1,7 @@
 // The filtered view of the friends list ("contactsManagerproxy"): a
 // non-empty text shows the first 3 friends whose name, pinyin or user id
-// holds it (20 when more are asked for), never the signed-in account; an
-// empty text shows everyone. The text is matched as plain text. The match
+// holds it (20 when more are asked for, every one for the pickers), never
+// the signed-in account; an empty text shows everyone. The text is matched as plain text. The match
 // count and the more flag are shared by every evaluation until the next
 // startFilter. GUI thread only.
 #pragma once
@@ -22,6 +22,8 @@ class ImContactsManagerProxy : public QSortFilterProxyModel {
   // Resets the match count and filters the rows again with the text.
   void startFilter(const QString& text, bool filterMore);
   void startFilter(const QString& text);
+  // Every match, for the pickers, whose rows are choices and not a preview.
+  void startFilterAll(const QString& text);
 
  protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -29,6 +31,7 @@ class ImContactsManagerProxy : public QSortFilterProxyModel {
  private:
   friend class HSingleton<ImContactsManagerProxy>;
   ImContactsManagerProxy();
+  void startFilterLimited(const QString& text, int limit);
 
   // The signed-in account, read from the settings at each startFilter and
   // on each change, not once per row.

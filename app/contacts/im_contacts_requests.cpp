@@ -166,6 +166,18 @@ void ImContactsManager::batchInvite(const QString& filePath) {
   emit d->worker->batchInvite(filePath);
 }
 
+void ImContactsManager::onMobilesRead(const QStringList& read) {
+  QStringList mobiles;
+  for (const QString& mobile : read)
+    if (!mobile.isEmpty()) mobiles << mobile;
+  VLOG << read.size() << mobiles.size();
+  if (mobiles.isEmpty()) {
+    emit batchInviteComplete(kUnreadableContactsFile);
+    return;
+  }
+  doBatchInvite(mobiles);
+}
+
 // ---- Local operations ----
 
 void ImContactsManager::muteNotifications(const QString& account, bool isMute) {

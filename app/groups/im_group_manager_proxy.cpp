@@ -1,5 +1,7 @@
 #include "groups/im_group_manager_proxy.h"
 
+#include <limits>
+
 #include "core/app_log.h"
 #include "core/call_trace.h"
 #include "core/im_base_list_model.h"
@@ -41,8 +43,6 @@ void ImGroupManagerProxy::setSourceModel(QAbstractItemModel* model) {
   QSortFilterProxyModel::setSourceModel(model);
 }
 
-int ImGroupManagerProxy::limit() const { return m_bFilterMore ? kShownMoreMatches : kShownMatches; }
-
 ImGroupEntity* ImGroupManagerProxy::entityAt(int sourceRow, const QModelIndex& sourceParent) const {
   const QAbstractItemModel* source = sourceModel();
   return qobject_cast<ImGroupEntity*>(
@@ -54,14 +54,23 @@ ImGroupEntity* ImGroupManagerProxy::entityAt(int sourceRow, const QModelIndex& s
 void ImGroupManagerProxy::startFilterBase(const QString& text, bool crossGroupRemoveDuplicateMembers,
                                           bool filterMore) {
   VLOG << text << crossGroupRemoveDuplicateMembers << filterMore;
+  startFilterLimited(text, crossGroupRemoveDuplicateMembers, filterMore ? kShownMoreMatches : kShownMatches);
+}
+
+void ImGroupManagerProxy::startFilterAll(const QString& text) {
+  VLOG << text;
+  startFilterLimited(text, false, std::numeric_limits<int>::max());
+}
+
+void ImGroupManagerProxy::startFilterLimited(const QString& text, bool crossGroupRemoveDuplicateMembers, int limit) {
   m_bCrossGroupRemoveDuplicateMembers = crossGroupRemoveDuplicateMembers;
-  m_bFilterMore = filterMore;
+  m_nLimit = limit;
   m_sText = text;
   m_oShown.clear();
   m_nFilterHits = 0;
   if (QAbstractItemModel* source = sourceModel(); source && !text.isEmpty() && !crossGroupRemoveDuplicateMembers) {
     const int rows = source->rowCount();
-    for (int row = 0; row < rows && m_nFilterHits < limit(); ++row)
+    for (int row = 0; row < rows && m_nFilterHits < m_nLimit; ++row)
       if (const ImGroupEntity* entity = entityAt(row, QModelIndex())) acceptMatch(entity);
   }
   setFilterRegExp(text);
@@ -76,7 +85,7 @@ void ImGroupManagerProxy::startFilterMore(const QString& text) { startFilterBase
 bool ImGroupManagerProxy::acceptMatch(const ImGroupEntity* entity) const {
   const QString groupid = entity->groupid();
   if (m_oShown.contains(groupid)) return true;
-  if (m_nFilterHits >= limit() || !entity->matches(m_sText)) return false;
+  if (m_nFilterHits >= m_nLimit || !entity->matches(m_sText)) return false;
   m_oShown.insert(groupid);
   ++m_nFilterHits;
   return true;

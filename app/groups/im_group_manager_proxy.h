@@ -1,7 +1,7 @@
 // The filtered view of the group list ("groupManagerproxy"): the search
 // result view, the forward and sync pickers and the cross-group
 // de-duplicate popup. A non-empty text shows the first 3 groups that match
-// it in list order (20 when more are asked for); rows arriving later while
+// it in list order (20 when more are asked for, every one for the pickers); rows arriving later while
 // the text stays count on from there. An empty text shows every group, or
 // those of one role once sortByRole chose it. In de-duplicate mode it shows
 // the groups the user owns or administers that match, less the group of
@@ -29,6 +29,8 @@ class ImGroupManagerProxy : public QSortFilterProxyModel {
   void startFilterBase(const QString& text, bool crossGroupRemoveDuplicateMembers, bool filterMore);
   void startFilter(const QString& text, bool crossGroupRemoveDuplicateMembers = false);
   void startFilterMore(const QString& text);
+  // Every match, for the pickers, whose rows are choices and not a preview.
+  void startFilterAll(const QString& text);
 
  protected:
   friend class HSingleton<ImGroupManagerProxy>;
@@ -45,12 +47,12 @@ class ImGroupManagerProxy : public QSortFilterProxyModel {
   ImGroupEntity* entityAt(int sourceRow, const QModelIndex& sourceParent) const;
   // Whether the text shows the group, counting it when it is shown.
   bool acceptMatch(const ImGroupEntity* entity) const;
-  int limit() const;
+  void startFilterLimited(const QString& text, bool crossGroupRemoveDuplicateMembers, int limit);
 
   QString m_traceName;
   QString m_sText;
   bool m_bCrossGroupRemoveDuplicateMembers = false;
-  bool m_bFilterMore = false;
+  int m_nLimit = 3;
   // The groups the text shows, by groupid, and how many there are.
   mutable QSet<QString> m_oShown;
   mutable int m_nFilterHits = 0;

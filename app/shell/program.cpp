@@ -10,6 +10,7 @@
 #include <QtQml>
 #include <qzxing/QZXing.h>
 
+#include "contacts/im_contacts_index_model.h"
 #include "core/app_log.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
@@ -65,6 +66,7 @@ void registerQmlTypes(QQmlEngine& engine) {
     for (const char* name : {"HSaveAsType", "HOpenFileType"})
       qmlRegisterUncreatableType<HFileSaveDialog>("HFileSaveDialog", 1, 0, name, "HFileSaveDialog's enumerations only");
     qmlRegisterType<HScreenImage>("HScreenImage", 1, 0, "HScreenImage");
+    qmlRegisterType<ImContactsIndexModel>("HContacts", 1, 0, "HContactsIndexModel");
     // The library registers its own version; the pages import 2.3.
     QZXing::registerQMLTypes();
     qmlRegisterType<QZXing>("QZXing", 2, 3, "QZXing");

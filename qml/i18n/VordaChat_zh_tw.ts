@@ -1023,6 +1023,16 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Invite from contacts file</source>
+        <comment>从通讯录文件邀请</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file holds no contacts to invite</source>
+        <comment>文件中没有可邀请的联系人</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Start inviting</source>
         <comment>开始邀请</comment>
         <translation type="unfinished"></translation>

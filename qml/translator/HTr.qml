@@ -86,6 +86,7 @@ QtObject {
     readonly property string collectMore: qsTr("Collect more", "收起 更多") + hTranslator.i18n
     readonly property string confirmToJoin: qsTr("Confirm to join", "确认加入") + hTranslator.i18n
     readonly property string contacts: qsTr("Contacts", "通讯录") + hTranslator.i18n
+    readonly property string contactsFileUnreadable: qsTr("The file holds no contacts to invite", "文件中没有可邀请的联系人") + hTranslator.i18n
     readonly property string continueEditing: qsTr("Continue", "继续编辑") + hTranslator.i18n
     readonly property string copy: qsTr("Copy", "复制") + hTranslator.i18n
     readonly property string createGroupCode: qsTr("Create group code", "创建群口令") + hTranslator.i18n
@@ -211,6 +212,7 @@ QtObject {
     readonly property string invitating: qsTr("Inviting", "邀请中") + hTranslator.i18n
     readonly property string invitationFailed: qsTr("Invitation failed", "邀请失败") + hTranslator.i18n
     readonly property string invitationSuccess: qsTr("Invitation sent", "邀请成功") + hTranslator.i18n
+    readonly property string inviteFromContactsFile: qsTr("Invite from contacts file", "从通讯录文件邀请") + hTranslator.i18n
     readonly property string inviteStart: qsTr("Start inviting", "开始邀请") + hTranslator.i18n
     readonly property string kickOutByAdmin: qsTr("You have been forbidden to log in by admin", "你已被管理员禁止登录") + hTranslator.i18n
     readonly property string languageAndText: qsTr("Language", "语言") + hTranslator.i18n

@@ -37,7 +37,7 @@ bool IsMember(const QMetaObject& meta, const QString& name) {
 // and the properties and methods its own class declares.
 QStringList FakeMembers(QObject* fake) {
   QStringList members;
-  const QMetaObject* base = &FakeListModel::staticMetaObject;
+  const QMetaObject* base = &RecordingListModel::staticMetaObject;
   if (auto* recording = qobject_cast<RecordingFake*>(fake)) {
     members = recording->keys();
     base = &RecordingFake::staticMetaObject;

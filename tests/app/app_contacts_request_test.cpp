@@ -406,20 +406,42 @@ TEST(ContactsFile, AFileUrlWithABlankNamesTheLocalFile) {
   EXPECT_EQ(ContactsWorker::readMobiles(path + ".missing"), QStringList{});
 }
 
-// The worker's result comes back to the manager on the GUI thread: a file
-// without numbers (here one that does not exist) is done at once. Numbers
-// that go out are shown against the service (app_contacts_request_login_test).
-TEST(ContactsFile, TheWorkersResultReachesTheGuiThread) {
-  QList<bool> onGuiThread;
-  QObject receiver;
-  QObject::connect(contacts(), &ImContactsManager::batchInviteComplete, &receiver, [&](int result) {
-    onGuiThread << (QThread::currentThread() == receiver.thread() && result == 0);
-  }, Qt::DirectConnection);
-  const int before = bridge()->CreateDialogID();
-  contacts()->batchInvite("/nonexistent/contacts.vcf");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !onGuiThread.isEmpty(); }, 60000));
-  EXPECT_EQ(onGuiThread, QList<bool>{true});
-  EXPECT_EQ(bridge()->CreateDialogID(), before + 1) << "nothing sent";
+// The worker's result comes back to the manager on the GUI thread. A file
+// that cannot be read, is no contacts file or holds no number is refused
+// with its own result at once, and nothing is sent (numbers that go out are
+// shown against the service in app_contacts_request_login_test).
+TEST(ContactsFile, AFileWithoutNumbersIsRefusedOnTheGuiThread) {
+  struct {
+    const char* name;
+    QByteArray text;  // null: the file does not exist
+  } cases[] = {
+      {"missing file", QByteArray()},
+      {"not a contacts file", "\x89PNG\r\n\x1a\nTEL;CELL:1\n"},
+      {"card without end or number", "BEGIN:VCARD\nFN:Li\n"},
+      {"empty number", "BEGIN:VCARD\nTEL;CELL:\nEND:VCARD\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.File("contacts.vcf"));
+    if (!c.text.isNull()) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.text);
+    }
+    QList<bool> onGuiThread;
+    QList<int> results;
+    QObject receiver;
+    QObject::connect(contacts(), &ImContactsManager::batchInviteComplete, &receiver, [&](int result) {
+      onGuiThread << (QThread::currentThread() == receiver.thread());
+      results << result;
+    }, Qt::DirectConnection);
+    const int before = bridge()->CreateDialogID();
+    contacts()->batchInvite(QUrl::fromLocalFile(path).toString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.isEmpty(); }, 60000)) << c.name;
+    EXPECT_EQ(onGuiThread, QList<bool>{true}) << c.name;
+    EXPECT_EQ(results, QList<int>{ImContactsManager::kUnreadableContactsFile}) << c.name;
+    EXPECT_EQ(bridge()->CreateDialogID(), before + 1) << c.name << ": nothing sent";
+  }
 }
 
 // The manager is deleted while its worker is in the middle of a file of

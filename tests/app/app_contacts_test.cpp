@@ -403,6 +403,11 @@ TEST_F(ContactsTest, FilterShowsTheFirstMatchesInTheOrderTheProxyAsks) {
     proxy()->startFilter(c.text, c.more);
     EXPECT_EQ(shown(), c.rows) << c.text << (c.more ? " (more)" : "");
   }
+  // The pickers see every match; the search view's cap comes back after.
+  proxy()->startFilterAll("match");
+  EXPECT_EQ(shown(), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25");
+  proxy()->startFilter("match");
+  EXPECT_EQ(shown(), "1 2 3");
 
   // Rows shown before are asked first: with 1, 5 and 9 shown, a text that
   // matches 1, 2, 3 and 9 shows 1, 9 and then 2.

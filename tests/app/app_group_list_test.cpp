@@ -442,6 +442,19 @@ TEST_F(GroupProxyTest, ATextShowsTheFirstThreeMatchesInListOrderAndTwentyWithMor
   }
 }
 
+// The pickers' search shows every match, and the next search of the
+// global view is capped again.
+TEST_F(GroupProxyTest, ThePickersSearchShowsEveryMatch) {
+  const int all = Matching("z", kNames).size();
+  ASSERT_GT(all, 20);
+  search_->startFilterAll("z");
+  EXPECT_EQ(RowIds(*search_, "groupid"), Matching("z", kNames));
+  search_->startFilterAll("");
+  EXPECT_EQ(search_->rowCount(), kNames);
+  search_->startFilter("z");
+  EXPECT_EQ(RowIds(*search_, "groupid"), Matching("z", 3));
+}
+
 TEST_F(GroupProxyTest, DeduplicateModeShowsOwnedAndAdministeredGroupsButTheOpenOne) {
   const QString open = G(1000);  // role 1
   ImSessionManager::instance()->setCurrentSessionId(open);

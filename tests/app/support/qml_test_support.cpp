@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QResource>
 #include <QTemporaryDir>
@@ -45,6 +46,12 @@ QString QmlTestSupport::writeFixture(const QString& name, const QString& hexCont
   if (!file.open(QIODevice::WriteOnly)) return {};
   file.write(QByteArray::fromHex(hexContent.toLatin1()));
   return path;
+}
+
+QString QmlTestSupport::screenshotPath(const QString& area, const QString& name) const {
+  const QString folder = QStringLiteral(VORDA_SCREENSHOT_DIR "/") + area;
+  QDir().mkpath(folder);
+  return folder + "/" + name + ".png";
 }
 
 QString QmlTestSupport::missingFixture(const QString& name) const { return fixtures_->filePath("missing-" + name); }

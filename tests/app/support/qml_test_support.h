@@ -29,6 +29,9 @@ class QmlTestSupport : public QObject {
   Q_INVOKABLE QString writeFixture(const QString& name, const QString& hexContent);
   // The local path of a fixture name that does not exist.
   Q_INVOKABLE QString missingFixture(const QString& name) const;
+  // The path of a screenshot build/screenshots/<area>/<name>.png, its
+  // folder made.
+  Q_INVOKABLE QString screenshotPath(const QString& area, const QString& name) const;
   // The local-file URL of a path, as the desktop's handlers receive it.
   Q_INVOKABLE QString fileUrl(const QString& path) const { return QUrl::fromLocalFile(path).toString(); }
   // The time the tests' system services report, in ms since the epoch.

@@ -1,5 +1,6 @@
 #include "fakes/recording_fake.h"
 
+#include <QJSValue>
 #include <QQmlContext>
 
 #include "fakes/list_fakes.h"
@@ -28,6 +29,51 @@ QVariant RecordingFake::call(const QString& name, const QVariantList& arguments)
 void RecordingFake::clearCalls() {
   calls_.clear();
   emit callsChanged();
+}
+
+RecordingListModel::RecordingListModel(QObject* parent) : ImBaseListModel(parent, &rows_) {}
+
+RecordingListModel::~RecordingListModel() { clearData(); }
+
+QVariant RecordingListModel::call(const QString& name, const QVariantList& arguments) {
+  QStringList texts;
+  for (const QVariant& argument : arguments) texts << argument.toString();
+  calls_ << name + "(" + texts.join(",") + ")";
+  emit callsChanged();
+  QVariant result = results_.value(name);
+  // Results set from QML arrive as script values.
+  if (result.userType() == qMetaTypeId<QJSValue>()) result = result.value<QJSValue>().toVariant();
+  if (result.type() == QVariant::Map && !arguments.isEmpty()) return result.toMap().value(arguments[0].toString());
+  return result;
+}
+
+void RecordingListModel::clearCalls() {
+  calls_.clear();
+  emit callsChanged();
+}
+
+void RecordingListModel::setRows(const QVariantList& rows) {
+  clearData();
+  emit itemCountChanged();
+  QList<QObject*> objects;
+  for (const QVariant& row : rows) {
+    auto* object = new QQmlPropertyMap(this);
+    const QVariantMap map = row.toMap();
+    for (auto it = map.begin(); it != map.end(); ++it) object->insert(it.key(), it.value());
+    objects << object;
+  }
+  appendList(objects, false);
+}
+
+QString RecordingListModel::rowValue(int index, const char* key) const {
+  auto* row = qobject_cast<QQmlPropertyMap*>(rows_.value(index));
+  return row ? row->value(key).toString() : QString();
+}
+
+int RecordingListModel::indexOf(const QString& account) const {
+  for (int i = 0; i < rows_.size(); ++i)
+    if (rowValue(i, "account") == account) return i;
+  return -1;
 }
 
 QString FakeLoginManager::getQRcodeString() {
@@ -61,9 +107,11 @@ void FakeClassManager::createPostClass() {
       else if (manager == "searchMsgManager")
         fake = new FakeSearchMsgModel(this);
       else if (manager == "contactsManagerproxy")
-        fake = new FakeContactsProxyModel(this);
-      else if (manager == "groupManagerproxy")
-        fake = new FakeGroupsProxyModel(this);
+        fake = new FakeFilterModel(this);
+      else if (manager == "groupManagerproxy" || manager == "groupManagerproxyForContactsListPage")
+        fake = new FakeGroupFilterModel(this);
+      else if (manager == "atSearchUserManager")
+        fake = new RecordingListModel(this);
       else
         fake = new RecordingFake(this);
     }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "core/im_base_list_model.h"
+
 class QQmlContext;
 
 class RecordingFake : public QQmlPropertyMap {
@@ -55,6 +57,7 @@ class FakeLoginManager : public RecordingFake {
     call("sendGetVerifycode", {phone, nationCode});
   }
   Q_INVOKABLE QString getQRcodeString();
+  Q_INVOKABLE void getTicket() { call("getTicket"); }
   QString lastQRcodeString() const { return lastQRcodeString_; }
 
  signals:
@@ -64,6 +67,7 @@ class FakeLoginManager : public RecordingFake {
   void qrcodeInvalid();
   void recvKickOut(int reason, QString msg);
   void isReloginChanged();
+  void getTicketResult(QString result);
 
  private:
   bool isRelogin_ = false;
@@ -71,35 +75,129 @@ class FakeLoginManager : public RecordingFake {
   QString lastQRcodeString_;
 };
 
-// The contacts manager as the login window and the alerts reach it.
-class FakeContactsManager : public RecordingFake {
+// A list model of fixture rows (property maps made from maps) that records
+// the calls of its invokables and answers them with canned results as
+// RecordingFake does; a canned map answers by the call's first argument.
+class RecordingListModel : public ImBaseListModel {
   Q_OBJECT
+  Q_PROPERTY(QStringList calls READ calls NOTIFY callsChanged)
 
  public:
-  explicit FakeContactsManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
+  explicit RecordingListModel(QObject* parent = nullptr);
+  ~RecordingListModel() override;
+
+  QStringList calls() const { return calls_; }
+  Q_INVOKABLE void setResult(const QString& name, const QVariant& result) { results_[name] = result; }
+  Q_INVOKABLE void clearCalls();
+  // Replaces the rows with one object per map.
+  Q_INVOKABLE void setRows(const QVariantList& rows);
+  Q_INVOKABLE QObject* row(int index) { return get(index); }
+
+ signals:
+  void callsChanged();
+
+ protected:
+  QVariant call(const QString& name, const QVariantList& arguments = {});
+  // A row's property as text, and the row of an account (-1 when none).
+  QString rowValue(int index, const char* key) const;
+  int indexOf(const QString& account) const;
+
+ private:
+  QList<QObject*> rows_;
+  QStringList calls_;
+  QVariantMap results_;
+};
+
+// The contacts manager as the pages reach it: the friends as rows, the
+// request cache kept for real, everything else recorded.
+class FakeContactsManager : public RecordingListModel {
+  Q_OBJECT
+  Q_PROPERTY(bool hasNewFriendReq MEMBER hasNewFriendReq_ NOTIFY hasNewFriendReqChanged)
+  Q_PROPERTY(QVariantList commonGroups MEMBER commonGroups_ NOTIFY commonGroupsChanged)
+
+ public:
+  explicit FakeContactsManager(QObject* parent = nullptr) : RecordingListModel(parent) {}
 
   Q_INVOKABLE void hasNewFriend() { call("hasNewFriend"); }
   Q_INVOKABLE void removeBlack(const QString& account) { call("removeBlack", {account}); }
-  Q_INVOKABLE void addFriend(const QString& account, const QString& verifyText) {
-    call("addFriend", {account, verifyText});
+  Q_INVOKABLE void addBlack(const QString& account) { call("addBlack", {account}); }
+  Q_INVOKABLE void addFriend(const QString& account, const QString& msg) { call("addFriend", {account, msg}); }
+  Q_INVOKABLE void acceptFriend(const QString& account) { call("acceptFriend", {account}); }
+  Q_INVOKABLE void delFriend(const QString& account) { call("delFriend", {account}); }
+  Q_INVOKABLE void getFriendNotifyList(int pageSize, int startIndex) {
+    call("getFriendNotifyList", {pageSize, startIndex});
   }
+  Q_INVOKABLE void updateUsersInfo() { call("updateUsersInfo"); }
   Q_INVOKABLE void getDetail(const QString& account) { call("getDetail", {account}); }
+  Q_INVOKABLE void searchAccount(const QString& key) { call("searchAccount", {key}); }
+  Q_INVOKABLE void getCommonGroups(const QString& account) { call("getCommonGroups", {account}); }
+  Q_INVOKABLE void setRemark(const QString& account, const QString& remark) { call("setRemark", {account, remark}); }
   Q_INVOKABLE void muteNotifications(const QString& account, bool isMute) {
     call("muteNotifications", {account, isMute});
+  }
+  Q_INVOKABLE void batchInvite(const QString& filePath) { call("batchInvite", {filePath}); }
+  Q_INVOKABLE void saveIsSyncAccounts() { call("saveIsSyncAccounts"); }
+  Q_INVOKABLE QStringList isSyncAccounts() { return call("isSyncAccounts").toStringList(); }
+  Q_INVOKABLE bool inBlackList(const QString& account) { return call("inBlackList", {account}).toBool(); }
+  Q_INVOKABLE bool checkMute(const QString& account) { return call("checkMute", {account}).toBool(); }
+  Q_INVOKABLE bool checkIsFriend(const QString& account) { return call("checkIsFriend", {account}).toBool(); }
+  Q_INVOKABLE bool containsUserEntity(const QString& account) {
+    return call("containsUserEntity", {account}).toBool();
+  }
+  Q_INVOKABLE bool getLegalizeTagEnabled(int champflag) { return call("getLegalizeTagEnabled", {champflag}).toBool(); }
+  Q_INVOKABLE QString getRemark(const QString& account) { return call("getRemark", {account}).toString(); }
+  Q_INVOKABLE QString getName(const QString& account) { return call("getName", {account}).toString(); }
+  Q_INVOKABLE QString getLogo(const QString& account) { return call("getLogo", {account}).toString(); }
+  Q_INVOKABLE QString getLegalizeTag(const QString& account) { return call("getLegalizeTag", {account}).toString(); }
+  Q_INVOKABLE int getUserid(const QString& account) { return call("getUserid", {account}).toInt(); }
+  Q_INVOKABLE int getCrownType(const QString& account) { return call("getCrownType", {account}).toInt(); }
+  Q_INVOKABLE int getAuthType(const QString& account) { return call("getAuthType", {account}).toInt(); }
+  Q_INVOKABLE QString cacheAcceptFriendAccount() { return call("cacheAcceptFriendAccount").toString(); }
+  Q_INVOKABLE void cacheRequestAccounts(const QString& account) { requestCache_ << account; }
+  Q_INVOKABLE bool cacheRequestAccountsContains(const QString& account) { return requestCache_.contains(account); }
+  Q_INVOKABLE void cacheRequestAccountsClear() {
+    call("cacheRequestAccountsClear");
+    requestCache_.clear();
   }
 
  signals:
   void removeBlackResult(int result);
+  void hasNewFriendReqChanged();
+  void commonGroupsChanged();
+  void getFriendNotifyListResult(QString result);
+  void acceptFriendResult(QString result);
+  void getDetailResult(QString result);
+  void searchAccountResult(int result);
+  void getCommonGroupsResult(int count);
+  void batchInviteComplete(int result);
+  void setRemarkResult(int result);
+
+ private:
+  bool hasNewFriendReq_ = false;
+  QVariantList commonGroups_;
+  QStringList requestCache_;
 };
 
-// The group manager as the alerts and the conversation column reach it.
-class FakeGroupManager : public RecordingFake {
+// The group manager as the alerts, the conversation column and the contacts
+// page reach it.
+class FakeGroupManager : public RecordingListModel {
   Q_OBJECT
   Q_PROPERTY(QString groupname MEMBER groupname_ NOTIFY groupnameChanged)
   Q_PROPERTY(int role MEMBER role_ NOTIFY roleChanged)
 
  public:
-  explicit FakeGroupManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
+  explicit FakeGroupManager(QObject* parent = nullptr) : RecordingListModel(parent) {}
+
+  Q_INVOKABLE void wipeData() { call("wipeData"); }
+  Q_INVOKABLE void initData() { call("initData"); }
+  Q_INVOKABLE bool hasRole(int role) { return call("hasRole", {QString::number(role)}).toBool(); }
+  Q_INVOKABLE void setAllSelected(bool selected) { call("setAllSelected", {selected}); }
+  Q_INVOKABLE void setAllSelected(bool selected, int role) { call("setAllSelected", {selected, role}); }
+  Q_INVOKABLE void leaveSelectedGroups() { call("leaveSelectedGroups"); }
+  Q_INVOKABLE int leaveSelectedGroupsSize() { return call("leaveSelectedGroupsSize").toInt(); }
+  Q_INVOKABLE void cancelLeaveSelectedGroups() { call("cancelLeaveSelectedGroups"); }
+  Q_INVOKABLE void saveIsSyncAccounts() { call("saveIsSyncAccounts"); }
+  Q_INVOKABLE QStringList isSyncAccounts() { return call("isSyncAccounts").toStringList(); }
 
   Q_INVOKABLE void getGroupInfo(const QString& groupid) { call("getGroupInfo", {groupid}); }
   Q_INVOKABLE void muteNotifications(const QString& groupid, bool isMute) {
@@ -110,15 +208,42 @@ class FakeGroupManager : public RecordingFake {
   void groupnameChanged();
   void roleChanged();
   void getGroupInfoResult(int result, QString groupid);
+  void leaveGroupResult(int result);
 
  private:
   QString groupname_;
   int role_ = 0;
 };
 
-// The open conversation's model as the conversation column drives it.
+
+// A filter proxy: its rows are the fixture's, the filter calls recorded.
+class FakeFilterModel : public RecordingListModel {
+  Q_OBJECT
+
+ public:
+  explicit FakeFilterModel(QObject* parent = nullptr) : RecordingListModel(parent) {}
+
+  Q_INVOKABLE void startFilter(const QString& text) { call("startFilter", {text}); }
+  Q_INVOKABLE void startFilter(const QString& text, bool more) { call("startFilter", {text, more}); }
+  Q_INVOKABLE void startFilterAll(const QString& text) { call("startFilterAll", {text}); }
+};
+
+// The group proxies add the larger search and the role choice.
+class FakeGroupFilterModel : public FakeFilterModel {
+  Q_OBJECT
+
+ public:
+  explicit FakeGroupFilterModel(QObject* parent = nullptr) : FakeFilterModel(parent) {}
+
+  Q_INVOKABLE void startFilterMore(const QString& text) { call("startFilterMore", {text}); }
+  Q_INVOKABLE void sortByRole(int role) { call("sortByRole", {role}); }
+};
+
+// The open conversation as the conversation column and the contacts windows
+// reach it.
 class FakeSessionManager : public RecordingFake {
   Q_OBJECT
+  Q_PROPERTY(QString currentSessionId MEMBER currentSessionId_ NOTIFY currentSessionIdChanged)
 
  public:
   explicit FakeSessionManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
@@ -127,6 +252,16 @@ class FakeSessionManager : public RecordingFake {
                                 const QString& icon) {
     call("entrySession", {account, totype, isFromContact, name, icon});
   }
+
+  Q_INVOKABLE QString getOpenReportUrl(const QString& toId, const QString& toName, int type, const QString& ticket) {
+    return call("getOpenReportUrl", {toId, toName, type, ticket}).toString();
+  }
+
+ signals:
+  void currentSessionIdChanged();
+
+ private:
+  QString currentSessionId_;
 };
 
 // The manager factory: createPostClass() publishes the post-login fakes,
