@@ -5,20 +5,18 @@ import QtQuick.Controls 2.2
 ProgressBar {
     id: progressBar
 
+    implicitWidth: 200
+    implicitHeight: 2
     height: 2
+    padding: 0
     background: Rectangle {
-        implicitWidth: 200
-        implicitHeight: 2
         color: "#FFFFFF"
         radius: progressBar.height
     }
     contentItem: Item {
-        implicitWidth: 200
-        implicitHeight: 2
-
         Rectangle {
-            width: progressBar.visualPosition * parent.width
-            height: parent.height
+            width: progressBar.visualPosition * progressBar.width
+            height: progressBar.height
             radius: progressBar.height
             color: "#FAE100"
         }

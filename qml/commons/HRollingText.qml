@@ -41,10 +41,11 @@ Item {
     // the gap after it opens, the other enters from the right edge.
     function step() {
         var copies = [content, second]
+        var wasMoving = [content.moving, second.moving]
         var restart = Math.round(width - separatorPixel - content.textWidth - 0.5)
         for (var i = 0; i < 2; ++i) {
             var copy = copies[i]
-            if (!copy.moving)
+            if (!wasMoving[i])
                 continue
             copy.x -= 1
             if (copy.x === restart) {

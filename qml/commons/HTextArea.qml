@@ -111,22 +111,8 @@ TextArea {
         }
         checkTooLong()
     }
-    // Keeps at most maximumLength characters: the excess goes from just
-    // before the cursor, and from the end when the cursor is too near the
-    // start.
     function checkTooLong() {
-        if (maximumLength <= 0)
-            return
-        if (length > maximumLength) {
-            enteredTooLong(true)
-            var excess = length - maximumLength
-            var before = Math.min(excess, cursorPosition)
-            remove(cursorPosition - before, cursorPosition)
-            if (excess > before)
-                remove(length - (excess - before), length)
-        } else if (length < maximumLength) {
-            enteredTooLong(false)
-        }
+        menuArea.checkTooLong(maximumLength)
     }
     // Which entries the edit menu shows.
     function contextMenuEntries() {
@@ -200,9 +186,12 @@ TextArea {
             event.accepted = true
         } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             if (control) {
-                if (!readOnly)
+                // The editor itself ignores Enter with Control.
+                if (!readOnly) {
                     returnAndControlPressed()
-                event.accepted = false
+                    insert(cursorPosition, richText ? "<br>" : "\n")
+                }
+                event.accepted = true
             } else {
                 if (!readOnly)
                     returnPressed()

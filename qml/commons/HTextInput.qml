@@ -12,22 +12,8 @@ TextInput {
     signal upPressed()
     signal enteredTooLong(bool isTooLong)
 
-    // Keeps at most maximumLength characters: the excess goes from just
-    // before the cursor, and from the end when the cursor is too near the
-    // start.
     function checkTooLong() {
-        if (maximumLength <= 0)
-            return
-        if (length > maximumLength) {
-            enteredTooLong(true)
-            var excess = length - maximumLength
-            var before = Math.min(excess, cursorPosition)
-            remove(cursorPosition - before, cursorPosition)
-            if (excess > before)
-                remove(length - (excess - before), length)
-        } else if (length < maximumLength) {
-            enteredTooLong(false)
-        }
+        menuArea.checkTooLong(maximumLength)
     }
     // Which entries the edit menu shows.
     function contextMenuEntries() {
@@ -80,6 +66,7 @@ TextInput {
     }
 
     HInputMenuMouseArea {
+        id: menuArea
         objectName: "inputMenuArea"
         onCopyTriggered: hTextInput.copy()
         onPasteTriggered: hTextInput.pasteFromClipboard()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QVariantMap>
 #include <QStringList>
 #include <QUrl>
 
@@ -31,6 +32,9 @@ class QmlTestSupport : public QObject {
   Q_INVOKABLE QString missingFixture(const QString& name) const;
   // The local-file URL of a path, as the desktop's handlers receive it.
   Q_INVOKABLE QString fileUrl(const QString& path) const { return QUrl::fromLocalFile(path).toString(); }
+  // Replaces the whole clipboard by the formats given: "html", "text",
+  // "urls" (a list of addresses), "image" (the path of a picture file).
+  Q_INVOKABLE void setClipboard(const QVariantMap& formats);
 
  public slots:
   // The desktop's URL handler while the tests run.
