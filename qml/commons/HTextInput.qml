@@ -61,6 +61,8 @@ TextInput {
         verticalAlignment: hTextInput.verticalAlignment
         color: "#D0D0D0"
         elide: Text.ElideRight
+        // Gone at once under the first character, faded in and out by the cursor.
+        visible: hTextInput.length === 0
         opacity: hTextInput.length === 0 && hTextInput.cursorRectangle.x <= 2 ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
     }
