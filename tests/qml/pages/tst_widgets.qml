@@ -51,6 +51,11 @@ Item {
         }
     }
 
+    Component {
+        id: searchBarComponent
+        HSearchBar {}
+    }
+
     SignalSpy { id: spy }
 
     TestCase {
@@ -213,6 +218,26 @@ Item {
             menu.itemAt(1).visible = false
             menu.updateHeight()
             compare(menu.height, height)
+        }
+
+        function test_the_search_bar_waits_until_its_owner_makes_it_usable() {
+            var bar = createTemporaryObject(searchBarComponent, root)
+            spy.target = hGlobal
+            spy.signalName = "functionIsDeveloping"
+            mouseClick(bar)
+            compare(spy.count, 1)
+            verify(!bar.searchInputActiveFocus)
+            bar.functionIsDeveloping = false
+            mouseClick(bar)
+            compare(spy.count, 1)
+            verify(bar.searchInputActiveFocus)
+            keyClick("a")
+            compare(bar.text, "a")
+            var clear = findChild(bar, "searchClear")
+            verify(clear.visible)
+            mouseClick(clear)
+            compare(bar.text, "")
+            verify(!clear.visible)
         }
 
         function test_a_menu_entry_triggers_and_closes_its_menu() {
