@@ -430,7 +430,8 @@ HWindow {
                     anchors.centerIn: parent
                     width: 18
                     height: 18
-                    visible: loginButton.state === "loading"
+                    // Only once the label has gone, so the two never overlap.
+                    visible: loginButton.state === "loading" && loginButtonText.opacity === 0
                     source: "qrc:/images/loading.png"
                     RotationAnimation on rotation {
                         running: loadingImage.visible
@@ -458,12 +459,12 @@ HWindow {
                     State {
                         name: "normal"
                         PropertyChanges { target: loginButton; width: 260; radius: 2 }
-                        PropertyChanges { target: loginButtonText; scale: 1 }
+                        PropertyChanges { target: loginButtonText; scale: 1; opacity: 1 }
                     },
                     State {
                         name: "loading"
                         PropertyChanges { target: loginButton; width: 45; radius: 30 }
-                        PropertyChanges { target: loginButtonText; scale: 0 }
+                        PropertyChanges { target: loginButtonText; scale: 0; opacity: 0 }
                         PropertyChanges { target: phoneInput; enabled: false }
                         PropertyChanges { target: codeInput; enabled: false }
                         PropertyChanges { target: loginButtonArea; enabled: false }
@@ -472,12 +473,14 @@ HWindow {
                 transitions: [
                     Transition {
                         to: "loading"
-                        NumberAnimation { properties: "width,radius,scale"; duration: 1000 }
+                        NumberAnimation { properties: "width,radius"; duration: 1000 }
+                        // The label leaves before the button is too narrow for it.
+                        NumberAnimation { target: loginButtonText; properties: "scale,opacity"; duration: 200 }
                     },
                     Transition {
                         id: backToNormal
                         to: "normal"
-                        NumberAnimation { properties: "width,radius,scale"; duration: 500 }
+                        NumberAnimation { properties: "width,radius,scale,opacity"; duration: 500 }
                     }
                 ]
                 onStateChanged: {
@@ -708,7 +711,8 @@ HWindow {
                 anchors.top: scanLabel.bottom
                 anchors.topMargin: 15
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 160
+                // Wide enough that a wrapped line never holds a lone character.
+                width: 240
                 visible: !loginPage.loginResult
                 text: HTr.phoneScanTip
                 font.pixelSize: 13

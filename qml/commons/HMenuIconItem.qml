@@ -1,8 +1,55 @@
 import QtQuick 2.9
 
+// An entry of an HMenu with an icon before its text.
 HHoveredMouseArea {
+    id: menuIconItem
+
+    // The menu this entry belongs to (set by HMenu).
+    property var hostMenu: null
     property url iconSource: ""
     property int textPaintedWidth: -1
-    property var text: null
+    property alias text: label.text
+
     signal triggered()
+
+    function updateTextPaintedWidth() {
+        textPaintedWidth = label.textWidth + 62
+    }
+
+    visible: false
+    opacityChangedEnabled: false
+    width: hostMenu ? hostMenu.width : 56
+    height: visible ? 40 : 0
+    onTextChanged: updateTextPaintedWidth()
+    onVisibleChanged: updateTextPaintedWidth()
+    onDelayTriggered: {
+        triggered()
+        if (hostMenu)
+            hostMenu.close()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: menuIconItem.hoverEntered ? "#ECECEC" : "transparent"
+    }
+
+    HImageBase {
+        id: icon
+        anchors.left: parent.left
+        anchors.leftMargin: 15
+        anchors.verticalCenter: parent.verticalCenter
+        width: 18
+        height: 18
+        source: menuIconItem.iconSource
+        sourceSize: Qt.size(36, 36)
+    }
+
+    HText {
+        id: label
+        anchors.left: icon.right
+        anchors.leftMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        color: "#333333"
+        font.pixelSize: 14
+    }
 }

@@ -1,16 +1,129 @@
 import QtQuick 2.9
+import QtGraphicalEffects 1.0
+import "../settings"
 
+// A round avatar with its crown frame and corner badge. The default
+// portrait shows until the picture is ready, so a broken address shows it.
 Item {
+    id: root
+
     property string defaultSource: "qrc:/images/default_portrait.png"
     property string source: ""
     property bool asynchronous: true
     property bool autoTransform: false
     property bool cache: false
-    readonly property var status: null
+    readonly property int status: image.status
     property int champflag: 0
     property int crowntype: 0
     property int authtype: 0
     property bool vLogoVisible: true
     property bool callCacheVisible: true
-    property var imageItem: null
+    property alias imageItem: image
+
+    readonly property bool showingDefault: source === "" || status !== Image.Ready
+    readonly property real diameter: showingDefault ? 0 : Math.min(width, height)
+    // The corner badge's side for the avatar's width.
+    readonly property real badgeSide: {
+        var w = width
+        if (w > 25 && w < 36)
+            return 10
+        if (w >= 36 && w <= 40)
+            return 12
+        if (w > 40 && w < 60)
+            return 15
+        if (w >= 60 && w <= 80)
+            return 20
+        return w / 4
+    }
+
+    function imageSource() {
+        return callCacheVisible ? hIconImageCacheHelper.cacheUrl(source) : source
+    }
+
+    width: 200
+    height: 200
+
+    HImageBase {
+        id: image
+        anchors.centerIn: parent
+        width: root.diameter
+        height: root.diameter
+        visible: false
+        sourceSize: Qt.size(100, 100)
+        fillMode: Image.PreserveAspectCrop
+        cache: root.cache
+        asynchronous: root.asynchronous
+        autoTransform: root.autoTransform
+        source: root.imageSource()
+    }
+
+    Rectangle {
+        id: mask
+        anchors.centerIn: parent
+        width: root.diameter
+        height: root.diameter
+        radius: width / 2
+        visible: false
+    }
+
+    OpacityMask {
+        anchors.fill: image
+        source: image
+        maskSource: mask
+        visible: !root.showingDefault
+    }
+
+    HImageBase {
+        anchors.fill: parent
+        visible: root.showingDefault
+        source: root.defaultSource
+        sourceSize: Qt.size(200, 200)
+        cache: true
+        asynchronous: true
+    }
+
+    Timer {
+        id: reloadTimer
+        interval: 200
+        onTriggered: image.source = Qt.binding(root.imageSource)
+    }
+
+    Connections {
+        target: hIconImageCacheHelper
+        function onCacheFinished(sourceIcon) {
+            if (sourceIcon === root.source)
+                reloadTimer.restart()
+        }
+    }
+
+    Loader {
+        objectName: "crownLoader"
+        anchors.fill: parent
+        anchors.margins: (-10 * root.width / 40) - 2
+        active: root.champflag > 0 && (root.champflag & HSettings.initialMember) !== 0
+        sourceComponent: HOfficialIndicatorInitialMember {}
+    }
+
+    Loader {
+        objectName: "badgeLoader"
+        width: root.badgeSide
+        height: root.badgeSide
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: -2
+        anchors.bottomMargin: -2
+        active: root.vLogoVisible && root.champflag > 0
+                && (root.champflag & (HSettings.groupMember | HSettings.organizationMember)) !== 0
+        sourceComponent: (root.champflag & HSettings.groupMember) !== 0 ? groupBadge : organizationBadge
+    }
+
+    Component {
+        id: groupBadge
+        HOfficialIndicatorGroupMember { anchors.fill: parent }
+    }
+
+    Component {
+        id: organizationBadge
+        HOfficialIndicatorOrganizationMember { anchors.fill: parent }
+    }
 }

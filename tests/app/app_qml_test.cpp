@@ -41,13 +41,18 @@ class Setup : public QObject {
     auto* loginManager = new FakeLoginManager(engine);
     prepareQmlEngine(*engine, QCoreApplication::instance(), classManager, loginManager);
     engine->rootContext()->setContextProperty("testSupport", new QmlTestSupport(engine));
+#ifdef VORDA_SCREENSHOT_DIR
+    engine->rootContext()->setContextProperty("screenshotDir", QStringLiteral(VORDA_SCREENSHOT_DIR));
+#endif
   }
 };
 
 int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The offscreen platform has no OpenGL; windows render in software.
+#ifndef VORDA_QML_TEST_OPENGL
   QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+#endif
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
   installManagerLinks();

@@ -1,6 +1,10 @@
 #include "support/qml_test_support.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QDirIterator>
 #include <QDir>
 #include <QFile>
@@ -59,4 +63,17 @@ QString QmlTestSupport::missingFixture(const QString& name) const { return fixtu
 void QmlTestSupport::open(const QUrl& url) {
   openedUrls_ << url.toString();
   emit openedUrlsChanged();
+}
+
+void QmlTestSupport::setClipboard(const QVariantMap& formats) {
+  auto* data = new QMimeData;
+  if (formats.contains("html")) data->setHtml(formats.value("html").toString());
+  if (formats.contains("text")) data->setText(formats.value("text").toString());
+  if (formats.contains("urls")) {
+    QList<QUrl> urls;
+    for (const QVariant& url : formats.value("urls").toList()) urls << QUrl(url.toString());
+    data->setUrls(urls);
+  }
+  if (formats.contains("image")) data->setImageData(QImage(formats.value("image").toString()));
+  QGuiApplication::clipboard()->setMimeData(data);
 }

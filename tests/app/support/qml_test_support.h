@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QVariantMap>
 #include <QStringList>
 #include <QUrl>
 
@@ -37,6 +38,9 @@ class QmlTestSupport : public QObject {
   // The time the tests' system services report, in ms since the epoch.
   Q_INVOKABLE void setNowMs(double nowMs) { nowMs_ = static_cast<qint64>(nowMs); }
   static qint64 nowMs() { return nowMs_; }
+  // Replaces the whole clipboard by the formats given: "html", "text",
+  // "urls" (a list of addresses), "image" (the path of a picture file).
+  Q_INVOKABLE void setClipboard(const QVariantMap& formats);
 
  public slots:
   // The desktop's URL handler while the tests run.
