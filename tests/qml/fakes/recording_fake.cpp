@@ -52,6 +52,11 @@ void FakeClassManager::createPostClass() {
         fake = new FakeContactsManager(this);
       else if (manager == "groupManager")
         fake = new FakeGroupManager(this);
+      else if (manager == "sessionManager")
+        fake = new FakeSessionManager(this);
+      else if (manager == "sessionListManager" || manager == "contactsManagerproxy"
+               || manager == "groupSingleUserBanManager")
+        fake = new FakeMainWindowCalls(this);
       else
         fake = new RecordingFake(this);
     }
