@@ -350,6 +350,18 @@ TestCase {
         page = Qt.createComponent("qrc:/qml/HIndexPage.qml").createObject(null)
     }
 
+    // Logout destroys the window with its dialogs; one left showing must not
+    // keep the next window dimmed.
+    function test_a_dialog_gone_while_showing_leaves_the_next_window_undimmed() {
+        hGlobal.showPrivacySettingPopupWindow()
+        tryVerify(function() { return page.backgroundObject.privacySettingPopupWindow.visible })
+        verify(part("dialogShade").visible)
+        page.destroy()
+        wait(0)
+        page = Qt.createComponent("qrc:/qml/HIndexPage.qml").createObject(null)
+        verify(!part("dialogShade").visible)
+    }
+
     function test_privacy_switch_and_black_list() {
         contactsManager.setResult("getContactsBlackList", ["b1@x", "b2@x"])
         contactsManager.setResult("name:b1@x", "Bea")
