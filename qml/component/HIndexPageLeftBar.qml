@@ -144,6 +144,8 @@ Rectangle {
                 iconName: "chat"
                 current: currentPageIndex === HPageIndex.ChatPage
                 toolTipText: HTr.chats
+                // The mark-all-read pill takes the tip's place.
+                toolTipAllowed: !markAllReadPill.visible
                 onDelayTriggered: {
                     leftBarShown = true
                     mainPage.setCurrentIndex(HPageIndex.ChatPage)

@@ -9,6 +9,7 @@ HHoveredMouseArea {
     property string iconName: ""
     property bool current: false
     property string toolTipText: ""
+    property bool toolTipAllowed: true
 
     width: 50
     height: 44
@@ -24,6 +25,6 @@ HHoveredMouseArea {
     HToolTip {
         text: tabIcon.toolTipText
         currentPos: posRight
-        visible: tabIcon.containsMouse
+        visible: tabIcon.containsMouse && tabIcon.toolTipAllowed
     }
 }

@@ -116,7 +116,7 @@ HPopupWindow {
                 objectName: "legalizeLine"
                 width: parent.width
                 visible: legalizeVisible
-                text: HTr.legalize + hConfig.currentUserLegalizetag
+                text: HTr.legalize + " " + hConfig.currentUserLegalizetag
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 12

@@ -1,19 +1,23 @@
 // The main window end to end under Xvfb (a 1366 x 768 screen): the real
-// library signs in to the in-process test peer through the login window,
-// the main window replaces it at 915 x 600 with the peer's name, and its
-// tabs, settings popups, "+" menu and web popup are shown and grabbed to
-// build/screenshots/main/.
+// library signs in to the in-process demo service as its first account
+// through the login window; the main window replaces it at 915 x 600 with
+// the peer's name and picture, the badge counts what the library stored,
+// the profile and the black list reach the peer, and quitting from the
+// tray logs out. Its states are grabbed to build/screenshots/main/.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -21,19 +25,17 @@
 #include "core/h_global.h"
 #include "core/h_system_services.h"
 #include "core/h_translator.h"
-#include "im_server.h"
+#include "desktop/h_system_tray_icon.h"
+#include "contacts/im_contacts_manager.h"
+#include "conversations/im_session_list_manager.h"
+#include "demo_service.h"
 #include "login/im_login_manager.h"
-#include "login_service.h"
-#include "login_side.h"
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
-#include "support/bridge_peer.h"
 #include "support/delivery_recorder.h"
 
 namespace {
-
-constexpr char kUser[] = "main-user-1";
 
 class RecordedSystemServices : public HSystemServices {
  public:
@@ -43,13 +45,11 @@ class RecordedSystemServices : public HSystemServices {
   bool isOnline() override { return true; }
 };
 
-// The peer, the core and the program's objects, once per process.
+// The demo service over a state of its own, and the program's objects,
+// once per process.
 struct Service {
-  TBridgePeer peer;
-  TestImServer im;
-  std::unique_ptr<TPeerLoginService> login;
-  std::unique_ptr<TPeerLoginSide> side;
-  std::unique_ptr<TDeliveryRecorder> recorder;
+  QTemporaryDir folder;
+  TPeerDemo demo;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::shared_ptr<ImCreateClassManager> factory;
 };
@@ -60,17 +60,11 @@ class ServiceEnvironment : public ::testing::Environment {
   void SetUp() override {
     g_service = new Service;
     Service& s = *g_service;
-    ASSERT_TRUE(s.peer.Start(false));
-    ASSERT_TRUE(s.im.Start());
-    s.im.SetSessionSide(true);
-    s.login = std::make_unique<TPeerLoginService>(s.peer.http());
-    s.side = std::make_unique<TPeerLoginSide>(s.peer.http());
-    TPeerAccount account;
-    account.ucUserId = kUser;
-    account.proxyServer = "127.0.0.1:" + std::to_string(s.im.Port());
-    s.login->AddAccount(account);
-    s.login->SetQRScript(0, 200, false);
-    s.recorder = std::make_unique<TDeliveryRecorder>();
+    TPeerDemoOptions options;
+    options.stateFile = s.folder.filePath("demo.sqlite").toStdString();
+    ASSERT_TRUE(s.demo.Start(options));
+    setenv("VORDA_SERVER", ("127.0.0.1:" + std::to_string(s.demo.http.HttpPort())).c_str(), 1);
+    setenv("VORDA_OSS", ("127.0.0.1:" + std::to_string(s.demo.http.HttpsPort())).c_str(), 1);
     HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
     HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
     s.engine = std::make_unique<QQmlApplicationEngine>();
@@ -81,14 +75,15 @@ class ServiceEnvironment : public ::testing::Environment {
 
   void TearDown() override {
     releaseProgram(g_service->factory, g_service->engine);
-    g_service->recorder.reset();
-    g_service->side.reset();
-    g_service->login.reset();
-    g_service->im.Stop();
-    g_service->peer.Stop();
+    g_service->demo.Stop();
     delete g_service;
   }
 };
+
+const TPeerAccount& FirstAccount() {
+  static const TPeerAccount account = TPeerDemo::Accounts().front();
+  return account;
+}
 
 QObject* Splash() { return g_service->engine->rootObjects().value(0); }
 QQuickWindow* CurrentWindow() {
@@ -128,10 +123,8 @@ QQuickWindow* MainWindow() {
   QQuickWindow* window = CurrentWindow();
   if (window && window->objectName() == "mainPage") return window;
   window->setProperty("qrcodeLogin", false);
-  FindItem(window->contentItem(), "phoneInput")->setProperty("text", "13800138000");
-  QQuickItem* code = FindItem(window->contentItem(), "codeInput");
-  code->setProperty("text", "12345");
-  code->setProperty("text", "123456");
+  FindItem(window->contentItem(), "phoneInput")->setProperty("text", QString::fromStdString(FirstAccount().phone));
+  FindItem(window->contentItem(), "codeInput")->setProperty("text", QString::fromStdString(FirstAccount().verifyCode));
   if (!RunEventsUntil([window] { return CurrentWindow() != window; })) return nullptr;
   QQuickWindow* main = CurrentWindow();
   return QTest::qWaitForWindowExposed(main) ? main : nullptr;
@@ -145,6 +138,9 @@ TEST(MainWindow, ReplacesTheLoginWindowAtItsSizeAndShowsEachTab) {
   EXPECT_EQ(main->width(), 915);
   EXPECT_EQ(main->height(), 600);
   EXPECT_EQ(main->x(), (1366 - main->width()) / 2);
+  EXPECT_EQ(HConfig::instance()->currentUserName().toStdString(), FirstAccount().name);
+  EXPECT_TRUE(HConfig::instance()->currentUserLogo().contains("portrait_10001"))
+      << HConfig::instance()->currentUserLogo().toStdString();
   SaveScreenshot(main, "chat_tab");
 
   for (auto tab : {std::make_pair("contactsIcon", "contacts_tab"), std::make_pair("webIcon", "web_tab")}) {
@@ -163,12 +159,31 @@ TEST(MainWindow, TheLeftBarBadgeAndTheConnectionBar) {
   ASSERT_NE(main, nullptr);
   QObject* sessions = g_service->engine->rootContext()->contextProperty("sessionManager").value<QObject*>();
   ASSERT_NE(sessions, nullptr);
-  const int stored = sessions->property("unReadMsgCount").toInt();
+  // The friends' load, which the contacts page starts (a stub here), brings
+  // the conversation list; then a friend sends three messages.
+  ImContactsManager::instance()->initData();
+  ImSessionListManager* list = ImSessionListManager::instance();
+  ASSERT_TRUE(RunEventsUntil([list] { return list->rowCount() > 0; }));
+  TestImServer& im = g_service->demo.im;
+  for (int i = 0; i < 3; ++i)
+    im.SendChatPush(im.NextChat("20102@vorda.test", FirstAccount().account, "msg", "unread " + std::to_string(i)));
+  QQuickItem* badge = Part(main, "unreadBadgeText");
+  ASSERT_TRUE(RunEventsUntil([list, badge] {
+    return list->unReadMsgCount("20102@vorda.test") >= 3
+           && badge->property("text").toString().toInt() == list->getAllUnReadMsgCount();
+  })) << list->getAllUnReadMsgCount() << " " << badge->property("text").toString().toStdString();
+  int stored = 0;
+  for (int row = 0; row < list->rowCount(); ++row) {
+    const QString account = list->getSessionAccount(row);
+    if (!ImContactsManager::instance()->checkMute(account)) stored += list->unReadMsgCount(account);
+  }
+  EXPECT_EQ(badge->property("text").toString().toInt(), stored);
+  const int shown = sessions->property("unReadMsgCount").toInt();
   for (int count : {7, 100}) {
     sessions->setProperty("unReadMsgCount", count);
     SaveScreenshot(main, count == 7 ? "badge_7" : "badge_99_plus");
   }
-  sessions->setProperty("unReadMsgCount", stored);
+  sessions->setProperty("unReadMsgCount", shown);
   ImLoginManager::instance()->setIsRelogin(true);
   EXPECT_TRUE(Part(main, "connectStatusBar")->isVisible());
   SaveScreenshot(main, "connect_status_bar");
@@ -185,6 +200,13 @@ TEST(MainWindow, TheSettingsCardAndItsPopupsShowThePeersProfile) {
   QQuickWindow* card = WindowOf(bar->property("avatarPopup"));
   EXPECT_EQ(Part(card, "userName")->property("text").toString(), HConfig::instance()->currentUserName());
   EXPECT_FALSE(HConfig::instance()->currentUserName().isEmpty());
+  QQuickItem* legalize = Part(card, "legalizeLine");
+  EXPECT_TRUE(legalize->isVisible());
+  const std::optional<TPeerUser> user = g_service->demo.users->Users().UserById(FirstAccount().userId);
+  ASSERT_TRUE(user.has_value());
+  EXPECT_FALSE(user->legalizetag.empty());
+  EXPECT_TRUE(legalize->property("text").toString().endsWith(QString::fromStdString(user->legalizetag)))
+      << legalize->property("text").toString().toStdString();
   SaveScreenshot(card, "settings_card");
   card->close();
 
@@ -203,10 +225,60 @@ TEST(MainWindow, TheSettingsCardAndItsPopupsShowThePeersProfile) {
     popup->close();
   }
 
+}
+
+// A new name reaches the peer and comes back on the card.
+TEST(MainWindow, EditingTheProfileReachesThePeer) {
+  QQuickWindow* main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  QObject* factory = main->property("backgroundObject").value<QObject*>();
+  QMetaObject::invokeMethod(factory, "editUserInfoClickedAndClearSelectedIcon");
+  QQuickWindow* edit = WindowOf(factory->property("userInfoEditPopupWindow"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+  FindItem(edit->contentItem(), "nickInput")->setProperty("text", "Ada 2!");
+  FindItem(edit->contentItem(), "introductionInput")->setProperty("text", " Likes charts ");
+  Click(FindItem(edit->contentItem(), "finishArea"));
+  ASSERT_TRUE(RunEventsUntil([edit] { return !edit->isVisible(); }));
+  const std::optional<TPeerUser> user = g_service->demo.users->Users().UserById(FirstAccount().userId);
+  ASSERT_TRUE(user.has_value());
+  EXPECT_EQ(user->name, "Ada2");
+  EXPECT_EQ(user->summary, "Likes charts");
+  ASSERT_TRUE(RunEventsUntil([] { return HConfig::instance()->currentUserName() == "Ada2"; }));
+  QQuickItem* bar = Part(main, "leftBar");
+  Click(Part(main, "avatarArea"));
+  ASSERT_TRUE(RunEventsUntil([bar] { return bar->property("avatarPopup").value<QObject*>() != nullptr; }));
+  QQuickWindow* card = WindowOf(bar->property("avatarPopup"));
+  EXPECT_EQ(Part(card, "userName")->property("text").toString(), "Ada2");
+  card->close();
+}
+
+bool Blocked(const std::string& other) {
+  for (const TPeerRelayTie& tie : g_service->demo.store.Ties())
+    if (tie.owner == FirstAccount().account && tie.other == other) return tie.blocked;
+  return false;
+}
+
+// The peer's two blocked people are listed; taking one off reaches the peer
+// and the list reloads.
+TEST(MainWindow, TheBlackListShowsThePeersTwoAndRemovesOne) {
+  QQuickWindow* main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  QObject* factory = main->property("backgroundObject").value<QObject*>();
   emit HGlobal::instance()->showPrivacySettingPopupWindow();
   QQuickWindow* privacy = WindowOf(factory->property("privacySettingPopupWindow"));
   ASSERT_NE(privacy, nullptr);
-  SaveScreenshot(privacy, "privacy");
+  QQuickItem* list = Part(privacy, "blackListView");
+  ASSERT_TRUE(RunEventsUntil([list] { return list->property("count").toInt() == 2; }))
+      << list->property("count").toInt();
+  SaveScreenshot(privacy, "privacy_black_list");
+  ASSERT_TRUE(Blocked("20139@vorda.test"));
+  QQuickItem* row = Part(privacy, "blackRow_20139@vorda.test");
+  ASSERT_NE(row, nullptr);
+  Click(FindItem(row, "removeBlackButton"));
+  ASSERT_TRUE(RunEventsUntil([list] { return list->property("count").toInt() == 1; }));
+  EXPECT_FALSE(Blocked("20139@vorda.test"));
+  EXPECT_TRUE(Blocked("20140@vorda.test"));
   privacy->close();
 }
 
@@ -232,13 +304,48 @@ TEST(MainWindow, TheWebPopupAndThePlusMenu) {
   SaveScreenshot(qobject_cast<QQuickWindow*>(host.get()), "plus_menu");
 }
 
-// A window hidden to the tray comes back on the bus's request.
-TEST(MainWindow, AHiddenWindowComesBackOnReshow) {
+QAction* TrayAction(QQuickWindow* main, const char* name) {
+  auto* tray = qobject_cast<HSystemTrayIcon*>(Part(main, "systemTrayIcon"));
+  if (!tray || !tray->menu()) return nullptr;
+  for (QAction* action : tray->menu()->menu()->actions())
+    if (action->objectName() == name) return action;
+  return nullptr;
+}
+
+// Restore brings a hidden window back; quit logs out (the peer gets the
+// exit request).
+TEST(MainWindow, TrayRestoreAndQuit) {
   QQuickWindow* main = MainWindow();
   ASSERT_NE(main, nullptr);
+  auto* tray = qobject_cast<HSystemTrayIcon*>(Part(main, "systemTrayIcon"));
+  ASSERT_NE(tray, nullptr);
+  QMenu* menu = tray->menu()->menu();
+  menu->popup(QPoint(400, 300));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::qWait(200);
+  EXPECT_TRUE(menu->grab().save(QString(VORDA_SCREENSHOT_DIR) + "/main/tray_menu.png"));
+  menu->hide();
+
   main->hide();
-  emit HGlobal::instance()->reshowApp();
+  QAction* restore = TrayAction(main, "restoreAction");
+  ASSERT_NE(restore, nullptr);
+  restore->trigger();
   EXPECT_TRUE(RunEventsUntil([main] { return main->isVisible(); }));
+
+  QAction* quit = TrayAction(main, "quitAction");
+  ASSERT_NE(quit, nullptr);
+  quit->trigger();
+  // The program has asked to exit, so no event loop starts again: events are
+  // processed by hand while the peer is watched.
+  auto exitRequested = [] {
+    for (const TPeerRequest& request : g_service->demo.http.Requests())
+      if (request.target.rfind("/userinfo/user/exit.do", 0) == 0) return true;
+    return false;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!exitRequested() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(exitRequested());
 }
 
 }  // namespace

@@ -73,6 +73,24 @@ void SeedShowcaseFriends(TPeerRelayStore& store, const std::string& own) {
 }
 // ---- end of showcase friends ----
 
+// ---- main window showcase ----
+// What the main window shows of a demo account: an organisation member's
+// legalize tag on the settings card, and a second blocked friend of the
+// first account, so its black list holds two people.
+void DressDemoAccount(TPeerAccount& account, TPeerUser& user) {
+  account.champFlag = 3;
+  account.legalizeTag = "Vorda Exchange member";
+  account.summary = "Trading since 2019, ask me about charts";
+  user.champflag = account.champFlag;
+  user.legalizetag = account.legalizeTag;
+  user.summary = account.summary;
+}
+
+void SeedMainWindowBlackList(TPeerRelayStore& store, const std::string& own) {
+  store.SetTie({own, "20139@vorda.test", true, true, ""});
+}
+// ---- end of main window showcase ----
+
 // ---- demo conversations ----
 // The first demo account's history: 30 conversations (27 friends and the
 // three demo groups), three of them pinned, the muted demo group among them,
@@ -251,9 +269,10 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
     account.upServer = "127.0.0.1:" + std::to_string(storage.TrackerPort());
     account.storagePort = storage.TrackerPort();
-    login->AddAccount(account);
     TPeerUser user = DirectoryUser(account.userId, account.name, portraits);
     user.mobile = account.phone;
+    DressDemoAccount(account, user);
+    login->AddAccount(account);
     users->Users().AddUser(user);
   }
   users->Users().AddUser(DirectoryUser("19999", "Echo", PublishDemoPortraits(http, "19999")));
@@ -286,6 +305,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   if (showcase) {
     SeedDemoConversations(store, own);
     SeedShowcaseFriends(store, own);
+    SeedMainWindowBlackList(store, own);
   }
   relay->Load();
   if (fresh) {

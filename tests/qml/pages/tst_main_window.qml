@@ -44,6 +44,9 @@ TestCase {
         hConfig.setValue("MY_SUMMARY", "Hello")
         hConfig.setValue("MY_USERID", "100004")
         hConfig.setValue("MY_LEGALIZETAG", "")
+        // Dialogs of other test files in this process may still count.
+        while (hGlobal.dialogShowing)
+            hGlobal.setDialogShowing(false)
         page = Qt.createComponent("qrc:/qml/HIndexPage.qml").createObject(null)
         verify(page !== null)
         page.show()
@@ -237,7 +240,7 @@ TestCase {
         compare(part("introductionLine", root).text, HTr.introductionString("Hello"))
         compare(part("legalizeLine", root).visible, data.shown)
         if (data.shown)
-            compare(part("legalizeLine", root).text, HTr.legalize + "Verified")
+            compare(part("legalizeLine", root).text, HTr.legalize + " Verified")
         var rows = ["systemSettingsRow", "autoMoveToTopRow", "downloadAppRow", "versionRow", "privacyRow", "quitRow"]
         for (var i = 0; i < rows.length; ++i)
             verify(part(rows[i], root) !== null, rows[i])
