@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -55,6 +56,10 @@ struct Service {
 };
 Service* g_service = nullptr;
 
+std::string ExchangeHost() {
+  return "127.0.0.1:" + std::to_string(g_service->demo.http.HttpsPort()) + TPeerDemo::kExchangePagePath;
+}
+
 class ServiceEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -65,6 +70,7 @@ class ServiceEnvironment : public ::testing::Environment {
     ASSERT_TRUE(s.demo.Start(options));
     setenv("VORDA_SERVER", ("127.0.0.1:" + std::to_string(s.demo.http.HttpPort())).c_str(), 1);
     setenv("VORDA_OSS", ("127.0.0.1:" + std::to_string(s.demo.http.HttpsPort())).c_str(), 1);
+    setenv("VORDA_PRO_HOST", ExchangeHost().c_str(), 1);
     HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
     HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
     s.engine = std::make_unique<QQmlApplicationEngine>();
@@ -79,6 +85,18 @@ class ServiceEnvironment : public ::testing::Environment {
     delete g_service;
   }
 };
+
+// The web engine verifies certificates against the NSS database of HOME: a
+// home of this process's own trusts the peer's CA there (VORDA_CA, written
+// before main), as a user's browser would trust an installed authority.
+bool TrustPeerCaInWebEngine(const QString& home) {
+  const QString database = "sql:" + home + "/.pki/nssdb";
+  if (!QDir().mkpath(home + "/.pki/nssdb")) return false;
+  const QString authority = qEnvironmentVariable("VORDA_CA");
+  return !authority.isEmpty() &&
+         QProcess::execute("certutil", {"-N", "-d", database, "--empty-password"}) == 0 &&
+         QProcess::execute("certutil", {"-A", "-d", database, "-n", "vorda-peer", "-t", "C,,", "-i", authority}) == 0;
+}
 
 const TPeerAccount& FirstAccount() {
   static const TPeerAccount account = TPeerDemo::Accounts().front();
@@ -147,6 +165,16 @@ TEST(MainWindow, ReplacesTheLoginWindowAtItsSizeAndShowsEachTab) {
     Click(Part(main, tab.first));
     const int wanted = QString(tab.first) == "webIcon" ? 2 : 1;
     ASSERT_TRUE(RunEventsUntil([main, wanted] { return main->property("currentPageIndex").toInt() == wanted; }));
+    if (wanted == 2) {
+      QQuickItem* view = Part(main, "webView");
+      ASSERT_NE(view, nullptr);
+      // Loaded over HTTPS from the peer, its certificate verified.
+      ASSERT_TRUE(RunEventsUntil([view] {
+        return !view->property("loading").toBool() && view->property("title").toString() == "Vorda Exchange";
+      })) << view->property("url").toString().toStdString() << " " << view->property("title").toString().toStdString();
+      EXPECT_EQ(view->property("url").toUrl(), QUrl(QString::fromStdString("https://" + ExchangeHost())));
+      ASSERT_TRUE(RunEventsUntil([main] { return !Part(main, "webPlaceholder")->isVisible(); }));
+    }
     SaveScreenshot(main, tab.second);
   }
   main->setProperty("currentPageIndex", 3);
@@ -353,6 +381,12 @@ TEST(MainWindow, TrayRestoreAndQuit) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QTemporaryDir home;
+  if (!TrustPeerCaInWebEngine(home.path())) {
+    fprintf(stderr, "the peer's CA is not in the web engine's trust store\n");
+    return 1;
+  }
+  qputenv("HOME", home.path().toUtf8());
   QApplication app(argc, argv);
   installManagerLinks();
   QApplication::setQuitOnLastWindowClosed(false);

@@ -89,6 +89,18 @@ void DressDemoAccount(TPeerAccount& account, TPeerUser& user) {
 void SeedMainWindowBlackList(TPeerRelayStore& store, const std::string& own) {
   store.SetTie({own, "20139@vorda.test", true, true, ""});
 }
+
+// The exchange's web page of the main window's web tab (the program's
+// "VORDA_PRO_HOST" names it), served over HTTPS like every other address.
+void PublishExchangePage(TestPeer& http) {
+  http.SetReply(TPeerDemo::kExchangePagePath,
+                TPeerReply{200, "text/html; charset=utf-8", {},
+                           "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Vorda Exchange</title></head>"
+                           "<body style=\"font-family:sans-serif;margin:40px;color:#333\">"
+                           "<h1>Vorda Exchange</h1><p>Markets of the demo service.</p>"
+                           "<table><tr><th>Pair</th><th>Price</th></tr><tr><td>VDA/USDT</td><td>1.2345</td></tr>"
+                           "<tr><td>BTC/USDT</td><td>43210.50</td></tr></table></body></html>"});
+}
 // ---- end of main window showcase ----
 
 // ---- demo conversations ----
@@ -316,6 +328,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   speech_ = std::make_unique<TPeerSpeechService>(http);  // message translation
   http.SetReply("/public/info/uploaddump.do", TPeerReply{200, "application/json", {}, "{\"code\":1,\"msg\":\"OK\"}"});
   http.SetReply("/demo/ping", TPeerReply{200, "text/plain", {}, "vorda-peer\n"});
+  PublishExchangePage(http);
   http.SetHandler("/demo/scan", [this](const TPeerRequest& request) {
     const std::string phone = TPeerLoginSide::RawQuery(request.target)["phone"];
     TPeerReply reply{200, "text/plain", {}, "The next QR code shown signs in " + phone + ".\n"};
