@@ -32,8 +32,7 @@ HWindow {
     readonly property bool webTabFullScreen: pageFullScreen && currentPageIndex === HPageIndex.GlobalPage
     property bool leftBarShown: true
     readonly property bool onWindows: Qt.platform.os === "windows"
-    // The product's web site, shown in the web icon's tip and opened by the
-    // settings card's version row.
+    // The exchange web site of the web tab, named in the web icon's tip.
     readonly property string webSiteName: "Vorda Exchange"
     readonly property int leftBarFullWidth: 65
 
