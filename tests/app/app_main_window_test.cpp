@@ -307,6 +307,12 @@ TEST(MainWindow, TheBlackListShowsThePeersTwoAndRemovesOne) {
   ASSERT_TRUE(RunEventsUntil([list] { return list->property("count").toInt() == 1; }));
   EXPECT_FALSE(Blocked("20139@vorda.test"));
   EXPECT_TRUE(Blocked("20140@vorda.test"));
+
+  Click(FindItem(Part(privacy, "blackRow_20140@vorda.test"), "removeBlackButton"));
+  ASSERT_TRUE(RunEventsUntil([list] { return list->property("count").toInt() == 0; }));
+  EXPECT_FALSE(Blocked("20140@vorda.test"));
+  EXPECT_TRUE(Part(privacy, "blackListEmpty")->isVisible());
+  SaveScreenshot(privacy, "privacy_empty");
   privacy->close();
 }
 
