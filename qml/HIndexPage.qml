@@ -294,14 +294,13 @@ HWindow {
             open()
         }
 
-        // A chosen path that climbs out with "../" is never reported.
-        function chosenIsSafe() {
-            var chosen = selectMultiple ? fileUrls : [fileUrl]
-            for (var i = 0; i < chosen.length; ++i) {
-                if (String(chosen[i]).indexOf("../") !== -1)
-                    return false
+        // A choice with a path that climbs out ("../") is never reported.
+        function climbsOut(urls) {
+            for (var i = 0; i < urls.length; ++i) {
+                if (String(urls[i]).indexOf("../") !== -1)
+                    return true
             }
-            return true
+            return false
         }
 
         title: choosesImage ? HTr.chooseAImage : HTr.chooseAFile
@@ -325,7 +324,7 @@ HWindow {
             }
         }
         onAccepted: {
-            if (chosenIsSafe())
+            if (!climbsOut(selectMultiple ? fileUrls : [fileUrl]))
                 acceptedAndVerified()
         }
     }

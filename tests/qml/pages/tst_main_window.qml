@@ -2,6 +2,7 @@ import QtQuick 2.9
 import QtQuick.Window 2.2
 import QtTest 1.2
 import HGlobal 1.0
+import HFileSaveDialog 1.0
 import "qrc:/qml/translator"
 
 // The main window with faked managers: its size, the tabs, the left bar's
@@ -78,6 +79,53 @@ TestCase {
         tryCompare(page, "currentPageIndex", HPageIndex.ContactPage)
         compare(changes.count, 2)
         verify(!part("webViewLoader").active, "the web page loads on its first showing only")
+    }
+
+    function test_the_file_dialogs_follow_their_type_data() {
+        var image = HTr.imageFiles + " (" + hGlobal.supportImageFormat + ")"
+        return [
+            { tag: "user icon", type: HOpenFileType.EditUserIcon, title: HTr.chooseAImage, filters: [image], multiple: false },
+            { tag: "group icon", type: HOpenFileType.EditGroupIcon, title: HTr.chooseAImage, filters: [image], multiple: false },
+            { tag: "template", type: HOpenFileType.ChooseTemplate, title: HTr.chooseAFile, filters: ["*.vcf *.VCF"], multiple: false },
+            { tag: "send file", type: HOpenFileType.SendFile, title: HTr.chooseAFile, filters: [HTr.allFiles + " (*)"], multiple: true }
+        ]
+    }
+
+    function test_the_file_dialogs_follow_their_type(data) {
+        var dialog = findChild(page, "fileDialog")
+        dialog.openFileType = data.type
+        compare(dialog.title, data.title)
+        compare(dialog.nameFilters, data.filters)
+        compare(dialog.selectMultiple, data.multiple)
+    }
+
+    function test_the_save_dialog_follows_its_type_data() {
+        return [
+            { tag: "chat menu", type: HSaveAsType.ChatRightMenu, title: HTr.saveAs, filters: [HTr.allFiles + " (*)"] },
+            { tag: "template", type: HSaveAsType.SaveTemplate, title: HTr.saveTemplate, filters: ["vCards (*.vcf)"] },
+            { tag: "capture", type: HSaveAsType.ScreenCapture, title: HTr.saveAs,
+              filters: ["PNG(*.png)", "BMP(*.bmp)", "JPEG(*.jpg;*.jpeg)"] }
+        ]
+    }
+
+    function test_the_save_dialog_follows_its_type(data) {
+        var dialog = findChild(page.contentItem, "fileSaveDialog")
+        dialog.saveAsType = data.type
+        compare(dialog.title, data.title)
+        compare(dialog.nameFilters, data.filters)
+    }
+
+    function test_a_choice_climbing_out_is_not_reported_data() {
+        return [
+            { tag: "plain", urls: ["file:///home/u/a.png"], climbs: false },
+            { tag: "parent step", urls: ["file:///home/u/../../etc/passwd"], climbs: true },
+            { tag: "one of many", urls: ["file:///home/u/a.png", "file:///home/u/../b.png"], climbs: true },
+            { tag: "dots in a name", urls: ["file:///home/u/a..png"], climbs: false }
+        ]
+    }
+
+    function test_a_choice_climbing_out_is_not_reported(data) {
+        compare(findChild(page, "fileDialog").climbsOut(data.urls), data.climbs)
     }
 
     function test_the_unread_badge_data() {
