@@ -183,9 +183,9 @@ Rectangle {
                     anchors.horizontalCenter: parent.right
                     anchors.horizontalCenterOffset: -4
                     anchors.top: parent.top
-                    width: 26
+                    width: 14
                     height: 14
-                    sourceSize: Qt.size(52, 28)
+                    sourceSize: Qt.size(28, 28)
                     source: "qrc:/images/index_page/99_plus_message.png"
                     visible: leftBar.unreadCount > 99 && !markAllReadPill.visible
                 }

@@ -19,7 +19,7 @@ HHoveredMouseArea {
         width: 22
         height: 22
         sourceSize: Qt.size(44, 44)
-        source: "qrc:/images/index_page/" + iconName + (current ? "_pressed.png" : "_normal.png")
+        source: iconName === "" ? "" : "qrc:/images/index_page/" + iconName + (current ? "_pressed.png" : "_normal.png")
     }
 
     HToolTip {
