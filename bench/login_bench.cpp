@@ -9,24 +9,33 @@
 // include the core's fixed one-second pause between the probe and the signed
 // login, so the ratio is near 1; the CPU column (the GUI thread's time) shows
 // the manager's share. Each iteration logs out afterwards, untimed (the
-// manager's start-up requests are answered first). The facade runs first,
+// manager's start-up requests are answered first). The third measure is what
+// a user waits for: from the login window's login (the sixth digit of the
+// code) to the first frame of the main window that replaces it, the program's
+// QML pages drawn offscreen in software. The facade runs first,
 // before the manager exists, so nothing else reacts to its events. The
 // program's debug lines are off, as in a production build. It runs itself again
 // through the program tests' isolation script, so its settings and data go to
 // folders of its own.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTimer>
+#include <memory>
 
 #include "core/im_notify_manager.h"
 #include "core/ui_message.h"
 #include "isolated_run.h"
+#include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
+#include "shell/program.h"
 #include "support/login_peer.h"
 
 namespace {
@@ -115,8 +124,82 @@ void BM_ManagerLogin(benchmark::State& state) {
     }
   }
 }
+// The program's pages over the same manager, made once.
+struct Pages {
+  QQmlApplicationEngine engine;
+  std::shared_ptr<ImCreateClassManager> factory;
+};
+
+std::unique_ptr<Pages> g_pages;
+
+Pages* PagesUp() {
+  if (!g_pages) {
+    g_pages = std::make_unique<Pages>();
+    g_pages->factory = std::make_shared<ImCreateClassManager>(g_pages->engine.rootContext(), nullptr);
+    g_pages->factory->initPreClass();
+    if (loadRootPage(g_pages->engine, qApp, g_pages->factory.get(), manager()) != 0) return nullptr;
+  }
+  return g_pages.get();
+}
+
+QQuickWindow* ShownWindow(Pages* pages) {
+  QObject* splash = pages->engine.rootObjects().value(0);
+  return qobject_cast<QQuickWindow*>(splash->property("currentWindow").value<QObject*>());
+}
+
+// The item of that name in the visual tree (items placed through a default
+// property alias keep another object parent).
+QQuickItem* NamedUnder(QQuickItem* item, const QString& name) {
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = NamedUnder(child, name)) return found;
+  return nullptr;
+}
+
+QQuickItem* Named(QQuickWindow* window, const char* name) { return NamedUnder(window->contentItem(), name); }
+
+void BM_LoginWindowToMainWindowFrame(benchmark::State& state) {
+  if (!PeerUp()) return state.SkipWithError("the peer or the core did not start");
+  Pages* pages = PagesUp();
+  if (!pages) return state.SkipWithError("the pages did not load");
+  QObject* splash = pages->engine.rootObjects().value(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    QQuickWindow* login = ShownWindow(pages);
+    if (!login || !Named(login, "codeInput")) {
+      state.SkipWithError("no login window");
+      break;
+    }
+    login->setProperty("qrcodeLogin", false);
+    Named(login, "phoneInput")->setProperty("text", kPhone);
+    Named(login, "codeInput")->setProperty("text", "12345");
+    QEventLoop loop;
+    QMetaObject::Connection swapped;
+    const QMetaObject::Connection replaced = QObject::connect(splash, SIGNAL(currentWindowChanged()), &loop, SLOT(quit()));
+    state.ResumeTiming();
+    Named(login, "codeInput")->setProperty("text", kVerifyCode);
+    bool drawn = RunLoop(loop);
+    QQuickWindow* main = ShownWindow(pages);
+    if (drawn && main != login) {
+      swapped = QObject::connect(main, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+      drawn = RunLoop(loop);
+    }
+    state.PauseTiming();
+    QObject::disconnect(replaced);
+    QObject::disconnect(swapped);
+    const bool out = drawn && AwaitStartUpAnswers() && LogOutManager(true);
+    QMetaObject::invokeMethod(splash, "showLoginPage");
+    state.ResumeTiming();
+    if (!out) {
+      state.SkipWithError("no main window frame or no logout");
+      break;
+    }
+  }
+}
+
 BENCHMARK(BM_FacadeRegister)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_ManagerLogin)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_LoginWindowToMainWindowFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
 
@@ -125,10 +208,13 @@ int main(int argc, char** argv) {
   QLoggingCategory::setFilterRules("vorda.app.debug=false");
   QCoreApplication::setOrganizationName("Vorda");
   QCoreApplication::setApplicationName("Vorda Chat");
-  QCoreApplication app(argc, argv);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  chooseSceneGraphBackend();  // the offscreen platform draws in software
   installManagerLinks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  g_pages.reset();
   if (PeerUp()) StopLoginPeer();
   return 0;
 }

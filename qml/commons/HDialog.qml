@@ -29,6 +29,12 @@ HPopupWindow {
         if (dialogIsExec)
             hGlobal.setDialogShowing(visible)
     }
+    // Destroyed while showing (its window went at logout): the count of
+    // showing dialogs must not keep the next window dimmed.
+    Component.onDestruction: {
+        if (dialogIsExec && visible)
+            hGlobal.setDialogShowing(false)
+    }
 
     Item {
         id: container

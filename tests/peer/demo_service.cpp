@@ -74,6 +74,36 @@ void SeedShowcaseFriends(TPeerRelayStore& store, const std::string& own) {
 }
 // ---- end of showcase friends ----
 
+// ---- main window showcase ----
+// What the main window shows of a demo account: an organisation member's
+// legalize tag on the settings card, and a second blocked friend of the
+// first account, so its black list holds two people.
+void DressDemoAccount(TPeerAccount& account, TPeerUser& user) {
+  account.champFlag = 3;
+  account.legalizeTag = "Vorda Exchange member";
+  account.summary = "Trading since 2019, ask me about charts";
+  user.champflag = account.champFlag;
+  user.legalizetag = account.legalizeTag;
+  user.summary = account.summary;
+}
+
+void SeedMainWindowBlackList(TPeerRelayStore& store, const std::string& own) {
+  store.SetTie({own, "20139@vorda.test", true, true, ""});
+}
+
+// The exchange's web page of the main window's web tab (the program's
+// "VORDA_PRO_HOST" names it), served over HTTPS like every other address.
+void PublishExchangePage(TestPeer& http) {
+  http.SetReply(TPeerDemo::kExchangePagePath,
+                TPeerReply{200, "text/html; charset=utf-8", {},
+                           "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Vorda Exchange</title></head>"
+                           "<body style=\"font-family:sans-serif;margin:40px;color:#333\">"
+                           "<h1>Vorda Exchange</h1><p>Markets of the demo service.</p>"
+                           "<table><tr><th>Pair</th><th>Price</th></tr><tr><td>VDA/USDT</td><td>1.2345</td></tr>"
+                           "<tr><td>BTC/USDT</td><td>43210.50</td></tr></table></body></html>"});
+}
+// ---- end of main window showcase ----
+
 // ---- demo conversations ----
 // The first demo account's history: 30 conversations (27 friends and the
 // three demo groups), three of them pinned, the muted demo group among them,
@@ -275,9 +305,10 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     account.proxyServer = "127.0.0.1:" + std::to_string(im.Port());
     account.upServer = "127.0.0.1:" + std::to_string(storage.TrackerPort());
     account.storagePort = storage.TrackerPort();
-    login->AddAccount(account);
     TPeerUser user = DirectoryUser(account.userId, account.name, portraits);
     user.mobile = account.phone;
+    DressDemoAccount(account, user);
+    login->AddAccount(account);
     users->Users().AddUser(user);
   }
   users->Users().AddUser(DirectoryUser("19999", "Echo", PublishDemoPortraits(http, "19999")));
@@ -311,6 +342,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   if (showcase) {
     SeedDemoConversations(store, own);
     SeedShowcaseFriends(store, own);
+    SeedMainWindowBlackList(store, own);
   }
   relay->Load();
   if (fresh) {
@@ -321,6 +353,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   speech_ = std::make_unique<TPeerSpeechService>(http);  // message translation
   http.SetReply("/public/info/uploaddump.do", TPeerReply{200, "application/json", {}, "{\"code\":1,\"msg\":\"OK\"}"});
   http.SetReply("/demo/ping", TPeerReply{200, "text/plain", {}, "vorda-peer\n"});
+  PublishExchangePage(http);
   http.SetHandler("/demo/scan", [this](const TPeerRequest& request) {
     const std::string phone = TPeerLoginSide::RawQuery(request.target)["phone"];
     TPeerReply reply{200, "text/plain", {}, "The next QR code shown signs in " + phone + ".\n"};

@@ -42,6 +42,8 @@ class TPeerDemo {
  public:
   static constexpr const char* kEchoAccount = "19999@vorda.test";
   static constexpr const char* kDemoGroup = "9@group.vorda.test";
+  // The web tab's page: "https://127.0.0.1:<HTTPS port>" + this.
+  static constexpr const char* kExchangePagePath = "/demo/exchange/";
 
   // The demo accounts, in order: user ids from 10001, phones from
   // 13800138000 (five unless set: TPeerDemoOptions::accounts).

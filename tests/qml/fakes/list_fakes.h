@@ -23,6 +23,7 @@ class FakeSessionListModel : public RecordingListModel {
   Q_INVOKABLE bool checkTop(const QString& account) { return call("checkTop", {account}).toBool(); }
   Q_INVOKABLE void setTop(const QString& account) { call("setTop", {account}); }
   Q_INVOKABLE void cancelTop(const QString& account) { call("cancelTop", {account}); }
+  Q_INVOKABLE void clearAllUnReadMsgCount() { call("clearAllUnReadMsgCount"); }
 
  signals:
   void toppedSessionCountChanged();

@@ -112,6 +112,8 @@ void FakeClassManager::createPostClass() {
         fake = new FakeGroupFilterModel(this);
       else if (manager == "atSearchUserManager")
         fake = new RecordingListModel(this);
+      else if (manager == "groupSingleUserBanManager")
+        fake = new FakeBanListManager(this);
       else
         fake = new RecordingFake(this);
     }

@@ -23,6 +23,7 @@ class RecordingFake : public QQmlPropertyMap {
   // name (undefined when none was set).
   Q_INVOKABLE QVariant call(const QString& name, const QVariantList& arguments = {});
   Q_INVOKABLE void setResult(const QString& name, const QVariant& result) { results_[name] = result; }
+  Q_INVOKABLE void clearResults() { results_.clear(); }
   Q_INVOKABLE void clearCalls();
 
  signals:
@@ -58,6 +59,9 @@ class FakeLoginManager : public RecordingFake {
   }
   Q_INVOKABLE QString getQRcodeString();
   Q_INVOKABLE void getTicket() { call("getTicket"); }
+  Q_INVOKABLE QString getDefaultProUrlAndCheckUsefulUrl() {
+    return call("getDefaultProUrlAndCheckUsefulUrl").toString();
+  }
   QString lastQRcodeString() const { return lastQRcodeString_; }
 
  signals:
@@ -68,6 +72,7 @@ class FakeLoginManager : public RecordingFake {
   void recvKickOut(int reason, QString msg);
   void isReloginChanged();
   void getTicketResult(QString result);
+  void getCurrentProUrlOnThreadResult(QString result);
 
  private:
   bool isRelogin_ = false;
@@ -88,6 +93,7 @@ class RecordingListModel : public ImBaseListModel {
 
   QStringList calls() const { return calls_; }
   Q_INVOKABLE void setResult(const QString& name, const QVariant& result) { results_[name] = result; }
+  Q_INVOKABLE void clearResults() { results_.clear(); }
   Q_INVOKABLE void clearCalls();
   // Replaces the rows with one object per map.
   Q_INVOKABLE void setRows(const QVariantList& rows);
@@ -152,6 +158,14 @@ class FakeContactsManager : public RecordingListModel {
   Q_INVOKABLE int getUserid(const QString& account) { return call("getUserid", {account}).toInt(); }
   Q_INVOKABLE int getCrownType(const QString& account) { return call("getCrownType", {account}).toInt(); }
   Q_INVOKABLE int getAuthType(const QString& account) { return call("getAuthType", {account}).toInt(); }
+  Q_INVOKABLE int getChampflag(const QString& account) { return call("getChampflag", {account}).toInt(); }
+  Q_INVOKABLE QStringList getContactsBlackList() { return call("getContactsBlackList").toStringList(); }
+  Q_INVOKABLE void setUnjoingroup(int unJoin) { call("setUnjoingroup", {unJoin}); }
+  Q_INVOKABLE void updateUserInfo(const QString& name, const QString& summary, const QString& logo,
+                                  const QString& extra) {
+    call("updateUserInfo", {name, summary, logo, extra});
+  }
+  Q_INVOKABLE void resetAllAddState(bool state) { call("resetAllAddState", {state}); }
   Q_INVOKABLE QString cacheAcceptFriendAccount() { return call("cacheAcceptFriendAccount").toString(); }
   Q_INVOKABLE void cacheRequestAccounts(const QString& account) { requestCache_ << account; }
   Q_INVOKABLE bool cacheRequestAccountsContains(const QString& account) { return requestCache_.contains(account); }
@@ -171,6 +185,8 @@ class FakeContactsManager : public RecordingListModel {
   void getCommonGroupsResult(int count);
   void batchInviteComplete(int result);
   void setRemarkResult(int result);
+  void updateUserInfoSuccess();
+  void updateUserInfoFailure();
 
  private:
   bool hasNewFriendReq_ = false;
@@ -194,6 +210,9 @@ class FakeGroupManager : public RecordingListModel {
   Q_INVOKABLE void setAllSelected(bool selected) { call("setAllSelected", {selected}); }
   Q_INVOKABLE void setAllSelected(bool selected, int role) { call("setAllSelected", {selected, role}); }
   Q_INVOKABLE void leaveSelectedGroups() { call("leaveSelectedGroups"); }
+  Q_INVOKABLE void deleteGroupMember(const QString& groupid, const QStringList& userList, bool noLongerAccept) {
+    call("deleteGroupMember", {groupid, userList.join("|"), noLongerAccept});
+  }
   Q_INVOKABLE int leaveSelectedGroupsSize() { return call("leaveSelectedGroupsSize").toInt(); }
   Q_INVOKABLE void cancelLeaveSelectedGroups() { call("cancelLeaveSelectedGroups"); }
   Q_INVOKABLE void saveIsSyncAccounts() { call("saveIsSyncAccounts"); }
@@ -208,6 +227,8 @@ class FakeGroupManager : public RecordingListModel {
   void groupnameChanged();
   void roleChanged();
   void getGroupInfoResult(int result, QString groupid);
+  void getUserInfoResult(QString userInfo);
+  void delGroupMemResult(int result);
   void leaveGroupResult(int result);
 
  private:
@@ -239,10 +260,11 @@ class FakeGroupFilterModel : public FakeFilterModel {
   Q_INVOKABLE void sortByRole(int role) { call("sortByRole", {role}); }
 };
 
-// The open conversation as the conversation column and the contacts windows
-// reach it.
+// The open conversation as the main window, the conversation column and the
+// contacts windows reach it.
 class FakeSessionManager : public RecordingFake {
   Q_OBJECT
+  Q_PROPERTY(int unReadMsgCount MEMBER unReadMsgCount_ NOTIFY unReadMsgCountChanged)
   Q_PROPERTY(QString currentSessionId MEMBER currentSessionId_ NOTIFY currentSessionIdChanged)
 
  public:
@@ -256,12 +278,31 @@ class FakeSessionManager : public RecordingFake {
   Q_INVOKABLE QString getOpenReportUrl(const QString& toId, const QString& toName, int type, const QString& ticket) {
     return call("getOpenReportUrl", {toId, toName, type, ticket}).toString();
   }
+  Q_INVOKABLE void clearMsg(const QString& sessionId) { call("clearMsg", {sessionId}); }
+  Q_INVOKABLE QString getShowGroupInfoListUrl(const QString& groupId, const QString& ticket) {
+    call("getShowGroupInfoListUrl", {groupId, ticket});
+    return "https://127.0.0.1/list?group=" + groupId + "&ticket=" + ticket;
+  }
 
  signals:
+  void unReadMsgCountChanged();
   void currentSessionIdChanged();
 
  private:
+  int unReadMsgCount_ = 0;
   QString currentSessionId_;
+};
+
+// The banned-members list as the avatar menu reaches it.
+class FakeBanListManager : public RecordingListModel {
+  Q_OBJECT
+
+ public:
+  using RecordingListModel::RecordingListModel;
+
+  Q_INVOKABLE void setUsersBan(const QString& groupid, const QStringList& users, bool isBan = true) {
+    call("setUsersBan", {groupid, users.join("|"), isBan});
+  }
 };
 
 // The manager factory: createPostClass() publishes the post-login fakes,

@@ -1,0 +1,562 @@
+import QtQuick 2.9
+import QtQuick.Window 2.2
+import QtTest 1.2
+import HGlobal 1.0
+import HFileSaveDialog 1.0
+import "qrc:/qml/translator"
+
+// The main window with faked managers: its size, the tabs, the left bar's
+// badge and pill, the connection bar, the popup factory's every request,
+// and the popups of the avatar and "+" buttons.
+TestCase {
+    id: testCase
+    name: "MainWindow"
+    when: windowShown
+
+    property var page: null
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    function spy(target, signalName) {
+        return createTemporaryObject(spyComponent, testCase, { target: target, signalName: signalName })
+    }
+
+    function part(name, root) {
+        return findChild(root || page.contentItem, name)
+    }
+
+    function initTestCase() {
+        classManager.createPostClass()
+    }
+
+    function init() {
+        contactsManager.clearCalls()
+        contactsManager.clearResults()
+        groupManager.clearCalls()
+        sessionManager.clearCalls()
+        sessionListManager.clearCalls()
+        imLoginManager.clearCalls()
+        sessionManager.unReadMsgCount = 0
+        imLoginManager.isRelogin = false
+        hConfig.setValue("MY_NAME", "Ada")
+        hConfig.setValue("MY_SUMMARY", "Hello")
+        hConfig.setValue("MY_USERID", "100004")
+        hConfig.setValue("MY_LEGALIZETAG", "")
+        // Dialogs of other test files in this process may still count.
+        while (hGlobal.dialogShowing)
+            hGlobal.setDialogShowing(false)
+        page = Qt.createComponent("qrc:/qml/HIndexPage.qml").createObject(null)
+        verify(page !== null)
+        page.show()
+        waitForRendering(page.contentItem)
+    }
+
+    function cleanup() {
+        page.destroy()
+        page = null
+        wait(0)
+    }
+
+    function test_the_window_takes_its_share_of_the_screen() {
+        var side = Math.min(Screen.width, Screen.height)
+        compare(page.width, Math.max(915, side * 0.915))
+        compare(page.height, Math.max(600, side * 0.6))
+        compare(page.minimumWidth, Math.min(915, Screen.width))
+        compare(page.minimumHeight, Math.min(600, Screen.height))
+        compare(page.createPopupRootItem, page.backgroundObject)
+    }
+
+    function test_a_tab_change_tells_the_bus_and_the_apps_tab_is_a_placeholder() {
+        var changes = spy(hGlobal, "currentPageIndexChanged")
+        page.setCurrentIndex(HPageIndex.AppPage)
+        compare(changes.count, 1)
+        compare(changes.signalArguments[0][0], HPageIndex.AppPage)
+        verify(part("appsPage").visible)
+        mouseClick(part("contactsIcon"))
+        tryCompare(page, "currentPageIndex", HPageIndex.ContactPage)
+        compare(changes.count, 2)
+        verify(!part("webViewLoader").active, "the web page loads on its first showing only")
+    }
+
+    function test_the_file_dialogs_follow_their_type_data() {
+        var image = HTr.imageFiles + " (" + hGlobal.supportImageFormat + ")"
+        return [
+            { tag: "user icon", type: HOpenFileType.EditUserIcon, title: HTr.chooseAImage, filters: [image], multiple: false },
+            { tag: "group icon", type: HOpenFileType.EditGroupIcon, title: HTr.chooseAImage, filters: [image], multiple: false },
+            { tag: "template", type: HOpenFileType.ChooseTemplate, title: HTr.chooseAFile, filters: ["*.vcf *.VCF"], multiple: false },
+            { tag: "send file", type: HOpenFileType.SendFile, title: HTr.chooseAFile, filters: [HTr.allFiles + " (*)"], multiple: true }
+        ]
+    }
+
+    function test_the_file_dialogs_follow_their_type(data) {
+        var dialog = findChild(page, "fileDialog")
+        dialog.openFileType = data.type
+        compare(dialog.title, data.title)
+        compare(dialog.nameFilters, data.filters)
+        compare(dialog.selectMultiple, data.multiple)
+    }
+
+    function test_the_save_dialog_follows_its_type_data() {
+        return [
+            { tag: "chat menu", type: HSaveAsType.ChatRightMenu, title: HTr.saveAs, filters: [HTr.allFiles + " (*)"] },
+            { tag: "template", type: HSaveAsType.SaveTemplate, title: HTr.saveTemplate, filters: ["vCards (*.vcf)"] },
+            { tag: "capture", type: HSaveAsType.ScreenCapture, title: HTr.saveAs,
+              filters: ["PNG(*.png)", "BMP(*.bmp)", "JPEG(*.jpg;*.jpeg)"] }
+        ]
+    }
+
+    function test_the_save_dialog_follows_its_type(data) {
+        var dialog = findChild(page.contentItem, "fileSaveDialog")
+        dialog.saveAsType = data.type
+        compare(dialog.title, data.title)
+        compare(dialog.nameFilters, data.filters)
+    }
+
+    function test_a_choice_climbing_out_is_not_reported_data() {
+        return [
+            { tag: "plain", urls: ["file:///home/u/a.png"], climbs: false },
+            { tag: "parent step", urls: ["file:///home/u/../../etc/passwd"], climbs: true },
+            { tag: "one of many", urls: ["file:///home/u/a.png", "file:///home/u/../b.png"], climbs: true },
+            { tag: "dots in a name", urls: ["file:///home/u/a..png"], climbs: false }
+        ]
+    }
+
+    function test_a_choice_climbing_out_is_not_reported(data) {
+        compare(findChild(page, "fileDialog").climbsOut(data.urls), data.climbs)
+    }
+
+    function test_the_unread_badge_data() {
+        return [
+            { tag: "none", count: 0, badge: false, plus: false },
+            { tag: "seven", count: 7, badge: true, plus: false, text: "7" },
+            { tag: "ninety-nine", count: 99, badge: true, plus: false, text: "99" },
+            { tag: "a hundred", count: 100, badge: false, plus: true }
+        ]
+    }
+
+    function test_the_unread_badge(data) {
+        sessionManager.unReadMsgCount = data.count
+        compare(part("unreadBadge").visible, data.badge)
+        compare(part("unreadPlusPicture").visible, data.plus)
+        if (data.text)
+            compare(part("unreadBadgeText").text, data.text)
+        verify(part("unreadBadge").width >= 14)
+    }
+
+    function test_hovering_the_chat_icon_offers_mark_all_read_until_the_mouse_has_left() {
+        sessionManager.unReadMsgCount = 100
+        var icon = part("chatIcon")
+        mouseMove(icon, icon.width / 2, icon.height / 2)
+        tryVerify(function() { return part("markAllReadPill").visible })
+        verify(!part("unreadPlusPicture").visible)
+        wait(700)
+        verify(part("markAllReadPill").visible, "kept while the icon is hovered")
+        mouseMove(page.contentItem, page.width - 5, page.height - 5)
+        tryVerify(function() { return !part("markAllReadPill").visible }, 1500)
+        verify(part("unreadPlusPicture").visible)
+
+        mouseMove(icon, icon.width / 2, icon.height / 2)
+        tryVerify(function() { return part("markAllReadPill").visible })
+        var pill = part("markAllReadArea")
+        mouseClick(pill)
+        tryCompare(sessionListManager, "calls", ["clearAllUnReadMsgCount()"])
+    }
+
+    function test_no_pill_without_unread_messages() {
+        var icon = part("chatIcon")
+        mouseMove(icon, icon.width / 2, icon.height / 2)
+        wait(100)
+        verify(!part("markAllReadPill").visible)
+    }
+
+    function test_the_connection_bar_shows_while_logging_in_again_and_its_hiding_asks_for_new_friends() {
+        var bar = part("connectStatusBar")
+        verify(!bar.visible)
+        imLoginManager.isRelogin = true
+        verify(bar.visible)
+        compare(contactsManager.calls, [])
+        imLoginManager.isRelogin = false
+        verify(!bar.visible)
+        compare(contactsManager.calls, ["hasNewFriend()"])
+    }
+
+    // Every request of the factory: created on the first request, the same
+    // popup while it is open, a fresh one after it closed.
+    function test_each_request_creates_its_popup_once_data() {
+        var rows = [
+            ["forwardMessage", [3, false], "forwardPopupWindow"],
+            ["showShareNewsPopupWindow", ["about:blank", 0], "shareNewsPopupWindow"],
+            ["showQuotesPopupWindow", ["about:blank"], "quotesPopupWindow"],
+            ["showGroupInfoListPopupWindow", ["about:blank"], "groupInfoListPopupWindow"],
+            ["showFixedOnTopMessageDetails", ["pinned"], "fixedOnTopMessageShowPopupWindow"],
+            ["showSearchResultMessage", ["Team", "hi"], "showSearchMessageDialog"],
+            ["showRequestBecomeFriendPopupWindow", ["a@x", "", "A", "1", "", 0, 0, 0], "requestBecomeFriendPopupWindow"],
+            ["showSearchAddFriendPopupWindow", [], "searchAddFriendPopupWindow"],
+            ["showCodeEnterGroupPopupWindow", [], "codeEnterGroupPopupWindow"],
+            ["showCreateGroupCodePopupWindow", [], "createGroupCodePopupWindow"],
+            ["showGroupsInCommon", [], "groupsInCommonPopupWindow"],
+            ["showDownloadVordaChatAppPopupWindow", [], "downloadVordaChatAppPopupWindow"],
+            ["showPrivacySettingPopupWindow", [], "privacySettingPopupWindow"],
+            ["openReportPopupWindow", ["a@x", "A", 0, "t"], "reportPopupWindow"],
+            ["openSyncToContactsWindow", [], "syncToContactsPopupWindow"],
+            ["openSyncToContactsCheckedConfirmWindow", [], "syncToContactsConfirmPopupWindow"],
+            ["createGroupChat", [], "groupMembersManagerPopupWindow"],
+            ["addMembersForSingleChat", [], "groupMembersManagerPopupWindow"],
+            ["addGroupMembers", [], "groupMembersManagerPopupWindow"],
+            ["deleteGroupMembers", [], "groupMembersManagerPopupWindow"],
+            ["addGroupManagers", [2], "groupManagersManagerPopupWindow"],
+            ["deleteGroupManagers", [], "groupManagersManagerPopupWindow"],
+            ["transferGroup", [], "transferGroupPopupWindow"],
+            ["groupRemoveInactive", [], "groupRemoveNotActivePopupWindow"],
+            ["showGroupAddSingleUserBanPopupWindow", [], "groupAddSingleUserBanPopupWindow"],
+            ["crossGroupRemovalDuplicateMembers", [], "crossGroupRemoveDuplicateMembersPopupWindow"],
+            ["showSleptLongKickOutPopupWindow", [], "sleptLongKickOutPopupWindow"],
+            ["recvKickOut", [1, "elsewhere"], "receiveKickOutPopupWindow", "login"]
+        ]
+        return rows.map(function(r) { return { tag: r[0], signal: r[0], args: r[1], slot: r[2], login: r[3] === "login" } })
+    }
+
+    function test_each_request_creates_its_popup_once(data) {
+        var factory = page.backgroundObject
+        var emitter = data.login ? imLoginManager : hGlobal
+        var request = function() { emitter[data.signal].apply(emitter, data.args) }
+        compare(factory[data.slot], null)
+        request()
+        var first = factory[data.slot]
+        verify(first !== null, "created")
+        request()
+        compare(factory[data.slot], first, "reused while open")
+        first.closed()
+        compare(factory[data.slot], null, "emptied on close")
+        request()
+        verify(factory[data.slot] !== null)
+        verify(factory[data.slot] !== first, "a fresh one after close")
+        factory[data.slot].closed()
+    }
+
+    function test_a_second_kick_out_while_one_shows_is_ignored() {
+        var factory = page.backgroundObject
+        imLoginManager.recvKickOut(1, "first")
+        var popup = factory.receiveKickOutPopupWindow
+        tryVerify(function() { return popup.visible })
+        var message = popup.kickOutMsg
+        imLoginManager.recvKickOut(2, "second")
+        compare(factory.receiveKickOutPopupWindow, popup)
+        compare(popup.kickOutMsg, message)
+        popup.close()
+    }
+
+    function test_the_bus_events_the_factory_answers() {
+        page.willToClearHistoryAccount = "a@x"
+        hGlobal.agreedToClearHistory()
+        compare(sessionManager.calls, ["clearMsg(a@x)"])
+        compare(page.willToClearHistoryAccount, "")
+        hGlobal.agreedToClearHistory()
+        compare(sessionManager.calls, ["clearMsg(a@x)"], "nothing without an account")
+        hGlobal.agreedToOneClickedExitGroup()
+        compare(groupManager.calls, ["leaveSelectedGroups()"])
+        contactsManagerproxy.clearCalls()
+        hGlobal.createGroupChat()
+        page.backgroundObject.groupMembersManagerPopupWindow.closed()
+        compare(contactsManagerproxy.calls, ["startFilter()"])
+    }
+
+    function openSettingsCard() {
+        mouseClick(part("avatarArea"))
+        tryVerify(function() { return part("leftBar").avatarPopup !== null })
+        return part("leftBar").avatarPopup
+    }
+
+    function test_the_settings_card_data() {
+        return [
+            { tag: "no tag", tag_: "", enabled: true, shown: false },
+            { tag: "tag not enabled", tag_: "Verified", enabled: false, shown: false },
+            { tag: "tag shown", tag_: "Verified", enabled: true, shown: true }
+        ]
+    }
+
+    function test_the_settings_card(data) {
+        hConfig.setValue("MY_LEGALIZETAG", data.tag_)
+        contactsManager.setResult("getLegalizeTagEnabled", data.enabled)
+        var card = openSettingsCard()
+        var root = card.contentItem
+        compare(part("userName", root).text, "Ada")
+        compare(part("uidLine", root).text, HTr.uid + "100004")
+        compare(part("introductionLine", root).text, HTr.introductionString("Hello"))
+        compare(part("legalizeLine", root).visible, data.shown)
+        if (data.shown)
+            compare(part("legalizeLine", root).text, HTr.legalize + " Verified")
+        var rows = ["systemSettingsRow", "autoMoveToTopRow", "downloadAppRow", "versionRow", "privacyRow", "quitRow"]
+        for (var i = 0; i < rows.length; ++i)
+            verify(part(rows[i], root) !== null, rows[i])
+        compare(part("versionRowValue", root).text, hConfig.version)
+        var privacy = spy(hGlobal, "showPrivacySettingPopupWindow")
+        mouseClick(part("privacyRow", root))
+        tryCompare(privacy, "count", 1)
+        tryCompare(part("leftBar"), "avatarPopup", null)
+    }
+
+    function test_the_card_edit_button_opens_profile_editing_with_a_cleared_picture() {
+        var card = openSettingsCard()
+        var factory = page.backgroundObject
+        mouseClick(part("editUserInfoButton", card.contentItem))
+        tryVerify(function() { return factory.userInfoEditPopupWindow !== null })
+        var edit = factory.userInfoEditPopupWindow
+        tryVerify(function() { return edit.visible })
+        compare(edit.logoPath, "")
+        edit.close()
+        factory.editUserInfoClicked()
+        compare(factory.userInfoEditPopupWindow, edit, "kept once created")
+        edit.close()
+    }
+
+    function openProfile() {
+        page.backgroundObject.editUserInfoClickedAndClearSelectedIcon()
+        var edit = page.backgroundObject.userInfoEditPopupWindow
+        tryVerify(function() { return edit.visible })
+        return edit
+    }
+
+    // Letters, digits, Hangul and every CJK ideograph block stay; blanks,
+    // punctuation and symbols go.
+    function test_the_nick_keeps_letters_of_every_script_data() {
+        return [
+            { tag: "ascii", typed: "Ada 1!", kept: "Ada1" },
+            { tag: "basic ideographs", typed: "王小明", kept: "王小明" },
+            { tag: "hangul", typed: "김민준", kept: "김민준" },
+            { tag: "extension A", typed: "\u3400\u4DB5", kept: "\u3400\u4DB5" },
+            { tag: "beyond U+9FA5", typed: "\u9FA6\u9FEF", kept: "\u9FA6\u9FEF" },
+            { tag: "extension B", typed: "\uD840\uDC00", kept: "\uD840\uDC00" },
+            { tag: "punctuation and symbols", typed: "a。，、~@#%&*😀", kept: "a" },
+            { tag: "full-width blank", typed: "李\u3000四", kept: "李四" }
+        ]
+    }
+
+    function test_the_nick_keeps_letters_of_every_script(data) {
+        var edit = openProfile()
+        var nick = part("nickInput", edit.contentItem)
+        nick.text = data.typed
+        compare(nick.text, data.kept)
+        edit.close()
+    }
+
+    function test_the_counters_turn_red_at_the_limit_data() {
+        return [
+            { tag: "nick below", field: "nickInput", text: "abcdefghi", counter: "9/10", red: false },
+            { tag: "nick at", field: "nickInput", text: "abcdefghij", counter: "10/10", red: true },
+            { tag: "nick over", field: "nickInput", text: "abcdefghijk", counter: "10/10", red: true },
+            { tag: "intro below", field: "introductionInput", text: "x", counter: "1/40", red: false },
+            { tag: "intro at", field: "introductionInput", text: Array(41).join("y"), counter: "40/40", red: true }
+        ]
+    }
+
+    function test_the_counters_turn_red_at_the_limit(data) {
+        var edit = openProfile()
+        var input = part(data.field, edit.contentItem)
+        input.text = data.text
+        var counter = part(data.field + "Counter", edit.contentItem)
+        compare(counter.text, data.counter)
+        compare(Qt.colorEqual(counter.color, "#EB5F48"), data.red)
+        edit.close()
+    }
+
+    function test_finishing_sends_the_trimmed_profile_and_answers_close_or_warn() {
+        var edit = openProfile()
+        var root = edit.contentItem
+        part("nickInput", root).text = "Bob"
+        part("introductionInput", root).text = "  new intro  "
+        edit.logoPath = "file:///tmp/me.png"
+        mouseClick(part("finishArea", root))
+        compare(contactsManager.calls, ["updateUserInfo(Bob,new intro,file:///tmp/me.png,)"])
+        compare(part("finishButton", root).state, "finishing")
+        var failures = spy(edit, "editUserInfoFailure")
+        contactsManager.updateUserInfoFailure()
+        compare(failures.count, 1)
+        compare(part("finishButton", root).state, "normal")
+        compare(part("toast", root).text, HTr.informationModifyFailed)
+        verify(edit.visible)
+
+        var updated = spy(hGlobal, "userInfoUpdateSuccessed")
+        mouseClick(part("finishArea", root))
+        contactsManager.updateUserInfoSuccess()
+        compare(updated.count, 1)
+        verify(!edit.visible)
+        contactsManager.updateUserInfoSuccess()
+        compare(updated.count, 1, "an answer to no request of ours changes nothing")
+    }
+
+    // The answer of an update can come after the popup went with its window.
+    function test_a_late_failure_finds_no_destroyed_popup() {
+        var edit = openProfile()
+        mouseClick(part("finishArea", edit.contentItem))
+        edit.close()
+        page.destroy()
+        page = null
+        wait(0)
+        contactsManager.updateUserInfoFailure()
+        contactsManager.updateUserInfoSuccess()
+        page = Qt.createComponent("qrc:/qml/HIndexPage.qml").createObject(null)
+    }
+
+    // Logout destroys the window with its dialogs; one left showing must not
+    // keep the next window dimmed.
+    function test_a_dialog_gone_while_showing_leaves_the_next_window_undimmed() {
+        hGlobal.showPrivacySettingPopupWindow()
+        tryVerify(function() { return page.backgroundObject.privacySettingPopupWindow.visible })
+        verify(part("dialogShade").visible)
+        page.destroy()
+        wait(0)
+        page = Qt.createComponent("qrc:/qml/HIndexPage.qml").createObject(null)
+        verify(!part("dialogShade").visible)
+    }
+
+    function test_privacy_switch_and_black_list() {
+        contactsManager.setResult("getContactsBlackList", ["b1@x", "b2@x"])
+        contactsManager.setResult("getName", {"b1@x": "Bea", "b2@x": "Ben"})
+        hGlobal.showPrivacySettingPopupWindow()
+        var privacy = page.backgroundObject.privacySettingPopupWindow
+        tryVerify(function() { return privacy.visible })
+        waitForRendering(privacy.contentItem)
+        var list = part("blackListView", privacy.contentItem)
+        compare(list.count, 2)
+        verify(!part("blackListEmpty", privacy.contentItem).visible)
+        contactsManager.clearCalls()
+        var row = part("blackRow_b1@x", privacy.contentItem)
+        compare(part("blackName", row).text, "Bea")
+        mouseClick(part("removeBlackButton", row))
+        compare(contactsManager.calls, ["removeBlack(b1@x)"])
+        contactsManager.setResult("getContactsBlackList", ["b2@x"])
+        contactsManager.removeBlackResult(1)
+        compare(list.count, 2, "a failed removal keeps the list")
+        contactsManager.removeBlackResult(0)
+        compare(list.count, 1)
+        contactsManager.setResult("getContactsBlackList", [])
+        contactsManager.removeBlackResult(0)
+        compare(list.count, 0)
+        verify(part("blackListEmpty", privacy.contentItem).visible)
+
+        contactsManager.clearCalls()
+        var toggle = part("joinGroupSwitch", privacy.contentItem)
+        toggle.checked = true
+        toggle.delayTriggered()
+        toggle.checked = false
+        toggle.delayTriggered()
+        compare(contactsManager.calls, ["setUnjoingroup(1)", "setUnjoingroup(0)"])
+        privacy.close()
+    }
+
+    function test_the_plus_menu_rows_data() {
+        return [
+            { tag: "add friend", item: "addFriendItem", signal: "showSearchAddFriendPopupWindow" },
+            { tag: "code", item: "codeEnterGroupItem", signal: "showCodeEnterGroupPopupWindow" },
+            { tag: "create group", item: "addGroupItem", signal: "createGroupChat" }
+        ]
+    }
+
+    function test_the_plus_menu_rows(data) {
+        var menu = createTemporaryQmlObject("import \"qrc:/qml/popups\"; HAddButtonMenu {}", page.contentItem)
+        var requests = spy(hGlobal, data.signal)
+        var entry = findChild(menu.contentItem, data.item) || findChild(menu, data.item)
+        verify(entry !== null)
+        verify(entry.iconSource.toString().indexOf("qrc:/images/index_page/") === 0)
+        entry.triggered()
+        compare(requests.count, 1)
+        var factory = page.backgroundObject
+        if (factory.searchAddFriendPopupWindow)
+            factory.searchAddFriendPopupWindow.closed()
+        if (factory.codeEnterGroupPopupWindow)
+            factory.codeEnterGroupPopupWindow.closed()
+        if (factory.groupMembersManagerPopupWindow)
+            factory.groupMembersManagerPopupWindow.closed()
+    }
+
+    function createMemberMenu() {
+        var menu = createTemporaryQmlObject("import \"qrc:/qml/popups\"; HUserLogoMenu {}", page.contentItem)
+        menu.account = "m@x"
+        menu.name = "Max"
+        sessionManager.currentSessionId = "g1"
+        return menu
+    }
+
+    function test_the_member_menu_shows_manager_entries_by_the_member_data() {
+        return [
+            { tag: "ordinary member", info: "{\"role\":3,\"banuser\":0}", shown: true, baning: false },
+            { tag: "banned member", info: "{\"role\":3,\"banuser\":1}", shown: true, baning: true },
+            { tag: "admin", info: "{\"role\":2,\"banuser\":0}", shown: false, baning: false },
+            { tag: "not JSON", info: "unknown", shown: true, baning: false }
+        ]
+    }
+
+    function test_the_member_menu_shows_manager_entries_by_the_member(data) {
+        var menu = createMemberMenu()
+        verify(!menu.banChatVisible)
+        verify(!menu.removeThisMemberVisible)
+        groupManager.getUserInfoResult(data.info)
+        compare(menu.banChatVisible, data.shown)
+        compare(menu.removeThisMemberVisible, data.shown)
+        compare(menu.baning, data.baning)
+    }
+
+    // The removal acts only on the answer to the menu's own request; an
+    // unanswered or cancelled one never deletes later.
+    function test_the_member_removal_acts_only_on_its_own_answer() {
+        var menu = createMemberMenu()
+        var requests = spy(hGlobal, "requestDeleteGroupMembers")
+        menu.open()
+        findChild(menu.contentItem, "removeItem").triggered()
+        compare(requests.count, 1)
+        verify(menu.requestDeleteGroupMembersFlag)
+        hGlobal.canceledToDeleteGroupMembers()
+        verify(!menu.requestDeleteGroupMembersFlag)
+        hGlobal.agreedToDeleteGroupMembers(false)
+        compare(groupManager.calls, [], "another popup's confirmation deletes nothing here")
+
+        menu.open()
+        findChild(menu.contentItem, "removeItem").triggered()
+        hGlobal.agreedToDeleteGroupMembers(true)
+        compare(groupManager.calls, ["deleteGroupMember(g1,m@x,true)"])
+        var done = spy(hGlobal, "deleteGroupMembersSuccessed")
+        groupManager.delGroupMemResult(0)
+        compare(done.count, 1)
+        compare(contactsManager.calls, ["resetAllAddState(true)"])
+        verify(!menu.requestDeleteGroupMembersFlag)
+
+        menu.open()
+        menu.requestDeleteGroupMembersFlag = true
+        menu.close()
+        verify(!menu.requestDeleteGroupMembersFlag, "closing the menu drops a stale request")
+    }
+
+    function test_the_web_popup_retries_a_failed_load_three_times_then_shows_the_failure() {
+        // Nothing listens on this port of the loopback address.
+        hGlobal.showQuotesPopupWindow("http://127.0.0.1:9/")
+        var popup = page.backgroundObject.quotesPopupWindow
+        tryVerify(function() { return popup.visible })
+        compare(popup.width, 400)
+        compare(part("webTitle", popup.contentItem).text, HTr.vordaChat + "-" + HTr.quotes)
+        tryVerify(function() { return popup.loadFailed }, 20000)
+        compare(popup.retries, 3)
+        verify(part("webLoadFailure", popup.contentItem).visible)
+        popup.close()
+    }
+
+    function test_the_web_popup_titles_data() {
+        return [
+            { tag: "news", from: HShareType.News, title: HTr.vordaChat + "-" + HTr.news },
+            { tag: "author", from: HShareType.Author, title: HTr.vordaChat + "-" + HTr.subscription },
+            { tag: "external", from: HShareType.External, title: HTr.vordaChat + "-" + HTr.externalShare },
+            { tag: "card", from: HShareType.VordaCard, title: HTr.vordaChat }
+        ]
+    }
+
+    function test_the_web_popup_titles(data) {
+        hGlobal.showShareNewsPopupWindow("about:blank", data.from)
+        var popup = page.backgroundObject.shareNewsPopupWindow
+        compare(part("webTitle", popup.contentItem).text, data.title)
+        compare(popup.currentFrom, data.from)
+        popup.close()
+    }
+}
