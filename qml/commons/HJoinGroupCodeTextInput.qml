@@ -55,12 +55,12 @@ TextInput {
     }
 
     Keys.onPressed: {
-        if (event.key === Qt.Key_Backspace && length === 0) {
+        if (event.key === Qt.Key_Backspace && digitInput.length === 0) {
             toDelPrevious()
             event.accepted = true
         } else if (event.key === Qt.Key_Delete) {
-            if (cursorPosition === 0 && length > 0)
-                clear()
+            if (digitInput.cursorPosition === 0 && digitInput.length > 0)
+                digitInput.clear()
             else
                 toDelNext()
             event.accepted = true

@@ -159,10 +159,10 @@ HDialog {
     Item {
         id: background
 
-        property alias first: first
-        property alias second: second
-        property alias third: third
-        property alias fourth: fourth
+        property alias first: firstBox
+        property alias second: secondBox
+        property alias third: thirdBox
+        property alias fourth: fourthBox
 
         parent: codeEnterGroupPopupWindow.backgroundObject
         anchors.fill: parent
@@ -186,26 +186,26 @@ HDialog {
             visible: !codeEnterGroupPopupWindow.isLoading
 
             HJoinGroupCodeTextInput {
-                id: first
+                id: firstBox
                 objectName: "first"
-                nextBox: second
+                nextBox: secondBox
             }
             HJoinGroupCodeTextInput {
-                id: second
+                id: secondBox
                 objectName: "second"
-                previousBox: first
-                nextBox: third
+                previousBox: firstBox
+                nextBox: thirdBox
             }
             HJoinGroupCodeTextInput {
-                id: third
+                id: thirdBox
                 objectName: "third"
-                previousBox: second
-                nextBox: fourth
+                previousBox: secondBox
+                nextBox: fourthBox
             }
             HJoinGroupCodeTextInput {
-                id: fourth
+                id: fourthBox
                 objectName: "fourth"
-                previousBox: third
+                previousBox: thirdBox
             }
         }
         HLoadingGif {

@@ -41,10 +41,11 @@ HDialog {
         third.text = String(Math.floor(value / 10) % 10)
         fourth.text = String(value % 10)
     }
+    // Reads code itself: the derived flags may not have followed it yet.
     function updateStatus() {
         resultValue = -1
         resultOtherMsg = ""
-        if (!codeIsFull) {
+        if (code.length !== 4) {
             currentStatus = statusNone
         } else if (!codeExisting) {
             currentStatus = statusCreate
