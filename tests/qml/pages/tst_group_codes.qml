@@ -234,16 +234,34 @@ Item {
             verify(part(enterDialog, "resultLine").width <= enterDialog.width - 40)
         }
 
-        function test_an_approved_join_closes_the_waiting_dialog() {
+        function confirmJoin(groupid) {
             lookUp("4321")
-            groupManager.getInfoByCodeResult(lookupReply("OK", 0, "6@group.vorda.test"))
+            groupManager.getInfoByCodeResult(lookupReply("OK", 0, groupid))
             tryCompare(enterDialog.groupCodeJoinGroupInfoPopupWindow, "visible", true)
             findChild(enterDialog.groupCodeJoinGroupInfoPopupWindow.backgroundObject, "confirmJoinButton").clicked()
             groupManager.calls = []
+        }
+
+        // The join's answer says the owner must approve; the join notice
+        // comes when he has.
+        function test_an_approved_join_closes_the_waiting_dialog() {
+            confirmJoin("6@group.vorda.test")
+            groupManager.getGroupByPasswordResult(HGroupError.Other, "Waiting for the owner")
+            compare(resultText(enterDialog), "Waiting for the owner")
             groupManager.joinGroupNotifyReceived("9@group.vorda.test")
             verify(enterDialog.visible, "another group's join")
             groupManager.joinGroupNotifyReceived("6@group.vorda.test")
             compare(groupManager.calls, ["getGroupInfo(6@group.vorda.test)"])
+            tryCompare(enterDialog, "visible", false)
+            compare(opened, [])
+        }
+
+        function test_a_join_notice_before_the_answer_leaves_the_answer_to_open_the_group() {
+            confirmJoin("6@group.vorda.test")
+            groupManager.joinGroupNotifyReceived("6@group.vorda.test")
+            verify(enterDialog.visible)
+            groupManager.getGroupByPasswordResult(HGroupError.OK, "6@group.vorda.test")
+            compare(opened, ["6@group.vorda.test,true"])
             tryCompare(enterDialog, "visible", false)
         }
 
