@@ -146,8 +146,11 @@ HDialog {
             if (codeEnterGroupPopupWindow.joinPending)
                 codeEnterGroupPopupWindow.onJoinResult(result, groupid)
         }
+        // A join the owner approved after the join's answer said it waits.
+        // While the answer is still to come, the answer opens the group.
         function onJoinGroupNotifyReceived(groupid) {
-            if (groupid === "" || groupid !== codeEnterGroupPopupWindow.resultGroupid)
+            if (groupid === "" || groupid !== codeEnterGroupPopupWindow.resultGroupid
+                    || codeEnterGroupPopupWindow.joinPending)
                 return
             codeEnterGroupPopupWindow.isLoading = false
             groupManager.getGroupInfo(codeEnterGroupPopupWindow.resultGroupid)
