@@ -206,11 +206,20 @@ TEST(GroupCodesEndToEnd, JoinByCodeWithAndWithoutApprovalAndAsAMember) {
   EXPECT_EQ(enter.window()->property("groupCodeJoinGroupInfoPopupWindow").value<QObject*>(), nullptr);
 
   // 6. The owner's view of his group's code, with its time left.
+  // The group's info, read when the conversation opens, carries no code:
+  // the code is asked again until its answer is the last word.
   ImSessionManager::instance()->entrySession(kOwnGroup, 1);
   ImGroupManager* groups = ImGroupManager::instance();
-  groups->requestGroupInfoCode(kOwnGroup);
-  ASSERT_TRUE(RunEventsUntil([&] { return groups->code() == "2468" && groups->countdown() > 0; }))
-      << online.Seen();
+  QSignalSpy codeAnswers(groups, &ImGroupManager::setGroupInfoCodeResult);
+  int asked = 0;
+  ASSERT_TRUE(RunEventsUntil([&] {
+    if (groups->code() == "2468" && groups->countdown() > 0) return true;
+    if (codeAnswers.count() == asked) {
+      groups->requestGroupInfoCode(kOwnGroup);
+      ++asked;
+    }
+    return false;
+  })) << online.Seen();
   Dialog create(online.engine(), "HCreateGroupCodePopupWindow.qml");
   ASSERT_NE(create.window(), nullptr);
   ASSERT_TRUE(create.Show());
