@@ -35,7 +35,17 @@ HDialog {
         for (var box = background.first; box; box = box.nextBox)
             box.clear()
     }
+    // During a re-login nothing is asked: the boxes empty with a warning.
+    function offline() {
+        if (!imLoginManager.isRelogin)
+            return false
+        hGlobal.networkDisconnectWarning()
+        doOnClosed()
+        return true
+    }
     function lookUp() {
+        if (offline())
+            return
         resultMsg = ""
         resultValue = -1
         isLoading = true
@@ -43,6 +53,8 @@ HDialog {
         groupManager.getInfoByCode(code)
     }
     function join() {
+        if (offline())
+            return
         joinPending = true
         groupManager.getGroupByPassword(code)
     }

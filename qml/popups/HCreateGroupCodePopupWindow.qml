@@ -59,6 +59,10 @@ HDialog {
     }
     function submit() {
         if (currentStatus === statusCreate || currentStatus === statusChange) {
+            if (imLoginManager.isRelogin) {
+                hGlobal.networkDisconnectWarning()
+                return
+            }
             isLoading = true
             groupManager.setGroupInfoCode(groupId, code)
         } else {

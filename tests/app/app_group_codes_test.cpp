@@ -29,6 +29,7 @@
 #include "demo_groups.h"
 #include "group_codes.h"
 #include "groups/im_group_manager.h"
+#include "login/im_login_manager.h"
 #include "im_server.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
@@ -130,7 +131,7 @@ TEST(GroupCodesEndToEnd, JoinByCodeWithAndWithoutApprovalAndAsAMember) {
   ASSERT_TRUE(online.SignIn()) << online.Seen();
   ASSERT_TRUE(online.WaitFor(kHistoryDone)) << online.Seen();
   HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
-  prepareQmlEngine(online.engine(), QCoreApplication::instance(), nullptr, nullptr);
+  prepareQmlEngine(online.engine(), QCoreApplication::instance(), nullptr, ImLoginManager::instance());
   g_warnings.clear();
   g_previousHandler = qInstallMessageHandler(CollectWarnings);
   QSignalSpy opened(HGlobal::instance(), &HGlobal::openChat);

@@ -40,6 +40,9 @@ Item {
         function requestGroupInfoCode(groupid) { record("requestGroupInfoCode(" + groupid + ")") }
         function removeGroupInfoCode(groupid) { record("removeGroupInfoCode(" + groupid + ")") }
     }
+    property QtObject imLoginManager: QtObject {
+        property bool isRelogin: false
+    }
     property QtObject sessionManager: QtObject {
         property string currentSessionId: "7@group.vorda.test"
     }
@@ -284,6 +287,25 @@ Item {
             keyClick(Qt.Key_7)
             verify(part(enterDialog, "second").activeFocus)
             compare(boxes(enterDialog), "7")
+        }
+
+        function test_nothing_is_asked_during_a_re_login() {
+            var warnings = 0
+            var warn = function() { warnings += 1 }
+            hGlobal.networkDisconnectWarning.connect(warn)
+            imLoginManager.isRelogin = true
+            openEnterDialog()
+            type(enterDialog, "4321")
+            openCreateDialog("", 0)
+            type(createDialog, "1234")
+            actionButton().clicked()
+            imLoginManager.isRelogin = false
+            hGlobal.networkDisconnectWarning.disconnect(warn)
+            compare(groupManager.calls, [])
+            compare(warnings, 2)
+            compare(boxes(enterDialog), "")
+            verify(!enterDialog.isLoading)
+            verify(!createDialog.isLoading)
         }
 
         // ---- setting a code ----
