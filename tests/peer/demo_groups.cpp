@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "group_codes.h"
+
 namespace {
 
 TPeerGroup DemoGroup(int number, const std::string& name, std::map<std::string, int> members) {
@@ -50,3 +52,22 @@ void AddPeerDemoGroupStates(TPeerUserService& users) {
   for (TPeerGroup& group : PeerDemoGroupStates()) users.Groups().SetGroup(std::move(group));
 }
 // ---- end of the demo user's groups in every role and state ----
+
+// ---- groups joined by code ----
+void AddPeerDemoCodeGroups(TPeerUserService& users, TPeerGroupCodes& codes) {
+  TPeerGroup open = DemoGroup(12, "Code club", {{kPeerDemoFriend, 1}});
+  open.info = "Everybody who knows the code is welcome";
+  open.code = "1357";
+  TPeerGroup approval = DemoGroup(13, "Approval club", {{kPeerDemoFriend, 1}});
+  approval.info = "The owner lets each member in";
+  approval.code = "8765";
+  for (TPeerGroup* group : {&open, &approval}) {
+    codes.AddGroup(group->groupId);
+    users.Groups().SetGroup(*group);
+  }
+  codes.SetApprovalNeeded(approval.groupId);
+  const std::string own = "2@group.vorda.test";
+  users.Groups().EditGroup(own, [](TPeerGroup& g) { g.code = "2468"; });
+  codes.AddGroup(own);
+}
+// ---- end of groups joined by code ----

@@ -27,3 +27,14 @@ constexpr const char* kPeerDemoGoneGroup = "5@group.vorda.test";
 std::vector<TPeerGroup> PeerDemoGroupStates();
 void AddPeerDemoGroupStates(TPeerUserService& users);
 // ---- end of the demo user's groups in every role and state ----
+
+// ---- groups joined by code ----
+// Two groups of the demo friend that the demo user is not in, both found by
+// their codes: one that anybody with the code joins (code 1357) and one
+// whose owner approves each join (code 8765). The demo user's own second
+// group is found by its code too (2468).
+constexpr const char* kPeerDemoCodeGroup = "12@group.vorda.test";
+constexpr const char* kPeerDemoApprovalGroup = "13@group.vorda.test";
+class TPeerGroupCodes;
+void AddPeerDemoCodeGroups(TPeerUserService& users, TPeerGroupCodes& codes);
+// ---- end of groups joined by code ----

@@ -7,6 +7,7 @@
 
 #include "demo_groups.h"
 #include "friend_service.h"
+#include "group_codes.h"
 #include "login_side.h"
 #include "peer_cert.h"
 #include "speech_service.h"
@@ -317,6 +318,8 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   AddShowcaseUsers(http, *users);
   AddPeerDemoGroups(*users);
   AddPeerDemoGroupStates(*users);  // every role and state, two child groups
+  groupCodes_ = std::make_unique<TPeerGroupCodes>(users->Groups(), kPeerDemoUser);
+  AddPeerDemoCodeGroups(*users, *groupCodes_);
   TPeerGroup demo;
   demo.groupId = kDemoGroup;
   demo.name = "Demo group";
@@ -373,6 +376,7 @@ void TPeerDemo::Stop() {
   friends_.reset();
   speech_.reset();
   loginSide_.reset();
+  groupCodes_.reset();
   users.reset();
   login.reset();
   objects.reset();

@@ -24,6 +24,7 @@
 class TPeerLoginSide;
 class TPeerFriendService;
 class TPeerSpeechService;
+class TPeerGroupCodes;
 
 struct TPeerDemoOptions {
   std::string stateFile;  // the SQLite file of the state; "" keeps nothing
@@ -72,6 +73,7 @@ class TPeerDemo {
 
  private:
   std::unique_ptr<TPeerLoginSide> loginSide_;
+  std::unique_ptr<TPeerGroupCodes> groupCodes_;  // joining groups by code
   std::unique_ptr<TPeerFriendService> friends_;
   std::unique_ptr<TPeerSpeechService> speech_;
 };

@@ -169,6 +169,8 @@ class TOnlineAccount {
   TPeerLoginService& login() { return *m_login; }
   TPeerUserService& users() { return *m_users; }
   const TDeliveryRecorder& deliveries() const { return *m_recorder; }
+  // The engine whose root context holds the managers (after SignIn).
+  QQmlEngine& engine() { return *m_engine; }
   // The first delivery of the code that match accepts (any when null),
   // waiting for it; none on time-out.
   std::optional<TDelivery> WaitFor(int method, const std::function<bool(const TDelivery&)>& match = nullptr);
