@@ -260,6 +260,8 @@ class HGlobal : public QObject {
   // re-edited (up to 360000 ms); false for a time in another form.
   Q_INVOKABLE bool isRecallable(const QString& sendtime);
   Q_INVOKABLE bool isRecallMessageEditable(const QString& sendtime);
+  // Now, from the injectable clock, for the pages' time texts.
+  Q_INVOKABLE double currentMSecsSinceEpoch();
 
   // ---- Mentions of the message being written ----
   // "AT_ALL_MEMBERS": the mention of everyone.

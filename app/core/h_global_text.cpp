@@ -200,8 +200,10 @@ bool HGlobal::isRecallMessageEditable(const QString& sendtime) {
   return WithinWindow(systemServices(), sendtime, kReeditWindowMs);
 }
 
+double HGlobal::currentMSecsSinceEpoch() { return static_cast<double>(systemServices().nowMs()); }
+
 int HGlobal::updateTransferState(const QString& transferId, int transferState) {
-  if (!g_transferStates.contains(transferId)) g_transferStates.insert(transferId, transferState);
+  g_transferStates.insert(transferId, transferState);
   return transferState;
 }
 

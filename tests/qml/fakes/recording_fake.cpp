@@ -52,6 +52,8 @@ void FakeClassManager::createPostClass() {
         fake = new FakeContactsManager(this);
       else if (manager == "groupManager")
         fake = new FakeGroupManager(this);
+      else if (manager == "sessionManager")
+        fake = new FakeSessionManager(this);
       else
         fake = new RecordingFake(this);
     }

@@ -115,3 +115,28 @@ class FakeClassManager : public RecordingFake {
   QQmlContext* rootContext_;
   QMap<QString, RecordingFake*> managers_;
 };
+
+// The session manager as the message rows and their menus call it.
+class FakeSessionManager : public RecordingFake {
+  Q_OBJECT
+  Q_PROPERTY(QString currentSessionId MEMBER currentSessionId_ NOTIFY currentSessionIdChanged)
+
+ public:
+  explicit FakeSessionManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
+
+  Q_INVOKABLE void recallMsg(int id) { call("recallMsg", {id}); }
+  Q_INVOKABLE void removeMsg(const QVariant& id) { call("removeMsg", {id}); }
+  Q_INVOKABLE void repeatSendMsg(int id) { call("repeatSendMsg", {id}); }
+  Q_INVOKABLE void downloadFile(int id, const QString& url, const QString& path, bool original = false) {
+    call("downloadFile", {id, url, path, original});
+  }
+  Q_INVOKABLE void translate(int id, const QString& from, const QString& to, const QString& text) {
+    call("translate", {id, from, to, text});
+  }
+
+ signals:
+  void currentSessionIdChanged();
+
+ private:
+  QString currentSessionId_ = QStringLiteral("conversation");
+};
