@@ -16,18 +16,18 @@ MouseArea {
     property var shareContent: null
     property string translation: modelData && modelData.translation !== undefined ? modelData.translation : ""
     readonly property bool multiSelectable: rowMultiSelectable(modelData)
-    // The page's state the rows read; the page sets them on each delegate.
-    property bool isMultiSelecting: false
     property real listWidth: width
     property var modelData: typeof model !== "undefined" && model ? model.modelData : null
     property int rowIndex: typeof index !== "undefined" ? index : -1
-    // The page's menus; a row prepares and opens them.
-    property var chatItemMenu: null
-    property var fileOpenOptionsMenu: null
-    // The page's state the menus read.
-    property bool isGroupChat: false
-    property bool isManager: false
-    property bool drawerShowing: false
+    // The page's state, read from the page that holds the list (its
+    // isMultiSelecting, isGroupChat, isGroupManager, isDrawerShowing) and its
+    // menus (chatItemMenu, fileOpenOptionsMenu).
+    readonly property bool multiSelecting: typeof isMultiSelecting !== "undefined" && isMultiSelecting
+    readonly property bool groupChat: typeof isGroupChat !== "undefined" && isGroupChat
+    readonly property bool managesGroup: typeof isGroupManager !== "undefined" && isGroupManager
+    readonly property bool drawerShowing: typeof isDrawerShowing !== "undefined" && isDrawerShowing
+    readonly property var itemMenu: typeof chatItemMenu !== "undefined" ? chatItemMenu : null
+    readonly property var fileMenu: typeof fileOpenOptionsMenu !== "undefined" ? fileOpenOptionsMenu : null
 
     property Component hSendTextMsgCom: HSendTextMsgCom {}
     property Component hReceiveTextMsgCom: HReceiveTextMsgCom {}
@@ -165,16 +165,16 @@ MouseArea {
     }
 
     function openItemMenu(x, y, copyText, translationPart) {
-        if (chatItemMenu === null || isMultiSelecting || drawerShowing || chatItemMenu.opened)
+        if (itemMenu === null || multiSelecting || drawerShowing || itemMenu.opened)
             return
-        if (!chatItemMenu.prepare(modelData, copyText, translationPart,
-                                  { index: rowIndex, histories: isCheckHistories, group: isGroupChat,
-                                    manager: isManager }))
+        if (!itemMenu.prepare(modelData, copyText, translationPart,
+                              { index: rowIndex, histories: isCheckHistories, group: groupChat,
+                                manager: managesGroup }))
             return
-        var point = mapToItem(chatItemMenu.parent, x, y)
-        chatItemMenu.x = point.x
-        chatItemMenu.y = point.y
-        chatItemMenu.open()
+        var point = mapToItem(itemMenu.parent, x, y)
+        itemMenu.x = point.x
+        itemMenu.y = point.y
+        itemMenu.open()
     }
     function rightClicked(x, y, copyText) {
         openItemMenu(x, y, copyText, false)
@@ -183,13 +183,13 @@ MouseArea {
         openItemMenu(x, y, copyText, true)
     }
     function fileOpenOptionsClicked(x, y, filePath) {
-        if (fileOpenOptionsMenu === null)
+        if (fileMenu === null)
             return
-        var point = mapToItem(fileOpenOptionsMenu.parent, x, y)
-        fileOpenOptionsMenu.filePath = filePath
-        fileOpenOptionsMenu.x = point.x - fileOpenOptionsMenu.width
-        fileOpenOptionsMenu.y = point.y
-        fileOpenOptionsMenu.open()
+        var point = mapToItem(fileMenu.parent, x, y)
+        fileMenu.filePath = filePath
+        fileMenu.x = point.x - fileMenu.width
+        fileMenu.y = point.y
+        fileMenu.open()
     }
     function iconRightClicked(x, y, isSelf) {
         iconRightClickedAt(x, y, isSelf)
@@ -232,7 +232,7 @@ MouseArea {
         objectName: "multiSelectArea"
         anchors.fill: parent
         z: 1
-        enabled: isMultiSelecting && multiSelectable
+        enabled: multiSelecting && multiSelectable
         onClicked: {
             modelData.selected = !modelData.selected
             if (typeof selectedMsgCount !== "undefined")
@@ -242,7 +242,7 @@ MouseArea {
 
     HCheckBox {
         objectName: "multiSelectCheck"
-        visible: isMultiSelecting && multiSelectable
+        visible: multiSelecting && multiSelectable
         anchors.right: parent.right
         anchors.rightMargin: 15
         anchors.verticalCenter: bubbleLoader.verticalCenter

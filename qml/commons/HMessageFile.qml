@@ -85,7 +85,7 @@ Rectangle {
         font.pixelSize: 14
         color: "#333333"
         textFormat: Text.PlainText
-        wrapMode: Text.WrapAnywhere
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         maximumLineCount: 2
         elide: Text.ElideMiddle
         text: fileName

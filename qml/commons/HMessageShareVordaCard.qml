@@ -37,7 +37,7 @@ HMessageShareCard {
     onLeftClicked: {
         if (account === "" || account === hConfig.currentAccount)
             return
-        if (typeof isGroupChat !== "undefined" && isGroupChat && !isManager
+        if (groupChat && !managesGroup
                 && typeof groupManager !== "undefined" && typeof groupManager.isBanChat === "function"
                 && groupManager.isBanChat(sessionManager.currentSessionId)) {
             warning(HTr.bannedSingleChatTip)

@@ -21,7 +21,7 @@ Item {
         id: logo
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.rightMargin: typeof isMultiSelecting !== "undefined" && isMultiSelecting ? 50 : 27
+        anchors.rightMargin: multiSelecting ? 50 : 27
     }
     Loader {
         id: bubbleLoader

@@ -13,7 +13,7 @@ Text {
     readonly property color adminColor: "#3390FE"
     readonly property bool owner: modelData !== null && modelData.isOwner === true
     readonly property bool admin: modelData !== null && modelData.isAdmin === true
-    readonly property bool inGroup: typeof isGroupChat !== "undefined" && isGroupChat
+    readonly property bool inGroup: groupChat
 
     textFormat: Text.PlainText
     font.pixelSize: 12

@@ -15,6 +15,11 @@ Item {
     width: 800
     height: 600
 
+    // The page's state and menu the rows read.
+    property bool isMultiSelecting: false
+    property bool isDrawerShowing: false
+    property var chatItemMenu: null
+
     // The program's clock in these tests stands at 1700000000 s.
     readonly property double nowMs: 1700000000 * 1000
 
@@ -420,11 +425,16 @@ Item {
 
         function test_no_menu_while_multi_selecting_or_with_a_drawer(data) {
             var menu = createTemporaryObject(menuComponent, root)
-            var made = row({ msgtype: HMessageType.Message }, { chatItemMenu: menu, isMultiSelecting: data.multi,
-                                                              drawerShowing: data.drawer })
+            root.chatItemMenu = menu
+            root.isMultiSelecting = data.multi
+            root.isDrawerShowing = data.drawer
+            var made = row({ msgtype: HMessageType.Message })
             made.rightClicked(10, 10, "hello")
-            compare(menu.opened || menu.visible, data.opened)
+            compare(menu.opened, data.opened)
             menu.close()
+            root.chatItemMenu = null
+            root.isMultiSelecting = false
+            root.isDrawerShowing = false
         }
     }
 }
