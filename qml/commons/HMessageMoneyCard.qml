@@ -12,7 +12,7 @@ HMessageCard {
 
     width: 228
     height: 78
-    fromColor: "#8E8E93"
+    fromColor: "#FFFFFF"
 
     Image {
         id: iconImage

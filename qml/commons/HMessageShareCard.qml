@@ -48,7 +48,7 @@ HMessageCard {
         font.pixelSize: 13
         color: "#333333"
         textFormat: Text.PlainText
-        wrapMode: Text.WrapAnywhere
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         maximumLineCount: 2
         elide: Text.ElideRight
         text: field("title")
