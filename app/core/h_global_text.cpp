@@ -203,7 +203,7 @@ bool HGlobal::isRecallMessageEditable(const QString& sendtime) {
 double HGlobal::nowMs() { return static_cast<double>(systemServices().nowMs()); }
 
 int HGlobal::updateTransferState(const QString& transferId, int transferState) {
-  if (!g_transferStates.contains(transferId)) g_transferStates.insert(transferId, transferState);
+  g_transferStates.insert(transferId, transferState);
   return transferState;
 }
 

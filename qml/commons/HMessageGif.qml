@@ -1,4 +1,28 @@
 import QtQuick 2.9
+import "../settings"
 
-Item {
+// A sticker: the packaged animation of its name, at most 130 x 130.
+AnimatedImage {
+    id: gif
+    objectName: "HMessageGif"
+
+    property bool isSend: true
+
+    source: modelData ? HSettings.getQrcUrlByGifName(modelData.content) : ""
+    width: 130
+    height: 130
+    fillMode: Image.PreserveAspectFit
+    playing: status === AnimatedImage.Ready
+    onSourceChanged: {
+        var size = hGlobal.imageSize(source)
+        if (size.width > 0 && size.height > 0) {
+            width = Math.min(size.width, 130)
+            height = Math.min(size.height, 130)
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: rightClicked(mouse.x, mouse.y, "")
+    }
 }

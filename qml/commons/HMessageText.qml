@@ -1,4 +1,64 @@
 import QtQuick 2.9
+import "../translator"
 
-Item {
+// A text bubble: the message and, once translated, the translation under a
+// divider with its label and the translation switch.
+HMessageBubble {
+    id: messageText
+    objectName: "HMessageText"
+
+    property string content: typeof modelData !== "undefined" && modelData ? modelData.content : ""
+    property string translationText: typeof modelData !== "undefined" && modelData && modelData.translation ? modelData.translation : ""
+    readonly property bool translationVisible: translationText !== ""
+    readonly property alias messagePart: messagePart
+
+    width: Math.max(messagePart.width, translationVisible ? Math.max(label.implicitWidth + 27, translationPart.width) : 0)
+           + (translationVisible ? 37 : 20)
+    height: messagePart.height + 22
+            + (translationVisible ? divider.height + translationPart.height + label.height + 11 + 22 : 0)
+
+    HMessageTextContent {
+        id: messagePart
+        isSend: messageText.isSend
+        text: messageText.content
+        x: 10
+        y: 11
+    }
+    Rectangle {
+        id: divider
+        visible: translationVisible
+        x: 10
+        anchors.top: messagePart.bottom
+        anchors.topMargin: 11
+        width: parent.width - 20
+        height: 1
+        color: isSend ? "#666C80" : "#E7E7E7"
+    }
+    HMessageTextContent {
+        id: translationPart
+        visible: translationVisible
+        isSend: messageText.isSend
+        isTranslation: true
+        text: messageText.translationText
+        x: 10
+        anchors.top: divider.bottom
+        anchors.topMargin: 11
+    }
+    Image {
+        visible: translationVisible
+        source: translationVisible ? "qrc:/images/session_page/translate_icon.png" : ""
+        sourceSize: Qt.size(12, 12)
+        x: 10
+        anchors.verticalCenter: label.verticalCenter
+    }
+    Text {
+        id: label
+        visible: translationVisible
+        x: 27
+        anchors.top: translationPart.bottom
+        anchors.topMargin: 11
+        font.pixelSize: 12
+        color: "#BFBFBF"
+        text: HTr.vordaChatTranslate
+    }
 }

@@ -1,4 +1,10 @@
 import QtQuick 2.9
+import "../commons"
 
-Item {
+HSendMsgComBase {
+    objectName: "HNotSupportSelfCom"
+    stateMarks: false
+    bubble: Component {
+        HMessageNotSupport {}
+    }
 }

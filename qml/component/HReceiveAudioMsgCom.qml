@@ -1,4 +1,10 @@
 import QtQuick 2.9
+import "../commons"
 
-Item {
+HReceiveMsgComBase {
+    objectName: "HReceiveAudioMsgCom"
+    bubbleTopMargin: 0
+    bubble: Component {
+        HMessageAudio {}
+    }
 }

@@ -1,4 +1,11 @@
 import QtQuick 2.9
+import "../commons"
 
-Item {
+HReceiveMsgComBase {
+    objectName: "HReceiveFileMsgCom"
+    bubbleTopMargin: 11
+    progressShown: true
+    bubble: Component {
+        HMessageFile {}
+    }
 }

@@ -1,4 +1,10 @@
 import QtQuick 2.9
+import "../commons"
 
-Item {
+HReceiveMsgComBase {
+    objectName: "HReceiveGifMsgCom"
+    bubbleTopMargin: 11
+    bubble: Component {
+        HMessageGif {}
+    }
 }

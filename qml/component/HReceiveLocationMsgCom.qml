@@ -1,4 +1,12 @@
 import QtQuick 2.9
+import "../commons"
 
-Item {
+HReceiveMsgComBase {
+    objectName: "HReceiveLocationMsgCom"
+    bubbleTopMargin: 11
+    downloadSpinner: true
+    downloadRetry: true
+    bubble: Component {
+        HMessageLocation {}
+    }
 }

@@ -1,4 +1,9 @@
 import QtQuick 2.9
+import "../commons"
 
-Item {
+HReceiveMsgComBase {
+    objectName: "HReceiveShareVordaCardMsgCom"
+    bubble: Component {
+        HMessageShareVordaCard {}
+    }
 }

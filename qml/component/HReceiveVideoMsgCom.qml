@@ -1,4 +1,13 @@
 import QtQuick 2.9
+import "../commons"
 
-Item {
+HReceiveMsgComBase {
+    objectName: "HReceiveVideoMsgCom"
+    bubbleTopMargin: 11
+    downloadSpinner: true
+    progressShown: true
+    downloadState: modelData !== null ? modelData.oriDownloadState : 0
+    bubble: Component {
+        HMessageVideo {}
+    }
 }

@@ -1,4 +1,13 @@
 import QtQuick 2.9
+import HGlobal 1.0
+import "../commons"
 
-Item {
+HSendMsgComBase {
+    objectName: "HSendFileMsgCom"
+    sendingMarkShown: false
+    progressShown: modelData !== null && (modelData.sendstate === HSendstate.Sending
+                                          || modelData.downloadState === HDownloadState.Downloading)
+    bubble: Component {
+        HMessageFile {}
+    }
 }

@@ -1,4 +1,22 @@
 import QtQuick 2.9
+import "../settings"
+import "../commons"
 
-Item {
+HSendMsgComBase {
+    objectName: "HSendImageMsgCom"
+    bubble: Component {
+        Loader {
+            property bool isSend: true
+            sourceComponent: HSettings.endsWidthGif(modelData.localpath) ? messageAnimatedImage : messageImage
+            onLoaded: item.isSend = Qt.binding(function() { return isSend })
+            Component {
+                id: messageImage
+                HMessageImage {}
+            }
+            Component {
+                id: messageAnimatedImage
+                HMessageAnimatedImage {}
+            }
+        }
+    }
 }

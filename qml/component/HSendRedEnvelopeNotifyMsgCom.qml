@@ -1,4 +1,10 @@
 import QtQuick 2.9
+import "../commons"
 
-Item {
+HSendMsgComBase {
+    objectName: "HSendRedEnvelopeNotifyMsgCom"
+    stateMarks: false
+    bubble: Component {
+        HMessageRedEnvelopeImage {}
+    }
 }

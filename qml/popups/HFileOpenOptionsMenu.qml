@@ -1,9 +1,38 @@
 import QtQuick 2.9
 import "../commons"
+import "../translator"
 
+// The options of a file bubble's open link: open it, or show it in its
+// folder.
 HMenu {
+    id: fileOpenOptionsMenu
+    objectName: "HFileOpenOptionsMenu"
+
     property var filePath: null
     signal openTriggered()
-    function openFolderTriggered() {
+    signal openFolderTriggered()
+
+    HMenuItem {
+        objectName: "menuOpen"
+        text: HTr.open
+        height: 32
+        onTriggered: {
+            fileOpenOptionsMenu.close()
+            globalQMLMediaPlayer.doOpenFile(fileOpenOptionsMenu.filePath)
+            openTriggered()
+        }
+    }
+    HMenuItem {
+        objectName: "menuOpenFolder"
+        text: HTr.openFolder
+        height: 32
+        onTriggered: {
+            fileOpenOptionsMenu.close()
+            if (hGlobal.fileExists(fileOpenOptionsMenu.filePath))
+                hGlobal.showFileInFolder(fileOpenOptionsMenu.filePath)
+            else
+                hGlobal.fileIsNotExists()
+            openFolderTriggered()
+        }
     }
 }

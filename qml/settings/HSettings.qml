@@ -31,6 +31,8 @@ QtObject {
     readonly property var textRegExp1: new RegExp(strRegex1)
     readonly property var emailPattern: /^[a-zA-Z0-9._-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,6}$/
     readonly property var emailRegExp: new RegExp(emailPattern)
+    // The unit after a coin's name on a quotes card.
+    readonly property string quotesUnit: "/USD"
     readonly property string mapWebUri: "https://map.vorda.chat/marker?position="
     readonly property HEmojiListModel emojiListModel: HEmojiListModel {}
     readonly property var emojiVordaGifNames: hGlobal.getEmojiVordaGifNames()

@@ -563,14 +563,16 @@ TEST(GlobalStateTest, MessagesMayBeRecalledForTwoMinutesAndReeditedForSix) {
   }
 }
 
-TEST(GlobalStateTest, ATransferKeepsItsFirstStateUntilCleared) {
+// A later state (received after pending) replaces the stored one, so a
+// rebuilt transfer bubble shows the newest.
+TEST(GlobalStateTest, ATransferKeepsItsNewestStateUntilCleared) {
   HGlobal* global = HGlobal::instance();
   global->clearTransferState();
   EXPECT_EQ(global->transferState("t1"), 0);
   EXPECT_EQ(global->updateTransferState("t1", 2), 2);
   EXPECT_EQ(global->updateTransferState("t1", 3), 3);
   EXPECT_EQ(global->updateTransferState("t2", 1), 1);
-  EXPECT_EQ(global->transferState("t1"), 2);
+  EXPECT_EQ(global->transferState("t1"), 3);
   EXPECT_EQ(global->transferState("t2"), 1);
   global->clearTransferState();
   EXPECT_EQ(global->transferState("t1"), 0);

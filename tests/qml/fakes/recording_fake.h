@@ -279,6 +279,15 @@ class FakeSessionManager : public RecordingFake {
     return call("getOpenReportUrl", {toId, toName, type, ticket}).toString();
   }
   Q_INVOKABLE void clearMsg(const QString& sessionId) { call("clearMsg", {sessionId}); }
+  Q_INVOKABLE void recallMsg(int id) { call("recallMsg", {id}); }
+  Q_INVOKABLE void removeMsg(const QVariant& id) { call("removeMsg", {id}); }
+  Q_INVOKABLE void repeatSendMsg(int id) { call("repeatSendMsg", {id}); }
+  Q_INVOKABLE void downloadFile(int id, const QString& url, const QString& path, bool original = false) {
+    call("downloadFile", {id, url, path, original});
+  }
+  Q_INVOKABLE void translate(int id, const QString& from, const QString& to, const QString& text) {
+    call("translate", {id, from, to, text});
+  }
   Q_INVOKABLE QString getShowGroupInfoListUrl(const QString& groupId, const QString& ticket) {
     call("getShowGroupInfoListUrl", {groupId, ticket});
     return "https://127.0.0.1/list?group=" + groupId + "&ticket=" + ticket;
@@ -320,3 +329,4 @@ class FakeClassManager : public RecordingFake {
   QQmlContext* rootContext_;
   QMap<QString, QObject*> managers_;
 };
+

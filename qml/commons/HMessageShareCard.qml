@@ -1,0 +1,69 @@
+import QtQuick 2.9
+import "../translator"
+
+// The common share card: picture, title, summary and source label. Missing
+// fields show as empty text; texts are the sharer's, shown as typed.
+HMessageCard {
+    id: shareCard
+
+    readonly property var share: typeof shareContent !== "undefined" && shareContent ? shareContent : ({})
+    property string defaultPicture: "qrc:/images/share_message/" + kind + "_default.png"
+    property alias titleText: title
+    property alias summaryText: summary
+
+    function field(name) {
+        return share[name] === undefined || share[name] === null ? "" : String(share[name])
+    }
+    function urlBeforeQuery() {
+        var url = field("url")
+        var at = url.indexOf("?")
+        return at < 0 ? url : url.substring(0, at)
+    }
+
+    Image {
+        id: picture
+        x: 10
+        y: 10
+        width: 55
+        height: 55
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        sourceSize: Qt.size(110, 110)
+        source: field("imageUrl")
+        Image {
+            anchors.fill: parent
+            visible: picture.status !== Image.Ready
+            source: shareCard.defaultPicture
+            sourceSize: Qt.size(110, 110)
+        }
+    }
+    Text {
+        id: title
+        objectName: "cardTitle"
+        anchors.left: picture.right
+        anchors.leftMargin: 8
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        y: 9
+        font.pixelSize: 13
+        color: "#333333"
+        textFormat: Text.PlainText
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        text: field("title")
+    }
+    Text {
+        id: summary
+        anchors.left: title.left
+        anchors.right: title.right
+        anchors.top: title.bottom
+        anchors.topMargin: 3
+        font.pixelSize: 12
+        color: "#999999"
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        text: field("summary")
+    }
+}

@@ -1,0 +1,440 @@
+import QtQuick 2.9
+import QtTest 1.2
+import HGlobal 1.0
+import "qrc:/qml"
+import "qrc:/qml/commons"
+import "qrc:/qml/component"
+import "qrc:/qml/popups"
+import "qrc:/qml/settings"
+
+// The message rows: which row a message gets, the sizes and marks of the
+// bubbles, the texts from others shown as typed, the recall notice and its
+// re-edit link, and the message menu's entries.
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    // The page's state and menu the rows read.
+    property bool isMultiSelecting: false
+    property bool isDrawerShowing: false
+    property var chatItemMenu: null
+
+    // The program's clock in these tests stands at 1700000000 s.
+    readonly property double nowMs: 1700000000 * 1000
+
+    function sendtimeBefore(ms) {
+        return Qt.formatDateTime(new Date(nowMs - ms), "yyyy-MM-dd hh:mm:ss")
+    }
+
+    function message(fields) {
+        var data = { id: 7, msgtype: HMessageType.Message, sendflag: HSendflag.Receive,
+                     sendstate: HSendstate.SendSuccessed, revokeflag: 0, showTime: false,
+                     sendtime: sendtimeBefore(1000), content: "hello", remark: "", translation: "",
+                     audioText: "", seconds: 3, playflag: 0, selected: false, fromuser: "friend",
+                     name: "Friend", icon: "", width: 0, height: 0, localpath: "", orilocalpath: "",
+                     fileurl: "", fileName: "", fileSize: "", downloadState: HDownloadState.Downloaded,
+                     oriDownloadState: HDownloadState.Downloaded, progress: 0 }
+        for (var key in fields)
+            data[key] = fields[key]
+        return data
+    }
+
+    Component {
+        id: delegateComponent
+        HSessionDelegate {
+            width: 800
+        }
+    }
+    Component {
+        id: menuComponent
+        HChatItemMenu {}
+    }
+    Component {
+        id: spinnerComponent
+        HSendingComponent {
+            waiting: false
+        }
+    }
+
+    SignalSpy {
+        id: reeditSpy
+        target: hGlobal
+        signalName: "reeditRecallMessage"
+    }
+
+    TestCase {
+        id: testCase
+        name: "Bubbles"
+        when: windowShown
+
+        function initTestCase() {
+            classManager.createPostClass()
+        }
+
+        function row(fields, extra) {
+            var properties = { modelData: message(fields) }
+            for (var key in extra)
+                properties[key] = extra[key]
+            var made = createTemporaryObject(delegateComponent, root, properties)
+            verify(made !== null)
+            return made
+        }
+
+        function test_component_choice_data() {
+            var T = HMessageType
+            var share = function(type) { return JSON.stringify({ type: type, title: "t" }) }
+            var cases = [
+                [T.Message, "", "", "TextMsgCom"], [T.Picture, "", "", "ImageMsgCom"],
+                [T.File, "", "", "FileMsgCom"], [T.Audio, "", "", "AudioMsgCom"],
+                [T.Video, "", "", "VideoMsgCom"], [T.Gif, "", "", "GifMsgCom"],
+                [T.KLine, "", "", "QuitesMsgCom"], [T.Transfer, "", "", "TransferMsgCom"],
+                [T.HExchange, "", "", "QuickExchangeMsgCom"], [T.HLocation, "", "", "LocationMsgCom"],
+                [T.Red, "", JSON.stringify({ redtype: 2 }), "ShareRedEnvelopeMsgCom"],
+                [T.Red, "", JSON.stringify({ redtype: 1 }), "RedEnvelopeNotifyMsgCom"],
+                [T.Red, "", "", "RedEnvelopeNotifyMsgCom"],
+                [T.Share, share(HShareType.News), "", "ShareNewsMsgCom"],
+                [T.Share, share(HShareType.VordaCard), "", "ShareVordaCardMsgCom"],
+                [T.Share, share(HShareType.Product), "", "ShareProductMsgCom"],
+                [T.Share, share(HShareType.Project), "", "ShareProjectMsgCom"],
+                [T.Share, share(HShareType.Circle), "", "ShareCircleMsgCom"],
+                [T.Share, share(HShareType.Author), "", "ShareAuthorMsgCom"],
+                [T.Share, share(HShareType.Agency), "", "ShareAgencyMsgCom"],
+                [T.Share, share(HShareType.Activity), "", "ShareActivityMsgCom"],
+                [T.Share, share(HShareType.Quickly), "", "ShareQuicklyMsgCom"],
+                [T.Share, share(HShareType.External), "", "ShareExternalMsgCom"]
+            ]
+            var rows = []
+            for (var i = 0; i < cases.length; ++i) {
+                var c = cases[i]
+                var receiveName = c[3] === "ShareAgencyMsgCom" ? "ShareAgencyrMsgCom" : c[3]
+                rows.push({ tag: "own " + c[3] + " " + i, msgtype: c[0], content: c[1], remark: c[2],
+                            sendflag: HSendflag.Send, histories: false, expected: "HSend" + c[3] })
+                rows.push({ tag: "received " + c[3] + " " + i, msgtype: c[0], content: c[1], remark: c[2],
+                            sendflag: HSendflag.Receive, histories: false, expected: "HReceive" + receiveName })
+                rows.push({ tag: "own in histories " + c[3] + " " + i, msgtype: c[0], content: c[1],
+                            remark: c[2], sendflag: HSendflag.Send, histories: true,
+                            expected: "HReceive" + receiveName })
+            }
+            var system = [
+                { tag: "notify", msgtype: T.Notify, sendflag: HSendflag.Send, expected: "HGroupNotifyMsgCom" },
+                { tag: "group notify", msgtype: T.GroupNotify, sendflag: HSendflag.Receive, expected: "HGroupNotifyMsgCom" },
+                { tag: "others' revoke", msgtype: T.Revoke, sendflag: HSendflag.Receive, expected: "HGroupNotifyMsgCom" },
+                { tag: "own revoke draws nothing", msgtype: T.Revoke, sendflag: HSendflag.Send, expected: "" },
+                { tag: "recalled own text", msgtype: T.Message, sendflag: HSendflag.Send, revokeflag: 1, expected: "HRevokeNotifyMsgCom" },
+                { tag: "recalled picture", msgtype: T.Picture, sendflag: HSendflag.Receive, revokeflag: 1, expected: "HRevokeNotifyMsgCom" },
+                { tag: "share not json", msgtype: T.Share, content: "{oops", sendflag: HSendflag.Send, expected: "HNotSupportSelfCom" },
+                { tag: "share of unknown type", msgtype: T.Share, content: share(42), sendflag: HSendflag.Receive, expected: "HNotSupportCom" },
+                { tag: "unknown type own", msgtype: 99, sendflag: HSendflag.Send, expected: "HNotSupportSelfCom" },
+                { tag: "unknown type received", msgtype: T.VDNotify, sendflag: HSendflag.Receive, expected: "HNotSupportCom" }
+            ]
+            for (var j = 0; j < system.length; ++j) {
+                system[j].content = system[j].content || ""
+                system[j].remark = ""
+                system[j].histories = false
+                rows.push(system[j])
+            }
+            return rows
+        }
+
+        function test_component_choice(data) {
+            var fields = { msgtype: data.msgtype, content: data.content, remark: data.remark,
+                           sendflag: data.sendflag, revokeflag: data.revokeflag || 0 }
+            var made = row(fields, { isCheckHistories: data.histories })
+            compare(made.rowComponentName(made.modelData, data.histories), data.expected)
+            // The loaded row is the chosen component.
+            var loader = findChild(made, "bubbleLoader")
+            if (data.expected === "")
+                compare(loader.item, null)
+            else
+                compare(loader.item.objectName, data.expected)
+        }
+
+        function test_row_height_follows_time_line_and_bubble() {
+            var plain = row({ showTime: false })
+            var timed = row({ showTime: true })
+            var bubble = findChild(plain, "bubbleLoader")
+            compare(plain.height, bubble.height + 24)
+            compare(timed.height, bubble.height + 24 + 54)
+            verify(bubble.height > 30)
+        }
+
+        function test_picture_sizes_data() {
+            return [
+                { tag: "wide, cropped to the minimum", w: 1000, h: 100, zero: 180, width: 288, height: 80, crop: true },
+                { tag: "wide, fitted", w: 1000, h: 500, zero: 180, width: 288, height: 144, crop: false },
+                { tag: "tall, cropped", w: 100, h: 1000, zero: 180, width: 80, height: 288, crop: true },
+                { tag: "small, own size", w: 100, h: 100, zero: 180, width: 100, height: 100, crop: false },
+                { tag: "no width", w: 0, h: 100, zero: 180, width: 180, height: 100, crop: false },
+                { tag: "no size", w: 0, h: 0, zero: 180, width: 180, height: 180, crop: false }
+            ]
+        }
+
+        function test_picture_sizes(data) {
+            var made = row({ msgtype: HMessageType.Picture, width: data.w, height: data.h,
+                             downloadState: HDownloadState.DownloadNone })
+            var picture = findChild(made, "HMessageImage")
+            verify(picture !== null)
+            compare(picture.width, data.width)
+            compare(picture.height, data.height)
+            compare(picture.shownSize.crop, data.crop)
+        }
+
+        function test_animated_picture_bound_is_400_uncropped() {
+            var made = row({ msgtype: HMessageType.Picture, width: 1000, height: 100, localpath: "/tmp/x.gif",
+                             downloadState: HDownloadState.DownloadNone })
+            var picture = findChild(made, "HMessageAnimatedImage")
+            verify(picture !== null)
+            compare(picture.width, 400)
+            compare(picture.height, 40)
+        }
+
+        function test_spinner_only_after_a_second() {
+            var spinner = createTemporaryObject(spinnerComponent, root)
+            spinner.waiting = true
+            wait(700)
+            verify(!spinner.visible)
+            // A send that ends within the second never shows it.
+            spinner.waiting = false
+            wait(500)
+            verify(!spinner.visible)
+            spinner.waiting = true
+            tryCompare(spinner, "visible", true, 5000)
+            spinner.waiting = false
+            compare(spinner.visible, false)
+        }
+
+        function test_audio_widths_data() {
+            return [
+                { tag: "1 s", seconds: 1, width: 82 },
+                { tag: "30 s", seconds: 30, width: 140 },
+                { tag: "60 s", seconds: 60, width: 200 },
+                { tag: "longer than a minute keeps the minute's width", seconds: 95, width: 200 }
+            ]
+        }
+
+        function test_audio_widths(data) {
+            var made = row({ msgtype: HMessageType.Audio, seconds: data.seconds })
+            compare(findChild(made, "audioBubble").width, data.width)
+        }
+
+        function test_texts_from_others_show_as_typed_data() {
+            var markup = "<img src=http://127.0.0.1:9/x.png> <a href=http://127.0.0.1:9/>x</a> &amp; <b>b</b>"
+            return [
+                { tag: "text message", fields: { msgtype: HMessageType.Message, content: markup }, child: "messageText" },
+                { tag: "notice", fields: { msgtype: HMessageType.GroupNotify, content: markup }, child: "notifyText" },
+                { tag: "recall notice", fields: { msgtype: HMessageType.Message, revokeflag: 1, remark: markup }, child: "revokeText" },
+                { tag: "sender name", fields: { msgtype: HMessageType.Message, name: markup }, child: "HUserName" },
+                { tag: "file name", fields: { msgtype: HMessageType.File, fileName: markup }, child: "fileName" }
+            ]
+        }
+
+        function test_texts_from_others_show_as_typed(data) {
+            var markup = "<img src=http://127.0.0.1:9/x.png> <a href=http://127.0.0.1:9/>x</a> &amp; <b>b</b>"
+            var made = row(data.fields)
+            var item = findChild(made, data.child)
+            verify(item !== null)
+            var shown = item.getText !== undefined ? item.getText(0, item.length)
+                                                   : (item.textFormat === Text.PlainText ? item.text : "")
+            if (item.textFormat === Text.RichText && item.getText === undefined) {
+                // Rich text: the markup arrives as entities, never as tags.
+                verify(item.text.indexOf("<img src=http") < 0, item.text)
+                verify(item.text.indexOf("&lt;img src=http") >= 0, item.text)
+                return
+            }
+            compare(shown.replace(/\u00a0/g, " "), markup)
+        }
+
+        function test_recall_reedit_link_data() {
+            return [
+                { tag: "own, within 6 minutes", own: true, age: 5 * 60000, stored: true, link: true },
+                { tag: "own, after 6 minutes", own: true, age: 7 * 60000, stored: true, link: false },
+                { tag: "own, nothing stored", own: true, age: 60000, stored: false, link: false },
+                { tag: "received", own: false, age: 60000, stored: true, link: false }
+            ]
+        }
+
+        function test_recall_reedit_link(data) {
+            var id = 4100 + Math.round(data.age / 1000)
+            HSettings.removeFromRecallMap(id)
+            if (data.stored)
+                HSettings.addToRecallMap(id, "the whole text")
+            var made = row({ id: id, revokeflag: 1, remark: "You recalled a message",
+                             sendflag: data.own ? HSendflag.Send : HSendflag.Receive,
+                             sendtime: sendtimeBefore(data.age) })
+            var notice = findChild(made, "revokeText")
+            compare(notice.text.indexOf(HSettings.recallReeditLink) >= 0, data.link, notice.text)
+            verify(notice.text.indexOf("You recalled a message") === 0)
+            // An expired own link drops its text.
+            if (data.own && data.stored)
+                compare(HSettings.recallMapContainsKey(id), data.link)
+            HSettings.removeFromRecallMap(id)
+        }
+
+        function test_menu_recall_keeps_the_whole_text_for_reediting() {
+            var menu = createTemporaryObject(menuComponent, root)
+            var whole = "first line with a link www.example.org\nand a second line"
+            var data = message({ id: 4242, content: whole, sendflag: HSendflag.Send, sendtime: sendtimeBefore(30000) })
+            // The user had selected only a piece of the text.
+            verify(menu.prepare(data, "a link", false, { index: 0, histories: false, group: false, manager: false }))
+            verify(menu.recallVisible)
+            findChild(menu, "menuRecall").triggered()
+            compare(sessionManager.calls[sessionManager.calls.length - 1], "recallMsg(4242)")
+            var made = row({ id: 4242, revokeflag: 1, remark: "You recalled a message", sendflag: HSendflag.Send,
+                             sendtime: sendtimeBefore(30000) })
+            var notice = findChild(made, "revokeText")
+            reeditSpy.clear()
+            notice.linkActivated(HSettings.recallReeditLink)
+            compare(reeditSpy.count, 1)
+            compare(reeditSpy.signalArguments[0][0], whole)
+            HSettings.removeFromRecallMap(4242)
+        }
+
+        function test_newest_transfer_state_is_kept() {
+            hGlobal.clearTransferState()
+            hGlobal.updateTransferState("t-1", 0)
+            hGlobal.updateTransferState("t-1", 1)
+            compare(hGlobal.transferState("t-1"), 1)
+            hGlobal.clearTransferState()
+        }
+
+        function test_file_link_by_kind_data() {
+            return [
+                { tag: "pdf opens", name: "report.pdf", direct: true },
+                { tag: "word opens", name: "letter.docx", direct: true },
+                { tag: "script", name: "run.sh", direct: false },
+                { tag: "launcher", name: "x.desktop", direct: false },
+                { tag: "program", name: "setup.exe", direct: false },
+                { tag: "app image", name: "tool.AppImage", direct: false },
+                { tag: "no suffix", name: "README", direct: false }
+            ]
+        }
+
+        function test_file_link_by_kind(data) {
+            var path = testSupport.writeFixture(data.name, "23212f62696e2f73680a")
+            var made = row({ msgtype: HMessageType.File, fileName: data.name, localpath: path })
+            var bubble = findChild(made, "HMessageFile")
+            compare(bubble.opensDirectly, data.direct)
+            compare(findChild(made, "fileOpenOptions").visible, data.direct)
+            if (data.direct)
+                return
+            // The link only shows the file in its folder, never opens it.
+            testSupport.clearOpenedUrls()
+            bubble.openLink()
+            var file = testSupport.fileUrl(path)
+            for (var i = 0; i < testSupport.openedUrls.length; ++i)
+                verify(testSupport.openedUrls[i] !== file)
+        }
+
+        function entries(menu) {
+            var names = ["download", "copy", "forward", "recall", "fixedOnTop", "canceledOnTop", "pause", "play",
+                         "stop", "save", "translate", "chatHistories", "multiSelect", "delete"]
+            var flags = { download: "downloadVisible", copy: "copyVisible", forward: "forwardVisible",
+                          recall: "recallVisible", fixedOnTop: "fixedOnTopVisible",
+                          canceledOnTop: "canceledOnTopVisible", pause: "pauseVisible", play: "playVisible",
+                          stop: "stopVisible", save: "saveVisible", translate: "translateVisible",
+                          chatHistories: "chatHistoriesVisible", multiSelect: "multiSelectVisible",
+                          "delete": "deleteVisible" }
+            var on = []
+            for (var i = 0; i < names.length; ++i) {
+                if (menu[flags[names[i]]])
+                    on.push(names[i])
+            }
+            return on.join(" ")
+        }
+
+        function test_menu_entries_data() {
+            var T = HMessageType
+            var D = HDownloadState
+            var own = { sendflag: HSendflag.Send, sendtime: sendtimeBefore(30000) }
+            var late = { sendflag: HSendflag.Send, sendtime: sendtimeBefore(3 * 60000) }
+            var group = { group: true, manager: false }
+            var manager = { group: true, manager: true }
+            var single = { group: false, manager: false }
+            var merged = function(a, b) {
+                var out = {}
+                for (var k in a) out[k] = a[k]
+                for (var j in b) out[j] = b[j]
+                return out
+            }
+            var share = function(type) { return { msgtype: T.Share, content: JSON.stringify({ type: type }) } }
+            return [
+                { tag: "own text within 2 minutes", fields: merged({ msgtype: T.Message }, own), ctx: single,
+                  expected: "copy forward recall translate multiSelect delete" },
+                { tag: "own text after 2 minutes: no recall", fields: merged({ msgtype: T.Message }, late), ctx: single,
+                  expected: "copy forward translate multiSelect delete" },
+                { tag: "old text, group manager: recall and fixed on top", fields: merged({ msgtype: T.Message }, late), ctx: manager,
+                  expected: "copy forward recall fixedOnTop translate chatHistories multiSelect delete" },
+                { tag: "received text in a group", fields: { msgtype: T.Message }, ctx: group,
+                  expected: "copy forward translate chatHistories multiSelect delete" },
+                { tag: "translated text: no translate", fields: { msgtype: T.Message, translation: "hi" }, ctx: single,
+                  expected: "copy forward multiSelect delete" },
+                { tag: "translation part of a text", fields: { msgtype: T.Message, translation: "hi" }, ctx: single,
+                  translation: true, expected: "copy" },
+                { tag: "picture downloaded", fields: { msgtype: T.Picture }, ctx: single,
+                  expected: "copy forward save multiSelect delete" },
+                { tag: "picture not downloaded", fields: { msgtype: T.Picture, downloadState: D.DownloadNone }, ctx: single,
+                  expected: "copy forward multiSelect delete" },
+                { tag: "file not downloaded", fields: { msgtype: T.File, downloadState: D.DownloadFailed }, ctx: single,
+                  expected: "download copy forward multiSelect delete" },
+                { tag: "audio without text", fields: { msgtype: T.Audio }, ctx: single,
+                  expected: "play multiSelect delete" },
+                { tag: "audio with text: copy and translate", fields: { msgtype: T.Audio, audioText: "words" }, ctx: single,
+                  expected: "copy play translate multiSelect delete" },
+                { tag: "audio with text and translation", fields: { msgtype: T.Audio, audioText: "words", translation: "w" }, ctx: single,
+                  expected: "copy play multiSelect delete" },
+                { tag: "video: full file downloaded", fields: { msgtype: T.Video, downloadState: D.DownloadNone }, ctx: single,
+                  expected: "forward play save multiSelect delete" },
+                { tag: "video: thumbnail only", fields: { msgtype: T.Video, oriDownloadState: D.DownloadNone }, ctx: single,
+                  expected: "download forward multiSelect delete" },
+                { tag: "sticker", fields: { msgtype: T.Gif }, ctx: single, expected: "forward multiSelect delete" },
+                { tag: "quotes", fields: { msgtype: T.KLine }, ctx: group, expected: "forward chatHistories multiSelect delete" },
+                { tag: "news card", fields: share(HShareType.News), ctx: single, expected: "forward multiSelect delete" },
+                { tag: "vorda card", fields: share(HShareType.VordaCard), ctx: single, expected: "multiSelect delete" },
+                { tag: "location", fields: { msgtype: T.HLocation }, ctx: single, expected: "forward save multiSelect delete" },
+                { tag: "red envelope in a group", fields: { msgtype: T.Red }, ctx: group, expected: "chatHistories delete" },
+                { tag: "transfer", fields: { msgtype: T.Transfer }, ctx: single, expected: "delete" },
+                { tag: "exchange", fields: { msgtype: T.HExchange }, ctx: single, expected: "delete" },
+                { tag: "unknown share: no menu", fields: share(42), ctx: single, expected: null },
+                { tag: "notice: no menu", fields: { msgtype: T.GroupNotify }, ctx: single, expected: null }
+            ]
+        }
+
+        function test_menu_entries(data) {
+            var menu = createTemporaryObject(menuComponent, root)
+            var ctx = { index: 3, histories: false, group: data.ctx.group, manager: data.ctx.manager }
+            var prepared = menu.prepare(message(data.fields), "hello", data.translation === true, ctx)
+            compare(prepared, data.expected !== null)
+            if (prepared)
+                compare(entries(menu), data.expected)
+            // The divider parts the entries above it from multi-select and delete.
+            var above = prepared && entries(menu).replace(/ ?(multiSelect|delete)/g, "") !== ""
+            compare(menu.divVisible, above && data.translation !== true)
+            menu.close()
+            menu.closed()
+            compare(entries(menu), "")
+        }
+
+        function test_no_menu_while_multi_selecting_or_with_a_drawer_data() {
+            return [
+                { tag: "idle", multi: false, drawer: false, opened: true },
+                { tag: "multi-selecting", multi: true, drawer: false, opened: false },
+                { tag: "drawer open", multi: false, drawer: true, opened: false }
+            ]
+        }
+
+        function test_no_menu_while_multi_selecting_or_with_a_drawer(data) {
+            var menu = createTemporaryObject(menuComponent, root)
+            root.chatItemMenu = menu
+            root.isMultiSelecting = data.multi
+            root.isDrawerShowing = data.drawer
+            var made = row({ msgtype: HMessageType.Message })
+            made.rightClicked(10, 10, "hello")
+            compare(menu.opened, data.opened)
+            menu.close()
+            root.chatItemMenu = null
+            root.isMultiSelecting = false
+            root.isDrawerShowing = false
+        }
+    }
+}
