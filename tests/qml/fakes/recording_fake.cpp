@@ -2,6 +2,8 @@
 
 #include <QQmlContext>
 
+#include "fakes/chat_fakes.h"
+
 namespace {
 
 const char* const kPostLoginNames[] = {
@@ -45,10 +47,14 @@ FakeClassManager::FakeClassManager(QQmlContext* rootContext, QObject* parent)
 void FakeClassManager::createPostClass() {
   call("createPostClass");
   for (const char* name : kPostLoginNames) {
-    RecordingFake*& fake = managers_[name];
+    QObject*& fake = managers_[name];
     if (!fake) {
       const QString manager(name);
-      if (manager == "contactsManager")
+      if (manager == "sessionManager")
+        fake = new FakeSessionManager(this);
+      else if (manager == "sessionListManager")
+        fake = new FakeSessionListManager(this);
+      else if (manager == "contactsManager")
         fake = new FakeContactsManager(this);
       else if (manager == "groupManager")
         fake = new FakeGroupManager(this);

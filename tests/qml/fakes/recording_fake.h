@@ -80,24 +80,52 @@ class FakeContactsManager : public RecordingFake {
   Q_INVOKABLE void addFriend(const QString& account, const QString& verifyText) {
     call("addFriend", {account, verifyText});
   }
+  // The chat page's reads of the open person and its sync targets.
+  Q_INVOKABLE QVariant getCrownType(const QString& account) { return call("getCrownType", {account}); }
+  Q_INVOKABLE QVariant getAuthType(const QString& account) { return call("getAuthType", {account}); }
+  Q_INVOKABLE QVariant getChampflag(const QString& account) { return call("getChampflag", {account}); }
+  Q_INVOKABLE QVariant getLegalizeTag(const QString& account) { return call("getLegalizeTag", {account}); }
+  Q_INVOKABLE QVariant getSummary(const QString& account) { return call("getSummary", {account}); }
+  Q_INVOKABLE QVariant getUserid(const QString& account) { return call("getUserid", {account}); }
+  Q_INVOKABLE QVariant isSyncAccounts() { return call("isSyncAccounts"); }
+  Q_INVOKABLE void getDetail(const QString& account) { call("getDetail", {account}); }
 
  signals:
   void removeBlackResult(int result);
 };
 
-// The group manager as the alerts read it.
+// The group manager as the alerts and the chat page read it.
 class FakeGroupManager : public RecordingFake {
   Q_OBJECT
   Q_PROPERTY(QString groupname MEMBER groupname_ NOTIFY groupnameChanged)
+  Q_PROPERTY(int title MEMBER title_ NOTIFY titleChanged)
+  Q_PROPERTY(QString topmsg MEMBER topmsg_ NOTIFY topmsgChanged)
 
  public:
   explicit FakeGroupManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
 
+  Q_INVOKABLE QVariant getIsAdmin(const QString& id) { return call("getIsAdmin", {id}); }
+  Q_INVOKABLE QVariant getIsOwner(const QString& id) { return call("getIsOwner", {id}); }
+  Q_INVOKABLE QVariant isBanall(const QString& id) { return call("isBanall", {id}); }
+  Q_INVOKABLE QVariant isBanuser(const QString& id) { return call("isBanuser", {id}); }
+  Q_INVOKABLE QVariant isBanUrls(const QString& id) { return call("isBanUrls", {id}); }
+  Q_INVOKABLE QVariant isBanPics(const QString& id) { return call("isBanPics", {id}); }
+  Q_INVOKABLE QVariant isSyncAccounts() { return call("isSyncAccounts"); }
+  Q_INVOKABLE void getGroupInfo(const QString& id) { call("getGroupInfo", {id}); }
+  Q_INVOKABLE void searchMembers(const QString& id, const QString& text, int fromid) {
+    call("searchMembers", {id, text, fromid});
+  }
+
  signals:
   void groupnameChanged();
+  void searchMembersResult(int result, int fromid);
+  void titleChanged();
+  void topmsgChanged();
 
  private:
   QString groupname_;
+  int title_ = 0;
+  QString topmsg_;
 };
 
 // The manager factory: createPostClass() publishes the post-login fakes,
@@ -113,5 +141,5 @@ class FakeClassManager : public RecordingFake {
 
  private:
   QQmlContext* rootContext_;
-  QMap<QString, RecordingFake*> managers_;
+  QMap<QString, QObject*> managers_;
 };
