@@ -299,9 +299,13 @@ SplitView {
         var atEdge = isNotifyAccount ? sessionListView.atYEnd : sessionListView.atYBeginning
         if (!atEdge)
             return
-        sessionListView.lastLoadMoreMsgIndex = rowAtViewPoint(20, 8)
-        sessionManager.loadMoreMsg()
+        var index = rowAtViewPoint(20, 8)
+        var row = sessionListView.itemAtIndex(index)
+        sessionListView.lastLoadMoreMsgIndex = index
+        sessionListView.lastLoadMoreMsgOffset = row === null ? 0 : row.y - sessionListView.contentY
+        // Set first: the model may add the rows before the call returns.
         sessionListView.callLoadMoreMsg = true
+        sessionManager.loadMoreMsg()
     }
 
     // Drag selection over the rows: the rows call these with points in the
@@ -424,6 +428,8 @@ SplitView {
                     property string currentIcon: " "
                     property bool userOperateLoadMore: false
                     property int lastLoadMoreMsgIndex: -1
+                    // How far that row's top stood below the top of the view.
+                    property real lastLoadMoreMsgOffset: 0
                     property bool callLoadMoreMsg: false
                     property bool messageCountChangedNotShowNomore: false
                     readonly property bool sessionManagerNoMoreMsg: sessionManager.noMoreMsg
@@ -452,7 +458,10 @@ SplitView {
                         messageCountChangedNotShowNomore = true
                         if (callLoadMoreMsg) {
                             loadingHistories.visible = false
-                            positionViewAtIndex(lastLoadMoreMsgIndex, ListView.Beginning)
+                            if (lastLoadMoreMsgIndex >= 0) {
+                                positionViewAtIndex(lastLoadMoreMsgIndex, ListView.Beginning)
+                                contentY -= lastLoadMoreMsgOffset
+                            }
                             callLoadMoreMsg = false
                         }
                     }

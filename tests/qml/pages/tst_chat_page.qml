@@ -235,22 +235,36 @@ Item {
             compare(sends(), data.sends.map(function(call) { return call.replace("%f", file).replace("%p", pictures[0]) }))
         }
 
-        // At the top the wait is one second; the rows loaded then keep the
-        // row that stood under the top of the view where it was.
-        function test_paging_keeps_the_row_under_the_top() {
+        // At the loading edge (the top of a conversation, the bottom of a
+        // notification account) the wait is one second; the rows loaded
+        // then keep the row that stood under the top of the view in place.
+        function test_paging_keeps_the_row_under_the_top_data() {
+            return [
+                { tag: "conversation at the top", account: "friend-5", notify: false },
+                { tag: "notifications at the bottom", account: hGlobal.accountSubscriptionNotify, notify: true }
+            ]
+        }
+
+        function test_paging_keeps_the_row_under_the_top(data) {
             sessionManager.pageRows = 30
-            open("friend-5", HToType.SingleChat, 40)
-            list.positionViewAtIndex(list.count - 1, ListView.Beginning)
-            verify(list.atYBeginning)
+            open(data.account, HToType.SingleChat, 40)
+            compare(list.verticalLayoutDirection, data.notify ? ListView.TopToBottom : ListView.BottomToTop)
+            if (data.notify)
+                list.positionViewAtEnd()
+            else
+                list.positionViewAtIndex(list.count - 1, ListView.Beginning)
+            verify(data.notify ? list.atYEnd : list.atYBeginning)
             var topRow = list.indexAt(list.contentX + 20, list.contentY + 8)
-            compare(topRow, list.count - 1)
+            verify(topRow > 0)
             var before = list.itemAtIndex(topRow).mapToItem(list, 0, 0).y
             sessionManager.clearCalls()
             page.checkAtEnded()
+            verify(part("loadingHistories").visible)
             wait(900)
             compare(sessionManager.calls.filter(function(c) { return c.indexOf("loadMoreMsg") === 0 }), [])
             tryVerify(function() { return sessionManager.calls.indexOf("loadMoreMsg(false)") !== -1 }, 400)
             compare(list.count, 70)
+            verify(!part("loadingHistories").visible)
             waitForRendering(list)
             var after = list.itemAtIndex(topRow).mapToItem(list, 0, 0).y
             verify(Math.abs(after - before) <= 2, before + " -> " + after)
