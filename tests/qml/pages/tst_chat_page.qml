@@ -264,7 +264,8 @@ Item {
             compare(sessionManager.calls.filter(function(c) { return c.indexOf("loadMoreMsg") === 0 }), [])
             tryVerify(function() { return sessionManager.calls.indexOf("loadMoreMsg(false)") !== -1 }, 400)
             compare(list.count, 70)
-            verify(!part("loadingHistories").visible)
+            // The view takes the new rows in at its next layout.
+            tryVerify(function() { return !part("loadingHistories").visible })
             waitForRendering(list)
             var after = list.itemAtIndex(topRow).mapToItem(list, 0, 0).y
             verify(Math.abs(after - before) <= 2, before + " -> " + after)
