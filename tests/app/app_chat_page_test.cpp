@@ -314,6 +314,7 @@ TEST(ChatPage, ReadingPagingSendingAndReceivingWithASecondAccount) {
   QQuickItem* pill = Part("jumpToMessage");
   ASSERT_TRUE(RunEventsUntil([pill] { return pill->x() + pill->width() <= Part("messageArea")->width(); }));
   SaveScreenshot("jump_pill");
+  QMetaObject::invokeMethod(pill, "hide");
   Page()->setProperty("isMultiSelecting", true);
   Page()->setProperty("selectedMsgCount", 2);
   SaveScreenshot("multi_select");
@@ -322,7 +323,8 @@ TEST(ChatPage, ReadingPagingSendingAndReceivingWithASecondAccount) {
 
 // A group with a mention being typed.
 TEST(ChatPage, AGroupWithAMentionTyped) {
-  Open(QString::fromUtf8(TPeerDemo::kDemoGroup), true);
+  Open("2@group.vorda.test", true);
+  ASSERT_GT(Model()->rowCount(), 0);
   HGlobal::instance()->atSomebody(Other(), "Demo Two");
   Type("@Demo Two see the plan");
   SaveScreenshot("group_mention");
