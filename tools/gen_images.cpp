@@ -1,323 +1,431 @@
-// Draws the interface's pictures under qml/images at their source sizes:
-// window buttons, the back arrow, the emoji sets and the login window's
-// pictures, among them the app's download QR code. The output is committed.
-// Run by hand after adding a picture:
-//   g++ -std=c++17 -fPIC -DENABLE_ENCODER_GENERIC tools/gen_images.cpp \
-//     $(pkg-config --cflags --libs Qt5Gui) -lqzxing -o /tmp/gen_images
-//   /tmp/gen_images qml/images
+// Makes the interface's pictures at build time from three tables of
+// qml/images (see its README): theme icons rendered from SVG, emoji drawn
+// from the colour emoji font, and the few pictures drawn here where no icon
+// fits. A row whose path ends in ".gif" becomes an animation: its frames are
+// drawn here and ImageMagick's convert assembles them.
+//   gen_images OUT_DIR ICON_THEME_DIR ICONS_TABLE EMOJI_TABLE DRAWN_TABLE
+// Runs with the offscreen platform (fonts need a GUI application).
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTextStream>
 #include <qzxing/QZXing.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
-#include <vector>
+#include <map>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
-using Drawing = std::function<void(QPainter&, int side)>;
-
-// A picture of side x side pixels, or side x height when height is given.
-struct Picture {
+// One row of a table: the picture's path under the images folder, what it
+// is made from, its size and the rest of the row.
+struct Row {
   QString path;
-  int side;
-  Drawing draw;
-  int height = 0;
+  QString source;
+  QSize size;
+  QStringList args;
+  QString where;  // "table:line", for messages
 };
 
-// Where the download QR code leads.
-constexpr char kAppDownloadUrl[] = "https://www.vorda.chat/download";
+std::vector<Row> ReadTable(const QString& file) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) throw std::runtime_error("cannot read " + file.toStdString());
+  std::vector<Row> rows;
+  QTextStream stream(&in);
+  for (int line = 1; !stream.atEnd(); ++line) {
+    const QString text = stream.readLine().trimmed();
+    if (text.isEmpty() || text.startsWith('#')) continue;
+    const QStringList cells = text.split(QRegExp("\\s+"));
+    const QString where = QString("%1:%2").arg(QFileInfo(file).fileName()).arg(line);
+    bool wide = false, high = false;
+    const int width = cells.value(2).toInt(&wide), height = cells.value(3).toInt(&high);
+    if (cells.size() < 4 || !wide || !high || width <= 0 || height <= 0)
+      throw std::runtime_error(where.toStdString() + ": expected PATH SOURCE WIDTH HEIGHT [ARGS]");
+    rows.push_back({cells[0], cells[1], QSize(width, height), cells.mid(4), where});
+  }
+  return rows;
+}
 
-QPen Stroke(const QColor& colour, int side) {
-  QPen pen(colour, std::max(1.0, side / 10.0));
+QImage Blank(const QSize& size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+// Paints every opaque pixel in one colour, keeping the alpha.
+void Tint(QImage& image, const QColor& colour) {
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(image.rect(), colour);
+}
+
+// ---- theme icons ----
+
+// The theme's file for "context/name": the smallest fixed size that is at
+// least the drawn size, else the largest; names ending in "-symbolic" come
+// from the symbolic folder.
+QString IconFile(const QString& theme, const QString& icon, const QSize& size) {
+  if (icon.endsWith("-symbolic")) return QDir(theme).filePath("symbolic/" + icon + ".svg");
+  static const int kSizes[] = {16, 22, 24, 32, 48, 64, 96, 128};
+  QString best;
+  for (int side : kSizes) {
+    const QString file = QDir(theme).filePath(QString("%1x%1/%2.svg").arg(side).arg(icon));
+    if (!QFileInfo::exists(file)) continue;
+    best = file;
+    if (side >= std::max(size.width(), size.height())) break;
+  }
+  return best;
+}
+
+// The rectangle of the picture's pixels that are not transparent.
+QRect UsedArea(const QImage& image) {
+  QRect used;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 0) used |= QRect(x, y, 1, 1);
+  return used;
+}
+
+// The icon centred in the picture at the largest size its shape allows
+// (args: "#colour" paints it in one colour; "trim" drops the icon's own
+// margins first, so a small mark fills its picture).
+QImage RenderIcon(const QString& theme, const Row& row) {
+  const QString file = IconFile(theme, row.source, row.size);
+  QSvgRenderer svg(file);
+  if (file.isEmpty() || !svg.isValid()) throw std::runtime_error(row.where.toStdString() + ": no icon " + row.source.toStdString());
+  const bool trim = row.args.contains("trim");
+  // A trimmed icon is drawn large first so its mark keeps its detail.
+  const QSize canvas = trim ? row.size * 8 : row.size;
+  QImage image = Blank(canvas);
+  QSizeF shape = svg.viewBoxF().size();
+  shape.scale(canvas, Qt::KeepAspectRatio);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  svg.render(&painter, QRectF(QPointF((canvas.width() - shape.width()) / 2, (canvas.height() - shape.height()) / 2), shape));
+  painter.end();
+  if (trim) {
+    const QImage mark = image.copy(UsedArea(image));
+    image = Blank(row.size);
+    const QImage fitted = mark.scaled(row.size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter(&image).drawImage((row.size.width() - fitted.width()) / 2, (row.size.height() - fitted.height()) / 2, fitted);
+  }
+  for (const QString& arg : row.args)
+    if (arg.startsWith('#')) Tint(image, QColor(arg));
+  return image;
+}
+
+// ---- emoji ----
+
+// Emoji glyphs are bitmaps of this many pixels in the colour font; they are
+// drawn at that size and scaled down.
+constexpr int kEmojiPixels = 109;
+
+// The emoji of "1F600" or a sequence "1F44D+1F3FB" on a transparent square,
+// scaled into the picture with `scale` of its side, moved by `lift` of it.
+QImage RenderEmoji(const Row& row, double scale = 1.0, double lift = 0.0) {
+  QString text;
+  for (const QString& point : row.source.split('+')) {
+    bool ok = false;
+    const uint code = point.toUInt(&ok, 16);
+    if (!ok) throw std::runtime_error(row.where.toStdString() + ": bad code point " + point.toStdString());
+    text += QString::fromUcs4(&code, 1);
+  }
+  QFont font("Noto Color Emoji");
+  font.setPixelSize(kEmojiPixels);
+  QImage glyph = Blank(QSize(kEmojiPixels * 3 / 2, kEmojiPixels * 3 / 2));
+  {
+    QPainter painter(&glyph);
+    painter.setFont(font);
+    painter.drawText(glyph.rect(), Qt::AlignCenter, text);
+  }
+  // Crop to the drawn pixels so every emoji fills its picture alike.
+  const QRect used = UsedArea(glyph);
+  if (used.isEmpty()) throw std::runtime_error(row.where.toStdString() + ": the font has no " + row.source.toStdString());
+  const int side = std::max(used.width(), used.height());
+  const QRect square(used.center().x() - side / 2, used.center().y() - side / 2, side, side);
+  QImage image = Blank(row.size);
+  QSizeF shape(row.size);
+  shape.scale(row.size * scale, Qt::KeepAspectRatio);
+  const double edge = std::min(shape.width(), shape.height());
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRectF((row.size.width() - edge) / 2, (row.size.height() - edge) / 2 - lift * row.size.height(), edge, edge),
+                    glyph, square);
+  return image;
+}
+
+// ---- drawn pictures ----
+
+// Draws into the painter's whole viewport; `phase` runs from 0 to 1 over
+// an animation's frames.
+using Drawing = std::function<void(QPainter&, const QSizeF&, const QStringList& args, double phase)>;
+
+QPen Stroke(const QColor& colour, double width) {
+  QPen pen(colour, std::max(1.0, width));
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
   return pen;
 }
 
-Drawing Cross(const QColor& colour) {
-  return [colour](QPainter& p, int s) {
-    p.setPen(Stroke(colour, s));
-    p.drawLine(QPointF(s * 0.2, s * 0.2), QPointF(s * 0.8, s * 0.8));
-    p.drawLine(QPointF(s * 0.8, s * 0.2), QPointF(s * 0.2, s * 0.8));
-  };
+QColor Colour(const QStringList& args, int index, const char* fallback) {
+  return QColor(args.value(index, fallback));
 }
 
-Drawing Dash(const QColor& colour) {
-  return [colour](QPainter& p, int s) {
-    p.setPen(Stroke(colour, s));
-    p.drawLine(QPointF(s * 0.2, s * 0.5), QPointF(s * 0.8, s * 0.5));
-  };
+// A filled circle (args: #colour [#symbol colour, symbol: cross|dash|square|squares]).
+void Disc(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(Colour(args, 0, "#CCCCCC"));
+  p.drawEllipse(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1));
+  if (args.size() < 3) return;
+  const double w = s.width();
+  p.setPen(Stroke(Colour(args, 1, "#333333"), w / 10));
+  p.setBrush(Qt::NoBrush);
+  const QString symbol = args[2];
+  if (symbol == "cross") {
+    p.drawLine(QPointF(w * 0.3, w * 0.3), QPointF(w * 0.7, w * 0.7));
+    p.drawLine(QPointF(w * 0.7, w * 0.3), QPointF(w * 0.3, w * 0.7));
+  } else if (symbol == "dash") {
+    p.drawLine(QPointF(w * 0.3, w * 0.5), QPointF(w * 0.7, w * 0.5));
+  } else if (symbol == "square") {
+    p.drawRect(QRectF(w * 0.32, w * 0.32, w * 0.36, w * 0.36));
+  } else if (symbol == "squares") {
+    p.drawRect(QRectF(w * 0.38, w * 0.28, w * 0.3, w * 0.3));
+    p.drawRect(QRectF(w * 0.3, w * 0.4, w * 0.3, w * 0.3));
+  }
 }
 
-Drawing Square(const QColor& colour, bool twice) {
-  return [colour, twice](QPainter& p, int s) {
-    p.setPen(Stroke(colour, s));
-    p.setBrush(Qt::NoBrush);
-    if (twice) {
-      p.drawRect(QRectF(s * 0.35, s * 0.15, s * 0.5, s * 0.5));
-      p.drawRect(QRectF(s * 0.15, s * 0.35, s * 0.5, s * 0.5));
-    } else {
-      p.drawRect(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6));
+// A vertical gradient with a soft circle (args: #top #bottom).
+void Backdrop(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  QLinearGradient gradient(0, 0, 0, s.height());
+  gradient.setColorAt(0, Colour(args, 0, "#FFFFFF"));
+  gradient.setColorAt(1, Colour(args, 1, "#FFFFFF"));
+  p.fillRect(QRectF(QPointF(), s), gradient);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 255, 255, 40));
+  p.drawEllipse(QPointF(s.width() * 0.8, s.height() * 0.75), s.width() * 0.45, s.width() * 0.45);
+}
+
+// A rounded yellow square with a speech bubble: the product's mark.
+void Logo(QPainter& p, const QSizeF& size, const QStringList&, double) {
+  const double s = std::min(size.width(), size.height());
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor("#FAE100"));
+  p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.2, s * 0.2);
+  p.setBrush(QColor("#333333"));
+  p.drawEllipse(QRectF(s * 0.2, s * 0.25, s * 0.6, s * 0.42));
+  QPainterPath tail(QPointF(s * 0.32, s * 0.6));
+  tail.lineTo(s * 0.25, s * 0.8);
+  tail.lineTo(s * 0.48, s * 0.64);
+  p.drawPath(tail);
+}
+
+void Fill(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  p.fillRect(QRectF(QPointF(), s), Colour(args, 0, "#00000000"));
+}
+
+// A QR code of the text, black on white (args: text).
+void QrCode(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  const QSize side = s.toSize();
+  const QImage code = QZXing::encodeData(args.value(0), QZXing::EncoderFormat_QR_CODE, side,
+                                         QZXing::EncodeErrorCorrectionLevel_M, true, false);
+  p.fillRect(QRect(QPoint(), side), Qt::white);
+  p.drawImage(QRect(QPoint(), side), code);
+}
+
+// A grey corner triangle holding a theme icon: the switch between the login
+// forms (args: icon file, filled in by the caller from the icon table).
+void Corner(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  QPainterPath corner(QPointF(s.width(), 0));
+  corner.lineTo(s.width(), s.height());
+  corner.lineTo(0, s.height());
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor("#F2F2F2"));
+  p.drawPath(corner);
+  QSvgRenderer icon(args.value(0));
+  const double side = s.height() / 2;
+  icon.render(&p, QRectF(s.width() - side - 8, s.height() - side - 8, side, side));
+}
+
+// A ring of twelve dots, one bright, turning with the phase (args: #colour
+// [step/steps] for a single frame of a sequence).
+void Spinner(QPainter& p, const QSizeF& s, const QStringList& args, double phase) {
+  if (args.size() > 1) phase = args[1].section('/', 0, 0).toDouble() / args[1].section('/', 1, 1).toDouble();
+  const double side = std::min(s.width(), s.height());
+  const QPointF centre(s.width() / 2, s.height() / 2);
+  QColor colour = Colour(args, 0, "#999999");
+  const int head = static_cast<int>(std::floor(phase * 12)) % 12;
+  p.setPen(Qt::NoPen);
+  for (int i = 0; i < 12; ++i) {
+    const double angle = 2 * M_PI * i / 12 - M_PI / 2;
+    colour.setAlphaF(0.2 + 0.8 * ((i - head + 12) % 12 == 0 ? 1.0 : (12 - (head - i + 12) % 12) / 24.0));
+    p.setBrush(colour);
+    const QPointF dot = centre + QPointF(std::cos(angle), std::sin(angle)) * side * 0.36;
+    p.drawEllipse(dot, side * 0.07, side * 0.07);
+  }
+}
+
+// A round badge with a "V" (args: #colour [#mark colour]).
+void VBadge(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  const double side = std::min(s.width(), s.height());
+  const QRectF box((s.width() - side) / 2, (s.height() - side) / 2, side, side);
+  p.setPen(QPen(Qt::white, side / 14));
+  p.setBrush(Colour(args, 0, "#FAE100"));
+  p.drawEllipse(box.adjusted(side / 28, side / 28, -side / 28, -side / 28));
+  p.setPen(Stroke(Colour(args, 1, "#FFFFFF"), side / 9));
+  QPainterPath mark(box.topLeft() + QPointF(side * 0.3, side * 0.34));
+  mark.lineTo(box.topLeft() + QPointF(side * 0.5, side * 0.68));
+  mark.lineTo(box.topLeft() + QPointF(side * 0.7, side * 0.34));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(mark);
+}
+
+// A ring around an avatar with a crown at its top (args: #colour).
+void CrownFrame(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  const double side = std::min(s.width(), s.height());
+  const QColor colour = Colour(args, 0, "#FAE100");
+  p.setPen(QPen(colour, side * 0.05));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(QRectF(side * 0.1, side * 0.1, side * 0.8, side * 0.8));
+  QPainterPath crown(QPointF(side * 0.36, side * 0.16));
+  crown.lineTo(side * 0.34, side * 0.02);
+  crown.lineTo(side * 0.43, side * 0.09);
+  crown.lineTo(side * 0.5, 0);
+  crown.lineTo(side * 0.57, side * 0.09);
+  crown.lineTo(side * 0.66, side * 0.02);
+  crown.lineTo(side * 0.64, side * 0.16);
+  crown.closeSubpath();
+  p.setPen(QPen(colour.darker(130), side * 0.01));
+  p.setBrush(colour);
+  p.drawPath(crown);
+}
+
+const std::map<QString, Drawing>& Drawings() {
+  static const std::map<QString, Drawing> drawings = {
+      {"disc", Disc},     {"backdrop", Backdrop}, {"logo", Logo},       {"fill", Fill},
+      {"qrcode", QrCode}, {"corner", Corner},     {"spinner", Spinner}, {"vbadge", VBadge},
+      {"crown", CrownFrame},
+  };
+  return drawings;
+}
+
+QImage RenderDrawn(const Row& row, double phase) {
+  const auto drawing = Drawings().find(row.source);
+  if (drawing == Drawings().end()) throw std::runtime_error(row.where.toStdString() + ": no drawing " + row.source.toStdString());
+  QImage image = Blank(row.size);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  drawing->second(painter, QSizeF(row.size), row.args, phase);
+  return image;
+}
+
+// ---- output ----
+
+void Save(const QImage& image, const QString& path) {
+  QDir().mkpath(QFileInfo(path).path());
+  if (!image.save(path)) throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+// Frames of an animation: drawn side by side into one strip, which
+// ImageMagick quantizes once (its cost is per picture, not per pixel) and
+// then cuts into the frames of a looping GIF.
+constexpr int kFrames = 12;
+constexpr int kFrameDelayCs = 8;
+
+class Animations {
+ public:
+  void Add(const std::function<QImage(int frame)>& frame, const QSize& size, const QString& path) {
+    QImage strip = Blank(QSize(size.width() * kFrames, size.height()));
+    QPainter painter(&strip);
+    for (int i = 0; i < kFrames; ++i) painter.drawImage(i * size.width(), 0, frame(i));
+    painter.end();
+    const QString file = strips_.filePath(QString("%1.png").arg(jobs_.size()));
+    Save(strip, file);
+    QDir().mkpath(QFileInfo(path).path());
+    jobs_.push_back({QString("convert '%1' +repage -colors 256 gif:- | convert gif:- -crop %2x%3 +repage "
+                             "-set delay %4 -set dispose background -loop 0 '%5'")
+                         .arg(file).arg(size.width()).arg(size.height()).arg(kFrameDelayCs).arg(path),
+                     path});
+  }
+
+  // Runs the assembling commands, several at a time.
+  void Finish() {
+    constexpr size_t kAtOnce = 6;
+    for (size_t first = 0; first < jobs_.size(); first += kAtOnce) {
+      std::vector<std::unique_ptr<QProcess>> running;
+      for (size_t i = first; i < std::min(jobs_.size(), first + kAtOnce); ++i) {
+        running.push_back(std::make_unique<QProcess>());
+        running.back()->start("sh", {"-c", "set -e; " + jobs_[i].command});
+      }
+      for (size_t i = 0; i < running.size(); ++i) {
+        QProcess& process = *running[i];
+        if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+            !QFileInfo(jobs_[first + i].path).size())
+          throw std::runtime_error("convert failed for " + jobs_[first + i].path.toStdString() + ": " +
+                                   process.readAllStandardError().toStdString());
+      }
     }
-  };
-}
+  }
 
-Drawing Chevron(const QColor& colour) {
-  return [colour](QPainter& p, int s) {
-    p.setPen(Stroke(colour, s));
-    QPainterPath path(QPointF(s * 0.65, s * 0.15));
-    path.lineTo(s * 0.3, s * 0.5);
-    path.lineTo(s * 0.65, s * 0.85);
-    p.drawPath(path);
+ private:
+  struct Job {
+    QString command;
+    QString path;
   };
-}
+  QTemporaryDir strips_;
+  std::vector<Job> jobs_;
+};
 
-// A macOS-style round button, with its symbol drawn when hovered.
-Drawing Disc(const QColor& colour, const Drawing& symbol) {
-  return [colour, symbol](QPainter& p, int s) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(QRectF(0.5, 0.5, s - 1, s - 1));
-    if (symbol) symbol(p, s);
-  };
-}
-
-// A face whose colour and mouth follow the index, so neighbours differ.
-Drawing Face(int index) {
-  return [index](QPainter& p, int s) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromHsv((index * 37) % 360, 120, 250));
-    p.drawEllipse(QRectF(1, 1, s - 2, s - 2));
-    p.setBrush(QColor("#333333"));
-    p.drawEllipse(QRectF(s * 0.3, s * 0.35, s * 0.1, s * 0.12));
-    p.drawEllipse(QRectF(s * 0.6, s * 0.35, s * 0.1, s * 0.12));
-    p.setPen(Stroke(QColor("#333333"), s / 2));
-    p.setBrush(Qt::NoBrush);
-    const int span = (index % 2 ? 1 : -1) * 180 * 16 / (2 + index % 3);
-    p.drawArc(QRectF(s * 0.3, s * 0.45, s * 0.4, s * 0.3), 0, -span);
-  };
-}
-
-// A vertical gradient over the whole picture with a soft circle, the
-// backgrounds of the login window.
-Drawing Backdrop(const QColor& top, const QColor& bottom) {
-  return [top, bottom](QPainter& p, int) {
-    const QRect area = p.viewport();
-    QLinearGradient gradient(0, 0, 0, area.height());
-    gradient.setColorAt(0, top);
-    gradient.setColorAt(1, bottom);
-    p.fillRect(area, gradient);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 40));
-    p.drawEllipse(QPointF(area.width() * 0.8, area.height() * 0.75), area.width() * 0.45, area.width() * 0.45);
-  };
-}
-
-// A rounded yellow square with a speech bubble, the product's mark.
-Drawing Logo() {
-  return [](QPainter& p, int s) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor("#FAE100"));
-    p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.2, s * 0.2);
-    p.setBrush(QColor("#333333"));
-    p.drawEllipse(QRectF(s * 0.2, s * 0.25, s * 0.6, s * 0.42));
-    QPainterPath tail(QPointF(s * 0.32, s * 0.6));
-    tail.lineTo(s * 0.25, s * 0.8);
-    tail.lineTo(s * 0.48, s * 0.64);
-    p.drawPath(tail);
-  };
-}
-
-// A circular arrow: refresh, and the loading mark.
-Drawing Circling(const QColor& colour) {
-  return [colour](QPainter& p, int s) {
-    p.setPen(Stroke(colour, s));
-    p.drawArc(QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.6), 60 * 16, 280 * 16);
-    QPainterPath head(QPointF(s * 0.62, s * 0.12));
-    head.lineTo(s * 0.66, s * 0.3);
-    head.lineTo(s * 0.48, s * 0.3);
-    p.drawPath(head);
-  };
-}
-
-// A person's silhouette on grey: the default portrait.
-Drawing Portrait() {
-  return [](QPainter& p, int s) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor("#DDDDDD"));
-    p.drawEllipse(QRectF(0, 0, s, s));
-    p.setBrush(QColor("#FFFFFF"));
-    p.drawEllipse(QRectF(s * 0.35, s * 0.2, s * 0.3, s * 0.3));
-    p.drawChord(QRectF(s * 0.18, s * 0.55, s * 0.64, s * 0.6), 0, 180 * 16);
-  };
-}
-
-// A corner triangle with a symbol: the switch between QR and phone login.
-Drawing Corner(const Drawing& symbol) {
-  return [symbol](QPainter& p, int) {
-    const QRect area = p.viewport();
-    QPainterPath corner(QPointF(area.width(), 0));
-    corner.lineTo(area.width(), area.height());
-    corner.lineTo(0, area.height());
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor("#F2F2F2"));
-    p.drawPath(corner);
-    p.save();
-    const int side = area.height() / 2;
-    p.translate(area.width() - side - 8, area.height() - side - 8);
-    symbol(p, side);
-    p.restore();
-  };
-}
-
-// Three finder squares: the QR symbol.
-Drawing QrMark(const QColor& colour) {
-  return [colour](QPainter& p, int s) {
-    p.setPen(Stroke(colour, s / 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(s * 0.1, s * 0.1, s * 0.3, s * 0.3));
-    p.drawRect(QRectF(s * 0.6, s * 0.1, s * 0.3, s * 0.3));
-    p.drawRect(QRectF(s * 0.1, s * 0.6, s * 0.3, s * 0.3));
-    p.drawRect(QRectF(s * 0.65, s * 0.65, s * 0.15, s * 0.15));
-  };
-}
-
-// A handset: the phone form.
-Drawing Handset(const QColor& colour) {
-  return [colour](QPainter& p, int s) {
-    p.setPen(Stroke(colour, s / 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(s * 0.28, s * 0.08, s * 0.44, s * 0.84), s * 0.08, s * 0.08);
-    p.drawLine(QPointF(s * 0.44, s * 0.8), QPointF(s * 0.56, s * 0.8));
-  };
-}
-
-Drawing Triangle(const QColor& colour) {
-  return [colour](QPainter& p, int) {
-    const QRect area = p.viewport();
-    QPainterPath shape(QPointF(0, 0));
-    shape.lineTo(area.width(), 0);
-    shape.lineTo(area.width() / 2.0, area.height());
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawPath(shape);
-  };
-}
-
-Drawing Magnifier(const QColor& colour) {
-  return [colour](QPainter& p, int s) {
-    p.setPen(Stroke(colour, s));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(s * 0.15, s * 0.15, s * 0.5, s * 0.5));
-    p.drawLine(QPointF(s * 0.58, s * 0.58), QPointF(s * 0.85, s * 0.85));
-  };
-}
-
-// An exclamation mark in a circle.
-Drawing Warning() {
-  return [](QPainter& p, int s) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor("#FF9F0A"));
-    p.drawEllipse(QRectF(1, 1, s - 2, s - 2));
-    p.setPen(Stroke(Qt::white, s));
-    p.drawLine(QPointF(s * 0.5, s * 0.25), QPointF(s * 0.5, s * 0.55));
-    p.drawPoint(QPointF(s * 0.5, s * 0.74));
-  };
-}
-
-Drawing Fill(const QColor& colour) {
-  return [colour](QPainter& p, int) { p.fillRect(p.viewport(), colour); };
-}
-
-// A QR code of the text, black on white.
-Drawing QrCode(const QString& text) {
-  return [text](QPainter& p, int s) {
-    const QImage code = QZXing::encodeData(text, QZXing::EncoderFormat_QR_CODE, QSize(s, s),
-                                           QZXing::EncodeErrorCorrectionLevel_M, true, false);
-    p.fillRect(QRect(0, 0, s, s), Qt::white);
-    p.drawImage(QRect(0, 0, s, s), code);
-  };
-}
-
-std::vector<Picture> Pictures() {
-  const QColor grey("#666666");
-  std::vector<Picture> pictures = {
-      {"back.png", 32, Chevron(grey)},
-      {"close_win_pc.png", 20, Cross(grey)},
-      {"min_win_pc.png", 20, Dash(grey)},
-      {"max_win_pc.png", 20, Square(grey, false)},
-      {"normal_win_pc.png", 20, Square(grey, true)},
-      {"index_page/mac_close_normal.png", 24, Disc(QColor("#FF5F57"), nullptr)},
-      {"index_page/mac_close_hover.png", 24, Disc(QColor("#FF5F57"), Cross(QColor("#4D0000")))},
-      {"index_page/mac_min_normal.png", 24, Disc(QColor("#FEBC2E"), nullptr)},
-      {"index_page/mac_min_hover.png", 24, Disc(QColor("#FEBC2E"), Dash(QColor("#5A2E00")))},
-      {"index_page/mac_min_on_max_hover.png", 24, Disc(QColor("#CCCCCC"), nullptr)},
-      {"index_page/mac_max_normal.png", 24, Disc(QColor("#28C840"), nullptr)},
-      {"index_page/mac_max_hover.png", 24, Disc(QColor("#28C840"), Square(QColor("#005A00"), false))},
-      {"index_page/mac_to_normal_hover.png", 24, Disc(QColor("#28C840"), Square(QColor("#005A00"), true))},
-      {"close.png", 24, Cross(grey)},
-      {"loading.png", 36, Circling(QColor("#333333"))},
-      {"down_arrow.png", 14, Triangle(grey), 10},
-      {"search_country_code.png", 28, Magnifier(QColor("#8E8E93"))},
-      {"warning.png", 40, Warning()},
-      {"erweima.png", 260, QrCode(kAppDownloadUrl)},
-      {"index_page/kick_out_logo.png", 120, Logo()},
-      {"session_page/version_left_focus.png", 2, Fill(QColor("#D8D8D8")), 40},
-      {"session_page/version_right_focus.png", 2, Fill(QColor("#D8D8D8")), 40},
-      {"login_page/login_bg_00.png", 583, Backdrop(QColor("#F5C400"), QColor("#E08A00")), 860},
-      {"login_page/login_bg_01.png", 583, Backdrop(QColor("#4C8DF6"), QColor("#2A4FB8")), 860},
-      {"login_page/login_bg_02.png", 583, Backdrop(QColor("#39B889"), QColor("#1F7A5A")), 860},
-      {"login_page/login_backgroud.png", 640, Fill(QColor("#FFFFFF")), 860},
-      {"login_page/download_vordachat_app.png", 640, Backdrop(QColor("#FFF8CC"), QColor("#FFFFFF")), 860},
-      {"login_page/login_default.png", 80, Portrait()},
-      {"login_page/qrcode_logo.png", 84, Logo()},
-      {"login_page/qrcode_refresh.png", 56, Circling(QColor("#333333"))},
-      {"login_page/switch_to_password.png", 140, Corner(Handset(QColor("#8E8E93"))), 134},
-      {"login_page/switch_to_qrcode.png", 140, Corner(QrMark(QColor("#8E8E93"))), 134},
-  };
-  const char* const stems[] = {
-      "aida", "aoman", "bishi", "bizui", "caimi", "chahan", "dahongchun", "daxiao", "deyi", "fadai",
-      "feiwen", "fendou", "fennu", "ganga", "haixiu", "heiha", "jianxiao", "jianzha", "jie", "jingkong",
-      "jingxia", "jizhi", "kaixin", "koubizi", "ku", "kulou", "kun", "lenghan", "lianhong", "liuhan",
-      "maimeng", "manma", "nanguo", "outu", "qiaoda", "qinqin", "qiudale", "se", "shenfangou", "shengqi",
-      "shuijiao", "sorry", "suai", "taoqi", "tiaopi", "touxiang", "touxiao", "tuxue", "weiqu", "weixiao",
-      "wulian", "wuliao", "wuyu", "xiao", "xiaoshengdian", "yinxian", "yiwen", "yun", "zaijian", "zhoumei"};
-  int index = 0;
-  for (const char* stem : stems) pictures.push_back({QString("emoji/emoji_%1.png").arg(stem), 56, Face(index++)});
-  for (int i = 0; i <= 170; ++i)
-    pictures.push_back({QString("emoji/emoji_q/q_%1.png").arg(i, 3, 10, QChar('0')), 56, Face(i)});
-  for (int i = 1; i <= 70; ++i)
-    pictures.push_back({QString("emoji/emoji_south_korea/emotion_gif_%1.png").arg(i, 3, 10, QChar('0')), 120, Face(i)});
-  for (int i = 1; i <= 27; ++i)
-    pictures.push_back({QString("emoji/emoji_zodoriz/v%1.png").arg(i, 2, 10, QChar('0')), 120, Face(i)});
-  return pictures;
+void Make(const QString& out, const Row& row, Animations& animations, const std::function<QImage(double phase)>& render) {
+  const QString path = QDir(out).filePath(row.path);
+  if (row.path.endsWith(".gif"))
+    animations.Add([&](int i) { return render(double(i) / kFrames); }, row.size, path);
+  else
+    Save(render(0), path);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s IMAGES_FOLDER\n", argv[0]);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: %s OUT_DIR ICON_THEME_DIR ICONS_TABLE EMOJI_TABLE DRAWN_TABLE\n", argv[0]);
     return 2;
   }
-  const QDir root(QString::fromLocal8Bit(argv[1]));
-  for (const Picture& picture : Pictures()) {
-    QImage image(picture.side, picture.height ? picture.height : picture.side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    picture.draw(painter, picture.side);
-    painter.end();
-    const QString path = root.filePath(picture.path);
-    QDir().mkpath(QFileInfo(path).path());
-    if (!image.save(path)) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-      return 1;
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  const QString theme = QString::fromLocal8Bit(argv[2]);
+  try {
+    Animations animations;
+    for (const Row& row : ReadTable(QString::fromLocal8Bit(argv[3])))
+      Make(out, row, animations, [&](double) { return RenderIcon(theme, row); });
+    for (const Row& row : ReadTable(QString::fromLocal8Bit(argv[4])))
+      // An animated sticker bobs and swells once per loop.
+      Make(out, row, animations, [&](double phase) {
+        const double wave = std::sin(2 * M_PI * phase);
+        return RenderEmoji(row, row.path.endsWith(".gif") ? 0.86 + 0.08 * wave : 1.0, 0.05 * wave);
+      });
+    for (Row row : ReadTable(QString::fromLocal8Bit(argv[5]))) {
+      // A drawing may hold an icon, named as "icon:context/name".
+      for (QString& arg : row.args)
+        if (arg.startsWith("icon:")) arg = IconFile(theme, arg.mid(5), row.size);
+      Make(out, row, animations, [&](double phase) { return RenderDrawn(row, phase); });
     }
+    animations.Finish();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "gen_images: %s\n", error.what());
+    return 1;
   }
   return 0;
 }

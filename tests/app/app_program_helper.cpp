@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -46,7 +47,12 @@ void Say(const QString& line) {
 int RunInstance(int argc, char** argv) {
   QCoreApplication::setOrganizationName("Vorda");
   QCoreApplication::setApplicationName(qEnvironmentVariable("VORDA_INSTANCE_NAME", "Vorda Chat"));
+  // How long the guard took to decide, apart from the process start: a place
+  // held by a gone primary shows here as seconds of waiting.
+  QElapsedTimer guardClock;
+  guardClock.start();
   SingleApplication app(argc, argv, true, SingleApplication::User, 1000);
+  const qint64 guardMs = guardClock.elapsed();
   if (app.isSecondaryInstance()) {
     Say(QString("secondary %1").arg(app.instanceId()));
     handOverToPrimary(app);
@@ -71,6 +77,7 @@ int RunInstance(int argc, char** argv) {
     }
   });
   Say("primary " + singleApplicationBlockName(SingleApplication::User));
+  Say(QString("guard %1 ms").arg(guardMs));
   const int result = app.exec();
   Say(QString("exit %1").arg(result));
   return result;

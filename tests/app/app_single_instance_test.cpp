@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <atomic>
 #include <memory>
@@ -83,11 +82,13 @@ TEST_F(SingleInstanceTest, ThePlaceOfAPrimaryThatWentIsTakenAtOnce) {
     } else {
       ASSERT_FALSE(first->WaitForLine("released").isEmpty()) << way.what;
     }
-    QElapsedTimer clock;
-    clock.start();
     auto next = Start({"next"});
     EXPECT_FALSE(next->WaitForLine("primary ").isEmpty()) << way.what << ": " << next->Lines().join('|').toStdString();
-    EXPECT_LT(clock.elapsed(), 3000 * kSanitizerSlowdown) << way.what;
+    // The guard's own decision, not the process start: a place held by the
+    // gone primary would cost the 5 s abandonment wait or more.
+    const QString guard = next->WaitForLine("guard ");
+    ASSERT_FALSE(guard.isEmpty()) << way.what;
+    EXPECT_LT(guard.section(' ', 1, 1).toInt(), 3000) << way.what;
     if (!way.firstEnds) {
       EXPECT_TRUE(first->Lines().filter("received").isEmpty()) << way.what;
     }
