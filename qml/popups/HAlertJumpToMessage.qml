@@ -10,13 +10,15 @@ Rectangle {
 
     readonly property bool isShowing: d.count > 0
     property bool jumpToNew: true
-    property string messageCount: d.count > 99 ? "..." : String(d.count)
+    // Kept while the pill slides out, so its text does not change on the way.
+    property string messageCount: ""
 
     signal jumpToClicked(bool toNew, int count)
 
     function show(jumpToNewMessage, count) {
         d.count = isShowing ? d.count + count : count
         jumpToNew = jumpToNewMessage
+        messageCount = d.count > 99 ? "..." : String(d.count)
     }
 
     function hide() {

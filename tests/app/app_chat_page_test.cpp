@@ -315,6 +315,7 @@ TEST(ChatPage, ReadingPagingSendingAndReceivingWithASecondAccount) {
   ASSERT_TRUE(RunEventsUntil([pill] { return pill->x() + pill->width() <= Part("messageArea")->width(); }));
   SaveScreenshot("jump_pill");
   QMetaObject::invokeMethod(pill, "hide");
+  ASSERT_TRUE(RunEventsUntil([pill] { return !pill->isVisible(); }));
   Page()->setProperty("isMultiSelecting", true);
   Page()->setProperty("selectedMsgCount", 2);
   SaveScreenshot("multi_select");
