@@ -128,7 +128,6 @@ QQuickItem* Part(const char* name) { return FindItem(Window()->contentItem(), na
 QQuickItem* Page() { return Part("chatPage"); }
 ImSessionManager* Model() { return ImSessionManager::instance(); }
 ImMsgEntity* Row(int index) { return qobject_cast<ImMsgEntity*>(Model()->get(index)); }
-QString Me() { return QString::fromStdString(kAccounts[0].account); }
 QString Other() { return QString::fromStdString(kAccounts[1].account); }
 
 QPoint Centre(QQuickItem* item) {
