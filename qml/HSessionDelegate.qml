@@ -87,6 +87,28 @@ MouseArea {
     preventStealing: true
     acceptedButtons: Qt.LeftButton
 
+    // A press and drag over the rows selects a range of them (the page's
+    // dragSelect* functions, in the list's coordinates).
+    function listPoint(mouse) {
+        return mapToItem(ListView.view, mouse.x, mouse.y)
+    }
+    onPressed: {
+        if (typeof dragSelectPressed === "undefined")
+            return
+        var point = listPoint(mouse)
+        dragSelectPressed(point.x, point.y, rowIndex)
+    }
+    onPositionChanged: {
+        if (typeof dragSelectMoved === "undefined")
+            return
+        var point = listPoint(mouse)
+        dragSelectMoved(point.x, point.y)
+    }
+    onReleased: {
+        if (typeof dragSelectReleased !== "undefined")
+            dragSelectReleased()
+    }
+
     // Own message and kind decide the row: "Send"/"Receive" + kind + "MsgCom",
     // or one of the system rows. Share cards by their type, unsupported ones
     // fall back to the not-supported rows.

@@ -1,21 +1,110 @@
 import QtQuick 2.9
 import QtQuick.Controls 1.4
+import QtQuick.Layouts 1.3
 import HGlobal 1.0
-import "commons"
-import "component"
+import HFileSaveDialog 1.0
+import "./commons"
+import "./component"
+import "./popups"
+import "./settings"
+import "./translator"
 
+// The chat tab: the conversation column on the left; on the right the open
+// conversation's title, its messages (newest at the bottom, older pages
+// loaded at the top), the input with its tool bar, and the overlays laid
+// over them. The page keeps no message data: it drives the conversation
+// models and answers their signals.
 SplitView {
     id: sessionListPage
+    objectName: "sessionListPage"
 
     property string currentAccount: ""
+    property string lastAccount: ""
     property string needRemoveAccount: ""
-    property int currentTotype: HToType.SingleChat
-    property string currentName: " "
-    property string currentIcon: " "
-    property HMap draftsMap: HMap {
-        signal draftsChanged()
+    property alias currentTotype: sessionListView.currentTotype
+    property alias currentName: sessionListView.currentName
+    property alias currentIcon: sessionListView.currentIcon
+    readonly property bool isGroupChat: currentTotype == HToType.GroupChat
+    readonly property bool isNotifyAccount: getIsNotifyAccount(currentAccount)
+    readonly property bool isCurrentGroupManager: groupManager.isSuper || groupManager.isAdmin || groupManager.isOwner
+                                                  || groupManager.role == 1 || groupManager.role == 2
+                                                  || groupManager.getIsAdmin(currentAccount)
+                                                  || groupManager.getIsOwner(currentAccount)
+    readonly property bool isPersonChat: !isNotifyAccount && !isGroupChat
+    readonly property int currentCrowntype: !isPersonChat ? -1 : contactsManager.updateFinished
+                                                                 ? contactsManager.crownType
+                                                                 : contactsManager.getCrownType(currentAccount)
+    readonly property int currentAuthtype: !isPersonChat ? -1 : contactsManager.updateFinished
+                                                                ? contactsManager.authType
+                                                                : contactsManager.getAuthType(currentAccount)
+    readonly property int currentChampFlag: !isPersonChat ? 0 : contactsManager.updateFinished
+                                                                ? contactsManager.champflag
+                                                                : contactsManager.getChampflag(currentAccount)
+    readonly property string currentLegalize: contactsManager.updateFinished ? contactsManager.legalizetag
+                                                                             : contactsManager.getLegalizeTag(currentAccount)
+    readonly property string currentSummery: contactsManager.updateFinished ? contactsManager.summary
+                                                                            : contactsManager.getSummary(currentAccount)
+    readonly property string currentUid: contactsManager.updateFinished && contactsManager.userid != 0
+                                         ? contactsManager.userid : contactsManager.getUserid(currentAccount)
+    readonly property int currentGroupTitle: isGroupChat ? groupManager.title : 0
+    property bool isMultiSelecting: false
+    property int selectedMsgCount: 0
+    readonly property int myselfUserIconRightMargin: isMultiSelecting ? 50 : 27
+    property bool isCurrentAccountLoading: false
+    property bool isGetDetailResultFinished: false
+    property var translationSwitchMenu: null
+    property var popup: null
+    property alias sessionListViewMoving: sessionListView.moving
+    property alias draftsMap: draftsMap
+    property alias textArea: textArea
+    property alias sessionListView: sessionListView
+    property alias warningRect: warningRect
+    property alias syncChecked: syncRow.checked
+    property alias jumpToMessage: jumpToMessage
+
+    function openSession(account, isGroup) {
+        leftContainer.setCurrentAccount(account, isGroup)
     }
-    property Item textArea: Item {}
+
+    function openSessionWithNameAndIcon(account, isGroup, name, icon) {
+        leftContainer.setCurrentAccountWithNameAndIcon(account, isGroup, name, icon)
+    }
+
+    function showWarning(text) {
+        warningRect.text = text
+    }
+
+    function checkBan() {
+        if (!isGroupChat || isCurrentGroupManager)
+            return false
+        if (groupManager.isBanall(sessionManager.currentSessionId)) {
+            showWarning(HTr.bannedSpeechAll)
+            return true
+        }
+        if (groupManager.isBanuser(sessionManager.currentSessionId)) {
+            showWarning(HTr.bannedSpeechYourself)
+            return true
+        }
+        return false
+    }
+
+    function getIsNotifyAccount(account) {
+        return account !== "" && (account === hGlobal.accountGroupNotify || account === hGlobal.accountOfficialNotify
+                                  || account === hGlobal.accountSubscriptionNotify
+                                  || account === hGlobal.accountVordapayNotify)
+    }
+
+    function setSessionViewToBegin() {
+        sessionListView.positionViewAtBeginning()
+    }
+
+    // A group notification's text as the conversation column shows it; the
+    // notification rows format it in full.
+    function groupNotifyJsonParse(content) {
+        return content
+    }
+
+    // The group and single-chat settings drawers the column's rows open.
     property Item groupSettingsDrawer: Item {
         function trigered() {}
     }
@@ -23,17 +112,941 @@ SplitView {
         function trigered() {}
     }
 
-    function setSessionViewToBegin() {
+    function quitMultiSelectingStatus() {
+        if (isMultiSelecting) {
+            isMultiSelecting = false
+            sessionManager.reselect()
+        }
     }
-    function getIsNotifyAccount(account) {
-        return account === hGlobal.accountGroupNotify || account === hGlobal.accountOfficialNotify
-                || account === hGlobal.accountSubscriptionNotify || account === hGlobal.accountVordapayNotify
+
+    // True when the text would be refused in this conversation for holding
+    // a web address. Each test gets a fresh expression: a global one keeps
+    // its position between calls and would let every second text through.
+    function isUrlBanned(plain) {
+        if (!isGroupChat || isCurrentGroupManager || !groupManager.isBanUrls(sessionManager.currentSessionId))
+            return false
+        return new RegExp(HSettings.textRegExp.source, "i").test(plain)
+                || new RegExp(HSettings.textRegExp1.source).test(plain)
     }
-    function groupNotifyJsonParse(content) {
-        return content
+
+    // The mentioned names of a text, in order.
+    function mentionedNames(plain) {
+        var names = []
+        var mention = new RegExp(HSettings.atSomeoneRegexp.source, "g")
+        var match
+        while ((match = mention.exec(plain)) !== null) {
+            names.push(match[1] === undefined ? "" : match[1])
+            if (match[0].length === 0)
+                mention.lastIndex++
+        }
+        return names
+    }
+
+    function syncCopy(accounts, plain, totype) {
+        if (accounts === undefined || accounts === null || accounts.length === 0)
+            return
+        var targets = []
+        for (var i = 0; i < accounts.length; ++i) {
+            if (accounts[i] !== currentAccount)
+                targets.push(accounts[i])
+        }
+        sessionManager.sendSyncTextMsg(targets, plain, totype)
+    }
+
+    // Send button or Return: the pictures the input inserted and the text,
+    // each once, and only after the text passed the checks; a refused text
+    // keeps the input as it is.
+    function sendTextMessage() {
+        if (checkBan())
+            return
+        if (!sendButton.enabled || textArea.length === 0)
+            return
+        var converted = HSettings.htmlTextToPlainTextAndPictures(textArea.text)
+        var plain = converted.text
+        if (plain !== "" && isUrlBanned(plain)) {
+            showWarning(HTr.bannedUrls)
+            return
+        }
+        for (var i = 0; i < converted.pictures.length; ++i)
+            sendPicture(converted.pictures[i])
+        if (plain !== "") {
+            if (syncRow.checked) {
+                syncCopy(contactsManager.isSyncAccounts(), plain, HToType.SingleChat)
+                syncCopy(groupManager.isSyncAccounts(), plain, HToType.GroupChat)
+                syncRow.checked = false
+            }
+            var atList = hGlobal.atSomebodyList(mentionedNames(plain))
+            var atAll = hGlobal.isAtAll()
+            sessionManager.sendTextMsg(currentAccount, plain, currentTotype, atAll, atList)
+            hGlobal.clearAtSomebodyList()
+        }
+        setSessionViewToBegin()
+        draftsMap.remove(currentAccount)
+        draftsMap.draftsChanged()
+        textArea.clear()
+    }
+
+    function sendFile(fileUrl) {
+        if (checkBan() || hGlobal.isDir(fileUrl))
+            return
+        var path = HSettings.localFileOf(fileUrl)
+        if (hGlobal.mimeTypeIsImage(path))
+            sendPicture(path)
+        else
+            sendFileOnly(path)
+    }
+
+    function sendFileOnly(fileUrl) {
+        if (checkBan())
+            return
+        if (!HSettings.sendFileIsAllowed) {
+            showWarning(HTr.fileNotAllowed)
+            return
+        }
+        sessionManager.sendFileMsg(currentAccount, fileUrl, currentTotype)
+        setSessionViewToBegin()
+    }
+
+    function sendPicture(fileUrl) {
+        if (checkBan())
+            return
+        if (isGroupChat && !isCurrentGroupManager && groupManager.isBanPics(sessionManager.currentSessionId))
+            showWarning(HTr.bannedPictures)
+        else
+            sessionManager.sendPicMsg(currentAccount, fileUrl, currentTotype)
+        setSessionViewToBegin()
+    }
+
+    // The URLs of a drop that are sent: none while several rows are being
+    // chosen.
+    function dropUrls(drop) {
+        if (isMultiSelecting || !drop.hasUrls)
+            return false
+        for (var i = 0; i < drop.urls.length; ++i)
+            sendFile(String(drop.urls[i]))
+        return true
+    }
+
+    function resetUnReadMsgCountForFocusIn() {
+        resetUnReadMsgCountForFocusInBase(sessionListManager.unReadMsgCount(currentAccount))
+    }
+
+    function resetUnReadMsgCountForFocusInBase(count) {
+        if (sessionListView.atYEnd || sessionListView.count === 0) {
+            sessionListManager.resetUnReadMsgCount(currentAccount)
+        } else if (count > 0) {
+            jumpToMessage.show(true, count)
+            sessionListManager.resetUnReadMsgCount(currentAccount)
+        }
+    }
+
+    function getTopMsg() {
+        if (!isGroupChat)
+            return ""
+        return String(groupManager.topmsg).replace(/\[(.+?)\]/g, function(code) {
+            return HSettings.getEmojiTextByFormatText(code)
+        })
+    }
+
+    // Step after every model reset: the right row delegate, the draft of the
+    // conversation left and the one opened, and the positioning.
+    function afterInitDelegate() {
+        sessionListView.updateHeight()
+        jumpToMessage.hide()
+        warningRect.closeWarning()
+        isCurrentAccountLoading = true
+        if (typeof globalQMLMediaPlayer !== "undefined" && globalQMLMediaPlayer.playbackState === 1)
+            globalQMLMediaPlayer.stop()
+        someoneAtMe.hide()
+        if (lastAccount !== "") {
+            if (HSettings.htmlTextToPlainDraftsText(textArea.text).trim() !== "")
+                draftsMap.put(lastAccount, textArea.text)
+            else
+                draftsMap.remove(lastAccount)
+            draftsMap.draftsChanged()
+        }
+        textArea.clear()
+        var draft = draftsMap.value(currentAccount)
+        if (draft !== undefined && draft !== "") {
+            textArea.text = draft
+            textArea.cursorPosition = textArea.length
+        }
+        textArea.forceActiveFocus()
+        delegateLoadingTimer.restart()
+        positionTimer.restart()
+        lastAccount = currentAccount
+        if (needRemoveAccount !== "") {
+            sessionListManager.removeSession(needRemoveAccount)
+            needRemoveAccount = ""
+        }
+        fixedOnTopMessage.text = getTopMsg()
+    }
+
+    function checkAtEnded() {
+        var atEdge = isNotifyAccount ? sessionListView.atYEnd : sessionListView.atYBeginning
+        if (atEdge) {
+            if (!sessionManager.noMoreMsg) {
+                loadingHistories.visible = true
+                loadMoreTimer.restart()
+            } else {
+                showNomoreTips()
+            }
+        } else if (!isNotifyAccount && sessionListView.atYEnd) {
+            resetUnReadMsgCountForFocusInBase(sessionListManager.unReadMsgCount(currentAccount))
+            jumpToMessage.hide()
+        }
+    }
+
+    function showNomoreTips() {
+        if (sessionManager.noMoreMsg && !sessionListView.messageCountChangedNotShowNomore)
+            showWarning(isNotifyAccount ? HTr.nomoreNotifications : HTr.nomoreMessages)
+        sessionListView.messageCountChangedNotShowNomore = false
+    }
+
+    // The row under a point of the list's visible area, in the coordinates
+    // of its content.
+    function rowAtViewPoint(x, y) {
+        return sessionListView.indexAt(sessionListView.contentX + x, sessionListView.contentY + y)
+    }
+
+    function doLoadMore() {
+        var atEdge = isNotifyAccount ? sessionListView.atYEnd : sessionListView.atYBeginning
+        if (!atEdge)
+            return
+        var index = rowAtViewPoint(20, 8)
+        var row = sessionListView.itemAtIndex(index)
+        sessionListView.lastLoadMoreMsgIndex = index
+        sessionListView.lastLoadMoreMsgOffset = row === null ? 0 : row.y - sessionListView.contentY
+        // Set first: the model may add the rows before the call returns.
+        sessionListView.callLoadMoreMsg = true
+        sessionManager.loadMoreMsg()
+    }
+
+    // Drag selection over the rows: the rows call these with points in the
+    // list's coordinates.
+    function dragSelectPressed(x, y, index) {
+        dragSelect.startMouseX = x
+        dragSelect.startMouseY = y
+        dragSelect.startIndex = index
+        dragSelect.visible = false
+    }
+
+    function dragSelectMoved(x, y) {
+        if (!dragSelect.visible && Math.abs(x - dragSelect.startMouseX) <= 10 && Math.abs(y - dragSelect.startMouseY) <= 10)
+            return
+        dragSelect.x = Math.min(x, dragSelect.startMouseX)
+        dragSelect.y = sessionListView.y + Math.min(y, dragSelect.startMouseY)
+        dragSelect.width = Math.abs(x - dragSelect.startMouseX)
+        dragSelect.height = Math.abs(y - dragSelect.startMouseY)
+        dragSelect.endMouseX = x
+        dragSelect.endMouseY = y
+        dragSelect.visible = true
+    }
+
+    function dragSelectReleased() {
+        if (!dragSelect.visible)
+            return
+        var endIndex = rowAtViewPoint(dragSelect.endMouseX, dragSelect.endMouseY)
+        if (endIndex < 0)
+            endIndex = dragSelect.endMouseY < dragSelect.startMouseY ? sessionListView.count - 1 : 0
+        selectedMsgCount = sessionManager.select(dragSelect.startIndex, endIndex)
+        isMultiSelecting = true
+        dragSelect.visible = false
+    }
+
+    onIsMultiSelectingChanged: {
+        if (!isMultiSelecting)
+            selectedMsgCount = 0
+    }
+
+    onCurrentAccountChanged: {
+        sessionListView.userOperateLoadMore = false
+        sessionListView.callLoadMoreMsg = false
+        loadingHistories.visible = false
+        isGetDetailResultFinished = false
+        quitMultiSelectingStatus()
+        sessionListView.delegate = null
+    }
+
+    orientation: Qt.Horizontal
+    handleDelegate: Rectangle {
+        width: 1
+        color: "#E4E4E4"
+    }
+
+    HMap {
+        id: draftsMap
+        signal draftsChanged()
     }
 
     HSessionListPageLeftContainer {
         id: leftContainer
+        objectName: "leftContainer"
+        width: HSettings.sessionInfoItemWidth
+        Layout.minimumWidth: HSettings.sessionInfoItemWidth
+        Layout.maximumWidth: HSettings.sessionInfoMaximumWidth
+    }
+
+    Item {
+        id: rightContainer
+        objectName: "rightContainer"
+        Layout.minimumWidth: 470
+        Layout.fillWidth: true
+
+        HSessionListPageTitleContainer {
+            id: titleContainer
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: HSettings.titleBarAreaHeight
+            visible: currentAccount !== ""
+        }
+
+        SplitView {
+            id: inputSplit
+            objectName: "inputSplit"
+            anchors.top: titleContainer.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            orientation: Qt.Vertical
+            visible: currentAccount !== ""
+            handleDelegate: Rectangle {
+                height: 1
+                color: "#E4E4E4"
+            }
+
+            Item {
+                id: messageArea
+                objectName: "messageArea"
+                Layout.minimumHeight: 230
+                Layout.fillHeight: true
+                height: 330
+
+                HAlertFixedOnTopMessage {
+                    id: fixedOnTopMessage
+                    anchors.top: parent.top
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    height: text !== null && text !== "" ? 28 : 0
+                    visible: height > 0
+                    onHeightChanged: sessionListView.updateHeight()
+                }
+
+                ListView {
+                    id: sessionListView
+                    objectName: "sessionListView"
+
+                    property int currentTotype: sessionManager.currentSessionType
+                    property string currentName: " "
+                    property string currentIcon: " "
+                    property bool userOperateLoadMore: false
+                    property int lastLoadMoreMsgIndex: -1
+                    // How far that row's top stood below the top of the view.
+                    property real lastLoadMoreMsgOffset: 0
+                    property bool callLoadMoreMsg: false
+                    property bool messageCountChangedNotShowNomore: false
+                    readonly property bool sessionManagerNoMoreMsg: sessionManager.noMoreMsg
+
+                    function updateHeight() {
+                        var reserve = isNotifyAccount ? 0 : inputArea.height + fixedOnTopMessage.height
+                        height = Math.max(0, Math.min(contentHeight, rightContainer.height - HSettings.titleBarAreaHeight - reserve))
+                    }
+
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: isNotifyAccount ? undefined : parent.bottom
+                    anchors.top: isNotifyAccount ? fixedOnTopMessage.bottom : undefined
+                    clip: true
+                    model: sessionManager
+                    interactive: !emptyPage.active
+                    cacheBuffer: Qt.platform.os === "windows" ? 0 : Math.max(0, height)
+                    verticalLayoutDirection: isNotifyAccount ? ListView.TopToBottom : ListView.BottomToTop
+                    boundsBehavior: Flickable.StopAtBounds
+
+                    onContentHeightChanged: {
+                        if (!inputSplit.resizing)
+                            updateHeight()
+                    }
+                    onCountChanged: {
+                        messageCountChangedNotShowNomore = true
+                        if (callLoadMoreMsg) {
+                            loadingHistories.visible = false
+                            if (lastLoadMoreMsgIndex >= 0) {
+                                positionViewAtIndex(lastLoadMoreMsgIndex, ListView.Beginning)
+                                contentY -= lastLoadMoreMsgOffset
+                            }
+                            callLoadMoreMsg = false
+                        }
+                    }
+                    onSessionManagerNoMoreMsgChanged: {
+                        if (sessionManagerNoMoreMsg && loadingHistories.visible) {
+                            var atEdge = isNotifyAccount ? atYEnd : atYBeginning
+                            if (atEdge)
+                                showNomoreTips()
+                            loadingHistories.visible = false
+                        }
+                    }
+                    onFlickEnded: {
+                        if (atYEnd || (atYBeginning && sessionManager.itemCount !== 0))
+                            checkAtEnded()
+                    }
+                    onMovementEnded: {
+                        userOperateLoadMore = true
+                        var atEdge = isNotifyAccount ? atYEnd : atYBeginning
+                        if (!atEdge) {
+                            loadingHistories.visible = false
+                            callLoadMoreMsg = false
+                        }
+                        checkAtEnded()
+                    }
+                    onAtYBeginningChanged: edgeReached()
+                    onAtYEndChanged: edgeReached()
+                    onActiveFocusChanged: {
+                        if (activeFocus && hGlobal.active)
+                            resetUnReadMsgCountForFocusIn()
+                    }
+
+                    function edgeReached() {
+                        if ((atYBeginning || atYEnd) && userOperateLoadMore && count > 0) {
+                            userOperateLoadMore = false
+                            checkAtEnded()
+                        } else if (!atYBeginning && !atYEnd && count > 0) {
+                            loadingHistories.visible = false
+                        }
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.NoButton
+                        onWheel: {
+                            wheel.accepted = false
+                            if (!wheelTimer.running)
+                                wheelTimer.start()
+                        }
+                    }
+                }
+
+                HDragSelectIndictatorArea {
+                    id: dragSelect
+                    objectName: "dragSelect"
+                    property int endMouseX: 0
+                    property int endMouseY: 0
+                    visible: false
+                    color: "#20F1DA08"
+                    border.color: HSettings.indicatorColor
+                }
+
+                HLoadingHistories {
+                    id: loadingHistories
+                    objectName: "loadingHistories"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: isNotifyAccount ? undefined : parent.top
+                    anchors.bottom: isNotifyAccount ? parent.bottom : undefined
+                    anchors.margins: 8
+                    visible: false
+                }
+
+                DropArea {
+                    id: messageDrop
+                    objectName: "messageDrop"
+                    anchors.fill: parent
+                    enabled: currentAccount !== "" && !isNotifyAccount && !isMultiSelecting
+                    onEntered: dropToSendTip.visible = true
+                    onExited: dropToSendTip.visible = false
+                    onDropped: {
+                        dropToSendTip.visible = false
+                        if (dropUrls(drop))
+                            drop.acceptProposedAction()
+                    }
+                }
+
+                HDropToSendTip {
+                    id: dropToSendTip
+                    objectName: "dropToSendTip"
+                    anchors.fill: parent
+                    visible: false
+                }
+
+                HAlertJumpToMessage {
+                    id: jumpToMessage
+                    objectName: "jumpToMessage"
+                    anchors.right: parent.right
+                    onJumpToClicked: sessionListView.positionViewAtIndex(toNew ? 0 : sessionListView.count - 1,
+                                                                          ListView.Contain)
+                }
+
+                HAlertSomeoneAtMe {
+                    id: someoneAtMe
+                    anchors.right: parent.right
+                    y: 60
+                    onGotoAtMe: {
+                        sessionManager.clearAtFlag(sessionManager.currentSessionId)
+                        var index = sessionManager.getToLastAtMessage()
+                        if (index >= 0)
+                            sessionListView.positionViewAtIndex(index, ListView.Contain)
+                    }
+                }
+            }
+
+            Item {
+                id: inputArea
+                objectName: "inputArea"
+                height: 170
+                Layout.minimumHeight: 148
+                Layout.maximumHeight: 358
+                visible: !isNotifyAccount
+
+                onHeightChanged: {
+                    if (inputSplit.resizing && height > 148 && height < 358)
+                        sessionListView.updateHeight()
+                }
+
+                Row {
+                    id: toolBar
+                    anchors.left: parent.left
+                    anchors.leftMargin: 20
+                    anchors.top: parent.top
+                    anchors.topMargin: 12
+                    spacing: 18
+
+                    HSessionListPageSendEmoji {
+                        id: sendEmoji
+                        objectName: "sendEmoji"
+                        width: 17
+                        height: 17
+                        onClicked: {
+                            if (checkBan())
+                                return
+                            popup = Qt.createComponent("popups/HEmojiPopupWindow.qml").createObject(sessionListPage)
+                            if (popup === null)
+                                return
+                            var point = sendEmoji.mapToItem(sessionListPage, sendEmoji.width / 2, 0)
+                            popup.x = point.x - popup.width / 2
+                            popup.y = point.y - popup.height
+                            popup.show()
+                        }
+                    }
+
+                    HSessionListPageSendFile {
+                        id: sendFileButton
+                        objectName: "sendFileButton"
+                        width: 17
+                        height: 17
+                        onClicked: {
+                            if (!checkBan())
+                                fileDialog.setAndOpenDialog(HOpenFileType.SendFile)
+                        }
+                    }
+
+                    HImageBase {
+                        id: screenshotButton
+                        objectName: "screenshotButton"
+                        width: 17
+                        height: 17
+                        sourceSize: Qt.size(34, 34)
+                        enabled: !hGlobal.dialogShowing
+                        source: screenshotArea.containsMouse ? "qrc:/images/session_page/screenshot_highlight.png"
+                                                             : "qrc:/images/session_page/screenshot.png"
+                        MouseArea {
+                            id: screenshotArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            // The capture belongs to the screenshot tool; it
+                            // answers hGlobal.openScreenshot.
+                            onClicked: hGlobal.openScreenshot(false)
+                        }
+                    }
+                }
+
+                Item {
+                    id: syncRow
+                    objectName: "syncRow"
+                    property bool checked: false
+                    readonly property bool allowed: imLoginManager.syncMsgPower === true
+                    anchors.right: parent.right
+                    anchors.rightMargin: 20
+                    anchors.verticalCenter: toolBar.verticalCenter
+                    width: syncLine.implicitWidth
+                    height: 17
+
+                    Row {
+                        id: syncLine
+                        spacing: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        enabled: syncRow.allowed
+
+                        HImageBase {
+                            width: 12
+                            height: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            sourceSize: Qt.size(24, 24)
+                            source: syncRow.checked ? "qrc:/images/session_page/sync_has_checked.png"
+                                                    : "qrc:/images/session_page/sync_not_checked.png"
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: syncRow.checked = !syncRow.checked
+                            }
+                        }
+                        Text {
+                            objectName: "syncLabel"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: HTr.syncTo
+                            font.pixelSize: 11
+                            color: syncRow.checked ? "#333333" : "#8E8E93"
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: syncRow.checked = !syncRow.checked
+                            }
+                        }
+                        HImageBase {
+                            width: 14
+                            height: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                            sourceSize: Qt.size(28, 28)
+                            source: "qrc:/images/session_page/sync_to_contacts.png"
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: {
+                                    if (!syncRow.checked && hConfig.value(HSettings.noMorePromptsNextTimeSyncToImageClicked,
+                                                                          HSettings.none) === HSettings.none)
+                                        hGlobal.openSyncToContactsCheckedConfirmWindow()
+                                    else
+                                        hGlobal.openSyncToContactsWindow()
+                                }
+                            }
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        visible: !syncRow.allowed
+                        onClicked: hGlobal.noSyncToContactsPermission()
+                    }
+                }
+
+                Flickable {
+                    id: inputFlick
+                    anchors.top: toolBar.bottom
+                    anchors.topMargin: 8
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.bottom: sendButton.top
+                    anchors.bottomMargin: 6
+                    clip: true
+                    contentHeight: textArea.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+
+                    HTextArea {
+                        id: textArea
+                        objectName: "textArea"
+                        width: inputFlick.width
+                        textFormat: TextEdit.RichText
+                        wrapMode: TextEdit.Wrap
+                        selectByMouse: true
+                        font.pixelSize: 14
+                        color: "#333333"
+                        background: null
+                        maximumLength: hGlobal.textInputUpperLimit
+                        canAtSomebody: isGroupChat
+                        canPasteImage: true
+                        property int atSomebodyFromid: 0
+                        property string atSomebodyText: ""
+
+                        onReturnPressed: {
+                            if (atSomebodyPopup.visible)
+                                atSomebodyPopup.acceptCurrentIndex()
+                            else
+                                sendTextMessage()
+                        }
+                        onReturnAndControlPressed: insert(cursorPosition, "<br />")
+                        onEnteredTooLong: {
+                            if (isTooLong)
+                                hGlobal.messageInputTooLong()
+                        }
+                        onShowAtSomebody: {
+                            forceActiveFocus()
+                            atSomebodyText = ""
+                            atSomebodyFromid = 0
+                            groupManager.searchMembers(sessionManager.currentSessionId, "", 0)
+                            var point = inputFlick.mapToItem(rightContainer, cursorRectangle.x, cursorRectangle.y)
+                            atSomebodyPopup.canAtAll = isCurrentGroupManager
+                            atSomebodyPopup.atAllEnabled = true
+                            atSomebodyPopup.show(point.x, point.y)
+                        }
+                        // A new text starts the member search from its first
+                        // page; only the same text goes on from the stored
+                        // cursor.
+                        onNeedAtSomebody: {
+                            if (somebody !== atSomebodyText) {
+                                atSomebodyText = somebody
+                                atSomebodyFromid = 0
+                            }
+                            atSomebodyPopup.atAllEnabled = somebody === ""
+                            groupManager.searchMembers(sessionManager.currentSessionId, somebody, atSomebodyFromid)
+                        }
+                        onCloseAtSomebody: atSomebodyPopup.close()
+                        onUpPressed: atSomebodyPopup.indexUp()
+                        onDownPressed: atSomebodyPopup.indexDown()
+                        onActiveFocusChanged: {
+                            if (!activeFocus)
+                                atSomebodyPopup.close()
+                            else if (hGlobal.active)
+                                resetUnReadMsgCountForFocusIn()
+                        }
+                        onCursorRectangleChanged: {
+                            if (cursorRectangle.y < inputFlick.contentY)
+                                inputFlick.contentY = cursorRectangle.y
+                            else if (cursorRectangle.y + cursorRectangle.height > inputFlick.contentY + inputFlick.height)
+                                inputFlick.contentY = cursorRectangle.y + cursorRectangle.height - inputFlick.height
+                        }
+                    }
+                }
+
+                Text {
+                    id: sendTip
+                    anchors.right: sendButton.left
+                    anchors.rightMargin: 9
+                    anchors.verticalCenter: sendButton.verticalCenter
+                    text: HTr.sendTip
+                    font.pixelSize: 11
+                    color: "#C5C5C5"
+                }
+
+                Rectangle {
+                    id: sendButton
+                    objectName: "sendButton"
+                    readonly property bool enabledToSend: textArea.getText(0, textArea.length).replace(/\s/g, "") !== ""
+                    enabled: enabledToSend
+                    anchors.right: parent.right
+                    anchors.rightMargin: 10
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 8
+                    width: 60
+                    height: 27
+                    radius: 3
+                    color: sendArea.pressed ? "#CACACA" : "white"
+                    border.width: 1
+                    border.color: "#EEEEEE"
+                    opacity: enabled ? 1 : 0.5
+
+                    Text {
+                        anchors.centerIn: parent
+                        text: HTr.send
+                        font.pixelSize: 12
+                        color: sendButton.enabled ? "#333333" : "#C5C5C5"
+                    }
+                    MouseArea {
+                        id: sendArea
+                        anchors.fill: parent
+                        onClicked: sendTextMessage()
+                    }
+                }
+
+                DropArea {
+                    id: inputDrop
+                    objectName: "inputDrop"
+                    anchors.fill: parent
+                    enabled: currentAccount !== "" && !isMultiSelecting
+                    onEntered: dropToPasteOrSend.visible = true
+                    onExited: dropToPasteOrSend.visible = false
+                    onDropped: {
+                        dropToPasteOrSend.visible = false
+                        if (dropUrls(drop)) {
+                            drop.acceptProposedAction()
+                        } else if (drop.hasText) {
+                            textArea.dropText(drop.text)
+                            drop.acceptProposedAction()
+                        }
+                    }
+                }
+
+                HDropToPasteOrSend {
+                    id: dropToPasteOrSend
+                    objectName: "dropToPasteOrSend"
+                    anchors.fill: parent
+                    visible: false
+                }
+
+                HMultiSelectOptions {
+                    id: multiSelectOptions
+                    objectName: "multiSelectOptions"
+                    anchors.fill: parent
+                    visible: isMultiSelecting
+                }
+            }
+        }
+
+        HSessionListPageEmpty {
+            id: emptyPage
+            objectName: "emptyPage"
+            anchors.fill: parent
+        }
+
+        HAtSomebodyPopupWindow {
+            id: atSomebodyPopup
+            objectName: "atSomebodyPopup"
+            visible: false
+        }
+
+        HWarningTip {
+            id: warningRect
+            objectName: "warningRect"
+        }
+    }
+
+    Timer {
+        id: delegateSwitchTimer
+        interval: 10
+        onTriggered: {
+            if (currentAccount === hGlobal.accountGroupNotify) {
+                sessionListView.delegate = groupNotifyDelegate
+                hGlobal.hasNewGroupNotify = false
+            } else if (currentAccount === hGlobal.accountOfficialNotify) {
+                sessionListView.delegate = officialNotifyDelegate
+            } else {
+                sessionListView.delegate = sessionDelegate
+            }
+            afterInitDelegate()
+        }
+    }
+
+    Timer {
+        id: delegateLoadingTimer
+        interval: 330
+    }
+
+    Timer {
+        id: positionTimer
+        interval: 200
+        onTriggered: {
+            if (delegateLoadingTimer.running) {
+                restart()
+                return
+            }
+            sessionListView.updateHeight()
+            sessionListView.positionViewAtIndex(0, ListView.Contain)
+            isCurrentAccountLoading = false
+            readMarkingTimer.restart()
+        }
+    }
+
+    Timer {
+        id: readMarkingTimer
+        interval: 300
+        onTriggered: {
+            sessionManager.setAllMessageRead(currentAccount, currentTotype)
+            sessionManager.updateUnReadMsgCount()
+            sessionManager.clearAtFlag(lastAccount)
+        }
+    }
+
+    Timer {
+        id: loadMoreTimer
+        objectName: "loadMoreTimer"
+        interval: 1000
+        onTriggered: doLoadMore()
+    }
+
+    Timer {
+        id: wheelTimer
+        interval: 500
+        onTriggered: checkAtEnded()
+    }
+
+    Component {
+        id: sessionDelegate
+        HSessionDelegate {
+            onLoaded: delegateLoadingTimer.restart()
+        }
+    }
+
+    Component {
+        id: groupNotifyDelegate
+        HSessionListPageGroupNotificationViewDelegate {}
+    }
+
+    Component {
+        id: officialNotifyDelegate
+        HSessionListPageOfficialNotificationViewDelegate {}
+    }
+
+    Connections {
+        target: sessionManager
+        ignoreUnknownSignals: true
+        function onModelReset() { delegateSwitchTimer.restart() }
+        function onListViewToEnd() { positionTimer.restart() }
+        function onNeedReloadMsg(account) {
+            if (account === currentAccount) {
+                sessionManager.resetStatus()
+                sessionManager.loadMoreMsg()
+            }
+        }
+        function onDownloadHistoryFinished() { loadingHistories.visible = false }
+        function onSendFailed(reason) {
+            if (reason === HSendFailedReason.LowerLimit)
+                showWarning(HTr.fileIsLowerLimit)
+            else if (reason === HSendFailedReason.UpperLimit)
+                showWarning(HTr.fileIsUpperLimit)
+        }
+    }
+
+    Connections {
+        target: sessionListManager
+        ignoreUnknownSignals: true
+        function onCurrentSessionUnReadMsgReceived(unReadMsgCount) { resetUnReadMsgCountForFocusInBase(unReadMsgCount) }
+    }
+
+    Connections {
+        target: groupManager
+        ignoreUnknownSignals: true
+        function onSearchMembersResult(result, fromid) {
+            if (result === 0)
+                textArea.atSomebodyFromid = fromid
+        }
+        function onTopmsgChanged() { fixedOnTopMessage.text = getTopMsg() }
+    }
+
+    Connections {
+        target: typeof fileDialog === "undefined" ? null : fileDialog
+        ignoreUnknownSignals: true
+        function onAcceptedAndVerified() {
+            if (fileDialog.openFileType !== HOpenFileType.SendFile)
+                return
+            var urls = fileDialog.fileUrls.length > 0 ? fileDialog.fileUrls : [fileDialog.fileUrl]
+            for (var i = 0; i < urls.length; ++i)
+                sendFile(String(urls[i]))
+        }
+    }
+
+    Connections {
+        target: hGlobal
+        ignoreUnknownSignals: true
+        function onEmojiClicked(emoji) {
+            textArea.insert(textArea.cursorPosition, HSettings.getHtmlTextByName(emoji))
+            textArea.forceActiveFocus()
+        }
+        function onEmojiGifClicked(emojiGif) {
+            sessionManager.sendGifMsg(currentAccount, emojiGif, currentTotype)
+            setSessionViewToBegin()
+        }
+        function onSendFileOnly(url) { sendFileOnly(url) }
+        function onSendPicture(fileName) { sendPicture(fileName) }
+        function onFileFormatError() { showWarning(HTr.formatErrorTip) }
+        function onForwardFinished() {
+            positionTimer.restart()
+            quitMultiSelectingStatus()
+        }
+        function onEscapePressed() {
+            atSomebodyPopup.close()
+            quitMultiSelectingStatus()
+        }
+        function onWindowAcitveChanged(active) {
+            if (active)
+                resetUnReadMsgCountForFocusIn()
+        }
     }
 }

@@ -236,14 +236,20 @@ QtObject {
         return /^\/[A-Za-z]:\//.test(path) ? path.substring(1) : path
     }
 
-    function htmlTextToPlainTextCommon(htmlText, sendImage, isDrafts) {
+    // With sendImage, the pictures the input inserted go to
+    // hGlobal.sendPicture, or into the array pictures when one is given.
+    function htmlTextToPlainTextCommon(htmlText, sendImage, isDrafts, pictures) {
         if (htmlText === undefined)
             return ""
         var result = String(htmlText).replace(/<img[\s\S]*?src="([^"]*)"[\s\S]*?\/>/gi, function(element, address) {
             if (address.indexOf("file:///") === 0) {
                 if (sendImage) {
                     var source = address.replace(/&amp;/g, "&")
-                    if (__insertedPictures.containsKey(source))
+                    if (!__insertedPictures.containsKey(source))
+                        return ""
+                    if (pictures)
+                        pictures.push(localFileOf(source))
+                    else
                         hGlobal.sendPicture(localFileOf(source))
                     return ""
                 }
@@ -263,6 +269,15 @@ QtObject {
 
     function htmlTextToPlainText(htmlText) {
         return htmlTextToPlainTextCommon(htmlText, true, false)
+    }
+
+    // The message text of an input and the local paths of the pictures it
+    // inserted, nothing sent: the caller sends them once the text passed its
+    // checks.
+    function htmlTextToPlainTextAndPictures(htmlText) {
+        var pictures = []
+        var text = htmlTextToPlainTextCommon(htmlText, true, false, pictures)
+        return { "text": text, "pictures": pictures }
     }
 
     function htmlTextToPlainTextBase(htmlText, sendImage) {

@@ -141,6 +141,25 @@ void SeedDemoConversations(TPeerRelayStore& history, const std::string& own) {
 }
 // ---- end of demo conversations ----
 
+// ---- demo chat of the first two accounts ----
+// 80 texts between the first and the second demo account, in early February,
+// older than the other showcase conversations: enough for the chat page to
+// page back through their history.
+void SeedDemoChatOfFirstTwo(TPeerRelayStore& history, const std::string& own, const std::string& second) {
+  for (int i = 0; i < 80; ++i) {
+    TPeerHistoryMessage message;
+    message.id = 300001 + i;
+    message.fromuser = i % 2 == 0 ? second : own;
+    message.touser = i % 2 == 0 ? own : second;
+    message.content = "History line " + std::to_string(i + 1);
+    char time[32];
+    std::snprintf(time, sizeof time, "2026-02-10 %02d:%02d:00", 8 + i / 60, i % 60);  // rising with the id
+    message.curtime = time;
+    history.AddMessage(message);
+  }
+}
+// ---- end of demo chat of the first two accounts ----
+
 // ---- demo search texts ----
 // 2,000 texts over 40 groups of their own ("Search demo 1" to 40, ids 101
 // to 140, the first demo account a member) for the message search, sent by
@@ -346,6 +365,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     SeedDemoConversations(store, own);
     SeedShowcaseFriends(store, own);
     SeedMainWindowBlackList(store, own);
+    if (accounts.size() > 1) SeedDemoChatOfFirstTwo(store, own, accounts[1].account);
   }
   relay->Load();
   if (fresh) {

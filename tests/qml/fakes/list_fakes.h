@@ -4,6 +4,8 @@
 // carries only members of the real object it stands for.
 #pragma once
 
+#include <QVariantMap>
+
 #include "fakes/recording_fake.h"
 
 // sessionListManager.
@@ -19,7 +21,10 @@ class FakeSessionListModel : public RecordingListModel {
   Q_INVOKABLE int getSessionIndex(const QString& account) { return indexOf(account); }
   Q_INVOKABLE void wipeData();
   Q_INVOKABLE void removeSession(const QString& account) { call("removeSession", {account}); }
-  Q_INVOKABLE void resetUnReadMsgCount(const QString& account) { call("resetUnReadMsgCount", {account}); }
+  Q_INVOKABLE void resetUnReadMsgCount(const QString& account);
+  // The chat page's unread counts per account, set by a test.
+  Q_INVOKABLE void setUnread(const QString& account, int count) { unread_[account] = count; }
+  Q_INVOKABLE int unReadMsgCount(const QString& account) { return unread_.value(account).toInt(); }
   Q_INVOKABLE bool checkTop(const QString& account) { return call("checkTop", {account}).toBool(); }
   Q_INVOKABLE void setTop(const QString& account) { call("setTop", {account}); }
   Q_INVOKABLE void cancelTop(const QString& account) { call("cancelTop", {account}); }
@@ -28,9 +33,11 @@ class FakeSessionListModel : public RecordingListModel {
  signals:
   void toppedSessionCountChanged();
   void setTopSessionExceedAllowMaximum();
+  void currentSessionUnReadMsgReceived(int unReadMsgCount);
 
  private:
   int toppedSessionCount_ = 0;
+  QVariantMap unread_;
 };
 
 // searchMsgManager.

@@ -3,6 +3,7 @@
 #include <QJSValue>
 #include <QQmlContext>
 
+#include "fakes/chat_fakes.h"
 #include "fakes/list_fakes.h"
 
 namespace {
@@ -14,14 +15,21 @@ const char* const kPostLoginNames[] = {
     "groupAdminManager",   "groupChildManager",        "groupChildManagerProxy",
     "groupSingleUserBanManager", "groupSingleUserBanManagerProxy"};
 
+// A call as recorded: "name(arguments joined by ,)", a string list as [a|b].
+QString CallText(const QString& name, const QVariantList& arguments) {
+  QStringList texts;
+  for (const QVariant& argument : arguments)
+    texts << (argument.type() == QVariant::StringList ? "[" + argument.toStringList().join("|") + "]"
+                                                       : argument.toString());
+  return name + "(" + texts.join(",") + ")";
+}
+
 }  // namespace
 
 RecordingFake::RecordingFake(QObject* parent) : QQmlPropertyMap(this, parent) {}
 
 QVariant RecordingFake::call(const QString& name, const QVariantList& arguments) {
-  QStringList texts;
-  for (const QVariant& argument : arguments) texts << argument.toString();
-  calls_ << name + "(" + texts.join(",") + ")";
+  calls_ << CallText(name, arguments);
   emit callsChanged();
   return results_.value(name);
 }
@@ -36,9 +44,7 @@ RecordingListModel::RecordingListModel(QObject* parent) : ImBaseListModel(parent
 RecordingListModel::~RecordingListModel() { clearData(); }
 
 QVariant RecordingListModel::call(const QString& name, const QVariantList& arguments) {
-  QStringList texts;
-  for (const QVariant& argument : arguments) texts << argument.toString();
-  calls_ << name + "(" + texts.join(",") + ")";
+  calls_ << CallText(name, arguments);
   emit callsChanged();
   QVariant result = results_.value(name);
   // Results set from QML arrive as script values.

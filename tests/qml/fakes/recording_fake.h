@@ -173,6 +173,15 @@ class FakeContactsManager : public RecordingListModel {
     call("cacheRequestAccountsClear");
     requestCache_.clear();
   }
+  // The chat page's reads of the open person and its sync targets.
+  Q_INVOKABLE QVariant getCrownType(const QString& account) { return call("getCrownType", {account}); }
+  Q_INVOKABLE QVariant getAuthType(const QString& account) { return call("getAuthType", {account}); }
+  Q_INVOKABLE QVariant getChampflag(const QString& account) { return call("getChampflag", {account}); }
+  Q_INVOKABLE QVariant getLegalizeTag(const QString& account) { return call("getLegalizeTag", {account}); }
+  Q_INVOKABLE QVariant getSummary(const QString& account) { return call("getSummary", {account}); }
+  Q_INVOKABLE QVariant getUserid(const QString& account) { return call("getUserid", {account}); }
+  Q_INVOKABLE QVariant isSyncAccounts() { return call("isSyncAccounts"); }
+  Q_INVOKABLE void getDetail(const QString& account) { call("getDetail", {account}); }
 
  signals:
   void removeBlackResult(int result);
@@ -194,12 +203,14 @@ class FakeContactsManager : public RecordingListModel {
   QStringList requestCache_;
 };
 
-// The group manager as the alerts, the conversation column and the contacts
-// page reach it.
+// The group manager as the alerts, the conversation column, the contacts
+// page and the chat page reach it.
 class FakeGroupManager : public RecordingListModel {
   Q_OBJECT
   Q_PROPERTY(QString groupname MEMBER groupname_ NOTIFY groupnameChanged)
   Q_PROPERTY(int role MEMBER role_ NOTIFY roleChanged)
+  Q_PROPERTY(int title MEMBER title_ NOTIFY titleChanged)
+  Q_PROPERTY(QString topmsg MEMBER topmsg_ NOTIFY topmsgChanged)
 
  public:
   explicit FakeGroupManager(QObject* parent = nullptr) : RecordingListModel(parent) {}
@@ -223,6 +234,16 @@ class FakeGroupManager : public RecordingListModel {
     call("muteNotifications", {groupid, isMute});
   }
 
+  Q_INVOKABLE QVariant getIsAdmin(const QString& id) { return call("getIsAdmin", {id}); }
+  Q_INVOKABLE QVariant getIsOwner(const QString& id) { return call("getIsOwner", {id}); }
+  Q_INVOKABLE QVariant isBanall(const QString& id) { return call("isBanall", {id}); }
+  Q_INVOKABLE QVariant isBanuser(const QString& id) { return call("isBanuser", {id}); }
+  Q_INVOKABLE QVariant isBanUrls(const QString& id) { return call("isBanUrls", {id}); }
+  Q_INVOKABLE QVariant isBanPics(const QString& id) { return call("isBanPics", {id}); }
+  Q_INVOKABLE void searchMembers(const QString& id, const QString& text, int fromid) {
+    call("searchMembers", {id, text, fromid});
+  }
+
  signals:
   void groupnameChanged();
   void roleChanged();
@@ -230,10 +251,15 @@ class FakeGroupManager : public RecordingListModel {
   void getUserInfoResult(QString userInfo);
   void delGroupMemResult(int result);
   void leaveGroupResult(int result);
+  void searchMembersResult(int result, int fromid);
+  void titleChanged();
+  void topmsgChanged();
 
  private:
   QString groupname_;
   int role_ = 0;
+  int title_ = 0;
+  QString topmsg_;
 };
 
 
@@ -258,48 +284,6 @@ class FakeGroupFilterModel : public FakeFilterModel {
 
   Q_INVOKABLE void startFilterMore(const QString& text) { call("startFilterMore", {text}); }
   Q_INVOKABLE void sortByRole(int role) { call("sortByRole", {role}); }
-};
-
-// The open conversation as the main window, the conversation column and the
-// contacts windows reach it.
-class FakeSessionManager : public RecordingFake {
-  Q_OBJECT
-  Q_PROPERTY(int unReadMsgCount MEMBER unReadMsgCount_ NOTIFY unReadMsgCountChanged)
-  Q_PROPERTY(QString currentSessionId MEMBER currentSessionId_ NOTIFY currentSessionIdChanged)
-
- public:
-  explicit FakeSessionManager(QObject* parent = nullptr) : RecordingFake(this, parent) {}
-
-  Q_INVOKABLE void entrySession(const QString& account, int totype, bool isFromContact, const QString& name,
-                                const QString& icon) {
-    call("entrySession", {account, totype, isFromContact, name, icon});
-  }
-
-  Q_INVOKABLE QString getOpenReportUrl(const QString& toId, const QString& toName, int type, const QString& ticket) {
-    return call("getOpenReportUrl", {toId, toName, type, ticket}).toString();
-  }
-  Q_INVOKABLE void clearMsg(const QString& sessionId) { call("clearMsg", {sessionId}); }
-  Q_INVOKABLE void recallMsg(int id) { call("recallMsg", {id}); }
-  Q_INVOKABLE void removeMsg(const QVariant& id) { call("removeMsg", {id}); }
-  Q_INVOKABLE void repeatSendMsg(int id) { call("repeatSendMsg", {id}); }
-  Q_INVOKABLE void downloadFile(int id, const QString& url, const QString& path, bool original = false) {
-    call("downloadFile", {id, url, path, original});
-  }
-  Q_INVOKABLE void translate(int id, const QString& from, const QString& to, const QString& text) {
-    call("translate", {id, from, to, text});
-  }
-  Q_INVOKABLE QString getShowGroupInfoListUrl(const QString& groupId, const QString& ticket) {
-    call("getShowGroupInfoListUrl", {groupId, ticket});
-    return "https://127.0.0.1/list?group=" + groupId + "&ticket=" + ticket;
-  }
-
- signals:
-  void unReadMsgCountChanged();
-  void currentSessionIdChanged();
-
- private:
-  int unReadMsgCount_ = 0;
-  QString currentSessionId_;
 };
 
 // The banned-members list as the avatar menu reaches it.

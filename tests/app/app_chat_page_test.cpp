@@ -1,0 +1,342 @@
+// The chat page end to end, in a real window under Xvfb: the program's
+// pages with the real library signed in as the first demo account to the
+// demo service running in this process, and a second library (a child host)
+// signed in as the second demo account. Paging back fetches the history from
+// the service; a typed text with an emoji goes from sending to sent and
+// reaches the other account once; a dropped picture and file upload and
+// arrive; a draft survives a switch; the other account's reply shows at the
+// bottom without counting as unread. Screenshots go to
+// build/screenshots/chat/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+#include "../host/demo_harness.h"
+#include "conversations/im_msg_entity.h"
+#include "conversations/im_session_list_manager.h"
+#include "conversations/im_session_manager.h"
+#include "core/h_global.h"
+#include "core/h_system_services.h"
+#include "core/h_translator.h"
+#include "demo_service.h"
+#include "login/im_login_manager.h"
+#include "shell/im_create_class_manager.h"
+#include "shell/manager_links.h"
+#include "shell/program.h"
+#include "support/delivery_recorder.h"
+#include "support/qstring_print.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using demo_harness::TDemoChild;
+using demo_harness::TEvent;
+
+constexpr int kLoginSuccess = 100004;
+constexpr int kHistoryDone = 100013;
+constexpr int kMessage = 100008;
+const std::vector<TPeerAccount> kAccounts = TPeerDemo::Accounts();
+
+class RecordedSystemServices : public HSystemServices {
+ public:
+  qint64 now() override { return QDateTime::currentSecsSinceEpoch(); }
+  int run(const QString&, const QStringList&, int) override { return 0; }
+  bool startDetached(const QString&, const QProcessEnvironment&) override { return true; }
+  bool isOnline() override { return true; }
+};
+
+// The service, the program signed in as the first account, the second
+// account's host, and the window holding the chat page; once per process.
+struct Service {
+  TempDir dir;
+  TPeerDemo demo;
+  std::unique_ptr<TDeliveryRecorder> recorder;
+  std::unique_ptr<QQmlApplicationEngine> engine;
+  std::shared_ptr<ImCreateClassManager> factory;
+  std::unique_ptr<TDemoChild> other;
+  std::unique_ptr<QObject> window;
+};
+Service* g_service = nullptr;
+
+class ServiceEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    g_service = new Service;
+    Service& s = *g_service;
+    TPeerDemoOptions options;
+    options.stateFile = s.dir.path() + "/state.db";
+    ASSERT_TRUE(s.demo.Start(options));
+    setenv("VORDA_SERVER", ("127.0.0.1:" + std::to_string(s.demo.http.HttpPort())).c_str(), 1);
+    setenv("VORDA_OSS", ("127.0.0.1:" + std::to_string(s.demo.http.HttpsPort())).c_str(), 1);
+    s.recorder = std::make_unique<TDeliveryRecorder>();
+    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
+    HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
+    s.engine = std::make_unique<QQmlApplicationEngine>();
+    s.factory = std::make_shared<ImCreateClassManager>(s.engine->rootContext(), nullptr);
+    s.factory->initPreClass();
+    prepareQmlEngine(*s.engine, qApp, s.factory.get(), ImLoginManager::instance());
+    ImLoginManager::instance()->login(QString::fromStdString(kAccounts[0].phone), "86", "123456");
+    ASSERT_TRUE(RunEventsUntil([&] { return !s.recorder->of(kLoginSuccess).empty(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(RunEventsUntil([&] { return !s.recorder->of(kHistoryDone).empty(); }, std::chrono::seconds(60)));
+    s.factory->createPostClass();
+    HGlobal::instance()->setActive(true);
+    s.other = std::make_unique<TDemoChild>(s.demo.http.HttpPort(), s.dir.path() + "/other.db", kAccounts[1].phone);
+    ASSERT_TRUE(s.other->WaitCount(kHistoryDone, 1));
+
+    QQmlComponent component(s.engine.get());
+    component.setData("import QtQuick 2.9\nimport QtQuick.Window 2.2\nimport \"qrc:/qml\"\n"
+                      "Window { width: 1366; height: 768; visible: true; color: \"white\"\n"
+                      "  HSessionListPage { objectName: \"chatPage\"; anchors.fill: parent } }",
+                      QUrl("qrc:/qml/chat_page_test.qml"));
+    s.window.reset(component.create());
+    ASSERT_NE(s.window, nullptr) << component.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(s.window.get())));
+  }
+
+  void TearDown() override {
+    g_service->window.reset();
+    g_service->other.reset();
+    releaseProgram(g_service->factory, g_service->engine);
+    g_service->recorder.reset();
+    g_service->demo.Stop();
+    delete g_service;
+  }
+};
+
+QQuickWindow* Window() { return qobject_cast<QQuickWindow*>(g_service->window.get()); }
+
+QQuickItem* FindItem(QQuickItem* item, const QString& name) {
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = FindItem(child, name)) return found;
+  return nullptr;
+}
+
+QQuickItem* Part(const char* name) { return FindItem(Window()->contentItem(), name); }
+QQuickItem* Page() { return Part("chatPage"); }
+ImSessionManager* Model() { return ImSessionManager::instance(); }
+ImMsgEntity* Row(int index) { return qobject_cast<ImMsgEntity*>(Model()->get(index)); }
+QString Other() { return QString::fromStdString(kAccounts[1].account); }
+
+QPoint Centre(QQuickItem* item) {
+  return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void Click(QQuickItem* item) {
+  ASSERT_NE(item, nullptr);
+  QTest::mouseClick(Window(), Qt::LeftButton, {}, Centre(item));
+}
+
+void SaveScreenshot(const QString& name) {
+  const QString dir = QString(VORDA_SCREENSHOT_DIR) + "/chat";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  // Two frames, so that what just changed is drawn.
+  QTest::qWait(50);
+  EXPECT_TRUE(Window()->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
+}
+
+// Opens a conversation as the column or the contacts page would, and waits
+// until the page has positioned its rows.
+void Open(const QString& account, bool isGroup) {
+  QMetaObject::invokeMethod(Page(), "openSession", Q_ARG(QVariant, account), Q_ARG(QVariant, isGroup));
+  ASSERT_TRUE(RunEventsUntil([] { return Page()->property("isCurrentAccountLoading").toBool(); }));
+  ASSERT_TRUE(RunEventsUntil([] { return !Page()->property("isCurrentAccountLoading").toBool(); }));
+}
+
+QString InputText() {
+  QString text;
+  QQuickItem* input = Part("textArea");
+  EXPECT_TRUE(QMetaObject::invokeMethod(input, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                                        Q_ARG(int, input->property("length").toInt())));
+  return text;
+}
+
+void Type(const QString& text) {
+  Click(Part("textArea"));
+  EXPECT_TRUE(Part("textArea")->hasActiveFocus());
+  for (const QChar c : text) QTest::keyClick(Window(), c.toLatin1());
+}
+
+// A wheel turn upwards over an item, as a mouse gives it.
+void WheelUp(QQuickItem* item) {
+  const QPointF at = Centre(item);
+  QWheelEvent event(at, Window()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(Window(), &event);
+}
+
+// Drags files from outside over an item and, with drop, lets them go.
+void DragFiles(QQuickItem* item, const QStringList& paths, bool drop) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  data.setUrls(urls);
+  const QPoint at = Centre(item);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Window(), &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Window(), &move);
+  if (!drop) return;
+  QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Window(), &dropped);
+}
+
+// Waits until the other account has heard a message holding needle.
+bool OtherGot(const std::string& needle) {
+  return g_service->other->WaitFor([&](const std::vector<TEvent>& events) {
+    for (const TEvent& e : events)
+      if (e.method == kMessage && e.text.find(needle) != std::string::npos) return true;
+    return false;
+  });
+}
+
+// The texts of the other account's message events, in arrival order.
+std::vector<std::string> Received(const std::string& needle) {
+  std::vector<std::string> found;
+  for (const TEvent& e : g_service->other->Events())
+    if (e.method == kMessage && e.text.find(needle) != std::string::npos) found.push_back(e.text);
+  return found;
+}
+
+// One flow, as a person uses the page: the empty state, the conversation
+// with the second account paged back to its start, a text with an emoji,
+// a dropped picture and file, a draft across a switch and the other side's
+// reply.
+TEST(ChatPage, ReadingPagingSendingAndReceivingWithASecondAccount) {
+  EXPECT_TRUE(Part("emptyPage")->isVisible());
+  SaveScreenshot("empty");
+
+  Open(Other(), false);
+  QQuickItem* list = Part("sessionListView");
+  const int firstPage = Model()->rowCount();
+  ASSERT_GT(firstPage, 0);
+  EXPECT_FALSE(Part("emptyPage")->isVisible());
+  SaveScreenshot("one_to_one");
+
+  // Up to the start of the history: a wheel turn at the top, and a second
+  // later the next page comes, from the service once the local rows end.
+  const auto hasOldest = [] {
+    for (int i = Model()->rowCount() - 1; i >= 0; --i)
+      if (Row(i)->content() == "History line 1") return true;
+    return false;
+  };
+  for (int turn = 0; turn < 20 && !hasOldest(); ++turn) {
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    const int shown = Model()->rowCount();
+    WheelUp(list);
+    RunEventsUntil([shown] { return Model()->rowCount() != shown || Model()->noMoreMsg(); },
+                   std::chrono::seconds(10));
+  }
+  EXPECT_TRUE(hasOldest());
+  EXPECT_GE(Model()->rowCount(), 80);
+  EXPECT_GT(Model()->rowCount(), firstPage);
+
+  // A text with an emoji from the picker, sent with the button.
+  Type("Hello there ");
+  emit HGlobal::instance()->emojiClicked("[微笑]");
+  std::vector<int> statesAtInsertion;
+  const QMetaObject::Connection watch = QObject::connect(Model(), &QAbstractItemModel::rowsInserted, [&] {
+    statesAtInsertion.push_back(Row(0)->sendstate());
+  });
+  Click(Part("sendButton"));
+  QObject::disconnect(watch);
+  ImMsgEntity* sent = Row(0);
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(sent->content(), "Hello there [微笑]");
+  EXPECT_EQ(statesAtInsertion, std::vector<int>{2}) << "the row shows sending first";
+  EXPECT_EQ(InputText(), "");
+  ASSERT_TRUE(RunEventsUntil([sent] { return sent->sendstate() == 1; }));
+  ASSERT_TRUE(OtherGot("Hello there"));
+  QTest::qWait(500);
+  EXPECT_EQ(Received("Hello there").size(), 1u);
+
+  // A picture and a file dropped on the messages: the tip shows while they
+  // hover, both upload and arrive.
+  const QString picture = QString::fromStdString(g_service->dir.path()) + "/drop.png";
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(QColor("#4A90D9"));
+  ASSERT_TRUE(image.save(picture));
+  const QString file = QString::fromStdString(g_service->dir.path()) + "/notes.txt";
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("notes for the demo\n");
+  }
+  DragFiles(Part("messageArea"), {picture, file}, false);
+  EXPECT_TRUE(Part("dropToSendTip")->isVisible());
+  SaveScreenshot("drop_tip");
+  const int before = Model()->rowCount();
+  DragFiles(Part("messageArea"), {picture, file}, true);
+  EXPECT_FALSE(Part("dropToSendTip")->isVisible());
+  ASSERT_EQ(Model()->rowCount(), before + 2);
+  ImMsgEntity* pictureRow = Row(1);
+  ImMsgEntity* fileRow = Row(0);
+  EXPECT_EQ(pictureRow->msgtype(), 2);
+  EXPECT_EQ(fileRow->fileName(), "notes.txt");
+  ASSERT_TRUE(RunEventsUntil([&] { return pictureRow->sendstate() == 1 && fileRow->sendstate() == 1; },
+                             std::chrono::seconds(60)));
+  ASSERT_TRUE(OtherGot("notes.txt"));
+
+  // A draft stays with its conversation.
+  Type("half a thought");
+  ASSERT_EQ(InputText(), "half a thought");
+  Open(QString::fromUtf8(TPeerDemo::kEchoAccount), false);
+  EXPECT_EQ(InputText(), "");
+  Open(Other(), false);
+  EXPECT_EQ(InputText(), "half a thought");
+
+  // The other side answers: the reply is the newest row, and the open
+  // conversation counts nothing unread.
+  const int rows = Model()->rowCount();
+  g_service->other->Call("send " + kAccounts[0].account + " 0 Got it, thanks");
+  ASSERT_TRUE(RunEventsUntil([rows] { return Model()->rowCount() == rows + 1; }));
+  EXPECT_EQ(Row(0)->content(), "Got it, thanks");
+  QTest::qWait(500);
+  EXPECT_EQ(ImSessionListManager::instance()->unReadMsgCount(Other()), 0);
+
+  // The new-messages pill over rows scrolled away from the bottom, and the
+  // multi-select bar.
+  QMetaObject::invokeMethod(list, "positionViewAtEnd");
+  QMetaObject::invokeMethod(Part("jumpToMessage"), "show", Q_ARG(QVariant, true), Q_ARG(QVariant, 3));
+  QQuickItem* pill = Part("jumpToMessage");
+  ASSERT_TRUE(RunEventsUntil([pill] { return pill->x() + pill->width() <= Part("messageArea")->width(); }));
+  SaveScreenshot("jump_pill");
+  QMetaObject::invokeMethod(pill, "hide");
+  ASSERT_TRUE(RunEventsUntil([pill] { return !pill->isVisible(); }));
+  Page()->setProperty("isMultiSelecting", true);
+  Page()->setProperty("selectedMsgCount", 2);
+  SaveScreenshot("multi_select");
+  Page()->setProperty("isMultiSelecting", false);
+}
+
+// A group with a mention being typed.
+TEST(ChatPage, AGroupWithAMentionTyped) {
+  Open("2@group.vorda.test", true);
+  ASSERT_GT(Model()->rowCount(), 0);
+  HGlobal::instance()->atSomebody(Other(), "Demo Two");
+  Type("@Demo Two see the plan");
+  SaveScreenshot("group_mention");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  installManagerLinks();
+  QApplication::setQuitOnLastWindowClosed(false);
+  ::testing::AddGlobalTestEnvironment(new ServiceEnvironment);
+  return RUN_ALL_TESTS();
+}

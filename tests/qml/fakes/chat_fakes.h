@@ -1,0 +1,91 @@
+// Fakes of the two conversation models the chat page binds to: the open
+// conversation as a real list model over message rows made from fixture
+// maps, and the conversation list. Both record the calls the page makes.
+#pragma once
+
+#include <QStringList>
+#include <QVariantMap>
+
+#include "fakes/recording_fake.h"
+
+class FakeSessionManager : public RecordingListModel {
+  Q_OBJECT
+  Q_PROPERTY(QString currentSessionId MEMBER currentSessionId_ NOTIFY currentSessionIdChanged)
+  Q_PROPERTY(int currentSessionType MEMBER currentSessionType_ NOTIFY currentSessionTypeChanged)
+  Q_PROPERTY(bool noMoreMsg MEMBER noMoreMsg_ NOTIFY noMoreMsgChanged)
+  Q_PROPERTY(QStringList calls READ calls NOTIFY callsChanged)
+  // Rows a conversation opens with, and rows each loadMoreMsg() adds.
+  Q_PROPERTY(int openRows MEMBER openRows_)
+  Q_PROPERTY(int pageRows MEMBER pageRows_)
+
+ public:
+  explicit FakeSessionManager(QObject* parent = nullptr);
+  ~FakeSessionManager() override;
+
+  QStringList calls() const { return calls_; }
+  Q_INVOKABLE void clearCalls();
+  // Empties the model and forgets the conversation.
+  Q_INVOKABLE void clearAll();
+  // Prepends one received text as the newest row.
+  Q_INVOKABLE void receive(const QString& content);
+
+  Q_INVOKABLE void entrySession(QString sessionId, int type, bool isFromContact = false, QString name = QString(),
+                                QString icon = QString());
+  Q_INVOKABLE void loadMoreMsg(bool isFirstEnter = false);
+  Q_INVOKABLE void sendTextMsg(QString toUser, QString content, int totype = 0, bool atAll = false,
+                               QStringList atList = QStringList());
+  Q_INVOKABLE void sendPicMsg(QString toUser, QString filePath, int totype = 0);
+  Q_INVOKABLE void sendGifMsg(QString toUser, QString content, int totype = 0);
+  Q_INVOKABLE void sendFileMsg(QString toUser, QString filePath, int totype = 0);
+  Q_INVOKABLE void sendSyncTextMsg(QStringList toList, QString content, int totype = 0);
+  Q_INVOKABLE int select(int fromIndex, int toIndex);
+  Q_INVOKABLE void reselect() { record("reselect"); }
+  Q_INVOKABLE void removeSelectedMsg() { record("removeSelectedMsg"); }
+  Q_INVOKABLE void recallSelectedMsg() { record("recallSelectedMsg"); }
+  Q_INVOKABLE void setAllMessageRead(QString account, int type) { record("setAllMessageRead", {account, type}); }
+  Q_INVOKABLE void updateUnReadMsgCount() { record("updateUnReadMsgCount"); }
+  Q_INVOKABLE void clearAtFlag(QString sessionId) { record("clearAtFlag", {sessionId}); }
+  Q_INVOKABLE void resetStatus() { record("resetStatus"); }
+  Q_INVOKABLE int getToLastAtMessage() { return -1; }
+  Q_INVOKABLE QString getOpenReportUrl(const QString& toId, const QString& toName, int type, const QString& ticket) {
+    return call("getOpenReportUrl", {toId, toName, type, ticket}).toString();
+  }
+  Q_INVOKABLE void clearMsg(const QString& sessionId) { call("clearMsg", {sessionId}); }
+  Q_INVOKABLE void recallMsg(int id) { call("recallMsg", {id}); }
+  Q_INVOKABLE void removeMsg(const QVariant& id) { call("removeMsg", {id}); }
+  Q_INVOKABLE void repeatSendMsg(int id) { call("repeatSendMsg", {id}); }
+  Q_INVOKABLE void downloadFile(int id, const QString& url, const QString& path, bool original = false) {
+    call("downloadFile", {id, url, path, original});
+  }
+  Q_INVOKABLE void translate(int id, const QString& from, const QString& to, const QString& text) {
+    call("translate", {id, from, to, text});
+  }
+  Q_INVOKABLE QString getShowGroupInfoListUrl(const QString& groupId, const QString& ticket) {
+    call("getShowGroupInfoListUrl", {groupId, ticket});
+    return "https://127.0.0.1/list?group=" + groupId + "&ticket=" + ticket;
+  }
+
+ signals:
+  void currentSessionIdChanged();
+  void currentSessionTypeChanged();
+  void noMoreMsgChanged();
+  void unReadMsgCountChanged();
+  void listViewToEnd();
+  void needReloadMsg(QString account);
+  void downloadHistoryFinished(bool success);
+  void sendFailed(int reason);
+
+ private:
+  void record(const QString& name, const QVariantList& arguments = {}) { call(name, arguments); }
+  QObject* row(const QString& content, int sendflag);
+
+  QString currentSessionId_;
+  int currentSessionType_ = 0;
+  bool noMoreMsg_ = false;
+  int unReadMsgCount_ = 0;
+  int openRows_ = 0;
+  int pageRows_ = 0;
+  int nextId_ = 1;
+  int oldest_ = 0;
+};
+

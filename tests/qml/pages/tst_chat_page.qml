@@ -1,0 +1,344 @@
+import QtQuick 2.9
+import QtTest 1.2
+import HGlobal 1.0
+import "qrc:/qml/settings"
+import "qrc:/qml/translator"
+
+// The chat page over the fakes of the conversation models: opening and
+// drafts, what a send hands to the model (pictures once, after the checks),
+// paging at the top, the jump pill, drops, the multi-select drag and the
+// empty state.
+Item {
+    id: root
+    width: 1100
+    height: 700
+
+    Item {
+        id: host
+        anchors.fill: parent
+    }
+
+    TestCase {
+        id: testCase
+        name: "ChatPage"
+        when: windowShown
+
+        property var page: null
+        property var list: null
+        property var input: null
+        property var pictures: []
+
+        function part(name) {
+            return findChild(page, name)
+        }
+
+        function initTestCase() {
+            classManager.createPostClass()
+            var reads = { "getCrownType": 0, "getAuthType": 0, "getChampflag": 0, "getLegalizeTag": "",
+                          "getSummary": "", "getUserid": "" }
+            for (var name in reads)
+                contactsManager.setResult(name, reads[name])
+            var groupReads = ["isBanUrls", "isBanall", "isBanuser", "isBanPics", "getIsAdmin", "getIsOwner"]
+            for (var i = 0; i < groupReads.length; ++i)
+                groupManager.setResult(groupReads[i], false)
+            page = Qt.createComponent("qrc:/qml/HSessionListPage.qml").createObject(host, { "anchors.fill": host })
+            verify(page !== null)
+            list = part("sessionListView")
+            input = part("textArea")
+            // Two pictures of 4 x 4 pixels and a file.
+            var png = "89504e470d0a1a0a0000000d4948445200000004000000040806000000a9f19e7e0000001049444154789c63f8cf"
+                    + "c0f09f8114000058dc0ffd1d3a74a90000000049454e44ae426082"
+            pictures = [testSupport.writeFixture("one.png", png), testSupport.writeFixture("two.png", png)]
+        }
+
+        function open(account, totype, rows) {
+            sessionManager.openRows = rows === undefined ? 3 : rows
+            page.openSession(account, totype === HToType.GroupChat)
+            tryCompare(page, "isCurrentAccountLoading", true)
+            tryCompare(page, "isCurrentAccountLoading", false, 3000)
+            tryVerify(function() { return list.delegate !== null && list.count === sessionManager.openRows })
+        }
+
+        function init() {
+            var groupReads = ["isBanUrls", "isBanall", "isBanuser", "isBanPics", "getIsAdmin", "getIsOwner"]
+            for (var i = 0; i < groupReads.length; ++i)
+                groupManager.setResult(groupReads[i], false)
+            contactsManager.setResult("isSyncAccounts", undefined)
+            groupManager.setResult("isSyncAccounts", undefined)
+            page.isMultiSelecting = false
+            input.clear()
+            page.draftsMap.clear()
+            open("friend-1", HToType.SingleChat)
+            sessionManager.clearCalls()
+            sessionListManager.clearCalls()
+            groupManager.clearCalls()
+            hGlobal.clearAtSomebodyList()
+            part("warningRect").closeWarning()
+        }
+
+        function typeText(text) {
+            input.forceActiveFocus()
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text[i])
+        }
+
+        // The Send button, as a person clicks it.
+        function send() {
+            mouseClick(part("sendButton"))
+        }
+
+        function sends() {
+            return sessionManager.calls.filter(function(call) { return /^send/.test(call) })
+        }
+
+        function test_drafts_follow_their_conversation() {
+            typeText("draft of one")
+            open("friend-2", HToType.SingleChat)
+            compare(input.getText(0, input.length), "")
+            verify(page.draftsMap.containsKey("friend-1"))
+            typeText("   ")
+            open("friend-1", HToType.SingleChat)
+            compare(input.getText(0, input.length), "draft of one")
+            compare(input.cursorPosition, input.length)
+            verify(!page.draftsMap.containsKey("friend-2"), "a draft of white space is dropped")
+            // Sending drops the draft of the open conversation.
+            send()
+            verify(!page.draftsMap.containsKey("friend-1"))
+        }
+
+        function test_send_data() {
+            return [
+                { tag: "plain", input: "hello", sends: ["sendTextMsg(friend-1,hello,0,false,[])"] },
+                { tag: "plain by Return", input: "hello", byReturn: true, sends: ["sendTextMsg(friend-1,hello,0,false,[])"] },
+                { tag: "emoji", input: "hi", emoji: "[微笑]", sends: ["sendTextMsg(friend-1,hi[微笑],0,false,[])"] },
+                { tag: "picture pasted", input: "", picture: 0, sends: ["sendPicMsg(friend-1,%0,0)"] },
+                { tag: "picture and text", input: "look", picture: 1,
+                  sends: ["sendPicMsg(friend-1,%1,0)", "sendTextMsg(friend-1,look,0,false,[])"] },
+                { tag: "foreign file picture", input: "x", foreign: true, sends: ["sendTextMsg(friend-1,x,0,false,[])"] },
+                { tag: "empty", input: "", sends: [] },
+                { tag: "white space", input: "   ", sends: [] },
+                { tag: "mention", input: "@", group: true, mention: ["member-7", "Ann"], after: "hi",
+                  sends: ["sendTextMsg(group-1,@Ann\u00a0hi,1,false,[member-7])"] },
+                { tag: "mention of all", input: "@", group: true, mention: ["AT_ALL_MEMBERS", hGlobal.atName("AT_ALL_MEMBERS")],
+                  after: "go", sends: ["sendTextMsg(group-1,@" + hGlobal.atName("AT_ALL_MEMBERS") + "\u00a0go,1,true,[AT_ALL_MEMBERS])"] }
+            ]
+        }
+
+        function test_send(data) {
+            if (data.group)
+                open("group-1", HToType.GroupChat)
+            sessionManager.clearCalls()
+            if (data.mention) {
+                hGlobal.atSomebody(data.mention[0], data.mention[1])
+                input.text = "@" + data.mention[1] + "\u00a0" + data.after
+            } else {
+                typeText(data.input)
+            }
+            if (data.emoji !== undefined)
+                input.insert(input.length, HSettings.getHtmlTextByName(data.emoji))
+            if (data.picture !== undefined)
+                input.insert(0, HSettings.getInsertPictureHtmlText(pictures[data.picture]))
+            if (data.foreign)
+                input.insert(0, "<img src=\"file:///etc/hostname\" height=\"20\" width=\"20\" />")
+            // Return in the input sends as the button does.
+            if (data.byReturn)
+                input.returnPressed()
+            else
+                send()
+            var expected = data.sends.map(function(call) {
+                return call.replace("%0", pictures[0]).replace("%1", pictures[1])
+            })
+            compare(sends(), expected)
+            if (expected.length > 0)
+                compare(input.length, 0)
+        }
+
+        // A refused text keeps the input with its picture; each later try
+        // checks again, and the picture goes out once, with the text that
+        // passes.
+        function test_url_ban_refuses_every_time_and_pictures_go_once() {
+            open("group-1", HToType.GroupChat)
+            groupManager.setResult("isBanUrls", true)
+            sessionManager.clearCalls()
+            input.insert(0, HSettings.getInsertPictureHtmlText(pictures[0]))
+            typeText("see www.example.com")
+            for (var i = 0; i < 3; ++i) {
+                send()
+                compare(sends(), [], "try " + i)
+                compare(part("warningRect").text, HTr.bannedUrls)
+                part("warningRect").closeWarning()
+            }
+            for (var j = 0; j < "www.example.com".length; ++j)
+                keyClick(Qt.Key_Backspace)
+            send()
+            compare(sends(), ["sendPicMsg(group-1," + pictures[0] + ",1)", "sendTextMsg(group-1,see ,1,false,[])"])
+            send()
+            compare(sends().length, 2, "nothing is left to send")
+        }
+
+        function test_sync_copy_goes_to_the_other_targets_only() {
+            page.syncChecked = true
+            contactsManager.setResult("isSyncAccounts", ["friend-3", "friend-1", "friend-4"])
+            groupManager.setResult("isSyncAccounts", ["group-9"])
+            typeText("to all")
+            send()
+            compare(sends(), ["sendSyncTextMsg([friend-3|friend-4],to all,0)", "sendSyncTextMsg([group-9],to all,1)",
+                              "sendTextMsg(friend-1,to all,0,false,[])"])
+            compare(page.syncChecked, false)
+            typeText("once")
+            send()
+            compare(sends().length, 4, "the switch is off after a send")
+        }
+
+        function test_banned_speech_stops_every_send() {
+            open("group-1", HToType.GroupChat)
+            groupManager.setResult("isBanall", true)
+            typeText("quiet")
+            send()
+            page.sendFile(testSupport.fileUrl(pictures[0]))
+            compare(sends(), [])
+            compare(part("warningRect").text, HTr.bannedSpeechAll)
+            compare(input.getText(0, input.length), "quiet")
+        }
+
+        // A new text after "@" searches the members from the start; only
+        // the same text goes on from the cursor of its last page.
+        function test_member_search_starts_each_text_from_its_first_page() {
+            open("group-1", HToType.GroupChat)
+            groupManager.clearCalls()
+            input.needAtSomebody("a")
+            groupManager.searchMembersResult(0, 40)
+            input.needAtSomebody("a")
+            input.needAtSomebody("an")
+            compare(groupManager.calls, ["searchMembers(group-1,a,0)", "searchMembers(group-1,a,40)",
+                                         "searchMembers(group-1,an,0)"])
+        }
+
+        function test_files_and_folders_data() {
+            return [
+                { tag: "file", urls: ["file"], sends: ["sendFileMsg(friend-1,%f,0)"] },
+                { tag: "picture", urls: ["picture"], sends: ["sendPicMsg(friend-1,%p,0)"] },
+                { tag: "several", urls: ["file", "picture"], sends: ["sendFileMsg(friend-1,%f,0)", "sendPicMsg(friend-1,%p,0)"] },
+                { tag: "folder", urls: ["folder"], sends: [] },
+                { tag: "while choosing rows", urls: ["file"], multi: true, sends: [] }
+            ]
+        }
+
+        function test_files_and_folders(data) {
+            var file = testSupport.writeFixture("notes.txt", "6869")
+            var folder = file.substring(0, file.lastIndexOf("/"))
+            var paths = { "file": file, "picture": pictures[0], "folder": folder }
+            page.isMultiSelecting = data.multi === true
+            compare(part("messageDrop").enabled, data.multi !== true)
+            var urls = data.urls.map(function(kind) { return testSupport.fileUrl(paths[kind]) })
+            page.dropUrls({ "hasUrls": true, "urls": urls })
+            compare(sends(), data.sends.map(function(call) { return call.replace("%f", file).replace("%p", pictures[0]) }))
+        }
+
+        // At the loading edge (the top of a conversation, the bottom of a
+        // notification account) the wait is one second; the rows loaded
+        // then keep the row that stood under the top of the view in place.
+        function test_paging_keeps_the_row_under_the_top_data() {
+            return [
+                { tag: "conversation at the top", account: "friend-5", notify: false },
+                { tag: "notifications at the bottom", account: hGlobal.accountSubscriptionNotify, notify: true }
+            ]
+        }
+
+        function test_paging_keeps_the_row_under_the_top(data) {
+            sessionManager.pageRows = 30
+            open(data.account, HToType.SingleChat, 40)
+            compare(list.verticalLayoutDirection, data.notify ? ListView.TopToBottom : ListView.BottomToTop)
+            if (data.notify)
+                list.positionViewAtEnd()
+            else
+                list.positionViewAtIndex(list.count - 1, ListView.Beginning)
+            verify(data.notify ? list.atYEnd : list.atYBeginning)
+            var topRow = list.indexAt(list.contentX + 20, list.contentY + 8)
+            verify(topRow > 0)
+            var before = list.itemAtIndex(topRow).mapToItem(list, 0, 0).y
+            sessionManager.clearCalls()
+            page.checkAtEnded()
+            verify(part("loadingHistories").visible)
+            wait(900)
+            compare(sessionManager.calls.filter(function(c) { return c.indexOf("loadMoreMsg") === 0 }), [])
+            tryVerify(function() { return sessionManager.calls.indexOf("loadMoreMsg(false)") !== -1 }, 400)
+            compare(list.count, 70)
+            // The view takes the new rows in at its next layout.
+            tryVerify(function() { return !part("loadingHistories").visible })
+            waitForRendering(list)
+            var after = list.itemAtIndex(topRow).mapToItem(list, 0, 0).y
+            verify(Math.abs(after - before) <= 2, before + " -> " + after)
+            wait(1200)
+            compare(sessionManager.calls.filter(function(c) { return c.indexOf("loadMoreMsg") === 0 }).length, 1)
+        }
+
+        function test_jump_pill_counts_new_messages() {
+            open("friend-6", HToType.SingleChat, 60)
+            var pill = part("jumpToMessage")
+            list.positionViewAtIndex(list.count - 1, ListView.Beginning)
+            verify(!list.atYEnd)
+            sessionListManager.currentSessionUnReadMsgReceived(5)
+            tryCompare(pill, "isShowing", true)
+            compare(pill.messageCount, "5")
+            compare(findChild(pill, "jumpToText").text, HTr.unreadNewMessage("5"))
+            sessionListManager.currentSessionUnReadMsgReceived(90)
+            compare(pill.messageCount, "95")
+            sessionListManager.currentSessionUnReadMsgReceived(5)
+            compare(pill.messageCount, "...")
+            tryCompare(pill.anchors, "rightMargin", 0)
+            mouseClick(pill)
+            compare(pill.isShowing, false)
+            tryVerify(function() { return list.atYEnd })
+            // At the bottom a new message only resets the count.
+            sessionListManager.currentSessionUnReadMsgReceived(3)
+            compare(pill.isShowing, false)
+            compare(sessionListManager.calls[sessionListManager.calls.length - 1], "resetUnReadMsgCount(friend-6)")
+        }
+
+        function test_drag_over_rows_selects_the_range() {
+            open("friend-7", HToType.SingleChat, 6)
+            sessionManager.clearCalls()
+            var first = list.itemAtIndex(1)
+            var last = list.itemAtIndex(4)
+            mousePress(first, 50, first.height / 2)
+            mouseMove(first, 55, first.height / 2 - 4)
+            verify(!part("dragSelect").visible, "within 10 px nothing is drawn")
+            var end = last.mapToItem(first, 60, last.height / 2)
+            mouseMove(first, end.x, end.y)
+            verify(part("dragSelect").visible)
+            mouseRelease(first, end.x, end.y)
+            compare(sessionManager.calls, ["select(1,4)"])
+            compare(page.selectedMsgCount, 4)
+            verify(page.isMultiSelecting)
+            verify(part("multiSelectOptions").visible)
+            verify(!part("dragSelect").visible)
+            mouseClick(part("closeOption"))
+            verify(!page.isMultiSelecting)
+            compare(page.selectedMsgCount, 0)
+            compare(sessionManager.calls[sessionManager.calls.length - 1], "reselect()")
+        }
+
+        function test_empty_state_greets_by_time_data() {
+            return [
+                { tag: "05:00", time: [5, 0, 0], text: HTr.emptyTipMorning },
+                { tag: "07:59:59", time: [7, 59, 59], text: HTr.emptyTipMorning },
+                { tag: "08:00", time: [8, 0, 0], text: HTr.welcomeLabel + " " + HTr.vordaChat + "\n" + HTr.welcomeInfo },
+                { tag: "11:00", time: [11, 0, 0], text: HTr.emptyTipAfternoon },
+                { tag: "13:00", time: [13, 0, 0], text: HTr.welcomeLabel + " " + HTr.vordaChat + "\n" + HTr.welcomeInfo },
+                { tag: "18:00", time: [18, 0, 0], text: HTr.emptyTipEvening },
+                { tag: "00:00", time: [0, 0, 0], text: HTr.emptyTipMiddleNight },
+                { tag: "04:59:59", time: [4, 59, 59], text: HTr.emptyTipMiddleNight }
+            ]
+        }
+
+        function test_empty_state_greets_by_time(data) {
+            var empty = part("emptyPage")
+            verify(!empty.active)
+            page.currentAccount = ""
+            tryCompare(empty, "status", Loader.Ready)
+            empty.now = new Date(2027, 0, 1, data.time[0], data.time[1], data.time[2])
+            compare(findChild(empty.item, "emptyTip").text, data.text)
+        }
+    }
+}
