@@ -1,10 +1,9 @@
-// Fakes of the two conversation models the chat page binds to: the open
-// conversation as a real list model over message rows made from fixture
-// maps, and the conversation list. Both record the calls the page makes.
+// The open conversation as the pages bind to it: a real list model over
+// message rows, recording every call (the conversation list's fake is in
+// list_fakes.h).
 #pragma once
 
 #include <QStringList>
-#include <QVariantMap>
 
 #include "fakes/recording_fake.h"
 
@@ -13,17 +12,14 @@ class FakeSessionManager : public RecordingListModel {
   Q_PROPERTY(QString currentSessionId MEMBER currentSessionId_ NOTIFY currentSessionIdChanged)
   Q_PROPERTY(int currentSessionType MEMBER currentSessionType_ NOTIFY currentSessionTypeChanged)
   Q_PROPERTY(bool noMoreMsg MEMBER noMoreMsg_ NOTIFY noMoreMsgChanged)
-  Q_PROPERTY(QStringList calls READ calls NOTIFY callsChanged)
+  Q_PROPERTY(int unReadMsgCount MEMBER unReadMsgCount_ NOTIFY unReadMsgCountChanged)
   // Rows a conversation opens with, and rows each loadMoreMsg() adds.
   Q_PROPERTY(int openRows MEMBER openRows_)
   Q_PROPERTY(int pageRows MEMBER pageRows_)
 
  public:
-  explicit FakeSessionManager(QObject* parent = nullptr);
-  ~FakeSessionManager() override;
+  explicit FakeSessionManager(QObject* parent = nullptr) : RecordingListModel(parent) {}
 
-  QStringList calls() const { return calls_; }
-  Q_INVOKABLE void clearCalls();
   // Empties the model and forgets the conversation.
   Q_INVOKABLE void clearAll();
   // Prepends one received text as the newest row.

@@ -173,15 +173,7 @@ class FakeContactsManager : public RecordingListModel {
     call("cacheRequestAccountsClear");
     requestCache_.clear();
   }
-  // The chat page's reads of the open person and its sync targets.
-  Q_INVOKABLE QVariant getCrownType(const QString& account) { return call("getCrownType", {account}); }
-  Q_INVOKABLE QVariant getAuthType(const QString& account) { return call("getAuthType", {account}); }
-  Q_INVOKABLE QVariant getChampflag(const QString& account) { return call("getChampflag", {account}); }
-  Q_INVOKABLE QVariant getLegalizeTag(const QString& account) { return call("getLegalizeTag", {account}); }
-  Q_INVOKABLE QVariant getSummary(const QString& account) { return call("getSummary", {account}); }
-  Q_INVOKABLE QVariant getUserid(const QString& account) { return call("getUserid", {account}); }
-  Q_INVOKABLE QVariant isSyncAccounts() { return call("isSyncAccounts"); }
-  Q_INVOKABLE void getDetail(const QString& account) { call("getDetail", {account}); }
+  Q_INVOKABLE QString getSummary(const QString& account) { return call("getSummary", {account}).toString(); }
 
  signals:
   void removeBlackResult(int result);
