@@ -99,8 +99,8 @@ Figures Measure(QQmlEngine& engine, const char* qml, const QString& account) {
   QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
 
   // Opening: all 10,000 rows in the model, the newest at the bottom.
-  model->setProperty("openRows", kRows);
-  model->setProperty("pageRows", kPage);
+  QMetaObject::invokeMethod(model, "setResult", Q_ARG(QString, "openRows"), Q_ARG(QVariant, kRows));
+  QMetaObject::invokeMethod(model, "setResult", Q_ARG(QString, "pageRows"), Q_ARG(QVariant, kPage));
   QElapsedTimer clock;
   clock.start();
   QMetaObject::invokeMethod(object.get(), "open", Q_ARG(QVariant, account));
@@ -113,7 +113,7 @@ Figures Measure(QQmlEngine& engine, const char* qml, const QString& account) {
 
   // Paging back: a newest page of twenty, then fifty pages of twenty at the
   // top, each until its frame is drawn.
-  model->setProperty("openRows", kPage);
+  QMetaObject::invokeMethod(model, "setResult", Q_ARG(QString, "openRows"), Q_ARG(QVariant, kPage));
   QMetaObject::invokeMethod(object.get(), "open", Q_ARG(QVariant, account + "-paged"));
   Until([&] { return Ready(object.get()) && list->property("count").toInt() == kPage; });
   clock.restart();
@@ -129,7 +129,7 @@ Figures Measure(QQmlEngine& engine, const char* qml, const QString& account) {
   f.pagingMs = clock.nsecsElapsed() / 1e6;
 
   // Scrolling: 30 px per frame from the newest row upwards.
-  model->setProperty("openRows", kRows);
+  QMetaObject::invokeMethod(model, "setResult", Q_ARG(QString, "openRows"), Q_ARG(QVariant, kRows));
   QMetaObject::invokeMethod(object.get(), "open", Q_ARG(QVariant, account + "-scrolled"));
   Until([&] { return Ready(object.get()) && list->property("count").toInt() == kRows; });
   std::vector<double> times;

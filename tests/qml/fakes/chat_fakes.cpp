@@ -8,14 +8,6 @@ QObject* FakeSessionManager::row(const QString& content, int sendflag) {
                           {"sendstate", 1}, {"totype", 0}});
 }
 
-void FakeSessionManager::clearAll() {
-  clearData();
-  currentSessionId_.clear();
-  emit currentSessionIdChanged();
-}
-
-void FakeSessionManager::receive(const QString& content) { prepend(row(content, 0)); }
-
 void FakeSessionManager::entrySession(QString sessionId, int type, bool isFromContact, QString name, QString icon) {
   record("entrySession", {sessionId, type, isFromContact, name, icon});
   clearData();
@@ -26,8 +18,9 @@ void FakeSessionManager::entrySession(QString sessionId, int type, bool isFromCo
   // Newest first, as the real model keeps them; the older rows are the
   // ones that paging adds at the end.
   QList<QObject*> opened;
-  for (oldest_ = 0; oldest_ < openRows_; ++oldest_)
-    opened << row(QString("%1 message %2").arg(sessionId).arg(openRows_ - 1 - oldest_), oldest_ % 2);
+  const int openRows = result("openRows").toInt();
+  for (oldest_ = 0; oldest_ < openRows; ++oldest_)
+    opened << row(QString("%1 message %2").arg(sessionId).arg(openRows - 1 - oldest_), oldest_ % 2);
   beginResetModel();
   appendList(opened, true);
   endResetModel();
@@ -37,7 +30,8 @@ void FakeSessionManager::entrySession(QString sessionId, int type, bool isFromCo
 void FakeSessionManager::loadMoreMsg(bool isFirstEnter) {
   record("loadMoreMsg", {isFirstEnter});
   QList<QObject*> older;
-  for (int i = 0; i < pageRows_; ++i, ++oldest_)
+  const int pageRows = result("pageRows").toInt();
+  for (int i = 0; i < pageRows; ++i, ++oldest_)
     older << row(QString("older message %1").arg(oldest_), oldest_ % 2);
   appendList(older, false);
 }

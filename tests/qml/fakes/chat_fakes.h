@@ -7,23 +7,17 @@
 
 #include "fakes/recording_fake.h"
 
+// The rows a conversation opens with and those each loadMoreMsg() adds are
+// the canned results "openRows" and "pageRows" (setResult).
 class FakeSessionManager : public RecordingListModel {
   Q_OBJECT
   Q_PROPERTY(QString currentSessionId MEMBER currentSessionId_ NOTIFY currentSessionIdChanged)
   Q_PROPERTY(int currentSessionType MEMBER currentSessionType_ NOTIFY currentSessionTypeChanged)
   Q_PROPERTY(bool noMoreMsg MEMBER noMoreMsg_ NOTIFY noMoreMsgChanged)
   Q_PROPERTY(int unReadMsgCount MEMBER unReadMsgCount_ NOTIFY unReadMsgCountChanged)
-  // Rows a conversation opens with, and rows each loadMoreMsg() adds.
-  Q_PROPERTY(int openRows MEMBER openRows_)
-  Q_PROPERTY(int pageRows MEMBER pageRows_)
 
  public:
   explicit FakeSessionManager(QObject* parent = nullptr) : RecordingListModel(parent) {}
-
-  // Empties the model and forgets the conversation.
-  Q_INVOKABLE void clearAll();
-  // Prepends one received text as the newest row.
-  Q_INVOKABLE void receive(const QString& content);
 
   Q_INVOKABLE void entrySession(QString sessionId, int type, bool isFromContact = false, QString name = QString(),
                                 QString icon = QString());
@@ -79,8 +73,6 @@ class FakeSessionManager : public RecordingListModel {
   int currentSessionType_ = 0;
   bool noMoreMsg_ = false;
   int unReadMsgCount_ = 0;
-  int openRows_ = 0;
-  int pageRows_ = 0;
   int nextId_ = 1;
   int oldest_ = 0;
 };

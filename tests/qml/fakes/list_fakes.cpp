@@ -4,8 +4,3 @@ void FakeSessionListModel::wipeData() {
   call("wipeData");
   setRows({});
 }
-
-void FakeSessionListModel::resetUnReadMsgCount(const QString& account) {
-  unread_.remove(account);
-  call("resetUnReadMsgCount", {account});
-}

@@ -4,8 +4,6 @@
 // carries only members of the real object it stands for.
 #pragma once
 
-#include <QVariantMap>
-
 #include "fakes/recording_fake.h"
 
 // sessionListManager.
@@ -21,10 +19,8 @@ class FakeSessionListModel : public RecordingListModel {
   Q_INVOKABLE int getSessionIndex(const QString& account) { return indexOf(account); }
   Q_INVOKABLE void wipeData();
   Q_INVOKABLE void removeSession(const QString& account) { call("removeSession", {account}); }
-  Q_INVOKABLE void resetUnReadMsgCount(const QString& account);
-  // The chat page's unread counts per account, set by a test.
-  Q_INVOKABLE void setUnread(const QString& account, int count) { unread_[account] = count; }
-  Q_INVOKABLE int unReadMsgCount(const QString& account) { return unread_.value(account).toInt(); }
+  Q_INVOKABLE void resetUnReadMsgCount(const QString& account) { call("resetUnReadMsgCount", {account}); }
+  Q_INVOKABLE int unReadMsgCount(const QString& account) { return call("unReadMsgCount", {account}).toInt(); }
   Q_INVOKABLE bool checkTop(const QString& account) { return call("checkTop", {account}).toBool(); }
   Q_INVOKABLE void setTop(const QString& account) { call("setTop", {account}); }
   Q_INVOKABLE void cancelTop(const QString& account) { call("cancelTop", {account}); }
@@ -37,7 +33,6 @@ class FakeSessionListModel : public RecordingListModel {
 
  private:
   int toppedSessionCount_ = 0;
-  QVariantMap unread_;
 };
 
 // searchMsgManager.

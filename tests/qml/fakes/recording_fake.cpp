@@ -114,8 +114,10 @@ void FakeClassManager::createPostClass() {
         fake = new FakeSearchMsgModel(this);
       else if (manager == "contactsManagerproxy")
         fake = new FakeFilterModel(this);
-      else if (manager == "groupManagerproxy" || manager == "groupManagerproxyForContactsListPage")
+      else if (manager == "groupManagerproxy")
         fake = new FakeGroupFilterModel(this);
+      else if (manager == "groupManagerproxyForContactsListPage")
+        fake = new FakeGroupRoleFilterModel(this);
       else if (manager == "atSearchUserManager")
         fake = new RecordingListModel(this);
       else if (manager == "groupSingleUserBanManager")

@@ -104,6 +104,8 @@ class RecordingListModel : public ImBaseListModel {
 
  protected:
   QVariant call(const QString& name, const QVariantList& arguments = {});
+  // A canned result, read without recording a call.
+  QVariant result(const QString& name) const { return results_.value(name); }
   // A row's property as text, and the row of an account (-1 when none).
   QString rowValue(int index, const char* key) const;
   int indexOf(const QString& account) const;
@@ -267,7 +269,7 @@ class FakeFilterModel : public RecordingListModel {
   Q_INVOKABLE void startFilterAll(const QString& text) { call("startFilterAll", {text}); }
 };
 
-// The group proxies add the larger search and the role choice.
+// The group proxy adds the larger search.
 class FakeGroupFilterModel : public FakeFilterModel {
   Q_OBJECT
 
@@ -275,6 +277,15 @@ class FakeGroupFilterModel : public FakeFilterModel {
   explicit FakeGroupFilterModel(QObject* parent = nullptr) : FakeFilterModel(parent) {}
 
   Q_INVOKABLE void startFilterMore(const QString& text) { call("startFilterMore", {text}); }
+};
+
+// The contacts page's group proxy adds the role choice.
+class FakeGroupRoleFilterModel : public FakeGroupFilterModel {
+  Q_OBJECT
+
+ public:
+  explicit FakeGroupRoleFilterModel(QObject* parent = nullptr) : FakeGroupFilterModel(parent) {}
+
   Q_INVOKABLE void sortByRole(int role) { call("sortByRole", {role}); }
 };
 

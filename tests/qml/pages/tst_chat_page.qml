@@ -52,11 +52,12 @@ Item {
         }
 
         function open(account, totype, rows) {
-            sessionManager.openRows = rows === undefined ? 3 : rows
+            var opened = rows === undefined ? 3 : rows
+            sessionManager.setResult("openRows", opened)
             page.openSession(account, totype === HToType.GroupChat)
             tryCompare(page, "isCurrentAccountLoading", true)
             tryCompare(page, "isCurrentAccountLoading", false, 3000)
-            tryVerify(function() { return list.delegate !== null && list.count === sessionManager.openRows })
+            tryVerify(function() { return list.delegate !== null && list.count === opened })
         }
 
         function init() {
@@ -246,7 +247,7 @@ Item {
         }
 
         function test_paging_keeps_the_row_under_the_top(data) {
-            sessionManager.pageRows = 30
+            sessionManager.setResult("pageRows", 30)
             open(data.account, HToType.SingleChat, 40)
             compare(list.verticalLayoutDirection, data.notify ? ListView.TopToBottom : ListView.BottomToTop)
             if (data.notify)
