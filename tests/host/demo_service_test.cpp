@@ -305,6 +305,16 @@ TEST_F(DemoService, ARestartKeepsTheState) {
       const int id = hostA->CallInt("post /group/info/process.do GROUPSERVER " + body);
       EXPECT_EQ(hostA->AnswerOf(kPost, id).status, 0) << body;
     }
+    // The rename's notice reaches B as a message of the group: counted
+    // before the uploads' messages are.
+    ASSERT_TRUE(hostB->WaitFor([](const std::vector<TEvent>& events) {
+      bool notice = false;
+      for (const TEvent& e : events) {
+        if (notice && e.method == kMessage) return true;
+        notice = notice || e.method == 100009;
+      }
+      return false;
+    })) << "the rename's notice";
 
     for (Upload& upload : uploads) {
       const std::string path = dir.File(upload.name);
