@@ -310,11 +310,56 @@ void CrownFrame(QPainter& p, const QSizeF& s, const QStringList& args, double) {
   p.drawPath(crown);
 }
 
+// A filled circle holding a theme icon painted white: the avatars of the
+// system accounts (args: #colour, icon file filled in by the caller).
+void IconDisc(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  const double side = std::min(s.width(), s.height());
+  p.setPen(Qt::NoPen);
+  p.setBrush(Colour(args, 0, "#3FA7F5"));
+  p.drawEllipse(QRectF((s.width() - side) / 2, (s.height() - side) / 2, side, side));
+  const int mark = static_cast<int>(side * 0.5);
+  QImage icon = Blank(QSize(mark, mark));
+  {
+    QPainter inner(&icon);
+    inner.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer(args.value(1)).render(&inner, QRectF(0, 0, mark, mark));
+  }
+  Tint(icon, Qt::white);
+  p.drawImage(QPointF((s.width() - mark) / 2, (s.height() - mark) / 2), icon);
+}
+
+// A rounded label of bold white text: the count badge beyond 99 (args:
+// #colour TEXT).
+void Pill(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  const double radius = s.height() / 2;
+  p.setPen(Qt::NoPen);
+  p.setBrush(Colour(args, 0, "#F7334B"));
+  p.drawRoundedRect(QRectF(QPointF(), s), radius, radius);
+  QFont font;
+  font.setBold(true);
+  font.setPixelSize(static_cast<int>(s.height() * 0.56));
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(QPointF(), s), Qt::AlignCenter, args.value(1));
+}
+
+// A right-angled triangle filling the top right corner: the mark of a
+// pinned row (args: #colour).
+void CornerMark(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  QPainterPath mark(QPointF(0, 0));
+  mark.lineTo(s.width(), 0);
+  mark.lineTo(s.width(), s.height());
+  mark.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.setBrush(Colour(args, 0, "#FAE100"));
+  p.drawPath(mark);
+}
+
 const std::map<QString, Drawing>& Drawings() {
   static const std::map<QString, Drawing> drawings = {
       {"disc", Disc},     {"backdrop", Backdrop}, {"logo", Logo},       {"fill", Fill},
       {"qrcode", QrCode}, {"corner", Corner},     {"spinner", Spinner}, {"vbadge", VBadge},
-      {"crown", CrownFrame},
+      {"crown", CrownFrame}, {"icondisc", IconDisc},  {"pill", Pill},       {"cornermark", CornerMark},
   };
   return drawings;
 }

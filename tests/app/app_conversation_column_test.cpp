@@ -58,13 +58,13 @@ class WallClockServices : public HSystemServices {
 
 ImSessionListManager* List() { return ImSessionListManager::instance(); }
 
-// The warnings the pages log (a file of qml/ named in them). Pictures are
-// left out until the picture pipeline provides them.
+// The warnings the pages log (a file of qml/ named in them) and every
+// picture that does not load.
 QStringList g_pageWarnings;
 QtMessageHandler g_previousHandler = nullptr;
 
 void RecordPageWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg && message.contains(".qml:") && !message.contains("Cannot open: qrc:/images/"))
+  if (type == QtWarningMsg && (message.contains(".qml:") || message.contains("qrc:/images/")))
     g_pageWarnings << message;
   g_previousHandler(type, context, message);
 }

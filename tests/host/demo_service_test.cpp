@@ -18,6 +18,7 @@
 
 #include "demo_harness.h"
 #include "demo_service.h"
+#include "peer_json.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -207,6 +208,68 @@ TEST_F(DemoService, GroupTextsReachTheMembersAndNotARemovedOne) {
   EXPECT_EQ(GroupRows(*hosts[4], group, "after the removal"), 0u) << "the removed member";
 }
 
+// A group made by the second account is its own: it owns it, each member
+// lists it, its rename reaches the other members' libraries as one group
+// notice each, and its removal of a member reaches that member.
+TEST_F(DemoService, GroupCommandsActAsTheirAccountAndNoticesReachEachMember) {
+  constexpr int kGroupNotice = 100009;
+  std::vector<std::unique_ptr<TDemoChild>> hosts;
+  for (int n = 0; n < 3; ++n) hosts.push_back(SignIn(n));
+  const std::string one = kAccounts[0].account;
+  const std::string two = kAccounts[1].account;
+  const std::string three = kAccounts[2].account;
+  const std::string group = "801@group.vorda.test";
+  auto post = [&](TDemoChild& host, const std::string& body) {
+    const TEvent answer =
+        host.AnswerOf(kPost, host.CallInt("post /group/info/process.do GROUPSERVER " + body));
+    EXPECT_EQ(answer.status, 0) << body;
+    return answer.text;
+  };
+  // The group notices of the kind among a host's events.
+  auto notices = [&](const std::vector<TEvent>& events, const std::string& kind) {
+    size_t n = 0;
+    for (const TEvent& e : events)
+      n += e.method == kGroupNotice && e.text.find("\"notify\":\"" + kind + "\"") != std::string::npos && e.text.find(group) != std::string::npos;
+    return n;
+  };
+  auto allAcknowledged = [&] {
+    return service->im.WaitFor([&] { return service->im.UnackedPushes() == 0; }, 60000);
+  };
+
+  post(*hosts[1], "{\"cmd\":\"create\",\"transid\":\"$transid\",\"groupaccount\":\"" + group +
+                      "\",\"groupname\":\"Two's\",\"type\":\"0\",\"user\":[{\"id\":\"" + one + "\"},{\"id\":\"" +
+                      three + "\"}]}");
+  const std::optional<TPeerGroup> made = service->users->Groups().Group(group);
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(made->members, (std::map<std::string, int>{{one, 3}, {two, 1}, {three, 3}}));
+  // Each account's list holds the new group and no group it is not in.
+  for (int n = 0; n < 3; ++n) {
+    const Json::Value listed = ParsePeerJson(
+        post(*hosts[n], "{\"cmd\":\"getupdate\",\"transid\":\"$transid\",\"fromid\":0,\"group\":[]}"));
+    std::set<std::string> ids;
+    for (const Json::Value& element : listed["result"]["group"]) ids.insert(element["groupid"].asString());
+    EXPECT_EQ(ids.count(group), 1u) << "account " << n;
+    for (const std::string& id : ids)
+      EXPECT_EQ(service->users->Groups().Group(id)->members.count(kAccounts[static_cast<size_t>(n)].account), 1u)
+          << "account " << n << " is sent " << id;
+  }
+
+  post(*hosts[1], "{\"cmd\":\"set\",\"transid\":\"$transid\",\"groupid\":\"" + group +
+                      "\",\"groupname\":\"Renamed by Two\"}");
+  for (int n : {0, 2})
+    ASSERT_TRUE(hosts[n]->WaitFor([&](const std::vector<TEvent>& events) { return notices(events, "set") > 0; }))
+        << "account " << n << " hears of the rename";
+  ASSERT_TRUE(allAcknowledged());
+  for (int n : {0, 2}) EXPECT_EQ(notices(hosts[n]->Events(), "set"), 1u) << "account " << n;
+
+  post(*hosts[1], "{\"cmd\":\"remove\",\"transid\":\"$transid\",\"groupid\":\"" + group +
+                      "\",\"user\":[{\"id\":\"" + three + "\"}]}");
+  ASSERT_TRUE(hosts[2]->WaitFor([&](const std::vector<TEvent>& events) { return notices(events, "remove") > 0; }))
+      << "the removed member hears of it";
+  ASSERT_TRUE(allAcknowledged());
+  EXPECT_EQ(notices(hosts[2]->Events(), "remove"), 1u);
+}
+
 // The service restarts on its state: both accounts sign in again with their
 // saved databases, the conversation is there and goes on with new ids; a
 // group made and renamed by a program keeps its name and members and takes
@@ -242,6 +305,16 @@ TEST_F(DemoService, ARestartKeepsTheState) {
       const int id = hostA->CallInt("post /group/info/process.do GROUPSERVER " + body);
       EXPECT_EQ(hostA->AnswerOf(kPost, id).status, 0) << body;
     }
+    // The rename's notice reaches B as a message of the group: counted
+    // before the uploads' messages are.
+    ASSERT_TRUE(hostB->WaitFor([](const std::vector<TEvent>& events) {
+      bool notice = false;
+      for (const TEvent& e : events) {
+        if (notice && e.method == kMessage) return true;
+        notice = notice || e.method == 100009;
+      }
+      return false;
+    })) << "the rename's notice";
 
     for (Upload& upload : uploads) {
       const std::string path = dir.File(upload.name);

@@ -361,6 +361,8 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   relay = std::make_unique<TPeerRelayService>(http, im, *users, options.stateFile.empty() ? nullptr : &store);
   for (const TPeerAccount& account : accounts) relay->AddAccount(account.account, account.accessToken);
   relay->AddAccount(kEchoAccount, "access-token-19999");
+  // Each account's group requests act as that account.
+  users->Groups().SetAccountOf([this](const TPeerRequest& request) { return relay->AccountOf(request); });
   if (showcase) {
     SeedDemoConversations(store, own);
     SeedShowcaseFriends(store, own);

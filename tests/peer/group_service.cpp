@@ -207,6 +207,18 @@ void TPeerGroupService::SetAccount(const std::string& account) {
   account_ = account;
 }
 
+void TPeerGroupService::SetAccountOf(AccountOf accountOf) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  accountOf_ = std::move(accountOf);
+}
+
+namespace {
+// The account of the request this thread is dispatching; empty outside one.
+thread_local std::string tActor;
+}  // namespace
+
+std::string TPeerGroupService::Actor() const { return tActor.empty() ? account_ : tActor; }
+
 void TPeerGroupService::SetPageSize(int groups) {
   std::lock_guard<std::mutex> lock(mutex_);
   pageSize_ = groups > 0 ? groups : 1;
@@ -236,6 +248,15 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
   const Json::Value body = ParsePeerJson(request.body);
   const std::string cmd = body.isObject() ? body["cmd"].asString() : std::string();
   Command command;
+  AccountOf accountOf;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    accountOf = accountOf_;
+  }
+  struct ActingAs {
+    explicit ActingAs(std::string account) { tActor = std::move(account); }
+    ~ActingAs() { tActor.clear(); }
+  } acting(accountOf ? accountOf(request) : std::string());
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string transid = body.isObject() ? body["transid"].asString() : std::string();
@@ -340,7 +361,7 @@ TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
   r["cmd"] = "OK";
   r["topmsg"] = PeerPercentEncode(g.topmsg);
   // A command's "getinfo" names no account: it is the signed-in one's.
-  r["role"] = RoleOf(g, body.isMember("account") ? body["account"].asString() : account_);
+  r["role"] = RoleOf(g, body.isMember("account") ? body["account"].asString() : Actor());
   r["path"] = g.parentid.empty() ? "/" + g.groupId : "/" + g.parentid + "/" + g.groupId;
   // Lists of objects holding the account alone.
   r["owner"] = Json::Value(Json::arrayValue);
@@ -421,7 +442,7 @@ TPeerReply TPeerGroupService::GetUpdate(const Json::Value& body) {
   std::map<std::string, int> versions;
   for (const Json::Value& item : listed) versions[item["id"].asString()] = item["ver"].asInt();
 
-  const std::vector<const TPeerGroup*> mine = GroupsOf(account_);
+  const std::vector<const TPeerGroup*> mine = GroupsOf(Actor());
   const int from = PeerInt(body["fromid"]);
   const int page = from / pageSize_ + 1;
   if (std::optional<TPeerReply> failed = PageFaultReply(page)) return *failed;
@@ -433,7 +454,7 @@ TPeerReply TPeerGroupService::GetUpdate(const Json::Value& body) {
   const int end = std::min<int>(from + pageSize_, static_cast<int>(mine.size()));
   for (int i = from; i < end; ++i) {
     const TPeerGroup& g = *mine[static_cast<size_t>(i)];
-    const int role = RoleOf(g, account_);
+    const int role = RoleOf(g, Actor());
     auto known = versions.find(g.groupId);
     if (known != versions.end() && known->second == g.version) {
       Json::Value current;

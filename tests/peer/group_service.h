@@ -5,7 +5,9 @@
 // can be scripted to fail (SetCommandFault) or replaced (SetCommand). Every
 // request's "transid" is checked. With an IM server set, every change of the
 // model is pushed as a group notice ("groupnotify") to the signed-in
-// account when it is one of the accounts the notice goes to.
+// account when it is one of the accounts the notice goes to. Serving many
+// accounts (SetAccountOf), each request acts as its own account and each
+// notice reaches every account it goes to.
 #pragma once
 
 #include <json/json.h>
@@ -110,6 +112,7 @@ std::optional<TPeerGroup> PeerGroupFromRecord(const std::string& record);
 struct TPeerGroupNotice {
   std::string groupId;
   std::string content;
+  std::vector<std::string> to;  // serving many accounts: every account it goes to
 };
 
 class TPeerGroupService {
@@ -130,6 +133,12 @@ class TPeerGroupService {
   bool EditGroup(const std::string& groupId, const std::function<void(TPeerGroup&)>& edit);
   // The account whose groups "getupdate" lists, and how many a page holds.
   void SetAccount(const std::string& account);
+  // Many accounts: each request acts as the account accountOf gives for it
+  // (by its token) instead of SetAccount's, and each notice is pushed to
+  // the IM session of every account it goes to, resent until acknowledged
+  // when the IM server resends pushes.
+  using AccountOf = std::function<std::string(const TPeerRequest& request)>;
+  void SetAccountOf(AccountOf accountOf);
   void SetPageSize(int groups);
   // "getupdate" page n (1 = the one starting at position 0) fails this way
   // until ClearPageFaults. kRepeatEndid acts on pages from 2 on.
@@ -182,6 +191,8 @@ class TPeerGroupService {
 
  private:
   TPeerReply Dispatch(const TPeerRequest& request);
+  // The account the running request acts as.
+  std::string Actor() const;
   TPeerReply GetInfo(const Json::Value& body);
   TPeerReply GetUpdate(const Json::Value& body);
   // The pages of the groups "userid" belongs to ("getupdate" with "userid").
@@ -230,6 +241,7 @@ class TPeerGroupService {
   std::map<std::string, Command> commands_;
   std::map<std::string, TPeerGroup> groups_;
   std::string account_;
+  AccountOf accountOf_;
   int pageSize_ = 100;
   std::map<int, TPeerPageFault> pageFaults_;
   std::map<std::string, std::pair<int, std::string>> infoReplies_;

@@ -39,7 +39,7 @@ void TPeerGroupService::AddModelCommands() {
     std::function<void(const std::string&)> hook;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      g.members[account_] = 1;
+      g.members[Actor()] = 1;
       for (const std::string& user : PeerIdsOf(body["user"])) {
         g.members.emplace(user, 3);
         Json::Value added;
@@ -60,7 +60,7 @@ void TPeerGroupService::AddModelCommands() {
     result["membercount"] = static_cast<int>(g.members.size());
     result["version"] = g.version;
     result["type"] = g.type;
-    result["userid"] = account_;
+    result["userid"] = Actor();
     result["parentid"] = "";
     result["parentname"] = "";
     result["parentlogo"] = "";
@@ -76,7 +76,7 @@ void TPeerGroupService::AddModelCommands() {
       auto it = groups_.find(body["groupid"].asString());
       if (it == groups_.end()) return PeerCodeReply(0, "no such group");
       TPeerGroup& g = it->second;
-      g.members[account_] = 3;
+      g.members[Actor()] = 3;
       Json::Value result = JoinedElement(g, "screenshot");
       result["cmd"] = "OK";
       result["role"] = 3;
@@ -91,7 +91,7 @@ void TPeerGroupService::AddModelCommands() {
     for (const std::string& id : PeerIdsOf(body["group"])) {
       auto it = groups_.find(id);
       if (it == groups_.end()) continue;
-      it->second.members[account_] = 3;
+      it->second.members[Actor()] = 3;
       result["group"].append(JoinedElement(it->second, "banscreenshot"));
     }
     result["surl"] = "http://127.0.0.1/multi";
@@ -104,7 +104,7 @@ void TPeerGroupService::AddModelCommands() {
     Json::Value result = PeerOkResult();
     result["group"] = Json::Value(Json::arrayValue);
     for (const auto& [id, g] : groups_) {
-      auto member = g.members.find(account_);
+      auto member = g.members.find(Actor());
       if (member == g.members.end()) continue;
       Json::Value e;
       e["groupid"] = id;
@@ -145,11 +145,11 @@ void TPeerGroupService::AddModelCommands() {
     if (!removed.empty()) {
       // Everyone who was in the group hears of it, the removed included;
       // each removed member also hears that it is out.
-      Json::Value notice = Notice(g, "removeuser", account_, removed);
+      Json::Value notice = Notice(g, "removeuser", Actor(), removed);
       notice["membercount"] = result["membercount"];
       AddNames(notice, removed);
       Queue(g, notice, everyone);
-      Json::Value out = Notice(g, "remove", account_, removed);
+      Json::Value out = Notice(g, "remove", Actor(), removed);
       out["membercount"] = result["membercount"];
       Queue(g, out, removed);
     }
@@ -209,7 +209,7 @@ void TPeerGroupService::AddModelCommands() {
   commands_["leave"] = [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
-    if (it != groups_.end()) it->second.members.erase(account_);
+    if (it != groups_.end()) it->second.members.erase(Actor());
     return PeerResultReply(PeerOkResult());
   };
 

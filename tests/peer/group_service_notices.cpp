@@ -10,6 +10,7 @@
 
 #include "group_service.h"
 #include "im_server.h"
+#include "message_service.h"
 #include "peer_json.h"
 
 namespace {
@@ -72,8 +73,12 @@ Json::Value TPeerGroupService::Notice(const TPeerGroup& g, const char* notify, c
 }
 
 void TPeerGroupService::Queue(const TPeerGroup& g, Json::Value content, const std::vector<std::string>& to) {
+  if (accountOf_) {
+    if (!to.empty()) outbox_.push_back({g.groupId, PeerJsonReply(content).body, to});
+    return;
+  }
   if (std::find(to.begin(), to.end(), account_) == to.end()) return;
-  outbox_.push_back({g.groupId, PeerJsonReply(content).body});
+  outbox_.push_back({g.groupId, PeerJsonReply(content).body, {}});
 }
 
 void TPeerGroupService::QueueToMembers(const TPeerGroup& g, Json::Value content) {
@@ -85,11 +90,13 @@ void TPeerGroupService::Flush() {
   std::lock_guard<std::mutex> flushing(flushMutex_);
   std::vector<TPeerGroupNotice> due;
   TestImServer* im = nullptr;
+  bool manyAccounts = false;
   std::vector<std::string> ids;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     due.swap(outbox_);
     im = im_;
+    manyAccounts = static_cast<bool>(accountOf_);
     for (const TPeerGroupNotice& notice : due) {
       notices_.push_back(notice);
       ids.push_back(std::to_string(7000000 + ++noticeIds_));
@@ -97,14 +104,22 @@ void TPeerGroupService::Flush() {
     Keep();  // after every command, and every seeded account's change
   }
   if (!im) return;
-  for (size_t i = 0; i < due.size(); ++i) im->SendGroupNotify(due[i].groupId, ids[i], due[i].content);
+  for (size_t i = 0; i < due.size(); ++i) {
+    const TPeerGroupNotice& notice = due[i];
+    if (!manyAccounts) {
+      im->SendGroupNotify(notice.groupId, ids[i], notice.content);
+      continue;
+    }
+    const auto params = PeerGroupNotifyParams(notice.groupId, ids[i], notice.content, PeerLocalTimeNow());
+    for (const std::string& account : notice.to) im->PushTo(account, "server", notice.groupId, "im", params);
+  }
 }
 
 void TPeerGroupService::NoticeSet(const TPeerGroup& g, const Json::Value& body) {
   // One notice per changed member, each with that member alone.
   for (const char* name : {"groupname", "info", "groupboard", "type", "topmsg", "logo"}) {
     if (!body.isMember(name)) continue;
-    Json::Value content = Notice(g, "set", account_, {});
+    Json::Value content = Notice(g, "set", Actor(), {});
     const std::string member = name;
     if (member == "groupname") {
       content["groupname"] = g.name;
@@ -127,7 +142,7 @@ void TPeerGroupService::NoticeSet(const TPeerGroup& g, const Json::Value& body) 
 }
 
 void TPeerGroupService::NoticeBans(const TPeerGroup& before, const TPeerGroup& g, const Json::Value& body) {
-  Json::Value flags = Notice(g, "groupban", account_, {});
+  Json::Value flags = Notice(g, "groupban", Actor(), {});
   bool changed = false;
   for (auto [name, was, now] : {std::tuple{"banall", before.banall, g.banall}, {"banurl", before.banurl, g.banurl},
                                 {"banpic", before.banpic, g.banpic}, {"banchat", before.banchat, g.banchat},
@@ -143,10 +158,10 @@ void TPeerGroupService::NoticeBans(const TPeerGroup& before, const TPeerGroup& g
   for (auto [list, groupKind, ownKind] : {std::tuple{"ban", "banuser", "ban"}, {"allow", "allowuser", "allow"}}) {
     const std::vector<std::string> ids = PeerIdsOf(body[list]);
     if (ids.empty()) continue;
-    Json::Value content = Notice(g, groupKind, account_, ids);
+    Json::Value content = Notice(g, groupKind, Actor(), ids);
     AddNames(content, ids);
     QueueToMembers(g, content);
-    Queue(g, Notice(g, ownKind, account_, ids), ids);
+    Queue(g, Notice(g, ownKind, Actor(), ids), ids);
   }
 }
 
@@ -156,10 +171,10 @@ void TPeerGroupService::NoticeGrants(const TPeerGroup& g, const Json::Value& bod
                                              {"member", "changemember", "grantmember"}}) {
     const std::vector<std::string> ids = PeerIdsOf(body[list]);
     if (ids.empty()) continue;
-    Json::Value content = Notice(g, changeKind, account_, ids);
+    Json::Value content = Notice(g, changeKind, Actor(), ids);
     content["members"] = PeerMemberIdList(ids);
     QueueToMembers(g, content);
-    Queue(g, Notice(g, grantKind, account_, ids), ids);
+    Queue(g, Notice(g, grantKind, Actor(), ids), ids);
   }
 }
 

@@ -109,7 +109,7 @@ void TPeerGroupService::AddRequestCommands() {
   };
   commands_["destroy"] = onGroup([this](TPeerGroup& g, const Json::Value&) {
     g.gone = true;
-    Json::Value notice = Notice(g, "destroy", account_, {});
+    Json::Value notice = Notice(g, "destroy", Actor(), {});
     notice["membercount"] = 0;
     QueueToMembers(g, notice);
     return PeerResultReply(PeerOkResult());
@@ -129,11 +129,11 @@ void TPeerGroupService::AddRequestCommands() {
     }
     result["membercount"] = static_cast<int>(g.members.size());
     if (!added.empty()) {
-      Json::Value notice = Notice(g, "addeduser", account_, added);
+      Json::Value notice = Notice(g, "addeduser", Actor(), added);
       notice["membercount"] = result["membercount"];
       AddNames(notice, added);
       QueueToMembers(g, notice);
-      Json::Value in = Notice(g, "add", account_, added);
+      Json::Value in = Notice(g, "add", Actor(), added);
       in["membercount"] = result["membercount"];
       in["groupname"] = g.name;
       in["time"] = kAddTime;
@@ -225,7 +225,7 @@ void TPeerGroupService::AddRequestCommands() {
     Json::Value result = PeerOkResult();
     result["deduplicate"] = Json::Value(Json::arrayValue);
     for (const auto& member : it->second.members) {
-      if (member.first == account_) continue;
+      if (member.first == Actor()) continue;
       Json::Value shared(Json::arrayValue);
       for (const auto& [id, other] : groups_)
         if (id != it->first && other.members.count(member.first)) shared.append(id);

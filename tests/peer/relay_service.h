@@ -75,6 +75,10 @@ class TPeerRelayService {
   TSent Send(const std::string& from, const std::string& to, const std::string& msgtype, const std::string& content,
              const std::string& remark, int fromdev = 1, int fromversion = 1);
 
+  // The account of a request by its "VD-IM-TOKEN"; "" (and a failure)
+  // for a token the service does not know.
+  std::string AccountOf(const TPeerRequest& request);
+
   // Messages relayed since start (sends the service took in).
   size_t Relayed() const;
   // Checks that failed (unknown tokens, history requests), in order.
@@ -85,7 +89,6 @@ class TPeerRelayService {
     std::unique_ptr<TPeerHistoryService> history;  // what the account's history requests read
   };
 
-  std::string AccountOf(const TPeerRequest& request);
   TPeerReply SendPath(const TPeerRequest& request);
   TPeerReply Prompt(const TPeerRequest& request);
   TPeerReply Readed(const TPeerRequest& request);
