@@ -232,6 +232,8 @@ SplitView {
     }
 
     function resetUnReadMsgCountForFocusInBase(count) {
+        if (currentAccount === "")
+            return
         if (sessionListView.atYEnd || sessionListView.count === 0) {
             sessionListManager.resetUnReadMsgCount(currentAccount)
         } else if (count > 0) {

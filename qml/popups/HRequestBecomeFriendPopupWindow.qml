@@ -151,11 +151,10 @@ HDialog {
                 maximumLength: requestWindow.maximumLength
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
-                onTextChanged: {
-                    if (length > requestWindow.maximumLength) {
-                        remove(requestWindow.maximumLength, length)
+                // The input cuts what goes past its maximum itself and says so.
+                onEnteredTooLong: {
+                    if (isTooLong)
                         warningTip.text = HTr.enteredTooLong
-                    }
                 }
             }
 

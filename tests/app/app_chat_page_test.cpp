@@ -77,6 +77,7 @@ class ServiceEnvironment : public ::testing::Environment {
     Service& s = *g_service;
     TPeerDemoOptions options;
     options.stateFile = s.dir.path() + "/state.db";
+    options.chatHistory = true;
     ASSERT_TRUE(s.demo.Start(options));
     setenv("VORDA_SERVER", ("127.0.0.1:" + std::to_string(s.demo.http.HttpPort())).c_str(), 1);
     setenv("VORDA_OSS", ("127.0.0.1:" + std::to_string(s.demo.http.HttpsPort())).c_str(), 1);

@@ -367,7 +367,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     SeedDemoConversations(store, own);
     SeedShowcaseFriends(store, own);
     SeedMainWindowBlackList(store, own);
-    if (accounts.size() > 1) SeedDemoChatOfFirstTwo(store, own, accounts[1].account);
+    if (options.chatHistory && accounts.size() > 1) SeedDemoChatOfFirstTwo(store, own, accounts[1].account);
   }
   relay->Load();
   if (fresh) {

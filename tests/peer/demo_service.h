@@ -29,6 +29,9 @@ class TPeerGroupCodes;
 struct TPeerDemoOptions {
   std::string stateFile;  // the SQLite file of the state; "" keeps nothing
   bool showcase = true;   // seed the first account's showcase into a new state
+  // With the showcase: 80 texts between the first two accounts, a history
+  // long enough to page through (the chat page's tests).
+  bool chatHistory = false;
   int httpPort = 0;       // 0: free ports
   int httpsPort = 0;
   int imPort = 0;

@@ -20,7 +20,7 @@ class FakeSessionListModel : public RecordingListModel {
   Q_INVOKABLE void wipeData();
   Q_INVOKABLE void removeSession(const QString& account) { call("removeSession", {account}); }
   Q_INVOKABLE void resetUnReadMsgCount(const QString& account) { call("resetUnReadMsgCount", {account}); }
-  Q_INVOKABLE int unReadMsgCount(const QString& account) { return call("unReadMsgCount", {account}).toInt(); }
+  Q_INVOKABLE int unReadMsgCount(const QString& account) { return answer("unReadMsgCount", {account}).toInt(); }
   Q_INVOKABLE bool checkTop(const QString& account) { return call("checkTop", {account}).toBool(); }
   Q_INVOKABLE void setTop(const QString& account) { call("setTop", {account}); }
   Q_INVOKABLE void cancelTop(const QString& account) { call("cancelTop", {account}); }

@@ -46,6 +46,10 @@ RecordingListModel::~RecordingListModel() { clearData(); }
 QVariant RecordingListModel::call(const QString& name, const QVariantList& arguments) {
   calls_ << CallText(name, arguments);
   emit callsChanged();
+  return answer(name, arguments);
+}
+
+QVariant RecordingListModel::answer(const QString& name, const QVariantList& arguments) const {
   QVariant result = results_.value(name);
   // Results set from QML arrive as script values.
   if (result.userType() == qMetaTypeId<QJSValue>()) result = result.value<QJSValue>().toVariant();

@@ -106,6 +106,9 @@ class RecordingListModel : public ImBaseListModel {
   QVariant call(const QString& name, const QVariantList& arguments = {});
   // A canned result, read without recording a call.
   QVariant result(const QString& name) const { return results_.value(name); }
+  // What a read answers (as call() does), not recorded: pages read on every
+  // binding, and the tests follow the actions.
+  QVariant answer(const QString& name, const QVariantList& arguments = {}) const;
   // A row's property as text, and the row of an account (-1 when none).
   QString rowValue(int index, const char* key) const;
   int indexOf(const QString& account) const;
@@ -156,11 +159,11 @@ class FakeContactsManager : public RecordingListModel {
   Q_INVOKABLE QString getRemark(const QString& account) { return call("getRemark", {account}).toString(); }
   Q_INVOKABLE QString getName(const QString& account) { return call("getName", {account}).toString(); }
   Q_INVOKABLE QString getLogo(const QString& account) { return call("getLogo", {account}).toString(); }
-  Q_INVOKABLE QString getLegalizeTag(const QString& account) { return call("getLegalizeTag", {account}).toString(); }
-  Q_INVOKABLE int getUserid(const QString& account) { return call("getUserid", {account}).toInt(); }
-  Q_INVOKABLE int getCrownType(const QString& account) { return call("getCrownType", {account}).toInt(); }
-  Q_INVOKABLE int getAuthType(const QString& account) { return call("getAuthType", {account}).toInt(); }
-  Q_INVOKABLE int getChampflag(const QString& account) { return call("getChampflag", {account}).toInt(); }
+  Q_INVOKABLE QString getLegalizeTag(const QString& account) { return answer("getLegalizeTag", {account}).toString(); }
+  Q_INVOKABLE int getUserid(const QString& account) { return answer("getUserid", {account}).toInt(); }
+  Q_INVOKABLE int getCrownType(const QString& account) { return answer("getCrownType", {account}).toInt(); }
+  Q_INVOKABLE int getAuthType(const QString& account) { return answer("getAuthType", {account}).toInt(); }
+  Q_INVOKABLE int getChampflag(const QString& account) { return answer("getChampflag", {account}).toInt(); }
   Q_INVOKABLE QStringList getContactsBlackList() { return call("getContactsBlackList").toStringList(); }
   Q_INVOKABLE void setUnjoingroup(int unJoin) { call("setUnjoingroup", {unJoin}); }
   Q_INVOKABLE void updateUserInfo(const QString& name, const QString& summary, const QString& logo,
@@ -175,7 +178,7 @@ class FakeContactsManager : public RecordingListModel {
     call("cacheRequestAccountsClear");
     requestCache_.clear();
   }
-  Q_INVOKABLE QString getSummary(const QString& account) { return call("getSummary", {account}).toString(); }
+  Q_INVOKABLE QString getSummary(const QString& account) { return answer("getSummary", {account}).toString(); }
 
  signals:
   void removeBlackResult(int result);
@@ -228,8 +231,8 @@ class FakeGroupManager : public RecordingListModel {
     call("muteNotifications", {groupid, isMute});
   }
 
-  Q_INVOKABLE QVariant getIsAdmin(const QString& id) { return call("getIsAdmin", {id}); }
-  Q_INVOKABLE QVariant getIsOwner(const QString& id) { return call("getIsOwner", {id}); }
+  Q_INVOKABLE QVariant getIsAdmin(const QString& id) { return answer("getIsAdmin", {id}); }
+  Q_INVOKABLE QVariant getIsOwner(const QString& id) { return answer("getIsOwner", {id}); }
   Q_INVOKABLE QVariant isBanall(const QString& id) { return call("isBanall", {id}); }
   Q_INVOKABLE QVariant isBanuser(const QString& id) { return call("isBanuser", {id}); }
   Q_INVOKABLE QVariant isBanUrls(const QString& id) { return call("isBanUrls", {id}); }
