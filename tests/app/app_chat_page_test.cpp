@@ -38,6 +38,7 @@
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
+#include "support/window_driver.h"
 
 namespace {
 
@@ -48,14 +49,6 @@ constexpr int kLoginSuccess = 100004;
 constexpr int kHistoryDone = 100013;
 constexpr int kMessage = 100008;
 const std::vector<TPeerAccount> kAccounts = TPeerDemo::Accounts();
-
-class RecordedSystemServices : public HSystemServices {
- public:
-  qint64 now() override { return QDateTime::currentSecsSinceEpoch(); }
-  int run(const QString&, const QStringList&, int) override { return 0; }
-  bool startDetached(const QString&, const QProcessEnvironment&) override { return true; }
-  bool isOnline() override { return true; }
-};
 
 // The service, the program signed in as the first account, the second
 // account's host, and the window holding the chat page; once per process.
@@ -117,13 +110,6 @@ class ServiceEnvironment : public ::testing::Environment {
 };
 
 QQuickWindow* Window() { return qobject_cast<QQuickWindow*>(g_service->window.get()); }
-
-QQuickItem* FindItem(QQuickItem* item, const QString& name) {
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems())
-    if (QQuickItem* found = FindItem(child, name)) return found;
-  return nullptr;
-}
 
 QQuickItem* Part(const char* name) { return FindItem(Window()->contentItem(), name); }
 QQuickItem* Page() { return Part("chatPage"); }

@@ -37,6 +37,7 @@
 #include "support/im_harness.h"
 #include "shell/manager_links.h"
 #include "support/qstring_print.h"
+#include "support/window_driver.h"
 
 namespace {
 
@@ -67,13 +68,6 @@ void RecordPageWarnings(QtMsgType type, const QMessageLogContext& context, const
   if (type == QtWarningMsg && (message.contains(".qml:") || message.contains("qrc:/images/")))
     g_pageWarnings << message;
   g_previousHandler(type, context, message);
-}
-
-QQuickItem* FindItem(QQuickItem* item, const QString& name) {
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems())
-    if (QQuickItem* found = FindItem(child, name)) return found;
-  return nullptr;
 }
 
 class ConversationColumn : public ::testing::Test {

@@ -37,22 +37,13 @@
 #include "support/bridge_peer.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
+#include "support/window_driver.h"
 
 namespace {
 
 constexpr int kLoginSuccess = 100004;
 constexpr char kQrUser[] = "qr-user-1";
 constexpr char kCheckCodePath[] = "/navigation/user/sendcheckcode.do";
-
-// The machine as the global object sees it: online, and a kick-out's
-// restart of the program is recorded, never started.
-class RecordedSystemServices : public HSystemServices {
- public:
-  qint64 now() override { return QDateTime::currentSecsSinceEpoch(); }
-  int run(const QString&, const QStringList&, int) override { return 0; }
-  bool startDetached(const QString&, const QProcessEnvironment&) override { return true; }
-  bool isOnline() override { return true; }
-};
 
 // The peer, the core and the program's objects, once per process. The test
 // environment's build talks plain HTTP and downloads no configuration.
@@ -106,15 +97,6 @@ class ServiceEnvironment : public ::testing::Environment {
 
 QObject* Splash() { return g_service->engine->rootObjects().value(0); }
 QQuickWindow* CurrentWindow() { return qobject_cast<QQuickWindow*>(Splash()->property("currentWindow").value<QObject*>()); }
-
-// The item of that object name under item, through the visual tree (items
-// placed by a default property alias keep another object parent).
-QQuickItem* FindItem(QQuickItem* item, const QString& name) {
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems())
-    if (QQuickItem* found = FindItem(child, name)) return found;
-  return nullptr;
-}
 
 QQuickItem* Part(QQuickWindow* window, const char* name) {
   return window ? FindItem(window->contentItem(), name) : nullptr;

@@ -35,16 +35,9 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
+#include "support/window_driver.h"
 
 namespace {
-
-class RecordedSystemServices : public HSystemServices {
- public:
-  qint64 now() override { return QDateTime::currentSecsSinceEpoch(); }
-  int run(const QString&, const QStringList&, int) override { return 0; }
-  bool startDetached(const QString&, const QProcessEnvironment&) override { return true; }
-  bool isOnline() override { return true; }
-};
 
 // The demo service over a state of its own, and the program's objects,
 // once per process.
@@ -106,13 +99,6 @@ const TPeerAccount& FirstAccount() {
 QObject* Splash() { return g_service->engine->rootObjects().value(0); }
 QQuickWindow* CurrentWindow() {
   return qobject_cast<QQuickWindow*>(Splash()->property("currentWindow").value<QObject*>());
-}
-
-QQuickItem* FindItem(QQuickItem* item, const QString& name) {
-  if (item->objectName() == name) return item;
-  for (QQuickItem* child : item->childItems())
-    if (QQuickItem* found = FindItem(child, name)) return found;
-  return nullptr;
 }
 
 QQuickItem* Part(QQuickWindow* window, const char* name) {

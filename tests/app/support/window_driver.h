@@ -1,0 +1,27 @@
+// Pieces the end-to-end tests of the program's windows share: system
+// services that start nothing, and finding an item by object name.
+#pragma once
+
+#include <QDateTime>
+#include <QQuickItem>
+
+#include "core/h_system_services.h"
+
+// The machine as the global object sees it: online, and a kick-out's
+// restart of the program is recorded, never started.
+class RecordedSystemServices : public HSystemServices {
+ public:
+  qint64 now() override { return QDateTime::currentSecsSinceEpoch(); }
+  int run(const QString&, const QStringList&, int) override { return 0; }
+  bool startDetached(const QString&, const QProcessEnvironment&) override { return true; }
+  bool isOnline() override { return true; }
+};
+
+// The item of that object name under item, through the visual tree (items
+// placed by a default property alias keep another object parent).
+inline QQuickItem* FindItem(QQuickItem* item, const QString& name) {
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = FindItem(child, name)) return found;
+  return nullptr;
+}
