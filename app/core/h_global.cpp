@@ -197,7 +197,8 @@ bool HGlobal::ping(const QString& host, bool waitFinished) {
 
 void HGlobal::onlineStateChanged(bool isOnline) {
   VWARN << isOnline;
-  ImAccountLink::installed()->setSocketStatus(isOnline);
+  // A process that drives no managers (the QML helpers' tests) has no link.
+  if (ImAccountLink* link = ImAccountLink::installed()) link->setSocketStatus(isOnline);
 }
 
 void HGlobal::receivedMessage(quint32 instanceId, QByteArray message) {
