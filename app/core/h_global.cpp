@@ -196,7 +196,7 @@ bool HGlobal::ping(const QString& host, bool waitFinished) {
 }
 
 void HGlobal::onlineStateChanged(bool isOnline) {
-  VWARN << isOnline;
+  VLOG << isOnline;
   // A process that drives no managers (the QML helpers' tests) has no link.
   if (ImAccountLink* link = ImAccountLink::installed()) link->setSocketStatus(isOnline);
 }
