@@ -347,8 +347,9 @@ TEST_F(ConversationColumn, ListsPinsSearchesAndOpensTheDemoConversations) {
   Search("wj");
   ASSERT_TRUE(RunEventsUntil([view] { return view->property("contactCount").toInt() == 1; }));
   EXPECT_EQ(view->property("currentAccount").toString(), "20110@vorda.test");
-  QMetaObject::invokeMethod(contacts, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, contact), Q_ARG(int, 0));
-  Click(contact);
+  // Return in the search bar opens the current hit (a click on the row lands
+  // on whichever row the list has laid out there by then).
+  QMetaObject::invokeMethod(view, "returnPressed");
   ASSERT_TRUE(RunEventsUntil([view] { return !view->isVisible(); }));
   EXPECT_EQ(window_->property("currentAccount").toString(), "20110@vorda.test");
   EXPECT_EQ(ImSessionManager::instance()->currentSessionId(), "20110@vorda.test");
