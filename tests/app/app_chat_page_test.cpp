@@ -121,11 +121,6 @@ QPoint Centre(QQuickItem* item) {
   return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-void Click(QQuickItem* item) {
-  ASSERT_NE(item, nullptr);
-  QTest::mouseClick(Window(), Qt::LeftButton, {}, Centre(item));
-}
-
 void SaveScreenshot(const QString& name) {
   const QString dir = QString(VORDA_SCREENSHOT_DIR) + "/chat";
   ASSERT_TRUE(QDir().mkpath(dir));

@@ -78,12 +78,6 @@ QQuickWindow* CurrentWindow() {
   return qobject_cast<QQuickWindow*>(Splash()->property("currentWindow").value<QObject*>());
 }
 
-void Click(QQuickItem* item) {
-  ASSERT_NE(item, nullptr);
-  const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-  QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre);
-}
-
 std::vector<TPeerRequest> RequestsOf(const std::string& path) {
   std::vector<TPeerRequest> found;
   for (TPeerRequest& request : g_service->demo.http.Requests())

@@ -102,12 +102,6 @@ QQuickItem* Part(QQuickWindow* window, const char* name) {
   return window ? FindItem(window->contentItem(), name) : nullptr;
 }
 
-void Click(QQuickItem* item) {
-  ASSERT_NE(item, nullptr);
-  const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-  QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre);
-}
-
 void SaveScreenshot(QQuickWindow* window, const QString& name) {
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(QDir().mkpath(VORDA_SCREENSHOT_DIR));

@@ -1,9 +1,11 @@
 // Pieces the end-to-end tests of the program's windows share: system
-// services that start nothing, and finding an item by object name.
+// services that start nothing, finding an item by object name, and a click.
 #pragma once
 
 #include <QDateTime>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include "core/h_system_services.h"
 
@@ -24,4 +26,11 @@ inline QQuickItem* FindItem(QQuickItem* item, const QString& name) {
   for (QQuickItem* child : item->childItems())
     if (QQuickItem* found = FindItem(child, name)) return found;
   return nullptr;
+}
+
+// A left click in the middle of the item, as a person would.
+inline void Click(QQuickItem* item) {
+  ASSERT_NE(item, nullptr);
+  const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+  QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre);
 }
