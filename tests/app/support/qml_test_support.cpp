@@ -34,6 +34,20 @@ QStringList QmlTestSupport::qmlFiles() const {
   return files;
 }
 
+int QmlTestSupport::sourceQmlCount() const {
+#ifdef VORDA_QML_SOURCE_DIR
+  int count = 0;
+  QDirIterator it(VORDA_QML_SOURCE_DIR, {"*.qml"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    ++count;
+  }
+  return count;
+#else
+  return -1;
+#endif
+}
+
 void QmlTestSupport::clearOpenedUrls() {
   openedUrls_.clear();
   emit openedUrlsChanged();

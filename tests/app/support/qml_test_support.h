@@ -13,6 +13,7 @@ class QTemporaryDir;
 class QmlTestSupport : public QObject {
   Q_OBJECT
   Q_PROPERTY(QStringList qmlFiles READ qmlFiles CONSTANT)
+  Q_PROPERTY(int sourceQmlCount READ sourceQmlCount CONSTANT)
   Q_PROPERTY(QStringList openedUrls READ openedUrls NOTIFY openedUrlsChanged)
 
  public:
@@ -21,6 +22,9 @@ class QmlTestSupport : public QObject {
 
   // Every "qrc:/qml/..." page file, sorted.
   QStringList qmlFiles() const;
+  // How many .qml files the source tree's qml/ folder holds (-1 where the
+  // test was built without it): every one must be compiled in.
+  int sourceQmlCount() const;
   QStringList openedUrls() const { return openedUrls_; }
   Q_INVOKABLE void clearOpenedUrls();
   // Size in bytes of a resource (":/qml/..."), -1 when there is none.

@@ -8,7 +8,7 @@ TestCase {
 
     function test_every_file_gives_a_ready_component_and_an_object() {
         var files = testSupport.qmlFiles
-        compare(files.length, 255)
+        compare(files.length, testSupport.sourceQmlCount)
         for (var i = 0; i < files.length; ++i) {
             var singleton = /\/(settings|translator)\/(H\w+)\.qml$/.exec(files[i])
             if (singleton !== null) {
