@@ -50,6 +50,11 @@ Item {
         signal delGroupAdminsResult(int result)
         signal createGroupResult(int result, string groupid, string groupname, string parentid, int code,
                                  string errormsg)
+        signal transferGroupResult(int result)
+        signal getDeduplicateResult(string result)
+        signal deduplicateResult(int result)
+        signal getInactiveMembersResult(string result, int endid)
+        signal delGroupMemResult(int result)
 
         function record(text) {
             var list = calls.slice()
@@ -82,6 +87,19 @@ Item {
             record("addGroupMembers(" + groupid + "," + accounts.join("|") + ")")
         }
         function testGroupCommand(text) { record("testGroupCommand(" + text + ")") }
+        function getIsAdmin(account) { return account === "2@vorda.test" }
+        function transferGroup(groupid, account) { record("transferGroup(" + groupid + "," + account + ")") }
+        function getDeduplicate(groupid) { record("getDeduplicate(" + groupid + ")") }
+        function deduplicate(groupid, ids) { record("deduplicate(" + groupid + "," + ids.join("|") + ")") }
+        function setGroupAdded(groupid, added) { record("setGroupAdded(" + groupid + "," + added + ")") }
+        function resetAllGroupsAdded() { record("resetAllGroupsAdded()") }
+        function updateSelected(groupid, selected) { record("updateSelected(" + groupid + "," + selected + ")") }
+        function getInactiveMembers(groupid, days, num, fromid) {
+            record("getInactiveMembers(" + groupid + "," + days + "," + num + "," + fromid + ")")
+        }
+        function deleteGroupMember(groupid, accounts) {
+            record("deleteGroupMember(" + groupid + "," + accounts.join("|") + ")")
+        }
     }
     property QtObject contactsManager: QtObject {
         property var calls: []
@@ -106,6 +124,9 @@ Item {
     Component { id: membersWindowComponent; Popups.HGroupMembersManagerPopupWindow {} }
     Component { id: managersWindowComponent; Popups.HGroupManagersManagerPopupWindow {} }
     Component { id: commandWindowComponent; Popups.HTestGroupCommandEditPopupWindow {} }
+    Component { id: transferWindowComponent; Popups.HTransferGroupPopupWindow {} }
+    Component { id: duplicatesWindowComponent; Popups.HCrossGroupRemoveDuplicateMembersPopupWindow {} }
+    Component { id: inactiveWindowComponent; Popups.HGroupRemoveNotActivePopupWindow {} }
 
     Item {
         id: drawerHost
@@ -408,6 +429,129 @@ Item {
             tryCompare(window, "visible", true)
             compare(picker.chosenCount, 1)
             window.close()
+        }
+
+
+        // ---- a failed request gives every window its button back ----
+
+        function test_a_transport_failure_gives_each_window_its_button_back_data() {
+            return [
+                { tag: "transfer", component: transferWindowComponent, fail: function() { groupManager.transferGroupResult(9999) },
+                  start: function(w) {
+                      w.show()
+                      w.choose("11@vorda.test")
+                      findChild(w.backgroundObject, "transferOkButton").clicked()
+                      compare(groupManager.callsOf("transferGroup"), ["transferGroup(7@group.vorda.test,11@vorda.test)"])
+                      return function() { return w.finishing }
+                  }, failure: HTr.transferGroupFailed },
+                { tag: "duplicates", component: duplicatesWindowComponent,
+                  fail: function() { groupManager.setGroupInfoError("", 9999) },
+                  start: function(w) {
+                      w.open("7@group.vorda.test")
+                      groupManager.getDeduplicateResult(JSON.stringify([{ id: "8@group.vorda.test", name: "Eight", logo: "", title: 0 }]))
+                      var picker = findChild(w.backgroundObject, "duplicatesPicker")
+                      findChild(picker, "finishButton").clicked()
+                      return function() { return picker.finishing }
+                  }, failure: HTr.operationFailed },
+                { tag: "inactive members", component: inactiveWindowComponent,
+                  fail: function() { groupManager.setGroupInfoError("", 9999) },
+                  start: function(w) {
+                      w.show()
+                      w.chooseDays(7)
+                      return function() { return w.waiting }
+                  }, failure: HTr.operationFailed }
+            ]
+        }
+        function test_a_transport_failure_gives_each_window_its_button_back(data) {
+            var window = createTemporaryObject(data.component, root)
+            var waiting = data.start(window)
+            tryCompare(window, "visible", true)
+            verify(waiting())
+            data.fail()
+            verify(!waiting())
+            compare(findChild(window.backgroundObject, "toast").text, data.failure)
+            window.close()
+        }
+
+        // ---- the popups' edge cases ----
+
+        function test_the_duplicates_button_unbinds_once_every_binding_is_removed() {
+            var window = createTemporaryObject(duplicatesWindowComponent, root)
+            window.open("7@group.vorda.test")
+            tryCompare(window, "visible", true)
+            compare(groupManager.callsOf("getDeduplicate"), ["getDeduplicate(7@group.vorda.test)"])
+            groupManager.getDeduplicateResult(JSON.stringify([{ id: "8@group.vorda.test", name: "Eight", logo: "", title: 0 },
+                                                              { id: "9@group.vorda.test", name: "Nine", logo: "", title: 1 }]))
+            compare(window.initSelectedCount, 2)
+            compare(groupManager.callsOf("setGroupAdded"), ["setGroupAdded(8@group.vorda.test,true)",
+                                                            "setGroupAdded(9@group.vorda.test,true)"])
+            var picker = findChild(window.backgroundObject, "duplicatesPicker")
+            var button = findChild(picker, "finishButton")
+            compare(button.text, HTr.deduplicate)
+            picker.removeChosen("8@group.vorda.test")
+            picker.removeChosen("9@group.vorda.test")
+            compare(button.text, HTr.unbind)
+            verify(button.enabled)
+            button.clicked()
+            compare(groupManager.callsOf("deduplicate"), ["deduplicate(7@group.vorda.test,)"])
+            window.close()
+        }
+
+        function test_the_inactive_grid_never_offers_the_user_the_owner_or_a_manager() {
+            var window = createTemporaryObject(inactiveWindowComponent, root)
+            window.show()
+            tryCompare(window, "visible", true)
+            window.chooseDays(30)
+            compare(groupManager.callsOf("getInactiveMembers"), ["getInactiveMembers(7@group.vorda.test,30,40,0)"])
+            var users = [{ account: hConfig.currentAccount, name: "me" }, { account: "1@vorda.test", name: "owner" },
+                         { account: "2@vorda.test", name: "manager" }, { account: "11@vorda.test", name: "<b>idle</b>" }]
+            groupManager.getInactiveMembersResult(JSON.stringify({ user: users }), 0)
+            compare(window.chosen, ["11@vorda.test"])
+            verify(!findChild(window.backgroundObject, "changeBatchButton").visible)
+            var confirm = findChild(window.backgroundObject, "confirmRemoveButton")
+            compare(confirm.text, HTr.confirmRemove(1))
+            hGlobal.agreedToRemoveInactive()
+            compare(groupManager.callsOf("deleteGroupMember"), ["deleteGroupMember(7@group.vorda.test,11@vorda.test)"])
+            groupManager.getInactiveMembersResult(JSON.stringify({ user: [] }), 0)
+            compare(findChild(window.backgroundObject, "inactiveEmptyText").text, HTr.filterMembersVeryActive)
+            window.close()
+        }
+
+        function test_a_transfer_chooses_exactly_one_member() {
+            groupAdminManager.setRows([member(1), member(2)])
+            var window = createTemporaryObject(transferWindowComponent, root)
+            window.show()
+            tryCompare(window, "visible", true)
+            var ok = findChild(window.backgroundObject, "transferOkButton")
+            verify(!ok.enabled)
+            window.choose("11@vorda.test")
+            window.choose("12@vorda.test")
+            compare(window.chosenAccount, "12@vorda.test")
+            window.choose("12@vorda.test")
+            verify(!ok.enabled)
+            window.choose("11@vorda.test")
+            verify(ok.enabled)
+            window.close()
+        }
+
+        function test_contacts_already_in_the_group_cannot_be_chosen() {
+            var rows = members(100, 103)
+            rows[1].added = true
+            contactsManagerproxy.setRows(rows)
+            var window = createTemporaryObject(membersWindowComponent, root)
+            window.addMembers()
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "membersPicker")
+            picker.toggle(contactsManagerproxy.row(1), false)
+            compare(picker.chosenCount, 0)
+            verify(!findChild(picker, "finishButton").enabled)
+            picker.toggle(contactsManagerproxy.row(0), false)
+            compare(picker.chosenCount, 1)
+            verify(contactsManagerproxy.row(0).selected)
+            picker.removeChosen("100@vorda.test")
+            verify(!contactsManagerproxy.row(0).selected)
+            window.close()
+            compare(contactsManager.calls[contactsManager.calls.length - 1], "resetAllAddState(true)")
         }
 
         // ---- the raw command editor ----
