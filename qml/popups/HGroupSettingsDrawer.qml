@@ -328,6 +328,7 @@ HRightSliderOutDrawer {
             id: contentFlick
             anchors.fill: parent
             anchors.margins: 1
+            contentWidth: width
             contentHeight: drawerColumn.height + 40
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -336,7 +337,7 @@ HRightSliderOutDrawer {
             Column {
                 id: drawerColumn
                 y: 20
-                width: parent.width
+                width: contentFlick.width
 
                 // ---- head ----
                 Item {
@@ -388,7 +389,13 @@ HRightSliderOutDrawer {
                                 id: nameText
                                 objectName: "groupName"
                                 visible: !nameInput.visible
-                                width: Math.min(implicitWidth, parent.width - countText.width - editIcon.width - 12)
+                                width: Math.min(nameMetrics.advanceWidth + 2,
+                                                nameRow.width - countText.width - editIcon.width - 12)
+                                TextMetrics {
+                                    id: nameMetrics
+                                    font: nameText.font
+                                    text: nameText.text
+                                }
                                 font.pixelSize: 16
                                 color: "#333333"
                                 anchors.verticalCenter: parent.verticalCenter
@@ -741,7 +748,7 @@ HRightSliderOutDrawer {
                             color: "#8E8E93"
                             text: groupManager.board !== "" ? groupManager.board : HTr.groupNoticeEmptyTip
                             MouseArea {
-                                objectName: "noticeArea"
+                                objectName: "noticeOpenArea"
                                 anchors.fill: parent
                                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                                 onClicked: {

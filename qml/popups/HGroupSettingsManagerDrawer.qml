@@ -90,16 +90,18 @@ HRightSliderOutDrawer {
         }
 
         Flickable {
+            id: rowsFlick
             anchors.top: titleBar.bottom
             anchors.bottom: parent.bottom
             width: parent.width
+            contentWidth: width
             contentHeight: rows.height + 20
             clip: true
             boundsBehavior: Flickable.StopAtBounds
 
             Column {
                 id: rows
-                width: parent.width
+                width: rowsFlick.width
 
                 ArrowRow {
                     objectName: "groupCodeRow"
