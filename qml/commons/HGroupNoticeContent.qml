@@ -92,6 +92,7 @@ HRightSliderOutDrawer {
                     readOnly: !noticeContent.editable
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
+                    verticalAlignment: TextEdit.AlignTop
                     textFormat: TextEdit.PlainText
                     font.pixelSize: 14
                     color: "#333333"

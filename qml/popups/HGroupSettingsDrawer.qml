@@ -978,8 +978,12 @@ HRightSliderOutDrawer {
         height: 46
         HText {
             id: label
-            x: 20
+            anchors.left: switchRow.left
+            anchors.leftMargin: 20
+            anchors.right: delaySwitch.left
+            anchors.rightMargin: 10
             anchors.verticalCenter: switchRow.verticalCenter
+            elide: Text.ElideRight
             font.pixelSize: 14
             color: "#333333"
         }
