@@ -51,7 +51,8 @@ HRightSliderOutDrawer {
     }
 
     function reset() {
-        noticeContent.closeImmediate()
+        if (noticeContent.isShowing)
+            noticeContent.closeImmediate()
         if (membersView.isShowing)
             membersView.closeImmediate()
         if (managerDrawer.isShowing)
