@@ -66,7 +66,13 @@ Item {
         }
         function getGroupInfo(groupid) { record("getGroupInfo(" + groupid + ")") }
         function checkMute(groupid) { return false }
-        function isBanChat(groupid) { return false }
+        property bool chatBanned: false
+        function isBanChat(groupid) { return chatBanned }
+        property var syncGroups: []
+        signal isSyncAccountsChanged()
+        function isSyncAccounts() { return syncGroups }
+        function getGroupIcon(groupid) { return "" }
+        function getGroupname(groupid) { return "group " + groupid }
         function isBanall(groupid) { return false }
         function isBanPics(groupid) { return false }
         function isBanUrls(groupid) { return false }
@@ -103,6 +109,11 @@ Item {
     }
     property QtObject contactsManager: QtObject {
         property var calls: []
+        property var syncContacts: []
+        signal isSyncAccountsChanged()
+        function isSyncAccounts() { return syncContacts }
+        function getLogo(account) { return "" }
+        function getName(account) { return "name " + account }
         signal checkMoreMembersResult(int result)
         function checkMoreMembers(groupid) { calls = calls.concat(["checkMoreMembers(" + groupid + ")"]) }
         function resetAllAddState(state) { calls = calls.concat(["resetAllAddState(" + state + ")"]) }
@@ -124,6 +135,7 @@ Item {
     Component { id: membersWindowComponent; Popups.HGroupMembersManagerPopupWindow {} }
     Component { id: managersWindowComponent; Popups.HGroupManagersManagerPopupWindow {} }
     Component { id: commandWindowComponent; Popups.HTestGroupCommandEditPopupWindow {} }
+    Component { id: liveBarComponent; Popups.HLiveMembersBar {} }
     Component { id: transferWindowComponent; Popups.HTransferGroupPopupWindow {} }
     Component { id: duplicatesWindowComponent; Popups.HCrossGroupRemoveDuplicateMembersPopupWindow {} }
     Component { id: inactiveWindowComponent; Popups.HGroupRemoveNotActivePopupWindow {} }
@@ -158,6 +170,8 @@ Item {
             groupManager.isOwner = true
             groupManager.memberCount = 30
             groupManager.board = ""
+            groupManager.isAdmin = false
+            groupManager.chatBanned = false
             contactsManager.calls = []
             sessionManager.sent = []
             warnings = []
@@ -552,6 +566,54 @@ Item {
             verify(!contactsManagerproxy.row(0).selected)
             window.close()
             compare(contactsManager.calls[contactsManager.calls.length - 1], "resetAllAddState(true)")
+        }
+
+
+        // ---- cards, the ban list and the sync strip ----
+
+        function test_a_member_in_a_chat_banning_group_gets_the_tip_instead_of_a_card() {
+            groupManager.isOwner = false
+            groupManager.chatBanned = true
+            openLoaded(members(10, 12))
+            var cell = part(drawer, "member_10@vorda.test")
+            compare(cell.openCardAt(Qt.point(0, 0)), null)
+            compare(warnings, [HTr.bannedSingleChatTip])
+        }
+
+        function test_allowing_a_searched_member_removes_him_from_the_hits_at_once() {
+            openLoaded(members(10, 12))
+            var banList = part(drawer, "groupBanListDrawer")
+            var search = part(banList, "banSearchBar")
+            search.text = "ann"
+            atSearchUserManager.clearCalls()
+            groupSingleUserBanManager.clearCalls()
+            banList.allow("11@vorda.test")
+            compare(atSearchUserManager.calls, ["removeData([11@vorda.test])"])
+            compare(groupSingleUserBanManager.calls, ["setUsersBan(7@group.vorda.test,11@vorda.test,false)"])
+            search.reset()
+        }
+
+        function test_the_sync_strip_shows_at_most_fifty_targets() {
+            var contacts = []
+            for (var i = 0; i < 40; ++i)
+                contacts.push((20000 + i) + "@vorda.test")
+            var groups = []
+            for (var j = 0; j < 11; ++j)
+                groups.push(j + "@group.vorda.test")
+            contactsManager.syncContacts = contacts
+            groupManager.syncGroups = groups
+            var bar = createTemporaryObject(liveBarComponent, root)
+            contactsManager.isSyncAccountsChanged()
+            verify(!bar.living)
+            groupManager.isSyncAccountsChanged()
+            verify(bar.living)
+            verify(bar.canShrink)
+            var model = findChild(bar, "livingListModel")
+            compare(model.count, 50)
+            compare(model.get(0).sAccount, "20000@vorda.test")
+            compare(model.get(49).sAccount, "9@group.vorda.test")
+            contactsManager.syncContacts = []
+            groupManager.syncGroups = []
         }
 
         // ---- the raw command editor ----
