@@ -46,6 +46,11 @@ Item {
     }
 
     Component {
+        id: addFriendComponent
+        Popups.HSearchAddFriendPopupWindow {}
+    }
+
+    Component {
         id: syncComponent
         Popups.HSyncToContactsPopupWindow {}
     }
@@ -72,6 +77,7 @@ Item {
     SignalSpy { id: addMembersRequests; target: hGlobal; signalName: "addMembersForSingleChat" }
     SignalSpy { id: clearHistoryRequests; target: hGlobal; signalName: "requestClearHistory" }
     SignalSpy { id: delFriendRequests; target: hGlobal; signalName: "requestDelFriend" }
+    SignalSpy { id: developingAlerts; target: hGlobal; signalName: "functionIsDeveloping" }
 
     TestCase {
         id: testCase
@@ -103,7 +109,7 @@ Item {
             contactsManager.cacheRequestAccountsClear()
             var spies = [networkWarnings, limitAlerts, blacklistRequests, commonGroupRequests, exitRequests,
                          exitProgress, exitFinished, openedChats, addMembersRequests, clearHistoryRequests,
-                         delFriendRequests]
+                         delFriendRequests, developingAlerts]
             for (var j = 0; j < spies.length; ++j)
                 spies[j].clear()
         }
@@ -255,6 +261,7 @@ Item {
             contactsManager.getFriendNotifyListResult(requestPage(1, ["a@x"]))
             var list = listWithFirstRow(page, "requestsList")
             var accept = part(list, "acceptButton")
+            compare(accept.text, " Accept ")
             accept.clicked()
             compare(contactsManager.calls.slice(-1), ["acceptFriend(a@x)"])
             contactsManager.acceptFriendResult(JSON.stringify({ code: -3, msg: "Friend list is full" }))
@@ -388,6 +395,55 @@ Item {
             tryCompare(picker, "visible", false)
             compare(contactsManagerproxy.calls.slice(-1), ["startFilter()"])
             compare(groupManagerproxy.calls.slice(-1), ["startFilter()"])
+        }
+
+        // ---- search bars ----
+
+        // Each search bar of these views is usable: a click gives its input
+        // the focus and raises no "function is developing" alert.
+        function test_a_click_on_a_search_bar_focuses_its_input_data() {
+            return [
+                { tag: "contacts page", bar: function() {
+                    var page = showPage()
+                    return part(page, "contactsSearchBar") } },
+                { tag: "add friend", bar: function() {
+                    var window = createTemporaryObject(addFriendComponent, root)
+                    window.show()
+                    tryCompare(window, "settled", true)
+                    return part(window.contentItem, "addFriendSearchBar") } },
+                { tag: "sync picker", bar: function() {
+                    var picker = createTemporaryObject(syncComponent, root)
+                    picker.show()
+                    tryCompare(picker, "visible", true)
+                    tryCompare(picker, "opacity", 1)
+                    waitForRendering(picker.contentItem)
+                    return findChild(part(picker.contentItem, "syncContactsPage"), "syncSearchBar") } }
+            ]
+        }
+
+        function test_a_click_on_a_search_bar_focuses_its_input(data) {
+            var bar = data.bar()
+            mouseClick(bar)
+            compare(developingAlerts.count, 0)
+            verify(part(bar, "searchInput").focus)
+        }
+
+        // Return in the add-friend bar searches at once; the focus leaving
+        // afterwards asks nothing again, a changed number does.
+        function test_return_in_the_add_friend_bar_searches_once() {
+            var window = createTemporaryObject(addFriendComponent, root)
+            window.show()
+            tryCompare(window, "settled", true)
+            var bar = part(window.contentItem, "addFriendSearchBar")
+            var before = contactsManager.calls.length
+            bar.text = "13800138003"
+            bar.returnPressed()
+            compare(contactsManager.calls.slice(before), ["searchAccount(13800138003)", "getDetail(13800138003)"])
+            part(bar, "searchInput").editingFinished()
+            compare(contactsManager.calls.length, before + 2)
+            bar.text = "13800138004"
+            part(bar, "searchInput").editingFinished()
+            compare(contactsManager.calls.slice(before + 2), ["searchAccount(13800138004)", "getDetail(13800138004)"])
         }
 
         // ---- single-chat drawer ----
