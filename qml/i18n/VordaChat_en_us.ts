@@ -14,6 +14,11 @@
         <translation>Approved</translation>
     </message>
     <message>
+        <source> Accept </source>
+        <comment>同意</comment>
+        <translation> Accept </translation>
+    </message>
+    <message>
         <source>Activity</source>
         <comment>活动</comment>
         <translation>Activity</translation>
