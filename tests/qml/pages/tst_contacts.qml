@@ -514,6 +514,7 @@ Item {
             contactsManager.setResult("getRemark", "Old")
             openDrawer()
             compare(part(drawer, "remarkLabel").text, HTr.remark + ": Old")
+            verify(!part(drawer, "remarkLabel").truncated)
             drawer.startRemarkEditing()
             var input = part(drawer, "remarkInput")
             verify(input.visible)
@@ -522,6 +523,7 @@ Item {
             drawer.finishRemarkEditing()
             compare(contactsManager.calls.slice(-1), ["setRemark(20101@vorda.test,Boss)"])
             compare(part(drawer, "remarkLabel").text, HTr.remark + ": Boss")
+            tryVerify(function() { return !part(drawer, "remarkLabel").truncated })
         }
 
         // ---- one-click exit from groups ----
