@@ -70,7 +70,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: "#8E8E93"
-                text: HTr.legalize + model.legalizetag
+                text: HTr.legalize + " " + model.legalizetag
             }
             HText {
                 id: messageText

@@ -149,7 +149,7 @@ HRightSliderOutDrawer {
                         }
                         CopyText {
                             visible: String(currentLegalize || "") !== ""
-                            text: HTr.legalize + String(currentLegalize || "")
+                            text: HTr.legalize + " " + String(currentLegalize || "")
                         }
                         CopyText {
                             objectName: "drawerUid"

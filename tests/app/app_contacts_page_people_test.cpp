@@ -305,6 +305,7 @@ TEST_F(ContactsTab, TheReportFormLoadsTheServicesPageAndItsSubmitReachesIt) {
     return report->property("windowTitle").toString() == "Harassment";
   })) << view->property("url").toString().toStdString();
   EXPECT_TRUE(report->property("windowBackButtonVisible").toBool());
+  QTest::qWait(500);  // the page draws its step after the address changed
   SaveScreenshot(report, "report_form_reason");
   const std::string submit = std::string(TPeerDemo::kWebPagesPath) + "/app-share/report/submit";
   ASSERT_TRUE(RunEventsUntil([&] {

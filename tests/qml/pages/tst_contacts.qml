@@ -254,6 +254,7 @@ Item {
             var message = part(list, "requestMessage")
             compare(message.textFormat, Text.PlainText)
             compare(message.text, "<a href=\"http://127.0.0.1:9/\">hi</a> from a@x")
+            compare(part(list, "requestLegalize").text, HTr.legalize + " tag")
         }
 
         function test_a_refused_accept_keeps_its_button_and_shows_the_servers_text() {
