@@ -255,6 +255,10 @@ Item {
             compare(message.textFormat, Text.PlainText)
             compare(message.text, "<a href=\"http://127.0.0.1:9/\">hi</a> from a@x")
             compare(part(list, "requestLegalize").text, HTr.legalize + " tag")
+            // The message lies inside the row's card.
+            var card = part(list, "requestCard")
+            verify(message.mapToItem(card, 0, message.height).y <= card.height,
+                   message.mapToItem(card, 0, message.height).y + " > " + card.height)
         }
 
         function test_a_refused_accept_keeps_its_button_and_shows_the_servers_text() {
