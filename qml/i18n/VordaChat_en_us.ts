@@ -1741,7 +1741,7 @@ QR code login</translation>
     <message>
         <source>Search friends</source>
         <comment>搜索好友</comment>
-        <translation>Search friends</translation>
+        <translation>Search phone number or Vorda Chat ID</translation>
     </message>
     <message>
         <source>s</source>

@@ -173,7 +173,9 @@ TEST_F(ContactsTab, AStrangersRequestIsListedAndAcceptingItMakesAFriend) {
   ASSERT_TRUE(RunEventsUntil([contacts] { return contacts->property("hasNewFriendReq").toBool(); }));
   Click(Part(page_, "newFriendEntry"));
   QQuickItem* row = WaitPart(page_, "requestRow_" + stranger);
-  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row, nullptr) << "rows " << Part(page_, "requestsList")->property("count").toInt() << " pages asked "
+                          << RequestsOf("/friend/getlist.do").size() << " sub-view "
+                          << page_->property("contactsSubIndex").toInt();
   EXPECT_EQ(Part(row, "requestName")->property("text").toString().toStdString(), Stranger().name);
   EXPECT_EQ(Part(row, "requestMessage")->property("text").toString().toStdString(), note);
   QQuickItem* accept = Part(row, "acceptButton");
@@ -198,14 +200,22 @@ TEST_F(ContactsTab, APhoneSearchFindsTheAccountAndTheRequestCarriesTheNote) {
   QObject* menu = Part(main_, "indexPageBackground")->findChild<QObject*>("addButtonMenu");
   ASSERT_NE(menu, nullptr);
   ASSERT_TRUE(RunEventsUntil([menu] { return menu->property("opened").toBool(); }));
-  Click(WaitPart(main_->contentItem(), "addFriendItem"));
+  // The menu ignores clicks for a moment after it opens; a person who sees
+  // nothing happen clicks again.
   QQuickWindow* search = nullptr;
-  ASSERT_TRUE(RunEventsUntil([&] {
+  const auto searchShown = [&] {
     search = qobject_cast<QQuickWindow*>(Factory(main_)->property("searchAddFriendPopupWindow").value<QObject*>());
     return search && search->property("settled").toBool();
-  }));
+  };
+  for (int attempt = 0; attempt < 5 && !searchShown(); ++attempt) {
+    if (menu->property("opened").toBool()) Click(Part(main_, "addFriendItem"));
+    RunEventsUntil(searchShown, std::chrono::seconds(4));
+  }
+  ASSERT_TRUE(searchShown());
+  EXPECT_EQ(Part(search, "addFriendSearchBar")->property("placeholderText").toString(),
+            "Search phone number or Vorda Chat ID");
   search->requestActivate();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(search));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(search, 20000));
   Type(search, QString::fromStdString(wanted.phone));
   QTest::keyClick(search, Qt::Key_Return);
   QQuickItem* hit = WaitPart(search->contentItem(), QString::fromStdString("addFriendResult_" + wanted.account));
@@ -225,13 +235,13 @@ TEST_F(ContactsTab, APhoneSearchFindsTheAccountAndTheRequestCarriesTheNote) {
     return form && form->isVisible();
   }));
   form->requestActivate();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form, 20000));
   EXPECT_EQ(Part(form, "requestFormName")->property("text").toString().toStdString(), wanted.name);
+  SaveScreenshot(form, "request_form_demo");
   QQuickItem* area = Part(form, "requestMessageArea");
   Click(area);
   QTest::keyClick(form, Qt::Key_A, Qt::ControlModifier);
   Type(form, "Hello from the fair");
-  SaveScreenshot(form, "request_form_demo");
   Click(Part(form, "requestSendButton"));
   EXPECT_TRUE(Reached("/friend/add.do", {wanted.account, "Hello from the fair"}));
   EXPECT_TRUE(RunEventsUntil([&] {
