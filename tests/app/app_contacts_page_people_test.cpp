@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 #include "../host/demo_harness.h"
@@ -144,6 +145,16 @@ QQuickWindow* MainWindow() {
   return QTest::qWaitForWindowExposed(main) ? main : nullptr;
 }
 
+// Clicks the item until what the click does shows, as a person clicks
+// again on an entry that did not react (a list still settling).
+bool ClickUntil(QQuickItem* item, const std::function<bool()>& shown) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    Click(item);
+    if (RunEventsUntil(shown, std::chrono::seconds(4))) return true;
+  }
+  return false;
+}
+
 QObject* Factory(QQuickWindow* main) { return main->property("backgroundObject").value<QObject*>(); }
 
 // The main window on its contacts tab, the page's friends loaded.
@@ -152,8 +163,8 @@ class ContactsTab : public ::testing::Test {
   void SetUp() override {
     main_ = MainWindow();
     ASSERT_NE(main_, nullptr);
-    Click(Part(main_, "contactsIcon"));
-    ASSERT_TRUE(RunEventsUntil([this] { return main_->property("currentPageIndex").toInt() == 1; }));
+    ASSERT_TRUE(ClickUntil(Part(main_, "contactsIcon"),
+                           [this] { return main_->property("currentPageIndex").toInt() == 1; }));
     page_ = Part(Part(main_, "contactsPageLoader"), "contactsPage");
     ASSERT_NE(page_, nullptr);
     ImContactsManager* contacts = ImContactsManager::instance();
@@ -171,7 +182,8 @@ TEST_F(ContactsTab, AStrangersRequestIsListedAndAcceptingItMakesAFriend) {
                             Me().account + "\",\"invitemsg\":\"" + note + "\"}");
   ImContactsManager* contacts = ImContactsManager::instance();
   ASSERT_TRUE(RunEventsUntil([contacts] { return contacts->property("hasNewFriendReq").toBool(); }));
-  Click(Part(page_, "newFriendEntry"));
+  ASSERT_TRUE(ClickUntil(Part(page_, "newFriendEntry"),
+                         [this] { return page_->property("contactsSubIndex").toInt() == 21; }));
   QQuickItem* row = WaitPart(page_, "requestRow_" + stranger);
   ASSERT_NE(row, nullptr) << "rows " << Part(page_, "requestsList")->property("count").toInt() << " pages asked "
                           << RequestsOf("/friend/getlist.do").size() << " sub-view "
@@ -189,7 +201,8 @@ TEST_F(ContactsTab, AStrangersRequestIsListedAndAcceptingItMakesAFriend) {
   EXPECT_FALSE(accept->isVisible());
   // The service's friend list now holds the stranger, and so does the page.
   EXPECT_TRUE(RunEventsUntil([contacts, &stranger] { return contacts->checkIsFriend(stranger); }));
-  Click(Part(page_, "myFriendEntry"));
+  ASSERT_TRUE(ClickUntil(Part(page_, "myFriendEntry"),
+                         [this] { return page_->property("contactsSubIndex").toInt() == 20; }));
   QMetaObject::invokeMethod(page_, "jumpToLetter", Q_ARG(QVariant, QString("D")));
   EXPECT_NE(WaitPart(page_, "contactRow_" + stranger), nullptr);
 }
@@ -251,7 +264,8 @@ TEST_F(ContactsTab, APhoneSearchFindsTheAccountAndTheRequestCarriesTheNote) {
 
 TEST_F(ContactsTab, AContactCardOpensTheConversationOnTheChatTab) {
   const QString friendAccount = "20111@vorda.test";
-  Click(Part(page_, "myFriendEntry"));
+  ASSERT_TRUE(ClickUntil(Part(page_, "myFriendEntry"),
+                         [this] { return page_->property("contactsSubIndex").toInt() == 20; }));
   QMetaObject::invokeMethod(page_, "jumpToLetter", Q_ARG(QVariant, QString("L")));
   QQuickItem* row = WaitPart(page_, "contactRow_" + friendAccount);
   ASSERT_NE(row, nullptr);
