@@ -259,6 +259,7 @@ Item {
                 HSearchBar {
                     id: searchBar
                     objectName: "contactsSearchBar"
+                    functionIsDeveloping: false
                     width: 174
                     height: 33
                     anchors.left: parent.left
@@ -280,6 +281,7 @@ Item {
                 }
 
                 HAddButton {
+                    objectName: "contactsAddButton"
                     anchors.left: searchBar.right
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter

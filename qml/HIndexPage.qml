@@ -7,6 +7,7 @@ import HSystemTrayIcon 1.0
 import HFileSaveDialog 1.0
 import "./commons"
 import "./component"
+import "./popups"
 import "./settings"
 import "./translator"
 
@@ -241,6 +242,12 @@ HWindow {
                 onClicked: hGlobal.dialogOutsideClicked()
                 onWheel: wheel.accepted = true
             }
+        }
+
+        // The "+" menu of the lists' add buttons.
+        HAddButtonMenu {
+            id: addButtonMenu
+            objectName: "addButtonMenu"
         }
 
         // Parent of the inner dialogs (search message, friend request).

@@ -21,7 +21,7 @@ HImageBase {
         onExited: addButton.opacity = 1
         onCanceled: addButton.opacity = 1
         onClicked: {
-            var global = addButton.mapToItem(null, 0, 0)
+            var global = addButton.mapToGlobal(0, 0)
             var inBackground = addButton.mapToItem(backgroundObject, 0, 0)
             addButtonMenu.x = (global.x - inBackground.x) - mainPage.x - pageMargins
             addButtonMenu.y = (global.y - inBackground.y) - mainPage.y + addButton.height - pageMargins
