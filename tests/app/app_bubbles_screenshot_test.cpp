@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
@@ -52,6 +53,10 @@ TEST(BubblesScreenshot, EveryKindOfRowAndTheMenus) {
   QQmlEngine engine;
   prepareQmlEngine(engine, QCoreApplication::instance(), nullptr, nullptr);
   PrepareBubblePictures(engine.rootContext(), QString::fromStdString(dir.path()));
+  // The open conversation as the recall notices read it.
+  QQmlPropertyMap conversation;
+  conversation.insert("currentSessionId", "mia");
+  engine.rootContext()->setContextProperty("sessionManager", &conversation);
   QQmlComponent component(&engine);
   component.setData(WithBubbleRows(R"(
 import QtQuick 2.9
