@@ -87,7 +87,10 @@ Figures Measure(QQmlEngine& engine, bool plain) {
   }
   object->setProperty("plain", plain);
   auto* window = qobject_cast<QQuickWindow*>(object.get());
-  QTest::qWaitForWindowExposed(window);
+  if (!QTest::qWaitForWindowExposed(window)) {
+    std::fprintf(stderr, "the window is not shown (is there a display?)\n");
+    std::exit(1);
+  }
   auto* list = object->property("list").value<QQuickItem*>();
   int frames = 0;
   QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
