@@ -253,6 +253,7 @@ TEST(BubblesEndToEnd, MediaArriveDownloadShowPlayAndOpen) {
     QQuickItem* picture = FindItem(Shown(row), "picture");
     ASSERT_NE(picture, nullptr) << "kind " << kind;
     EXPECT_TRUE(RunEventsUntil([picture] { return picture->property("status").toInt() == 1; })) << "kind " << kind;
+    EXPECT_TRUE(picture->isVisible()) << "kind " << kind << " is drawn nowhere";
   }
   EXPECT_EQ(QImage(arrivals.byType[HGlobal::Picture]->localpath()).size(), QSize(480, 320));
 
