@@ -207,6 +207,18 @@ void ImSessionBase::finishMaps(QList<QVariantMap>* maps) {
   }
 }
 
+void ImSessionBase::chooseVideoPath(QVariantMap* map) {
+  const QString oriPath = map->value("orilocalpath").toString();
+  if (!oriPath.isEmpty() && checkFileExists(oriPath)) return;
+  const QString url = map->value("fileurl").toString();
+  const QString path = chooseLocalPath(core(), ImLoginManager::instance()->getLocalDataPath(HGlobal::Video),
+                                       urlFileName(url), map->value("id").toInt(), url);
+  if (!path.isEmpty() && path != oriPath) {
+    updateORILocalPath(map->value("id").toInt(), path);
+    map->insert("orilocalpath", path);
+  }
+}
+
 void ImSessionBase::finishFileRow(QVariantMap* map) {
   const int id = map->value("id").toInt();
   const int msgtype = map->value("msgtype").toInt();
@@ -214,15 +226,7 @@ void ImSessionBase::finishFileRow(QVariantMap* map) {
   const QString content = map->value("content").toString();
   ImLoginManager* login = ImLoginManager::instance();
   if (video) {
-    const QString oriPath = map->value("orilocalpath").toString();
-    if (oriPath.isEmpty() || !checkFileExists(oriPath)) {
-      const QString url = map->value("fileurl").toString();
-      const QString path = chooseLocalPath(core(), login->getLocalDataPath(HGlobal::Video), urlFileName(url), id, url);
-      if (!path.isEmpty() && path != oriPath) {
-        updateORILocalPath(id, path);
-        map->insert("orilocalpath", path);
-      }
-    }
+    chooseVideoPath(map);
   }
   if (map->value("localpath").toString().isEmpty()) {
     const QString folder = login->getLocalDataPath(video ? HGlobal::Picture : msgtype);
