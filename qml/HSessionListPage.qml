@@ -828,6 +828,13 @@ SplitView {
                             popup = Qt.createComponent("popups/HEmojiPopupWindow.qml").createObject(sessionListPage)
                             if (popup === null)
                                 return
+                            // One picker per click, gone once it closes.
+                            var created = popup
+                            created.closed.connect(function() {
+                                if (popup === created)
+                                    popup = null
+                                created.destroy(1)
+                            })
                             var point = sendEmoji.mapToItem(sessionListPage, sendEmoji.width / 2, 0)
                             popup.x = point.x - popup.width / 2
                             popup.y = point.y - popup.height

@@ -1,4 +1,4 @@
-import QtQuick 2.15
+import QtQuick 2.9
 import HTranslator 1.0
 import "../commons"
 import "../settings"
@@ -27,21 +27,59 @@ HPopupWindow {
         return String(path).replace(gifFolder, "").replace(".gif", "")
     }
 
-    function pickEmoji(text) {
-        hGlobal.emojiClicked(text)
-        close()
+    // The five pages in tab order: their cell and picture sizes.
+    readonly property var pageKinds: [
+        { name: "faces", cellWidth: 45, cellHeight: 45, imageWidth: 28, imageHeight: 28 },
+        { name: "named", cellWidth: 45, cellHeight: 45, imageWidth: 32, imageHeight: 32 },
+        { name: "animated", cellWidth: 90, cellHeight: 70, imageWidth: 70, imageHeight: 60 },
+        { name: "zodiac", cellWidth: 72, cellHeight: 72, imageWidth: 64, imageHeight: 64 },
+        { name: "stickers", cellWidth: 72, cellHeight: 72, imageWidth: 64, imageHeight: 64 }
+    ]
+
+    function pageModel(page) {
+        switch (page) {
+        case 0: return 171
+        case 1: return HSettings.emojiListModel
+        case 2: return HSettings.emojiVordaGifNames
+        case 3: return zodiacNames
+        }
+        return 70
     }
 
-    function pickSticker(name, stayOpen) {
-        hGlobal.emojiGifClicked(name)
-        if (!stayOpen)
-            close()
+    function cellSource(kind, index, row) {
+        switch (kind) {
+        case "faces": return "qrc:/images/emoji/faces/q_" + HSettings.threeDigitsPadZero(index) + ".png"
+        case "named": return row ? row.emoji : ""
+        case "animated": return "qrc:/images/emoji/vordachat_gif_png/" + gifName(row) + ".png"
+        case "zodiac": return "qrc:/images/emoji/zodiac/v" + row + ".png"
+        }
+        return "qrc:/images/emoji/stickers/emotion_gif_" + HSettings.threeDigitsPadZero(index + 1) + ".png"
+    }
+
+    // Faces and named emoji go into the input; stickers are sent, and only
+    // an animated one keeps the picker open.
+    function pick(kind, index, row) {
+        switch (kind) {
+        case "faces":
+            hGlobal.emojiClicked("[q_" + HSettings.threeDigitsPadZero(index) + "]")
+            break
+        case "named":
+            hGlobal.emojiClicked(String(row.translator).split("&&")[HLanguage.ZH_CN])
+            break
+        case "animated":
+            hGlobal.emojiGifClicked(gifName(row))
+            return
+        case "zodiac":
+            hGlobal.emojiGifClicked("v" + row)
+            break
+        default:
+            hGlobal.emojiGifClicked("emotion_gif_" + HSettings.threeDigitsPadZero(index + 1))
+        }
+        close()
     }
 
     width: 400
     height: 350
-
-    onClosed: destroy(1)
 
     Rectangle {
         id: frame
@@ -67,61 +105,55 @@ HPopupWindow {
                     NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
                 }
 
-                EmojiPage {
-                    objectName: "emojiPage0"
-                    cellWidth: 45
-                    cellHeight: 45
-                    imageWidth: 28
-                    imageHeight: 28
-                    model: emojiPopup.visible ? 171 : 0
-                    source: function(i, row) { return "qrc:/images/emoji/faces/q_" + HSettings.threeDigitsPadZero(i) + ".png" }
-                    onPicked: emojiPopup.pickEmoji("[q_" + HSettings.threeDigitsPadZero(index) + "]")
-                }
-                EmojiPage {
-                    objectName: "emojiPage1"
-                    cellWidth: 45
-                    cellHeight: 45
-                    imageWidth: 32
-                    imageHeight: 32
-                    model: emojiPopup.visible ? HSettings.emojiListModel : null
-                    source: function(i, row) { return row ? row.emoji : "" }
-                    onPicked: emojiPopup.pickEmoji(String(row.translator).split("&&")[HLanguage.ZH_CN])
-                }
-                EmojiPage {
-                    id: gifPage
-                    objectName: "emojiPage2"
-                    cellWidth: 90
-                    cellHeight: 70
-                    imageWidth: 70
-                    imageHeight: 60
-                    model: emojiPopup.visible ? HSettings.emojiVordaGifNames : null
-                    source: function(i, row) {
-                        return "qrc:/images/emoji/vordachat_gif_png/" + emojiPopup.gifName(row) + ".png"
+                Repeater {
+                    model: emojiPopup.pageKinds
+                    delegate: GridView {
+                        id: page
+                        readonly property var kind: modelData
+                        objectName: "emojiPage" + index
+                        width: pages.width
+                        height: pages.height
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        cellWidth: kind.cellWidth
+                        cellHeight: kind.cellHeight
+                        leftMargin: (width - Math.floor(width / cellWidth) * cellWidth) / 2
+                        model: emojiPopup.visible ? emojiPopup.pageModel(index) : null
+                        delegate: cellDelegate
                     }
-                    onPicked: emojiPopup.pickSticker(emojiPopup.gifName(row), true)
-                    onHovered: preview.source = row === null ? "" : "qrc" + row
                 }
-                EmojiPage {
-                    objectName: "emojiPage3"
-                    cellWidth: 72
-                    cellHeight: 72
-                    imageWidth: 64
-                    imageHeight: 64
-                    model: emojiPopup.visible ? emojiPopup.zodiacNames : null
-                    source: function(i, row) { return "qrc:/images/emoji/zodiac/v" + row + ".png" }
-                    onPicked: emojiPopup.pickSticker("v" + row, false)
-                }
-                EmojiPage {
-                    objectName: "emojiPage4"
-                    cellWidth: 72
-                    cellHeight: 72
-                    imageWidth: 64
-                    imageHeight: 64
-                    model: emojiPopup.visible ? 70 : 0
-                    source: function(i, row) {
-                        return "qrc:/images/emoji/stickers/emotion_gif_" + HSettings.threeDigitsPadZero(i + 1) + ".png"
+            }
+
+            Component {
+                id: cellDelegate
+                Rectangle {
+                    id: cell
+                    readonly property var grid: GridView.view
+                    readonly property var row: typeof modelData !== "undefined" ? modelData
+                                               : (typeof model !== "undefined" ? model : null)
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    radius: 3
+                    color: cellArea.containsMouse ? "#ECECEC" : "transparent"
+                    HImageBase {
+                        anchors.centerIn: parent
+                        width: cell.grid.kind.imageWidth
+                        height: cell.grid.kind.imageHeight
+                        sourceSize: Qt.size(width * 2, height * 2)
+                        asynchronous: true
+                        source: emojiPopup.cellSource(cell.grid.kind.name, index, cell.row)
                     }
-                    onPicked: emojiPopup.pickSticker("emotion_gif_" + HSettings.threeDigitsPadZero(index + 1), false)
+                    MouseArea {
+                        id: cellArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onEntered: {
+                            if (cell.grid.kind.name === "animated")
+                                preview.source = "qrc" + cell.row
+                        }
+                        onExited: preview.source = ""
+                        onClicked: emojiPopup.pick(cell.grid.kind.name, index, cell.row)
+                    }
                 }
             }
 
@@ -171,46 +203,6 @@ HPopupWindow {
                         onClicked: emojiPopup.currentTab = index
                     }
                 }
-            }
-        }
-    }
-
-    // One page: a grid of cells, each a picture; a click picks it.
-    component EmojiPage: GridView {
-        id: page
-        property int imageWidth: 28
-        property int imageHeight: 28
-        property var source: null
-        signal picked(int index, var row)
-        signal hovered(var row)
-        width: pages.width
-        height: pages.height
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        leftMargin: (width - Math.floor(width / cellWidth) * cellWidth) / 2
-        delegate: Rectangle {
-            id: cell
-            readonly property var row: typeof modelData !== "undefined" ? modelData
-                                       : (typeof model !== "undefined" ? model : null)
-            width: page.cellWidth
-            height: page.cellHeight
-            radius: 3
-            color: cellArea.containsMouse ? "#ECECEC" : "transparent"
-            HImageBase {
-                anchors.centerIn: parent
-                width: page.imageWidth
-                height: page.imageHeight
-                sourceSize: Qt.size(page.imageWidth * 2, page.imageHeight * 2)
-                asynchronous: true
-                source: page.source ? page.source(index, cell.row) : ""
-            }
-            MouseArea {
-                id: cellArea
-                anchors.fill: parent
-                hoverEnabled: true
-                onEntered: page.hovered(cell.row)
-                onExited: page.hovered(null)
-                onClicked: page.picked(index, cell.row)
             }
         }
     }

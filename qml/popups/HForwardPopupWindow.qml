@@ -17,6 +17,7 @@ HDialog {
     property var isMultiSelect: false
     property int selectedCount: 0
     property bool pickersBound: false
+    property bool hiddenForLimit: false
 
     function open(id, isMulti) {
         msgid = id
@@ -87,13 +88,23 @@ HDialog {
 
     Connections {
         target: hGlobal
+        // Steps aside for the limit alert without closing, and comes back
+        // when the alert asks.
         function onSelectUpToMaxContactsAndGroups(maxValue) {
-            if (forwardWindow.visible)
-                forwardWindow.hide()
+            if (!forwardWindow.visible)
+                return
+            forwardWindow.hiddenForLimit = true
+            forwardWindow.hiddenForAlert = true
+            forwardWindow.hide()
+            forwardWindow.hiddenForAlert = false
         }
         function onReshowForwardSelectPopupWindow() {
-            if (forwardWindow.pickersBound && !forwardWindow.visible)
-                forwardWindow.show()
+            if (!forwardWindow.hiddenForLimit)
+                return
+            forwardWindow.hiddenForLimit = false
+            forwardWindow.hiddenForAlert = true
+            forwardWindow.show()
+            forwardWindow.hiddenForAlert = false
         }
     }
 
@@ -290,7 +301,7 @@ HDialog {
         property bool isGroup: false
         readonly property bool banned: isGroup && row !== null && row.banuser !== 0
         readonly property string name: row ? (isGroup ? row.groupname : row.name) : ""
-        objectName: "forwardRow_" + name
+        objectName: "forwardRow_" + (row ? (isGroup ? row.groupid : row.account) : "")
         height: 55
         color: rowArea.containsMouse && !banned ? "#F5F6F7" : "#FFFFFF"
         HRoundImage {

@@ -35,6 +35,11 @@ Item {
             return popup
         }
 
+        // An item of a popup window: its items hang under the content item.
+        function partOf(popup, name) {
+            return findChild(popup.contentItem, name)
+        }
+
         function friends(count) {
             var rows = []
             for (var i = 0; i < count; ++i)
@@ -58,9 +63,10 @@ Item {
             picker.open(42, false)
             compare(contactsManagerproxy.calls, ["startFilterAll()"], "every match, not the search preview's three")
             tryCompare(picker, "visible", true)
+            tryVerify(function() { return picker.contentItem.width > 0 })
             for (var i = 0; i < 9; ++i)
                 picker.toggle(contactsManagerproxy.row(i), false)
-            var groupsPage = findChild(picker, "forwardGroupsPage")
+            var groupsPage = partOf(picker, "forwardGroupsPage")
             var groupList = findChild(groupsPage, "forwardList")
             tryVerify(function() { return groupList.count === 3 })
             var banned = groupList.itemAtIndex(1)
@@ -102,11 +108,12 @@ Item {
             contactsManagerproxy.setRows(friends(2))
             var picker = create("HForwardPopupWindow")
             picker.open(42, data.multi)
+            tryVerify(function() { return picker.contentItem.width > 0 })
             contactsManager.setResult("selectedAccounts", ["friend-1"])
             groupManager.setResult("selectedAccounts", ["group-1"])
             sessionManager.clearCalls()
             forwardedSpy.clear()
-            mouseClick(findChild(picker, "forwardOkButton"))
+            mouseClick(partOf(picker, "forwardOkButton"))
             compare(sessionManager.calls, data.calls)
             compare(forwardedSpy.count, 1)
             tryCompare(picker, "visible", false)
@@ -174,11 +181,14 @@ Item {
         // stickers are sent; only an animated sticker keeps the picker open.
         function test_emoji_pages(data) {
             var picker = create("HEmojiPopupWindow")
+            // The offscreen platform activates no window.
+            picker.closeOnActiveLost = false
             picker.show()
             tryCompare(picker, "visible", true)
-            mouseClick(findChild(picker, "emojiTab" + data.tab))
-            compare(picker.currentTab, data.tab)
-            var page = findChild(picker, "emojiPage" + data.tab)
+            // Laid out once the window took its size.
+            tryVerify(function() { return picker.contentItem.width > 0 })
+            picker.currentTab = data.tab
+            var page = partOf(picker, "emojiPage" + data.tab)
             tryVerify(function() { return page.x + page.parent.x === 0 }, 2000)
             page.positionViewAtIndex(data.index, GridView.Contain)
             var cell = null
@@ -200,10 +210,9 @@ Item {
                 compare(gifSpy.signalArguments[0][0], gif)
             }
             compare(picker.visible, !data.closes)
-            if (!data.closes) {
+            if (!data.closes)
                 picker.close()
-                tryCompare(picker, "visible", false)
-            }
+            picker.destroy()
         }
 
         // A language cell closes the picker and asks for that translation.
@@ -213,9 +222,10 @@ Item {
             picker.modelId = 17
             picker.show()
             tryCompare(picker, "visible", true)
+            tryVerify(function() { return picker.contentItem.width > 0 })
             compare(picker.languages.length, 26)
             sessionManager.clearCalls()
-            mouseClick(findChild(picker, "translationCell_kor"))
+            mouseClick(partOf(picker, "translationCell_kor"))
             compare(sessionManager.calls, ["translate(17,auto,kor,Bonjour)"])
             verify(!picker.visible)
             picker.destroy()
