@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "../host/demo_harness.h"
+#include "contacts/im_contacts_manager.h"
 #include "conversations/im_msg_entity.h"
 #include "core/im_base_list_model.h"
 #include "conversations/im_session_list_manager.h"
@@ -32,6 +33,7 @@
 #include "core/h_system_services.h"
 #include "core/h_translator.h"
 #include "demo_service.h"
+#include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
@@ -309,9 +311,8 @@ TEST(ChatPage, ReadingPagingSendingAndReceivingWithASecondAccount) {
 void SetBlocked(bool blocked) {
   const std::string body =
       std::string("{\"") + (blocked ? "adduser" : "deluser") + "\":\"" + kAccounts[0].account + "\"}";
-  const std::string started = g_service->other->Call("post /userinfo/user/setblack.do USERSERVER " + body);
-  ASSERT_EQ(started.rfind("R ", 0), 0u) << started;
-  const int dialog = std::atoi(started.c_str() + 2);
+  const int dialog = g_service->other->CallInt("post /userinfo/user/setblack.do USERSERVER " + body);
+  ASSERT_GT(dialog, 0);
   ASSERT_TRUE(g_service->other->WaitFor([dialog](const std::vector<TEvent>& events) {
     for (const TEvent& e : events)
       if (e.method == demo_harness::kPost && e.dialog == dialog) return true;
@@ -319,17 +320,22 @@ void SetBlocked(bool blocked) {
   }));
 }
 
-// The failed-send mark of the newest row, once the row shows it.
-QQuickItem* FailedMark() {
-  QQuickItem* row = nullptr;
-  QMetaObject::invokeMethod(Part("sessionListView"), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 0));
-  return row ? FindItem(row, "HSendFailedButton") : nullptr;
+// The failed-send mark of a row, once the row shows it.
+QQuickItem* FailedMark(ImMsgEntity* entity) {
+  for (int i = 0; i < Model()->rowCount(); ++i) {
+    if (Row(i) != entity) continue;
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(Part("sessionListView"), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+    return row ? FindItem(row, "HSendFailedButton") : nullptr;
+  }
+  return nullptr;
 }
 
 // Return sends as the button does; a text the other side refuses shows
 // failed, and once it accepts again the retry mark sends it, once.
 TEST(ChatPage, ReturnSendsAndARefusedSendIsSentAgain) {
   Open(Other(), false);
+  QMetaObject::invokeMethod(Part("textArea"), "clear");
   Type("Sent with Return");
   QTest::keyClick(Window(), Qt::Key_Return);
   ASSERT_NE(Row(0), nullptr);
@@ -339,18 +345,23 @@ TEST(ChatPage, ReturnSendsAndARefusedSendIsSentAgain) {
 
   SetBlocked(true);
   Type("Are you there");
+  const int before = Model()->rowCount();
   QTest::keyClick(Window(), Qt::Key_Return);
-  ImMsgEntity* refused = Row(0);
+  ASSERT_GT(Model()->rowCount(), before);
+  ImMsgEntity* refused = Row(Model()->rowCount() - before - 1);
   ASSERT_NE(refused, nullptr);
   EXPECT_EQ(refused->content(), "Are you there");
   ASSERT_TRUE(RunEventsUntil([refused] { return refused->sendstate() == 0; }, std::chrono::seconds(60)));
-  ASSERT_TRUE(RunEventsUntil([] { return FailedMark() != nullptr && FailedMark()->isVisible(); }));
+  ASSERT_TRUE(RunEventsUntil([refused] { return FailedMark(refused) && FailedMark(refused)->isVisible(); }));
   SaveScreenshot("failed_send");
 
   SetBlocked(false);
-  Click(FailedMark());
-  ASSERT_TRUE(RunEventsUntil([] { return Row(0)->content() == "Are you there" && Row(0)->sendstate() == 1; },
-                             std::chrono::seconds(60)));
+  Click(FailedMark(refused));
+  ASSERT_TRUE(RunEventsUntil([] {
+    for (int i = 0; i < Model()->rowCount(); ++i)
+      if (Row(i)->content() == "Are you there" && Row(i)->sendstate() == 1) return true;
+    return false;
+  }, std::chrono::seconds(60)));
   ASSERT_TRUE(OtherGot("Are you there"));
   QTest::qWait(500);
   EXPECT_EQ(Received("Are you there").size(), 1u);
@@ -407,6 +418,9 @@ TEST(ChatPage, ThePopupsOfTheChat) {
   ASSERT_TRUE(RunEventsUntil([] { return Row(0)->content() == "Forward me second"; }));
   EXPECT_EQ(Model()->select(0, 1), 2);
   Page()->setProperty("isMultiSelecting", true);
+  // The friends and groups as the contacts page loads them.
+  ImContactsManager::instance()->initData();
+  ImGroupManager::instance()->initData();
   std::unique_ptr<QObject> forward(CreatePopup("HForwardPopupWindow"));
   ASSERT_NE(forward, nullptr);
   QMetaObject::invokeMethod(forward.get(), "open", Q_ARG(QVariant, 0), Q_ARG(QVariant, true));
@@ -417,49 +431,47 @@ TEST(ChatPage, ThePopupsOfTheChat) {
     return list && list->property("count").toInt() > 0;
   }));
   QQuickItem* friendRow = nullptr;
-  for (QQuickItem* item : FindItem(FindItem(forwardWindow->contentItem(), "forwardContactsPage"), "forwardList")
-                              ->findChildren<QQuickItem*>()) {
-    if (item->objectName().startsWith("forwardRow_") && item->property("row").value<QObject*>() &&
-        item->property("row").value<QObject*>()->property("account").toString() == Other())
-      friendRow = item;
-  }
-  ASSERT_NE(friendRow, nullptr);
+  // The friend searched by name, as a person finds one among many.
+  FindItem(FindItem(forwardWindow->contentItem(), "forwardContactsPage"), "forwardSearchBar")
+      ->setProperty("text", ImContactsManager::instance()->getName(Other()));
+  ASSERT_TRUE(RunEventsUntil([&] { return (friendRow = FindItem(forwardWindow->contentItem(), "forwardRow_" + Other())); }));
   Click(friendRow);
   forward->setProperty("currentTabIndex", 1);
-  QTest::qWait(400);
+  QString groupName;
+  for (int i = 0; i < ImGroupManager::instance()->rowCount(); ++i)
+    if (ImGroupManager::instance()->get(i)->property("groupid").toString() == TPeerDemo::kDemoGroup)
+      groupName = ImGroupManager::instance()->get(i)->property("groupname").toString();
+  ASSERT_FALSE(groupName.isEmpty());
+  FindItem(FindItem(forwardWindow->contentItem(), "forwardGroupsPage"), "forwardSearchBar")->setProperty("text", groupName);
   QQuickItem* groupRow = nullptr;
   ASSERT_TRUE(RunEventsUntil([&] {
-    for (QQuickItem* item : FindItem(FindItem(forwardWindow->contentItem(), "forwardGroupsPage"), "forwardList")
-                                ->findChildren<QQuickItem*>())
-      if (item->objectName().startsWith("forwardRow_") && item->property("row").value<QObject*>() &&
-          item->property("row").value<QObject*>()->property("groupid").toString() == TPeerDemo::kDemoGroup)
-        groupRow = item;
-    return groupRow != nullptr;
+    groupRow = FindItem(forwardWindow->contentItem(), QString("forwardRow_") + TPeerDemo::kDemoGroup);
+    return groupRow && groupRow->mapToScene(QPointF(0, 0)).x() >= 0 && groupRow->mapToScene(QPointF(0, 0)).x() < 20;
   }));
   Click(groupRow);
   EXPECT_EQ(forward->property("selectedCount").toInt(), 2);
   SavePopup(forward.get(), "forward");
+  const size_t mark = g_service->other->Events().size();
   Click(FindItem(forwardWindow->contentItem(), "forwardOkButton"));
   ASSERT_TRUE(RunEventsUntil([] { return !Page()->property("isMultiSelecting").toBool(); }));
-  ASSERT_TRUE(OtherGot("Forward me second"));
-  const auto forwarded = [](const std::string& needle) {
+  // The second account hears each text twice after the forward, once to
+  // itself and once in the group, the first text before the second each time.
+  const auto forwarded = [mark](const std::vector<TEvent>& events, const std::string& needle) {
     std::vector<size_t> at;
-    const std::vector<TEvent> events = g_service->other->Events();
-    for (size_t i = 0; i < events.size(); ++i)
+    for (size_t i = mark; i < events.size(); ++i)
       if (events[i].method == kMessage && events[i].text.find(needle) != std::string::npos) at.push_back(i);
     return at;
   };
-  ASSERT_TRUE(g_service->other->WaitFor([&](const std::vector<TEvent>&) {
-    return forwarded("Forward me first").size() >= 3 && forwarded("Forward me second").size() >= 3;
+  ASSERT_TRUE(g_service->other->WaitFor([&](const std::vector<TEvent>& events) {
+    return forwarded(events, "Forward me first").size() >= 2 && forwarded(events, "Forward me second").size() >= 2;
   }));
-  // Each text came once from the second account itself, then once to it and
-  // once in the group: the first before the second each time.
-  const std::vector<size_t> first = forwarded("Forward me first");
-  const std::vector<size_t> second = forwarded("Forward me second");
-  ASSERT_EQ(first.size(), 3u);
-  ASSERT_EQ(second.size(), 3u);
+  const std::vector<TEvent> events = g_service->other->Events();
+  const std::vector<size_t> first = forwarded(events, "Forward me first");
+  const std::vector<size_t> second = forwarded(events, "Forward me second");
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_LT(first[0], second[0]);
   EXPECT_LT(first[1], second[1]);
-  EXPECT_LT(first[2], second[2]);
 
   // A translation of the newest message into French, as the service gives it.
   QMetaObject::invokeMethod(Page(), "showTranslationSwitchMenu", Q_ARG(QVariant, 400), Q_ARG(QVariant, 300),
