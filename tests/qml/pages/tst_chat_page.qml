@@ -412,6 +412,22 @@ Item {
             compare(list.verticalLayoutDirection, ListView.TopToBottom)
         }
 
+        // A group's pinned message shows over its messages with its emoji
+        // as text; anyone but a manager only hides it, until the next visit.
+        function test_pinned_message_banner() {
+            groupManager.topmsg = "Meeting at 10 [微笑] in room 3"
+            open("group-1", HToType.GroupChat)
+            var banner = part("fixedOnTopMessage")
+            verify(banner.visible)
+            compare(banner.height, 28)
+            compare(banner.text, "Meeting at 10 " + HSettings.getEmojiTextByFormatText("[微笑]") + " in room 3")
+            mouseClick(part("fixedOnTopClose"))
+            verify(!banner.visible)
+            open("group-1", HToType.GroupChat)
+            verify(banner.visible)
+            groupManager.topmsg = ""
+        }
+
         // What adding members answered: a toast, a failure for the alert,
         // or nothing.
         function test_add_members_outcome_data() {
