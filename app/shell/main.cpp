@@ -20,6 +20,7 @@
 #include "core/h_translator.h"
 #include "core/log_message_handler.h"
 #include "core/single_application.h"
+#include "core/tls_defaults.h"
 #include "login/im_login_manager.h"
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
