@@ -99,6 +99,10 @@ int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* c
 }
 
 void chooseSceneGraphBackend() {
+  // The application's shared context, when it made one, already shows that
+  // OpenGL works; a second context would cost as much again.
+  const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+  if (shared && shared->isValid()) return;
   QOpenGLContext probe;
   if (probe.create()) return;
   VWARN << "No OpenGL context: Qt Quick draws in software.";
