@@ -263,6 +263,7 @@ HDialog {
         HSearchBar {
             id: searchBar
             objectName: "forwardSearchBar"
+            functionIsDeveloping: false
             x: 15
             y: 10
             width: pickerPage.width - 30
