@@ -485,6 +485,12 @@ TEST(ChatPage, ThePopupsOfTheChat) {
     }
   }
 
+  // The friend's copies land in the open conversation as the user's own
+  // messages; the translation below waits for them to settle.
+  ASSERT_TRUE(RunEventsUntil([] {
+    return Row(0) && Row(0)->content() == "Forward me second" && Row(0)->sendflag() == 1 &&
+           Row(0)->sendstate() == HGlobal::SendSuccessed;
+  }));
   // A translation of the newest message into French, as the service gives it.
   QMetaObject::invokeMethod(Page(), "showTranslationSwitchMenu", Q_ARG(QVariant, 400), Q_ARG(QVariant, 300),
                             Q_ARG(QVariant, Row(0)->content()), Q_ARG(QVariant, Row(0)->id()));
