@@ -253,8 +253,9 @@ Item {
         }
     }
 
+    // The search view belongs to the main window.
     Connections {
-        target: searchResultView
+        target: typeof searchResultView === "undefined" ? null : searchResultView
         function onNeedClearText() {
             searchBar.clear()
         }
@@ -300,6 +301,7 @@ Item {
         HSearchBar {
             id: searchBar
             objectName: "sessionSearchBar"
+            functionIsDeveloping: false
             width: 174
             height: 33
             x: 18

@@ -111,12 +111,8 @@ class ServiceEnvironment : public ::testing::Environment {
 
     QQmlComponent component(s.engine.get());
     component.setData("import QtQuick 2.9\nimport QtQuick.Window 2.2\nimport \"qrc:/qml\"\n"
-                      "import \"qrc:/qml/popups\"\n"
                       "Window { width: 1366; height: 768; visible: true; color: \"white\"\n"
-                      "  HSessionListPage { objectName: \"chatPage\"; anchors.fill: parent }\n"
-                      "  HChatItemMenu { id: chatItemMenu; objectName: \"chatItemMenu\" }\n"
-                      "  HFileOpenOptionsMenu { id: fileOpenOptionsMenu; objectName: \"fileOpenOptionsMenu\" }\n"
-                      "  HGlobalQMLMediaPlayer { id: globalQMLMediaPlayer; objectName: \"player\" } }",
+                      "  HSessionListPage { objectName: \"chatPage\"; anchors.fill: parent } }",
                       QUrl("qrc:/qml/bubbles_e2e_test.qml"));
     s.window.reset(component.create());
     ASSERT_NE(s.window, nullptr) << component.errorString().toStdString();
@@ -258,7 +254,7 @@ TEST(BubblesEndToEnd, MediaArriveDownloadShowPlayAndOpen) {
   EXPECT_EQ(QImage(arrivals.byType[HGlobal::Picture]->localpath()).size(), QSize(480, 320));
 
   // The voice plays through the shared player: its position moves.
-  QObject* player = Child("player");
+  QObject* player = Child("globalQMLMediaPlayer");
   ImMsgEntity* voice = arrivals.byType[HGlobal::Audio];
   Click(FindItem(Shown(voice), "audioBubble"));
   ASSERT_TRUE(RunEventsUntil([player] { return player->property("position").toLongLong() > 0; }))

@@ -436,6 +436,9 @@ TEST(ChatPage, ThePopupsOfTheChat) {
       ->setProperty("text", ImContactsManager::instance()->getName(Other()));
   ASSERT_TRUE(RunEventsUntil([&] { return (friendRow = FindItem(forwardWindow->contentItem(), "forwardRow_" + Other())); }));
   Click(friendRow);
+  // The friend is chosen, and nothing of the groups' page sliding away.
+  EXPECT_EQ(ImContactsManager::instance()->selectedAccounts(), QStringList{Other()});
+  EXPECT_TRUE(ImGroupManager::instance()->selectedAccounts().isEmpty());
   forward->setProperty("currentTabIndex", 1);
   QString groupName;
   for (int i = 0; i < ImGroupManager::instance()->rowCount(); ++i)
@@ -450,6 +453,7 @@ TEST(ChatPage, ThePopupsOfTheChat) {
   }));
   Click(groupRow);
   EXPECT_EQ(forward->property("selectedCount").toInt(), 2);
+  EXPECT_EQ(ImGroupManager::instance()->selectedAccounts(), QStringList{TPeerDemo::kDemoGroup});
   SavePopup(forward.get(), "forward");
   const size_t mark = g_service->other->Events().size();
   Click(FindItem(forwardWindow->contentItem(), "forwardOkButton"));
@@ -472,7 +476,21 @@ TEST(ChatPage, ThePopupsOfTheChat) {
   ASSERT_EQ(second.size(), 2u);
   EXPECT_LT(first[0], second[0]);
   EXPECT_LT(first[1], second[1]);
+  // Only the chosen group had the texts: no other conversation shows them.
+  for (int i = 0; i < ImSessionListManager::instance()->rowCount(); ++i) {
+    auto* row = qobject_cast<ImMsgEntity*>(ImSessionListManager::instance()->get(i));
+    if (row && row->content().startsWith("Forward me")) {
+      const QString account = row->property("account").toString();
+      EXPECT_TRUE(account == Other() || account == TPeerDemo::kDemoGroup) << account.toStdString();
+    }
+  }
 
+  // The friend's copies land in the open conversation as the user's own
+  // messages; the translation below waits for them to settle.
+  ASSERT_TRUE(RunEventsUntil([] {
+    return Row(0) && Row(0)->content() == "Forward me second" && Row(0)->sendflag() == 1 &&
+           Row(0)->sendstate() == HGlobal::SendSuccessed;
+  }));
   // A translation of the newest message into French, as the service gives it.
   QMetaObject::invokeMethod(Page(), "showTranslationSwitchMenu", Q_ARG(QVariant, 400), Q_ARG(QVariant, 300),
                             Q_ARG(QVariant, Row(0)->content()), Q_ARG(QVariant, Row(0)->id()));
