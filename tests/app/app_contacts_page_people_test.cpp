@@ -204,16 +204,31 @@ TEST_F(ContactsTab, APhoneSearchFindsTheAccountAndTheRequestCarriesTheNote) {
     search = qobject_cast<QQuickWindow*>(Factory(main_)->property("searchAddFriendPopupWindow").value<QObject*>());
     return search && search->property("settled").toBool();
   };
-  for (int attempt = 0; attempt < 5 && !searchShown(); ++attempt) {
-    if (menu->property("opened").toBool()) Click(Part(main_, "addFriendItem"));
-    RunEventsUntil(searchShown, std::chrono::seconds(4));
+  const auto menuOpened = [menu] { return menu->property("opened").toBool(); };
+  for (int attempt = 0; attempt < 6 && !searchShown(); ++attempt) {
+    // A click the menu ignored may also have closed it: open it again.
+    if (!menuOpened() && !searchShown()) {
+      Click(Part(page_, "contactsAddButton"));
+      RunEventsUntil(menuOpened, std::chrono::seconds(4));
+    }
+    if (menuOpened()) Click(Part(main_, "addFriendItem"));
+    RunEventsUntil(searchShown, std::chrono::seconds(6));
   }
   ASSERT_TRUE(searchShown());
   EXPECT_EQ(Part(search, "addFriendSearchBar")->property("placeholderText").toString(),
             "Search phone number or Vorda Chat ID");
   search->requestActivate();
   ASSERT_TRUE(QTest::qWaitForWindowActive(search, 20000));
+  // Keys go to the focused item: the bar's input takes focus once the
+  // window has settled, which a loaded machine can leave for after the
+  // window became active.
+  QQuickItem* bar = Part(search, "addFriendSearchBar");
+  ASSERT_TRUE(RunEventsUntil([&] {
+    QQuickItem* focused = search->activeFocusItem();
+    return focused && (focused == bar || bar->isAncestorOf(focused));
+  }));
   Type(search, QString::fromStdString(wanted.phone));
+  ASSERT_EQ(bar->property("text").toString().toStdString(), wanted.phone);
   QTest::keyClick(search, Qt::Key_Return);
   QQuickItem* hit = WaitPart(search->contentItem(), QString::fromStdString("addFriendResult_" + wanted.account));
   ASSERT_NE(hit, nullptr) << Part(search, "addFriendSearchBar")->property("text").toString().toStdString() << " result "
