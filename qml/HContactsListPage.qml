@@ -259,6 +259,7 @@ Item {
                 HSearchBar {
                     id: searchBar
                     objectName: "contactsSearchBar"
+                    functionIsDeveloping: false
                     width: 174
                     height: 33
                     anchors.left: parent.left

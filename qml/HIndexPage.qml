@@ -6,6 +6,7 @@ import HGlobal 1.0
 import HSystemTrayIcon 1.0
 import HFileSaveDialog 1.0
 import "./commons"
+import "./popups"
 import "./component"
 import "./settings"
 import "./translator"
@@ -248,6 +249,12 @@ HWindow {
             id: innerDialogItem
             objectName: "innerDialogItem"
             anchors.fill: parent
+        }
+
+        // The "+" menu the lists' add buttons place and open.
+        HAddButtonMenu {
+            id: addButtonMenu
+            objectName: "addButtonMenu"
         }
     }
 

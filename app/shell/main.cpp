@@ -24,6 +24,7 @@
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
+#include "shell/test_agent.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
   HTranslator::instance()->setCurrentLanguage(
       static_cast<HTranslator::HLanguage>(HConfig::instance()->value(HTranslator::settingsKey(), 1).toInt()));
   applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
+  loadTestAgent();
 
   int result = loadRootPage(*engine, &app, factory.get(), ImLoginManager::instance());
   if (result == 0) result = app.exec();

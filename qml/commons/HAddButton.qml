@@ -21,10 +21,11 @@ HImageBase {
         onExited: addButton.opacity = 1
         onCanceled: addButton.opacity = 1
         onClicked: {
-            var global = addButton.mapToItem(null, 0, 0)
+            // The menu lives in the main window's background: placed there,
+            // under the button.
             var inBackground = addButton.mapToItem(backgroundObject, 0, 0)
-            addButtonMenu.x = (global.x - inBackground.x) - mainPage.x - pageMargins
-            addButtonMenu.y = (global.y - inBackground.y) - mainPage.y + addButton.height - pageMargins
+            addButtonMenu.x = inBackground.x
+            addButtonMenu.y = inBackground.y + addButton.height
             addButtonMenu.open()
         }
     }

@@ -300,6 +300,7 @@ Item {
         HSearchBar {
             id: searchBar
             objectName: "sessionSearchBar"
+            functionIsDeveloping: false
             width: 174
             height: 33
             x: 18

@@ -72,6 +72,7 @@ HDialog {
     HSearchBar {
         id: searchBar
         objectName: "addFriendSearchBar"
+        functionIsDeveloping: false
         anchors.top: parent.top
         anchors.topMargin: containerMargins + windowTitleHeight + 20
         anchors.horizontalCenter: parent.horizontalCenter
@@ -79,6 +80,8 @@ HDialog {
         height: 33
         placeholderText: HTr.searchFriends
         validator: RegExpValidator { regExp: /[0-9]+/ }
+        // Return ends the editing too (the input keeps the key to itself).
+        onReturnPressed: clearFocus()
         onEditingFinished: addFriendWindow.search(text === null || text === undefined ? "" : String(text))
     }
 
