@@ -1,8 +1,8 @@
 // The program's entry: crash handler, application attributes and names, the
 // single-instance guard, the log file, font and icon, the scene graph
 // (software without OpenGL), the QML engine, the manager factory (which
-// starts the IM core), what the pages use, the saved language, TLS, and the
-// first page; then the event loop and the program's end (releaseProgram).
+// starts the IM core), what the pages use, the saved language, TLS, the
+// test agent (test build type only), and the first page; then the event loop and the program's end (releaseProgram).
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>

@@ -369,6 +369,8 @@ class Agent : public QObject {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       }
     });
+    // A socket left by a killed run would refuse the name.
+    QLocalServer::removeServer(name);
     if (server_.listen(name)) {
       std::fprintf(stderr, "test agent listening on %s\n", qPrintable(server_.fullServerName()));
     } else {
