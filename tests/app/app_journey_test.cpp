@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTimer>
+#include <QUdpSocket>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -61,33 +62,47 @@ bool Until(const std::function<bool()>& pred, int seconds = 20) {
   return true;
 }
 
-QString PortsFree(int count, QList<int>& ports) {
-  std::vector<std::unique_ptr<QTcpServer>> held;
-  for (int i = 0; i < count; ++i) {
-    held.push_back(std::make_unique<QTcpServer>());
-    if (!held.back()->listen(QHostAddress::LocalHost)) return "no free port";
-    ports << held.back()->serverPort();
+// Ports free now on 127.0.0.1 for TCP and UDP (the IM port is UDP), each
+// held until all are chosen.
+QList<int> FreePorts(int count) {
+  std::vector<std::unique_ptr<QTcpServer>> tcp;
+  std::vector<std::unique_ptr<QUdpSocket>> udp;
+  QList<int> ports;
+  while (ports.size() < count) {
+    tcp.push_back(std::make_unique<QTcpServer>());
+    if (!tcp.back()->listen(QHostAddress::LocalHost)) return {};
+    udp.push_back(std::make_unique<QUdpSocket>());
+    if (udp.back()->bind(QHostAddress::LocalHost, tcp.back()->serverPort())) ports << tcp.back()->serverPort();
   }
-  return {};
+  return ports;
 }
 
 // vorda-peer on free ports with a state folder of its own.
 class DemoService {
  public:
+  // A port another process takes between the choice and the start is
+  // chosen again.
   explicit DemoService(const QString& folder) : certificate_(folder + "/vorda-peer-ca.pem") {
-    QList<int> ports;
-    EXPECT_EQ(PortsFree(5, ports), "");
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(VORDA_PEER_PROGRAM, {"--cert", certificate_, "--state", folder + "/peer", "--http-port",
-                                        QString::number(ports[0]), "--https-port", QString::number(ports[1]),
-                                        "--im-port", QString::number(ports[2]), "--tracker-port",
-                                        QString::number(ports[3]), "--storage-port", QString::number(ports[4])});
-    httpPort_ = ports[0];
-    httpsPort_ = ports[1];
-    EXPECT_TRUE(Until([this] {
-      said_ += QString::fromUtf8(process_.readAll());
-      return said_.contains("\nstate ") || process_.state() == QProcess::NotRunning;
-    })) << said_.toStdString();
+    for (int attempt = 0; attempt < 5 && process_.state() != QProcess::Running; ++attempt) {
+      const QList<int> ports = FreePorts(5);
+      if (ports.size() != 5) {
+        ADD_FAILURE() << "no free ports";
+        return;
+      }
+      said_.clear();
+      process_.setProcessChannelMode(QProcess::MergedChannels);
+      process_.start(VORDA_PEER_PROGRAM, {"--cert", certificate_, "--state", folder + "/peer", "--http-port",
+                                          QString::number(ports[0]), "--https-port", QString::number(ports[1]),
+                                          "--im-port", QString::number(ports[2]), "--tracker-port",
+                                          QString::number(ports[3]), "--storage-port", QString::number(ports[4])});
+      httpPort_ = ports[0];
+      httpsPort_ = ports[1];
+      EXPECT_TRUE(Until([this] {
+        said_ += QString::fromUtf8(process_.readAll());
+        return said_.contains("\nstate ") || process_.state() == QProcess::NotRunning;
+      })) << said_.toStdString();
+      if (process_.state() != QProcess::Running) process_.waitForFinished();
+    }
     EXPECT_EQ(process_.state(), QProcess::Running) << said_.toStdString();
   }
   ~DemoService() {
@@ -156,14 +171,15 @@ class Program {
     return answer;
   }
 
-  // The lines the program printed as QML warnings or pictures that did not
-  // load.
+  // The lines the program printed as QML warnings, pictures that did not
+  // load or sanitizer reports.
   QStringList PageWarnings() {
     Drain();
     QStringList found;
     for (const QString& line : output_.split('\n'))
-      if ((line.startsWith("[warning]") || line.startsWith("[critical]")) &&
-          (line.contains(".qml:") || line.contains("qrc:/images/") || line.contains("QML")))
+      if (((line.startsWith("[warning]") || line.startsWith("[critical]")) &&
+           (line.contains(".qml:") || line.contains("qrc:/images/") || line.contains("QML"))) ||
+          line.contains("runtime error:") || line.contains("Sanitizer"))
         found << line;
     return found;
   }
@@ -523,7 +539,9 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     EXPECT_TRUE(again.Visible("@mainPage/sessionListView/HSessionDelegate[modelData.fileName=notes.txt]"));
     again.Picture(11, "signed_in_again", "@mainPage/textArea");
     again.Click("@mainPage/avatarArea");
-    ASSERT_TRUE(Until([&] { return again.Prop("userName", "text").toString() == name; })) << "the new name is kept";
+    ASSERT_TRUE(again.WaitVisible("userName")) << "the settings card opens";
+    ASSERT_TRUE(Until([&] { return again.Prop("userName", "text").toString() == name; }))
+        << "the new name is kept: " << again.Prop("userName", "text").toString().toStdString();
   }();
 
   EXPECT_TRUE(program->PageWarnings().isEmpty()) << program->PageWarnings().join("\n").toStdString();
