@@ -40,6 +40,13 @@ class TBenchHost : public TAPIInterface {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return Counter(code) >= count; });
   }
+  // Waits until more than `count` events of the code arrived; their number,
+  // or -1 after 30 s.
+  int64_t WaitBeyond(int code, int64_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, std::chrono::seconds(30), [&] { return Counter(code) > count; })) return -1;
+    return Counter(code);
+  }
 
  private:
   static inline TBenchHost* current = nullptr;

@@ -48,6 +48,42 @@ void BM_PushToEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_PushToEvent)->UseRealTime()->Iterations(kBenchMessages - kBenchWindow);
 
+// A burst: 10,000 pushes as fast as the server lets them out (a window of
+// 64 in flight, so the socket's buffer never drops one), timed from the
+// first datagram to the last event. The rate is the goal's figure (10,000 a
+// second); the bare UDP echo below is the reference the ratio is taken to.
+void BM_PushBurst(benchmark::State& state) {
+  constexpr int kBurst = 10000;
+  constexpr int kBurstWindow = 64;
+  TBenchScratch scratch("push_burst_bench");
+  TBenchLogin login;
+  const std::string failed = login.Start(scratch.Db());
+  if (!failed.empty()) return state.SkipWithError(failed.c_str());
+
+  std::vector<std::string> frames = PushFrames();
+  frames.resize(kBurst);
+  const int driver = UdpBind("127.0.0.1", 0);
+  const sockaddr_in to = Loopback(login.im.ClientPort());
+  for (auto _ : state) {
+    size_t sent = 0;
+    auto sendUpTo = [&](int64_t announced) {
+      for (; sent < frames.size() && static_cast<int64_t>(sent) < announced + kBurstWindow; ++sent)
+        sendto(driver, frames[sent].data(), frames[sent].size(), 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to);
+    };
+    sendUpTo(0);
+    for (int64_t announced = 0; announced < kBurst;) {
+      const int64_t total = login.host.WaitBeyond(_EVENT_COME_IMMESSAGE, kBenchConversations + announced);
+      if (total < 0) return state.SkipWithError("a push was not announced");
+      announced = total - kBenchConversations;
+      sendUpTo(announced);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kBurst);
+  CloseSocket(driver);
+}
+BENCHMARK(BM_PushBurst)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_BareUdpEcho(benchmark::State& state) { BenchBareUdpEcho(state, PushFrames()); }
 BENCHMARK(BM_BareUdpEcho)->UseRealTime()->MinTime(2.0);
 

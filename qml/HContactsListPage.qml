@@ -281,6 +281,7 @@ Item {
                 }
 
                 HAddButton {
+                    objectName: "contactsAddButton"
                     anchors.left: searchBar.right
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter

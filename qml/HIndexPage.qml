@@ -244,17 +244,17 @@ HWindow {
             }
         }
 
+        // The "+" menu of the lists' add buttons.
+        HAddButtonMenu {
+            id: addButtonMenu
+            objectName: "addButtonMenu"
+        }
+
         // Parent of the inner dialogs (search message, friend request).
         Item {
             id: innerDialogItem
             objectName: "innerDialogItem"
             anchors.fill: parent
-        }
-
-        // The "+" menu the lists' add buttons place and open.
-        HAddButtonMenu {
-            id: addButtonMenu
-            objectName: "addButtonMenu"
         }
     }
 

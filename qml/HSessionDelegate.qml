@@ -3,6 +3,7 @@ import HGlobal 1.0
 import "./commons"
 import "./component"
 import "./settings"
+import "./translator"
 
 // One row of the chat: the time line, the row component chosen for the
 // message and, while multi-selecting, the check box. The row component is
@@ -198,6 +199,30 @@ MouseArea {
         itemMenu.y = point.y
         itemMenu.open()
     }
+    // The contact card of account at the point (x, y) of item, kept in the
+    // page's popup; chat gives the row's own values of the person, shown
+    // until the details come. In a group whose private chats are banned,
+    // a member who manages nothing gets the banned tip instead.
+    function showContactCard(item, x, y, account, chat) {
+        if (groupChat && !managesGroup && typeof groupManager !== "undefined"
+                && typeof groupManager.isBanChat === "function"
+                && groupManager.isBanChat(sessionManager.currentSessionId)) {
+            warning(HTr.bannedSingleChatTip)
+            return null
+        }
+        var at = item.mapToGlobal(x, y)
+        var card = Qt.createComponent("qrc:/qml/popups/HContactInfoPopupWindow.qml").createObject(item, {
+            singleChactEnabled: true, currentAccount: account, x: at.x, y: at.y })
+        if (card === null)
+            return null
+        if (chat)
+            card.showFromChat(chat.icon, chat.name, chat.champflag, chat.crownType, chat.authType)
+        if (typeof popup !== "undefined")
+            popup = card
+        card.show()
+        return card
+    }
+
     function rightClicked(x, y, copyText) {
         openItemMenu(x, y, copyText, false)
     }

@@ -135,6 +135,14 @@ void ImContactsManager::initData() {
   const int count = core()->DBGetRecordCount(handle);
   const QStringList saved = savedSyncAccounts();
   const QString own = fromCore(core()->GetMyAccount());
+  // The keys and the mute list are read once for all rows.
+  static const QStringList keys = [] {
+    QStringList list;
+    for (const TColumn& c : kFriendColumns) list << QString::fromLatin1(c.key);
+    return list;
+  }();
+  const QStringList mutedList = HConfig::instance()->mutePeoples();
+  const QSet<QString> muted(mutedList.cbegin(), mutedList.cend());
   QList<QObject*> added;
   QStringList synced;
   for (int row = 0; row < count; ++row) {
@@ -144,11 +152,13 @@ void ImContactsManager::initData() {
     if (d->friendMap.contains(account)) continue;
     QVariantMap map;
     for (int column = 0; column < int(std::size(kFriendColumns)); ++column) {
-      const TColumn& c = kFriendColumns[column];
-      map.insert(c.key, c.integer ? QVariant(core()->DBGetIntValue(handle, row, column))
-                                  : QVariant(fromCore(core()->DBGetStrValue(handle, row, column))));
+      map.insert(keys[column], kFriendColumns[column].integer
+                                   ? QVariant(core()->DBGetIntValue(handle, row, column))
+                                   : QVariant(column == kAccountColumn
+                                                  ? account
+                                                  : fromCore(core()->DBGetStrValue(handle, row, column))));
     }
-    auto* entity = new ImUserEntity(map, nullptr);
+    auto* entity = new ImUserEntity(map, !account.isEmpty() && muted.contains(account), nullptr);
     const bool sync = saved.contains(account);
     entity->setIsSync(sync);
     if (sync) synced << account;

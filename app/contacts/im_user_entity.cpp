@@ -4,8 +4,12 @@
 #include "core/app_log.h"
 #include "core/store_if_changed.h"
 
-ImUserEntity::ImUserEntity(const QVariantMap& map, QObject* parent) : QObject(parent), m_map(map) {
-  m_isMute = ImContactsManager::instance()->checkMute(account());
+ImUserEntity::ImUserEntity(const QVariantMap& map, QObject* parent)
+    : ImUserEntity(map, ImContactsManager::instance()->checkMute(map.value(QStringLiteral("account")).toString()),
+                   parent) {}
+
+ImUserEntity::ImUserEntity(const QVariantMap& map, bool muted, QObject* parent)
+    : QObject(parent), m_map(map), m_isMute(muted) {
   refreshMatchTexts();
 }
 

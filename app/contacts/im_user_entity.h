@@ -41,6 +41,9 @@ class ImUserEntity : public QObject {
   // Copies the row; isMute starts as the contacts model's mute check of the
   // row's account (which creates that model on first use).
   ImUserEntity(const QVariantMap& map, QObject* parent);
+  // The same with the mute mark given, for a caller that made many rows
+  // from one reading of the mute list.
+  ImUserEntity(const QVariantMap& map, bool muted, QObject* parent);
   ~ImUserEntity() override;
 
   // Whether the lower-cased filter occurs in the lower-cased name, full

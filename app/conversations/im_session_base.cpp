@@ -29,19 +29,23 @@ TAPIInterface* core() { return ImUiInterface::instance(); }
 
 // The 23 columns of a message row in map order; true marks an int column.
 struct TColumn {
-  const char* key;
+  QString key;  // static text: copies share it without counting
   bool isInt;
 };
 const TColumn kColumns[] = {
-    {"id", true},         {"msgid", true},      {"msgtype", true},     {"fromuser", false},   {"fromgroup", false},
-    {"fromver", false},   {"device", true},     {"touser", false},     {"totype", true},      {"content", false},
-    {"remark", false},    {"localpath", false}, {"fileurl", false},    {"sendflag", true},    {"sendstate", true},
-    {"localsend", true},  {"seeflag", true},    {"atflag", true},      {"cancelflag", true},  {"sendtime", false},
-    {"deleted", true},    {"revokeflag", true}, {"orilocalpath", false}};
+    {QStringLiteral("id"), true}, {QStringLiteral("msgid"), true}, {QStringLiteral("msgtype"), true},
+    {QStringLiteral("fromuser"), false}, {QStringLiteral("fromgroup"), false}, {QStringLiteral("fromver"), false},
+    {QStringLiteral("device"), true}, {QStringLiteral("touser"), false}, {QStringLiteral("totype"), true},
+    {QStringLiteral("content"), false}, {QStringLiteral("remark"), false}, {QStringLiteral("localpath"), false},
+    {QStringLiteral("fileurl"), false}, {QStringLiteral("sendflag"), true}, {QStringLiteral("sendstate"), true},
+    {QStringLiteral("localsend"), true}, {QStringLiteral("seeflag"), true}, {QStringLiteral("atflag"), true},
+    {QStringLiteral("cancelflag"), true}, {QStringLiteral("sendtime"), false}, {QStringLiteral("deleted"), true},
+    {QStringLiteral("revokeflag"), true}, {QStringLiteral("orilocalpath"), false}};
 
 // The six columns of a group-notification row.
-const TColumn kNotifyColumns[] = {{"id", true},       {"msgid", true},   {"fromuser", false},
-                                  {"content", false}, {"seeflag", true}, {"sendtime", false}};
+const TColumn kNotifyColumns[] = {
+    {QStringLiteral("id"), true}, {QStringLiteral("msgid"), true}, {QStringLiteral("fromuser"), false},
+    {QStringLiteral("content"), false}, {QStringLiteral("seeflag"), true}, {QStringLiteral("sendtime"), false}};
 
 template <size_t N>
 QVariantMap readColumns(TAPIInterface* db, long handle, int row, const TColumn (&columns)[N]) {
@@ -207,6 +211,18 @@ void ImSessionBase::finishMaps(QList<QVariantMap>* maps) {
   }
 }
 
+void ImSessionBase::chooseVideoPath(QVariantMap* map) {
+  const QString oriPath = map->value("orilocalpath").toString();
+  if (!oriPath.isEmpty() && checkFileExists(oriPath)) return;
+  const QString url = map->value("fileurl").toString();
+  const QString path = chooseLocalPath(core(), ImLoginManager::instance()->getLocalDataPath(HGlobal::Video),
+                                       urlFileName(url), map->value("id").toInt(), url);
+  if (!path.isEmpty() && path != oriPath) {
+    updateORILocalPath(map->value("id").toInt(), path);
+    map->insert("orilocalpath", path);
+  }
+}
+
 void ImSessionBase::finishFileRow(QVariantMap* map) {
   const int id = map->value("id").toInt();
   const int msgtype = map->value("msgtype").toInt();
@@ -214,15 +230,7 @@ void ImSessionBase::finishFileRow(QVariantMap* map) {
   const QString content = map->value("content").toString();
   ImLoginManager* login = ImLoginManager::instance();
   if (video) {
-    const QString oriPath = map->value("orilocalpath").toString();
-    if (oriPath.isEmpty() || !checkFileExists(oriPath)) {
-      const QString url = map->value("fileurl").toString();
-      const QString path = chooseLocalPath(core(), login->getLocalDataPath(HGlobal::Video), urlFileName(url), id, url);
-      if (!path.isEmpty() && path != oriPath) {
-        updateORILocalPath(id, path);
-        map->insert("orilocalpath", path);
-      }
-    }
+    chooseVideoPath(map);
   }
   if (map->value("localpath").toString().isEmpty()) {
     const QString folder = login->getLocalDataPath(video ? HGlobal::Picture : msgtype);

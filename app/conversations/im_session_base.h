@@ -138,6 +138,9 @@ class ImSessionBase : public ImBaseListModel {
   // Row objects for the maps whose id no row has yet, entered in listMap
   // (not yet in the model).
   QList<QObject*> newRows(const QList<QVariantMap>& array);
+  // A video row without a usable place for its full file gets one (the
+  // video folder, named by the file's address), stored with the row.
+  void chooseVideoPath(QVariantMap* map);
 
  private:
   void finishFileRow(QVariantMap* map);

@@ -458,6 +458,7 @@ void ImSessionManager::onMessageStored(const UIMessage* pMsg) {
       const QString path = chooseLocalPath(core(), folder, fileName, id, address);
       if (!path.isEmpty() && updateLocalPath(id, path)) map.insert("localpath", path);
     }
+    if (video) chooseVideoPath(&map);
   }
 
   const bool open = key == d->m_sCurrentSessionId;

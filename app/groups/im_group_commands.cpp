@@ -429,6 +429,11 @@ void ImGroupManager::continueLeaveQueue() {
 }
 
 void ImGroupManager::testGroupCommand(const QString& testCommand) {
+  // A raw command bypasses every builder's checks: only test builds send it.
+  if (!ImUiInterface::instance()->isTest()) {
+    VLOG << "refused outside a test build";
+    return;
+  }
   s_nTestCommandDid = core()->CreateDialogID();
   VLOG << s_nTestCommandDid << testCommand;
   core()->GroupCommand(s_nTestCommandDid, testCommand.toUtf8().constData());

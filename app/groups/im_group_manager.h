@@ -257,7 +257,8 @@ class ImGroupManager : public ImBaseListModel {
   Q_INVOKABLE int leaveSelectedGroupsSize();
   // Empties the queue; a leave already sent is not recalled.
   Q_INVOKABLE void cancelLeaveSelectedGroups();
-  // Sends the text exactly as typed; the reply is only logged.
+  // Sends the text exactly as typed (test builds only; elsewhere nothing);
+  // the reply is only logged.
   Q_INVOKABLE void testGroupCommand(const QString& testCommand);
 
   // The pending requests: the per-kind slots and the table by dialog id.

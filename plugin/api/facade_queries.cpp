@@ -73,7 +73,7 @@ int TAPIInterface::DBGetIntValue(long handle, int row, int column) {
 
 const char* TAPIInterface::DBGetStrValue(long handle, int row, int column) {
   std::shared_ptr<const TQueryResult> rows = QueryHandles().Find(handle);
-  return rows ? PoolText(rows->GetString(row, column)) : EmptyText();
+  return rows ? PoolText(rows->Cell(row, column)) : EmptyText();
 }
 
 void TAPIInterface::DBRelease(long handle) { QueryHandles().Release(handle); }

@@ -1,21 +1,21 @@
 #include "api/query_handles.h"
 
 int64_t TQueryHandles::Add(std::unique_ptr<TQueryResult> rows) {
-  TMutexLock lock(lock_);
+  std::lock_guard<std::mutex> lock(lock_);
   const int64_t handle = ++last_;
   live_.emplace(handle, std::shared_ptr<const TQueryResult>(std::move(rows)));
   return handle;
 }
 
 std::shared_ptr<const TQueryResult> TQueryHandles::Find(int64_t handle) const {
-  TMutexLock lock(lock_);
+  std::lock_guard<std::mutex> lock(lock_);
   auto it = live_.find(handle);
   return it == live_.end() ? nullptr : it->second;
 }
 
 bool TQueryHandles::Release(int64_t handle) {
   std::shared_ptr<const TQueryResult> rows;  // freed after the lock is let go
-  TMutexLock lock(lock_);
+  std::lock_guard<std::mutex> lock(lock_);
   auto it = live_.find(handle);
   if (it == live_.end()) return false;
   rows = std::move(it->second);
@@ -24,7 +24,7 @@ bool TQueryHandles::Release(int64_t handle) {
 }
 
 size_t TQueryHandles::LiveCount() const {
-  TMutexLock lock(lock_);
+  std::lock_guard<std::mutex> lock(lock_);
   return live_.size();
 }
 

@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
-#include "base/os_base.h"
 #include "db/sqlite_db.h"
 
 // Thread-safe: one lock guards the table. Readers get a shared reference, so
@@ -30,9 +30,10 @@ class TQueryHandles {
   size_t LiveCount() const;
 
  private:
-  mutable TBaseMutex lock_;
-  int64_t last_ = 0;                                               // guarded by lock_
-  std::map<int64_t, std::shared_ptr<const TQueryResult>> live_;  // guarded by lock_
+  // A plain lock: the host reads every cell through Find.
+  mutable std::mutex lock_;
+  int64_t last_ = 0;                                                         // guarded by lock_
+  std::unordered_map<int64_t, std::shared_ptr<const TQueryResult>> live_;  // guarded by lock_
 };
 
 // The process's table of the facade's query handles.

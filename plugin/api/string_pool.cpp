@@ -2,11 +2,13 @@
 
 const char* EmptyText() { return ""; }
 
-const char* TStringPool::Store(std::string text) {
+const char* TStringPool::Store(const std::string& text) {
   if (text.empty()) return EmptyText();
-  if (copies_.size() >= capacity_) copies_.pop_front();
-  copies_.push_back(std::move(text));
-  return copies_.back().c_str();
+  std::string& slot = copies_[next_];
+  slot.assign(text);
+  next_ = (next_ + 1) % copies_.size();
+  if (count_ < copies_.size()) ++count_;
+  return slot.c_str();
 }
 
 TStringPool& ThreadStringPool() {

@@ -4,22 +4,23 @@
 #pragma once
 
 #include <cstddef>
-#include <list>
 #include <string>
+#include <vector>
 
 class TStringPool {
  public:
-  explicit TStringPool(size_t capacity) : capacity_(capacity) {}
+  explicit TStringPool(size_t capacity) : copies_(capacity > 0 ? capacity : 1) {}
 
   // Keeps a copy of `text` and returns it; an empty text is not stored and
   // gives the shared empty text. Storing drops the oldest copy once the pool
-  // holds `capacity` copies.
-  const char* Store(std::string text);
-  size_t Count() const { return copies_.size(); }
+  // holds `capacity` copies (its slot takes the new copy, reusing its memory).
+  const char* Store(const std::string& text);
+  size_t Count() const { return count_; }
 
  private:
-  std::list<std::string> copies_;  // oldest first; nodes never move
-  size_t capacity_;
+  std::vector<std::string> copies_;  // a ring of slots, never resized
+  size_t next_ = 0;                  // the slot the next copy goes to
+  size_t count_ = 0;
 };
 
 // The calling thread's pool of the facade (capacity 32).
@@ -29,7 +30,7 @@ TStringPool& ThreadStringPool();
 const char* EmptyText();
 
 // Pooled in the calling thread's pool.
-inline const char* PoolText(std::string text) { return ThreadStringPool().Store(std::move(text)); }
+inline const char* PoolText(const std::string& text) { return ThreadStringPool().Store(text); }
 
 // A method's own result buffer (a thread_local string of the method): the text
 // stays valid until the same method, or one sharing the buffer, is called

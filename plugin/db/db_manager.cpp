@@ -125,6 +125,11 @@ int BaseDBManager::Commit() {
   return ok;
 }
 
+int BaseDBManager::TransactionDepth() {
+  TMutexLock lock(mutex_);
+  return transactionDepth_;
+}
+
 bool BaseDBManager::HasRows(const std::string& sql, const TSqlArgs& args) {
   TQueryResult rows;
   return Run(sql, args.empty() ? nullptr : &args, &rows, nullptr) && rows.RowCount() > 0;

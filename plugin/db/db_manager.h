@@ -44,6 +44,8 @@ class BaseDBManager {
   // Both return 1 on success, 0 on failure.
   int Begin();
   int Commit();
+  // Levels of Begin now open; meaningful to the thread that holds the mutex.
+  int TransactionDepth();
 
   // One-value queries. With args the statement runs with bound values.
   bool HasRows(const std::string& sql, const TSqlArgs& args = {});

@@ -45,18 +45,17 @@ bool IsSelectStatement(const std::string& sql) {
   return sql.size() - i >= 6 && strncasecmp(sql.c_str() + i, "select", 6) == 0;
 }
 
-std::string TQueryResult::GetString(int row, int column) const {
-  if (row < 0 || row >= rowCount_ || column < 0 || column >= columnCount_) return "";
+const std::string& TQueryResult::Cell(int row, int column) const {
+  static const std::string kEmpty;
+  if (row < 0 || row >= rowCount_ || column < 0 || column >= columnCount_) return kEmpty;
   const std::vector<std::string>& r = rows_[static_cast<size_t>(row)];
-  return static_cast<size_t>(column) < r.size() ? r[static_cast<size_t>(column)] : "";
+  return static_cast<size_t>(column) < r.size() ? r[static_cast<size_t>(column)] : kEmpty;
 }
 
-int TQueryResult::GetInt(int row, int column) const {
-  return std::atoi(GetString(row, column).c_str());
-}
+int TQueryResult::GetInt(int row, int column) const { return std::atoi(Cell(row, column).c_str()); }
 
 int64_t TQueryResult::GetInt64(int row, int column) const {
-  return std::strtoll(GetString(row, column).c_str(), nullptr, 10);
+  return std::strtoll(Cell(row, column).c_str(), nullptr, 10);
 }
 
 void TQueryResult::Clear() {
@@ -135,34 +134,14 @@ int TSQLiteDB::ExecBound(const std::string& sql, const TSqlArgs& args, TQueryRes
   sqlite3_mutex* mutex = sqlite3_db_mutex(db_);
   sqlite3_mutex_enter(mutex);
   int rc = SQLITE_OK;
-  if (!cached_ || cachedSql_ != sql) {
-    ReleaseCachedStatement();
-    const char* tail = nullptr;
-    rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &cached_, &tail);
-    if (rc == SQLITE_OK && tail && *tail) {
-      const std::string rest(tail);
-      if (rest.find_first_not_of(" \t\r\n;") != std::string::npos) {
-        ReleaseCachedStatement();
-        sqlite3_mutex_leave(mutex);
-        ReportFailure(sql, SQLITE_MISUSE, "bound values take exactly one statement", error);
-        return 0;
-      }
-    }
-    if (rc != SQLITE_OK) {
-      const std::string message = sqlite3_errmsg(db_);
-      ReleaseCachedStatement();
-      sqlite3_mutex_leave(mutex);
-      ReportFailure(sql, rc, message.c_str(), error);
-      return 0;
-    }
-    if (!cached_) {  // only blanks or comments
-      sqlite3_mutex_leave(mutex);
-      return 1;
-    }
-    cachedSql_ = sql;
+  std::string failure;
+  sqlite3_stmt* stmt = CachedStatement(sql, &rc, &failure);
+  if (!stmt) {
+    sqlite3_mutex_leave(mutex);
+    if (rc == SQLITE_OK) return 1;  // only blanks or comments
+    ReportFailure(sql, rc, failure.c_str(), error);
+    return 0;
   }
-
-  sqlite3_stmt* stmt = cached_;
   if (static_cast<size_t>(sqlite3_bind_parameter_count(stmt)) != args.size()) {
     rc = SQLITE_RANGE;
   }
@@ -214,15 +193,43 @@ int TSQLiteDB::ExecBound(const std::string& sql, const TSqlArgs& args, TQueryRes
   return 0;
 }
 
-void TSQLiteDB::ReleaseCachedStatement() {
-  if (cached_) sqlite3_finalize(cached_);
-  cached_ = nullptr;
-  cachedSql_.clear();
+sqlite3_stmt* TSQLiteDB::CachedStatement(const std::string& sql, int* rc, std::string* message) {
+  for (auto it = cached_.begin(); it != cached_.end(); ++it) {
+    if (it->sql != sql) continue;
+    cached_.splice(cached_.begin(), cached_, it);
+    return it->statement;
+  }
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  *rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail);
+  if (*rc != SQLITE_OK) {
+    *message = sqlite3_errmsg(db_);
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  if (tail && *tail && std::string(tail).find_first_not_of(" \t\r\n;") != std::string::npos) {
+    sqlite3_finalize(statement);
+    *rc = SQLITE_MISUSE;
+    *message = "bound values take exactly one statement";
+    return nullptr;
+  }
+  if (!statement) return nullptr;
+  cached_.push_front({sql, statement});
+  if (cached_.size() > kStatementCache) {
+    sqlite3_finalize(cached_.back().statement);
+    cached_.pop_back();
+  }
+  return statement;
+}
+
+void TSQLiteDB::ReleaseCachedStatements() {
+  for (TCachedStatement& cached : cached_) sqlite3_finalize(cached.statement);
+  cached_.clear();
 }
 
 void TSQLiteDB::Close() {
   if (!db_) return;
-  ReleaseCachedStatement();
+  ReleaseCachedStatements();
   sqlite3_close(db_);
   db_ = nullptr;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <variant>
 #include <vector>
@@ -33,7 +34,9 @@ class TQueryResult {
   TQueryResult() = default;
 
   // The text at (row, column); "" outside 0..RowCount()-1 / 0..ColumnCount()-1.
-  std::string GetString(int row, int column) const;
+  std::string GetString(int row, int column) const { return Cell(row, column); }
+  // The same without a copy: valid while the result lives unchanged.
+  const std::string& Cell(int row, int column) const;
   // atoi of GetString, so 0 outside the bounds.
   int GetInt(int row, int column) const;
   // The same with a 64-bit reading, for ids that outgrow 32 bits.
@@ -96,13 +99,24 @@ class TSQLiteDB {
   int ErrorCode() const { return openError_.code; }
   const std::string& ErrorText() const { return openError_.text; }
 
+  // Prepared statements of bound calls kept for reuse, most recent first.
+  static constexpr size_t kStatementCache = 32;
+
  private:
-  void ReleaseCachedStatement();
+  struct TCachedStatement {
+    std::string sql;
+    sqlite3_stmt* statement;
+  };
+  // The prepared statement of sql, from the cache or prepared now and cached
+  // (dropping the least recently used one beyond kStatementCache); null
+  // with rc set on failure, and null with SQLITE_OK for a text without a
+  // statement. Caller holds the connection's mutex.
+  sqlite3_stmt* CachedStatement(const std::string& sql, int* rc, std::string* message);
+  void ReleaseCachedStatements();
 
   TSqlError openError_;
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* cached_ = nullptr;
-  std::string cachedSql_;
+  std::list<TCachedStatement> cached_;
 };
 
 // True when the statement text, after leading blanks, begins with "select" in

@@ -13,6 +13,7 @@
 #include "base/log_file.h"
 #include "base/utils.h"
 #include "db/migrations.h"
+#include "db/write_batch.h"
 #include "im/http_login.h"
 #include "im/im_connection.h"
 #include "im/im_packet.h"
@@ -237,14 +238,18 @@ void TAPIEngine::InstallPushRoutes() {
     return [key = std::string(key)](const TIMPacket& packet, const std::string&) { return packet.GetParam(key); };
   };
 
-  // A chat message: stored, then announced once with its row id.
+  // A chat message: stored, then announced once with its row id when its
+  // row is committed (with the rest of its receive batch).
   auto chatMessage = [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {
     TMsgHandler handler = messages();
     std::string text;
     const int row = handler.OnChatMessage(packet, text);
-    if (row > 0 && handler.MarkMessageAnnounced(row) && !text.empty()) raise(_EVENT_COME_IMMESSAGE, 0, row, text);
+    if (row <= 0) return;
+    TWriteBatch::AfterCommit([handler, row, text = std::move(text), raise]() mutable {
+      if (handler.MarkMessageAnnounced(row) && !text.empty()) raise(_EVENT_COME_IMMESSAGE, 0, row, text);
+    });
   };
-  routes.SetRoute("im", chatMessage);
+  routes.SetRoute("im", chatMessage, true);
   routes.SetRoute("im", "moment", announce(_EVENT_MOMENTS_NOTICE, wholeText));
   routes.SetRoute("im", "activity", announce(_EVENT_ACTIVITY_NOTICE, wholeText));
   routes.SetRoute("im", "maxreaded", [messages](const TIMPacket& packet, const std::string&, const TRaise& raise) {

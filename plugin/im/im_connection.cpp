@@ -12,6 +12,7 @@
 #include "base/local_address.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
+#include "db/write_batch.h"
 #include "im/http_login.h"
 #include "im/im_packet.h"
 #include "im/im_session.h"
@@ -444,6 +445,9 @@ void TIMConnection::OnIMReceive(const std::string& text, const std::string& host
 
 void TIMConnection::DispatchPush(const std::string& text, const std::string& host, int port) {
   if (text.size() < 10) {
+    // A letter's event (a login reply) and the engine's answer to it come
+    // after everything received before it, and before what follows.
+    TWriteBatch::Suspend unbatched;
     session_->OnReply(text);
     return;
   }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/utils.h"
+#include "db/write_batch.h"
 #include "im/im_packet.h"
 #include "net/socket_util.h"
 
@@ -345,9 +347,17 @@ unsigned TIMClient::RunProcessing() {
       queueWake_.SleepFor(kIdlePollMs);
       continue;
     }
-    for (const std::string& text : texts) {
-      if (!running_.load() || Exiting()) break;
-      ProcessRecv(text);
+    // The texts of one receive batch at a time share one write batch: the
+    // rows of their chat pushes commit together and their events follow the
+    // commit, in arrival order.
+    for (size_t next = 0; next < texts.size();) {
+      TWriteBatch batch;
+      const size_t end = std::min(texts.size(), next + TIMServer::kReceiveBatch);
+      for (; next < end; ++next) {
+        if (!running_.load() || Exiting()) break;
+        ProcessRecv(texts[next]);
+      }
+      if (next < end) break;
     }
   }
   return 0;

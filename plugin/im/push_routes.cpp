@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/utils.h"
+#include "db/write_batch.h"
 #include "im/im_packet.h"
 
 bool IsBlackListed(const std::string& blackList, const std::string& account) {
@@ -14,8 +15,10 @@ bool IsBlackListed(const std::string& blackList, const std::string& account) {
   return false;
 }
 
-void TPushRoutes::SetRoute(const std::string& contentType, TPushHandler handler) {
-  routes_[contentType].any = std::move(handler);
+void TPushRoutes::SetRoute(const std::string& contentType, TPushHandler handler, bool batched) {
+  TContentRoutes& routes = routes_[contentType];
+  routes.any = std::move(handler);
+  routes.anyBatched = batched;
 }
 
 void TPushRoutes::SetRoute(const std::string& contentType, const std::string& msgtype, TPushHandler handler) {
@@ -27,7 +30,17 @@ bool TPushRoutes::Dispatch(const TIMPacket& packet, const std::string& text, con
   if (content == routes_.end()) return false;
   const TContentRoutes& routes = content->second;
   auto byType = routes.byMsgtype.find(packet.GetParam("msgtype"));
-  const TPushHandler& handler = byType != routes.byMsgtype.end() ? byType->second : routes.any;
-  if (handler) handler(packet, text, raise);
+  const bool own = byType != routes.byMsgtype.end();
+  const TPushHandler& handler = own ? byType->second : routes.any;
+  if (!handler) return true;
+  if (!own && routes.anyBatched) {
+    // The batch holds the raise until its commit; the raise outlives the call.
+    handler(packet, text, [raise](int code, int status, int dialogID, const std::string& eventText) {
+      TWriteBatch::AfterWrites([raise, code, status, dialogID, eventText] { raise(code, status, dialogID, eventText); });
+    });
+    return true;
+  }
+  TWriteBatch::Suspend unbatched;
+  handler(packet, text, raise);
   return true;
 }

@@ -26,8 +26,13 @@ class TPushRoutes {
   using TPushHandler = std::function<void(const TIMPacket& packet, const std::string& text, const TRaise& raise)>;
 
   // The handler of a content type: it runs for every msgtype that has no
-  // route of its own.
-  void SetRoute(const std::string& contentType, TPushHandler handler);
+  // route of its own. A batched handler runs inside the receive batch
+  // (TWriteBatch): its writes join the batch's transaction and its events
+  // wait for the batch's commit; it announces only what the commit stores
+  // (TWriteBatch::AfterCommit). Every other handler runs with the batch
+  // flushed before it and standing aside, so its writes and events happen
+  // as it makes them, after everything before it.
+  void SetRoute(const std::string& contentType, TPushHandler handler, bool batched = false);
   // The handler of one msgtype of a content type. An empty handler makes
   // that msgtype known and its pushes ignored.
   void SetRoute(const std::string& contentType, const std::string& msgtype, TPushHandler handler);
@@ -35,11 +40,13 @@ class TPushRoutes {
   // Runs the route of the envelope: the one of its content type and msgtype,
   // else the one of its content type. Returns false when the content type
   // has no route at all (a msgtype without a route is ignored, and true).
+  // A batched route's raise is held by the batch, in order with the rest.
   bool Dispatch(const TIMPacket& packet, const std::string& text, const TRaise& raise) const;
 
  private:
   struct TContentRoutes {
     TPushHandler any;
+    bool anyBatched = false;
     std::map<std::string, TPushHandler> byMsgtype;
   };
   std::map<std::string, TContentRoutes> routes_;

@@ -52,7 +52,9 @@ class TMsgHandler {
   // duplicates, black list, group-notice visibility, own echo, recall
   // ownership), stored and written as the message JSON of event 100008 into
   // text. Returns the new row id; 0 when the message is dropped or already
-  // stored; -1 for an unknown msgtype.
+  // stored; -1 for an unknown msgtype. Inside the thread's write batch the
+  // row and the conversation's synchronisation mark are stored when the
+  // batch commits.
   int OnChatMessage(const TIMPacket& packet, std::string& text);
   // 1 the first time a row of this handler's database is announced, else 0;
   // row 0 always gives 1. The set of announced rows lives as long as the

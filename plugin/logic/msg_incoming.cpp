@@ -80,8 +80,9 @@ int TMsgHandler::OnChatMessage(const TIMPacket& packet, std::string& text) {
 
   // From the offer's duplicate check to the insert, no other writer of
   // vd_message may store the same offer; the push's writes go in one
-  // transaction (the insert lock first, as every writer takes them).
-  TMsgTransaction writes(session_.db.get());
+  // transaction (the insert lock first, as every writer takes them), which
+  // is the receive batch's when the push arrived in one.
+  TMsgTransaction writes(session_.db);
   switch (msgtype) {
     case kMsgTypeFlashExchange:
       UpdateRemarkByContent(from, to, content, remark, msgtype, serialid);
@@ -129,11 +130,14 @@ int TMsgHandler::OnChatMessage(const TIMPacket& packet, std::string& text) {
                               atflag, serialid, storedAtflag);
   const bool stored = row > 0 || (msgid > 0 && session_.db && IsMsgidStored(*session_.db, msgid, to));
   if (!writes.Commit()) return 0;
-  // The synchronisation mark rises only over a message that is stored, so a
-  // failed insert is fetched again with the conversation's history.
+  // The synchronisation mark rises only over a message that is stored (its
+  // batch committed), so a failed insert is fetched again with the
+  // conversation's history.
   if (msgid > 0 && stored && session_.infoDb) {
-    TMsgSyncManager::SetLastSyncId(*session_.infoDb, GetConversationAccount(from, to, fromgroup, session_.account),
-                                   msgid);
+    TWriteBatch::StoreAfterCommit(session_.infoDb, [infoDb = session_.infoDb,
+                                                    account = GetConversationAccount(from, to, fromgroup,
+                                                                                     session_.account),
+                                                    msgid] { TMsgSyncManager::SetLastSyncId(*infoDb, account, msgid); });
   }
   if (row <= 0) return 0;
   text = BuildMessageJson(row, msgid, msgtype, from, fromgroup, fromversion, fromdev, to, IsGroupAccount(to) ? 1 : 0,

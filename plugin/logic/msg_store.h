@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/os_base.h"
 #include "db/db_manager.h"
 #include "db/sqlite_db.h"
+#include "db/write_batch.h"
 
 // Wire names by type index (the msgtype column). The last entry, "unknow",
 // stands for every type outside the table and is never looked up.
@@ -133,6 +135,11 @@ TBaseMutex& MsgInsertLock();
 class TMsgTransaction {
  public:
   explicit TMsgTransaction(BaseDBManager* db) : lock_(MsgInsertLock()), transaction_(db) {}
+  // The same inside the thread's write batch when one is open: the scope
+  // nests in the batch's transaction, which commits the writes of many
+  // messages at once (Commit then only ends the scope).
+  explicit TMsgTransaction(const std::shared_ptr<BaseDBManager>& db)
+      : TMsgTransaction((TWriteBatch::Join(db, MsgInsertLock()), db.get())) {}
   // As TDBTransaction::Commit.
   bool Commit() { return transaction_.Commit(); }
 

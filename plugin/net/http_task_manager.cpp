@@ -13,6 +13,7 @@
 #include "base/json_util.h"
 #include "base/log_file.h"
 #include "base/utils.h"
+#include "db/write_batch.h"
 #include "net/file_transfer.h"
 #include "net/http_msg.h"
 #include "net/socket_util.h"
@@ -418,6 +419,9 @@ namespace {
 // (no reply) or 2.
 std::string SyncExchange(THttpTaskManager& manager, const std::string& url, const std::string& body, bool post,
                          int& error, TConnectionAbort* abort) {
+  // No database stays held, and nothing stored stays unannounced, while this
+  // thread waits on the network.
+  TWriteBatch::FlushCurrent();
   THttpHost host;
   std::string path = SplitUrl(url, host.host, host.port);
   if (host.host.empty()) {

@@ -21,11 +21,10 @@ HImageBase {
         onExited: addButton.opacity = 1
         onCanceled: addButton.opacity = 1
         onClicked: {
-            // The menu lives in the main window's background: placed there,
-            // under the button.
+            var global = addButton.mapToGlobal(0, 0)
             var inBackground = addButton.mapToItem(backgroundObject, 0, 0)
-            addButtonMenu.x = inBackground.x
-            addButtonMenu.y = inBackground.y + addButton.height
+            addButtonMenu.x = (global.x - inBackground.x) - mainPage.x - pageMargins
+            addButtonMenu.y = (global.y - inBackground.y) - mainPage.y + addButton.height - pageMargins
             addButtonMenu.open()
         }
     }

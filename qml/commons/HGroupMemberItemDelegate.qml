@@ -1,12 +1,93 @@
-import QtQuick 2.9
+import QtQuick 2.15
+import "../translator"
 
+// The avatar-and-name cell of the group drawers' member grids. A click opens
+// the person's card, or tells that the group bans one-to-one chats.
 Item {
+    id: memberCell
+
     property bool clickedOpenChatEnabled: true
+    // Managers' cells carry a duty icon instead of the verification badge.
     property bool isGroupManager: false
-    property var iconContent: null
-    property var source: null
-    property var name: null
-    property var champflag: null
-    property var crowntype: null
-    property var authtype: null
+    property alias iconContent: iconContentItem.data
+    property alias source: avatar.source
+    property alias name: nameText.text
+    property alias champflag: avatar.champflag
+    property alias crowntype: avatar.crowntype
+    property alias authtype: avatar.authtype
+    property string account: ""
+
+    // A tip for the drawer holding the cell to show.
+    signal waring(string waringInfo)
+
+    // The card of a member (returned), or the ban tip; shared with the
+    // member list.
+    function openCardAt(point) {
+        if (imLoginManager.isRelogin) {
+            hGlobal.networkDisconnectWarning()
+            return null
+        }
+        forceActiveFocus()
+        if (!clickedOpenChatEnabled || account === "" || account === hConfig.currentAccount)
+            return null
+        var groupid = sessionManager.currentSessionId
+        var chatBanned = groupManager.isBanChat(groupid)
+        if (chatBanned && !groupManager.isOwner && !groupManager.isAdmin && !groupManager.isSuper) {
+            memberCell.waring(HTr.bannedSingleChatTip)
+            return null
+        }
+        var root = typeof mainPage !== "undefined" && mainPage ? mainPage.createPopupRootItem : null
+        var component = Qt.createComponent("qrc:/qml/popups/HContactInfoPopupWindow.qml")
+        if (component.status !== Component.Ready)
+            return null
+        var card = component.createObject(root)
+        card.closed.connect(function() { card.destroy() })
+        card.x = point.x
+        card.y = point.y
+        card.currentAccount = account
+        card.singleChactEnabled = !chatBanned
+        card.show()
+        return card
+    }
+
+    width: 56
+    height: 68
+
+    HRoundImage {
+        id: avatar
+        objectName: "memberAvatar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        width: 36
+        height: 36
+        vLogoVisible: !memberCell.isGroupManager
+    }
+
+    Item {
+        id: iconContentItem
+        anchors.fill: avatar
+    }
+
+    HText {
+        id: nameText
+        objectName: "memberName"
+        anchors.top: avatar.bottom
+        anchors.topMargin: 6
+        width: parent.width
+        height: 17
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: "#8E8E93"
+    }
+
+    HHoveredMouseArea {
+        id: cellArea
+        objectName: "memberCellArea"
+        anchors.fill: parent
+        property point lastPoint: Qt.point(0, 0)
+        onClicked: lastPoint = mapToGlobal(mouse.x, mouse.y)
+        onDelayTriggered: memberCell.openCardAt(lastPoint)
+    }
 }

@@ -1,19 +1,36 @@
 import QtQuick 2.9
 import HGlobal 1.0
+import "../component"
 
 // A voice message: a bubble as long as the message (up to the width of a
-// minute), the play mark and the duration beside it; a left click plays or
-// pauses it through the shared player.
+// minute) with the play mark, or, once its speech is recognised, the text
+// as a text bubble with the playback strip under it while the message is in
+// the player. Beside it the recognised message's mark, the duration and,
+// while the message is not here, the download spinner or the retry mark.
+// A left click plays or pauses it through the shared player; a press held
+// for 400 ms seeks: a red line follows the mouse and the message plays from
+// there on release. A message not downloaded is downloaded instead.
 Item {
     id: audio
     objectName: "HMessageAudio"
 
     property bool isSend: true
     readonly property int seconds: modelData && modelData.seconds !== undefined ? modelData.seconds : 0
+    readonly property string audioText: modelData && modelData.audioText ? modelData.audioText : ""
+    readonly property bool hasText: audioText !== ""
     readonly property int downloadState: modelData ? modelData.downloadState : HDownloadState.DownloadNone
-    readonly property bool loadedInPlayer: typeof globalQMLMediaPlayer !== "undefined" && modelData !== null
-                                           && globalQMLMediaPlayer.modelId === modelData.id
-    readonly property bool playing: loadedInPlayer && globalQMLMediaPlayer.playbackState === 1
+    readonly property var player: typeof globalQMLMediaPlayer !== "undefined" ? globalQMLMediaPlayer : null
+    readonly property bool loadedInPlayer: player !== null && modelData !== null && player.modelId === modelData.id
+    readonly property bool playing: loadedInPlayer && player.playbackState === 1
+    readonly property bool playActived: loadedInPlayer && (player.playbackState === 1 || player.playbackState === 2)
+    property bool seeking: false
+    property real seekX: 0
+    // Where the playback and seek lines run: on the strip under a text,
+    // else across the bubble.
+    readonly property real lineStart: hasText ? 17 : 14
+    readonly property real lineSpan: Math.max(width - 2 * lineStart, 1)
+    readonly property real lineTop: hasText && textLoader.item ? textLoader.item.strip.y : 0
+    readonly property real lineHeight: hasText ? 15 : 40
 
     // 200 for a minute, two less per second short of it; longer messages
     // keep the width of a minute.
@@ -21,74 +38,182 @@ Item {
         return 200 - (60 - Math.min(Math.max(secs, 0), 60)) * 2
     }
 
-    function play() {
+    // Puts the message into the player; false, with its download started,
+    // while it is not here.
+    function load() {
         if (downloadState !== HDownloadState.Downloaded) {
             if (downloadState !== HDownloadState.Downloading)
                 sessionManager.downloadFile(modelData.id, modelData.fileurl, modelData.localpath)
-            return
+            return false
         }
         if (!loadedInPlayer) {
-            globalQMLMediaPlayer.source = hGlobal.localPathToUrl(modelData.localpath)
-            globalQMLMediaPlayer.modelId = modelData.id
-            globalQMLMediaPlayer.doPlay()
-        } else if (playing) {
-            globalQMLMediaPlayer.pause()
-        } else {
-            globalQMLMediaPlayer.doPlay()
+            player.source = hGlobal.localPathToUrl(modelData.localpath)
+            player.modelId = modelData.id
+        }
+        return true
+    }
+
+    function play() {
+        var wasLoaded = loadedInPlayer
+        if (!load())
+            return
+        if (wasLoaded && playing)
+            player.pause()
+        else
+            player.doPlay()
+    }
+
+    function seekPoint(x) {
+        return Math.min(Math.max(x, lineStart), lineStart + lineSpan)
+    }
+    function beginSeek(x) {
+        if (!load())
+            return
+        seekX = seekPoint(x)
+        seeking = true
+        player.pause()
+    }
+    function endSeek() {
+        if (!seeking)
+            return
+        seeking = false
+        player.seek(player.duration * (seekX - lineStart) / lineSpan)
+        player.doPlay()
+    }
+
+    width: bubbleFrame.width
+    height: bubbleFrame.height
+
+    // The first play of a received message marks it played.
+    Connections {
+        target: audio.player
+        ignoreUnknownSignals: true
+        function onPlaying() {
+            if (audio.loadedInPlayer && modelData.playflag === 0)
+                modelData.playflag = 1
         }
     }
 
-    width: bubble.width
-    height: 40
-
-    Rectangle {
-        id: bubble
+    Item {
+        id: bubbleFrame
         objectName: "audioBubble"
-        width: bubbleWidth(seconds)
-        height: 40
-        radius: 8
-        color: isSend ? "#7D8398" : "#FFFFFF"
-        Rectangle {
-            width: 8
-            height: 8
-            color: parent.color
-            anchors.top: parent.top
-            anchors.right: isSend ? parent.right : undefined
-            anchors.left: isSend ? undefined : parent.left
+        width: hasText ? (textLoader.item ? textLoader.item.width : 0) : bubbleWidth(seconds)
+        height: hasText ? (textLoader.item ? textLoader.item.height : 0) : 40
+
+        HMessageBubble {
+            objectName: "plainBubble"
+            visible: !hasText
+            anchors.fill: parent
+            isSend: audio.isSend
+            Image {
+                anchors.verticalCenter: parent.verticalCenter
+                x: isSend ? parent.width - width - 10 : 10
+                width: 24
+                height: 24
+                sourceSize: Qt.size(24, 24)
+                source: hasText ? "" : "qrc:/images/session_page/audio_" + (playing ? "pause" : "play")
+                                        + (isSend ? "_send" : "_receive") + ".png"
+            }
         }
-        Image {
-            anchors.verticalCenter: parent.verticalCenter
-            x: isSend ? parent.width - width - 10 : 10
-            width: 24
-            height: 24
-            sourceSize: Qt.size(24, 24)
-            source: "qrc:/images/session_page/audio_" + (playing ? "pause" : "play") + (isSend ? "_send" : "_receive") + ".png"
+        Loader {
+            id: textLoader
+            active: hasText
+            sourceComponent: HMessageAudioTextContent {
+                isSend: audio.isSend
+                text: audio.audioText
+                showing: audio.playActived
+            }
         }
         Rectangle {
             objectName: "playPosition"
-            visible: loadedInPlayer && globalQMLMediaPlayer.duration > 0
+            visible: opacity > 0
+            opacity: loadedInPlayer && player.duration > 0 && !seeking ? 1 : 0
+            Behavior on opacity {
+                NumberAnimation { duration: 200 }
+            }
             width: 1
-            height: parent.height
+            y: lineTop
+            height: lineHeight
             color: "#03C087"
-            x: visible ? 14 + globalQMLMediaPlayer.position / globalQMLMediaPlayer.duration * (parent.width - 28) : 0
+            x: loadedInPlayer && player.duration > 0 ? lineStart + player.position / player.duration * lineSpan : lineStart
+        }
+        Rectangle {
+            objectName: "seekLine"
+            visible: seeking
+            width: 1
+            y: lineTop
+            height: lineHeight
+            color: "#F7334B"
+            x: seekX
         }
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.LeftButton | Qt.RightButton
+            pressAndHoldInterval: 400
             onClicked: {
-                if (mouse.button === Qt.RightButton)
-                    rightClicked(mouse.x, mouse.y, "")
-                else
+                if (mouse.button !== Qt.RightButton) {
                     audio.play()
+                } else if (hasText && textLoader.item.translationVisible
+                           && mouse.y > textLoader.item.messagePart.y + textLoader.item.messagePart.height
+                           + textLoader.item.stripHeight + 11) {
+                    translationRightClicked(mouse.x, mouse.y, "")
+                } else {
+                    rightClicked(mouse.x, mouse.y, "")
+                }
             }
+            onPressAndHold: {
+                if (mouse.button === Qt.LeftButton)
+                    audio.beginSeek(mouse.x)
+            }
+            onPositionChanged: {
+                if (seeking)
+                    seekX = seekPoint(mouse.x)
+            }
+            onReleased: audio.endSeek()
+            onCanceled: audio.endSeek()
         }
     }
-    Text {
-        objectName: "audioSeconds"
-        anchors.verticalCenter: bubble.verticalCenter
-        x: isSend ? -implicitWidth - 10 : bubble.width + 10
-        font.pixelSize: 14
-        color: "#333333"
-        text: seconds + "\""
+    Row {
+        id: side
+        spacing: 6
+        layoutDirection: isSend ? Qt.RightToLeft : Qt.LeftToRight
+        x: isSend ? -width - 10 : bubbleFrame.width + 10
+        y: hasText ? bubbleFrame.height - height : (bubbleFrame.height - height) / 2
+        Image {
+            objectName: "audioIndicator"
+            visible: hasText
+            anchors.verticalCenter: parent.verticalCenter
+            width: 15
+            height: 15
+            sourceSize: Qt.size(15, 15)
+            source: hasText ? "qrc:/images/session_page/audio_indicator_" + (playing ? "pause_" : "")
+                              + (isSend ? "send" : "receive") + ".png" : ""
+        }
+        Text {
+            objectName: "audioSeconds"
+            anchors.verticalCenter: parent.verticalCenter
+            font.pixelSize: 14
+            color: "#333333"
+            text: seconds + "\""
+        }
+        HSendingComponent {
+            objectName: "audioDownloading"
+            anchors.verticalCenter: parent.verticalCenter
+            waiting: downloadState === HDownloadState.Downloading
+        }
+        HImageBase {
+            objectName: "audioRetry"
+            visible: downloadState === HDownloadState.DownloadNone || downloadState === HDownloadState.DownloadFailed
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            source: visible ? "qrc:/images/session_page/send_failed.png" : ""
+            sourceSize: Qt.size(20, 20)
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: sessionManager.downloadFile(modelData.id, modelData.fileurl, modelData.localpath)
+            }
+        }
     }
 }

@@ -1,11 +1,31 @@
 import QtQuick 2.9
 
-Item {
-    property var isSend: null
-    property var text: null
-    property var audioText: null
+// The recognised text of a voice message, laid out as a text bubble (with
+// its translation below, as for texts); while the message is in the player
+// (showing) a strip under the text carries the playback line.
+HMessageText {
+    id: audioText
+    objectName: "HMessageAudioTextContent"
+
+    property string text: typeof modelData !== "undefined" && modelData && modelData.audioText ? modelData.audioText : ""
     property bool isTranslation: false
-    property var showing: null
-    property var contentWidth: null
-    property var contentHeight: null
+    property alias showing: strip.visible
+    readonly property real contentWidth: messagePart.width
+    readonly property real contentHeight: messagePart.height
+    readonly property alias strip: strip
+
+    content: text
+    stripHeight: showing ? 20 : 0
+
+    Rectangle {
+        id: strip
+        objectName: "playStrip"
+        visible: false
+        x: 10
+        y: audioText.messagePart.y + audioText.messagePart.height + 5
+        width: audioText.width - 20
+        height: 15
+        radius: 2
+        color: isSend ? "#979CAE" : "#F0F0F0"
+    }
 }

@@ -54,10 +54,14 @@ Item {
         isSend: picture.isSend
         visible: false
     }
+    // The software renderer draws no masks: there the picture shows with
+    // square corners.
+    readonly property bool masked: GraphicsInfo.api !== GraphicsInfo.Software
+
     Item {
         id: content
         anchors.fill: parent
-        visible: false
+        visible: !picture.masked
         Rectangle {
             anchors.fill: parent
             color: "#E4E3E3"
@@ -85,6 +89,7 @@ Item {
         }
     }
     OpacityMask {
+        visible: picture.masked
         anchors.fill: parent
         source: content
         maskSource: mask

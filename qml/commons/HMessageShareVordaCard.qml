@@ -35,17 +35,7 @@ HMessageShareCard {
         source: vordaCard.live("getLogo", vordaCard.field("logo"))
     }
     onLeftClicked: {
-        if (account === "" || account === hConfig.currentAccount)
-            return
-        if (groupChat && !managesGroup
-                && typeof groupManager !== "undefined" && typeof groupManager.isBanChat === "function"
-                && groupManager.isBanChat(sessionManager.currentSessionId)) {
-            warning(HTr.bannedSingleChatTip)
-            return
-        }
-        var component = Qt.createComponent("../popups/HContactInfoPopupWindow.qml")
-        var popup = component.createObject(vordaCard, { singleChactEnabled: true, currentAccount: account })
-        if (popup !== null)
-            popup.show()
+        if (account !== "" && account !== hConfig.currentAccount)
+            showContactCard(vordaCard, width / 2, height / 2, account, null)
     }
 }

@@ -10,11 +10,14 @@ HMessageBubble {
     property string content: typeof modelData !== "undefined" && modelData ? modelData.content : ""
     property string translationText: typeof modelData !== "undefined" && modelData && modelData.translation ? modelData.translation : ""
     readonly property bool translationVisible: translationText !== ""
+    // Room under the message for a strip of the bubble's own (a voice
+    // message's playback strip).
+    property int stripHeight: 0
     readonly property alias messagePart: messagePart
 
     width: Math.max(messagePart.width, translationVisible ? Math.max(label.implicitWidth + 27, translationPart.width) : 0)
            + (translationVisible ? 37 : 20)
-    height: messagePart.height + 22
+    height: messagePart.height + stripHeight + 22
             + (translationVisible ? divider.height + translationPart.height + label.height + 11 + 22 : 0)
 
     HMessageTextContent {
@@ -29,7 +32,7 @@ HMessageBubble {
         visible: translationVisible
         x: 10
         anchors.top: messagePart.bottom
-        anchors.topMargin: 11
+        anchors.topMargin: 11 + stripHeight
         width: parent.width - 20
         height: 1
         color: isSend ? "#666C80" : "#E7E7E7"

@@ -11,6 +11,11 @@ Item {
     property string text: typeof modelData !== "undefined" && modelData ? modelData.content : ""
     property bool isTranslation: false
     readonly property alias edit: edit
+    // Only one text of the list keeps a selection: the menu names the text
+    // (row id and part) whose selection started last and tells the others.
+    readonly property var menu: typeof chatItemMenu !== "undefined" ? chatItemMenu : null
+    readonly property string selectionKey: (typeof modelData !== "undefined" && modelData ? modelData.id : "")
+                                           + (isTranslation ? HSettings.translation : HSettings.none)
     readonly property real maximumWidth: Math.min((typeof listWidth !== "undefined" ? listWidth : Screen.width) * 0.7 - 20,
                                                   Screen.width / 2 - 20)
 
@@ -52,6 +57,12 @@ Item {
             if (typeof globalQMLMediaPlayer !== "undefined")
                 globalQMLMediaPlayer.doOpenWebUrl(link)
         }
+        onSelectedTextChanged: {
+            if (selectedText !== "" && menu !== null && menu.modelIdForText !== selectionKey) {
+                menu.modelIdForText = selectionKey
+                menu.diffModelId()
+            }
+        }
         onActiveFocusChanged: {
             if (!activeFocus)
                 deselect()
@@ -63,6 +74,14 @@ Item {
             }
         }
 
+        Connections {
+            target: textContent.menu
+            ignoreUnknownSignals: true
+            function onDiffModelId() {
+                if (textContent.menu.modelIdForText !== selectionKey)
+                    edit.deselect()
+            }
+        }
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.RightButton

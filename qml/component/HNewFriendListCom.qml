@@ -9,7 +9,9 @@ Item {
     id: requestRow
 
     objectName: "requestRow_" + model.account
-    height: messageText.height + 112
+    // At least the message's height + 112, and always room for the card
+    // below the time (the time row brings its own padding).
+    height: Math.max(messageText.height + 112, card.y + card.height + 8)
 
     HTimeMsgCom {
         id: timeText
@@ -20,14 +22,14 @@ Item {
     }
 
     Rectangle {
+        id: card
+        objectName: "requestCard"
         anchors.top: timeText.bottom
-        anchors.topMargin: 10
         anchors.left: parent.left
         anchors.leftMargin: 20
         anchors.right: parent.right
         anchors.rightMargin: 20
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 8
+        height: Math.max(avatar.height, texts.height) + 24
         radius: 5
         color: "#F5F6F7"
 
@@ -46,6 +48,7 @@ Item {
         }
 
         Column {
+            id: texts
             anchors.left: avatar.right
             anchors.leftMargin: 12
             anchors.right: actionArea.left
@@ -70,7 +73,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: "#8E8E93"
-                text: HTr.legalize + model.legalizetag
+                text: HTr.legalize + " " + model.legalizetag
             }
             HText {
                 id: messageText

@@ -1,8 +1,11 @@
 import QtQuick 2.9
 import "../commons"
 
-// The sender's avatar beside a received message.
+// The sender's avatar beside a received message: a left click shows the
+// sender's contact card (not in the histories window), the right button
+// the avatar menu.
 HRoundImage {
+    id: logo
     objectName: "HReceiveUserLogo"
     width: 36
     height: 36
@@ -13,7 +16,13 @@ HRoundImage {
 
     MouseArea {
         anchors.fill: parent
-        acceptedButtons: Qt.RightButton
-        onClicked: iconRightClicked(mouse.x, mouse.y, false)
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            if (mouse.button === Qt.RightButton)
+                iconRightClicked(mouse.x, mouse.y, false)
+            else if (!(typeof isCheckHistories !== "undefined" && isCheckHistories))
+                showContactCard(logo, mouse.x, mouse.y, modelData.fromuser, modelData)
+        }
     }
 }

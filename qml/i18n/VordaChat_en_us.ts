@@ -14,6 +14,11 @@
         <translation>Approved</translation>
     </message>
     <message>
+        <source> Accept </source>
+        <comment>同意</comment>
+        <translation> Accept </translation>
+    </message>
+    <message>
         <source>Activity</source>
         <comment>活动</comment>
         <translation>Activity</translation>
@@ -1736,7 +1741,7 @@ QR code login</translation>
     <message>
         <source>Search friends</source>
         <comment>搜索好友</comment>
-        <translation>Search friends</translation>
+        <translation>Search phone number or Vorda Chat ID</translation>
     </message>
     <message>
         <source>s</source>

@@ -14,6 +14,11 @@
         <translation>已同意</translation>
     </message>
     <message>
+        <source> Accept </source>
+        <comment>同意</comment>
+        <translation>同意</translation>
+    </message>
+    <message>
         <source>Activity</source>
         <comment>活动</comment>
         <translation>活动</translation>

@@ -14,6 +14,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source> Accept </source>
+        <comment>同意</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Activity</source>
         <comment>活动</comment>
         <translation type="unfinished"></translation>

@@ -1,5 +1,6 @@
 import QtQuick 2.9
 import HGlobal 1.0
+import HFileSaveDialog 1.0
 import HTranslator 1.0
 import "../commons"
 import "../settings"
@@ -35,6 +36,10 @@ HMenu {
     property bool ownMessage: false
     property string sendtime: ""
     property var player: typeof globalQMLMediaPlayer !== "undefined" ? globalQMLMediaPlayer : null
+    // The main window's save dialog, and the file it was opened for (the
+    // menu may be filled for another row before the dialog is accepted).
+    readonly property var saveDialog: typeof fileSaveDialog !== "undefined" ? fileSaveDialog : null
+    property string savingPath: ""
 
     property bool copyVisible: false
     property bool deleteVisible: false
@@ -66,6 +71,8 @@ HMenu {
     signal downloadTriggered()
     signal chatHistoriesTriggered()
     signal diffModelId()
+    // The save as of a file ended; the page shows the result.
+    signal saveFinished(bool succeeded)
 
     readonly property var entryNames: ["download", "copy", "forward", "recall", "fixedOnTop", "canceledOnTop",
                                        "pause", "play", "stop", "save", "translate", "chatHistories",
@@ -339,7 +346,28 @@ HMenu {
         height: visible ? 32 : 0
         onTriggered: {
             chatItemMenu.close()
+            if (saveDialog !== null) {
+                savingPath = localpath
+                saveDialog.setAndOpenDialog(HSaveAsType.ChatRightMenu, fileName)
+            }
             saveTriggered()
+        }
+    }
+    Connections {
+        target: chatItemMenu.saveDialog
+        ignoreUnknownSignals: true
+        function onAccepted() {
+            if (saveDialog.saveAsType === HSaveAsType.ChatRightMenu && savingPath !== "")
+                saveDialog.saveAs(savingPath, saveDialog.fileUrl)
+        }
+        function onRejected() {
+            savingPath = ""
+        }
+        function onSaveAsResult(successed) {
+            if (savingPath === "")
+                return
+            savingPath = ""
+            saveFinished(successed)
         }
     }
     HMenuItem {

@@ -145,7 +145,7 @@ HPopupWindow {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: "#8E8E93"
-                text: HTr.legalize + contactCard.shownLegalize
+                text: HTr.legalize + " " + contactCard.shownLegalize
             }
             HText {
                 objectName: "cardUid"

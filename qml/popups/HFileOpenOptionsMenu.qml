@@ -14,6 +14,7 @@ HMenu {
 
     HMenuItem {
         objectName: "menuOpen"
+        visible: true
         text: HTr.open
         height: 32
         onTriggered: {
@@ -24,6 +25,7 @@ HMenu {
     }
     HMenuItem {
         objectName: "menuOpenFolder"
+        visible: true
         text: HTr.openFolder
         height: 32
         onTriggered: {

@@ -14,6 +14,7 @@ HMenu {
 
     HMenuItem {
         objectName: "menuDelNotification"
+        visible: true
         text: HTr.delNotification
         height: 32
         onTriggered: {

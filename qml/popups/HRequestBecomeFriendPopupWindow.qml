@@ -114,7 +114,7 @@ HDialog {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: "#8E8E93"
-                text: HTr.legalize + String(requestWindow.currentLegalize || "")
+                text: HTr.legalize + " " + String(requestWindow.currentLegalize || "")
             }
             HText {
                 textFormat: Text.PlainText

@@ -18,6 +18,7 @@ HMenu {
     HMenuItem {
         id: shotItem
         objectName: "menuScreenshot"
+        visible: true
         text: HTr.screenshot + (Qt.platform.os === "windows" ? "(Alt + S)" : "(Option + S)")
         height: 32
         hoverEnabled: true
@@ -29,6 +30,7 @@ HMenu {
     HMenuItem {
         id: hideItem
         objectName: "menuScreenshotHide"
+        visible: true
         text: HTr.screenshotHideVordaChat
         height: 32
         hoverEnabled: true

@@ -14,6 +14,7 @@ HDialog {
     property var isGetDetailResultFinished: false
     property var currentLegalize: ""
     property bool settled: false
+    property string searchedText: ""
     readonly property bool resultShown: currentResult === 1 || currentResult === -5
 
     function reset() {
@@ -25,9 +26,12 @@ HDialog {
         opacity = 0
     }
 
+    // Return searches at once (the input consumes it, so editing does not
+    // finish there); the focus leaving afterwards does not repeat it.
     function search(text) {
-        if (text === "")
+        if (text === "" || text === searchedText)
             return
+        searchedText = text
         isGetDetailResultFinished = false
         contactsManager.searchAccount(text)
         contactsManager.getDetail(text)
@@ -80,9 +84,9 @@ HDialog {
         height: 33
         placeholderText: HTr.searchFriends
         validator: RegExpValidator { regExp: /[0-9]+/ }
-        // Return ends the editing too (the input keeps the key to itself).
-        onReturnPressed: clearFocus()
-        onEditingFinished: addFriendWindow.search(text === null || text === undefined ? "" : String(text))
+        onTextChanged: addFriendWindow.searchedText = ""
+        onReturnPressed: addFriendWindow.search(String(text || ""))
+        onEditingFinished: addFriendWindow.search(String(text || ""))
     }
 
     ListView {

@@ -149,7 +149,7 @@ HRightSliderOutDrawer {
                         }
                         CopyText {
                             visible: String(currentLegalize || "") !== ""
-                            text: HTr.legalize + String(currentLegalize || "")
+                            text: HTr.legalize + " " + String(currentLegalize || "")
                         }
                         CopyText {
                             objectName: "drawerUid"
@@ -180,12 +180,19 @@ HRightSliderOutDrawer {
                         anchors.left: parent.left
                         anchors.leftMargin: 20
                         anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, parent.width - 80)
+                        // The text's own width, measured apart from the label: the
+                        // label's painted width shrinks with its elision.
+                        width: Math.min(Math.ceil(remarkMetrics.advanceWidth) + 1, parent.width - 80)
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
                         font.pixelSize: 14
                         color: "#333333"
                         text: HTr.remark + ": " + singleChatDrawer.remarkText()
+                    }
+                    TextMetrics {
+                        id: remarkMetrics
+                        font: remarkLabel.font
+                        text: remarkLabel.text
                     }
                     HImageBase {
                         objectName: "remarkEditIcon"

@@ -16,6 +16,9 @@ HDialog {
     property var livingMembersAddedMatchMax: selectLivingMembersCount >= hGlobal.maxLivingMembers
     property int markedContacts: 0
     property int markedGroups: 0
+    // The pages and the indicator slide only when the user switches tabs,
+    // not while the window lays itself out.
+    property bool tabSwitched: false
 
     function checkMatchMax() {
         return selectLivingMembersCount >= hGlobal.maxLivingMembers
@@ -84,7 +87,10 @@ HDialog {
                     text: modelData
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: syncWindow.currentTabIndex = index
+                        onClicked: {
+                            syncWindow.tabSwitched = true
+                            syncWindow.currentTabIndex = index
+                        }
                     }
                 }
             }
@@ -98,6 +104,7 @@ HDialog {
             color: HSettings.indicatorColor
             x: tabs.x + (syncWindow.currentTabIndex === 0 ? 0 : tabs.width - width)
             Behavior on x {
+                enabled: syncWindow.tabSwitched
                 NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
             }
         }
@@ -151,11 +158,13 @@ HDialog {
         width: parent ? parent.width : 0
         height: parent ? parent.height : 0
         Behavior on x {
+            enabled: syncWindow.tabSwitched
             NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
         }
         HSearchBar {
             id: searchBar
             objectName: "syncSearchBar"
+            functionIsDeveloping: false
             x: 15
             y: 10
             width: pickerPage.width - 30

@@ -33,7 +33,7 @@ QtObject {
     readonly property string allowedSuccessfully: qsTr("Allowed", "已允许") + hTranslator.i18n
     readonly property string allowMessageNotification: qsTr("Allow message notifications", "允许消息通知") + hTranslator.i18n
     readonly property string allRefusedToJoinGroup: qsTr("Everyone refused to join the group", "所有人都拒绝了入群") + hTranslator.i18n
-    readonly property string approved: qsTr("Approved", "已同意") + hTranslator.i18n
+    readonly property string approved: qsTr(" Accept ", "同意") + hTranslator.i18n
     readonly property string apps: qsTr("Apps", "应用") + hTranslator.i18n
     readonly property string atAll: qsTr("@ all", "@所有人") + hTranslator.i18n
     readonly property string atMe: qsTr("@ me", "@我") + hTranslator.i18n

@@ -105,6 +105,70 @@ void PublishExchangePage(TestPeer& http) {
 }
 // ---- end of main window showcase ----
 
+// ---- report page ----
+// The web pages' host (the system configuration's "H5_HOST_URL") is this
+// peer, which serves the report form: a list of reasons, each leading to a
+// step whose address names it ("clickItem"), and a submit that posts the
+// report back here and asks the program to close the form with the console
+// message "canCelInAppliCation". The reasons are 48 high below a 40-high
+// header; on a reason's step the submit button is at 152 to 196 from the
+// top, the cancel button below it.
+void PublishReportPage(TestPeer& http, TPeerUserService& users) {
+  users.SetSysConfig({{"H5_HOST_URL", http.HttpBase() + TPeerDemo::kWebPagesPath},
+                      {"APPLE_AUDIT_INFO", "vorda-test,1.0,store"}});
+  http.SetReply(std::string(TPeerDemo::kWebPagesPath) + "/app-share/index.html",
+                TPeerReply{200, "text/html; charset=utf-8", {}, R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Report</title><style>
+body { margin: 0; font-family: sans-serif; font-size: 14px; color: #333333; }
+#header { height: 40px; line-height: 40px; padding: 0 16px; color: #8E8E93; }
+.reason { display: block; width: 100%; height: 48px; margin: 0; padding: 0 16px; border: 0;
+          border-bottom: 1px solid #EEEEEE; background: #FFFFFF; text-align: left; font-size: 14px; }
+#step { display: none; padding: 16px; }
+#note { display: block; width: 100%; height: 120px; box-sizing: border-box; margin: 0; }
+#submit, #cancel { display: block; width: 100%; height: 44px; margin-top: 16px; border: 0; font-size: 15px; }
+#submit { background: #FAE100; }
+#cancel { background: #F5F6F7; }
+</style></head><body>
+<div id="list"><div id="header">Why are you reporting this account?</div>
+<button class="reason">Harassment</button><button class="reason">Fraud</button>
+<button class="reason">Advertising</button><button class="reason">Pornography</button></div>
+<div id="step"><textarea id="note" placeholder="Anything else we should know"></textarea>
+<button id="submit">Submit</button><button id="cancel">Cancel</button></div>
+<script>
+function params() {
+  var hash = location.hash, mark = hash.indexOf("?"), out = {};
+  if (mark < 0) return out;
+  hash.substring(mark + 1).split("&").forEach(function(pair) {
+    var at = pair.indexOf("=");
+    if (at > 0) out[decodeURIComponent(pair.substring(0, at))] = decodeURIComponent(pair.substring(at + 1));
+  });
+  return out;
+}
+function show() {
+  var step = params().clickItem !== undefined;
+  document.getElementById("list").style.display = step ? "none" : "block";
+  document.getElementById("step").style.display = step ? "block" : "none";
+}
+Array.prototype.forEach.call(document.querySelectorAll(".reason"), function(button) {
+  button.onclick = function() { location.hash += "&clickItem=" + encodeURIComponent(button.textContent); };
+});
+document.getElementById("submit").onclick = function() {
+  var p = params();
+  fetch("report/submit", { method: "POST", headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ ticket: p.ticket, toId: p.toId, toName: p.toName, type: p.type,
+                           reason: p.clickItem, note: document.getElementById("note").value }) })
+    .then(function() { console.log("canCelInAppliCation"); });
+};
+document.getElementById("cancel").onclick = function() { console.log("canCelInAppliCation"); };
+window.addEventListener("hashchange", show);
+show();
+</script></body></html>
+)"});
+  http.SetReply(std::string(TPeerDemo::kWebPagesPath) + "/app-share/report/submit",
+                TPeerReply{200, "application/json", {}, "{\"code\":1,\"msg\":\"OK\"}"});
+}
+// ---- end of report page ----
+
 // ---- demo conversations ----
 // The first demo account's history: 30 conversations (27 friends and the
 // three demo groups), three of them pinned, the muted demo group among them,
@@ -379,6 +443,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   http.SetReply("/public/info/uploaddump.do", TPeerReply{200, "application/json", {}, "{\"code\":1,\"msg\":\"OK\"}"});
   http.SetReply("/demo/ping", TPeerReply{200, "text/plain", {}, "vorda-peer\n"});
   PublishExchangePage(http);
+  PublishReportPage(http, *users);
   http.SetHandler("/demo/scan", [this](const TPeerRequest& request) {
     const std::string phone = TPeerLoginSide::RawQuery(request.target)["phone"];
     TPeerReply reply{200, "text/plain", {}, "The next QR code shown signs in " + phone + ".\n"};

@@ -48,6 +48,9 @@ class TPeerDemo {
   static constexpr const char* kDemoGroup = "9@group.vorda.test";
   // The web tab's page: "https://127.0.0.1:<HTTPS port>" + this.
   static constexpr const char* kExchangePagePath = "/demo/exchange/";
+  // The web pages' host below "http://127.0.0.1:<HTTP port>" (the report
+  // form at kWebPagesPath + "/app-share/index.html").
+  static constexpr const char* kWebPagesPath = "/h5";
 
   // The demo accounts, in order: user ids from 10001, phones from
   // 13800138000 (five unless set: TPeerDemoOptions::accounts).

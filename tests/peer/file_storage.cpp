@@ -320,10 +320,18 @@ void Serve(TestPeer& peer, const std::string& name, std::string body, const std:
 }  // namespace
 
 std::string Png(int width, int height, uint8_t red, uint8_t green, uint8_t blue) {
+  const uint32_t rgb = (uint32_t{red} << 16) | (uint32_t{green} << 8) | blue;
+  return Png(width, height, [rgb](int, int) { return rgb; });
+}
+
+std::string Png(int width, int height, const std::function<uint32_t(int x, int y)>& colour) {
   std::string raw;
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // no filter
-    for (int x = 0; x < width; ++x) raw += {static_cast<char>(red), static_cast<char>(green), static_cast<char>(blue)};
+    for (int x = 0; x < width; ++x) {
+      const uint32_t rgb = colour(x, y);
+      raw += {static_cast<char>(rgb >> 16), static_cast<char>(rgb >> 8), static_cast<char>(rgb)};
+    }
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packedSize, '\0');

@@ -114,6 +114,8 @@ namespace peer_pictures {
 constexpr char kFolder[] = "/group1/M00/00/00/";
 // A w x h PNG of one colour.
 std::string Png(int width, int height, uint8_t red, uint8_t green, uint8_t blue);
+// A w x h PNG whose pixel at (x, y) has the colour 0xRRGGBB.
+std::string Png(int width, int height, const std::function<uint32_t(int x, int y)>& colour);
 std::string Jpeg();
 std::string Gif();
 std::string Svg();

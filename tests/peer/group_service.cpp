@@ -366,11 +366,20 @@ TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
   // Lists of objects holding the account alone.
   r["owner"] = Json::Value(Json::arrayValue);
   r["admin"] = Json::Value(Json::arrayValue);
+  // The first members besides the owner and the admins, as the settings
+  // page's grid shows them.
+  r["member"] = Json::Value(Json::arrayValue);
   for (const auto& [account, role] : g.members) {
     Json::Value id;
     id["account"] = account;
     if (role == 1) r["owner"].append(id);
     if (role == 2) r["admin"].append(id);
+    if (role == 3 && r["member"].size() < 10) {
+      Json::Value member = id;
+      member["name"] = "user " + account.substr(0, account.find('@'));
+      member["logo"] = "";
+      r["member"].append(member);
+    }
   }
   return PeerJsonReply(value);
 }

@@ -151,6 +151,35 @@ TEST_F(DbLayerTest, BoundStatementsWithResultColumnsHandBackTheirRows) {
   EXPECT_EQ(rows.RowCount(), 0) << "no result columns, no rows";
 }
 
+// Bound statements are kept prepared for reuse: more distinct ones than the
+// cache holds, taken in turns, each still answers its own values, and a kept
+// statement sees the table as a later change of its layout left it.
+TEST_F(DbLayerTest, KeptStatementsAnswerForTheirOwnTextAndFollowLayoutChanges) {
+  const int kTexts = static_cast<int>(TSQLiteDB::kStatementCache) + 8;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kTexts; ++i) {
+      const std::string insert = "insert into t(tag,n) values(?,?+" + std::to_string(i) + ")";
+      ASSERT_EQ(db_.Exec(TSqlStatement{insert, {std::string("r") + std::to_string(round), 1000 * round}}), 1);
+    }
+  }
+  EXPECT_EQ(Count("tag='r0' and n between 0 and " + std::to_string(kTexts - 1)), kTexts);
+  EXPECT_EQ(Count("tag='r1' and n between 1000 and " + std::to_string(1000 + kTexts - 1)), kTexts);
+
+  TQueryResult rows;
+  const TSqlStatement select{"select * from t where n=?", {1000}};
+  ASSERT_EQ(db_.Exec(select, &rows), 1);
+  EXPECT_EQ(rows.ColumnCount(), 3);
+  ASSERT_EQ(db_.Exec("alter table t add column extra text default 'x'"), 1);
+  ASSERT_EQ(db_.Exec(select, &rows), 1);
+  ASSERT_EQ(rows.ColumnCount(), 4);
+  EXPECT_EQ(rows.GetString(0, 3), "x");
+  // A statement that fails to prepare is reported and nothing is kept of it.
+  TSqlError error;
+  EXPECT_EQ(db_.Exec(TSqlStatement{"select nosuch from t where n=?", {1}}, nullptr, &error), 0);
+  EXPECT_NE(error.text.find("nosuch"), std::string::npos);
+  EXPECT_EQ(db_.Exec(TSqlStatement{"select 1; select 2 where 1=?", {1}}, nullptr, &error), 0);
+}
+
 TEST(IsSelectStatement, SkipsLeadingBlanksAndHighBytes) {
   struct Case {
     const char* sql;

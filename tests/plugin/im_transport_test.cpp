@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -78,8 +79,8 @@ class IMTransportTest : public testing::Test {
     client_ = std::make_unique<TIMClient>(
         [this](const std::string& text, const std::string& host, int port) {
           std::lock_guard<std::mutex> lock(mutex_);
-          if (text == kMarker) {
-            ++markers_;
+          if (text.rfind(kMarker, 0) == 0) {
+            lastMarker_ = std::max(lastMarker_, std::stoi(text.substr(std::strlen(kMarker))));
             return;
           }
           dispatched_.push_back(text);
@@ -152,21 +153,30 @@ class IMTransportTest : public testing::Test {
       size_t handed = DispatchedCount();
       int64_t sent = IMDatagramsSent();
       ASSERT_TRUE(WaitUntil([&] { return PeerCaughtUp(); }));
-      int markers = Markers();
-      for (bool dropped = true; dropped;) {
-        size_t records = peer_.RecordCount();
-        peer_.SendText(kMarker);
-        std::vector<PeerImDatagram> d = peer_.Datagrams();
-        dropped = std::any_of(d.begin() + static_cast<long>(records), d.end(),
-                              [](const PeerImDatagram& x) { return x.dropped && x.text == kMarker; });
+      // Each round's marker is its own, so a late copy of an earlier one
+      // proves nothing. A letter is never resent, and the kernel may drop a
+      // datagram when a burst fills the client's receive buffer: send it
+      // again each second until it arrives.
+      const int round = ++markerRounds_;
+      const std::string marker = kMarker + std::to_string(round);
+      bool arrived = false;
+      for (int attempt = 0; attempt < 30 && !arrived; ++attempt) {
+        for (bool dropped = true; dropped;) {
+          size_t records = peer_.RecordCount();
+          peer_.SendText(marker);
+          std::vector<PeerImDatagram> d = peer_.Datagrams();
+          dropped = std::any_of(d.begin() + static_cast<long>(records), d.end(),
+                                [&](const PeerImDatagram& x) { return x.dropped && x.text == marker; });
+        }
+        arrived = WaitUntil([&] { return LastMarker() >= round; }, 1000);
       }
-      ASSERT_TRUE(WaitUntil([&] { return Markers() > markers; }));
+      ASSERT_TRUE(arrived);
       if (DispatchedCount() == handed && IMDatagramsSent() == sent) return;
     }
   }
-  int Markers() {
+  int LastMarker() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return markers_;
+    return lastMarker_;
   }
 
   // A letter: handed on without an acknowledgement; kept out of dispatched_.
@@ -176,7 +186,8 @@ class IMTransportTest : public testing::Test {
   std::atomic<bool> exiting_{false};
   std::mutex mutex_;
   std::vector<std::string> dispatched_;
-  int markers_ = 0;
+  int lastMarker_ = 0;
+  int markerRounds_ = 0;
   int64_t sentBefore_ = 0;
   std::unique_ptr<TIMClient> client_;
 };

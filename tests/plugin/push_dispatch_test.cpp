@@ -666,6 +666,72 @@ TEST_F(HeldPushes, PushesWaitBehindAHeldFetchWhileTheSessionStaysOnline) {
   EXPECT_GE(keepAlives(), sent + 2) << "keep-alives went out and were answered meanwhile";
 }
 
+// Chat pushes that queue up behind a held fetch are handled together once it
+// ends: their rows commit in one transaction, and their events come after
+// that commit, each once and in order.
+TEST_F(HeldPushes, PushesHandledTogetherCommitOnceAndAnnounceAfterTheCommit) {
+  im.SendChatPush(im.NextChat(kAnna, kOwn, "msg", "before"));
+  Settle();
+  TransactionLog log(Db(), [this] { return static_cast<int>(AnnouncedContents().size()); });
+  JoinUnknownGroup(1);
+  ASSERT_TRUE(WaitHeld(1));
+  constexpr int kPushes = 10;
+  std::set<std::string> ids;
+  for (int i = 1; i <= kPushes; ++i) {
+    PeerImEnvelope sent;
+    ASSERT_TRUE(sent.Parse(im.SendChatPush(im.NextChat(kAnna, kOwn, "msg", "after-" + std::to_string(i)))));
+    ids.insert(sent.id);
+  }
+  // Every push acknowledged: all wait in the client's queue.
+  ASSERT_TRUE(WaitForCondition(
+      [&] {
+        return im.CountReceived([&](const std::string& text) {
+                 PeerImEnvelope e;
+                 return e.Parse(text) && e.kind == 2 && ids.count(e.id) > 0;
+               }) >= kPushes;
+      },
+      Limit()));
+  Release(1);
+  ASSERT_TRUE(host.WaitFor([](const std::vector<HostEvent>& events) {
+    int n = 0;
+    for (const HostEvent& e : events) n += e.method == _EVENT_COME_IMMESSAGE && e.text.find("after-") != std::string::npos;
+    return n >= kPushes;
+  }, Limit()));
+  Settle();
+  std::set<int64_t> rows;
+  for (const HostEvent& e : EventsOf(_EVENT_COME_IMMESSAGE))
+    if (e.text.find("after-") != std::string::npos) rows.insert(e.dialogID);
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kPushes)) << "one event per row";
+  EXPECT_EQ(Db().QueryInt("select count(*) from vd_message where content like 'after-%'", -1), kPushes);
+  // The transaction that stored the rows holds all of them, and no event
+  // of theirs came before it.
+  const std::vector<std::vector<TransactionLog::Change>> transactions = log.Changes();
+  const std::vector<int> announcedAtCommit = log.Probes();
+  ASSERT_EQ(transactions.size(), announcedAtCommit.size());
+  std::vector<size_t> holding;
+  for (size_t t = 0; t < transactions.size(); ++t) {
+    size_t stored = 0;
+    for (const TransactionLog::Change& change : transactions[t])
+      stored += change.table == "vd_message" && rows.count(change.rowid);
+    if (stored > 0) {
+      holding.push_back(t);
+      EXPECT_EQ(stored, static_cast<size_t>(kPushes));
+      EXPECT_EQ(announcedAtCommit[t], 0);
+    }
+  }
+  EXPECT_EQ(holding.size(), 1u);
+  // Rows in arrival order, events in row order.
+  std::vector<std::string> contents;
+  for (int64_t row : rows) contents.push_back(Column(static_cast<int>(row), "content"));
+  std::vector<std::string> inOrder;
+  for (int i = 1; i <= kPushes; ++i) inOrder.push_back("after-" + std::to_string(i));
+  EXPECT_EQ(contents, inOrder);
+  std::vector<int64_t> eventRows;
+  for (const HostEvent& e : EventsOf(_EVENT_COME_IMMESSAGE))
+    if (e.text.find("after-") != std::string::npos) eventRows.push_back(e.dialogID);
+  EXPECT_EQ(eventRows, std::vector<int64_t>(rows.begin(), rows.end()));
+}
+
 TEST_F(HeldPushes, ReleaseDuringAHeldFetchReturnsPromptly) {
   JoinUnknownGroup(1);
   ASSERT_TRUE(WaitHeld(1));

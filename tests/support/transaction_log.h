@@ -6,9 +6,11 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "db/db_manager.h"
@@ -22,7 +24,10 @@ class TransactionLog {
     int64_t rowid = 0;
   };
 
-  explicit TransactionLog(BaseDBManager& db) : db_(db.Connection().Handle()) {
+  // probe, when given, runs at every commit; its results are kept per
+  // committed transaction (Probes).
+  explicit TransactionLog(BaseDBManager& db, std::function<int()> probe = nullptr)
+      : db_(db.Connection().Handle()), probe_(std::move(probe)) {
     sqlite3_update_hook(db_, &TransactionLog::OnRow, this);
     sqlite3_commit_hook(db_, &TransactionLog::OnCommit, this);
   }
@@ -34,6 +39,11 @@ class TransactionLog {
   std::vector<std::vector<Change>> Changes() {
     std::lock_guard<std::mutex> lock(mutex_);
     return done_;
+  }
+  // The probe's result at each commit, in commit order.
+  std::vector<int> Probes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return probes_;
   }
   // The threads that changed each row, per committed transaction.
   std::vector<std::vector<std::thread::id>> Transactions() {
@@ -56,11 +66,14 @@ class TransactionLog {
     std::lock_guard<std::mutex> lock(log->mutex_);
     log->done_.push_back(std::move(log->open_));
     log->open_.clear();
+    if (log->probe_) log->probes_.push_back(log->probe_());
     return 0;
   }
 
   sqlite3* db_;
+  std::function<int()> probe_;
   std::mutex mutex_;
+  std::vector<int> probes_;
   std::vector<Change> open_;
   std::vector<std::vector<Change>> done_;
 };

@@ -4,6 +4,7 @@
 #include <QQmlContext>
 
 #include "fakes/chat_fakes.h"
+#include "fakes/groups_fakes.h"
 #include "fakes/list_fakes.h"
 
 namespace {
@@ -104,6 +105,7 @@ void FakeClassManager::createPostClass() {
   call("createPostClass");
   for (const char* name : kPostLoginNames) {
     QObject*& fake = managers_[name];
+    if (!fake) fake = NewGroupListFake(name, this);
     if (!fake) {
       const QString manager(name);
       if (manager == "contactsManager")

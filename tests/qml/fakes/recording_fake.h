@@ -237,6 +237,7 @@ class FakeGroupManager : public RecordingListModel {
   Q_INVOKABLE QVariant isBanuser(const QString& id) { return call("isBanuser", {id}); }
   Q_INVOKABLE QVariant isBanUrls(const QString& id) { return call("isBanUrls", {id}); }
   Q_INVOKABLE QVariant isBanPics(const QString& id) { return call("isBanPics", {id}); }
+  Q_INVOKABLE QVariant isBanChat(const QString& id) { return answer("isBanChat", {id}); }
   Q_INVOKABLE void searchMembers(const QString& id, const QString& text, int fromid) {
     call("searchMembers", {id, text, fromid});
   }

@@ -1,6 +1,7 @@
 import QtQuick 2.9
 import QtTest 1.2
 import HGlobal 1.0
+import HFileSaveDialog 1.0
 import "qrc:/qml"
 import "qrc:/qml/commons"
 import "qrc:/qml/component"
@@ -19,6 +20,9 @@ Item {
     property bool isMultiSelecting: false
     property bool isDrawerShowing: false
     property var chatItemMenu: null
+    property bool isGroupChat: false
+    property bool isGroupManager: false
+    property var popup: null
 
     // The program's clock in these tests stands at 1700000000 s.
     readonly property double nowMs: 1700000000 * 1000
@@ -47,6 +51,22 @@ Item {
         }
     }
     Component {
+        id: fileMenuComponent
+        HFileOpenOptionsMenu {}
+    }
+    Component {
+        id: notificationMenuComponent
+        HNotificationItemMenu {}
+    }
+    Component {
+        id: screenshotMenuComponent
+        HScreenshotMenu {}
+    }
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+    Component {
         id: menuComponent
         HChatItemMenu {}
     }
@@ -55,6 +75,42 @@ Item {
         HSendingComponent {
             waiting: false
         }
+    }
+
+    // The shared player as the voice bubbles drive it: what they ask of it
+    // in order, and the state it answers with.
+    property QtObject globalQMLMediaPlayer: QtObject {
+        property int modelId: -1
+        property int playbackState: 0
+        property string source: ""
+        property real position: 0
+        property real duration: 2000
+        property var log: []
+        signal playing()
+        function sourceModelId() { return modelId }
+        function doPlay() { log.push("play"); playbackState = 1; playing() }
+        function pause() { log.push("pause"); playbackState = 2 }
+        function stop() { playbackState = 0 }
+        function seek(ms) { log.push("seek " + Math.round(ms)); position = ms }
+        function doOpenWebUrl(url) { log.push("open " + url) }
+        function reset() { modelId = -1; playbackState = 0; source = ""; position = 0; log = [] }
+    }
+
+    // The main window's save dialog as the menu drives it.
+    property QtObject fileSaveDialog: QtObject {
+        property int saveAsType: 0
+        property string fileUrl: ""
+        property var log: []
+        signal accepted()
+        signal rejected()
+        signal saveAsResult(bool successed)
+        function setAndOpenDialog(type, name) { saveAsType = type; log.push("open " + type + " " + name) }
+        function saveAs(from, to) { log.push("save " + from + " " + to); saveAsResult(true); return true }
+    }
+
+    SignalSpy {
+        id: warningSpy
+        signalName: "warning"
     }
 
     SignalSpy {
@@ -216,6 +272,166 @@ Item {
         function test_audio_widths(data) {
             var made = row({ msgtype: HMessageType.Audio, seconds: data.seconds })
             compare(findChild(made, "audioBubble").width, data.width)
+        }
+
+        // A click on a voice message: one not here is downloaded (once);
+        // one here is loaded into the player and plays, a second click
+        // pauses it; its first play marks it played.
+        function test_audio_click_data() {
+            var D = HDownloadState
+            return [
+                { tag: "not downloaded: fetched", state: D.DownloadNone, calls: ["downloadFile(31,u,/v/a.wav,false)"], log: [] },
+                { tag: "failed: fetched again", state: D.DownloadFailed, calls: ["downloadFile(31,u,/v/a.wav,false)"], log: [] },
+                { tag: "downloading: nothing more", state: D.Downloading, calls: [], log: [] },
+                { tag: "here: plays", state: D.Downloaded, calls: [], log: ["play"] }
+            ]
+        }
+
+        function test_audio_click(data) {
+            globalQMLMediaPlayer.reset()
+            sessionManager.clearCalls()
+            var made = row({ id: 31, msgtype: HMessageType.Audio, seconds: 2, downloadState: data.state,
+                             fileurl: "u", localpath: "/v/a.wav", playflag: 0 })
+            var bubble = findChild(made, "audioBubble")
+            mouseClick(bubble)
+            compare(sessionManager.calls, data.calls)
+            compare(globalQMLMediaPlayer.log, data.log)
+            compare(made.modelData.playflag, data.log.length > 0 ? 1 : 0)
+            if (data.state !== HDownloadState.Downloaded)
+                return
+            compare(globalQMLMediaPlayer.modelId, 31)
+            compare(globalQMLMediaPlayer.source, "file:///v/a.wav")
+            mouseClick(bubble)
+            compare(globalQMLMediaPlayer.log, ["play", "pause"])
+        }
+
+        // Another message playing marks only itself played, and a click
+        // on this one takes the player over instead of pausing it.
+        function test_audio_playflag_follows_the_player() {
+            globalQMLMediaPlayer.reset()
+            var first = row({ id: 41, msgtype: HMessageType.Audio, localpath: "/v/1.wav", playflag: 0 })
+            var second = row({ id: 42, msgtype: HMessageType.Audio, localpath: "/v/2.wav", playflag: 0 }, { y: 150 })
+            mouseClick(findChild(first, "audioBubble"))
+            compare(first.modelData.playflag, 1)
+            compare(second.modelData.playflag, 0)
+            mouseClick(findChild(second, "audioBubble"))
+            compare(globalQMLMediaPlayer.modelId, 42)
+            compare(globalQMLMediaPlayer.log, ["play", "play"])
+            compare(second.modelData.playflag, 1)
+        }
+
+        // The retry mark beside the duration while the message is not
+        // here, the spinner while it comes.
+        function test_audio_download_marks_data() {
+            var D = HDownloadState
+            return [
+                { tag: "none", state: D.DownloadNone, retry: true, waiting: false },
+                { tag: "failed", state: D.DownloadFailed, retry: true, waiting: false },
+                { tag: "downloading", state: D.Downloading, retry: false, waiting: true },
+                { tag: "here", state: D.Downloaded, retry: false, waiting: false }
+            ]
+        }
+
+        function test_audio_download_marks(data) {
+            sessionManager.clearCalls()
+            var made = row({ id: 51, msgtype: HMessageType.Audio, downloadState: data.state, fileurl: "u",
+                             localpath: "/v/b.wav" })
+            var retry = findChild(made, "audioRetry")
+            compare(retry.visible, data.retry)
+            compare(findChild(made, "audioDownloading").waiting, data.waiting)
+            if (!data.retry)
+                return
+            mouseClick(retry)
+            compare(sessionManager.calls, ["downloadFile(51,u,/v/b.wav,false)"])
+        }
+
+        // Recognised speech shows as text (as typed), with the mark beside
+        // it; while the message is in the player a strip under the text
+        // carries the playback line.
+        function test_audio_with_recognised_text() {
+            globalQMLMediaPlayer.reset()
+            var plain = row({ id: 61, msgtype: HMessageType.Audio, seconds: 2, localpath: "/v/c.wav" })
+            var made = row({ id: 61, msgtype: HMessageType.Audio, seconds: 2, localpath: "/v/c.wav",
+                             audioText: "see you <b>at</b> ten" })
+            var content = findChild(made, "HMessageAudioTextContent")
+            verify(content !== null)
+            compare(findChild(plain, "HMessageAudioTextContent"), null)
+            verify(!findChild(made, "plainBubble").visible)
+            verify(findChild(made, "audioIndicator").visible)
+            verify(!findChild(plain, "audioIndicator").visible)
+            var edit = content.messagePart.edit
+            compare(edit.getText(0, edit.length).replace(/\u00a0/g, " "), "see you <b>at</b> ten")
+            var bubble = findChild(made, "audioBubble")
+            var before = bubble.height
+            verify(!content.showing)
+            mouseClick(bubble)
+            verify(content.showing)
+            compare(bubble.height, before + 20)
+            tryCompare(findChild(made, "playPosition"), "opacity", 1)
+            globalQMLMediaPlayer.stop()
+            verify(!content.showing)
+            compare(bubble.height, before)
+        }
+
+        // A press held on a voice message seeks: the red line follows the
+        // mouse within the bubble, and the release plays from that point.
+        function test_audio_seek() {
+            globalQMLMediaPlayer.reset()
+            var made = row({ id: 71, msgtype: HMessageType.Audio, seconds: 60, localpath: "/v/d.wav" })
+            var bubble = findChild(made, "audioBubble")
+            compare(bubble.width, 200)
+            var line = findChild(made, "seekLine")
+            mousePress(bubble, 100, 20)
+            tryCompare(line, "visible", true)
+            compare(globalQMLMediaPlayer.log, ["pause"])
+            mouseMove(bubble, 186, 20)
+            compare(line.x, 186)
+            mouseMove(bubble, 250, 20)
+            compare(line.x, 186)
+            mouseRelease(bubble, 250, 20)
+            verify(!line.visible)
+            compare(globalQMLMediaPlayer.log, ["pause", "seek 2000", "play"])
+        }
+
+        // A click on a sender's avatar shows the sender's card with the
+        // row's values of the person; in a group that bans private chats a
+        // member who manages nothing gets the tip instead, and the histories
+        // window shows no card.
+        function test_avatar_click_shows_the_contact_card_data() {
+            return [
+                { tag: "one to one", group: false, manager: false, ban: false, histories: false, card: true },
+                { tag: "group without the ban", group: true, manager: false, ban: false, histories: false, card: true },
+                { tag: "banned group, manager", group: true, manager: true, ban: true, histories: false, card: true },
+                { tag: "banned group, member", group: true, manager: false, ban: true, histories: false, card: false },
+                { tag: "histories window", group: false, manager: false, ban: false, histories: true, card: false }
+            ]
+        }
+
+        function test_avatar_click_shows_the_contact_card(data) {
+            root.isGroupChat = data.group
+            root.isGroupManager = data.manager
+            groupManager.setResult("isBanChat", data.ban)
+            root.popup = null
+            var made = row({ fromuser: "20101@vorda.test", name: "Zhang Wei", champflag: 2, crownType: 1, authType: 3 },
+                           { isCheckHistories: data.histories })
+            warningSpy.target = made
+            warningSpy.clear()
+            mouseClick(findChild(made, "HReceiveUserLogo"))
+            compare(root.popup !== null, data.card)
+            compare(warningSpy.count, data.group && data.ban && !data.manager ? 1 : 0)
+            if (data.card) {
+                compare(root.popup.currentAccount, "20101@vorda.test")
+                compare(root.popup.currentName, "Zhang Wei")
+                compare(root.popup.currentChampflag, 2)
+                compare(root.popup.currentAuthtype, 3)
+                verify(root.popup.visible)
+                root.popup.close()
+                root.popup.destroy()
+                root.popup = null
+            }
+            root.isGroupChat = false
+            root.isGroupManager = false
+            groupManager.clearResults()
         }
 
         function test_texts_from_others_show_as_typed_data() {
@@ -413,6 +629,84 @@ Item {
             menu.close()
             menu.closed()
             compare(entries(menu), "")
+        }
+
+        // Save as opens the save dialog with the file's name; its
+        // acceptance copies the file the menu was opened on, even when the
+        // menu has been filled for another row meanwhile; a cancelled
+        // dialog saves nothing later.
+        function test_menu_save_as_copies_the_chosen_file() {
+            var menu = createTemporaryObject(menuComponent, root)
+            var finished = createTemporaryObject(spyComponent, root, { target: menu, signalName: "saveFinished" })
+            var ctx = { index: 0, histories: false, group: false, manager: false }
+            var file = message({ id: 81, msgtype: HMessageType.File, fileName: "report.pdf", localpath: "/d/report.pdf",
+                                 fileurl: "u" })
+            fileSaveDialog.log = []
+            verify(menu.prepare(file, "", false, ctx))
+            verify(menu.saveVisible)
+            findChild(menu, "menuSave").triggered()
+            compare(fileSaveDialog.log, ["open " + HSaveAsType.ChatRightMenu + " report.pdf"])
+            verify(menu.prepare(message({ id: 82, msgtype: HMessageType.File, localpath: "/d/other.txt", fileurl: "u" }),
+                                "", false, ctx))
+            fileSaveDialog.fileUrl = "file:///home/me/copy.pdf"
+            fileSaveDialog.accepted()
+            compare(fileSaveDialog.log[1], "save /d/report.pdf file:///home/me/copy.pdf")
+            compare(finished.count, 1)
+            compare(finished.signalArguments[0][0], true)
+            // Cancelled: a later acceptance of the dialog is not this menu's.
+            verify(menu.prepare(file, "", false, ctx))
+            findChild(menu, "menuSave").triggered()
+            fileSaveDialog.rejected()
+            fileSaveDialog.saveAsType = HSaveAsType.ScreenCapture
+            fileSaveDialog.accepted()
+            compare(fileSaveDialog.log.length, 3)
+            compare(finished.count, 1)
+        }
+
+        // A selection in one text clears the selection of every other text
+        // (another row, or the translation of the same row).
+        function test_only_one_text_keeps_a_selection() {
+            var menu = createTemporaryObject(menuComponent, root)
+            root.chatItemMenu = menu
+            var first = row({ id: 91, content: "first message here", translation: "erste Nachricht" })
+            var second = row({ id: 92, content: "second message here" })
+            var firstText = findChild(first, "messageText")
+            var firstTranslation = findChild(first, "translationText")
+            var secondText = findChild(second, "messageText")
+            firstText.select(0, 5)
+            compare(firstText.selectedText, "first")
+            compare(menu.modelIdForText, "91" + HSettings.none)
+            secondText.select(0, 6)
+            compare(firstText.selectedText, "")
+            compare(secondText.selectedText, "second")
+            firstTranslation.select(0, 5)
+            compare(menu.modelIdForText, "91" + HSettings.translation)
+            compare(secondText.selectedText, "")
+            compare(firstTranslation.selectedText, "erste")
+            root.chatItemMenu = null
+        }
+
+        // The fixed menus show every entry when they open.
+        function test_fixed_menus_show_their_entries_data() {
+            return [
+                { tag: "file open options", component: fileMenuComponent, entries: ["menuOpen", "menuOpenFolder"] },
+                { tag: "notification", component: notificationMenuComponent, entries: ["menuDelNotification"] },
+                { tag: "screenshot", component: screenshotMenuComponent, entries: ["menuScreenshot", "menuScreenshotHide"] }
+            ]
+        }
+
+        function test_fixed_menus_show_their_entries(data) {
+            var menu = createTemporaryObject(data.component, root)
+            menu.open()
+            tryCompare(menu, "opened", true)
+            var shown = []
+            for (var i = 0; i < menu.count; ++i) {
+                var item = menu.itemAt(i)
+                if (item.visible && item.height > 0)
+                    shown.push(item.objectName)
+            }
+            compare(shown, data.entries)
+            menu.close()
         }
 
         function test_no_menu_while_multi_selecting_or_with_a_drawer_data() {

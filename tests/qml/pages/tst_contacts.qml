@@ -46,6 +46,11 @@ Item {
     }
 
     Component {
+        id: addFriendComponent
+        Popups.HSearchAddFriendPopupWindow {}
+    }
+
+    Component {
         id: syncComponent
         Popups.HSyncToContactsPopupWindow {}
     }
@@ -72,6 +77,7 @@ Item {
     SignalSpy { id: addMembersRequests; target: hGlobal; signalName: "addMembersForSingleChat" }
     SignalSpy { id: clearHistoryRequests; target: hGlobal; signalName: "requestClearHistory" }
     SignalSpy { id: delFriendRequests; target: hGlobal; signalName: "requestDelFriend" }
+    SignalSpy { id: developingAlerts; target: hGlobal; signalName: "functionIsDeveloping" }
 
     TestCase {
         id: testCase
@@ -103,7 +109,7 @@ Item {
             contactsManager.cacheRequestAccountsClear()
             var spies = [networkWarnings, limitAlerts, blacklistRequests, commonGroupRequests, exitRequests,
                          exitProgress, exitFinished, openedChats, addMembersRequests, clearHistoryRequests,
-                         delFriendRequests]
+                         delFriendRequests, developingAlerts]
             for (var j = 0; j < spies.length; ++j)
                 spies[j].clear()
         }
@@ -248,6 +254,11 @@ Item {
             var message = part(list, "requestMessage")
             compare(message.textFormat, Text.PlainText)
             compare(message.text, "<a href=\"http://127.0.0.1:9/\">hi</a> from a@x")
+            compare(part(list, "requestLegalize").text, HTr.legalize + " tag")
+            // The message lies inside the row's card.
+            var card = part(list, "requestCard")
+            verify(message.mapToItem(card, 0, message.height).y <= card.height,
+                   message.mapToItem(card, 0, message.height).y + " > " + card.height)
         }
 
         function test_a_refused_accept_keeps_its_button_and_shows_the_servers_text() {
@@ -255,6 +266,7 @@ Item {
             contactsManager.getFriendNotifyListResult(requestPage(1, ["a@x"]))
             var list = listWithFirstRow(page, "requestsList")
             var accept = part(list, "acceptButton")
+            compare(accept.text, " Accept ")
             accept.clicked()
             compare(contactsManager.calls.slice(-1), ["acceptFriend(a@x)"])
             contactsManager.acceptFriendResult(JSON.stringify({ code: -3, msg: "Friend list is full" }))
@@ -390,6 +402,55 @@ Item {
             compare(groupManagerproxy.calls.slice(-1), ["startFilter()"])
         }
 
+        // ---- search bars ----
+
+        // Each search bar of these views is usable: a click gives its input
+        // the focus and raises no "function is developing" alert.
+        function test_a_click_on_a_search_bar_focuses_its_input_data() {
+            return [
+                { tag: "contacts page", bar: function() {
+                    var page = showPage()
+                    return part(page, "contactsSearchBar") } },
+                { tag: "add friend", bar: function() {
+                    var window = createTemporaryObject(addFriendComponent, root)
+                    window.show()
+                    tryCompare(window, "settled", true)
+                    return part(window.contentItem, "addFriendSearchBar") } },
+                { tag: "sync picker", bar: function() {
+                    var picker = createTemporaryObject(syncComponent, root)
+                    picker.show()
+                    tryCompare(picker, "visible", true)
+                    tryCompare(picker, "opacity", 1)
+                    waitForRendering(picker.contentItem)
+                    return findChild(part(picker.contentItem, "syncContactsPage"), "syncSearchBar") } }
+            ]
+        }
+
+        function test_a_click_on_a_search_bar_focuses_its_input(data) {
+            var bar = data.bar()
+            mouseClick(bar)
+            compare(developingAlerts.count, 0)
+            verify(part(bar, "searchInput").focus)
+        }
+
+        // Return in the add-friend bar searches at once; the focus leaving
+        // afterwards asks nothing again, a changed number does.
+        function test_return_in_the_add_friend_bar_searches_once() {
+            var window = createTemporaryObject(addFriendComponent, root)
+            window.show()
+            tryCompare(window, "settled", true)
+            var bar = part(window.contentItem, "addFriendSearchBar")
+            var before = contactsManager.calls.length
+            bar.text = "13800138003"
+            bar.returnPressed()
+            compare(contactsManager.calls.slice(before), ["searchAccount(13800138003)", "getDetail(13800138003)"])
+            part(bar, "searchInput").editingFinished()
+            compare(contactsManager.calls.length, before + 2)
+            bar.text = "13800138004"
+            part(bar, "searchInput").editingFinished()
+            compare(contactsManager.calls.slice(before + 2), ["searchAccount(13800138004)", "getDetail(13800138004)"])
+        }
+
         // ---- single-chat drawer ----
 
         function openDrawer() {
@@ -458,6 +519,7 @@ Item {
             contactsManager.setResult("getRemark", "Old")
             openDrawer()
             compare(part(drawer, "remarkLabel").text, HTr.remark + ": Old")
+            verify(!part(drawer, "remarkLabel").truncated)
             drawer.startRemarkEditing()
             var input = part(drawer, "remarkInput")
             verify(input.visible)
@@ -466,6 +528,7 @@ Item {
             drawer.finishRemarkEditing()
             compare(contactsManager.calls.slice(-1), ["setRemark(20101@vorda.test,Boss)"])
             compare(part(drawer, "remarkLabel").text, HTr.remark + ": Boss")
+            tryVerify(function() { return !part(drawer, "remarkLabel").truncated })
         }
 
         // ---- one-click exit from groups ----

@@ -1,0 +1,161 @@
+// The message rows against plain text rows over the same model: a page of
+// 60 rows of every kind (the fixture conversation's kinds in turn, pictures
+// included) to its first frame, and the frame times while scrolling through
+// 1,000 such rows (median and 99th percentile). The rows are the chat
+// page's delegate over a plain model, so only the rows and the view are
+// measured. Run under a display (xvfb-run); prints one line per figure.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "shell/manager_links.h"
+#include "shell/program.h"
+#include "support/bubble_fixture.h"
+
+namespace {
+
+constexpr int kPageRows = 60;
+constexpr int kScrollRows = 1000;
+constexpr int kScrollFrames = 600;
+constexpr int kRounds = 5;
+
+// One window with an empty list whose rows are the message rows or plain
+// text; fill(count) gives it that many rows of the fixture.
+const char* const kWindow = R"(
+import QtQuick 2.9
+import QtQuick.Window 2.2
+import "qrc:/qml"
+import "BUBBLE_ROWS" as Rows
+Window {
+    width: 900; height: 768; visible: true; color: "#F5F5F5"
+    property Item list: view
+    property bool plain: false
+    function fill(count) { view.model = Rows.rows(bubblePictures, count) }
+    function empty() { view.model = [] }
+    Component { id: rowDelegate; HSessionDelegate {} }
+    Component {
+        id: textDelegate
+        Text {
+            width: ListView.view.width; height: implicitHeight + 24; text: modelData.content
+            textFormat: Text.PlainText; font.pixelSize: 14; color: "#333333"; wrapMode: Text.Wrap
+        }
+    }
+    ListView { id: view; anchors.fill: parent; delegate: plain ? textDelegate : rowDelegate }
+}
+)";
+
+struct Figures {
+  double firstFrameMs = 0;
+  double medianFrameMs = 0;
+  double p99FrameMs = 0;
+};
+
+bool Until(const std::function<bool()>& done) {
+  QElapsedTimer limit;
+  limit.start();
+  while (!done()) {
+    if (limit.elapsed() > 60000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+Figures Measure(QQmlEngine& engine, bool plain) {
+  Figures f;
+  QQmlComponent component(&engine);
+  component.setData(WithBubbleRows(kWindow), QUrl("qrc:/qml/bubbles_bench.qml"));
+  std::unique_ptr<QObject> object(component.create());
+  if (!object) {
+    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    std::exit(1);
+  }
+  object->setProperty("plain", plain);
+  auto* window = qobject_cast<QQuickWindow*>(object.get());
+  if (!QTest::qWaitForWindowExposed(window)) {
+    std::fprintf(stderr, "the window is not shown (is there a display?)\n");
+    std::exit(1);
+  }
+  auto* list = object->property("list").value<QQuickItem*>();
+  int frames = 0;
+  QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+  const auto nextFrame = [&] {
+    const int at = frames;
+    window->requestUpdate();
+    Until([&] { return frames > at; });
+  };
+
+  // A page of 60 rows to its first frame, the median of a few rounds.
+  std::vector<double> firsts;
+  for (int round = 0; round < kRounds; ++round) {
+    QMetaObject::invokeMethod(object.get(), "empty");
+    nextFrame();
+    QElapsedTimer clock;
+    clock.start();
+    QMetaObject::invokeMethod(object.get(), "fill", Q_ARG(QVariant, kPageRows));
+    const int at = frames;
+    Until([&] { return frames > at; });
+    firsts.push_back(clock.nsecsElapsed() / 1e6);
+  }
+  f.firstFrameMs = Median(firsts);
+
+  // Scrolling: 30 px a frame down through 1,000 rows.
+  QMetaObject::invokeMethod(object.get(), "fill", Q_ARG(QVariant, kScrollRows));
+  nextFrame();
+  std::vector<double> times;
+  QElapsedTimer frame;
+  frame.start();
+  const QMetaObject::Connection step = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+    times.push_back(frame.nsecsElapsed() / 1e6);
+    frame.restart();
+    list->setProperty("contentY", list->property("contentY").toReal() + 30);
+    window->requestUpdate();
+  });
+  window->requestUpdate();
+  Until([&] { return static_cast<int>(times.size()) > kScrollFrames; });
+  QObject::disconnect(step);
+  times.erase(times.begin());
+  std::sort(times.begin(), times.end());
+  f.medianFrameMs = times[times.size() / 2];
+  f.p99FrameMs = times[times.size() * 99 / 100];
+  return f;
+}
+
+void Print(const char* what, double rows, double plain) {
+  std::printf("%-38s message rows %8.1f ms   plain text %8.1f ms   ratio %5.2f\n", what, rows, plain,
+              plain > 0 ? rows / plain : 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Frames are counted and timed on the GUI thread, which drives them.
+  qputenv("QSG_RENDER_LOOP", "basic");
+  QApplication app(argc, argv);
+  installManagerLinks();
+  QTemporaryDir pictures;
+  QQmlEngine engine;
+  prepareQmlEngine(engine, &app, nullptr, nullptr);
+  PrepareBubblePictures(engine.rootContext(), pictures.path());
+  const Figures plain = Measure(engine, true);
+  const Figures rows = Measure(engine, false);
+  Print("60 mixed rows to first frame", rows.firstFrameMs, plain.firstFrameMs);
+  Print("scroll 1,000 rows, median frame", rows.medianFrameMs, plain.medianFrameMs);
+  Print("scroll 1,000 rows, 99th percentile", rows.p99FrameMs, plain.p99FrameMs);
+  return 0;
+}

@@ -1,0 +1,16 @@
+# ---- contacts page people end to end: the real main window on the demo
+# service with a child host as a stranger, under Xvfb with OpenGL (the
+# report form's web engine); screenshots to build/screenshots/contacts/ ----
+if(XVFB_RUN)
+  vorda_app_build_type(1)
+  add_executable(app_contacts_page_people_test app_contacts_page_people_test.cpp)
+  target_link_libraries(app_contacts_page_people_test PRIVATE app_test_support app_qml app_build_type_1 peer_trust
+    Qt5::Widgets)
+  target_compile_definitions(app_contacts_page_people_test PRIVATE
+    VORDA_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots" DEMO_HOST_CHILD="$<TARGET_FILE:demo_host_child>")
+  add_dependencies(app_contacts_page_people_test demo_host_child)
+  vorda_ship_beside(app_contacts_page_people_test)
+  vorda_register_app_gtest(app_contacts_page_people_test "env;QT_QPA_PLATFORM=xcb;${VORDA_GL_TEST_ASAN};\
+${XVFB_RUN};-a;-s;-screen 0 1366x768x24;${APP_TEST_LAUNCHER}")
+endif()
+# ---- end of contacts page people end to end ----

@@ -1,0 +1,34 @@
+// ---- demo media ----
+// What a conversation of the demo shows besides texts: a picture, a voice
+// clip (two seconds of a tone, WAV), a video (two seconds of Motion JPEG in
+// AVI) with its thumbnail, a text file and a map snapshot, all made here and
+// served from the peer's file folder over HTTPS, large enough that their
+// downloads report progress on the way. SendDemoMedia has one account send
+// one message of each kind to another through the relay, as a phone would.
+#pragma once
+
+#include <string>
+
+class TestPeer;
+class TPeerRelayService;
+
+struct TPeerDemoMedia {
+  std::string picture;    // 480 x 320 PNG
+  std::string voice;      // WAV
+  std::string video;      // AVI
+  std::string thumbnail;  // 320 x 240 PNG, the video's first look
+  std::string file;       // plain text
+  std::string map;        // 400 x 240 PNG
+  size_t voiceBytes = 0;
+  size_t videoBytes = 0;
+  size_t fileBytes = 0;
+};
+
+// Publishes the media on the peer's HTTPS listener; their addresses.
+TPeerDemoMedia PublishDemoMedia(TestPeer& peer);
+
+// A picture, a voice message, a video, a file and a location, in that order,
+// from `from` to `to`.
+void SendDemoMedia(TPeerRelayService& relay, const TPeerDemoMedia& media, const std::string& from,
+                   const std::string& to);
+// ---- end of demo media ----

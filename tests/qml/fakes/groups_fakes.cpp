@@ -1,0 +1,13 @@
+#include "fakes/groups_fakes.h"
+
+void FakeGroupMemberList::updateSelected(const QVariant& accounts, bool selected) {
+  call("updateSelected", {accounts.toStringList(), selected});
+}
+
+QObject* NewGroupListFake(const QString& name, QObject* parent) {
+  if (name == "groupMemberManager" || name == "groupAdminManager" || name == "groupChildManager")
+    return new FakeGroupMemberList(parent);
+  if (name == "atSearchUserManager") return new FakeSearchUserList(parent);
+  if (name == "groupSingleUserBanManager") return new FakeSilencedList(parent);
+  return nullptr;
+}

@@ -1,0 +1,630 @@
+import QtQuick 2.15
+import QtTest 1.2
+import "qrc:/qml/popups" as Popups
+import "qrc:/qml/translator"
+
+// The group settings drawer, its member list and search, and the member
+// and manager pickers against a recording group manager of their own and
+// the list fakes: what a reply shows, what a failure gives back, how the
+// search and the add picker page.
+Item {
+    id: root
+    width: 800
+    height: 700
+
+    // What the chat page gives the drawers.
+    property string currentAccount: "7@group.vorda.test"
+    property int currentTotype: 1
+    property int currentGroupTitle: 0
+    property bool isCurrentGroupManager: groupManager.isOwner || groupManager.isAdmin
+    property string willToClearHistoryAccount: ""
+
+    // The drawers and pickers reach these names before the root context's.
+    property QtObject groupManager: QtObject {
+        property string groupname: "Team <b>one</b>"
+        property string info: ""
+        property string groupIcon: ""
+        property int type: 0
+        property int memberCount: 30
+        property int maxmember: 500
+        property string board: ""
+        property string code: ""
+        property int countdown: 0
+        property string parentName: ""
+        property int title: 0
+        property bool isOwner: true
+        property bool isAdmin: false
+        property bool isSuper: false
+        property var calls: []
+
+        signal getGroupInfoResult(int result, string groupid)
+        signal currentGroupMembersChanged(string currentGroupMembers)
+        signal adminsChanged()
+        signal ownerChanged()
+        signal getChildGroupsResult(int result, int fromid)
+        signal setGroupInfoBoardResult(bool ok)
+        signal setGroupInfoError(string errorMsg, int errorCode)
+        signal loadMoreMembersResult(int result, int fromid)
+        signal searchMembersResult(int result, int fromid)
+        signal addGroupAdminsResult(int result)
+        signal delGroupAdminsResult(int result)
+        signal createGroupResult(int result, string groupid, string groupname, string parentid, int code,
+                                 string errormsg)
+        signal transferGroupResult(int result)
+        signal getDeduplicateResult(string result)
+        signal deduplicateResult(int result)
+        signal getInactiveMembersResult(string result, int endid)
+        signal delGroupMemResult(int result)
+
+        function record(text) {
+            var list = calls.slice()
+            list.push(text)
+            calls = list
+        }
+        function callsOf(name) {
+            return calls.filter(function(c) { return c.indexOf(name + "(") === 0 })
+        }
+        function getGroupInfo(groupid) { record("getGroupInfo(" + groupid + ")") }
+        function checkMute(groupid) { return false }
+        property bool chatBanned: false
+        function isBanChat(groupid) { return chatBanned }
+        property var syncGroups: []
+        signal isSyncAccountsChanged()
+        function isSyncAccounts() { return syncGroups }
+        function getGroupIcon(groupid) { return "" }
+        function getGroupname(groupid) { return "group " + groupid }
+        function isBanall(groupid) { return false }
+        function isBanPics(groupid) { return false }
+        function isBanUrls(groupid) { return false }
+        function isBanscreenshot(groupid) { return false }
+        function getIsOwner(account) { return account === "1@vorda.test" }
+        function setGroupInfoName(groupid, name) { record("setGroupInfoName(" + groupid + "," + name + ")") }
+        function setGroupInfoBoard(groupid, text) { record("setGroupInfoBoard(" + groupid + "," + text + ")") }
+        function getChildGroups(groupid, fromid) { record("getChildGroups(" + groupid + "," + fromid + ")") }
+        function loadMoreMembers(groupid, fromid) { record("loadMoreMembers(" + groupid + "," + fromid + ")") }
+        function searchMembers(groupid, text, fromid) {
+            record("searchMembers(" + groupid + "," + text + "," + fromid + ")")
+        }
+        function addGroupAdmins(groupid, accounts) { record("addGroupAdmins(" + groupid + "," + accounts.join("|") + ")") }
+        function createGroup(parentid, name, type, users) {
+            record("createGroup(" + parentid + "," + name + "," + type + "," + users.join("|") + ")")
+        }
+        function addGroupMembers(groupid, accounts) {
+            record("addGroupMembers(" + groupid + "," + accounts.join("|") + ")")
+        }
+        function testGroupCommand(text) { record("testGroupCommand(" + text + ")") }
+        function getIsAdmin(account) { return account === "2@vorda.test" }
+        function transferGroup(groupid, account) { record("transferGroup(" + groupid + "," + account + ")") }
+        function getDeduplicate(groupid) { record("getDeduplicate(" + groupid + ")") }
+        function deduplicate(groupid, ids) { record("deduplicate(" + groupid + "," + ids.join("|") + ")") }
+        function setGroupAdded(groupid, added) { record("setGroupAdded(" + groupid + "," + added + ")") }
+        function resetAllGroupsAdded() { record("resetAllGroupsAdded()") }
+        function updateSelected(groupid, selected) { record("updateSelected(" + groupid + "," + selected + ")") }
+        function getInactiveMembers(groupid, days, num, fromid) {
+            record("getInactiveMembers(" + groupid + "," + days + "," + num + "," + fromid + ")")
+        }
+        function deleteGroupMember(groupid, accounts) {
+            record("deleteGroupMember(" + groupid + "," + accounts.join("|") + ")")
+        }
+    }
+    property QtObject contactsManager: QtObject {
+        property var calls: []
+        property var syncContacts: []
+        signal isSyncAccountsChanged()
+        function isSyncAccounts() { return syncContacts }
+        function getLogo(account) { return "" }
+        function getName(account) { return "name " + account }
+        signal checkMoreMembersResult(int result)
+        function checkMoreMembers(groupid) { calls = calls.concat(["checkMoreMembers(" + groupid + ")"]) }
+        function resetAllAddState(state) { calls = calls.concat(["resetAllAddState(" + state + ")"]) }
+        function getChampflag(account) { return 0 }
+        function getCrownType(account) { return 0 }
+        function getAuthType(account) { return 0 }
+    }
+    property QtObject imLoginManager: QtObject {
+        property bool isRelogin: false
+        function getTicket() {}
+    }
+    property QtObject sessionManager: QtObject {
+        property string currentSessionId: "7@group.vorda.test"
+        property var sent: []
+        function sendTextMsg(to, text, totype, atAll, atList) { sent = sent.concat([to + "|" + text + "|" + atAll]) }
+    }
+
+    Component { id: drawerComponent; Popups.HGroupSettingsDrawer {} }
+    Component { id: membersWindowComponent; Popups.HGroupMembersManagerPopupWindow {} }
+    Component { id: managersWindowComponent; Popups.HGroupManagersManagerPopupWindow {} }
+    Component { id: commandWindowComponent; Popups.HTestGroupCommandEditPopupWindow {} }
+    Component { id: liveBarComponent; Popups.HLiveMembersBar {} }
+    Component { id: transferWindowComponent; Popups.HTransferGroupPopupWindow {} }
+    Component { id: duplicatesWindowComponent; Popups.HCrossGroupRemoveDuplicateMembersPopupWindow {} }
+    Component { id: inactiveWindowComponent; Popups.HGroupRemoveNotActivePopupWindow {} }
+
+    Item {
+        id: drawerHost
+        width: 363
+        height: 700
+        anchors.right: parent.right
+    }
+
+    SignalSpy { id: refreshFailures; target: hGlobal; signalName: "openGroupSettingsDrawerFaild" }
+    SignalSpy { id: managerLimits; target: hGlobal; signalName: "selectUpToMaxManagersCount" }
+
+    TestCase {
+        id: testCase
+        name: "GroupDrawers"
+        when: windowShown
+
+        property var drawer: null
+        property var warnings: []
+
+        function recordWaring(text) {
+            warnings = warnings.concat([text])
+        }
+
+        function initTestCase() {
+            classManager.createPostClass()
+        }
+        function init() {
+            groupManager.calls = []
+            groupManager.isOwner = true
+            groupManager.memberCount = 30
+            groupManager.board = ""
+            groupManager.isAdmin = false
+            groupManager.chatBanned = false
+            contactsManager.calls = []
+            sessionManager.sent = []
+            warnings = []
+            refreshFailures.clear()
+            managerLimits.clear()
+            groupMemberManager.setRows([])
+            groupAdminManager.setRows([])
+            groupChildManager.setRows([])
+            contactsManagerproxy.setRows([])
+            atSearchUserManager.setRows([])
+            drawer = drawerComponent.createObject(drawerHost)
+            drawer.waring.connect(recordWaring)
+        }
+        function cleanup() {
+            drawer.closeImmediate()
+            tryCompare(drawer, "isShowing", false)
+            drawer.destroy()
+        }
+
+        function part(item, name) {
+            var found = findChild(item, name)
+            verify(found !== null, name)
+            return found
+        }
+        function member(i) {
+            return { account: i + "@vorda.test", name: "Member <i>" + i + "</i>", logo: "", champflag: 0,
+                     crownType: 0, authType: 0, selected: false, added: false }
+        }
+        function members(from, to) {
+            var rows = []
+            for (var i = from; i < to; ++i)
+                rows.push(member(i))
+            return rows
+        }
+        function openDrawer() {
+            drawer.open()
+            tryCompare(drawer, "isShowing", true)
+            compare(groupManager.callsOf("getGroupInfo"), ["getGroupInfo(7@group.vorda.test)"])
+        }
+        function openLoaded(memberRows) {
+            openDrawer()
+            groupAdminManager.setRows([member(1), member(2)])
+            groupManager.currentGroupMembersChanged(JSON.stringify(memberRows))
+            groupManager.getGroupInfoResult(0, "7@group.vorda.test")
+            tryCompare(part(drawer, "infoPlaceholder"), "visible", false)
+        }
+
+        // ---- loading the drawer ----
+
+        function test_failed_information_shows_the_refresh_picture_and_retries_after_a_second() {
+            openDrawer()
+            groupManager.getGroupInfoResult(9999, "7@group.vorda.test")
+            verify(part(drawer, "infoPlaceholder").visible)
+            verify(part(drawer, "infoRefresh").visible)
+            compare(refreshFailures.count, 1)
+            groupManager.calls = []
+            mouseClick(part(drawer, "refreshPicture"))
+            wait(900)
+            compare(groupManager.callsOf("getGroupInfo"), [])
+            tryCompare(groupManager, "calls", ["getGroupInfo(7@group.vorda.test)"], 600)
+            verify(!part(drawer, "infoRefresh").visible)
+            verify(part(drawer, "infoPlaceholder").visible)
+        }
+
+        function test_another_groups_reply_leaves_the_placeholder() {
+            openDrawer()
+            groupManager.getGroupInfoResult(9999, "8@group.vorda.test")
+            groupManager.getGroupInfoResult(0, "8@group.vorda.test")
+            wait(700)
+            verify(part(drawer, "infoPlaceholder").visible)
+            verify(!part(drawer, "infoRefresh").visible)
+        }
+
+        function test_the_member_grid_shows_ten_members_as_plain_text_and_more() {
+            openLoaded(members(10, 40))
+            var grid = part(drawer, "memberRepeater")
+            compare(grid.count, 10)
+            var name = part(part(drawer, "member_10@vorda.test"), "memberName")
+            compare(name.text, "Member <i>10</i>")
+            compare(name.textFormat, Text.PlainText)
+            verify(part(drawer, "moreMembersButton").visible)
+            groupManager.memberCount = 12
+            verify(!part(drawer, "moreMembersButton").visible)
+            groupManager.currentGroupMembersChanged("")
+            compare(grid.count, 0)
+        }
+
+        function test_owner_manager_and_member_see_their_own_controls_data() {
+            return [
+                { tag: "owner", owner: true, admin: false, addManagers: true, editName: true, manage: true },
+                { tag: "manager", owner: false, admin: true, addManagers: false, editName: true, manage: true },
+                { tag: "member", owner: false, admin: false, addManagers: false, editName: false, manage: false }
+            ]
+        }
+        function test_owner_manager_and_member_see_their_own_controls(data) {
+            groupManager.isOwner = data.owner
+            groupManager.isAdmin = data.admin
+            openLoaded(members(10, 20))
+            compare(part(drawer, "addManagersIcon").visible, data.addManagers)
+            compare(part(drawer, "nameEditIcon").visible, data.editName)
+            compare(part(drawer, "addMembersIcon").visible, data.manage)
+            compare(part(drawer, "groupManagerRow").visible, data.manage)
+            groupManager.isAdmin = false
+        }
+
+        function test_a_typed_name_keeps_letters_digits_and_cjk_data() {
+            return [
+                { tag: "punctuation", typed: "Team, one!", kept: "Teamone" },
+                { tag: "markup", typed: "<b>x</b>", kept: "bxb" },
+                { tag: "cjk", typed: "周末 聚餐🙂", kept: "周末聚餐" },
+                { tag: "too long", typed: "abcdefghijklmnopqrstuvwxyz0123456789", kept: "abcdefghijklmnopqrstuvwxyz0123" }
+            ]
+        }
+        function test_a_typed_name_keeps_letters_digits_and_cjk(data) {
+            compare(drawer.cleanName(data.typed), data.kept)
+        }
+
+        function test_setting_errors_other_than_the_quiet_codes_are_shown() {
+            openLoaded(members(10, 12))
+            var quiet = [-12, -13, -14, -34]
+            for (var i = 0; i < quiet.length; ++i)
+                groupManager.setGroupInfoError("quiet", quiet[i])
+            compare(warnings, [])
+            groupManager.setGroupInfoError("Refused", 5)
+            compare(warnings, ["Refused"])
+        }
+
+        function test_a_published_notice_goes_to_the_group_as_an_at_all_text() {
+            openLoaded(members(10, 12))
+            groupManager.board = "Dinner <a href=x>at 7</a>"
+            groupManager.setGroupInfoBoardResult(true)
+            compare(sessionManager.sent.length, 1)
+            var parts = sessionManager.sent[0].split("|")
+            compare(parts[0], "7@group.vorda.test")
+            verify(parts[1].indexOf("\n" + HTr.groupNotice + "\nDinner <a href=x>at 7</a>") > 0)
+            compare(parts[2], "true")
+            groupManager.setGroupInfoBoardResult(false)
+            groupManager.board = ""
+            groupManager.setGroupInfoBoardResult(true)
+            compare(sessionManager.sent.length, 1)
+        }
+
+        function test_child_groups_page_on_from_the_stored_cursor() {
+            openLoaded(members(10, 12))
+            groupChildManager.setRows([{ groupid: "c1", groupname: "c1", grouplogo: "", title: 0 }])
+            groupManager.getChildGroupsResult(0, 40)
+            var more = part(drawer, "childMoreButton")
+            verify(more.visible)
+            more.clicked()
+            compare(groupManager.callsOf("getChildGroups"), ["getChildGroups(7@group.vorda.test,40)"])
+        }
+
+        // ---- member list and its search ----
+
+        function test_a_second_search_text_starts_from_the_first_hit() {
+            openLoaded(members(10, 40))
+            part(drawer, "moreMembersButton").clicked()
+            var view = part(drawer, "groupMembersView")
+            tryCompare(view, "isShowing", true)
+            compare(groupManager.callsOf("loadMoreMembers"), ["loadMoreMembers(7@group.vorda.test,0)"])
+            var search = part(view, "membersSearchBar")
+            search.text = "ann"
+            tryCompare(groupManager, "calls", groupManager.calls.concat(["searchMembers(7@group.vorda.test,ann,0)"]))
+            groupManager.searchMembersResult(0, 20)
+            search.searchMore()
+            compare(groupManager.callsOf("searchMembers").pop(), "searchMembers(7@group.vorda.test,ann,20)")
+            groupManager.searchMembersResult(0, 40)
+            search.text = "bo"
+            tryVerify(function() {
+                return groupManager.callsOf("searchMembers").pop() === "searchMembers(7@group.vorda.test,bo,0)"
+            })
+            view.closeImmediate()
+            tryCompare(view, "isShowing", false)
+        }
+
+        // ---- pickers ----
+
+        function test_the_add_picker_reveals_250_friends_over_three_pages() {
+            var friends = members(100, 350)
+            contactsManagerproxy.setRows(friends)
+            var window = createTemporaryObject(membersWindowComponent, root)
+            window.addMembers()
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "membersPicker")
+            compare(contactsManager.calls[0], "resetAllAddState(true)")
+            tryCompare(contactsManager, "calls", ["resetAllAddState(true)", "checkMoreMembers(7@group.vorda.test)"])
+            compare(picker.revealedRows, 1)
+            verify(picker.placeholderShown)
+            for (var page = 1; page <= 3; ++page) {
+                contactsManager.checkMoreMembersResult(0)
+                compare(picker.revealedRows, page * 100)
+                compare(contactsManager.calls.filter(function(c) { return c.indexOf("checkMore") === 0 }).length,
+                        page + 1)
+            }
+            tryCompare(picker, "placeholderShown", false)
+            var list = findChild(picker, "candidateList")
+            var shown = 0
+            for (var i = 0; i < friends.length; ++i) {
+                if (i < picker.revealedRows && !picker.rowHidden(friends[i].account))
+                    ++shown
+            }
+            compare(shown, 250)
+            window.close()
+        }
+
+        function test_a_failed_member_check_lifts_the_placeholder_and_warns() {
+            contactsManagerproxy.setRows(members(100, 110))
+            var window = createTemporaryObject(membersWindowComponent, root)
+            window.addMembers()
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "membersPicker")
+            contactsManager.checkMoreMembersResult(9999)
+            verify(!picker.placeholderShown)
+            compare(findChild(window.backgroundObject, "toast").text, HTr.operationFailed)
+            window.close()
+        }
+
+        function test_a_group_from_a_chat_includes_the_hidden_partner_first() {
+            contactsManagerproxy.setRows(members(100, 104))
+            var window = createTemporaryObject(membersWindowComponent, root)
+            window.createGroup("101@vorda.test")
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "membersPicker")
+            verify(picker.rowHidden("101@vorda.test"))
+            picker.toggle(contactsManagerproxy.row(2), false)
+            var button = findChild(picker, "finishButton")
+            verify(button.enabled)
+            button.clicked()
+            verify(picker.finishing)
+            verify(["群聊", "群組", "Group", "그룹"].indexOf(window.defaultGroupName()) >= 0)
+            compare(groupManager.callsOf("createGroup"),
+                    ["createGroup(," + window.defaultGroupName() + ",0,101@vorda.test|102@vorda.test)"])
+            groupManager.createGroupResult(9999, "", "", "", -1, "")
+            verify(!picker.finishing)
+            window.close()
+        }
+
+        function test_a_failed_manager_request_gives_the_button_back() {
+            groupMemberManager.setRows(members(10, 14))
+            var window = createTemporaryObject(managersWindowComponent, root)
+            window.addManagers(2)
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "managersPicker")
+            picker.toggle(groupMemberManager.row(0), false)
+            findChild(picker, "finishButton").clicked()
+            verify(picker.finishing)
+            compare(groupManager.callsOf("addGroupAdmins"), ["addGroupAdmins(7@group.vorda.test,10@vorda.test)"])
+            groupManager.addGroupAdminsResult(9999)
+            verify(!picker.finishing)
+            verify(findChild(picker, "finishButton").enabled)
+            compare(findChild(window.backgroundObject, "toast").text, HTr.addGroupManagersFailed)
+            window.close()
+        }
+
+        function test_a_fifth_manager_raises_the_limit_alert() {
+            groupMemberManager.setRows(members(10, 14))
+            var window = createTemporaryObject(managersWindowComponent, root)
+            window.addManagers(4)
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "managersPicker")
+            picker.toggle(groupMemberManager.row(0), false)
+            compare(picker.chosenCount, 1)
+            picker.toggle(groupMemberManager.row(1), false)
+            compare(picker.chosenCount, 1)
+            compare(managerLimits.count, 1)
+            compare(managerLimits.signalArguments[0][0], 1)
+            tryCompare(window, "visible", false)
+            hGlobal.reshowAddGroupManagerSelectPopupWindow()
+            tryCompare(window, "visible", true)
+            compare(picker.chosenCount, 1)
+            window.close()
+        }
+
+
+        // ---- a failed request gives every window its button back ----
+
+        function test_a_transport_failure_gives_each_window_its_button_back_data() {
+            return [
+                { tag: "transfer", component: transferWindowComponent, fail: function() { groupManager.transferGroupResult(9999) },
+                  start: function(w) {
+                      w.show()
+                      w.choose("11@vorda.test")
+                      findChild(w.backgroundObject, "transferOkButton").clicked()
+                      compare(groupManager.callsOf("transferGroup"), ["transferGroup(7@group.vorda.test,11@vorda.test)"])
+                      return function() { return w.finishing }
+                  }, failure: HTr.transferGroupFailed },
+                { tag: "duplicates", component: duplicatesWindowComponent,
+                  fail: function() { groupManager.setGroupInfoError("", 9999) },
+                  start: function(w) {
+                      w.open("7@group.vorda.test")
+                      groupManager.getDeduplicateResult(JSON.stringify([{ id: "8@group.vorda.test", name: "Eight", logo: "", title: 0 }]))
+                      var picker = findChild(w.backgroundObject, "duplicatesPicker")
+                      findChild(picker, "finishButton").clicked()
+                      return function() { return picker.finishing }
+                  }, failure: HTr.operationFailed },
+                { tag: "inactive members", component: inactiveWindowComponent,
+                  fail: function() { groupManager.setGroupInfoError("", 9999) },
+                  start: function(w) {
+                      w.show()
+                      w.chooseDays(7)
+                      return function() { return w.waiting }
+                  }, failure: HTr.operationFailed }
+            ]
+        }
+        function test_a_transport_failure_gives_each_window_its_button_back(data) {
+            var window = createTemporaryObject(data.component, root)
+            var waiting = data.start(window)
+            tryCompare(window, "visible", true)
+            verify(waiting())
+            data.fail()
+            verify(!waiting())
+            compare(findChild(window.backgroundObject, "toast").text, data.failure)
+            window.close()
+        }
+
+        // ---- the popups' edge cases ----
+
+        function test_the_duplicates_button_unbinds_once_every_binding_is_removed() {
+            var window = createTemporaryObject(duplicatesWindowComponent, root)
+            window.open("7@group.vorda.test")
+            tryCompare(window, "visible", true)
+            compare(groupManager.callsOf("getDeduplicate"), ["getDeduplicate(7@group.vorda.test)"])
+            groupManager.getDeduplicateResult(JSON.stringify([{ id: "8@group.vorda.test", name: "Eight", logo: "", title: 0 },
+                                                              { id: "9@group.vorda.test", name: "Nine", logo: "", title: 1 }]))
+            compare(window.initSelectedCount, 2)
+            compare(groupManager.callsOf("setGroupAdded"), ["setGroupAdded(8@group.vorda.test,true)",
+                                                            "setGroupAdded(9@group.vorda.test,true)"])
+            var picker = findChild(window.backgroundObject, "duplicatesPicker")
+            var button = findChild(picker, "finishButton")
+            compare(button.text, HTr.deduplicate)
+            picker.removeChosen("8@group.vorda.test")
+            picker.removeChosen("9@group.vorda.test")
+            compare(button.text, HTr.unbind)
+            verify(button.enabled)
+            button.clicked()
+            compare(groupManager.callsOf("deduplicate"), ["deduplicate(7@group.vorda.test,)"])
+            window.close()
+        }
+
+        function test_the_inactive_grid_never_offers_the_user_the_owner_or_a_manager() {
+            var window = createTemporaryObject(inactiveWindowComponent, root)
+            window.show()
+            tryCompare(window, "visible", true)
+            window.chooseDays(30)
+            compare(groupManager.callsOf("getInactiveMembers"), ["getInactiveMembers(7@group.vorda.test,30,40,0)"])
+            var users = [{ account: hConfig.currentAccount, name: "me" }, { account: "1@vorda.test", name: "owner" },
+                         { account: "2@vorda.test", name: "manager" }, { account: "11@vorda.test", name: "<b>idle</b>" }]
+            groupManager.getInactiveMembersResult(JSON.stringify({ user: users }), 0)
+            compare(window.chosen, ["11@vorda.test"])
+            verify(!findChild(window.backgroundObject, "changeBatchButton").visible)
+            var confirm = findChild(window.backgroundObject, "confirmRemoveButton")
+            compare(confirm.text, HTr.confirmRemove(1))
+            hGlobal.agreedToRemoveInactive()
+            compare(groupManager.callsOf("deleteGroupMember"), ["deleteGroupMember(7@group.vorda.test,11@vorda.test)"])
+            groupManager.getInactiveMembersResult(JSON.stringify({ user: [] }), 0)
+            compare(findChild(window.backgroundObject, "inactiveEmptyText").text, HTr.filterMembersVeryActive)
+            window.close()
+        }
+
+        function test_a_transfer_chooses_exactly_one_member() {
+            groupAdminManager.setRows([member(1), member(2)])
+            var window = createTemporaryObject(transferWindowComponent, root)
+            window.show()
+            tryCompare(window, "visible", true)
+            var ok = findChild(window.backgroundObject, "transferOkButton")
+            verify(!ok.enabled)
+            window.choose("11@vorda.test")
+            window.choose("12@vorda.test")
+            compare(window.chosenAccount, "12@vorda.test")
+            window.choose("12@vorda.test")
+            verify(!ok.enabled)
+            window.choose("11@vorda.test")
+            verify(ok.enabled)
+            window.close()
+        }
+
+        function test_contacts_already_in_the_group_cannot_be_chosen() {
+            var rows = members(100, 103)
+            rows[1].added = true
+            contactsManagerproxy.setRows(rows)
+            var window = createTemporaryObject(membersWindowComponent, root)
+            window.addMembers()
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "membersPicker")
+            picker.toggle(contactsManagerproxy.row(1), false)
+            compare(picker.chosenCount, 0)
+            verify(!findChild(picker, "finishButton").enabled)
+            picker.toggle(contactsManagerproxy.row(0), false)
+            compare(picker.chosenCount, 1)
+            verify(contactsManagerproxy.row(0).selected)
+            picker.removeChosen("100@vorda.test")
+            verify(!contactsManagerproxy.row(0).selected)
+            window.close()
+            compare(contactsManager.calls[contactsManager.calls.length - 1], "resetAllAddState(true)")
+        }
+
+
+        // ---- cards, the ban list and the sync strip ----
+
+        function test_a_member_in_a_chat_banning_group_gets_the_tip_instead_of_a_card() {
+            groupManager.isOwner = false
+            groupManager.chatBanned = true
+            openLoaded(members(10, 12))
+            var cell = part(drawer, "member_10@vorda.test")
+            compare(cell.openCardAt(Qt.point(0, 0)), null)
+            compare(warnings, [HTr.bannedSingleChatTip])
+        }
+
+        function test_allowing_a_searched_member_removes_him_from_the_hits_at_once() {
+            openLoaded(members(10, 12))
+            var banList = part(drawer, "groupBanListDrawer")
+            var search = part(banList, "banSearchBar")
+            search.text = "ann"
+            atSearchUserManager.clearCalls()
+            groupSingleUserBanManager.clearCalls()
+            banList.allow("11@vorda.test")
+            compare(atSearchUserManager.calls, ["removeData([11@vorda.test])"])
+            compare(groupSingleUserBanManager.calls, ["setUsersBan(7@group.vorda.test,11@vorda.test,false)"])
+            search.reset()
+        }
+
+        function test_the_sync_strip_shows_at_most_fifty_targets() {
+            var contacts = []
+            for (var i = 0; i < 40; ++i)
+                contacts.push((20000 + i) + "@vorda.test")
+            var groups = []
+            for (var j = 0; j < 11; ++j)
+                groups.push(j + "@group.vorda.test")
+            contactsManager.syncContacts = contacts
+            groupManager.syncGroups = groups
+            var bar = createTemporaryObject(liveBarComponent, root)
+            contactsManager.isSyncAccountsChanged()
+            verify(!bar.living)
+            groupManager.isSyncAccountsChanged()
+            verify(bar.living)
+            verify(bar.canShrink)
+            var model = findChild(bar, "livingListModel")
+            compare(model.count, 50)
+            compare(model.get(0).sAccount, "20000@vorda.test")
+            compare(model.get(49).sAccount, "9@group.vorda.test")
+            contactsManager.syncContacts = []
+            groupManager.syncGroups = []
+        }
+
+        // ---- the raw command editor ----
+
+        function test_the_raw_command_editor_is_absent_from_the_default_build() {
+            verify(!hGlobal.isTestEnvironment)
+            var window = createTemporaryObject(commandWindowComponent, root)
+            window.show()
+            tryCompare(window, "visible", false)
+            window.finish()
+            compare(groupManager.callsOf("testGroupCommand"), [])
+        }
+    }
+}
