@@ -6,8 +6,8 @@ import HGlobal 1.0
 import HSystemTrayIcon 1.0
 import HFileSaveDialog 1.0
 import "./commons"
-import "./popups"
 import "./component"
+import "./popups"
 import "./settings"
 import "./translator"
 
