@@ -53,6 +53,8 @@ SplitView {
     property bool isCurrentAccountLoading: false
     property bool isGetDetailResultFinished: false
     property var translationSwitchMenu: null
+    // Whether the chat tab is the main window's current one.
+    property bool chatTabShown: true
     property var popup: null
     property alias sessionListViewMoving: sessionListView.moving
     property alias draftsMap: draftsMap
@@ -98,24 +100,191 @@ SplitView {
         sessionListView.positionViewAtBeginning()
     }
 
-    // A group notification's text as the conversation column shows it; the
-    // notification rows format it in full.
+    // A group notification's preview: its group's name and its text, plain
+    // text that the views escape where they compose rich text.
     function groupNotifyJsonParse(content) {
-        return content
+        var parsed = parseJson(content)
+        if (parsed === null)
+            return ""
+        return (parsed.groupname === undefined ? "" : String(parsed.groupname)) + ": " + groupNotifyJsonParseBase(parsed)
+    }
+
+    function parseJson(text) {
+        if (text === undefined || text === null || text === "")
+            return null
+        try {
+            var parsed = JSON.parse(text)
+            return typeof parsed === "object" ? parsed : null
+        } catch (e) {
+            return null
+        }
+    }
+
+    // The text of one group-approval notification: by its kind, whether it
+    // was answered and how.
+    function groupNotifyJsonParseBase(content) {
+        if (!content || (content.notify !== "approval" && content.notify !== "approved"))
+            return ""
+        var texts = {
+            "addchild": [HTr.requestCreateSubgroup, HTr.requestCreateSubgroupAccepted, HTr.requestCreateSubgroupRejected],
+            "grantadmin": [HTr.requestGrantAdmin, HTr.requestGrantAdminAccepted, HTr.requestGrantAdminRejected],
+            "added": [HTr.requestAddedToGroup, HTr.requestAddedToGroupAccepted, HTr.requestAddedToGroupRejected]
+        }
+        var kind = texts[content.type]
+        if (kind === undefined)
+            return ""
+        var result = parseInt(content.result)
+        var status = parseInt(content.status)
+        var which = result === 0 ? 0 : result === 1 && (status === 1 || status === 2) ? status : -1
+        if (which < 0)
+            return ""
+        var second = content.type === "addchild" ? content.childname : content.groupname
+        return kind[which](content.claimername === undefined ? "" : String(content.claimername),
+                           second === undefined ? "" : String(second))
     }
 
     // The group and single-chat settings drawers the column's rows open.
     property Item groupSettingsDrawer: Item {
+        property bool iWantToLeaveThisGroup: false
         function trigered() {}
     }
     property Item singleSettingsDrawer: Item {
         function trigered() {}
     }
 
+    function showTranslationSwitchMenu(posX, posY, toTr, modelId) {
+        if (translationSwitchMenu === null)
+            translationSwitchMenu = Qt.createComponent("popups/HTranslationSwitchPopupWindow.qml").createObject(sessionListPage)
+        if (translationSwitchMenu === null)
+            return
+        translationSwitchMenu.x = posX
+        translationSwitchMenu.y = posY
+        translationSwitchMenu.toTr = toTr
+        translationSwitchMenu.modelId = modelId
+        translationSwitchMenu.show()
+    }
+
+    // The one way a conversation leaves the list: exactly that account's row
+    // and messages; the page switches away only when it is the open one.
+    function removeConversation(account) {
+        if (account === undefined || account === null || account === "")
+            return
+        if (account === currentAccount)
+            leftContainer.doRemoveSession(account)
+        else
+            sessionListManager.removeSession(account)
+    }
+
+    function leaveGroupAndDone(groupid) {
+        removeConversation(groupid)
+        groupManager.removeData(groupid)
+        groupManager.updateIsSync(groupid, false)
+    }
+
+    // A group that is gone (dissolved, or the user's own disband): its data
+    // and its conversation, whether open or not.
+    function removeGroup(groupid) {
+        groupManager.removeData(groupid)
+        removeConversation(groupid)
+    }
+
+    function __removeCurrentGroup() {
+        var groupid = sessionManager.currentSessionId
+        if (!groupManager.isOwner && !groupManager.isSuper)
+            hGlobal.disbandGroupNotifyMember()
+        else
+            hGlobal.disbandGroupSuccessed()
+        removeGroup(groupid)
+    }
+
+    // The outcome of adding members to a group, as the service coded it.
+    function addGroupMembersResultText(code, status, resultJson) {
+        var result = parseJson(resultJson)
+        var users = result && result.user instanceof Array ? result.user : []
+        var name = users.length === 1 ? contactsManager.getName(String(users[0].id)) : null
+        var oneUser = function(text) { return name === null ? null : { failed: text } }
+        if (code === -23)
+            return { toast: HTr.managersBannedJoin }
+        if (code === -16)
+            return { failed: HTr.groupMembersFull + (isGroupChat && groupManager.isOwner ? HTr.upgradeGroup : "") }
+        if (code === -28)
+            return oneUser(HTr.someoneOpenInvitedToGroupVerification(name))
+        if (code !== 1)
+            return null
+        switch (status) {
+        case 2: return { toast: HTr.addGroupMembersHaveExisted }
+        case 3: return { toast: HTr.addGroupMembersNeedAgreed }
+        case 4: return oneUser(HTr.managersBannedSomeoneJoin(name))
+        case 6: return oneUser(HTr.managersBannedRepeat)
+        case 7: return oneUser(HTr.someoneJoinTooMuchGroups(name))
+        case 8: return oneUser(HTr.someoneJoinIsNotFriend(name))
+        case 9: return oneUser(HTr.someoneRefusedToJoinGroup(name))
+        }
+        return null
+    }
+
+    function showOutcome(outcome) {
+        if (outcome === null)
+            return
+        if (outcome.toast !== undefined)
+            showWarning(outcome.toast)
+        else
+            hGlobal.addGroupMembersFailedMessage(outcome.failed)
+    }
+
+    // Why none of the invited could be added.
+    function addGroupMemErrorText(error) {
+        if (error.addnum === error.ban)
+            return { toast: HTr.managersBannedJoin }
+        if (error.addnum === error.limit)
+            return { failed: HTr.reachUpperLimitAllInvited }
+        if (error.addnum === error.deduplicate)
+            return { failed: HTr.managersBannedRepeat }
+        if (error.approve > 0)
+            return { failed: HTr.someoneApprovepToAdded(error.approve, error.addnum === error.approve) }
+        if (error.addnum === error.friend)
+            return { failed: HTr.notFriendOfInvitedUsers }
+        if (error.addnum === error.black)
+            return { failed: HTr.allRefusedToJoinGroup }
+        return { failed: HTr.notMeetGroupRules }
+    }
+
+    // Opens a group just created and names the members it could not add
+    // directly.
+    function afterCreateGroupChatSuccessed(groupid, groupname, parentid) {
+        openSession(groupid, true)
+        var users = groupManager.createGroupUsers
+        if (!users || users.length === 0)
+            return
+        var agree = { count: 0, name: "" }
+        var manager = { count: 0, name: "" }
+        for (var i = 0; i < users.length; ++i) {
+            var status = parseInt(users[i].status)
+            var tally = status === HCreateGroupReturnStatus.CreateGroupNeedAgree ? agree
+                      : status === HCreateGroupReturnStatus.CreateGroupNeedManager ? manager : null
+            if (tally === null)
+                continue
+            if (tally.count === 0)
+                tally.name = contactsManager.getName(String(users[i].id))
+            ++tally.count
+        }
+        var message = ""
+        if (manager.count > 0)
+            message += manager.name + (manager.count > 1 ? HTr.etc : " ") + HTr.onlyAddedByAdmin
+        if (agree.count > 0)
+            message += agree.name + (agree.count > 1 ? HTr.etc : " ") + HTr.openNeedAllowedJoin
+        if (message !== "")
+            hGlobal.createGroupChatResultAlert(message)
+    }
+
     function quitMultiSelectingStatus() {
         if (isMultiSelecting) {
             isMultiSelecting = false
             sessionManager.reselect()
+        }
+        if (someoneHistoriesPopupWindow.isMultiSelecting) {
+            someoneHistoriesPopupWindow.isMultiSelecting = false
+            historyManager.reselect()
         }
     }
 
@@ -250,6 +419,36 @@ SplitView {
         })
     }
 
+    // The open conversation's title and avatar as the models know them now.
+    function titleName() {
+        if (currentAccount === "")
+            return " "
+        var fixed = leftContainer.systemName(currentAccount)
+        if (fixed !== "")
+            return fixed
+        var name = isGroupChat ? groupManager.groupname + "(" + groupManager.memberCount + ")"
+                               : contactsManager.getName(currentAccount)
+        return name === undefined || name === null ? "" : String(name)
+    }
+
+    function titleIcon() {
+        if (currentAccount === "")
+            return " "
+        if (currentAccount === hGlobal.accountVordapayNotify)
+            return "qrc:/images/session_page/group_notify_account.png"
+        var fixed = leftContainer.systemIcon(currentAccount)
+        if (fixed !== "")
+            return fixed
+        var icon = isGroupChat ? groupManager.groupIcon
+                               : contactsManager.updateFinished ? contactsManager.logo : contactsManager.getLogo(currentAccount)
+        return icon === undefined || icon === null ? "" : String(icon)
+    }
+
+    function refreshTitle() {
+        nameTimer.restart()
+        iconTimer.restart()
+    }
+
     // Step after every model reset: the right row delegate, the draft of the
     // conversation left and the one opened, and the positioning.
     function afterInitDelegate() {
@@ -282,6 +481,7 @@ SplitView {
             needRemoveAccount = ""
         }
         fixedOnTopMessage.text = getTopMsg()
+        nameTimer.restart()
     }
 
     function checkAtEnded() {
@@ -366,6 +566,7 @@ SplitView {
         sessionListView.callLoadMoreMsg = false
         loadingHistories.visible = false
         isGetDetailResultFinished = false
+        someoneHistoriesPopupWindow.close()
         quitMultiSelectingStatus()
         sessionListView.delegate = null
     }
@@ -397,6 +598,7 @@ SplitView {
 
         HSessionListPageTitleContainer {
             id: titleContainer
+            objectName: "titleContainer"
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right
@@ -427,6 +629,8 @@ SplitView {
 
                 HAlertFixedOnTopMessage {
                     id: fixedOnTopMessage
+                    objectName: "fixedOnTopMessage"
+                    canUnpin: isCurrentGroupManager
                     anchors.top: parent.top
                     anchors.left: parent.left
                     anchors.right: parent.right
@@ -580,6 +784,7 @@ SplitView {
 
                 HAlertSomeoneAtMe {
                     id: someoneAtMe
+                    objectName: "someoneAtMe"
                     anchors.right: parent.right
                     y: 60
                     onGotoAtMe: {
@@ -623,6 +828,13 @@ SplitView {
                             popup = Qt.createComponent("popups/HEmojiPopupWindow.qml").createObject(sessionListPage)
                             if (popup === null)
                                 return
+                            // One picker per click, gone once it closes.
+                            var created = popup
+                            created.closed.connect(function() {
+                                if (popup === created)
+                                    popup = null
+                                created.destroy(1)
+                            })
                             var point = sendEmoji.mapToItem(sessionListPage, sendEmoji.width / 2, 0)
                             popup.x = point.x - popup.width / 2
                             popup.y = point.y - popup.height
@@ -891,7 +1103,14 @@ SplitView {
         HAtSomebodyPopupWindow {
             id: atSomebodyPopup
             objectName: "atSomebodyPopup"
+            anchors.fill: parent
             visible: false
+            onAcceptCurrentIndex: textArea.forceActiveFocus()
+        }
+
+        HSomeoneHistoriesPopupWindow {
+            id: someoneHistoriesPopupWindow
+            objectName: "someoneHistoriesPopupWindow"
         }
 
         HWarningTip {
@@ -959,6 +1178,44 @@ SplitView {
         onTriggered: checkAtEnded()
     }
 
+    // The title and avatar are read again a few times after the models
+    // announced news: the details arrive in steps.
+    HMultiTimesTimer {
+        id: nameTimer
+        interval: 500
+        startTimes: 10
+        onMultiTriggered: {
+            var name = titleName()
+            if (name !== currentName)
+                currentName = name
+            iconTimer.restart()
+        }
+    }
+
+    HMultiTimesTimer {
+        id: iconTimer
+        interval: 500
+        startTimes: 10
+        onMultiTriggered: {
+            var icon = titleIcon()
+            if (icon !== currentIcon)
+                currentIcon = icon
+        }
+    }
+
+    Timer {
+        id: createGroupErrorTimer
+        property string message: ""
+        interval: 500
+        onTriggered: showWarning(message)
+    }
+
+    Timer {
+        id: friendDeletedTimer
+        interval: 800
+        onTriggered: showWarning(HTr.delFriendSuccessed)
+    }
+
     Component {
         id: sessionDelegate
         HSessionDelegate {
@@ -988,6 +1245,11 @@ SplitView {
             }
         }
         function onDownloadHistoryFinished() { loadingHistories.visible = false }
+        function onDestroyGroupNotify(groupid) { removeGroup(groupid) }
+        function onAtMsgNotify(account, name, logo, atFlag) {
+            if (atFlag > 0)
+                hGlobal.showDesktopAtMessage(name, atFlag === 1 ? HTr.atMe : HTr.atAll, account)
+        }
         function onSendFailed(reason) {
             if (reason === HSendFailedReason.LowerLimit)
                 showWarning(HTr.fileIsLowerLimit)
@@ -1000,6 +1262,51 @@ SplitView {
         target: sessionListManager
         ignoreUnknownSignals: true
         function onCurrentSessionUnReadMsgReceived(unReadMsgCount) { resetUnReadMsgCountForFocusInBase(unReadMsgCount) }
+        function onDelFriendSignal(accounts) {
+            for (var i = 0; i < accounts.length; ++i)
+                removeConversation(accounts[i])
+        }
+    }
+
+    Connections {
+        target: contactsManager
+        ignoreUnknownSignals: true
+        function onGetDetailResult(result) {
+            isGetDetailResultFinished = !isGroupChat
+            refreshTitle()
+        }
+        function onUpdateFinishedChanged() {
+            if (contactsManager.updateFinished)
+                refreshTitle()
+        }
+        function onAddBlackResult(result) { showWarning(result === 0 ? HTr.addBlackResultOk : HTr.addBlackResultFailed) }
+        function onRemoveBlackResult(result) {
+            showWarning(result === 0 ? HTr.removeBlackResultOk : HTr.removeBlackResultFailed)
+        }
+        // The reply names the friend it deleted: a conversation opened
+        // meanwhile is not the one that goes.
+        function onDelFriendResult(result) {
+            var reply = parseJson(result)
+            if (reply === null || reply.code !== 1) {
+                showWarning(reply === null ? "" : String(reply.msg))
+                return
+            }
+            var account = reply.account === undefined ? "" : String(reply.account)
+            if (account === "")
+                return
+            removeConversation(account)
+            groupManager.removeData(account)
+            contactsManager.removeData(account)
+            contactsManager.updateUsersInfo()
+            friendDeletedTimer.restart()
+        }
+        function onAddFriendResult(result) {
+            var reply = parseJson(result)
+            if (reply === null || reply.code !== 1)
+                showWarning(reply === null ? "" : String(reply.msg))
+            else
+                showWarning(HTr.sendRequestToBeAFriendSuccessfully)
+        }
     }
 
     Connections {
@@ -1010,6 +1317,40 @@ SplitView {
                 textArea.atSomebodyFromid = fromid
         }
         function onTopmsgChanged() { fixedOnTopMessage.text = getTopMsg() }
+        function onCurrentGroupMembersChanged() {
+            if (isGroupChat)
+                refreshTitle()
+        }
+        function onGetGroupInfoResult(result, groupid) {
+            if (result === 0 && groupid === currentAccount)
+                refreshTitle()
+        }
+        function onMemberCountChanged() { nameTimer.restart() }
+        function onGroupnameChanged() { nameTimer.restart() }
+        function onGroupIconChanged() {
+            if (isGroupChat)
+                iconTimer.restart()
+        }
+        function onLeaveGroupNotify(groupid) {
+            if (groupid === currentAccount && chatTabShown
+                    && !groupSettingsDrawer.iWantToLeaveThisGroup) {
+                hGlobal.notGroupMember()
+            } else {
+                leaveGroupAndDone(groupid)
+                groupSettingsDrawer.iWantToLeaveThisGroup = false
+            }
+        }
+        function onAddGroupMemResultError(errorJson) {
+            var error = parseJson(errorJson)
+            if (error !== null && parseInt(error.count) === 0)
+                showOutcome(addGroupMemErrorText(error))
+        }
+        function onCreateGroupResult(result, groupid, groupname, parentid, code, errormsg) {
+            if (code !== 1 && code !== undefined) {
+                createGroupErrorTimer.message = errormsg
+                createGroupErrorTimer.restart()
+            }
+        }
     }
 
     Connections {
@@ -1046,6 +1387,27 @@ SplitView {
             atSomebodyPopup.close()
             quitMultiSelectingStatus()
         }
+        function onAddGroupMembersResultStatus(code, status, resultJson) {
+            textArea.forceActiveFocus()
+            showOutcome(addGroupMembersResultText(code, status, resultJson))
+        }
+        function onDeleteGroupMembersSuccessed() {
+            textArea.forceActiveFocus()
+            showWarning(HTr.delGroupMembersSuccessed)
+        }
+        function onReeditRecallMessage(reeditText) {
+            textArea.insert(textArea.cursorPosition, HSettings.plainTextToHtmlTextBase(textArea, reeditText, false, false))
+        }
+        function onPositionToUnReadSession() {
+            leftContainer.positionViewAtIndex(sessionListManager.getNextUnReadIndex(), ListView.SnapPosition)
+        }
+        function onShowSomeoneHistoriesPopupWindow(account) { someoneHistoriesPopupWindow.open(account) }
+        function onNotGroupMemberKnown() { leaveGroupAndDone(currentAccount) }
+        function onDisbandGroupSuccessed() { removeGroup(sessionManager.currentSessionId) }
+        function onSyncToContactsCheckedConfirmOKClicked() { syncRow.checked = true }
+        function onCurrentPageIndexChanged(pageIndex) { chatTabShown = pageIndex === 0 }
+        function onNetworkDisconnectWarning() { showWarning(HTr.networkDisconnect) }
+        function onAgreedToCanceledFixedOnTop() { groupManager.removeGroupInfoTopmsg(sessionManager.currentSessionId) }
         function onWindowAcitveChanged(active) {
             if (active)
                 resetUnReadMsgCountForFocusIn()

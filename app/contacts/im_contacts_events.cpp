@@ -56,7 +56,7 @@ void ImContactsManager::onNotify(const UIMessage* pMsg) {
       else if (is(d->m_nFriendAddDid))
         onFriendAnswer(pMsg, "m_nFriendAddDid", &ImContactsManager::addFriendResult);
       else if (is(d->m_nFriendDelDid))
-        onFriendAnswer(pMsg, "m_nFriendDelDid", &ImContactsManager::delFriendResult);
+        onDelFriendAnswer(pMsg);
       else if (is(d->m_nFriendAcceptDid))
         onFriendAnswer(pMsg, "m_nFriendAcceptDid", &ImContactsManager::acceptFriendResult);
       else if (is(d->m_nFriendGetListDid))
@@ -117,6 +117,15 @@ void ImContactsManager::onSearchAnswer(const UIMessage* pMsg) {
   const QJsonArray members{user};
   VLOG << "oMemberArray = " << QJsonDocument(members).toJson(QJsonDocument::Compact);
   ImSearchUserManager::instance()->addData(members);
+}
+
+// The answer names no friend: the one the request named goes with it, so
+// that a conversation opened meanwhile is not taken for it.
+void ImContactsManager::onDelFriendAnswer(const UIMessage* pMsg) {
+  QJsonObject answer = QJsonDocument::fromJson(pMsg->m_Arg1.toUtf8()).object();
+  answer.insert("account", d->m_sFriendDelAccount);
+  VLOG << "m_nFriendDelDid" << maskSecrets(pMsg->m_Arg1);
+  emit delFriendResult(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
 }
 
 void ImContactsManager::onFriendAnswer(const UIMessage* pMsg, const char* field,

@@ -205,6 +205,7 @@ class ImContactsManager : public ImBaseListModel {
   void commonGroupsChanged();
   void getFriendNotifyListResult(QString result);
   void acceptFriendResult(QString result);
+  // The service's answer with "account", the friend the request named.
   void delFriendResult(QString result);
   void addFriendResult(QString result);
 
@@ -228,6 +229,7 @@ class ImContactsManager : public ImBaseListModel {
   void onResultCodeAnswer(const UIMessage* pMsg, const char* field, void (ImContactsManager::*signal)(int));
   void onSearchAnswer(const UIMessage* pMsg);
   void onFriendAnswer(const UIMessage* pMsg, const char* field, void (ImContactsManager::*signal)(QString));
+  void onDelFriendAnswer(const UIMessage* pMsg);
   void onHasNewAnswer(const UIMessage* pMsg);
   void onGroupCommandAnswer(const UIMessage* pMsg);
   void onFriendNotify(const UIMessage* pMsg);

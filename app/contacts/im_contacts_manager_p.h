@@ -42,6 +42,8 @@ class ImContactsManagerPrivate {
   int m_nGetDetail = 0;
   int m_nFriendAddDid = 0;
   int m_nFriendDelDid = 0;
+  // The friend the deletion in flight names; its answer carries it on.
+  QString m_sFriendDelAccount;
   int m_nFriendAcceptDid = 0;
   int m_nFriendGetListDid = 0;
   int m_nFriendHasNewDid = 0;

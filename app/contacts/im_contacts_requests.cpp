@@ -64,6 +64,7 @@ void ImContactsManager::acceptFriend(const QString& account, const QString& cach
 
 void ImContactsManager::delFriend(const QString& account) {
   VLOG << account;
+  d->m_sFriendDelAccount = account;
   sendPost("/friend/delete.do", &d->m_nFriendDelDid, {{"friend", account}}, true);
 }
 

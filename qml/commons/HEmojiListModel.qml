@@ -139,12 +139,12 @@ ListModel {
                      "emoji": "qrc:/images/emoji/emoji_" + row[1] + ".png" })
         }
         for (var q = 0; q <= 170; ++q)
-            qEmojiMap.put("[q_" + pad(q, 3) + "]", "qrc:/images/emoji/emoji_q/q_" + pad(q, 3) + ".png")
+            qEmojiMap.put("[q_" + pad(q, 3) + "]", "qrc:/images/emoji/faces/q_" + pad(q, 3) + ".png")
         for (var g = 1; g <= 70; ++g)
             qEmojiGifMap.put("emotion_gif_" + pad(g, 3),
-                             "qrc:/images/emoji/emoji_south_korea/emotion_gif_" + pad(g, 3) + ".png")
+                             "qrc:/images/emoji/stickers/emotion_gif_" + pad(g, 3) + ".png")
         for (var z = 1; z <= 27; ++z)
-            qEmojiZodoriz.put("v" + pad(z, 2), "qrc:/images/emoji/emoji_zodoriz/v" + pad(z, 2) + ".png")
+            qEmojiZodoriz.put("v" + pad(z, 2), "qrc:/images/emoji/zodiac/v" + pad(z, 2) + ".png")
     }
 
     // Names follow the language; the table itself never changes.

@@ -24,13 +24,16 @@
 #include <memory>
 
 #include "../host/demo_harness.h"
+#include "contacts/im_contacts_manager.h"
 #include "conversations/im_msg_entity.h"
+#include "core/im_base_list_model.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
 #include "core/h_global.h"
 #include "core/h_system_services.h"
 #include "core/h_translator.h"
 #include "demo_service.h"
+#include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
@@ -154,9 +157,9 @@ void Type(const QString& text) {
 // A wheel turn upwards over an item, as a mouse gives it.
 void WheelUp(QQuickItem* item) {
   const QPointF at = Centre(item);
-  QWheelEvent event(at, Window()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(Window(), &event);
+  QWheelEvent event(at, item->window()->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(item->window(), &event);
 }
 
 // Drags files from outside over an item and, with drop, lets them go.
@@ -303,6 +306,67 @@ TEST(ChatPage, ReadingPagingSendingAndReceivingWithASecondAccount) {
   Page()->setProperty("isMultiSelecting", false);
 }
 
+// The second account blocks the first (or lets it through again) and the
+// service answered: the next text of the first is refused (or relayed).
+void SetBlocked(bool blocked) {
+  const std::string body =
+      std::string("{\"") + (blocked ? "adduser" : "deluser") + "\":\"" + kAccounts[0].account + "\"}";
+  const int dialog = g_service->other->CallInt("post /userinfo/user/setblack.do USERSERVER " + body);
+  ASSERT_GT(dialog, 0);
+  ASSERT_TRUE(g_service->other->WaitFor([dialog](const std::vector<TEvent>& events) {
+    for (const TEvent& e : events)
+      if (e.method == demo_harness::kPost && e.dialog == dialog) return true;
+    return false;
+  }));
+}
+
+// The failed-send mark of a row, once the row shows it.
+QQuickItem* FailedMark(ImMsgEntity* entity) {
+  for (int i = 0; i < Model()->rowCount(); ++i) {
+    if (Row(i) != entity) continue;
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(Part("sessionListView"), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+    return row ? FindItem(row, "HSendFailedButton") : nullptr;
+  }
+  return nullptr;
+}
+
+// Return sends as the button does; a text the other side refuses shows
+// failed, and once it accepts again the retry mark sends it, once.
+TEST(ChatPage, ReturnSendsAndARefusedSendIsSentAgain) {
+  Open(Other(), false);
+  QMetaObject::invokeMethod(Part("textArea"), "clear");
+  Type("Sent with Return");
+  QTest::keyClick(Window(), Qt::Key_Return);
+  ASSERT_NE(Row(0), nullptr);
+  EXPECT_EQ(Row(0)->content(), "Sent with Return");
+  EXPECT_EQ(InputText(), "");
+  ASSERT_TRUE(OtherGot("Sent with Return"));
+
+  SetBlocked(true);
+  Type("Are you there");
+  const int before = Model()->rowCount();
+  QTest::keyClick(Window(), Qt::Key_Return);
+  ASSERT_GT(Model()->rowCount(), before);
+  ImMsgEntity* refused = Row(Model()->rowCount() - before - 1);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->content(), "Are you there");
+  ASSERT_TRUE(RunEventsUntil([refused] { return refused->sendstate() == 0; }, std::chrono::seconds(60)));
+  ASSERT_TRUE(RunEventsUntil([refused] { return FailedMark(refused) && FailedMark(refused)->isVisible(); }));
+  SaveScreenshot("failed_send");
+
+  SetBlocked(false);
+  Click(FailedMark(refused));
+  ASSERT_TRUE(RunEventsUntil([] {
+    for (int i = 0; i < Model()->rowCount(); ++i)
+      if (Row(i)->content() == "Are you there" && Row(i)->sendstate() == 1) return true;
+    return false;
+  }, std::chrono::seconds(60)));
+  ASSERT_TRUE(OtherGot("Are you there"));
+  QTest::qWait(500);
+  EXPECT_EQ(Received("Are you there").size(), 1u);
+}
+
 // A group with a mention being typed.
 TEST(ChatPage, AGroupWithAMentionTyped) {
   Open("2@group.vorda.test", true);
@@ -310,6 +374,157 @@ TEST(ChatPage, AGroupWithAMentionTyped) {
   HGlobal::instance()->atSomebody(Other(), "Demo Two");
   Type("@Demo Two see the plan");
   SaveScreenshot("group_mention");
+}
+
+// A popup window of the page's, drawn and saved on its own.
+void SavePopup(QObject* popup, const QString& name) {
+  QQuickWindow* window = qobject_cast<QQuickWindow*>(popup);
+  ASSERT_NE(window, nullptr) << name.toStdString();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QTest::qWait(100);
+  const QString dir = QString(VORDA_SCREENSHOT_DIR) + "/chat";
+  ASSERT_TRUE(QDir().mkpath(dir));
+  EXPECT_TRUE(window->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
+}
+
+QObject* CreatePopup(const char* file) {
+  QQmlComponent component(g_service->engine.get(), QUrl(QString("qrc:/qml/popups/") + file + ".qml"));
+  QObject* popup = component.create();
+  EXPECT_NE(popup, nullptr) << component.errorString().toStdString();
+  return popup;
+}
+
+// The chat's popups over the demo data: the emoji pages, the @-picker in a
+// group, forwarding two selected messages to a friend and a group, a
+// translation, and one member's history paged back.
+TEST(ChatPage, ThePopupsOfTheChat) {
+  // The emoji picker, page by page.
+  Open(Other(), false);
+  Click(Part("sendEmoji"));
+  QObject* emoji = Page()->property("popup").value<QObject*>();
+  ASSERT_NE(emoji, nullptr);
+  for (int tab = 0; tab < 5; ++tab) {
+    emoji->setProperty("currentTab", tab);
+    QTest::qWait(400);
+    SavePopup(emoji, QString("emoji_page_%1").arg(tab));
+  }
+  QMetaObject::invokeMethod(emoji, "close");
+
+  // Two messages chosen and forwarded one by one to a friend and a group:
+  // both arrive, in order.
+  g_service->other->Call("send " + kAccounts[0].account + " 0 Forward me first");
+  ASSERT_TRUE(RunEventsUntil([] { return Row(0) && Row(0)->content() == "Forward me first"; }));
+  g_service->other->Call("send " + kAccounts[0].account + " 0 Forward me second");
+  ASSERT_TRUE(RunEventsUntil([] { return Row(0)->content() == "Forward me second"; }));
+  EXPECT_EQ(Model()->select(0, 1), 2);
+  Page()->setProperty("isMultiSelecting", true);
+  // The friends and groups as the contacts page loads them.
+  ImContactsManager::instance()->initData();
+  ImGroupManager::instance()->initData();
+  std::unique_ptr<QObject> forward(CreatePopup("HForwardPopupWindow"));
+  ASSERT_NE(forward, nullptr);
+  QMetaObject::invokeMethod(forward.get(), "open", Q_ARG(QVariant, 0), Q_ARG(QVariant, true));
+  QQuickWindow* forwardWindow = qobject_cast<QQuickWindow*>(forward.get());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(forwardWindow));
+  ASSERT_TRUE(RunEventsUntil([&] {
+    QQuickItem* list = FindItem(FindItem(forwardWindow->contentItem(), "forwardContactsPage"), "forwardList");
+    return list && list->property("count").toInt() > 0;
+  }));
+  QQuickItem* friendRow = nullptr;
+  // The friend searched by name, as a person finds one among many.
+  FindItem(FindItem(forwardWindow->contentItem(), "forwardContactsPage"), "forwardSearchBar")
+      ->setProperty("text", ImContactsManager::instance()->getName(Other()));
+  ASSERT_TRUE(RunEventsUntil([&] { return (friendRow = FindItem(forwardWindow->contentItem(), "forwardRow_" + Other())); }));
+  Click(friendRow);
+  forward->setProperty("currentTabIndex", 1);
+  QString groupName;
+  for (int i = 0; i < ImGroupManager::instance()->rowCount(); ++i)
+    if (ImGroupManager::instance()->get(i)->property("groupid").toString() == TPeerDemo::kDemoGroup)
+      groupName = ImGroupManager::instance()->get(i)->property("groupname").toString();
+  ASSERT_FALSE(groupName.isEmpty());
+  FindItem(FindItem(forwardWindow->contentItem(), "forwardGroupsPage"), "forwardSearchBar")->setProperty("text", groupName);
+  QQuickItem* groupRow = nullptr;
+  ASSERT_TRUE(RunEventsUntil([&] {
+    groupRow = FindItem(forwardWindow->contentItem(), QString("forwardRow_") + TPeerDemo::kDemoGroup);
+    return groupRow && groupRow->mapToScene(QPointF(0, 0)).x() >= 0 && groupRow->mapToScene(QPointF(0, 0)).x() < 20;
+  }));
+  Click(groupRow);
+  EXPECT_EQ(forward->property("selectedCount").toInt(), 2);
+  SavePopup(forward.get(), "forward");
+  const size_t mark = g_service->other->Events().size();
+  Click(FindItem(forwardWindow->contentItem(), "forwardOkButton"));
+  ASSERT_TRUE(RunEventsUntil([] { return !Page()->property("isMultiSelecting").toBool(); }));
+  // The second account hears each text twice after the forward, once to
+  // itself and once in the group, the first text before the second each time.
+  const auto forwarded = [mark](const std::vector<TEvent>& events, const std::string& needle) {
+    std::vector<size_t> at;
+    for (size_t i = mark; i < events.size(); ++i)
+      if (events[i].method == kMessage && events[i].text.find(needle) != std::string::npos) at.push_back(i);
+    return at;
+  };
+  ASSERT_TRUE(g_service->other->WaitFor([&](const std::vector<TEvent>& events) {
+    return forwarded(events, "Forward me first").size() >= 2 && forwarded(events, "Forward me second").size() >= 2;
+  }));
+  const std::vector<TEvent> events = g_service->other->Events();
+  const std::vector<size_t> first = forwarded(events, "Forward me first");
+  const std::vector<size_t> second = forwarded(events, "Forward me second");
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_LT(first[0], second[0]);
+  EXPECT_LT(first[1], second[1]);
+
+  // A translation of the newest message into French, as the service gives it.
+  QMetaObject::invokeMethod(Page(), "showTranslationSwitchMenu", Q_ARG(QVariant, 400), Q_ARG(QVariant, 300),
+                            Q_ARG(QVariant, Row(0)->content()), Q_ARG(QVariant, Row(0)->id()));
+  QObject* translation = Page()->property("translationSwitchMenu").value<QObject*>();
+  ASSERT_NE(translation, nullptr);
+  SavePopup(translation, "translation");
+  QQuickWindow* translationWindow = qobject_cast<QQuickWindow*>(translation);
+  Click(FindItem(translationWindow->contentItem(), "translationCell_fra"));
+  ImMsgEntity* translated = Row(0);
+  ASSERT_TRUE(RunEventsUntil([translated] { return translated->translation() == "[fra] " + translated->content(); },
+                             std::chrono::seconds(20)));
+
+  // The @-picker in a group, after "@".
+  Open(TPeerDemo::kDemoGroup, true);
+  Type("@");
+  ASSERT_TRUE(RunEventsUntil([] { return Part("atSomebodyPopup")->isVisible() &&
+                                         Part("atSomebodyPopup")->property("count").toInt() > 0; }));
+  SaveScreenshot("at_picker");
+  QTest::keyClick(Window(), Qt::Key_Escape);
+  QMetaObject::invokeMethod(Part("atSomebodyPopup"), "close");
+  QMetaObject::invokeMethod(Part("textArea"), "clear");
+}
+
+// One member's history in the history demo group: the window pages back
+// through the service until the member's oldest note.
+TEST(ChatPage, SomeonesHistoryPagesBack) {
+  Open("150@group.vorda.test", true);
+  SaveScreenshot("group_title");
+  emit HGlobal::instance()->showSomeoneHistoriesPopupWindow("20103@vorda.test");
+  QObject* histories = FindItem(Window()->contentItem(), "chatPage")->findChild<QObject*>("someoneHistoriesPopupWindow");
+  ASSERT_NE(histories, nullptr);
+  QQuickWindow* window = qobject_cast<QQuickWindow*>(histories);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QQuickItem* list = FindItem(window->contentItem(), "historyList");
+  ImBaseListModel* model = qobject_cast<ImBaseListModel*>(list->property("model").value<QObject*>());
+  ASSERT_NE(model, nullptr);
+  ASSERT_TRUE(RunEventsUntil([model] { return model->rowCount() > 0; }));
+  SavePopup(histories, "histories");
+  const auto hasOldest = [model] {
+    for (int i = model->rowCount() - 1; i >= 0; --i)
+      if (model->get(i) && model->get(i)->property("content").toString() == "Member note 1") return true;
+    return false;
+  };
+  for (int turn = 0; turn < 20 && !hasOldest(); ++turn) {
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    const int shown = model->rowCount();
+    WheelUp(list);
+    RunEventsUntil([model, shown] { return model->rowCount() != shown; }, std::chrono::seconds(10));
+  }
+  EXPECT_TRUE(hasOldest());
+  EXPECT_GE(model->rowCount(), 90);
+  QMetaObject::invokeMethod(histories, "close");
 }
 
 }  // namespace

@@ -376,7 +376,9 @@ TEST(ContactsEndToEnd, AnInvitationAnAcceptedRequestAndAnEndedFriendship) {
 
   QSignalSpy deleted(contacts(), &ImContactsManager::delFriendResult);
   contacts()->delFriend(kAsker);
-  EXPECT_EQ(QJsonDocument::fromJson(FirstResult(deleted).toUtf8()).object().value("code").toInt(), 1);
+  const QJsonObject deletion = QJsonDocument::fromJson(FirstResult(deleted).toUtf8()).object();
+  EXPECT_EQ(deletion.value("code").toInt(), 1);
+  EXPECT_EQ(deletion.value("account").toString(), kAsker) << "the answer names the friend the request named";
   // The deletion is announced; the next load drops the former friend's row.
   ASSERT_TRUE(RunEventsUntil([] {
     for (const TDelivery& d : g_recorder->of(kFriendsDeleted))

@@ -36,7 +36,10 @@ class FakeSessionManager : public RecordingListModel {
   Q_INVOKABLE void updateUnReadMsgCount() { record("updateUnReadMsgCount"); }
   Q_INVOKABLE void clearAtFlag(QString sessionId) { record("clearAtFlag", {sessionId}); }
   Q_INVOKABLE void resetStatus() { record("resetStatus"); }
-  Q_INVOKABLE int getToLastAtMessage() { return -1; }
+  Q_INVOKABLE int getToLastAtMessage() {
+    const QVariant index = call("getToLastAtMessage");
+    return index.isValid() ? index.toInt() : -1;
+  }
   Q_INVOKABLE QString getOpenReportUrl(const QString& toId, const QString& toName, int type, const QString& ticket) {
     return call("getOpenReportUrl", {toId, toName, type, ticket}).toString();
   }
@@ -50,6 +53,13 @@ class FakeSessionManager : public RecordingListModel {
   Q_INVOKABLE void translate(int id, const QString& from, const QString& to, const QString& text) {
     call("translate", {id, from, to, text});
   }
+  Q_INVOKABLE void transmitMsg(const QStringList& toList, int id, int totype = 0) {
+    call("transmitMsg", {toList, id, totype});
+  }
+  Q_INVOKABLE void forwardOneByOne(const QStringList& toList, int totype = 0, bool finished = false) {
+    call("forwardOneByOne", {toList, totype, finished});
+  }
+  Q_INVOKABLE void updateGroupNotifyContentById(int id, int msgid) { call("updateGroupNotifyContentById", {id, msgid}); }
   Q_INVOKABLE QString getShowGroupInfoListUrl(const QString& groupId, const QString& ticket) {
     call("getShowGroupInfoListUrl", {groupId, ticket});
     return "https://127.0.0.1/list?group=" + groupId + "&ticket=" + ticket;
@@ -64,6 +74,8 @@ class FakeSessionManager : public RecordingListModel {
   void needReloadMsg(QString account);
   void downloadHistoryFinished(bool success);
   void sendFailed(int reason);
+  void destroyGroupNotify(QString groupid);
+  void atMsgNotify(QString account, QString name, QString logo, int atFlag);
 
  private:
   void record(const QString& name, const QVariantList& arguments = {}) { call(name, arguments); }

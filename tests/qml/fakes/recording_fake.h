@@ -179,6 +179,9 @@ class FakeContactsManager : public RecordingListModel {
     requestCache_.clear();
   }
   Q_INVOKABLE QString getSummary(const QString& account) { return answer("getSummary", {account}).toString(); }
+  Q_INVOKABLE void removeData(const QString& account) { call("removeData", {account}); }
+  Q_INVOKABLE void setAllSelected(bool selected) { call("setAllSelected", {selected}); }
+  Q_INVOKABLE QStringList selectedAccounts() { return call("selectedAccounts").toStringList(); }
 
  signals:
   void removeBlackResult(int result);
@@ -193,6 +196,9 @@ class FakeContactsManager : public RecordingListModel {
   void setRemarkResult(int result);
   void updateUserInfoSuccess();
   void updateUserInfoFailure();
+  void delFriendResult(QString result);
+  void addFriendResult(QString result);
+  void addBlackResult(int result);
 
  private:
   bool hasNewFriendReq_ = false;
@@ -208,6 +214,7 @@ class FakeGroupManager : public RecordingListModel {
   Q_PROPERTY(int role MEMBER role_ NOTIFY roleChanged)
   Q_PROPERTY(int title MEMBER title_ NOTIFY titleChanged)
   Q_PROPERTY(QString topmsg MEMBER topmsg_ NOTIFY topmsgChanged)
+  Q_PROPERTY(int memberCount MEMBER memberCount_ NOTIFY memberCountChanged)
 
  public:
   explicit FakeGroupManager(QObject* parent = nullptr) : RecordingListModel(parent) {}
@@ -241,6 +248,12 @@ class FakeGroupManager : public RecordingListModel {
   Q_INVOKABLE void searchMembers(const QString& id, const QString& text, int fromid) {
     call("searchMembers", {id, text, fromid});
   }
+  Q_INVOKABLE void removeData(const QString& groupid) { call("removeData", {groupid}); }
+  Q_INVOKABLE void updateIsSync(const QString& groupid, bool isSync) { call("updateIsSync", {groupid, isSync}); }
+  Q_INVOKABLE void approve(const QString& id, const QString& status) { call("approve", {id, status}); }
+  Q_INVOKABLE QString getGroupIcon(const QString& groupid) { return answer("getGroupIcon", {groupid}).toString(); }
+  Q_INVOKABLE int getTitle(const QString& groupid) { return answer("getTitle", {groupid}).toInt(); }
+  Q_INVOKABLE QStringList selectedAccounts() { return call("selectedAccounts").toStringList(); }
 
  signals:
   void groupnameChanged();
@@ -252,12 +265,17 @@ class FakeGroupManager : public RecordingListModel {
   void searchMembersResult(int result, int fromid);
   void titleChanged();
   void topmsgChanged();
+  void leaveGroupNotify(QString groupid);
+  void approveResult(int id, int status);
+  void addGroupMemResultError(QString errorJson);
+  void memberCountChanged();
 
  private:
   QString groupname_;
   int role_ = 0;
   int title_ = 0;
   QString topmsg_;
+  int memberCount_ = 0;
 };
 
 

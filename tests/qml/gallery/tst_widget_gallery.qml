@@ -143,7 +143,7 @@ Rectangle {
                         anchors.fill: parent
                         textFormat: TextEdit.RichText
                         maximumLength: 200
-                        text: "<span>你好 Hello </span><img src='qrc:/images/emoji/emoji_q/q_007.png' width='24' height='24'/> <img src='qrc:/images/emoji/emoji_weixiao.png' width='24' height='24'/>"
+                        text: "<span>你好 Hello </span><img src='qrc:/images/emoji/faces/q_007.png' width='24' height='24'/> <img src='qrc:/images/emoji/emoji_weixiao.png' width='24' height='24'/>"
                     }
                 }
                 HText { text: "<b>Ann</b> 的名字 stays plain"; color: "#333333"; font.pixelSize: 14 }

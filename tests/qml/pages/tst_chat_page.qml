@@ -1,6 +1,7 @@
 import QtQuick 2.9
 import QtTest 1.2
 import HGlobal 1.0
+import HFileSaveDialog 1.0
 import "qrc:/qml/settings"
 import "qrc:/qml/translator"
 
@@ -16,6 +17,33 @@ Item {
     Item {
         id: host
         anchors.fill: parent
+    }
+
+    // The main window's file dialog as the page reaches it: what it was
+    // opened for, and the files a test lets it choose.
+    QtObject {
+        id: fileDialog
+        property int openFileType: HOpenFileType.NoneOpened
+        property var fileUrls: []
+        property url fileUrl
+        property int opened: 0
+        signal acceptedAndVerified()
+        function setAndOpenDialog(type) {
+            openFileType = type
+            ++opened
+        }
+    }
+
+    SignalSpy {
+        id: desktopAtSpy
+        target: hGlobal
+        signalName: "showDesktopAtMessage"
+    }
+
+    SignalSpy {
+        id: failedMessageSpy
+        target: hGlobal
+        signalName: "addGroupMembersFailedMessage"
     }
 
     TestCase {
@@ -69,12 +97,14 @@ Item {
             page.isMultiSelecting = false
             input.clear()
             page.draftsMap.clear()
+            sessionListManager.setRows([])
             open("friend-1", HToType.SingleChat)
             sessionManager.clearCalls()
             sessionListManager.clearCalls()
             groupManager.clearCalls()
             hGlobal.clearAtSomebodyList()
             part("warningRect").closeWarning()
+            contactsManager.clearCalls()
         }
 
         function typeText(text) {
@@ -318,6 +348,271 @@ Item {
             verify(!page.isMultiSelecting)
             compare(page.selectedMsgCount, 0)
             compare(sessionManager.calls[sessionManager.calls.length - 1], "reselect()")
+        }
+
+        // The notification rows: each kind of request and answer gives its
+        // text; names and group names from other people stay plain text.
+        function test_group_notification_rows_data() {
+            var n = "<img src=http://127.0.0.1:1/x.png>"
+            var g = "<a href=\"http://127.0.0.1:1\">club</a>"
+            return [
+                { tag: "subgroup asked", c: { type: "addchild", result: 0, childname: g }, text: HTr.requestCreateSubgroup(n, g), buttons: true },
+                { tag: "subgroup allowed", c: { type: "addchild", result: 1, status: 1, childname: g }, text: HTr.requestCreateSubgroupAccepted(n, g) },
+                { tag: "subgroup refused", c: { type: "addchild", result: 1, status: 2, childname: g }, text: HTr.requestCreateSubgroupRejected(n, g) },
+                { tag: "admin asked", c: { type: "grantadmin", result: 0 }, text: HTr.requestGrantAdmin(n, g), buttons: true },
+                { tag: "admin agreed", c: { type: "grantadmin", result: 1, status: 1 }, text: HTr.requestGrantAdminAccepted(n, g) },
+                { tag: "admin refused", c: { type: "grantadmin", result: 1, status: 2 }, text: HTr.requestGrantAdminRejected(n, g) },
+                { tag: "invited", c: { type: "added", result: 0 }, text: HTr.requestAddedToGroup(n, g), buttons: true },
+                { tag: "invitation accepted", c: { type: "added", result: "1", status: "1" }, text: HTr.requestAddedToGroupAccepted(n, g) },
+                { tag: "invitation refused", c: { type: "added", result: 1, status: 2 }, text: HTr.requestAddedToGroupRejected(n, g) },
+                { tag: "answered, other status", c: { type: "added", result: 1, status: 3 }, text: "" },
+                { tag: "unknown kind", c: { type: "leave", result: 0 }, text: "", buttons: true },
+                { tag: "other notice", c: { type: "added", result: 0 }, notify: "chat", text: "", buttons: true }
+            ]
+        }
+
+        function test_group_notification_rows(data) {
+            var content = { notify: data.notify === undefined ? "approval" : data.notify, id: "77", groupid: "group-4",
+                            claimername: "<img src=http://127.0.0.1:1/x.png>",
+                            groupname: "<a href=\"http://127.0.0.1:1\">club</a>", time: "2027-01-02 10:00:00" }
+            for (var key in data.c)
+                content[key] = data.c[key]
+            if (data.c.status === undefined)
+                content.status = 0
+            open(hGlobal.accountGroupNotify, HToType.SingleChat, 0)
+            sessionManager.setRows([{ "id": 5, "content": JSON.stringify(content) }])
+            tryVerify(function() { return list.itemAtIndex(0) !== null && list.itemAtIndex(0).objectName === "groupNotifyRow" })
+            var row = list.itemAtIndex(0)
+            var text = findChild(row, "groupNotifyText")
+            compare(text.text, data.text)
+            compare(text.textFormat, Text.PlainText)
+            compare(page.groupNotifyJsonParse(JSON.stringify(content)), content.groupname + ": " + data.text)
+            compare(findChild(row, "acceptButton").visible, data.buttons === true)
+            compare(findChild(row, "statusButton").visible, data.buttons !== true)
+            if (data.buttons) {
+                groupManager.clearCalls()
+                mouseClick(findChild(row, "acceptButton"))
+                compare(groupManager.calls.filter(function(c) { return c.indexOf("approve") === 0 }), ["approve(77,1)"])
+                groupManager.approveResult(77, HApproveStatus.Approved)
+                compare(sessionManager.calls[sessionManager.calls.length - 1], "updateGroupNotifyContentById(5,77)")
+                verify(findChild(row, "statusButton").visible)
+                compare(findChild(row, "statusButton").text, HTr.accepted)
+            }
+        }
+
+        function test_official_rows_show_title_time_and_detail() {
+            open(hGlobal.accountOfficialNotify, HToType.SingleChat, 0)
+            sessionManager.setRows([{ "id": 9, "content": "Maintenance <b>tonight</b>", "sendtime": "2027-01-02 10:00:00",
+                                      "remark": JSON.stringify({ detail: "From 22:00 <a href=x>to</a> 23:00" }) }])
+            tryVerify(function() { return list.itemAtIndex(0) !== null && list.itemAtIndex(0).objectName === "officialNotifyRow" })
+            var row = list.itemAtIndex(0)
+            compare(findChild(row, "officialTitle").text, "Maintenance <b>tonight</b>")
+            compare(findChild(row, "officialTitle").textFormat, Text.PlainText)
+            compare(findChild(row, "officialDetail").text, "From 22:00 <a href=x>to</a> 23:00")
+            compare(list.verticalLayoutDirection, ListView.TopToBottom)
+        }
+
+        // A group's pinned message shows over its messages with its emoji
+        // as text; anyone but a manager only hides it, until the next visit.
+        function test_pinned_message_banner() {
+            groupManager.topmsg = "Meeting at 10 [微笑] in room 3"
+            open("group-1", HToType.GroupChat)
+            var banner = part("fixedOnTopMessage")
+            verify(banner.visible)
+            compare(banner.height, 28)
+            compare(banner.text, "Meeting at 10 " + HSettings.getEmojiTextByFormatText("[微笑]") + " in room 3")
+            mouseClick(part("fixedOnTopClose"))
+            verify(!banner.visible)
+            open("group-1", HToType.GroupChat)
+            verify(banner.visible)
+            groupManager.topmsg = ""
+        }
+
+        // What adding members answered: a toast, a failure for the alert,
+        // or nothing.
+        function test_add_members_outcome_data() {
+            var one = JSON.stringify({ user: [{ id: "u-1" }] })
+            var two = JSON.stringify({ user: [{ id: "u-1" }, { id: "u-2" }] })
+            return [
+                { tag: "-23", code: -23, status: 0, toast: HTr.managersBannedJoin },
+                { tag: "-16", code: -16, status: 0, failed: HTr.groupMembersFull },
+                { tag: "-28 one", code: -28, status: 0, json: one, failed: HTr.someoneOpenInvitedToGroupVerification("Ann") },
+                { tag: "-28 two", code: -28, status: 0, json: two },
+                { tag: "1/1", code: 1, status: 1 },
+                { tag: "1/2", code: 1, status: 2, toast: HTr.addGroupMembersHaveExisted },
+                { tag: "1/3", code: 1, status: 3, toast: HTr.addGroupMembersNeedAgreed },
+                { tag: "1/4", code: 1, status: 4, json: one, failed: HTr.managersBannedSomeoneJoin("Ann") },
+                { tag: "1/4 none", code: 1, status: 4, json: "{}" },
+                { tag: "1/6", code: 1, status: 6, json: one, failed: HTr.managersBannedRepeat },
+                { tag: "1/7", code: 1, status: 7, json: one, failed: HTr.someoneJoinTooMuchGroups("Ann") },
+                { tag: "1/8", code: 1, status: 8, json: one, failed: HTr.someoneJoinIsNotFriend("Ann") },
+                { tag: "1/9", code: 1, status: 9, json: one, failed: HTr.someoneRefusedToJoinGroup("Ann") },
+                { tag: "1/5", code: 1, status: 5, json: one },
+                { tag: "other code", code: 7, status: 2 }
+            ]
+        }
+
+        function test_add_members_outcome(data) {
+            contactsManager.setResult("getName", "Ann")
+            failedMessageSpy.clear()
+            hGlobal.addGroupMembersResultStatus(data.code, data.status, data.json === undefined ? "" : data.json)
+            compare(part("warningRect").text, data.toast === undefined ? "" : data.toast)
+            compare(failedMessageSpy.count, data.failed === undefined ? 0 : 1)
+            if (data.failed !== undefined)
+                compare(failedMessageSpy.signalArguments[0][0], data.failed)
+        }
+
+        function test_members_none_added_data() {
+            return [
+                { tag: "banned", e: { count: 0, addnum: 2, ban: 2 }, toast: HTr.managersBannedJoin },
+                { tag: "limit", e: { count: 0, addnum: 2, limit: 2 }, failed: HTr.reachUpperLimitAllInvited },
+                { tag: "approve", e: { count: 0, addnum: 3, approve: 1 }, failed: HTr.someoneApprovepToAdded(1, false) },
+                { tag: "others", e: { count: 0, addnum: 3 }, failed: HTr.notMeetGroupRules },
+                { tag: "some added", e: { count: 1, addnum: 3, ban: 3 } }
+            ]
+        }
+
+        function test_members_none_added(data) {
+            failedMessageSpy.clear()
+            groupManager.addGroupMemResultError(JSON.stringify(data.e))
+            compare(part("warningRect").text, data.toast === undefined ? "" : data.toast)
+            compare(failedMessageSpy.count, data.failed === undefined ? 0 : 1)
+            if (data.failed !== undefined)
+                compare(failedMessageSpy.signalArguments[0][0], data.failed)
+        }
+
+        // A dissolved group goes, with its data; the open conversation stays
+        // unless it is that group, and then the page switches once.
+        function test_dissolved_group_removes_exactly_that_group() {
+            sessionListManager.setRows([{ "account": "group-1", "totype": 1 }, { "account": "group-2", "totype": 1 },
+                                        { "account": "friend-1", "totype": 0 }])
+            open("group-1", HToType.GroupChat)
+            sessionManager.clearCalls()
+            sessionListManager.clearCalls()
+            groupManager.clearCalls()
+            sessionManager.destroyGroupNotify("group-2")
+            compare(sessionListManager.calls.filter(function(c) { return c.indexOf("removeSession") === 0 }),
+                    ["removeSession(group-2)"])
+            compare(groupManager.calls.filter(function(c) { return c.indexOf("removeData") === 0 }), ["removeData(group-2)"])
+            compare(page.currentAccount, "group-1")
+            wait(50)
+            compare(sessionManager.calls.filter(function(c) { return c.indexOf("entrySession") === 0 }), [])
+
+            sessionManager.destroyGroupNotify("group-1")
+            compare(page.currentAccount, "group-2")
+            tryCompare(page, "isCurrentAccountLoading", true)
+            tryCompare(page, "isCurrentAccountLoading", false, 3000)
+            compare(sessionManager.calls.filter(function(c) { return c.indexOf("entrySession") === 0 }).length, 1)
+            compare(sessionListManager.calls.filter(function(c) { return c.indexOf("removeSession") === 0 }),
+                    ["removeSession(group-2)", "removeSession(group-1)"])
+        }
+
+        // The deletion names its friend: a conversation opened before the
+        // answer came is not the one removed.
+        function test_friend_deletion_answered_after_a_switch() {
+            sessionListManager.setRows([{ "account": "friend-1", "totype": 0 }, { "account": "friend-2", "totype": 0 }])
+            open("friend-2", HToType.SingleChat)
+            sessionListManager.clearCalls()
+            contactsManager.delFriendResult(JSON.stringify({ code: 1, account: "friend-1" }))
+            compare(sessionListManager.calls, ["removeSession(friend-1)"])
+            compare(contactsManager.calls.filter(function(c) { return c.indexOf("removeData") === 0 }), ["removeData(friend-1)"])
+            compare(page.currentAccount, "friend-2")
+            tryCompare(part("warningRect"), "text", HTr.delFriendSuccessed)
+            contactsManager.delFriendResult(JSON.stringify({ code: 4, msg: "not now", account: "friend-2" }))
+            compare(part("warningRect").text, "not now")
+            compare(sessionListManager.calls.length, 1)
+        }
+
+        function test_member_list_button_from_thirty_members_data() {
+            return [ { tag: "29", members: 29, shown: false, margin: 52 }, { tag: "30", members: 30, shown: true, margin: 82 } ]
+        }
+
+        function test_member_list_button_from_thirty_members(data) {
+            open("group-1", HToType.GroupChat)
+            groupManager.memberCount = data.members
+            compare(part("memberListButton").visible, data.shown)
+            compare(part("titleName").anchors.rightMargin, data.margin)
+            verify(part("groupSettingsButton").visible)
+            verify(!part("singleSettingsButton").visible)
+            groupManager.memberCount = 0
+        }
+
+        // The someone-@-me pill: a click clears the flag and shows the
+        // mentioning message.
+        function test_goto_at_me_shows_the_mention() {
+            open("group-1", HToType.GroupChat, 40)
+            var pill = part("someoneAtMe")
+            sessionManager.setResult("getToLastAtMessage", 30)
+            pill.show(30)
+            tryCompare(pill.anchors, "rightMargin", 0)
+            sessionManager.clearCalls()
+            mouseClick(pill)
+            compare(pill.hasAtMe, false)
+            compare(sessionManager.calls, ["clearAtFlag(group-1)", "getToLastAtMessage()"])
+            var row = list.itemAtIndex(30)
+            verify(row !== null)
+            var y = row.mapToItem(list, 0, 0).y
+            verify(y >= 0 && y + row.height <= list.height + 1, "row 30 in view at " + y)
+            sessionManager.setResult("getToLastAtMessage", undefined)
+        }
+
+        function test_mention_elsewhere_shows_a_desktop_note_data() {
+            return [ { tag: "me", flag: 1, text: HTr.atMe }, { tag: "all", flag: 2, text: HTr.atAll }, { tag: "none", flag: 0 } ]
+        }
+
+        function test_mention_elsewhere_shows_a_desktop_note(data) {
+            desktopAtSpy.clear()
+            sessionManager.atMsgNotify("group-3", "Ann", "", data.flag)
+            compare(desktopAtSpy.count, data.text === undefined ? 0 : 1)
+            if (data.text !== undefined)
+                compare([desktopAtSpy.signalArguments[0][0], desktopAtSpy.signalArguments[0][1],
+                         desktopAtSpy.signalArguments[0][2]], ["Ann", data.text, "group-3"])
+        }
+
+        // The person's details arrived: the friend test asks the details from
+        // now on, and the title is read again.
+        function test_details_answer_refreshes_the_person() {
+            contactsManager.setResult("getName", "Bea")
+            open("friend-8", HToType.SingleChat)
+            compare(page.isGetDetailResultFinished, false)
+            contactsManager.setResult("getName", "Bea Renamed")
+            contactsManager.getDetailResult("{}")
+            compare(page.isGetDetailResultFinished, true)
+            tryCompare(page, "currentName", "Bea Renamed", 2000)
+            contactsManager.setResult("checkIsFriend", false)
+            contactsManager.clearCalls()
+            mouseClick(part("singleSettingsButton"))
+            compare(contactsManager.calls, ["checkIsFriend(friend-8)"])
+            open("group-1", HToType.GroupChat)
+            contactsManager.getDetailResult("{}")
+            compare(page.isGetDetailResultFinished, false)
+        }
+
+        // The file button opens the shared dialog; what it accepts for a
+        // send goes out, file by file, and nothing it accepts for another use.
+        function test_file_dialog_choices_are_sent() {
+            var file = testSupport.writeFixture("report.txt", "6869")
+            fileDialog.opened = 0
+            mouseClick(part("sendFileButton"))
+            compare(fileDialog.opened, 1)
+            compare(fileDialog.openFileType, HOpenFileType.SendFile)
+            fileDialog.fileUrls = [testSupport.fileUrl(file), testSupport.fileUrl(pictures[1])]
+            fileDialog.acceptedAndVerified()
+            compare(sends(), ["sendFileMsg(friend-1," + file + ",0)", "sendPicMsg(friend-1," + pictures[1] + ",0)"])
+            fileDialog.openFileType = HOpenFileType.EditUserIcon
+            fileDialog.acceptedAndVerified()
+            compare(sends().length, 2)
+        }
+
+        // Banned members and everyone in a group that bans speech can't
+        // open the file dialog either.
+        function test_file_button_respects_the_ban() {
+            open("group-1", HToType.GroupChat)
+            groupManager.setResult("isBanuser", true)
+            fileDialog.opened = 0
+            mouseClick(part("sendFileButton"))
+            compare(fileDialog.opened, 0)
+            compare(part("warningRect").text, HTr.bannedSpeechYourself)
         }
 
         function test_empty_state_greets_by_time_data() {

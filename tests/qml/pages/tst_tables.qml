@@ -81,7 +81,7 @@ TestCase {
     function test_emoji_lookups() {
         compare(HSettings.getQrcUrlByName("[beating]"), "qrc:/images/emoji/emoji_aida.png")
         compare(HSettings.getQrcUrlByName("[挨打]"), "qrc:/images/emoji/emoji_aida.png")
-        compare(HSettings.getQrcUrlByName("[q_007]"), "qrc:/images/emoji/emoji_q/q_007.png")
+        compare(HSettings.getQrcUrlByName("[q_007]"), "qrc:/images/emoji/faces/q_007.png")
         compare(HSettings.getQrcUrlByName("[nothing]"), "")
         compare(HSettings.emojiListModel.count, 60)
         var languages = [HLanguage.EN_US, HLanguage.ZH_CN, HLanguage.ZH_TW, HLanguage.KO_KR]
@@ -92,8 +92,8 @@ TestCase {
             compare(HSettings.getEmojiTextByFormatText("[挨打]"), forms[i], "language " + languages[i])
         }
         compare(HSettings.getQrcUrlByGifName("emotion_gif_001"),
-                "qrc:/images/emoji/emoji_south_korea/emotion_gif_001.png")
-        compare(HSettings.getQrcUrlByGifName("v27"), "qrc:/images/emoji/emoji_zodoriz/v27.png")
+                "qrc:/images/emoji/stickers/emotion_gif_001.png")
+        compare(HSettings.getQrcUrlByGifName("v27"), "qrc:/images/emoji/zodiac/v27.png")
     }
 
     function test_helpers_data() {

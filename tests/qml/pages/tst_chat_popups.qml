@@ -1,0 +1,234 @@
+import QtQuick 2.9
+import QtTest 1.2
+import HGlobal 1.0
+import HTranslator 1.0
+import "qrc:/qml/settings"
+import "qrc:/qml/translator"
+
+// The chat's popups over the fakes: the forward picker's limit and banned
+// groups, the @-picker with and without "All", the emoji pages and the
+// translation cells.
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    SignalSpy { id: limitSpy; target: hGlobal; signalName: "selectUpToMaxContactsAndGroups" }
+    SignalSpy { id: atSpy; target: hGlobal; signalName: "atSomebodyAccount" }
+    SignalSpy { id: emojiSpy; target: hGlobal; signalName: "emojiClicked" }
+    SignalSpy { id: gifSpy; target: hGlobal; signalName: "emojiGifClicked" }
+    SignalSpy { id: forwardedSpy; target: hGlobal; signalName: "forwardFinished" }
+
+    TestCase {
+        name: "ChatPopups"
+        when: windowShown
+
+        function initTestCase() {
+            classManager.createPostClass()
+        }
+
+        function create(file, parentItem) {
+            var component = Qt.createComponent("qrc:/qml/popups/" + file + ".qml")
+            verify(component.status === Component.Ready, component.errorString())
+            var popup = component.createObject(parentItem === undefined ? null : parentItem)
+            verify(popup !== null)
+            return popup
+        }
+
+        // An item of a popup window: its items hang under the content item.
+        function partOf(popup, name) {
+            return findChild(popup.contentItem, name)
+        }
+
+        function friends(count) {
+            var rows = []
+            for (var i = 0; i < count; ++i)
+                rows.push({ "account": "friend-" + i, "name": "Friend " + i, "logo": "", "selected": false })
+            return rows
+        }
+
+        // Ten targets at most, friends and groups together; an eleventh
+        // leaves the choice as it was, raises the limit alert and steps the
+        // picker aside until the alert asks it back. A group that bans the
+        // user is no target.
+        function test_forward_picker_limit_and_banned_groups() {
+            contactsManagerproxy.setRows(friends(9))
+            groupManagerproxy.setRows([
+                { "groupid": "group-1", "groupname": "Open group", "grouplogo": "", "title": 0, "banuser": 0, "selected": false },
+                { "groupid": "group-2", "groupname": "Quiet group", "grouplogo": "", "title": 0, "banuser": 1, "selected": false },
+                { "groupid": "group-3", "groupname": "Third group", "grouplogo": "", "title": 0, "banuser": 0, "selected": false }
+            ])
+            contactsManagerproxy.clearCalls()
+            var picker = create("HForwardPopupWindow")
+            picker.open(42, false)
+            compare(contactsManagerproxy.calls, ["startFilterAll()"], "every match, not the search preview's three")
+            tryCompare(picker, "visible", true)
+            tryVerify(function() { return picker.contentItem.width > 0 })
+            for (var i = 0; i < 9; ++i)
+                picker.toggle(contactsManagerproxy.row(i), false)
+            var groupsPage = partOf(picker, "forwardGroupsPage")
+            var groupList = findChild(groupsPage, "forwardList")
+            tryVerify(function() { return groupList.count === 3 })
+            var banned = groupList.itemAtIndex(1)
+            verify(findChild(banned, "forwardBanMark").visible)
+            verify(!findChild(banned, "forwardCheckBox").visible)
+            picker.currentTabIndex = 1
+            mouseClick(banned)
+            compare(groupManagerproxy.row(1).selected, false)
+            compare(picker.selectedCount, 9)
+            mouseClick(groupList.itemAtIndex(0))
+            compare(picker.selectedCount, 10)
+            compare(picker.windowTitle, HTr.forwardTo + "(10)")
+            limitSpy.clear()
+            mouseClick(groupList.itemAtIndex(2))
+            compare(groupManagerproxy.row(2).selected, false)
+            compare(picker.selectedCount, 10)
+            compare(limitSpy.count, 1)
+            compare(limitSpy.signalArguments[0][0], 10)
+            tryCompare(picker, "visible", false)
+            hGlobal.reshowForwardSelectPopupWindow()
+            tryCompare(picker, "visible", true)
+            // Dropping one makes room again.
+            mouseClick(groupList.itemAtIndex(0))
+            compare(picker.selectedCount, 9)
+            picker.close()
+            picker.destroy()
+        }
+
+        function test_forward_sends_to_each_kind_data() {
+            return [
+                { tag: "one message", multi: false,
+                  calls: ["transmitMsg([friend-1],42,0)", "transmitMsg([group-1],42,1)"] },
+                { tag: "selected messages", multi: true,
+                  calls: ["forwardOneByOne([friend-1],0,false)", "forwardOneByOne([group-1],1,true)"] }
+            ]
+        }
+
+        function test_forward_sends_to_each_kind(data) {
+            contactsManagerproxy.setRows(friends(2))
+            var picker = create("HForwardPopupWindow")
+            picker.open(42, data.multi)
+            tryVerify(function() { return picker.contentItem.width > 0 })
+            contactsManager.setResult("selectedAccounts", ["friend-1"])
+            groupManager.setResult("selectedAccounts", ["group-1"])
+            sessionManager.clearCalls()
+            forwardedSpy.clear()
+            mouseClick(partOf(picker, "forwardOkButton"))
+            compare(sessionManager.calls, data.calls)
+            compare(forwardedSpy.count, 1)
+            tryCompare(picker, "visible", false)
+            contactsManager.setResult("selectedAccounts", [])
+            groupManager.setResult("selectedAccounts", [])
+            picker.destroy()
+        }
+
+        function test_at_picker_data() {
+            return [
+                { tag: "manager", canAtAll: true, start: -1, header: true },
+                { tag: "member", canAtAll: false, start: 0, header: false }
+            ]
+        }
+
+        // A manager's picker starts on "All"; anyone else's has no such row
+        // and starts on the first member. The keys stop at the ends.
+        function test_at_picker(data) {
+            atSearchUserManager.setRows([{ "account": "m-1", "name": "Ann", "logo": "" },
+                                         { "account": "m-2", "name": "Bob", "logo": "" }])
+            var host = Qt.createQmlObject("import QtQuick 2.9; Item { width: 800; height: 600 }", root)
+            host.anchors.fill = root
+            var picker = create("HAtSomebodyPopupWindow", host)
+            picker.anchors.fill = host
+            picker.canAtAll = data.canAtAll
+            picker.show(100, 400)
+            verify(picker.visible)
+            compare(picker.currentIndex, data.start)
+            compare(findChild(picker, "atAllRow") !== null, data.header)
+            picker.indexUp()
+            compare(picker.currentIndex, data.start)
+            picker.indexDown()
+            picker.indexDown()
+            picker.indexDown()
+            compare(picker.currentIndex, 1)
+            atSpy.clear()
+            picker.acceptCurrentIndex()
+            compare(atSpy.count, 1)
+            compare(atSpy.signalArguments[0][0], "m-2")
+            verify(!picker.visible)
+            if (data.header) {
+                picker.show(100, 400)
+                picker.acceptCurrentIndex()
+                compare(atSpy.signalArguments[1][0], hGlobal.atAllMembers)
+            }
+            // Typing after "@" takes "All" away.
+            picker.show(100, 400)
+            picker.atAllEnabled = false
+            compare(picker.currentIndex, 0)
+            picker.close()
+            host.destroy()
+        }
+
+        function test_emoji_pages_data() {
+            return [
+                { tag: "faces", tab: 0, index: 0, emoji: "[q_000]", closes: true },
+                { tag: "named", tab: 1, index: 0, emoji: "named", closes: true },
+                { tag: "animated", tab: 2, index: 0, gif: "animated", closes: false },
+                { tag: "zodiac", tab: 3, index: 0, gif: "v25", closes: true },
+                { tag: "stickers", tab: 4, index: 69, gif: "emotion_gif_070", closes: true }
+            ]
+        }
+
+        // A pick of each page: faces and named emoji go to the input,
+        // stickers are sent; only an animated sticker keeps the picker open.
+        function test_emoji_pages(data) {
+            var picker = create("HEmojiPopupWindow")
+            // The offscreen platform activates no window.
+            picker.closeOnActiveLost = false
+            picker.show()
+            tryCompare(picker, "visible", true)
+            // Laid out once the window took its size.
+            tryVerify(function() { return picker.contentItem.width > 0 })
+            picker.currentTab = data.tab
+            var page = partOf(picker, "emojiPage" + data.tab)
+            tryVerify(function() { return page.x + page.parent.x === 0 }, 2000)
+            page.positionViewAtIndex(data.index, GridView.Contain)
+            var cell = null
+            tryVerify(function() { cell = page.itemAtIndex(data.index); return cell !== null })
+            emojiSpy.clear()
+            gifSpy.clear()
+            mouseClick(cell)
+            if (data.emoji !== undefined) {
+                compare(emojiSpy.count, 1)
+                var expected = data.emoji
+                if (expected === "named")
+                    expected = String(HSettings.emojiListModel.get(0).translator).split("&&")[HLanguage.ZH_CN]
+                compare(emojiSpy.signalArguments[0][0], expected)
+            } else {
+                compare(gifSpy.count, 1)
+                var gif = data.gif
+                if (gif === "animated")
+                    gif = String(HSettings.emojiVordaGifNames[0]).replace(":/images/emoji/vordachat_gif/", "").replace(".gif", "")
+                compare(gifSpy.signalArguments[0][0], gif)
+            }
+            compare(picker.visible, !data.closes)
+            if (!data.closes)
+                picker.close()
+            picker.destroy()
+        }
+
+        // A language cell closes the picker and asks for that translation.
+        function test_translation_cell_asks_for_its_language() {
+            var picker = create("HTranslationSwitchPopupWindow")
+            picker.toTr = "Bonjour"
+            picker.modelId = 17
+            picker.show()
+            tryCompare(picker, "visible", true)
+            tryVerify(function() { return picker.contentItem.width > 0 })
+            compare(picker.languages.length, 26)
+            sessionManager.clearCalls()
+            mouseClick(partOf(picker, "translationCell_kor"))
+            compare(sessionManager.calls, ["translate(17,auto,kor,Bonjour)"])
+            verify(!picker.visible)
+            picker.destroy()
+        }
+    }
+}
