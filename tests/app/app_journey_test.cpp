@@ -28,7 +28,9 @@
 #include <QUdpSocket>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
 
 #include "../host/demo_harness.h"
 #include "demo_service.h"
@@ -230,6 +232,15 @@ class Person {
     extra.insert("path", path);
     program_.Ask(extra);
   }
+  // Clicks path until shown shows: a menu ignores clicks for a moment after
+  // it opens, and a person who sees nothing happen clicks again.
+  bool ClickUntil(const QString& path, const QString& shown) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (Visible(path)) program_.Ask({{"op", "click"}, {"path", path}});
+      if (WaitVisible(shown, 4)) return true;
+    }
+    return false;
+  }
   void Hover(const QString& path) {
     ASSERT_TRUE(WaitVisible(path)) << path.toStdString();
     program_.Ask({{"op", "hover"}, {"path", path}});
@@ -333,6 +344,26 @@ void OpenBySearch(Person& me, const QString& name, const QString& account) {
   ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/sessionListPage", "currentAccount").toString() == account; }))
       << me.Prop("@mainPage/sessionListPage", "currentAccount").toString().toStdString();
   ASSERT_TRUE(me.WaitVisible("@mainPage/textArea"));
+}
+
+// The groups a demo account's library host is told it is in.
+std::set<QString> GroupsOf(TDemoChild& host) {
+  const int asked = host.CallInt(
+      "post /group/info/process.do GROUPSERVER {\"cmd\":\"getupdate\",\"transid\":\"$transid\",\"fromid\":0,"
+      "\"group\":[]}");
+  const demo_harness::TEvent answer = host.AnswerOf(demo_harness::kPost, asked);
+  EXPECT_EQ(answer.status, 0) << answer.text;
+  std::set<QString> groups;
+  for (const QJsonValue& group :
+       QJsonDocument::fromJson(QByteArray::fromStdString(answer.text))["result"]["group"].toArray())
+    groups.insert(group["groupid"].toString());
+  return groups;
+}
+
+std::set<QString> Added(const std::set<QString>& now, const std::set<QString>& before) {
+  std::set<QString> added;
+  std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::inserter(added, added.end()));
+  return added;
 }
 
 QString RowOf(const QString& content) {
@@ -477,14 +508,17 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     ASSERT_TRUE(me.WaitGone("showSearchMessageDialog"));
   }();
 
+  // Demo Three's library host, signed in once it is asked to be a friend.
+  std::unique_ptr<TDemoChild> thirdHost;
+
   // 6. The third demo account found by its phone and asked to be a friend;
   // it accepts through its library host; it is among the contacts.
   [&] {
     SCOPED_TRACE("6. a new friend");
     const TPeerAccount& third = kAccounts[2];
     const QString thirdAccount = QString::fromStdString(third.account);
-    me.Click("@mainPage/sessionAddButton");
-    me.Click("addFriendItem");
+    ASSERT_TRUE(me.ClickUntil("@mainPage/sessionAddButton", "addFriendItem"));
+    ASSERT_TRUE(me.ClickUntil("addFriendItem", "addFriendSearchBar/searchInput")) << "the add-friend window opens";
     me.ClickAndType("addFriendSearchBar/searchInput", QString::fromStdString(third.phone));
     me.Key("Return");
     me.Hover("addFriendResult_" + thirdAccount);
@@ -494,15 +528,44 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     me.Picture(8, "friend_request", "requestFormName");
     me.Click("requestSendButton");
     ASSERT_TRUE(me.WaitGone("requestFormName"));
-    TDemoChild host(service.httpPort(), dir.File("third.db"), third.phone);
-    ASSERT_TRUE(host.SignedIn());
-    const int accept = host.CallInt("post /friend/accept.do FRIENDSERVER {\"transid\":\"$transid\",\"friend\":\"" +
-                                    kAccounts[0].account + "\",\"language\":\"en\"}");
-    EXPECT_EQ(host.AnswerOf(demo_harness::kPost, accept).status, 0);
+    thirdHost = std::make_unique<TDemoChild>(service.httpPort(), dir.File("third.db"), third.phone);
+    ASSERT_TRUE(thirdHost->SignedIn());
+    const int accept =
+        thirdHost->CallInt("post /friend/accept.do FRIENDSERVER {\"transid\":\"$transid\",\"friend\":\"" +
+                           kAccounts[0].account + "\",\"language\":\"en\"}");
+    EXPECT_EQ(thirdHost->AnswerOf(demo_harness::kPost, accept).status, 0);
     me.Click("@mainPage/contactsIcon");
     ASSERT_TRUE(me.WaitVisible("@mainPage/contactRow_" + thirdAccount, 60)) << "the new friend is a contact";
     me.Picture(9, "new_friend", "@mainPage/contactRow_" + thirdAccount);
     me.Click("@mainPage/chatIcon");
+  }();
+
+  // 7. A group made of two friends, Demo Two and Demo Three, picked from the
+  // contacts: their library hosts list it.
+  [&] {
+    SCOPED_TRACE("7. a group");
+    if (!thirdHost) return;
+    const std::set<QString> before2 = GroupsOf(second), before3 = GroupsOf(*thirdHost);
+    ASSERT_TRUE(me.ClickUntil("@mainPage/sessionAddButton", "addGroupItem"));
+    ASSERT_TRUE(me.ClickUntil("addGroupItem", "@groupMembersManagerWindow/membersPicker"))
+        << "the group's members are picked in a window of their own";
+    me.ClickAndType("@groupMembersManagerWindow/pickerContactSearch/searchInput", "Demo");
+    for (const TPeerAccount* friendOf : {&kAccounts[1], &kAccounts[2]}) {
+      const QString account = QString::fromStdString(friendOf->account);
+      me.Click("@groupMembersManagerWindow/candidate_" + account);
+      EXPECT_TRUE(me.WaitVisible("@groupMembersManagerWindow/chosen_" + account)) << account.toStdString();
+    }
+    me.Picture(10, "new_group", "@groupMembersManagerWindow/membersPicker");
+    me.Click("@groupMembersManagerWindow/finishButton");
+    ASSERT_TRUE(me.WaitGone("@groupMembersManagerWindow/membersPicker")) << "the group is made";
+    std::set<QString> new2, new3;
+    ASSERT_TRUE(Until([&] {
+      new2 = Added(GroupsOf(second), before2);
+      new3 = Added(GroupsOf(*thirdHost), before3);
+      return !new2.empty() && !new3.empty();
+    })) << "both members are told of the group";
+    EXPECT_EQ(new2.size(), 1u);
+    EXPECT_EQ(new2, new3) << "the same group";
   }();
 
   // 8. The profile's name changed on its card; the program quit and started
@@ -520,7 +583,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     me.Click("@mainPage/avatarArea");
     ASSERT_TRUE(Until([&] { return me.Prop("userName", "text").toString() == name; }))
         << me.Prop("userName", "text").toString().toStdString();
-    me.Picture(10, "profile_card", "userName");
+    me.Picture(11, "profile_card", "userName");
     me.Click("quitRow");
     ASSERT_TRUE(program->WaitForExit()) << "quit ends the program";
     EXPECT_TRUE(program->PageWarnings().isEmpty()) << program->PageWarnings().join("\n").toStdString();
@@ -537,7 +600,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     again.Click(echoRow);
     ASSERT_TRUE(again.WaitVisible(RowOf("Echo: " + text))) << "the messages are kept";
     EXPECT_TRUE(again.Visible("@mainPage/sessionListView/HSessionDelegate[modelData.fileName=notes.txt]"));
-    again.Picture(11, "signed_in_again", "@mainPage/textArea");
+    again.Picture(12, "signed_in_again", "@mainPage/textArea");
     again.Click("@mainPage/avatarArea");
     ASSERT_TRUE(again.WaitVisible("userName")) << "the settings card opens";
     ASSERT_TRUE(Until([&] { return again.Prop("userName", "text").toString() == name; }))
