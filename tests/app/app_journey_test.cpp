@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
@@ -226,8 +227,24 @@ class Person {
     return Until([&] { return !Visible(path); }, seconds);
   }
 
+  // Waits until the item at path stands still: a menu or popup that slides
+  // or grows into place is clicked where it ends, as a person would.
+  bool Settled(const QString& path) {
+    QRectF last;
+    int still = 0;
+    return Until([&] {
+      const QJsonObject item = Item(path);
+      const QRectF now(item["x"].toDouble(), item["y"].toDouble(), item["width"].toDouble(),
+                       item["height"].toDouble());
+      still = now == last ? still + 1 : 0;
+      last = now;
+      return still >= 3;
+    }, 10);
+  }
+
   void Click(const QString& path, QJsonObject extra = {}) {
-    ASSERT_TRUE(WaitVisible(path)) << path.toStdString();
+    ASSERT_TRUE(WaitVisible(path)) << path.toStdString() << "; " << Windows();
+    Settled(path);
     extra.insert("op", "click");
     extra.insert("path", path);
     program_.Ask(extra);
@@ -236,10 +253,18 @@ class Person {
   // it opens, and a person who sees nothing happen clicks again.
   bool ClickUntil(const QString& path, const QString& shown) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-      if (Visible(path)) program_.Ask({{"op", "click"}, {"path", path}});
+      if (Visible(path) && Settled(path)) program_.Ask({{"op", "click"}, {"path", path}});
       if (WaitVisible(shown, 4)) return true;
     }
     return false;
+  }
+  // The windows shown, by name, with the one active marked: what a person
+  // would see when a click seems to do nothing.
+  std::string Windows() {
+    QStringList shown;
+    for (const QJsonValue& window : program_.Ask({{"op", "windows"}})["windows"].toArray())
+      shown << window["name"].toString() + (window["active"].toBool() ? " (active)" : "");
+    return "windows shown: " + shown.join(", ").toStdString();
   }
   void Hover(const QString& path) {
     ASSERT_TRUE(WaitVisible(path)) << path.toStdString();
@@ -364,6 +389,18 @@ std::set<QString> Added(const std::set<QString>& now, const std::set<QString>& b
   std::set<QString> added;
   std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::inserter(added, added.end()));
   return added;
+}
+
+// Whether the host hears of the group's change that shows the text: one
+// of the group's notices, waited for.
+bool ToldOf(TDemoChild& host, const QString& group, const QString& text) {
+  constexpr int kGroupNotice = 100009;
+  return host.WaitFor([&](const std::vector<demo_harness::TEvent>& events) {
+    return std::any_of(events.begin(), events.end(), [&](const demo_harness::TEvent& event) {
+      const QString said = QString::fromStdString(event.text);
+      return event.method == kGroupNotice && said.contains(group) && said.contains(text);
+    });
+  }, std::chrono::seconds(30 * kSlowdown));
 }
 
 QString RowOf(const QString& content) {
@@ -518,7 +555,8 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     const TPeerAccount& third = kAccounts[2];
     const QString thirdAccount = QString::fromStdString(third.account);
     ASSERT_TRUE(me.ClickUntil("@mainPage/sessionAddButton", "addFriendItem"));
-    ASSERT_TRUE(me.ClickUntil("addFriendItem", "addFriendSearchBar/searchInput")) << "the add-friend window opens";
+    ASSERT_TRUE(me.ClickUntil("addFriendItem", "addFriendSearchBar/searchInput"))
+        << "the add-friend window opens; " << me.Windows();
     me.ClickAndType("addFriendSearchBar/searchInput", QString::fromStdString(third.phone));
     me.Key("Return");
     me.Hover("addFriendResult_" + thirdAccount);
@@ -564,8 +602,37 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
       new3 = Added(GroupsOf(*thirdHost), before3);
       return !new2.empty() && !new3.empty();
     })) << "both members are told of the group";
-    EXPECT_EQ(new2.size(), 1u);
+    ASSERT_EQ(new2.size(), 1u);
     EXPECT_EQ(new2, new3) << "the same group";
+    const QString group = *new2.begin();
+
+    // Its conversation; the drawer behind the title bar renames it and
+    // publishes its notice, and both members are told of each.
+    const QString groupRow = "@mainPage/sessionList/sessionRow_" + group;
+    ASSERT_TRUE(me.WaitVisible(groupRow)) << "the new group is among the conversations";
+    me.Click(groupRow);
+    ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/sessionListPage", "currentAccount").toString() == group; }));
+    const QString drawer = "@mainPage/groupSettingsDrawer";
+    ASSERT_TRUE(me.ClickUntil("@mainPage/groupSettingsButton", drawer + "/nameEditIcon"));
+    me.Click(drawer + "/nameEditIcon");
+    ASSERT_TRUE(me.WaitVisible(drawer + "/nameInput"));
+    me.Key("A", "ctrl");
+    me.Type("Journey crew");
+    me.Key("Return");
+    ASSERT_TRUE(Until([&] { return me.Prop(drawer + "/groupName", "text").toString() == "Journey crew"; }));
+    for (TDemoChild* member : {&second, thirdHost.get()})
+      EXPECT_TRUE(ToldOf(*member, group, "Journey crew")) << "a member hears of the new name";
+
+    me.Click(drawer + "/noticeOpenArea");
+    ASSERT_TRUE(me.WaitVisible(drawer + "/groupNoticeContent/noticeArea"));
+    me.ClickAndType(drawer + "/groupNoticeContent/noticeArea", "Dinner at seven");
+    me.Click(drawer + "/groupNoticeContent/noticePublishButton");
+    me.Click("alertBox/rightButton");
+    for (TDemoChild* member : {&second, thirdHost.get()})
+      EXPECT_TRUE(ToldOf(*member, group, "Dinner at seven")) << "a member hears of the notice";
+    ASSERT_TRUE(me.ClickUntil("@mainPage/groupSettingsButton", drawer + "/noticeText"));
+    ASSERT_TRUE(Until([&] { return me.Prop(drawer + "/noticeText", "text").toString() == "Dinner at seven"; }));
+    me.Picture(11, "group_notice", drawer);
   }();
 
   // 8. The profile's name changed on its card; the program quit and started
@@ -583,7 +650,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     me.Click("@mainPage/avatarArea");
     ASSERT_TRUE(Until([&] { return me.Prop("userName", "text").toString() == name; }))
         << me.Prop("userName", "text").toString().toStdString();
-    me.Picture(11, "profile_card", "userName");
+    me.Picture(12, "profile_card", "userName");
     me.Click("quitRow");
     ASSERT_TRUE(program->WaitForExit()) << "quit ends the program";
     EXPECT_TRUE(program->PageWarnings().isEmpty()) << program->PageWarnings().join("\n").toStdString();
@@ -600,7 +667,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     again.Click(echoRow);
     ASSERT_TRUE(again.WaitVisible(RowOf("Echo: " + text))) << "the messages are kept";
     EXPECT_TRUE(again.Visible("@mainPage/sessionListView/HSessionDelegate[modelData.fileName=notes.txt]"));
-    again.Picture(12, "signed_in_again", "@mainPage/textArea");
+    again.Picture(13, "signed_in_again", "@mainPage/textArea");
     again.Click("@mainPage/avatarArea");
     ASSERT_TRUE(again.WaitVisible("userName")) << "the settings card opens";
     ASSERT_TRUE(Until([&] { return again.Prop("userName", "text").toString() == name; }))
