@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "isolated_run.h"
-#include "shell/program.h"
+#include "core/tls_defaults.h"
 #include "desktop/h_icon_image_cache_helper.h"
 #include "peer/file_storage.h"
 #include "peer/peer_cert.h"
@@ -130,7 +130,9 @@ int main(int argc, char** argv) {
   const QString authority = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/peer-ca.pem";
   QDir().mkpath(QFileInfo(authority).path());
   if (!WritePeerAuthorityPem(authority.toStdString())) return 1;
+  // Read now, so the bare reference manager trusts it too.
   applyTlsDefaults(authority);
+  ensureTlsDefaults();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   return 0;

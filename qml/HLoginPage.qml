@@ -157,18 +157,21 @@ HWindow {
             height: 430
             clip: true
 
+            // The backdrops decode off the GUI thread at the size they are drawn.
             HImageBase {
                 id: backPicture
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
-                sourceSize: Qt.size(583, 860)
+                asynchronous: true
+                sourceSize: Qt.size(293, 430)
             }
 
             HImageBase {
                 id: frontPicture
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
-                sourceSize: Qt.size(583, 860)
+                asynchronous: true
+                sourceSize: Qt.size(293, 430)
                 source: "qrc:/images/login_page/login_bg_00.png"
 
                 NumberAnimation on opacity {
@@ -599,7 +602,8 @@ HWindow {
 
             HImageBase {
                 anchors.fill: parent
-                sourceSize: Qt.size(640, 860)
+                asynchronous: true
+                sourceSize: Qt.size(320, 430)
                 source: "qrc:/images/login_page/login_backgroud.png"
             }
 

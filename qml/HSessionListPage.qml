@@ -1,6 +1,7 @@
 import QtQuick 2.9
 import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.3
+import QtQuick.Window 2.2
 import HGlobal 1.0
 import HFileSaveDialog 1.0
 import "./commons"
@@ -143,14 +144,13 @@ SplitView {
                            second === undefined ? "" : String(second))
     }
 
-    // The group and single-chat settings drawers the column's rows open.
-    property Item groupSettingsDrawer: Item {
-        property bool iWantToLeaveThisGroup: false
-        function trigered() {}
-    }
-    property Item singleSettingsDrawer: Item {
-        function trigered() {}
-    }
+    // The settings drawers the title bar and the column's rows open.
+    property alias groupSettingsDrawer: groupSettingsDrawer
+    property alias singleSettingsDrawer: singleSettingsDrawer
+    // What the message rows read of the page: whether a drawer covers the
+    // list (no message menu then) and whether the user manages the group.
+    readonly property bool isDrawerShowing: groupSettingsDrawer.isShowing || singleSettingsDrawer.isShowing
+    readonly property bool isGroupManager: isCurrentGroupManager
 
     function showTranslationSwitchMenu(posX, posY, toTr, modelId) {
         if (translationSwitchMenu === null)
@@ -456,7 +456,7 @@ SplitView {
         jumpToMessage.hide()
         warningRect.closeWarning()
         isCurrentAccountLoading = true
-        if (typeof globalQMLMediaPlayer !== "undefined" && globalQMLMediaPlayer.playbackState === 1)
+        if (globalQMLMediaPlayer.playbackState === 1)
             globalQMLMediaPlayer.stop()
         someoneAtMe.hide()
         if (lastAccount !== "") {
@@ -627,6 +627,17 @@ SplitView {
                 Layout.fillHeight: true
                 height: 330
 
+                // The contacts and groups marked for message sync, along the
+                // bottom of the messages; the list stands above it.
+                HLiveMembersBar {
+                    id: liveMembersBar
+                    readonly property int shownHeight: visible ? height : 0
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    visible: living && !isNotifyAccount
+                    onShownHeightChanged: sessionListView.updateHeight()
+                }
+
                 HAlertFixedOnTopMessage {
                     id: fixedOnTopMessage
                     objectName: "fixedOnTopMessage"
@@ -655,13 +666,14 @@ SplitView {
                     readonly property bool sessionManagerNoMoreMsg: sessionManager.noMoreMsg
 
                     function updateHeight() {
-                        var reserve = isNotifyAccount ? 0 : inputArea.height + fixedOnTopMessage.height
+                        var reserve = isNotifyAccount ? 0 : inputArea.height + fixedOnTopMessage.height + liveMembersBar.shownHeight
                         height = Math.max(0, Math.min(contentHeight, rightContainer.height - HSettings.titleBarAreaHeight - reserve))
                     }
 
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: isNotifyAccount ? undefined : parent.bottom
+                    anchors.bottomMargin: liveMembersBar.shownHeight
                     anchors.top: isNotifyAccount ? fixedOnTopMessage.bottom : undefined
                     clip: true
                     model: sessionManager
@@ -870,6 +882,33 @@ SplitView {
                             // The capture belongs to the screenshot tool; it
                             // answers hGlobal.openScreenshot.
                             onClicked: hGlobal.openScreenshot(false)
+                            onContainsMouseChanged: {
+                                if (!containsMouse || screenshotMenu.opened || !screenshotButton.enabled)
+                                    return
+                                if (sessionListPage.Window.window
+                                        && sessionListPage.Window.window.visibility === Window.FullScreen)
+                                    return
+                                screenshotMenu.open()
+                                screenshotMenuTimer.restart()
+                            }
+                        }
+                        HScreenshotMenu {
+                            id: screenshotMenu
+                            objectName: "screenshotMenu"
+                            onScreenshot: hGlobal.openScreenshot(false)
+                            onScreenshotWithoutVordaChat: hGlobal.openScreenshot(true)
+                        }
+                        // The menu goes once neither it nor the button is
+                        // under the mouse.
+                        Timer {
+                            id: screenshotMenuTimer
+                            interval: 500
+                            onTriggered: {
+                                if (screenshotArea.containsMouse || screenshotMenu.itemHovered)
+                                    restart()
+                                else
+                                    screenshotMenu.close()
+                            }
                         }
                     }
                 }
@@ -1111,6 +1150,46 @@ SplitView {
         HSomeoneHistoriesPopupWindow {
             id: someoneHistoriesPopupWindow
             objectName: "someoneHistoriesPopupWindow"
+        }
+
+        HGroupSettingsDrawer {
+            id: groupSettingsDrawer
+            objectName: "groupSettingsDrawer"
+            anchors.top: titleContainer.bottom
+            anchors.bottom: parent.bottom
+            onWaring: sessionListPage.showWarning(waringInfo)
+        }
+
+        HSingleChatDrawer {
+            id: singleSettingsDrawer
+            objectName: "singleChatDrawer"
+            anchors.top: titleContainer.bottom
+            anchors.bottom: parent.bottom
+            onWaring: sessionListPage.showWarning(waringInfo)
+        }
+
+        // The menus of the message rows, one of each for the whole list.
+        HChatItemMenu {
+            id: chatItemMenu
+            objectName: "chatItemMenu"
+            onSaveFinished: showWarning(succeeded ? HTr.fileSaveFinished : HTr.fileSaveFailed)
+        }
+
+        HNotificationItemMenu {
+            id: notificationItemMenu
+            objectName: "notificationItemMenu"
+        }
+
+        HFileOpenOptionsMenu {
+            id: fileOpenOptionsMenu
+            objectName: "fileOpenOptionsMenu"
+        }
+
+        // The one player of the voice messages; it also opens the files,
+        // pictures and links of the rows.
+        HGlobalQMLMediaPlayer {
+            id: globalQMLMediaPlayer
+            objectName: "globalQMLMediaPlayer"
         }
 
         HWarningTip {

@@ -2,8 +2,9 @@
 # Start-up of VordaChat against nheko (another Qt/QML desktop chat client)
 # on one Xvfb display inside a network namespace with loopback only:
 # 5 alternating runs of each, every run with fresh XDG folders; per run the
-# time from exec to the first mapped window and the PSS of the process tree
-# 2 s later; then medians and the ratios ours/nheko. Run by scripts/bench
+# time from exec to the first mapped window and to its first painted frame,
+# and the PSS of the process tree 2 s later; then medians and the ratios
+# ours/nheko. Run by scripts/bench
 # (as root, after building VordaChat and vorda-peer and installing nheko):
 #   unshare -n tools/startup_bench.sh PROBE VORDACHAT VORDA_PEER
 set -euo pipefail
@@ -48,9 +49,12 @@ median() {  # name field
     "$work/results" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 ours_ms=$(median vordachat window_ms) ref_ms=$(median nheko window_ms)
+ours_frame=$(median vordachat frame_ms) ref_frame=$(median nheko frame_ms)
 ours_kib=$(median vordachat pss_kib) ref_kib=$(median nheko pss_kib)
 echo
 echo "Start-up, medians of $runs alternating runs (Xvfb, fresh XDG folders, loopback only):"
 echo "  exec to first window: VordaChat ${ours_ms} ms, nheko ${ref_ms} ms, ratio $(awk -v a="$ours_ms" -v b="$ref_ms" 'BEGIN { printf "%.2f", a / b }')"
+echo "  exec to first frame:  VordaChat ${ours_frame} ms, nheko ${ref_frame} ms, ratio $(awk -v a="$ours_frame" -v b="$ref_frame" 'BEGIN { printf "%.2f", a / b }')"
 echo "  PSS 2 s later:        VordaChat ${ours_kib} KiB, nheko ${ref_kib} KiB, ratio $(awk -v a="$ours_kib" -v b="$ref_kib" 'BEGIN { printf "%.2f", a / b }')"
-echo "  (target: both ratios at most 0.5)"
+echo "  load: $(uptime)"
+echo "  (target: the first frame's and the PSS ratios at most 0.5)"

@@ -1,9 +1,12 @@
 // Start-up probe of a desktop program on an X display: starts the program,
-// times exec to its first mapped top-level window, waits 2 s, sums the PSS
-// of its whole process tree, ends the tree, and prints
-//   window_ms=<ms> pss_kib=<KiB>
+// times exec to its first mapped top-level window and to that window's first
+// painted frame (the first time its pixels are not all one colour, polled
+// every 5 ms), waits 2 s, sums the PSS of its whole process tree, ends the
+// tree, and prints
+//   window_ms=<ms> frame_ms=<ms> pss_kib=<KiB>
 // Built and run by tools/startup_bench.sh; needs DISPLAY.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
@@ -76,6 +79,24 @@ long PssKib(pid_t pid) {
   return 0;
 }
 
+// Whether the window shows anything yet: false while every pixel of a
+// sparse grid has one colour (or the window cannot be read).
+bool Painted(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!image) return false;
+  const unsigned long first = XGetPixel(image, 0, 0);
+  bool painted = false;
+  for (int y = 0; y < attributes.height && !painted; y += 4)
+    for (int x = 0; x < attributes.width && !painted; x += 4) painted = XGetPixel(image, x, y) != first;
+  XDestroyImage(image);
+  return painted;
+}
+
+// A window that goes away while it is read is no failure of the probe.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +109,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no X display\n");
     return 1;
   }
+  XSetErrorHandler(IgnoreXError);
   const Window root = DefaultRootWindow(display);
   XSelectInput(display, root, SubstructureNotifyMask);
   XSync(display, False);
@@ -102,6 +124,7 @@ int main(int argc, char** argv) {
   setpgid(child, child);
 
   double mapped = -1;
+  Window window = 0;
   const double limit = start + 60000;
   while (mapped < 0 && NowMs() < limit) {
     while (XPending(display) > 0) {
@@ -109,6 +132,7 @@ int main(int argc, char** argv) {
       XNextEvent(display, &event);
       if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect) {
         mapped = NowMs();
+        window = event.xmap.window;
         break;
       }
     }
@@ -126,6 +150,19 @@ int main(int argc, char** argv) {
     kill(-child, SIGKILL);
     return 1;
   }
+  double painted = -1;
+  while (painted < 0 && NowMs() < limit) {
+    if (Painted(display, window)) {
+      painted = NowMs();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (painted < 0) {
+    fprintf(stderr, "%s painted no frame within 60 s\n", argv[1]);
+    kill(-child, SIGKILL);
+    return 1;
+  }
   std::this_thread::sleep_for(std::chrono::seconds(2));
   long pss = 0;
   for (pid_t pid : Tree(child)) pss += PssKib(pid);
@@ -135,7 +172,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   kill(-child, SIGKILL);
   waitpid(child, nullptr, 0);
-  printf("window_ms=%.1f pss_kib=%ld\n", mapped - start, pss);
+  printf("window_ms=%.1f frame_ms=%.1f pss_kib=%ld\n", mapped - start, painted - start, pss);
   XCloseDisplay(display);
   return 0;
 }

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
@@ -17,6 +16,7 @@
 #include "core/app_log.h"
 #include "core/h_global.h"
 #include "core/singletons.h"
+#include "core/tls_defaults.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ void HIconImageCacheHelperWorker::doDownloadAndSave(const QString& parameter) {
     emit downloadAndSaveReady(parameter, kDefaultPortraitUrl, false);
     return;
   }
-  if (!m_manager) m_manager = new QNetworkAccessManager(this);
+  if (!m_manager) m_manager = new ImNetworkAccessManager(this);
   QNetworkRequest request{QUrl(parameter)};
   request.setTransferTimeout(m_timeoutMs);
   QNetworkReply* reply = m_manager->get(request);

@@ -20,6 +20,7 @@
 #include "core/h_translator.h"
 #include "core/log_message_handler.h"
 #include "core/single_application.h"
+#include "core/tls_defaults.h"
 #include "login/im_login_manager.h"
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
@@ -36,7 +37,9 @@ int main(int argc, char** argv) {
   installCrashHandler();
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
   // The web engine, loaded with the first web page, needs contexts shared
-  // from the start.
+  // from the start: Qt shares a window's OpenGL context with the
+  // application's only when it makes the window's, and the login window's
+  // is made long before any web page.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (QCoreApplication::testAttribute(Qt::AA_UseOpenGLES)) {
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);

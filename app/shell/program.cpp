@@ -4,8 +4,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
-#include <QSslCertificate>
-#include <QSslConfiguration>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QStringList>
 #include <QtQml>
 #include <qzxing/QZXing.h>
@@ -18,6 +17,7 @@
 #include "core/h_translator.h"
 #include "core/single_application.h"
 #include "core/singletons.h"
+#include "core/tls_defaults.h"
 #include "desktop/h_clipboard.h"
 #include "desktop/h_file_save_dialog.h"
 #include "desktop/h_icon_image_cache_helper.h"
@@ -28,6 +28,13 @@
 namespace {
 
 constexpr int kHandOverTimeoutMs = 100;
+
+// The pages' network managers (remote pictures, requests) set the TLS
+// defaults up at their first request.
+class TlsNetworkAccessManagerFactory : public QQmlNetworkAccessManagerFactory {
+ public:
+  QNetworkAccessManager* create(QObject* parent) override { return new ImNetworkAccessManager(parent); }
+};
 
 }  // namespace
 
@@ -75,6 +82,8 @@ void registerQmlTypes(QQmlEngine& engine) {
 }
 
 void prepareQmlEngine(QQmlEngine& engine, QObject* application, QObject* classManager, QObject* loginManager) {
+  static TlsNetworkAccessManagerFactory networkFactory;
+  engine.setNetworkAccessManagerFactory(&networkFactory);
   registerQmlTypes(engine);
   publishContextProperties(engine.rootContext(), application);
   engine.rootContext()->setContextProperty("classManager", classManager);
@@ -90,19 +99,14 @@ int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* c
 }
 
 void chooseSceneGraphBackend() {
+  // The application's shared context, when it made one, already shows that
+  // OpenGL works; a second context would cost as much again.
+  const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+  if (shared && shared->isValid()) return;
   QOpenGLContext probe;
   if (probe.create()) return;
   VWARN << "No OpenGL context: Qt Quick draws in software.";
   QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-}
-
-void applyTlsDefaults(const QString& extraCaFile) {
-  QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-  QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
-  if (!extraCaFile.isEmpty()) authorities += QSslCertificate::fromPath(extraCaFile, QSsl::Pem);
-  configuration.setCaCertificates(authorities);
-  configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-  QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 void releaseProgram(std::shared_ptr<ImCreateClassManager>& factory, std::unique_ptr<QQmlApplicationEngine>& engine) {

@@ -27,7 +27,8 @@ inline constexpr char kRootPageUrl[] = "qrc:/qml/HSplashPage.qml";
 // "QZXing" to the engine.
 void registerQmlTypes(QQmlEngine& engine);
 // Everything the pages need from the native side before the first file
-// loads: the types above and the eight objects the pages may use before
+// loads: network managers that set the TLS defaults up (core/tls_defaults.h)
+// at their first request, the types above and the eight objects the pages may use before
 // login ("classManager" and "imLoginManager" are the two given).
 void prepareQmlEngine(QQmlEngine& engine, QObject* application, QObject* classManager, QObject* loginManager);
 // prepareQmlEngine, then loads the invisible root page. 0, or -1 when the
@@ -38,9 +39,6 @@ int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* c
 // offscreen platform), Qt Quick draws in software instead of ending the
 // program at its first window.
 void chooseSceneGraphBackend();
-// Makes Qt's TLS connections verify their peers against the system's
-// certificate authorities plus those of extraCaFile (when it names one).
-void applyTlsDefaults(const QString& extraCaFile);
 // The end of the program: the QML engine (the pages use the managers), every
 // singleton newest first (each manager stops and joins its worker threads,
 // which call the IM core), then the factory, which stops the core once

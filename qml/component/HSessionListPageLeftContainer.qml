@@ -253,8 +253,9 @@ Item {
         }
     }
 
+    // The search view belongs to the main window.
     Connections {
-        target: searchResultView
+        target: typeof searchResultView === "undefined" ? null : searchResultView
         function onNeedClearText() {
             searchBar.clear()
         }

@@ -159,6 +159,9 @@ HDialog {
                 id: contactsPage
                 objectName: "forwardContactsPage"
                 x: forwardWindow.currentTabIndex === 0 ? 0 : -width
+                // Only the shown page takes clicks: the other one may still
+                // be sliding over it.
+                enabled: forwardWindow.currentTabIndex === 0
                 proxy: contactsManagerproxy
                 isGroup: false
             }
@@ -167,6 +170,7 @@ HDialog {
                 id: groupsPage
                 objectName: "forwardGroupsPage"
                 x: forwardWindow.currentTabIndex === 1 ? 0 : width
+                enabled: forwardWindow.currentTabIndex === 1
                 proxy: groupManagerproxy
                 isGroup: true
             }
@@ -263,6 +267,7 @@ HDialog {
         HSearchBar {
             id: searchBar
             objectName: "forwardSearchBar"
+            functionIsDeveloping: false
             x: 15
             y: 10
             width: pickerPage.width - 30

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/h_global.h"
+#include "core/tls_defaults.h"
 #include "desktop/h_icon_image_cache_helper.h"
 #include "peer/file_storage.h"
 #include "peer/peer_cert.h"

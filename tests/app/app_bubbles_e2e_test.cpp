@@ -41,6 +41,7 @@
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
+#include "support/demo_program.h"
 #include "support/window_driver.h"
 
 namespace {
@@ -70,13 +71,9 @@ class TUrlRecorder : public QObject {
 
 // The service, the program signed in as the first account, and the window
 // holding the chat page with the row menus and the player; once per process.
-struct Service {
-  TempDir dir;
-  TPeerDemo demo;
+struct Service : DemoProgram {
   TPeerDemoMedia media;
   std::unique_ptr<TDeliveryRecorder> recorder;
-  std::unique_ptr<QQmlApplicationEngine> engine;
-  std::shared_ptr<ImCreateClassManager> factory;
   std::unique_ptr<QObject> window;
   QStringList shownInFolder;
   TUrlRecorder urls;
@@ -88,20 +85,13 @@ class ServiceEnvironment : public ::testing::Environment {
   void SetUp() override {
     g_service = new Service;
     Service& s = *g_service;
-    TPeerDemoOptions options;
-    options.stateFile = s.dir.path() + "/state.db";
-    ASSERT_TRUE(s.demo.Start(options));
+    s.StartService(TPeerDemoOptions());
+    if (::testing::Test::HasFatalFailure()) return;
     s.media = PublishDemoMedia(s.demo.http);
-    setenv("VORDA_SERVER", ("127.0.0.1:" + std::to_string(s.demo.http.HttpPort())).c_str(), 1);
-    setenv("VORDA_OSS", ("127.0.0.1:" + std::to_string(s.demo.http.HttpsPort())).c_str(), 1);
     s.recorder = std::make_unique<TDeliveryRecorder>();
-    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
+    s.PrepareProgram();
     HGlobal::setFileManager(std::make_unique<TRecordingFileManager>(&s.shownInFolder));
     QDesktopServices::setUrlHandler("file", &s.urls, "open");
-    HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
-    s.engine = std::make_unique<QQmlApplicationEngine>();
-    s.factory = std::make_shared<ImCreateClassManager>(s.engine->rootContext(), nullptr);
-    s.factory->initPreClass();
     prepareQmlEngine(*s.engine, qApp, s.factory.get(), ImLoginManager::instance());
     ImLoginManager::instance()->login(QString::fromStdString(kAccounts[0].phone), "86", "123456");
     ASSERT_TRUE(RunEventsUntil([&] { return !s.recorder->of(kLoginSuccess).empty(); }, std::chrono::seconds(60)));
@@ -109,26 +99,14 @@ class ServiceEnvironment : public ::testing::Environment {
     s.factory->createPostClass();
     HGlobal::instance()->setActive(true);
 
-    QQmlComponent component(s.engine.get());
-    component.setData("import QtQuick 2.9\nimport QtQuick.Window 2.2\nimport \"qrc:/qml\"\n"
-                      "import \"qrc:/qml/popups\"\n"
-                      "Window { width: 1366; height: 768; visible: true; color: \"white\"\n"
-                      "  HSessionListPage { objectName: \"chatPage\"; anchors.fill: parent }\n"
-                      "  HChatItemMenu { id: chatItemMenu; objectName: \"chatItemMenu\" }\n"
-                      "  HFileOpenOptionsMenu { id: fileOpenOptionsMenu; objectName: \"fileOpenOptionsMenu\" }\n"
-                      "  HGlobalQMLMediaPlayer { id: globalQMLMediaPlayer; objectName: \"player\" } }",
-                      QUrl("qrc:/qml/bubbles_e2e_test.qml"));
-    s.window.reset(component.create());
-    ASSERT_NE(s.window, nullptr) << component.errorString().toStdString();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(s.window.get())));
+    s.window = s.ChatPageWindow("bubbles_e2e_test");
   }
 
   void TearDown() override {
     QDesktopServices::unsetUrlHandler("file");
     g_service->window.reset();
-    releaseProgram(g_service->factory, g_service->engine);
+    g_service->Stop();
     g_service->recorder.reset();
-    g_service->demo.Stop();
     delete g_service;
   }
 };
@@ -258,7 +236,7 @@ TEST(BubblesEndToEnd, MediaArriveDownloadShowPlayAndOpen) {
   EXPECT_EQ(QImage(arrivals.byType[HGlobal::Picture]->localpath()).size(), QSize(480, 320));
 
   // The voice plays through the shared player: its position moves.
-  QObject* player = Child("player");
+  QObject* player = Child("globalQMLMediaPlayer");
   ImMsgEntity* voice = arrivals.byType[HGlobal::Audio];
   Click(FindItem(Shown(voice), "audioBubble"));
   ASSERT_TRUE(RunEventsUntil([player] { return player->property("position").toLongLong() > 0; }))

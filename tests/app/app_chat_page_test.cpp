@@ -41,6 +41,7 @@
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
+#include "support/demo_program.h"
 #include "support/window_driver.h"
 
 namespace {
@@ -55,12 +56,8 @@ const std::vector<TPeerAccount> kAccounts = TPeerDemo::Accounts();
 
 // The service, the program signed in as the first account, the second
 // account's host, and the window holding the chat page; once per process.
-struct Service {
-  TempDir dir;
-  TPeerDemo demo;
+struct Service : DemoProgram {
   std::unique_ptr<TDeliveryRecorder> recorder;
-  std::unique_ptr<QQmlApplicationEngine> engine;
-  std::shared_ptr<ImCreateClassManager> factory;
   std::unique_ptr<TDemoChild> other;
   std::unique_ptr<QObject> window;
 };
@@ -72,17 +69,11 @@ class ServiceEnvironment : public ::testing::Environment {
     g_service = new Service;
     Service& s = *g_service;
     TPeerDemoOptions options;
-    options.stateFile = s.dir.path() + "/state.db";
     options.chatHistory = true;
-    ASSERT_TRUE(s.demo.Start(options));
-    setenv("VORDA_SERVER", ("127.0.0.1:" + std::to_string(s.demo.http.HttpPort())).c_str(), 1);
-    setenv("VORDA_OSS", ("127.0.0.1:" + std::to_string(s.demo.http.HttpsPort())).c_str(), 1);
+    s.StartService(options);
+    if (::testing::Test::HasFatalFailure()) return;
     s.recorder = std::make_unique<TDeliveryRecorder>();
-    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
-    HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
-    s.engine = std::make_unique<QQmlApplicationEngine>();
-    s.factory = std::make_shared<ImCreateClassManager>(s.engine->rootContext(), nullptr);
-    s.factory->initPreClass();
+    s.PrepareProgram();
     prepareQmlEngine(*s.engine, qApp, s.factory.get(), ImLoginManager::instance());
     ImLoginManager::instance()->login(QString::fromStdString(kAccounts[0].phone), "86", "123456");
     ASSERT_TRUE(RunEventsUntil([&] { return !s.recorder->of(kLoginSuccess).empty(); }, std::chrono::seconds(60)));
@@ -92,22 +83,14 @@ class ServiceEnvironment : public ::testing::Environment {
     s.other = std::make_unique<TDemoChild>(s.demo.http.HttpPort(), s.dir.path() + "/other.db", kAccounts[1].phone);
     ASSERT_TRUE(s.other->WaitCount(kHistoryDone, 1));
 
-    QQmlComponent component(s.engine.get());
-    component.setData("import QtQuick 2.9\nimport QtQuick.Window 2.2\nimport \"qrc:/qml\"\n"
-                      "Window { width: 1366; height: 768; visible: true; color: \"white\"\n"
-                      "  HSessionListPage { objectName: \"chatPage\"; anchors.fill: parent } }",
-                      QUrl("qrc:/qml/chat_page_test.qml"));
-    s.window.reset(component.create());
-    ASSERT_NE(s.window, nullptr) << component.errorString().toStdString();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(s.window.get())));
+    s.window = s.ChatPageWindow("chat_page_test");
   }
 
   void TearDown() override {
     g_service->window.reset();
     g_service->other.reset();
-    releaseProgram(g_service->factory, g_service->engine);
+    g_service->Stop();
     g_service->recorder.reset();
-    g_service->demo.Stop();
     delete g_service;
   }
 };
@@ -436,6 +419,9 @@ TEST(ChatPage, ThePopupsOfTheChat) {
       ->setProperty("text", ImContactsManager::instance()->getName(Other()));
   ASSERT_TRUE(RunEventsUntil([&] { return (friendRow = FindItem(forwardWindow->contentItem(), "forwardRow_" + Other())); }));
   Click(friendRow);
+  // The friend is chosen, and nothing of the groups' page sliding away.
+  EXPECT_EQ(ImContactsManager::instance()->selectedAccounts(), QStringList{Other()});
+  EXPECT_TRUE(ImGroupManager::instance()->selectedAccounts().isEmpty());
   forward->setProperty("currentTabIndex", 1);
   QString groupName;
   for (int i = 0; i < ImGroupManager::instance()->rowCount(); ++i)
@@ -450,6 +436,7 @@ TEST(ChatPage, ThePopupsOfTheChat) {
   }));
   Click(groupRow);
   EXPECT_EQ(forward->property("selectedCount").toInt(), 2);
+  EXPECT_EQ(ImGroupManager::instance()->selectedAccounts(), QStringList{TPeerDemo::kDemoGroup});
   SavePopup(forward.get(), "forward");
   const size_t mark = g_service->other->Events().size();
   Click(FindItem(forwardWindow->contentItem(), "forwardOkButton"));
@@ -472,7 +459,21 @@ TEST(ChatPage, ThePopupsOfTheChat) {
   ASSERT_EQ(second.size(), 2u);
   EXPECT_LT(first[0], second[0]);
   EXPECT_LT(first[1], second[1]);
+  // Only the chosen group had the texts: no other conversation shows them.
+  for (int i = 0; i < ImSessionListManager::instance()->rowCount(); ++i) {
+    auto* row = qobject_cast<ImMsgEntity*>(ImSessionListManager::instance()->get(i));
+    if (row && row->content().startsWith("Forward me")) {
+      const QString account = row->property("account").toString();
+      EXPECT_TRUE(account == Other() || account == TPeerDemo::kDemoGroup) << account.toStdString();
+    }
+  }
 
+  // The friend's copies land in the open conversation as the user's own
+  // messages; the translation below waits for them to settle.
+  ASSERT_TRUE(RunEventsUntil([] {
+    return Row(0) && Row(0)->content() == "Forward me second" && Row(0)->sendflag() == 1 &&
+           Row(0)->sendstate() == HGlobal::SendSuccessed;
+  }));
   // A translation of the newest message into French, as the service gives it.
   QMetaObject::invokeMethod(Page(), "showTranslationSwitchMenu", Q_ARG(QVariant, 400), Q_ARG(QVariant, 300),
                             Q_ARG(QVariant, Row(0)->content()), Q_ARG(QVariant, Row(0)->id()));

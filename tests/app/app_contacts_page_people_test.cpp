@@ -36,6 +36,7 @@
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
+#include "support/demo_program.h"
 #include "support/window_driver.h"
 
 namespace {
@@ -46,11 +47,7 @@ const std::vector<TPeerAccount> kAccounts = TPeerDemo::Accounts();
 const TPeerAccount& Me() { return kAccounts[0]; }
 const TPeerAccount& Stranger() { return kAccounts[2]; }
 
-struct Service {
-  TempDir dir;
-  TPeerDemo demo;
-  std::unique_ptr<QQmlApplicationEngine> engine;
-  std::shared_ptr<ImCreateClassManager> factory;
+struct Service : DemoProgram {
   std::unique_ptr<TDemoChild> stranger;
 };
 Service* g_service = nullptr;
@@ -60,33 +57,20 @@ class ServiceEnvironment : public ::testing::Environment {
   void SetUp() override {
     g_service = new Service;
     Service& s = *g_service;
-    TPeerDemoOptions options;
-    options.stateFile = s.dir.File("state.db");
-    ASSERT_TRUE(s.demo.Start(options));
-    setenv("VORDA_SERVER", ("127.0.0.1:" + std::to_string(s.demo.http.HttpPort())).c_str(), 1);
-    setenv("VORDA_OSS", ("127.0.0.1:" + std::to_string(s.demo.http.HttpsPort())).c_str(), 1);
-    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
-    HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
-    s.engine = std::make_unique<QQmlApplicationEngine>();
-    s.factory = std::make_shared<ImCreateClassManager>(s.engine->rootContext(), nullptr);
-    s.factory->initPreClass();
-    ASSERT_EQ(loadRootPage(*s.engine, qApp, s.factory.get(), ImLoginManager::instance()), 0);
+    s.StartWithRootPage(TPeerDemoOptions());
+    if (::testing::Test::HasFatalFailure()) return;
     s.stranger = std::make_unique<TDemoChild>(s.demo.http.HttpPort(), s.dir.File("stranger.db"), Stranger().phone);
     ASSERT_TRUE(s.stranger->SignedIn());
   }
 
   void TearDown() override {
     g_service->stranger.reset();
-    releaseProgram(g_service->factory, g_service->engine);
-    g_service->demo.Stop();
+    g_service->Stop();
     delete g_service;
   }
 };
 
-QObject* Splash() { return g_service->engine->rootObjects().value(0); }
-QQuickWindow* CurrentWindow() {
-  return qobject_cast<QQuickWindow*>(Splash()->property("currentWindow").value<QObject*>());
-}
+QQuickWindow* CurrentWindow() { return g_service->CurrentWindow(); }
 
 std::vector<TPeerRequest> RequestsOf(const std::string& path) {
   std::vector<TPeerRequest> found;

@@ -35,48 +35,30 @@
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
+#include "support/demo_program.h"
 #include "support/window_driver.h"
 
 namespace {
 
-struct Service {
-  TempDir dir;
-  TPeerDemo demo;
-  std::unique_ptr<QQmlApplicationEngine> engine;
-  std::shared_ptr<ImCreateClassManager> factory;
-};
+using Service = DemoProgram;
 Service* g_service = nullptr;
 
 class ServiceEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     g_service = new Service;
-    Service& s = *g_service;
     TPeerDemoOptions options;
-    options.stateFile = s.dir.File("state.db");
     options.echoDelayMs = 50;
-    ASSERT_TRUE(s.demo.Start(options));
-    setenv("VORDA_SERVER", ("127.0.0.1:" + std::to_string(s.demo.http.HttpPort())).c_str(), 1);
-    setenv("VORDA_OSS", ("127.0.0.1:" + std::to_string(s.demo.http.HttpsPort())).c_str(), 1);
-    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
-    HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
-    s.engine = std::make_unique<QQmlApplicationEngine>();
-    s.factory = std::make_shared<ImCreateClassManager>(s.engine->rootContext(), nullptr);
-    s.factory->initPreClass();
-    ASSERT_EQ(loadRootPage(*s.engine, qApp, s.factory.get(), ImLoginManager::instance()), 0);
+    g_service->StartWithRootPage(options);
   }
 
   void TearDown() override {
-    releaseProgram(g_service->factory, g_service->engine);
-    g_service->demo.Stop();
+    g_service->Stop();
     delete g_service;
   }
 };
 
-QObject* Splash() { return g_service->engine->rootObjects().value(0); }
-QQuickWindow* CurrentWindow() {
-  return qobject_cast<QQuickWindow*>(Splash()->property("currentWindow").value<QObject*>());
-}
+QQuickWindow* CurrentWindow() { return g_service->CurrentWindow(); }
 
 std::vector<TPeerRequest> RequestsOf(const std::string& path) {
   std::vector<TPeerRequest> found;

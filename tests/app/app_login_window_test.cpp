@@ -108,14 +108,26 @@ void SaveScreenshot(QQuickWindow* window, const QString& name) {
   EXPECT_TRUE(window->grabWindow().save(QString(VORDA_SCREENSHOT_DIR) + "/" + name + ".png")) << name.toStdString();
 }
 
+// Whether no picture under item is still loading (the window's backdrops
+// load off the GUI thread).
+bool PicturesLoaded(QQuickItem* item) {
+  constexpr int kLoading = 2;  // Image.Loading
+  for (const QMetaObject* type = item->metaObject(); type; type = type->superClass())
+    if (qstrcmp(type->className(), "QQuickImageBase") == 0 && item->property("status").toInt() == kLoading) return false;
+  for (QQuickItem* child : item->childItems())
+    if (!PicturesLoaded(child)) return false;
+  return true;
+}
+
 // The login window, shown again when an earlier case of this process left
-// the main window; waited for until it is exposed.
+// the main window; waited for until it is exposed and its pictures loaded.
 QQuickWindow* LoginWindow() {
   auto isLogin = [](QQuickWindow* window) { return window && window->property("qrcodeLoginOnly").isValid(); };
   if (!isLogin(CurrentWindow())) QMetaObject::invokeMethod(Splash(), "showLoginPage");
   QQuickWindow* window = CurrentWindow();
   if (!isLogin(window)) return nullptr;
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_TRUE(RunEventsUntil([window] { return PicturesLoaded(window->contentItem()); }));
   return window;
 }
 

@@ -184,6 +184,7 @@ class FakeContactsManager : public RecordingListModel {
   Q_INVOKABLE QStringList selectedAccounts() { return call("selectedAccounts").toStringList(); }
 
  signals:
+  void isSyncAccountsChanged();
   void removeBlackResult(int result);
   void hasNewFriendReqChanged();
   void commonGroupsChanged();
@@ -215,6 +216,10 @@ class FakeGroupManager : public RecordingListModel {
   Q_PROPERTY(int title MEMBER title_ NOTIFY titleChanged)
   Q_PROPERTY(QString topmsg MEMBER topmsg_ NOTIFY topmsgChanged)
   Q_PROPERTY(int memberCount MEMBER memberCount_ NOTIFY memberCountChanged)
+  Q_PROPERTY(QString groupIcon MEMBER groupIcon_ NOTIFY groupIconChanged)
+  Q_PROPERTY(QString board MEMBER board_ NOTIFY boardChanged)
+  Q_PROPERTY(bool isOwner MEMBER isOwner_ NOTIFY isOwnerChanged)
+  Q_PROPERTY(bool isSuper MEMBER isSuper_ NOTIFY isSuperChanged)
 
  public:
   explicit FakeGroupManager(QObject* parent = nullptr) : RecordingListModel(parent) {}
@@ -256,6 +261,7 @@ class FakeGroupManager : public RecordingListModel {
   Q_INVOKABLE QStringList selectedAccounts() { return call("selectedAccounts").toStringList(); }
 
  signals:
+  void isSyncAccountsChanged();
   void groupnameChanged();
   void roleChanged();
   void getGroupInfoResult(int result, QString groupid);
@@ -269,6 +275,10 @@ class FakeGroupManager : public RecordingListModel {
   void approveResult(int id, int status);
   void addGroupMemResultError(QString errorJson);
   void memberCountChanged();
+  void groupIconChanged();
+  void boardChanged();
+  void isOwnerChanged();
+  void isSuperChanged();
 
  private:
   QString groupname_;
@@ -276,6 +286,10 @@ class FakeGroupManager : public RecordingListModel {
   int title_ = 0;
   QString topmsg_;
   int memberCount_ = 0;
+  QString groupIcon_;
+  QString board_;
+  bool isOwner_ = false;
+  bool isSuper_ = false;
 };
 
 

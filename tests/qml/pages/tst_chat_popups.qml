@@ -18,6 +18,7 @@ Item {
     SignalSpy { id: emojiSpy; target: hGlobal; signalName: "emojiClicked" }
     SignalSpy { id: gifSpy; target: hGlobal; signalName: "emojiGifClicked" }
     SignalSpy { id: forwardedSpy; target: hGlobal; signalName: "forwardFinished" }
+    SignalSpy { id: developingSpy; target: hGlobal; signalName: "functionIsDeveloping" }
 
     TestCase {
         name: "ChatPopups"
@@ -92,6 +93,29 @@ Item {
             mouseClick(groupList.itemAtIndex(0))
             compare(picker.selectedCount, 9)
             picker.close()
+            picker.destroy()
+        }
+
+        // A click in either search of the picker reaches its input instead
+        // of telling that the search is not ready.
+        function test_forward_searches_take_clicks_data() {
+            return [ { tag: "friends", tab: 0, page: "forwardContactsPage" },
+                     { tag: "groups", tab: 1, page: "forwardGroupsPage" } ]
+        }
+
+        function test_forward_searches_take_clicks(data) {
+            var picker = create("HForwardPopupWindow")
+            picker.open(42, false)
+            tryVerify(function() { return picker.contentItem.width > 0 })
+            picker.currentTabIndex = data.tab
+            var pickerPage = partOf(picker, data.page)
+            var bar = findChild(pickerPage, "forwardSearchBar")
+            tryCompare(pickerPage, "x", 0)
+            developingSpy.clear()
+            mouseClick(bar, bar.width / 2, bar.height / 2)
+            compare(developingSpy.count, 0)
+            picker.close()
+            tryCompare(picker, "visible", false)
             picker.destroy()
         }
 
