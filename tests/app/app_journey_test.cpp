@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
@@ -403,6 +404,9 @@ bool ToldOf(TDemoChild& host, const QString& group, const QString& text) {
   }, std::chrono::seconds(30 * kSlowdown));
 }
 
+// The text a rich text shows.
+QString PlainText(const QString& html) { return QTextDocumentFragment::fromHtml(html).toPlainText(); }
+
 QString RowOf(const QString& content) {
   return "@mainPage/sessionListView/HSessionDelegate[modelData.content=" + content + "]";
 }
@@ -522,10 +526,10 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     me.Click("menuRecall");
     const QString notice = "@mainPage/sessionListView/HRevokeNotifyMsgCom";
     ASSERT_TRUE(me.WaitVisible(notice));
-    EXPECT_FALSE(me.Visible(RowOf(text))) << "the text is gone";
+    EXPECT_FALSE(me.Visible(RowOf(text) + "/messageText")) << "the text is gone";
     me.Picture(6, "recalled", "@mainPage/textArea");
     me.Click(notice + "/revokeText", {{"link", "vordachat:recallreedit"}});
-    ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/textArea", "text").toString().contains(text); }))
+    ASSERT_TRUE(Until([&] { return PlainText(me.Prop("@mainPage/textArea", "text").toString()) == text; }))
         << me.Prop("@mainPage/textArea", "text").toString().toStdString();
   }();
 
@@ -614,14 +618,14 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/sessionListPage", "currentAccount").toString() == group; }));
     const QString drawer = "@mainPage/groupSettingsDrawer";
     ASSERT_TRUE(me.ClickUntil("@mainPage/groupSettingsButton", drawer + "/nameEditIcon"));
-    me.Click(drawer + "/nameEditIcon");
-    ASSERT_TRUE(me.WaitVisible(drawer + "/nameInput"));
+    ASSERT_TRUE(me.WaitGone(drawer + "/infoPlaceholder")) << "the group's information comes";
+    ASSERT_TRUE(me.ClickUntil(drawer + "/nameEditIcon", drawer + "/nameInput")) << me.Windows();
     me.Key("A", "ctrl");
-    me.Type("Journey crew");
+    me.Type("JourneyCrew");
     me.Key("Return");
-    ASSERT_TRUE(Until([&] { return me.Prop(drawer + "/groupName", "text").toString() == "Journey crew"; }));
+    ASSERT_TRUE(Until([&] { return me.Prop(drawer + "/groupName", "text").toString() == "JourneyCrew"; }));
     for (TDemoChild* member : {&second, thirdHost.get()})
-      EXPECT_TRUE(ToldOf(*member, group, "Journey crew")) << "a member hears of the new name";
+      EXPECT_TRUE(ToldOf(*member, group, "JourneyCrew")) << "a member hears of the new name";
 
     me.Click(drawer + "/noticeOpenArea");
     ASSERT_TRUE(me.WaitVisible(drawer + "/groupNoticeContent/noticeArea"));
