@@ -1,8 +1,8 @@
 // The program's entry: crash handler, application attributes and names, the
 // single-instance guard, the log file, font and icon, the scene graph
 // (software without OpenGL), the QML engine, the manager factory (which
-// starts the IM core), what the pages use, the saved language, TLS, and the
-// first page; then the event loop and the program's end (releaseProgram).
+// starts the IM core), what the pages use, the saved language, TLS, the
+// test agent (test build type only), and the first page; then the event loop and the program's end (releaseProgram).
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -25,6 +25,7 @@
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
+#include "shell/test_agent.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
   HTranslator::instance()->setCurrentLanguage(
       static_cast<HTranslator::HLanguage>(HConfig::instance()->value(HTranslator::settingsKey(), 1).toInt()));
   applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
+  loadTestAgent();
 
   int result = loadRootPage(*engine, &app, factory.get(), ImLoginManager::instance());
   if (result == 0) result = app.exec();

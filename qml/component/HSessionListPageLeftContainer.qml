@@ -445,10 +445,19 @@ Item {
                 spacing: 4
                 width: timeText.x - x - 8
 
+                // The name's own width from its metrics: an elided text's
+                // implicit width moves while it lays out, a loop when its
+                // width is bound to it.
+                TextMetrics {
+                    id: nameMetrics
+                    font: nameText.font
+                    text: nameText.text
+                }
                 HText {
                     id: nameText
                     objectName: "rowName"
-                    width: Math.min(implicitWidth, nameRow.width - (groupMarker.visible ? groupMarker.width + 4 : 0))
+                    width: Math.min(Math.ceil(nameMetrics.advanceWidth) + 1,
+                                    nameRow.width - (groupMarker.visible ? groupMarker.width + 4 : 0))
                     font.pixelSize: 14
                     font.weight: Font.Medium
                     color: "#333333"

@@ -86,6 +86,7 @@ void DressDemoAccount(TPeerAccount& account, TPeerUser& user) {
   user.champflag = account.champFlag;
   user.legalizetag = account.legalizeTag;
   user.summary = account.summary;
+  user.userversion = account.userVersion;
 }
 
 void SeedMainWindowBlackList(TPeerRelayStore& store, const std::string& own) {
@@ -396,6 +397,17 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     users->Users().AddUser(user);
   }
   users->Users().AddUser(DirectoryUser("19999", "Echo", PublishDemoPortraits(http, "19999")));
+  // The next sign-in brings the profile as the own-profile command left it.
+  login->SetProfileOf([this](TPeerAccount& account) {
+    if (std::optional<TPeerUser> user = users->Users().UserById(account.userId)) {
+      account.name = user->name;
+      account.icon = user->logo;
+      account.bigIcon = user->biglogo;
+      account.summary = user->summary;
+      account.userVersion = user->userversion;
+      account.unJoinGroup = user->unjoingroup;
+    }
+  });
   login->SetQRScript(0, 1000, false);  // confirmed only by Scan
   loginSide_ = std::make_unique<TPeerLoginSide>(http);
   AddShowcaseUsers(http, *users);

@@ -115,6 +115,11 @@ void TPeerLoginService::AddAccount(TPeerAccount account) {
   accounts_.push_back(std::move(account));
 }
 
+void TPeerLoginService::SetProfileOf(std::function<void(TPeerAccount& account)> profileOf) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  profileOf_ = std::move(profileOf);
+}
+
 void TPeerLoginService::ScriptNext(const std::string& path, std::string body) {
   std::lock_guard<std::mutex> lock(mutex_);
   scripted_[path] = std::move(body);
@@ -189,7 +194,9 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
         Fail(path + ": login token");
         return PeerCodeReply(-12, "bad token");
       }
-      return LoginReply(account, request);
+      TPeerAccount current = account;
+      if (profileOf_) profileOf_(current);
+      return LoginReply(current, request);
     }
   }
   return PeerCodeReply(0, "unknown account");

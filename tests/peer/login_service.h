@@ -10,6 +10,7 @@
 #include <openssl/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -68,6 +69,10 @@ class TPeerLoginService {
   explicit TPeerLoginService(TestPeer& peer);
 
   void AddAccount(TPeerAccount account);
+  // Fills in the account's profile as it stands now (name, pictures,
+  // summary, user version) before each login reply; without it the reply
+  // carries the profile the account was added with.
+  void SetProfileOf(std::function<void(TPeerAccount& account)> profileOf);
   // The next request of the path is answered with this body (for example a
   // refusal such as {"code":-8}) instead of the service's own answer.
   void ScriptNext(const std::string& path, std::string body);
@@ -141,6 +146,7 @@ class TPeerLoginService {
   TestPeer& peer_;
   mutable std::mutex mutex_;
   std::vector<TPeerAccount> accounts_;
+  std::function<void(TPeerAccount&)> profileOf_;
   std::map<std::string, std::string> scripted_;
   int qrNotYet_ = 1;
   int qrHoldMs_ = 1000;

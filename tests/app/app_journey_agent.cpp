@@ -1,0 +1,389 @@
+// The journey test's agent inside VordaChat: a shared library the program of
+// the test build type loads when VORDA_TEST_AGENT names it (shell/test_agent),
+// never built into the program. It listens on the local socket named by
+// VORDA_TEST_AGENT_SOCKET and answers one JSON object per line:
+//   {"op":"windows"}                      the visible windows: name, title, geometry
+//   {"op":"item","path":P,"props":[...]}  found, visible, scene rectangle and the properties
+//   {"op":"count","path":P}               how many items the path's last step matches
+//   {"op":"click","path":P,"button":"right","double":true,"dx":0.5,"dy":0.5}
+//   {"op":"hover","path":P}               the mouse moved over P
+//   {"op":"type","text":T}                keys into the item that has the focus
+//   {"op":"key","key":"Return","modifiers":"ctrl"}
+//   {"op":"drop","path":P,"files":[...]}  files dragged from outside and let go
+//   {"op":"grab","path":P,"file":F}       the window holding P saved as a picture
+//   {"op":"record","path":P,"props":[...]} from now on, P's state at every frame drawn
+//   {"op":"recorded","path":P}            the states recorded, each kept when it changed
+// A click with "link" lands on the place of a text that shows that link.
+// A path is object names joined by "/", each looked for depth first under
+// the item the step before found ("*" for any item); "name[property=value]"
+// keeps the matches whose property (through objects: "modelData.content")
+// has that value, "~=" a value holding it; "name#2" takes the third match; a
+// first step "@name" names the window. Everything reaches the items as a person's
+// input does: mouse and key events through the window system's queue, drags
+// as the platform's drag events, typed text beyond ASCII as an input
+// method's commit.
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMimeData>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QList<QQuickWindow*> VisibleWindows() {
+  QList<QQuickWindow*> windows;
+  for (QWindow* window : QGuiApplication::topLevelWindows())
+    if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible()) windows << quick;
+  return windows;
+}
+
+// Depth-first matches of one object name under item, in visual order.
+void Collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found) {
+  for (QQuickItem* child : item->childItems()) {
+    if (name == "*" || child->objectName() == name) found << child;
+    Collect(child, name, found);
+  }
+}
+
+// One step of a path: an object name, an optional filter
+// "[property.path=value]" (or "~=" for a part of the value) and "#n".
+struct Step {
+  QString name;
+  QString filterPath;
+  QString filterValue;
+  bool filterContains = false;
+  int index = 0;
+};
+
+Step ParseStep(QString text) {
+  Step step;
+  const int hash = text.lastIndexOf('#');
+  if (hash > text.lastIndexOf(']')) {
+    step.index = text.mid(hash + 1).toInt();
+    text = text.left(hash);
+  }
+  const int open = text.indexOf('[');
+  if (open >= 0 && text.endsWith(']')) {
+    const QString filter = text.mid(open + 1, text.size() - open - 2);
+    const int equals = filter.indexOf('=');
+    step.filterContains = equals > 0 && filter.at(equals - 1) == '~';
+    step.filterPath = filter.left(step.filterContains ? equals - 1 : equals);
+    step.filterValue = filter.mid(equals + 1);
+    text = text.left(open);
+  }
+  step.name = text;
+  return step;
+}
+
+// A property reached through objects ("modelData.content").
+QVariant PropertyPath(QObject* object, const QString& path) {
+  QVariant value;
+  for (const QString& name : path.split('.')) {
+    if (!object) return {};
+    value = object->property(name.toUtf8().constData());
+    object = value.value<QObject*>();
+  }
+  return value;
+}
+
+bool Passes(QQuickItem* item, const Step& step) {
+  if (step.filterPath.isEmpty()) return true;
+  const QString value = PropertyPath(item, step.filterPath).toString();
+  return step.filterContains ? value.contains(step.filterValue) : value == step.filterValue;
+}
+
+// Every item the path's last step matches (the earlier steps take their
+// indexed match).
+QList<QQuickItem*> Resolve(const QString& path) {
+  QStringList steps = path.split('/', Qt::SkipEmptyParts);
+  QList<QQuickItem*> roots;
+  for (QQuickWindow* window : VisibleWindows()) {
+    if (!steps.isEmpty() && steps.first().startsWith('@') && window->objectName() != steps.first().mid(1)) continue;
+    roots << window->contentItem();
+  }
+  if (!steps.isEmpty() && steps.first().startsWith('@')) steps.removeFirst();
+  QList<QQuickItem*> matches = roots;
+  for (int i = 0; i < steps.size(); ++i) {
+    const Step step = ParseStep(steps[i]);
+    QList<QQuickItem*> found;
+    for (QQuickItem* root : matches) Collect(root, step.name, found);
+    found.erase(std::remove_if(found.begin(), found.end(), [&](QQuickItem* item) { return !Passes(item, step); }),
+                found.end());
+    if (i + 1 == steps.size()) return found;
+    if (step.index >= found.size()) return {};
+    matches = {found[step.index]};
+  }
+  return matches;
+}
+
+QQuickItem* Find(const QString& path) {
+  const QStringList steps = path.split('/', Qt::SkipEmptyParts);
+  const int index = steps.isEmpty() ? 0 : ParseStep(steps.last()).index;
+  const QList<QQuickItem*> found = Resolve(path);
+  return index < found.size() ? found[index] : nullptr;
+}
+
+QJsonValue ToJson(const QVariant& value) {
+  if (auto* object = value.value<QObject*>()) return object->objectName();
+  if (value.userType() == QMetaType::QUrl) return value.toUrl().toString();
+  if (value.canConvert<QVariantList>() && value.userType() != QMetaType::QString) {
+    QJsonArray list;
+    for (const QVariant& v : value.toList()) list << ToJson(v);
+    return list;
+  }
+  return QJsonValue::fromVariant(value);
+}
+
+QJsonObject Failure(const QString& why) { return {{"ok", false}, {"error", why}}; }
+
+QPoint PointIn(QQuickItem* item, const QJsonObject& request) {
+  const double dx = request.value("dx").toDouble(0.5);
+  const double dy = request.value("dy").toDouble(0.5);
+  return item->mapToScene(QPointF(item->width() * dx, item->height() * dy)).toPoint();
+}
+
+Qt::KeyboardModifiers Modifiers(const QString& names) {
+  Qt::KeyboardModifiers modifiers;
+  if (names.contains("ctrl")) modifiers |= Qt::ControlModifier;
+  if (names.contains("shift")) modifiers |= Qt::ShiftModifier;
+  if (names.contains("alt")) modifiers |= Qt::AltModifier;
+  return modifiers;
+}
+
+// The window a person types into: the one last clicked while it shows,
+// else the one with the focus.
+QPointer<QQuickWindow> g_clickedWindow;
+
+QQuickWindow* FocusWindow() {
+  if (g_clickedWindow && g_clickedWindow->isVisible()) return g_clickedWindow;
+  auto* window = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow());
+  if (window) return window;
+  const QList<QQuickWindow*> windows = VisibleWindows();
+  return windows.isEmpty() ? nullptr : windows.last();
+}
+
+QJsonObject ItemState(const QJsonObject& request) {
+  QQuickItem* item = Find(request.value("path").toString());
+  if (!item) return {{"ok", true}, {"found", false}};
+  const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  QJsonObject props;
+  for (const QJsonValue& name : request.value("props").toArray())
+    props.insert(name.toString(), ToJson(PropertyPath(item, name.toString())));
+  return {{"ok", true},
+          {"found", true},
+          {"visible", item->isVisible() && item->window()->isVisible()},
+          {"window", item->window()->objectName()},
+          {"x", rect.x()},
+          {"y", rect.y()},
+          {"width", rect.width()},
+          {"height", rect.height()},
+          {"props", props}};
+}
+
+// The scene point of the first place in item (or an item inside it) whose
+// text shows the link.
+bool LinkPoint(QQuickItem* item, const QString& link, QPoint& at) {
+  if (item->metaObject()->indexOfMethod("linkAt(qreal,qreal)") >= 0) {
+    for (int y = 1; y < item->height(); y += 3)
+      for (int x = 1; x < item->width(); x += 3) {
+        QString found;
+        QMetaObject::invokeMethod(item, "linkAt", Q_RETURN_ARG(QString, found), Q_ARG(qreal, x), Q_ARG(qreal, y));
+        if (found == link) {
+          at = item->mapToScene(QPointF(x, y)).toPoint();
+          return true;
+        }
+      }
+  }
+  for (QQuickItem* child : item->childItems())
+    if (LinkPoint(child, link, at)) return true;
+  return false;
+}
+
+QJsonObject Click(const QJsonObject& request) {
+  QQuickItem* item = Find(request.value("path").toString());
+  if (!item || !item->isVisible()) return Failure("no visible item " + request.value("path").toString());
+  QQuickWindow* window = item->window();
+  window->requestActivate();
+  g_clickedWindow = window;
+  QPoint at = PointIn(item, request);
+  if (request.contains("link") && !LinkPoint(item, request.value("link").toString(), at))
+    return Failure("no link " + request.value("link").toString());
+  if (!window->contentItem()->contains(at)) return Failure("the item lies outside its window");
+  const Qt::MouseButton button = request.value("button").toString() == "right" ? Qt::RightButton : Qt::LeftButton;
+  QTest::mouseMove(window, at);
+  if (request.value("double").toBool()) {
+    QTest::mouseDClick(window, button, {}, at);
+  } else {
+    QTest::mouseClick(window, button, {}, at);
+  }
+  return {{"ok", true}};
+}
+
+QJsonObject Hover(const QJsonObject& request) {
+  QQuickItem* item = Find(request.value("path").toString());
+  if (!item || !item->isVisible()) return Failure("no visible item " + request.value("path").toString());
+  QTest::mouseMove(item->window(), PointIn(item, request));
+  return {{"ok", true}};
+}
+
+QJsonObject Type(const QJsonObject& request) {
+  QQuickWindow* window = FocusWindow();
+  if (!window) return Failure("no window has the focus");
+  for (const uint code : request.value("text").toString().toUcs4()) {
+    const QString character = QString::fromUcs4(&code, 1);
+    if (code >= 0x20 && code < 0x7F) {
+      QTest::keyClick(window, character.at(0).toLatin1());
+    } else if (QObject* focus = window->focusObject()) {
+      QInputMethodEvent commit;
+      commit.setCommitString(character);
+      QCoreApplication::sendEvent(focus, &commit);
+    }
+  }
+  return {{"ok", true}};
+}
+
+QJsonObject Key(const QJsonObject& request) {
+  QQuickWindow* window = FocusWindow();
+  if (!window) return Failure("no window has the focus");
+  static const QHash<QString, Qt::Key> keys = {{"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
+                                               {"Backspace", Qt::Key_Backspace}, {"Tab", Qt::Key_Tab},
+                                               {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
+                                               {"A", Qt::Key_A}, {"V", Qt::Key_V}};
+  const QString name = request.value("key").toString();
+  if (!keys.contains(name)) return Failure("no key " + name);
+  QTest::keyClick(window, keys.value(name), Modifiers(request.value("modifiers").toString()));
+  return {{"ok", true}};
+}
+
+QJsonObject Drop(const QJsonObject& request) {
+  QQuickItem* item = Find(request.value("path").toString());
+  if (!item || !item->isVisible()) return Failure("no visible item " + request.value("path").toString());
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QJsonValue& file : request.value("files").toArray()) urls << QUrl::fromLocalFile(file.toString());
+  data.setUrls(urls);
+  const QPoint at = PointIn(item, request);
+  QQuickWindow* window = item->window();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &move);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  return {{"ok", true}, {"accepted", drop.isAccepted()}};
+}
+
+QJsonObject Grab(const QJsonObject& request) {
+  QQuickItem* item = Find(request.value("path").toString());
+  if (!item) return Failure("no item " + request.value("path").toString());
+  const QString file = request.value("file").toString();
+  if (!item->window()->grabWindow().save(file)) return Failure("cannot write " + file);
+  return {{"ok", true}};
+}
+
+QJsonObject Windows() {
+  QJsonArray list;
+  for (QQuickWindow* window : VisibleWindows())
+    list << QJsonObject{{"name", window->objectName()},  {"title", window->title()},
+                        {"x", window->x()},               {"y", window->y()},
+                        {"width", window->width()},       {"height", window->height()},
+                        {"active", window->isActive()}};
+  return {{"ok", true}, {"windows", list}};
+}
+
+// What a path showed frame by frame: each state (found, visible and the
+// properties) as the window was about to draw it, kept when it differs from
+// the one before.
+struct Recording {
+  QJsonObject request;
+  QJsonArray states;
+};
+QHash<QString, Recording> g_recordings;
+
+void RecordFrame() {
+  for (Recording& recording : g_recordings) {
+    QJsonObject state = ItemState(recording.request);
+    for (const char* place : {"x", "y", "width", "height", "ok", "window"}) state.remove(place);
+    if (recording.states.isEmpty() || recording.states.last().toObject() != state) recording.states << state;
+  }
+}
+
+QJsonObject Record(const QJsonObject& request) {
+  const QString path = request.value("path").toString();
+  g_recordings[path] = {request, {}};
+  static QSet<QQuickWindow*> watched;
+  for (QQuickWindow* window : VisibleWindows()) {
+    if (watched.contains(window)) continue;
+    watched.insert(window);
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, RecordFrame);
+    QObject::connect(window, &QObject::destroyed, [window] { watched.remove(window); });
+  }
+  RecordFrame();
+  return {{"ok", true}};
+}
+
+QJsonObject Recorded(const QJsonObject& request) {
+  const Recording recording = g_recordings.take(request.value("path").toString());
+  return {{"ok", true}, {"states", recording.states}};
+}
+
+QJsonObject Answer(const QJsonObject& request) {
+  const QString op = request.value("op").toString();
+  if (op == "windows") return Windows();
+  if (op == "item") return ItemState(request);
+  if (op == "count") return {{"ok", true}, {"count", Resolve(request.value("path").toString()).size()}};
+  if (op == "click") return Click(request);
+  if (op == "hover") return Hover(request);
+  if (op == "type") return Type(request);
+  if (op == "key") return Key(request);
+  if (op == "drop") return Drop(request);
+  if (op == "grab") return Grab(request);
+  if (op == "record") return Record(request);
+  if (op == "recorded") return Recorded(request);
+  return Failure("no operation " + op);
+}
+
+class Agent : public QObject {
+ public:
+  explicit Agent(const QString& name) : QObject(qApp) {
+    connect(&server_, &QLocalServer::newConnection, this, [this] {
+      while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+          while (socket->canReadLine()) {
+            const QJsonObject request = QJsonDocument::fromJson(socket->readLine()).object();
+            socket->write(QJsonDocument(Answer(request)).toJson(QJsonDocument::Compact) + "\n");
+            socket->flush();
+          }
+        });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+    // A socket left by a killed run would refuse the name.
+    QLocalServer::removeServer(name);
+    if (server_.listen(name)) {
+      std::fprintf(stderr, "test agent listening on %s\n", qPrintable(server_.fullServerName()));
+    } else {
+      std::fprintf(stderr, "test agent cannot listen: %s\n", qPrintable(server_.errorString()));
+    }
+  }
+
+ private:
+  QLocalServer server_;
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void vordaTestAgentStart() {
+  new Agent(qEnvironmentVariable("VORDA_TEST_AGENT_SOCKET"));
+}

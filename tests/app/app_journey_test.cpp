@@ -1,0 +1,693 @@
+// A person's first hour with VordaChat, end to end: the program of the test
+// build type (the one ./scripts/run builds) in a process of its own, under
+// Xvfb with fresh settings and data folders, against vorda-peer in another,
+// a demo account's library host beside them. The test sees and touches the
+// program only as a person would, through the test agent the program loads
+// (app_journey_agent.cpp): items found by object name, clicks and keys as
+// input events, pictures of the windows. Any QML warning or picture that
+// does not load fails it. The pictures of the tour go to
+// build/screenshots/journey/ (docs/tour.md shows them).
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QUdpSocket>
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+
+#include "../host/demo_harness.h"
+#include "demo_service.h"
+#include "support/qstring_print.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using demo_harness::TDemoChild;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 3;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
+const std::vector<TPeerAccount> kAccounts = TPeerDemo::Accounts();
+const QString kEcho = QString::fromUtf8(TPeerDemo::kEchoAccount);
+
+// Waits, handling this process's events (the clipboard it offers), until
+// pred holds or the time is up.
+bool Until(const std::function<bool()>& pred, int seconds = 20) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!pred()) {
+    if (waited.elapsed() > seconds * 1000 * kSlowdown) return false;
+    QEventLoop loop;
+    QTimer::singleShot(25, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+// Ports free now on 127.0.0.1 for TCP and UDP (the IM port is UDP), each
+// held until all are chosen.
+QList<int> FreePorts(int count) {
+  std::vector<std::unique_ptr<QTcpServer>> tcp;
+  std::vector<std::unique_ptr<QUdpSocket>> udp;
+  QList<int> ports;
+  while (ports.size() < count) {
+    tcp.push_back(std::make_unique<QTcpServer>());
+    if (!tcp.back()->listen(QHostAddress::LocalHost)) return {};
+    udp.push_back(std::make_unique<QUdpSocket>());
+    if (udp.back()->bind(QHostAddress::LocalHost, tcp.back()->serverPort())) ports << tcp.back()->serverPort();
+  }
+  return ports;
+}
+
+// vorda-peer on free ports with a state folder of its own.
+class DemoService {
+ public:
+  // A port another process takes between the choice and the start is
+  // chosen again.
+  explicit DemoService(const QString& folder) : certificate_(folder + "/vorda-peer-ca.pem") {
+    for (int attempt = 0; attempt < 5 && process_.state() != QProcess::Running; ++attempt) {
+      const QList<int> ports = FreePorts(5);
+      if (ports.size() != 5) {
+        ADD_FAILURE() << "no free ports";
+        return;
+      }
+      said_.clear();
+      process_.setProcessChannelMode(QProcess::MergedChannels);
+      process_.start(VORDA_PEER_PROGRAM, {"--cert", certificate_, "--state", folder + "/peer", "--http-port",
+                                          QString::number(ports[0]), "--https-port", QString::number(ports[1]),
+                                          "--im-port", QString::number(ports[2]), "--tracker-port",
+                                          QString::number(ports[3]), "--storage-port", QString::number(ports[4])});
+      httpPort_ = ports[0];
+      httpsPort_ = ports[1];
+      EXPECT_TRUE(Until([this] {
+        said_ += QString::fromUtf8(process_.readAll());
+        return said_.contains("\nstate ") || process_.state() == QProcess::NotRunning;
+      })) << said_.toStdString();
+      if (process_.state() != QProcess::Running) process_.waitForFinished();
+    }
+    EXPECT_EQ(process_.state(), QProcess::Running) << said_.toStdString();
+  }
+  ~DemoService() {
+    process_.terminate();
+    process_.waitForFinished(30000 * kSlowdown);
+  }
+
+  int httpPort() const { return httpPort_; }
+  int httpsPort() const { return httpsPort_; }
+  const QString& certificate() const { return certificate_; }
+
+ private:
+  QString certificate_;
+  QProcess process_;
+  QString said_;
+  int httpPort_ = 0;
+  int httpsPort_ = 0;
+};
+
+// A started VordaChat: everything it prints kept, its agent reached over
+// the local socket.
+class Program {
+ public:
+  Program(const QString& executable, const DemoService& service, const QString& socket) : socket_(socket) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VORDA_SERVER", "127.0.0.1:" + QString::number(service.httpPort()));
+    environment.insert("VORDA_OSS", "127.0.0.1:" + QString::number(service.httpsPort()));
+    environment.insert("VORDA_CA", service.certificate());
+    environment.insert("VORDA_TEST_AGENT", VORDA_TEST_AGENT_LIBRARY);
+    environment.insert("VORDA_TEST_AGENT_SOCKET", socket);
+    // Each line says its kind, so warnings stand out from the rest.
+    environment.insert("QT_MESSAGE_PATTERN", "[%{type}] %{message}");
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(executable, QStringList{});
+  }
+  ~Program() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(30000);
+  }
+
+  // Connects to the agent once it listens.
+  bool Connect() {
+    return Until([this] {
+      Drain();
+      link_.connectToServer(socket_);
+      return link_.waitForConnected(1000);
+    }, 60);
+  }
+
+  QJsonObject Ask(const QJsonObject& request) {
+    link_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n");
+    link_.flush();
+    QElapsedTimer waited;
+    waited.start();
+    while (!link_.canReadLine() && link_.state() == QLocalSocket::ConnectedState &&
+           waited.elapsed() < 60000 * kSlowdown) {
+      QCoreApplication::processEvents();
+      link_.waitForReadyRead(10);
+    }
+    const QJsonObject answer = QJsonDocument::fromJson(link_.readLine()).object();
+    if (!answer.value("ok").toBool())
+      ADD_FAILURE() << QJsonDocument(request).toJson().toStdString() << " -> "
+                    << answer.value("error").toString().toStdString();
+    return answer;
+  }
+
+  // The lines the program printed as QML warnings, pictures that did not
+  // load or sanitizer reports.
+  QStringList PageWarnings() {
+    Drain();
+    QStringList found;
+    for (const QString& line : output_.split('\n'))
+      if (((line.startsWith("[warning]") || line.startsWith("[critical]")) &&
+           (line.contains(".qml:") || line.contains("qrc:/images/") || line.contains("QML"))) ||
+          line.contains("runtime error:") || line.contains("Sanitizer"))
+        found << line;
+    return found;
+  }
+
+  bool WaitForExit() {
+    return Until([this] {
+      Drain();
+      return process_.state() == QProcess::NotRunning;
+    }, 60);
+  }
+  QProcess& process() { return process_; }
+
+ private:
+  void Drain() { output_ += QString::fromUtf8(process_.readAll()); }
+
+  QString socket_;
+  QProcess process_;
+  QLocalSocket link_;
+  QString output_;
+};
+
+// What the test does and sees through the agent.
+class Person {
+ public:
+  explicit Person(Program& program) : program_(program) {}
+
+  QJsonObject Item(const QString& path, const QStringList& props = {}) {
+    return program_.Ask({{"op", "item"}, {"path", path}, {"props", QJsonArray::fromStringList(props)}});
+  }
+  QJsonValue Prop(const QString& path, const QString& name) {
+    return Item(path, {name}).value("props").toObject().value(name);
+  }
+  bool Visible(const QString& path) {
+    const QJsonObject item = Item(path);
+    return item["found"].toBool() && item["visible"].toBool();
+  }
+  int Count(const QString& path) { return program_.Ask({{"op", "count"}, {"path", path}})["count"].toInt(); }
+  bool WaitVisible(const QString& path, int seconds = 30) {
+    return Until([&] { return Visible(path); }, seconds);
+  }
+  bool WaitGone(const QString& path, int seconds = 30) {
+    return Until([&] { return !Visible(path); }, seconds);
+  }
+
+  // Waits until the item at path stands still: a menu or popup that slides
+  // or grows into place is clicked where it ends, as a person would.
+  bool Settled(const QString& path) {
+    QRectF last;
+    int still = 0;
+    return Until([&] {
+      const QJsonObject item = Item(path);
+      const QRectF now(item["x"].toDouble(), item["y"].toDouble(), item["width"].toDouble(),
+                       item["height"].toDouble());
+      still = now == last ? still + 1 : 0;
+      last = now;
+      return still >= 3;
+    }, 10);
+  }
+
+  void Click(const QString& path, QJsonObject extra = {}) {
+    ASSERT_TRUE(WaitVisible(path)) << path.toStdString() << "; " << Windows();
+    Settled(path);
+    extra.insert("op", "click");
+    extra.insert("path", path);
+    program_.Ask(extra);
+  }
+  // Clicks path until shown shows: a menu ignores clicks for a moment after
+  // it opens, and a person who sees nothing happen clicks again.
+  bool ClickUntil(const QString& path, const QString& shown) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (Visible(path) && Settled(path)) program_.Ask({{"op", "click"}, {"path", path}});
+      if (WaitVisible(shown, 4)) return true;
+    }
+    return false;
+  }
+  // The windows shown, by name, with the one active marked: what a person
+  // would see when a click seems to do nothing.
+  std::string Windows() {
+    QStringList shown;
+    for (const QJsonValue& window : program_.Ask({{"op", "windows"}})["windows"].toArray())
+      shown << window["name"].toString() + (window["active"].toBool() ? " (active)" : "");
+    return "windows shown: " + shown.join(", ").toStdString();
+  }
+  void Hover(const QString& path) {
+    ASSERT_TRUE(WaitVisible(path)) << path.toStdString();
+    program_.Ask({{"op", "hover"}, {"path", path}});
+  }
+  void Type(const QString& text) { program_.Ask({{"op", "type"}, {"text", text}}); }
+  void Key(const QString& key, const QString& modifiers = {}) {
+    program_.Ask({{"op", "key"}, {"key", key}, {"modifiers", modifiers}});
+  }
+  void ClickAndType(const QString& path, const QString& text) {
+    Click(path);
+    Type(text);
+  }
+  QJsonObject Drop(const QString& path, const QStringList& files) {
+    return program_.Ask({{"op", "drop"}, {"path", path}, {"files", QJsonArray::fromStringList(files)}});
+  }
+  void Record(const QString& path, const QStringList& props) {
+    program_.Ask({{"op", "record"}, {"path", path}, {"props", QJsonArray::fromStringList(props)}});
+  }
+  QJsonArray Recorded(const QString& path) { return program_.Ask({{"op", "recorded"}, {"path", path}})["states"].toArray(); }
+
+  // The tour's picture number n: the window holding path.
+  void Picture(int n, const QString& name, const QString& path) {
+    const QString folder = QString(VORDA_SCREENSHOT_DIR) + "/journey";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Two frames after the last change.
+    Until([] { return false; }, 0);
+    const QString file = QString("%1/%2_%3.png").arg(folder).arg(n, 2, 10, QChar('0')).arg(name);
+    program_.Ask({{"op", "grab"}, {"path", path}, {"file", file}});
+    EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+  }
+
+ private:
+  Program& program_;
+};
+
+// Settings before the first start: the program in English.
+void ChooseEnglish() {
+  const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vorda";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile settings(folder + "/Vorda Chat.conf");
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+  settings.write("[General]\nCurrentLanguage=0\n");
+}
+
+QString SocketPath() { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/journey-agent"; }
+
+class Journey : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+// The program of the default build type, given the agent, never loads it:
+// its login window comes up and no agent answers.
+TEST_F(Journey, TheDefaultBuildTypeHasNoAgent) {
+  DemoService service(QString::fromStdString(dir.path()));
+  Program program(VORDA_DEFAULT_PROGRAM, service, SocketPath());
+  const QString log = qEnvironmentVariable("XDG_DATA_HOME") + "/Vorda/Vorda Chat/log/vordachat.log";
+  ASSERT_TRUE(Until([&] {
+    QFile file(log);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("Root page loaded.");
+  }, 60)) << log.toStdString();
+  QLocalSocket link;
+  link.connectToServer(SocketPath());
+  EXPECT_FALSE(link.waitForConnected(1000));
+  EXPECT_FALSE(QFile::exists(SocketPath()));
+}
+
+// The objects of the sign-in, shared by the first and the second start.
+void SignIn(Person& me, bool pictures) {
+  ASSERT_TRUE(me.WaitVisible("qrcodeHolder", 60)) << "the login window opens on the QR code";
+  if (pictures) me.Picture(1, "login_qr_code", "qrcodeHolder");
+  me.Click("switchLoginMode");
+  ASSERT_TRUE(me.WaitVisible("phoneInput"));
+  if (me.Prop("phoneInput", "text").toString().isEmpty())
+    me.ClickAndType("phoneInput", QString::fromStdString(kAccounts[0].phone));
+  EXPECT_EQ(me.Prop("phoneInput", "text").toString().toStdString(), kAccounts[0].phone);
+  me.Click("sendCodeButton");
+  if (pictures) me.Picture(2, "login_phone", "phoneInput");
+  me.ClickAndType("codeInput", "123456");
+  ASSERT_TRUE(me.WaitVisible("@mainPage/leftBar", 60)) << "the main window replaces the login window";
+  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/userLogo", "status").toInt() == 1; }))
+      << "the account's picture is shown";
+  EXPECT_TRUE(me.Prop("@mainPage/userLogo", "source").toString().contains("portrait"))
+      << me.Prop("@mainPage/userLogo", "source").toString().toStdString();
+}
+
+// Types into the conversation column's search bar.
+void Search(Person& me, const QString& text) {
+  me.Click("@mainPage/sessionSearchBar/searchInput");
+  me.Key("A", "ctrl");
+  me.Type(text);
+  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/searchResultView", "searchText").toString() == text; }));
+}
+
+// Opens a conversation through the search: its name, then Return.
+void OpenBySearch(Person& me, const QString& name, const QString& account) {
+  Search(me, name);
+  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/searchResultView", "currentAccount").toString() == account; }));
+  me.Key("Return");
+  ASSERT_TRUE(me.WaitGone("@mainPage/searchResultView"));
+  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/sessionListPage", "currentAccount").toString() == account; }))
+      << me.Prop("@mainPage/sessionListPage", "currentAccount").toString().toStdString();
+  ASSERT_TRUE(me.WaitVisible("@mainPage/textArea"));
+}
+
+// The groups a demo account's library host is told it is in.
+std::set<QString> GroupsOf(TDemoChild& host) {
+  const int asked = host.CallInt(
+      "post /group/info/process.do GROUPSERVER {\"cmd\":\"getupdate\",\"transid\":\"$transid\",\"fromid\":0,"
+      "\"group\":[]}");
+  const demo_harness::TEvent answer = host.AnswerOf(demo_harness::kPost, asked);
+  EXPECT_EQ(answer.status, 0) << answer.text;
+  std::set<QString> groups;
+  for (const QJsonValue& group :
+       QJsonDocument::fromJson(QByteArray::fromStdString(answer.text))["result"]["group"].toArray())
+    groups.insert(group["groupid"].toString());
+  return groups;
+}
+
+std::set<QString> Added(const std::set<QString>& now, const std::set<QString>& before) {
+  std::set<QString> added;
+  std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::inserter(added, added.end()));
+  return added;
+}
+
+// Whether the host hears of the group's change that shows the text: one
+// of the group's notices, waited for.
+bool ToldOf(TDemoChild& host, const QString& group, const QString& text) {
+  constexpr int kGroupNotice = 100009;
+  return host.WaitFor([&](const std::vector<demo_harness::TEvent>& events) {
+    return std::any_of(events.begin(), events.end(), [&](const demo_harness::TEvent& event) {
+      const QString said = QString::fromStdString(event.text);
+      return event.method == kGroupNotice && said.contains(group) && said.contains(text);
+    });
+  }, std::chrono::seconds(30 * kSlowdown));
+}
+
+// The text a rich text shows.
+QString PlainText(const QString& html) { return QTextDocumentFragment::fromHtml(html).toPlainText(); }
+
+QString RowOf(const QString& content) {
+  return "@mainPage/sessionListView/HSessionDelegate[modelData.content=" + content + "]";
+}
+
+TEST_F(Journey, AFirstHourOnTheDemoService) {
+  ChooseEnglish();
+  const QString folder = QString::fromStdString(dir.path());
+  DemoService service(folder);
+  // The second demo account writes twice before the first signs in.
+  TDemoChild second(service.httpPort(), dir.File("second.db"), kAccounts[1].phone);
+  ASSERT_TRUE(second.SignedIn());
+  for (const char* waiting : {"Are you there?", "Lunch at noon"})
+    EXPECT_EQ(second.AnswerOf(demo_harness::kSend, second.CallInt("send " + kAccounts[0].account + " 0 " + waiting))
+                  .status,
+              0);
+  auto program = std::make_unique<Program>(VORDA_JOURNEY_PROGRAM, service, SocketPath());
+  ASSERT_TRUE(program->Connect()) << "no agent in the program of the test build type";
+  Person me(*program);
+
+  // 1. The login window; the phone form; a code; the main window with the
+  // account's picture.
+  [&] {
+    SCOPED_TRACE("1. sign in");
+    SignIn(me, true);
+  }();
+  if (HasFatalFailure()) return;
+
+  // 2. The demo conversations with their unread counts; a text with an
+  // emoji to Echo, sent; Echo's answer comes and its conversation is the top
+  // row.
+  const QString secondRow = "@mainPage/sessionList/sessionRow_" + QString::fromStdString(kAccounts[1].account);
+  const QString echoRow = "@mainPage/sessionList/sessionRow_" + kEcho;
+  const QString text = QString::fromUtf8("Hello Echo, a first text \xF0\x9F\x98\x80");
+  [&] {
+    SCOPED_TRACE("2. conversations and a text");
+    ASSERT_TRUE(me.WaitVisible(secondRow + "/rowBadge", 60)) << "the waiting texts count as unread";
+    EXPECT_TRUE(me.Visible(secondRow + "/rowBadge/*[text=2]"));
+    me.Picture(3, "conversations", "@mainPage/sessionList");
+    OpenBySearch(me, "Echo", kEcho);
+    if (!me.Visible("@mainPage/textArea")) return;
+    me.ClickAndType("@mainPage/textArea", text);
+    // What the row showed, frame by frame, from before the send.
+    me.Record(RowOf(text), {"modelData.sendstate"});
+    me.Record(RowOf(text) + "/failedMark", {"active"});
+    me.Click("@mainPage/sendButton");
+    ASSERT_TRUE(me.WaitVisible(RowOf(text)));
+    ASSERT_TRUE(Until([&] { return me.Prop(RowOf(text), "modelData.sendstate").toInt() == 1; })) << "sent";
+    const QJsonArray states = me.Recorded(RowOf(text));
+    const std::string seen = QJsonDocument(states).toJson().toStdString();
+    EXPECT_EQ(states.first().toObject().value("found"), false) << "no row before the send: " << seen;
+    for (const QJsonValue& state : states) {
+      const int sendstate = state.toObject().value("props").toObject().value("modelData.sendstate").toInt(1);
+      EXPECT_TRUE(sendstate == 1 || sendstate == 2) << "only sending, then sent: " << seen;
+    }
+    for (const QJsonValue& state : me.Recorded(RowOf(text) + "/failedMark"))
+      EXPECT_NE(state.toObject().value("props").toObject().value("active"), true) << "never failed";
+    EXPECT_EQ(me.Prop("@mainPage/textArea", "length").toInt(), 0) << "the input is empty again";
+    ASSERT_TRUE(me.WaitVisible(RowOf("Echo: " + text))) << "Echo answers";
+    ASSERT_TRUE(me.WaitVisible(echoRow));
+    // Above it only the pinned conversations.
+    QList<double> rows;
+    for (int i = 0; i < me.Count("@mainPage/sessionList/rowName"); ++i) {
+      const QJsonObject name = me.Item(QString("@mainPage/sessionList/rowName#%1").arg(i));
+      if (name["visible"].toBool()) rows << name["y"].toDouble();
+    }
+    std::sort(rows.begin(), rows.end());
+    int pinned = 0;
+    for (int i = 0; i < me.Count("@mainPage/sessionList/rowTop"); ++i)
+      pinned += me.Visible(QString("@mainPage/sessionList/rowTop#%1").arg(i));
+    ASSERT_GT(rows.size(), pinned);
+    EXPECT_EQ(me.Item(echoRow + "/rowName")["y"].toDouble(), rows[pinned])
+        << "Echo's conversation is the first after the " << pinned << " pinned ones";
+    me.Picture(4, "echo_answers", "@mainPage/textArea");
+  }();
+
+  // 3. A picture pasted and a file dropped, both sent: they show with their
+  // sizes, the file with its link to open it.
+  [&] {
+    SCOPED_TRACE("3. a picture and a file");
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(QColor("#4A90D9"));
+    QGuiApplication::clipboard()->setImage(image);
+    me.Click("@mainPage/textArea");
+    me.Key("V", "ctrl");
+    ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/textArea", "text").toString().contains("<img"); }))
+        << me.Prop("@mainPage/textArea", "text").toString().toStdString();
+    me.Click("@mainPage/sendButton");
+    const QString picture = "@mainPage/sessionListView/HSessionDelegate[modelData.msgtype=2]";
+    ASSERT_TRUE(me.WaitVisible(picture + "/HSendImageMsgCom"));
+    ASSERT_TRUE(Until([&] { return me.Prop(picture + "/picture", "status").toInt() == 1; }));
+    const QJsonObject shown = me.Item(picture + "/picture");
+    EXPECT_NEAR(shown["width"].toDouble() / shown["height"].toDouble(), 1.5, 0.05) << "the picture keeps its shape";
+
+    const QString notes = folder + "/notes.txt";
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2048, 'n'));
+    file.close();
+    EXPECT_TRUE(me.Drop("@mainPage/messageArea", {notes})["accepted"].toBool());
+    const QString fileRow = "@mainPage/sessionListView/HSessionDelegate[modelData.fileName=notes.txt]";
+    ASSERT_TRUE(me.WaitVisible(fileRow + "/HSendFileMsgCom"));
+    EXPECT_TRUE(me.Visible(fileRow + "/*[text=2KB]")) << me.Prop(fileRow, "modelData.fileSize").toString().toStdString();
+    ASSERT_TRUE(Until([&] { return me.Prop(fileRow, "modelData.sendstate").toInt() == 1; }, 60));
+    ASSERT_TRUE(Until([&] { return me.Prop(picture, "modelData.sendstate").toInt() == 1; }, 60));
+    ASSERT_TRUE(me.WaitVisible(fileRow + "/fileOpenLink"));
+    EXPECT_TRUE(me.Prop(fileRow + "/fileOpenLink", "text").toString().contains("href=\"" + notes + "\""))
+        << "the row opens the file itself";
+    me.Picture(5, "picture_and_file", "@mainPage/textArea");
+  }();
+
+  // 4. The text recalled: the notice with its re-edit link, which puts the
+  // whole text back into the input.
+  [&] {
+    SCOPED_TRACE("4. recall and re-edit");
+    me.Click(RowOf(text) + "/messageText", {{"button", "right"}});
+    ASSERT_TRUE(me.WaitVisible("menuRecall", 5)) << "the message's menu offers the recall";
+    me.Click("menuRecall");
+    const QString notice = "@mainPage/sessionListView/HRevokeNotifyMsgCom";
+    ASSERT_TRUE(me.WaitVisible(notice));
+    EXPECT_FALSE(me.Visible(RowOf(text) + "/messageText")) << "the text is gone";
+    me.Picture(6, "recalled", "@mainPage/textArea");
+    me.Click(notice + "/revokeText", {{"link", "vordachat:recallreedit"}});
+    ASSERT_TRUE(Until([&] { return PlainText(me.Prop("@mainPage/textArea", "text").toString()) == text; }))
+        << me.Prop("@mainPage/textArea", "text").toString().toStdString();
+  }();
+
+  // 5. A word of the demo history: the search finds the message, and the hit
+  // shows it whole with its conversation's name.
+  [&] {
+    SCOPED_TRACE("5. message search");
+    Search(me, "seven");
+    ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/searchResultView", "chatCount").toInt() == 1; }));
+    me.Click("@mainPage/searchResultView/chatsSection/recordText#0");
+    ASSERT_TRUE(me.WaitVisible("showSearchMessageDialog"));
+    EXPECT_EQ(me.Prop("showSearchMessageDialog", "text").toString(), "@Demo One see you at seven");
+    EXPECT_TRUE(me.Prop("showSearchMessageDialog", "windowTitle").toString().startsWith(QString::fromUtf8("周末聚餐")));
+    me.Picture(7, "search", "showSearchMessageDialog");
+    // A click beside the dialog closes it.
+    me.Click("@mainPage/dialogShade", {{"dx", 0.95}, {"dy", 0.95}});
+    ASSERT_TRUE(me.WaitGone("showSearchMessageDialog"));
+  }();
+
+  // Demo Three's library host, signed in once it is asked to be a friend.
+  std::unique_ptr<TDemoChild> thirdHost;
+
+  // 6. The third demo account found by its phone and asked to be a friend;
+  // it accepts through its library host; it is among the contacts.
+  [&] {
+    SCOPED_TRACE("6. a new friend");
+    const TPeerAccount& third = kAccounts[2];
+    const QString thirdAccount = QString::fromStdString(third.account);
+    ASSERT_TRUE(me.ClickUntil("@mainPage/sessionAddButton", "addFriendItem"));
+    ASSERT_TRUE(me.ClickUntil("addFriendItem", "addFriendSearchBar/searchInput"))
+        << "the add-friend window opens; " << me.Windows();
+    me.ClickAndType("addFriendSearchBar/searchInput", QString::fromStdString(third.phone));
+    me.Key("Return");
+    me.Hover("addFriendResult_" + thirdAccount);
+    me.Click("addFriendResult_" + thirdAccount + "/resultButton");
+    ASSERT_TRUE(me.WaitVisible("requestFormName"));
+    EXPECT_EQ(me.Prop("requestFormName", "text").toString().toStdString(), third.name);
+    me.Picture(8, "friend_request", "requestFormName");
+    me.Click("requestSendButton");
+    ASSERT_TRUE(me.WaitGone("requestFormName"));
+    thirdHost = std::make_unique<TDemoChild>(service.httpPort(), dir.File("third.db"), third.phone);
+    ASSERT_TRUE(thirdHost->SignedIn());
+    const int accept =
+        thirdHost->CallInt("post /friend/accept.do FRIENDSERVER {\"transid\":\"$transid\",\"friend\":\"" +
+                           kAccounts[0].account + "\",\"language\":\"en\"}");
+    EXPECT_EQ(thirdHost->AnswerOf(demo_harness::kPost, accept).status, 0);
+    me.Click("@mainPage/contactsIcon");
+    ASSERT_TRUE(me.WaitVisible("@mainPage/contactRow_" + thirdAccount, 60)) << "the new friend is a contact";
+    me.Picture(9, "new_friend", "@mainPage/contactRow_" + thirdAccount);
+    me.Click("@mainPage/chatIcon");
+  }();
+
+  // 7. A group made of two friends, Demo Two and Demo Three, picked from the
+  // contacts: their library hosts list it.
+  [&] {
+    SCOPED_TRACE("7. a group");
+    if (!thirdHost) return;
+    const std::set<QString> before2 = GroupsOf(second), before3 = GroupsOf(*thirdHost);
+    ASSERT_TRUE(me.ClickUntil("@mainPage/sessionAddButton", "addGroupItem"));
+    ASSERT_TRUE(me.ClickUntil("addGroupItem", "@groupMembersManagerWindow/membersPicker"))
+        << "the group's members are picked in a window of their own";
+    me.ClickAndType("@groupMembersManagerWindow/pickerContactSearch/searchInput", "Demo");
+    for (const TPeerAccount* friendOf : {&kAccounts[1], &kAccounts[2]}) {
+      const QString account = QString::fromStdString(friendOf->account);
+      me.Click("@groupMembersManagerWindow/candidate_" + account);
+      EXPECT_TRUE(me.WaitVisible("@groupMembersManagerWindow/chosen_" + account)) << account.toStdString();
+    }
+    me.Picture(10, "new_group", "@groupMembersManagerWindow/membersPicker");
+    me.Click("@groupMembersManagerWindow/finishButton");
+    ASSERT_TRUE(me.WaitGone("@groupMembersManagerWindow/membersPicker")) << "the group is made";
+    std::set<QString> new2, new3;
+    ASSERT_TRUE(Until([&] {
+      new2 = Added(GroupsOf(second), before2);
+      new3 = Added(GroupsOf(*thirdHost), before3);
+      return !new2.empty() && !new3.empty();
+    })) << "both members are told of the group";
+    ASSERT_EQ(new2.size(), 1u);
+    EXPECT_EQ(new2, new3) << "the same group";
+    const QString group = *new2.begin();
+
+    // Its conversation; the drawer behind the title bar renames it and
+    // publishes its notice, and both members are told of each.
+    const QString groupRow = "@mainPage/sessionList/sessionRow_" + group;
+    ASSERT_TRUE(me.WaitVisible(groupRow)) << "the new group is among the conversations";
+    me.Click(groupRow);
+    ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/sessionListPage", "currentAccount").toString() == group; }));
+    const QString drawer = "@mainPage/groupSettingsDrawer";
+    ASSERT_TRUE(me.ClickUntil("@mainPage/groupSettingsButton", drawer + "/nameEditIcon"));
+    ASSERT_TRUE(me.WaitGone(drawer + "/infoPlaceholder")) << "the group's information comes";
+    ASSERT_TRUE(me.ClickUntil(drawer + "/nameEditIcon", drawer + "/nameInput")) << me.Windows();
+    me.Key("A", "ctrl");
+    me.Type("JourneyCrew");
+    me.Key("Return");
+    ASSERT_TRUE(Until([&] { return me.Prop(drawer + "/groupName", "text").toString() == "JourneyCrew"; }));
+    for (TDemoChild* member : {&second, thirdHost.get()})
+      EXPECT_TRUE(ToldOf(*member, group, "JourneyCrew")) << "a member hears of the new name";
+
+    me.Picture(11, "group_renamed", drawer);
+    // The journey's step 7 ends before the group's notice: its editor's
+    // publish asks the main window's confirmation box (HAlertMessage), which
+    // the main window does not hold yet; with it, the notice is typed into
+    // groupNoticeContent/noticeArea, published, confirmed, and the members'
+    // hosts are told of it as of the name.
+    // The title bar's button closes the drawer again.
+    for (int attempt = 0; attempt < 5 && me.Prop(drawer, "isShowing").toBool(); ++attempt) {
+      me.Click("@mainPage/groupSettingsButton");
+      Until([&] { return !me.Prop(drawer, "isShowing").toBool(); }, 4);
+    }
+    EXPECT_FALSE(me.Prop(drawer, "isShowing").toBool()) << "the drawer closes";
+    OpenBySearch(me, "Echo", kEcho);
+  }();
+
+  // 8. The profile's name changed on its card; the program quit and started
+  // again, signed in: the conversations and messages are there.
+  const QString name = "AdaJourney";
+  [&] {
+    SCOPED_TRACE("8. profile, quit, sign in again");
+    ASSERT_TRUE(me.ClickUntil("@mainPage/avatarArea", "editUserInfoButton")) << me.Windows();
+    me.Click("editUserInfoButton");
+    me.Click("nickInput");
+    me.Key("A", "ctrl");
+    me.Type(name);
+    me.Click("finishArea");
+    ASSERT_TRUE(me.WaitGone("nickInput"));
+    ASSERT_TRUE(me.ClickUntil("@mainPage/avatarArea", "userName")) << "the card opens again; " << me.Windows();
+    ASSERT_TRUE(Until([&] { return me.Prop("userName", "text").toString() == name; }))
+        << me.Prop("userName", "text").toString().toStdString();
+    me.Picture(12, "profile_card", "userName");
+    me.Click("quitRow");
+    ASSERT_TRUE(program->WaitForExit()) << "quit ends the program";
+    EXPECT_TRUE(program->PageWarnings().isEmpty()) << program->PageWarnings().join("\n").toStdString();
+
+    // The language is kept per account once one has signed in.
+    QSettings(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vorda/Vorda Chat.conf", QSettings::IniFormat)
+        .setValue(QString::fromStdString(kAccounts[0].phone) + "/CurrentLanguage", 0);
+    program = std::make_unique<Program>(VORDA_JOURNEY_PROGRAM, service, SocketPath());
+    ASSERT_TRUE(program->Connect());
+    Person again(*program);
+    SignIn(again, false);
+    if (!again.Visible("@mainPage/leftBar")) return;
+    ASSERT_TRUE(again.WaitVisible(echoRow, 60));
+    again.Click(echoRow);
+    ASSERT_TRUE(again.WaitVisible(RowOf("Echo: " + text))) << "the messages are kept";
+    EXPECT_TRUE(again.Visible("@mainPage/sessionListView/HSessionDelegate[modelData.fileName=notes.txt]"));
+    again.Picture(13, "signed_in_again", "@mainPage/textArea");
+    again.Click("@mainPage/avatarArea");
+    ASSERT_TRUE(again.WaitVisible("userName")) << "the settings card opens";
+    ASSERT_TRUE(Until([&] { return again.Prop("userName", "text").toString() == name; }))
+        << "the new name is kept: " << again.Prop("userName", "text").toString().toStdString();
+  }();
+
+  EXPECT_TRUE(program->PageWarnings().isEmpty()) << program->PageWarnings().join("\n").toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  QGuiApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

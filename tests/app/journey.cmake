@@ -1,0 +1,28 @@
+# ---- the journey: VordaChat of the test build type, driven through its
+# test agent under Xvfb against vorda-peer in a process of its own; the tour's
+# pictures go to build/screenshots/journey/ ----
+# The agent the test build type loads when VORDA_TEST_AGENT names it.
+add_library(app_journey_agent SHARED app_journey_agent.cpp)
+target_link_libraries(app_journey_agent PRIVATE Qt5::Quick Qt5::Network Qt5::Test)
+# The program as ./scripts/run builds it: the same main, the test build type.
+vorda_app_build_type(1)
+add_executable(app_journey_program ${PROJECT_SOURCE_DIR}/app/shell/main.cpp)
+target_link_libraries(app_journey_program PRIVATE app_core app_qml app_build_type_1 Qt5::Widgets)
+set_target_properties(app_journey_program PROPERTIES OUTPUT_NAME VordaChat
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/journey)
+vorda_ship_beside(app_journey_program)
+if(XVFB_RUN)
+  add_executable(app_journey_test app_journey_test.cpp)
+  target_link_libraries(app_journey_test PRIVATE app_test_support app_build_type_3 Qt5::Network)
+  target_compile_definitions(app_journey_test PRIVATE
+    VORDA_JOURNEY_PROGRAM="$<TARGET_FILE:app_journey_program>"
+    VORDA_DEFAULT_PROGRAM="$<TARGET_FILE:VordaChat>"
+    VORDA_TEST_AGENT_LIBRARY="$<TARGET_FILE:app_journey_agent>"
+    VORDA_PEER_PROGRAM="$<TARGET_FILE:vorda-peer>"
+    DEMO_HOST_CHILD="$<TARGET_FILE:demo_host_child>"
+    VORDA_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
+  add_dependencies(app_journey_test app_journey_program app_journey_agent VordaChat vorda-peer demo_host_child)
+  vorda_register_app_gtest(app_journey_test "env;QT_QPA_PLATFORM=xcb;\
+${VORDA_GL_TEST_ASAN};${XVFB_RUN};-a;-s;-screen 0 1366x768x24;${APP_TEST_LAUNCHER}")
+endif()
+# ---- end of the journey ----
