@@ -43,21 +43,6 @@ namespace {
 using Service = DemoProgram;
 Service* g_service = nullptr;
 
-class ServiceEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    g_service = new Service;
-    TPeerDemoOptions options;
-    options.echoDelayMs = 50;
-    g_service->StartWithRootPage(options);
-  }
-
-  void TearDown() override {
-    g_service->Stop();
-    delete g_service;
-  }
-};
-
 QQuickWindow* CurrentWindow() { return g_service->CurrentWindow(); }
 
 std::vector<TPeerRequest> RequestsOf(const std::string& path) {
@@ -197,6 +182,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   installManagerLinks();
   QApplication::setQuitOnLastWindowClosed(false);
-  ::testing::AddGlobalTestEnvironment(new ServiceEnvironment);
+  ::testing::AddGlobalTestEnvironment(new DemoRootPageEnvironment(&g_service));
   return RUN_ALL_TESTS();
 }

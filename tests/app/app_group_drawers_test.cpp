@@ -54,21 +54,6 @@ constexpr const char* kFriendC = "20104@vorda.test";
 using Service = DemoProgram;
 Service* g_service = nullptr;
 
-class ServiceEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    g_service = new Service;
-    TPeerDemoOptions options;
-    options.echoDelayMs = 50;
-    g_service->StartWithRootPage(options);
-  }
-
-  void TearDown() override {
-    g_service->Stop();
-    delete g_service;
-  }
-};
-
 QQuickWindow* CurrentWindow() { return g_service->CurrentWindow(); }
 
 TPeerGroupService& Server() { return g_service->demo.users->Groups(); }
@@ -392,6 +377,6 @@ int main(int argc, char** argv) {
   QApplication::setFont(QFont("WenQuanYi Micro Hei"));
   installManagerLinks();
   QApplication::setQuitOnLastWindowClosed(false);
-  ::testing::AddGlobalTestEnvironment(new ServiceEnvironment);
+  ::testing::AddGlobalTestEnvironment(new DemoRootPageEnvironment(&g_service));
   return RUN_ALL_TESTS();
 }

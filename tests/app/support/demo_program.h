@@ -75,3 +75,24 @@ struct DemoProgram {
     demo.Stop();
   }
 };
+
+// One program for the whole test binary: its root page loaded over a demo
+// service whose echo answers after 50 ms.
+class DemoRootPageEnvironment : public ::testing::Environment {
+ public:
+  explicit DemoRootPageEnvironment(DemoProgram** program) : program_(program) {}
+  void SetUp() override {
+    *program_ = new DemoProgram;
+    TPeerDemoOptions options;
+    options.echoDelayMs = 50;
+    (*program_)->StartWithRootPage(options);
+  }
+  void TearDown() override {
+    (*program_)->Stop();
+    delete *program_;
+    *program_ = nullptr;
+  }
+
+ private:
+  DemoProgram** program_;
+};
