@@ -6,6 +6,7 @@
 // the state (conversations, groups, uploads) outlives a restart of the service.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo_harness.h"
@@ -319,12 +321,16 @@ TEST_F(DemoService, ARestartKeepsTheState) {
     for (Upload& upload : uploads) {
       const std::string path = dir.File(upload.name);
       std::ofstream(path, std::ios::binary) << upload.bytes;
-      const size_t before = hostB->EventsOf(kMessage).size();
       const int row = hostA->CallInt("file " + b + " " + std::to_string(upload.msgtype) + " " + path);
       EXPECT_EQ(hostA->AnswerOf(kSendFile, row).status, 0);
-      ASSERT_TRUE(hostB->WaitCount(kMessage, before + 1));
-      const auto got = hostB->Query("select content from vd_message where fromuser='" + a +
-                                    "' and msgtype=" + std::to_string(upload.msgtype));
+      // Waits for the file's own row: a message event counted here may be
+      // an earlier notice's.
+      const std::string query = "select content from vd_message where fromuser='" + a +
+                                "' and msgtype=" + std::to_string(upload.msgtype);
+      std::vector<std::vector<std::string>> got;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while ((got = hostB->Query(query)).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       ASSERT_EQ(got.size(), 1u) << upload.name;
       upload.url = got[0][0];
     }
