@@ -560,7 +560,17 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     ASSERT_TRUE(me.ClickUntil("@mainPage/sessionAddButton", "addFriendItem"));
     ASSERT_TRUE(me.ClickUntil("addFriendItem", "addFriendSearchBar/searchInput"))
         << "the add-friend window opens; " << me.Windows();
-    me.ClickAndType("addFriendSearchBar/searchInput", QString::fromStdString(third.phone));
+    // Keys typed before the new window has given its input the focus go
+    // nowhere: a person who sees no number types it again.
+    const QString phoneInput = "addFriendSearchBar/searchInput";
+    const QString phone = QString::fromStdString(third.phone);
+    for (int attempt = 0; attempt < 3 && me.Prop(phoneInput, "text").toString() != phone; ++attempt) {
+      me.Click(phoneInput);
+      me.Key("A", "ctrl");
+      me.Type(phone);
+      Until([&] { return me.Prop(phoneInput, "text").toString() == phone; }, 3);
+    }
+    ASSERT_EQ(me.Prop(phoneInput, "text").toString(), phone);
     me.Key("Return");
     me.Hover("addFriendResult_" + thirdAccount);
     me.Click("addFriendResult_" + thirdAccount + "/resultButton");

@@ -311,7 +311,8 @@ TestCase {
     function test_a_page_asking_for_confirmation_gets_the_box_data() {
         return [
             { tag: "publish", button: "rightButton", answers: 1 },
-            { tag: "cancel", button: "leftButton", answers: 0 }
+            { tag: "cancel", button: "leftButton", answers: 0 },
+            { tag: "escape", button: "", answers: 0 }
         ]
     }
 
@@ -323,7 +324,10 @@ TestCase {
         compare(part("alertTitle", box).text, HTr.groupNotice)
         compare(part("alertMessage", box).text, HTr.requestPublishOrNo)
         compare(part("rightButton", box).text, HTr.publish)
-        mouseClick(part(data.button, box))
+        if (data.button !== "")
+            mouseClick(part(data.button, box))
+        else
+            keyClick(Qt.Key_Escape)
         tryCompare(hGlobal, "alertMessageShowing", false)
         verify(!box.visible)
         compare(agreed.count, data.answers)
