@@ -1058,14 +1058,14 @@
         <translation>launched a flash exchange</translation>
     </message>
     <message>
-        <source>Inactive managers</source>
-        <comment>不活跃管理员</comment>
-        <translation>Inactive managers</translation>
+        <source>This group manager is lazy and leaves nothing...</source>
+        <comment>这个群管理员很懒，什么都没有留下...</comment>
+        <translation>This group manager is lazy and leaves nothing...</translation>
     </message>
     <message>
-        <source>Inactive members</source>
-        <comment>不活跃成员</comment>
-        <translation>Inactive members</translation>
+        <source>no intro</source>
+        <comment>暂无简介</comment>
+        <translation>no intro</translation>
     </message>
     <message>
         <source>Verified</source>

@@ -1058,14 +1058,14 @@
         <translation>发起了闪兑</translation>
     </message>
     <message>
-        <source>Inactive managers</source>
-        <comment>不活跃管理员</comment>
-        <translation>不活跃管理员</translation>
+        <source>This group manager is lazy and leaves nothing...</source>
+        <comment>这个群管理员很懒，什么都没有留下...</comment>
+        <translation>这个群管理员很懒，什么都没有留下...</translation>
     </message>
     <message>
-        <source>Inactive members</source>
-        <comment>不活跃成员</comment>
-        <translation>不活跃成员</translation>
+        <source>no intro</source>
+        <comment>暂无简介</comment>
+        <translation>暂无简介</translation>
     </message>
     <message>
         <source>Verified</source>

@@ -1058,13 +1058,13 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Inactive managers</source>
-        <comment>不活跃管理员</comment>
+        <source>This group manager is lazy and leaves nothing...</source>
+        <comment>这个群管理员很懒，什么都没有留下...</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Inactive members</source>
-        <comment>不活跃成员</comment>
+        <source>no intro</source>
+        <comment>暂无简介</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>

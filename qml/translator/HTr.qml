@@ -217,8 +217,8 @@ QtObject {
     readonly property string kickOutByAdmin: qsTr("You have been forbidden to log in by admin", "你已被管理员禁止登录") + hTranslator.i18n
     readonly property string languageAndText: qsTr("Language", "语言") + hTranslator.i18n
     readonly property string launchedFlashExchange: qsTr("launched a flash exchange", "发起了闪兑") + hTranslator.i18n
-    readonly property string lazyGroupManager: qsTr("Inactive managers", "不活跃管理员") + hTranslator.i18n
-    readonly property string lazyUser: qsTr("Inactive members", "不活跃成员") + hTranslator.i18n
+    readonly property string lazyGroupManager: qsTr("This group manager is lazy and leaves nothing...", "这个群管理员很懒，什么都没有留下...") + hTranslator.i18n
+    readonly property string lazyUser: qsTr("no intro", "暂无简介") + hTranslator.i18n
     readonly property string legalize: qsTr("Verified", "已认证") + hTranslator.i18n
     readonly property string loadingWelcomeInfo: qsTr("登录认证中...") + hTranslator.i18n
     readonly property string loadMore: qsTr("Load more", "查看 更多") + hTranslator.i18n
@@ -438,8 +438,9 @@ QtObject {
     readonly property string yesterday: qsTr("Yesterday", "昨天") + hTranslator.i18n
     readonly property string youRecall: qsTr("You have recall a message", "你撤回了一条消息") + hTranslator.i18n
     readonly property string vordaPay: "Vorda Pay"
+    // The wrapping key is Control with Enter; only a Mac calls it Command.
     readonly property string sendTip: qsTr("%1 to send, %2 to wrap.", "%1 发送，%2 换行")
-                                      .arg("Enter").arg(Qt.platform.os === "windows" ? "Ctrl + Enter" : "Command + Enter")
+                                      .arg("Enter").arg(Qt.platform.os === "osx" ? "Command + Enter" : "Ctrl + Enter")
                                       + hTranslator.i18n
 
     function reachManagersUpperLimit(upperLimit) {

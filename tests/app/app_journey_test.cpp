@@ -337,14 +337,13 @@ TEST_F(Journey, TheDefaultBuildTypeHasNoAgent) {
 // The objects of the sign-in, shared by the first and the second start.
 void SignIn(Person& me, bool pictures) {
   ASSERT_TRUE(me.WaitVisible("qrcodeHolder", 60)) << "the login window opens on the QR code";
-  if (pictures) me.Picture(1, "login_qr_code", "qrcodeHolder");
   me.Click("switchLoginMode");
   ASSERT_TRUE(me.WaitVisible("phoneInput"));
   if (me.Prop("phoneInput", "text").toString().isEmpty())
     me.ClickAndType("phoneInput", QString::fromStdString(kAccounts[0].phone));
   EXPECT_EQ(me.Prop("phoneInput", "text").toString().toStdString(), kAccounts[0].phone);
   me.Click("sendCodeButton");
-  if (pictures) me.Picture(2, "login_phone", "phoneInput");
+  if (pictures) me.Picture(1, "login_phone", "phoneInput");
   me.ClickAndType("codeInput", "123456");
   ASSERT_TRUE(me.WaitVisible("@mainPage/leftBar", 60)) << "the main window replaces the login window";
   ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/userLogo", "status").toInt() == 1; }))
@@ -444,7 +443,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     SCOPED_TRACE("2. conversations and a text");
     ASSERT_TRUE(me.WaitVisible(secondRow + "/rowBadge", 60)) << "the waiting texts count as unread";
     EXPECT_TRUE(me.Visible(secondRow + "/rowBadge/*[text=2]"));
-    me.Picture(3, "conversations", "@mainPage/sessionList");
+    me.Picture(2, "conversations", "@mainPage/sessionList");
     OpenBySearch(me, "Echo", kEcho);
     if (!me.Visible("@mainPage/textArea")) return;
     me.ClickAndType("@mainPage/textArea", text);
@@ -479,7 +478,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     ASSERT_GT(rows.size(), pinned);
     EXPECT_EQ(me.Item(echoRow + "/rowName")["y"].toDouble(), rows[pinned])
         << "Echo's conversation is the first after the " << pinned << " pinned ones";
-    me.Picture(4, "echo_answers", "@mainPage/textArea");
+    me.Picture(3, "echo_answers", "@mainPage/textArea");
   }();
 
   // 3. A picture pasted and a file dropped, both sent: they show with their
@@ -514,7 +513,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     ASSERT_TRUE(me.WaitVisible(fileRow + "/fileOpenLink"));
     EXPECT_TRUE(me.Prop(fileRow + "/fileOpenLink", "text").toString().contains("href=\"" + notes + "\""))
         << "the row opens the file itself";
-    me.Picture(5, "picture_and_file", "@mainPage/textArea");
+    me.Picture(4, "picture_and_file", "@mainPage/textArea");
   }();
 
   // 4. The text recalled: the notice with its re-edit link, which puts the
@@ -527,7 +526,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     const QString notice = "@mainPage/sessionListView/HRevokeNotifyMsgCom";
     ASSERT_TRUE(me.WaitVisible(notice));
     EXPECT_FALSE(me.Visible(RowOf(text) + "/messageText")) << "the text is gone";
-    me.Picture(6, "recalled", "@mainPage/textArea");
+    me.Picture(5, "recalled", "@mainPage/textArea");
     me.Click(notice + "/revokeText", {{"link", "vordachat:recallreedit"}});
     ASSERT_TRUE(Until([&] { return PlainText(me.Prop("@mainPage/textArea", "text").toString()) == text; }))
         << me.Prop("@mainPage/textArea", "text").toString().toStdString();
@@ -543,7 +542,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     ASSERT_TRUE(me.WaitVisible("showSearchMessageDialog"));
     EXPECT_EQ(me.Prop("showSearchMessageDialog", "text").toString(), "@Demo One see you at seven");
     EXPECT_TRUE(me.Prop("showSearchMessageDialog", "windowTitle").toString().startsWith(QString::fromUtf8("周末聚餐")));
-    me.Picture(7, "search", "showSearchMessageDialog");
+    me.Picture(6, "search", "showSearchMessageDialog");
     // A click beside the dialog closes it.
     me.Click("@mainPage/dialogShade", {{"dx", 0.95}, {"dy", 0.95}});
     ASSERT_TRUE(me.WaitGone("showSearchMessageDialog"));
@@ -561,13 +560,23 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     ASSERT_TRUE(me.ClickUntil("@mainPage/sessionAddButton", "addFriendItem"));
     ASSERT_TRUE(me.ClickUntil("addFriendItem", "addFriendSearchBar/searchInput"))
         << "the add-friend window opens; " << me.Windows();
-    me.ClickAndType("addFriendSearchBar/searchInput", QString::fromStdString(third.phone));
+    // Keys typed before the new window has given its input the focus go
+    // nowhere: a person who sees no number types it again.
+    const QString phoneInput = "addFriendSearchBar/searchInput";
+    const QString phone = QString::fromStdString(third.phone);
+    for (int attempt = 0; attempt < 3 && me.Prop(phoneInput, "text").toString() != phone; ++attempt) {
+      me.Click(phoneInput);
+      me.Key("A", "ctrl");
+      me.Type(phone);
+      Until([&] { return me.Prop(phoneInput, "text").toString() == phone; }, 3);
+    }
+    ASSERT_EQ(me.Prop(phoneInput, "text").toString(), phone);
     me.Key("Return");
     me.Hover("addFriendResult_" + thirdAccount);
     me.Click("addFriendResult_" + thirdAccount + "/resultButton");
     ASSERT_TRUE(me.WaitVisible("requestFormName"));
     EXPECT_EQ(me.Prop("requestFormName", "text").toString().toStdString(), third.name);
-    me.Picture(8, "friend_request", "requestFormName");
+    me.Picture(7, "friend_request", "requestFormName");
     me.Click("requestSendButton");
     ASSERT_TRUE(me.WaitGone("requestFormName"));
     thirdHost = std::make_unique<TDemoChild>(service.httpPort(), dir.File("third.db"), third.phone);
@@ -578,12 +587,13 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     EXPECT_EQ(thirdHost->AnswerOf(demo_harness::kPost, accept).status, 0);
     me.Click("@mainPage/contactsIcon");
     ASSERT_TRUE(me.WaitVisible("@mainPage/contactRow_" + thirdAccount, 60)) << "the new friend is a contact";
-    me.Picture(9, "new_friend", "@mainPage/contactRow_" + thirdAccount);
+    me.Picture(8, "new_friend", "@mainPage/contactRow_" + thirdAccount);
     me.Click("@mainPage/chatIcon");
   }();
 
   // 7. A group made of two friends, Demo Two and Demo Three, picked from the
-  // contacts: their library hosts list it.
+  // contacts: their library hosts list it and hear of its new name and its
+  // notice.
   [&] {
     SCOPED_TRACE("7. a group");
     if (!thirdHost) return;
@@ -597,7 +607,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
       me.Click("@groupMembersManagerWindow/candidate_" + account);
       EXPECT_TRUE(me.WaitVisible("@groupMembersManagerWindow/chosen_" + account)) << account.toStdString();
     }
-    me.Picture(10, "new_group", "@groupMembersManagerWindow/membersPicker");
+    me.Picture(9, "new_group", "@groupMembersManagerWindow/membersPicker");
     me.Click("@groupMembersManagerWindow/finishButton");
     ASSERT_TRUE(me.WaitGone("@groupMembersManagerWindow/membersPicker")) << "the group is made";
     std::set<QString> new2, new3;
@@ -619,6 +629,9 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     const QString drawer = "@mainPage/groupSettingsDrawer";
     ASSERT_TRUE(me.ClickUntil("@mainPage/groupSettingsButton", drawer + "/nameEditIcon"));
     ASSERT_TRUE(me.WaitGone(drawer + "/infoPlaceholder")) << "the group's information comes";
+    EXPECT_EQ(me.Prop(drawer + "/introductionText", "text").toString(),
+              "Group introduction: This group manager is lazy and leaves nothing...")
+        << "a new group has no introduction yet";
     ASSERT_TRUE(me.ClickUntil(drawer + "/nameEditIcon", drawer + "/nameInput")) << me.Windows();
     me.Key("A", "ctrl");
     me.Type("JourneyCrew");
@@ -627,12 +640,30 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     for (TDemoChild* member : {&second, thirdHost.get()})
       EXPECT_TRUE(ToldOf(*member, group, "JourneyCrew")) << "a member hears of the new name";
 
-    me.Picture(11, "group_renamed", drawer);
-    // The journey's step 7 ends before the group's notice: its editor's
-    // publish asks the main window's confirmation box (HAlertMessage), which
-    // the main window does not hold yet; with it, the notice is typed into
-    // groupNoticeContent/noticeArea, published, confirmed, and the members'
-    // hosts are told of it as of the name.
+    ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/titleName", "text").toString() == "JourneyCrew(3)"; }))
+        << "the title bar follows: " << me.Prop("@mainPage/titleName", "text").toString().toStdString();
+
+    // The notice, written in its editor; Publish asks the main window to
+    // confirm.
+    const QString notice = "Lunch together on Friday at noon";
+    const QString editor = drawer + "/groupNoticeContent";
+    me.Click(drawer + "/noticeOpenArea");
+    ASSERT_TRUE(Until([&] { return me.Prop(editor, "isShowing").toBool(); })) << "the notice's editor opens";
+    me.ClickAndType(editor + "/noticeArea", notice);
+    ASSERT_TRUE(Until([&] { return me.Prop(editor + "/noticeArea", "text").toString() == notice; }))
+        << me.Prop(editor + "/noticeArea", "text").toString().toStdString();
+    me.Click(editor + "/noticePublishButton");
+    ASSERT_TRUE(me.WaitVisible("@mainPage/alertBox")) << "publishing asks first";
+    EXPECT_EQ(me.Prop("@mainPage/alertBox/alertMessage", "text").toString(),
+              "This notice will inform all members, Will it be published?");
+    ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/alertBox", "scale").toDouble() == 1; })) << "the box has grown";
+    me.Picture(10, "group_notice", drawer);
+    me.Click("@mainPage/alertBox/rightButton");
+    ASSERT_TRUE(me.WaitGone("@mainPage/alertBox"));
+    for (TDemoChild* member : {&second, thirdHost.get()})
+      EXPECT_TRUE(ToldOf(*member, group, notice)) << "a member hears of the notice";
+    ASSERT_TRUE(Until([&] { return me.Prop(drawer + "/noticeText", "text").toString() == notice; }))
+        << "the drawer shows the notice: " << me.Prop(drawer + "/noticeText", "text").toString().toStdString();
     // The title bar's button closes the drawer again.
     for (int attempt = 0; attempt < 5 && me.Prop(drawer, "isShowing").toBool(); ++attempt) {
       me.Click("@mainPage/groupSettingsButton");
@@ -654,10 +685,15 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     me.Type(name);
     me.Click("finishArea");
     ASSERT_TRUE(me.WaitGone("nickInput"));
+    // The main window confirms the saved profile.
+    ASSERT_TRUE(me.WaitVisible("@mainPage/alertBox"));
+    EXPECT_EQ(me.Prop("@mainPage/alertBox/alertTitle", "text").toString(), "Updated");
+    me.Click("@mainPage/alertBox/singleButton");
+    ASSERT_TRUE(me.WaitGone("@mainPage/alertBox"));
     ASSERT_TRUE(me.ClickUntil("@mainPage/avatarArea", "userName")) << "the card opens again; " << me.Windows();
     ASSERT_TRUE(Until([&] { return me.Prop("userName", "text").toString() == name; }))
         << me.Prop("userName", "text").toString().toStdString();
-    me.Picture(12, "profile_card", "userName");
+    me.Picture(11, "profile_card", "userName");
     me.Click("quitRow");
     ASSERT_TRUE(program->WaitForExit()) << "quit ends the program";
     EXPECT_TRUE(program->PageWarnings().isEmpty()) << program->PageWarnings().join("\n").toStdString();
@@ -674,7 +710,9 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     again.Click(echoRow);
     ASSERT_TRUE(again.WaitVisible(RowOf("Echo: " + text))) << "the messages are kept";
     EXPECT_TRUE(again.Visible("@mainPage/sessionListView/HSessionDelegate[modelData.fileName=notes.txt]"));
-    again.Picture(13, "signed_in_again", "@mainPage/textArea");
+    EXPECT_TRUE(Until([&] { return again.Prop("@mainPage/titleName", "text").toString() == "Echo"; }))
+        << "the title bar names the conversation: " << again.Prop("@mainPage/titleName", "text").toString().toStdString();
+    again.Picture(12, "signed_in_again", "@mainPage/textArea");
     again.Click("@mainPage/avatarArea");
     ASSERT_TRUE(again.WaitVisible("userName")) << "the settings card opens";
     ASSERT_TRUE(Until([&] { return again.Prop("userName", "text").toString() == name; }))

@@ -17,9 +17,12 @@ TestCase {
 
     function test_texts_follow_the_language_data() {
         return [
-            { tag: "English", language: HLanguage.EN_US, loadMore: "View more", login: "Login", ok: "OK" },
-            { tag: "Simplified Chinese", language: HLanguage.ZH_CN, loadMore: "查看 更多", login: "登  录", ok: "确定" },
-            { tag: "Traditional Chinese", language: HLanguage.ZH_TW, loadMore: "Load more", login: "登  錄", ok: "OK" }
+            { tag: "English", language: HLanguage.EN_US, loadMore: "View more", login: "Login", ok: "OK",
+              noGroupIntro: "This group manager is lazy and leaves nothing...", noIntro: "no intro" },
+            { tag: "Simplified Chinese", language: HLanguage.ZH_CN, loadMore: "查看 更多", login: "登  录", ok: "确定",
+              noGroupIntro: "这个群管理员很懒，什么都没有留下...", noIntro: "暂无简介" },
+            { tag: "Traditional Chinese", language: HLanguage.ZH_TW, loadMore: "Load more", login: "登  錄", ok: "OK",
+              noGroupIntro: "This group manager is lazy and leaves nothing...", noIntro: "no intro" }
         ]
     }
 
@@ -28,7 +31,17 @@ TestCase {
         compare(HTr.loadMore, data.loadMore)
         compare(HTr.login, data.login)
         compare(HTr.ok, data.ok)
+        // What an empty introduction shows reads as no introduction, never
+        // as one of some group or person.
+        compare(HTr.lazyGroupManager, data.noGroupIntro)
+        compare(HTr.lazyUser, data.noIntro)
         compare(HTr.vordaPay, "Vorda Pay")
+    }
+
+    // The chat input's hint names the wrapping key by this system's name.
+    function test_the_send_hint_names_this_systems_wrapping_key() {
+        var key = Qt.platform.os === "osx" ? "Command + Enter" : "Ctrl + Enter"
+        verify(HTr.sendTip.indexOf(key) !== -1, HTr.sendTip)
     }
 
     function test_functions_fill_their_templates() {
