@@ -4,12 +4,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <array>
+#include <numeric>
+
 #include "contacts/im_contacts_manager.h"
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_msg_request_register.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/msg_content.h"
 #include "conversations/msg_sentences.h"
+#include "conversations/send_time.h"
 #include "core/app_log.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
@@ -47,15 +52,26 @@ const TColumn kNotifyColumns[] = {
     {QStringLiteral("id"), true}, {QStringLiteral("msgid"), true}, {QStringLiteral("fromuser"), false},
     {QStringLiteral("content"), false}, {QStringLiteral("seeflag"), true}, {QStringLiteral("sendtime"), false}};
 
+// The columns' positions in the order of their keys.
+template <size_t N>
+std::array<int, N> keyOrder(const TColumn (&columns)[N]) {
+  std::array<int, N> order;
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&columns](int a, int b) { return columns[a].key < columns[b].key; });
+  return order;
+}
+
+// The row's columns as a map, entered in key order at the map's end, so
+// each insertion compares one key.
 template <size_t N>
 QVariantMap readColumns(TAPIInterface* db, long handle, int row, const TColumn (&columns)[N]) {
+  static const std::array<int, N> order = keyOrder(columns);
   QVariantMap map;
-  for (size_t c = 0; c < N; ++c) {
-    const int column = static_cast<int>(c);
-    if (columns[c].isInt)
-      map.insert(columns[c].key, db->DBGetIntValue(handle, row, column));
+  for (const int column : order) {
+    if (columns[column].isInt)
+      map.insert(map.cend(), columns[column].key, db->DBGetIntValue(handle, row, column));
     else
-      map.insert(columns[c].key, QString::fromUtf8(db->DBGetStrValue(handle, row, column)));
+      map.insert(map.cend(), columns[column].key, QString::fromUtf8(db->DBGetStrValue(handle, row, column)));
   }
   return map;
 }
@@ -65,8 +81,8 @@ bool isRecallNotice(int msgtype) { return msgtype == HGlobal::Revoke || msgtype 
 // The conversation a message belongs to: the group for group messages,
 // else the other party.
 QString conversationOf(const QVariantMap& row) {
-  if (row.value("totype").toInt() != 0) return row.value("touser").toString();
-  return ImUiInterface::getSessionAccount(row.value("fromuser").toString(), row.value("touser").toString());
+  if (row.value(QStringLiteral("totype")).toInt() != 0) return row.value(QStringLiteral("touser")).toString();
+  return ImUiInterface::getSessionAccount(row.value(QStringLiteral("fromuser")).toString(), row.value(QStringLiteral("touser")).toString());
 }
 
 // The stored row of message id with the columns conversationOf reads;
@@ -76,9 +92,9 @@ QVariantMap storedConversationColumns(int id) {
   const long handle = core()->DBSelectSql(sql.toUtf8().constData());
   QVariantMap row;
   if (handle != 0 && core()->DBGetRecordCount(handle) > 0) {
-    row.insert("fromuser", QString::fromUtf8(core()->DBGetStrValue(handle, 0, 0)));
-    row.insert("touser", QString::fromUtf8(core()->DBGetStrValue(handle, 0, 1)));
-    row.insert("totype", core()->DBGetIntValue(handle, 0, 2));
+    row.insert(QStringLiteral("fromuser"), QString::fromUtf8(core()->DBGetStrValue(handle, 0, 0)));
+    row.insert(QStringLiteral("touser"), QString::fromUtf8(core()->DBGetStrValue(handle, 0, 1)));
+    row.insert(QStringLiteral("totype"), core()->DBGetIntValue(handle, 0, 2));
   }
   core()->DBRelease(handle);
   return row;
@@ -112,27 +128,44 @@ TMessageRows readMessageRows(TAPIInterface* db, long handle, int fromMsgid, bool
       }
     }
   }
+  result.maps.reserve(limit);
+  // The send time of the previous row as an instant (invalid like
+  // QDateTime's: an invalid time is never more than two minutes away).
+  TSendTimeReader times;
+  bool lastValid = lastTime->isValid();
+  qint64 lastMsecs = lastValid ? lastTime->toMSecsSinceEpoch() : 0;
+  QString lastText;
+  bool timeRead = false;
   for (int i = 0; i < limit; ++i) {
     ++result.rowsRead;
     if (isGroupNotifyAccount) {
       result.maps.append(readColumns(db, handle, i, kNotifyColumns));
       continue;
     }
-    if (isRecallNotice(db->DBGetIntValue(handle, i, 2))) continue;
+    const int msgtype = db->DBGetIntValue(handle, i, 2);
+    if (isRecallNotice(msgtype)) continue;
     QVariantMap map = readColumns(db, handle, i, kColumns);
-    map.insert("progress", 0);
-    const QDateTime thisTime = QDateTime::fromString(map.value("sendtime").toString(), kTimeFormat);
+    map.insert(QStringLiteral("progress"), 0);
+    const QString sendtime = map.value(QStringLiteral("sendtime")).toString();
+    qint64 thisMsecs = 0;
+    const bool thisValid = times.read(sendtime, &thisMsecs);
     if (i + 1 == nCount)
-      map.insert("showTime", true);
+      map.insert(QStringLiteral("showTime"), true);
     else if (i > 0)
-      map.insert("showTime", !thisTime.isValid() || thisTime.msecsTo(*lastTime) > 120000);
-    *lastTime = thisTime;
-    const QString remark = map.value("remark").toString();
-    if (map.value("revokeflag").toInt() != 1 && !remark.isEmpty())
-      readRemarkKeys(map.value("msgtype").toInt(), ImUiInterface::convJsonToVariantMap(remark),
-                     map.value("content").toString(), &map);
+      map.insert(QStringLiteral("showTime"), !thisValid || (lastValid && lastMsecs - thisMsecs > 120000));
+    lastValid = thisValid;
+    lastMsecs = thisMsecs;
+    lastText = sendtime;
+    timeRead = true;
+    // Only charts and files take keys from their remark; a recalled row's
+    // remark is its recall record.
+    const QString remark = map.value(QStringLiteral("remark")).toString();
+    if (remarkGivesKeys(msgtype) && map.value(QStringLiteral("revokeflag")).toInt() != 1 && !remark.isEmpty())
+      readRemarkKeys(msgtype, ImUiInterface::convJsonToVariantMap(remark),
+                     map.value(QStringLiteral("content")).toString(), &map);
     result.maps.append(map);
   }
+  if (timeRead) *lastTime = QDateTime::fromString(lastText, kTimeFormat);
   return result;
 }
 
@@ -184,7 +217,7 @@ void ImSessionBase::finishMaps(QList<QVariantMap>* maps) {
   // A page has few senders: each is looked up once.
   QHash<QString, QVariantMap> senders;
   for (QVariantMap& map : *maps) {
-    const QString from = map.value("fromuser").toString();
+    const QString from = map.value(QStringLiteral("fromuser")).toString();
     auto sender = senders.find(from);
     if (sender == senders.end()) {
       const QString name = contacts->getName(from);
@@ -196,63 +229,63 @@ void ImSessionBase::finishMaps(QList<QVariantMap>* maps) {
                                      {"authtype", contacts->getAuthType(from)}});
     }
     for (auto key = sender->begin(); key != sender->end(); ++key) map.insert(key.key(), key.value());
-    const int msgtype = map.value("msgtype").toInt();
-    if (map.value("revokeflag").toInt() == 1) {
+    const int msgtype = map.value(QStringLiteral("msgtype")).toInt();
+    if (map.value(QStringLiteral("revokeflag")).toInt() == 1) {
       // A recalled row reads as its sentence, whatever its remark holds, and
       // fetches nothing.
-      const QString revoker = ImUiInterface::convJsonToVariantMap(map.value("remark").toString()).value("Revoker").toString();
-      map.insert("remark", getRevokeMsgRemarkString(revoker, from, map.value("sendflag").toInt()));
+      const QString revoker = ImUiInterface::convJsonToVariantMap(map.value(QStringLiteral("remark")).toString()).value(QStringLiteral("Revoker")).toString();
+      map.insert(QStringLiteral("remark"), getRevokeMsgRemarkString(revoker, from, map.value(QStringLiteral("sendflag")).toInt()));
       continue;
     }
     if (msgtype == HGlobal::GroupNotify)
-      map.insert("content", getGroupNotifyContent(map.value("content").toString()));
+      map.insert(QStringLiteral("content"), getGroupNotifyContent(map.value(QStringLiteral("content")).toString()));
     else if (isFileMessage(msgtype))
       finishFileRow(&map);
   }
 }
 
 void ImSessionBase::chooseVideoPath(QVariantMap* map) {
-  const QString oriPath = map->value("orilocalpath").toString();
+  const QString oriPath = map->value(QStringLiteral("orilocalpath")).toString();
   if (!oriPath.isEmpty() && checkFileExists(oriPath)) return;
-  const QString url = map->value("fileurl").toString();
+  const QString url = map->value(QStringLiteral("fileurl")).toString();
   const QString path = chooseLocalPath(core(), ImLoginManager::instance()->getLocalDataPath(HGlobal::Video),
-                                       urlFileName(url), map->value("id").toInt(), url);
+                                       urlFileName(url), map->value(QStringLiteral("id")).toInt(), url);
   if (!path.isEmpty() && path != oriPath) {
-    updateORILocalPath(map->value("id").toInt(), path);
-    map->insert("orilocalpath", path);
+    updateORILocalPath(map->value(QStringLiteral("id")).toInt(), path);
+    map->insert(QStringLiteral("orilocalpath"), path);
   }
 }
 
 void ImSessionBase::finishFileRow(QVariantMap* map) {
-  const int id = map->value("id").toInt();
-  const int msgtype = map->value("msgtype").toInt();
+  const int id = map->value(QStringLiteral("id")).toInt();
+  const int msgtype = map->value(QStringLiteral("msgtype")).toInt();
   const bool video = msgtype == HGlobal::Video;
-  const QString content = map->value("content").toString();
+  const QString content = map->value(QStringLiteral("content")).toString();
   ImLoginManager* login = ImLoginManager::instance();
   if (video) {
     chooseVideoPath(map);
   }
-  if (map->value("localpath").toString().isEmpty()) {
+  if (map->value(QStringLiteral("localpath")).toString().isEmpty()) {
     const QString folder = login->getLocalDataPath(video ? HGlobal::Picture : msgtype);
-    const QString name = video ? urlFileName(content) : map->value("fileName").toString();
-    const QString path = chooseLocalPath(core(), folder, name, id, video ? content : map->value("fileurl").toString());
+    const QString name = video ? urlFileName(content) : map->value(QStringLiteral("fileName")).toString();
+    const QString path = chooseLocalPath(core(), folder, name, id, video ? content : map->value(QStringLiteral("fileurl")).toString());
     if (!path.isEmpty()) {
       updateLocalPath(id, path);
-      map->insert("localpath", path);
+      map->insert(QStringLiteral("localpath"), path);
     }
   }
-  const QString localPath = map->value("localpath").toString();
+  const QString localPath = map->value(QStringLiteral("localpath")).toString();
   const bool exists = checkFileExists(localPath);
-  map->insert("downloadState", exists ? HGlobal::Downloaded : HGlobal::DownloadNone);
+  map->insert(QStringLiteral("downloadState"), exists ? HGlobal::Downloaded : HGlobal::DownloadNone);
   QString address;
   if (video) {
-    const bool videoPresent = checkFileExists(map->value("orilocalpath").toString());
-    map->insert("oriDownloadState", videoPresent ? HGlobal::Downloaded : HGlobal::DownloadNone);
-    map->insert("progress", videoPresent ? 1000 : 0);
+    const bool videoPresent = checkFileExists(map->value(QStringLiteral("orilocalpath")).toString());
+    map->insert(QStringLiteral("oriDownloadState"), videoPresent ? HGlobal::Downloaded : HGlobal::DownloadNone);
+    map->insert(QStringLiteral("progress"), videoPresent ? 1000 : 0);
     address = content;
   } else {
-    map->insert("progress", exists ? 1000 : 0);
-    address = map->value("fileurl").toString();
+    map->insert(QStringLiteral("progress"), exists ? 1000 : 0);
+    address = map->value(QStringLiteral("fileurl")).toString();
   }
   // Plain files are fetched on request only; nothing is fetched without an
   // address or a place to put it.
@@ -284,7 +317,7 @@ QList<QObject*> ImSessionBase::newRows(const QList<QVariantMap>& array) {
   ImSessionBasePrivate* d = sessionData();
   QList<QObject*> collected;
   for (const QVariantMap& map : array) {
-    const int id = map.value("id").toInt();
+    const int id = map.value(QStringLiteral("id")).toInt();
     if (d->listMap.contains(id)) continue;
     auto* entity = new ImMsgEntity(map);
     d->listMap.insert(id, entity);
@@ -342,7 +375,7 @@ void ImSessionBase::downloadFile(int id, QString url, QString filePath, bool isV
 
 QString ImSessionBase::getGroupNotifyContent(QString content) {
   const QJsonObject obj = parseGroupNotify(content);
-  sessionData()->m_sNotify = obj.value("notify").toVariant().toString();
+  sessionData()->m_sNotify = obj.value(QStringLiteral("notify")).toVariant().toString();
   return groupNotifySentence(obj, programSentenceWords(getMyAccount()));
 }
 
@@ -468,8 +501,8 @@ void ImSessionBase::onNotify(const UIMessage* pMsg) {
     case 200102: {  // translation reply, under the dialog id its request was given
       const int msgId = requests->translationMessage(id);
       if (msgId == 0) break;
-      const QVariantMap result = ImUiInterface::convJsonToVariantMap(pMsg->m_Arg1).value("result").toMap();
-      const QString text = result.value("text").toString();
+      const QVariantMap result = ImUiInterface::convJsonToVariantMap(pMsg->m_Arg1).value(QStringLiteral("result")).toMap();
+      const QString text = result.value(QStringLiteral("text")).toString();
       VLOG << "sTranslate = " << text;
       ImMsgEntity* target = sessionData()->listMap.value(msgId);
       if (target && pMsg->m_nStatus == 0 && !text.isEmpty()) target->setTranslation(text);
