@@ -1,5 +1,7 @@
 #include "contacts/im_user_entity.h"
 
+#include <utility>
+
 #include "contacts/im_contacts_manager.h"
 #include "core/app_log.h"
 #include "core/store_if_changed.h"
@@ -39,8 +41,8 @@ TUserRow rowOf(const QVariantMap& map) {
 ImUserEntity::ImUserEntity(const QVariantMap& map, QObject* parent)
     : ImUserEntity(rowOf(map), ImContactsManager::instance()->checkMute(text(map, "account")), parent) {}
 
-ImUserEntity::ImUserEntity(const TUserRow& row, bool muted, QObject* parent)
-    : QObject(parent), m_row(row), m_isMute(muted) {
+ImUserEntity::ImUserEntity(TUserRow row, bool muted, QObject* parent)
+    : QObject(parent), m_row(std::move(row)), m_isMute(muted) {
   refreshMatchText();
 }
 

@@ -70,7 +70,7 @@ class ImUserEntity : public QObject {
   ImUserEntity(const QVariantMap& map, QObject* parent);
   // The row with the mute mark given, for a caller that made many rows from
   // one reading of the mute list.
-  ImUserEntity(const TUserRow& row, bool muted, QObject* parent);
+  ImUserEntity(TUserRow row, bool muted, QObject* parent);
   ~ImUserEntity() override;
 
   // Whether the lower-cased filter occurs in the lower-cased name, full
