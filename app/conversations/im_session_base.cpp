@@ -81,8 +81,8 @@ bool isRecallNotice(int msgtype) { return msgtype == HGlobal::Revoke || msgtype 
 // The conversation a message belongs to: the group for group messages,
 // else the other party.
 QString conversationOf(const QVariantMap& row) {
-  if (row.value(QStringLiteral("totype")).toInt() != 0) return row.value(QStringLiteral("touser")).toString();
-  return ImUiInterface::getSessionAccount(row.value(QStringLiteral("fromuser")).toString(), row.value(QStringLiteral("touser")).toString());
+  if (row.value("totype").toInt() != 0) return row.value("touser").toString();
+  return ImUiInterface::getSessionAccount(row.value("fromuser").toString(), row.value("touser").toString());
 }
 
 // The stored row of message id with the columns conversationOf reads;
@@ -92,9 +92,9 @@ QVariantMap storedConversationColumns(int id) {
   const long handle = core()->DBSelectSql(sql.toUtf8().constData());
   QVariantMap row;
   if (handle != 0 && core()->DBGetRecordCount(handle) > 0) {
-    row.insert(QStringLiteral("fromuser"), QString::fromUtf8(core()->DBGetStrValue(handle, 0, 0)));
-    row.insert(QStringLiteral("touser"), QString::fromUtf8(core()->DBGetStrValue(handle, 0, 1)));
-    row.insert(QStringLiteral("totype"), core()->DBGetIntValue(handle, 0, 2));
+    row.insert("fromuser", QString::fromUtf8(core()->DBGetStrValue(handle, 0, 0)));
+    row.insert("touser", QString::fromUtf8(core()->DBGetStrValue(handle, 0, 1)));
+    row.insert("totype", core()->DBGetIntValue(handle, 0, 2));
   }
   core()->DBRelease(handle);
   return row;
@@ -217,7 +217,7 @@ void ImSessionBase::finishMaps(QList<QVariantMap>* maps) {
   // A page has few senders: each is looked up once.
   QHash<QString, QVariantMap> senders;
   for (QVariantMap& map : *maps) {
-    const QString from = map.value(QStringLiteral("fromuser")).toString();
+    const QString from = map.value("fromuser").toString();
     auto sender = senders.find(from);
     if (sender == senders.end()) {
       const QString name = contacts->getName(from);
@@ -229,63 +229,63 @@ void ImSessionBase::finishMaps(QList<QVariantMap>* maps) {
                                      {"authtype", contacts->getAuthType(from)}});
     }
     for (auto key = sender->begin(); key != sender->end(); ++key) map.insert(key.key(), key.value());
-    const int msgtype = map.value(QStringLiteral("msgtype")).toInt();
-    if (map.value(QStringLiteral("revokeflag")).toInt() == 1) {
+    const int msgtype = map.value("msgtype").toInt();
+    if (map.value("revokeflag").toInt() == 1) {
       // A recalled row reads as its sentence, whatever its remark holds, and
       // fetches nothing.
-      const QString revoker = ImUiInterface::convJsonToVariantMap(map.value(QStringLiteral("remark")).toString()).value(QStringLiteral("Revoker")).toString();
-      map.insert(QStringLiteral("remark"), getRevokeMsgRemarkString(revoker, from, map.value(QStringLiteral("sendflag")).toInt()));
+      const QString revoker = ImUiInterface::convJsonToVariantMap(map.value("remark").toString()).value("Revoker").toString();
+      map.insert("remark", getRevokeMsgRemarkString(revoker, from, map.value("sendflag").toInt()));
       continue;
     }
     if (msgtype == HGlobal::GroupNotify)
-      map.insert(QStringLiteral("content"), getGroupNotifyContent(map.value(QStringLiteral("content")).toString()));
+      map.insert("content", getGroupNotifyContent(map.value("content").toString()));
     else if (isFileMessage(msgtype))
       finishFileRow(&map);
   }
 }
 
 void ImSessionBase::chooseVideoPath(QVariantMap* map) {
-  const QString oriPath = map->value(QStringLiteral("orilocalpath")).toString();
+  const QString oriPath = map->value("orilocalpath").toString();
   if (!oriPath.isEmpty() && checkFileExists(oriPath)) return;
-  const QString url = map->value(QStringLiteral("fileurl")).toString();
+  const QString url = map->value("fileurl").toString();
   const QString path = chooseLocalPath(core(), ImLoginManager::instance()->getLocalDataPath(HGlobal::Video),
-                                       urlFileName(url), map->value(QStringLiteral("id")).toInt(), url);
+                                       urlFileName(url), map->value("id").toInt(), url);
   if (!path.isEmpty() && path != oriPath) {
-    updateORILocalPath(map->value(QStringLiteral("id")).toInt(), path);
-    map->insert(QStringLiteral("orilocalpath"), path);
+    updateORILocalPath(map->value("id").toInt(), path);
+    map->insert("orilocalpath", path);
   }
 }
 
 void ImSessionBase::finishFileRow(QVariantMap* map) {
-  const int id = map->value(QStringLiteral("id")).toInt();
-  const int msgtype = map->value(QStringLiteral("msgtype")).toInt();
+  const int id = map->value("id").toInt();
+  const int msgtype = map->value("msgtype").toInt();
   const bool video = msgtype == HGlobal::Video;
-  const QString content = map->value(QStringLiteral("content")).toString();
+  const QString content = map->value("content").toString();
   ImLoginManager* login = ImLoginManager::instance();
   if (video) {
     chooseVideoPath(map);
   }
-  if (map->value(QStringLiteral("localpath")).toString().isEmpty()) {
+  if (map->value("localpath").toString().isEmpty()) {
     const QString folder = login->getLocalDataPath(video ? HGlobal::Picture : msgtype);
-    const QString name = video ? urlFileName(content) : map->value(QStringLiteral("fileName")).toString();
-    const QString path = chooseLocalPath(core(), folder, name, id, video ? content : map->value(QStringLiteral("fileurl")).toString());
+    const QString name = video ? urlFileName(content) : map->value("fileName").toString();
+    const QString path = chooseLocalPath(core(), folder, name, id, video ? content : map->value("fileurl").toString());
     if (!path.isEmpty()) {
       updateLocalPath(id, path);
-      map->insert(QStringLiteral("localpath"), path);
+      map->insert("localpath", path);
     }
   }
-  const QString localPath = map->value(QStringLiteral("localpath")).toString();
+  const QString localPath = map->value("localpath").toString();
   const bool exists = checkFileExists(localPath);
-  map->insert(QStringLiteral("downloadState"), exists ? HGlobal::Downloaded : HGlobal::DownloadNone);
+  map->insert("downloadState", exists ? HGlobal::Downloaded : HGlobal::DownloadNone);
   QString address;
   if (video) {
-    const bool videoPresent = checkFileExists(map->value(QStringLiteral("orilocalpath")).toString());
-    map->insert(QStringLiteral("oriDownloadState"), videoPresent ? HGlobal::Downloaded : HGlobal::DownloadNone);
-    map->insert(QStringLiteral("progress"), videoPresent ? 1000 : 0);
+    const bool videoPresent = checkFileExists(map->value("orilocalpath").toString());
+    map->insert("oriDownloadState", videoPresent ? HGlobal::Downloaded : HGlobal::DownloadNone);
+    map->insert("progress", videoPresent ? 1000 : 0);
     address = content;
   } else {
-    map->insert(QStringLiteral("progress"), exists ? 1000 : 0);
-    address = map->value(QStringLiteral("fileurl")).toString();
+    map->insert("progress", exists ? 1000 : 0);
+    address = map->value("fileurl").toString();
   }
   // Plain files are fetched on request only; nothing is fetched without an
   // address or a place to put it.
@@ -317,7 +317,7 @@ QList<QObject*> ImSessionBase::newRows(const QList<QVariantMap>& array) {
   ImSessionBasePrivate* d = sessionData();
   QList<QObject*> collected;
   for (const QVariantMap& map : array) {
-    const int id = map.value(QStringLiteral("id")).toInt();
+    const int id = map.value("id").toInt();
     if (d->listMap.contains(id)) continue;
     auto* entity = new ImMsgEntity(map);
     d->listMap.insert(id, entity);
@@ -375,7 +375,7 @@ void ImSessionBase::downloadFile(int id, QString url, QString filePath, bool isV
 
 QString ImSessionBase::getGroupNotifyContent(QString content) {
   const QJsonObject obj = parseGroupNotify(content);
-  sessionData()->m_sNotify = obj.value(QStringLiteral("notify")).toVariant().toString();
+  sessionData()->m_sNotify = obj.value("notify").toVariant().toString();
   return groupNotifySentence(obj, programSentenceWords(getMyAccount()));
 }
 
@@ -501,8 +501,8 @@ void ImSessionBase::onNotify(const UIMessage* pMsg) {
     case 200102: {  // translation reply, under the dialog id its request was given
       const int msgId = requests->translationMessage(id);
       if (msgId == 0) break;
-      const QVariantMap result = ImUiInterface::convJsonToVariantMap(pMsg->m_Arg1).value(QStringLiteral("result")).toMap();
-      const QString text = result.value(QStringLiteral("text")).toString();
+      const QVariantMap result = ImUiInterface::convJsonToVariantMap(pMsg->m_Arg1).value("result").toMap();
+      const QString text = result.value("text").toString();
       VLOG << "sTranslate = " << text;
       ImMsgEntity* target = sessionData()->listMap.value(msgId);
       if (target && pMsg->m_nStatus == 0 && !text.isEmpty()) target->setTranslation(text);
