@@ -23,7 +23,8 @@ struct TRatioPair {
 
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
-  explicit TRatioReporter(std::vector<TRatioPair> pairs) : pairs_(std::move(pairs)) {}
+  // Plain text, so the ratio lines read the same in a terminal and a file.
+  explicit TRatioReporter(std::vector<TRatioPair> pairs) : ConsoleReporter(OO_Tabular), pairs_(std::move(pairs)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
