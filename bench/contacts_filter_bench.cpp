@@ -3,7 +3,9 @@
 // ("z" ... "zhang", "zw", "张", "张伟", each as startFilter(text, true))
 // against a QSortFilterProxyModel with a case-insensitive fixed string over
 // a QStringListModel of the names; and initData against a raw sqlite3 select
-// of the same rows (friends_bench.h).
+// of the same rows (friends_bench.h), with the texts only looked at and with
+// every friend read into a plain row from a statement prepared once. The
+// ratios follow the table.
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
 
@@ -67,6 +69,20 @@ void BM_RawSelectOfTheFriends(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSelectOfTheFriends)->Unit(benchmark::kMillisecond);
 
+void BM_RawSelectOfTheFriendsIntoRows(benchmark::State& state) {
+  if (!Friends().ok) return state.SkipWithError("no database");
+  sqlite3_stmt* select = PrepareTheFriends(Friends().db);
+  for (auto _ : state) benchmark::DoNotOptimize(SelectTheFriendsIntoRows(select));
+  sqlite3_finalize(select);
+  state.SetItemsProcessed(state.iterations() * kFriends);
+}
+BENCHMARK(BM_RawSelectOfTheFriendsIntoRows)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-int main(int argc, char** argv) { return RunFriendsBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return RunFriendsBenchmarks(argc, argv,
+                              {{"BM_ContactsFilterTyping", "BM_FixedStringFilterTyping"},
+                               {"BM_ContactsInitData", "BM_RawSelectOfTheFriends"},
+                               {"BM_ContactsInitData", "BM_RawSelectOfTheFriendsIntoRows"}});
+}

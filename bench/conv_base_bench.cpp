@@ -3,7 +3,7 @@
 // group notifications, charts, recalled texts) against a raw prepared
 // sqlite3 select of the same 23 columns into QVariantMaps; and
 // getGroupNotifyContent of 10,000 notifications of every kind against bare
-// QJsonDocument::fromJson of the same texts. The core is initialised but
+// QJsonDocument::fromJson of the same texts. The ratios follow the table. The core is initialised but
 // not run: nothing connects. The program's debug lines are off, as in a
 // production build. It runs itself again through the program tests'
 // isolation script, so what it writes goes to a folder of its own.
@@ -138,5 +138,7 @@ BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunIsolatedAppBenchmarks(argc, argv, [] { HSingletons::DeleteAll(); });
+  return RunIsolatedAppBenchmarks(argc, argv, [] { HSingletons::DeleteAll(); },
+                                  {{"BM_QueryMessages", "BM_RawSelectIntoMaps"},
+                                   {"BM_GroupNotifyContent", "BM_BareJsonParse"}});
 }

@@ -15,6 +15,7 @@
 
 #include "contact_names.h"
 #include "contacts/im_contacts_manager.h"
+#include "contacts/im_user_entity.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
 #include "isolated_app_bench.h"
@@ -65,24 +66,66 @@ inline TFriendsDatabase& Friends() {
   return *FriendsSlot();
 }
 
-// The contacts model's query, every column of every friend read once.
-inline void SelectTheFriends(sqlite3* db) {
+// The friends' query prepared on the benchmark's connection.
+inline sqlite3_stmt* PrepareTheFriends(sqlite3* db) {
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db,
                      "SELECT userid, account, mobile, email, name, summary, logo, biglogo, isfriend, version, "
                      "modifytime, champflag, fullspell, initspell, crowntype, authtype FROM vd_contact where "
                      "isfriend = 1;",
                      -1, &select, nullptr);
+  return select;
+}
+
+// The contacts model's query, every column of every friend read once.
+inline void SelectTheFriends(sqlite3* db) {
+  sqlite3_stmt* select = PrepareTheFriends(db);
   while (sqlite3_step(select) == SQLITE_ROW) {
     for (int column = 0; column < 16; ++column) benchmark::DoNotOptimize(sqlite3_column_text(select, column));
   }
   sqlite3_finalize(select);
 }
 
-// The main of a friends-list benchmark.
-inline int RunFriendsBenchmarks(int argc, char** argv) {
-  return RunIsolatedAppBenchmarks(argc, argv, [] {
-    ImContactsManager::instance()->wipeData();
-    delete FriendsSlot();
-  });
+// The same query prepared once by the caller, every friend read into a
+// plain row (texts as QStrings, numbers as ints), as the model's rows hold
+// them. The statement is reset afterwards.
+inline std::vector<TUserRow> SelectTheFriendsIntoRows(sqlite3_stmt* select) {
+  const auto text = [select](int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, column)));
+  };
+  std::vector<TUserRow> rows;
+  rows.reserve(kFriends + 1);
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    TUserRow row;
+    row.userid = sqlite3_column_int(select, 0);
+    row.account = text(1);
+    row.mobile = text(2);
+    row.email = text(3);
+    row.name = text(4);
+    row.summary = text(5);
+    row.logo = text(6);
+    row.bigLogo = text(7);
+    row.isfriend = sqlite3_column_int(select, 8) != 0;
+    row.version = sqlite3_column_int(select, 9);
+    row.modifytime = text(10);
+    row.champflag = sqlite3_column_int(select, 11);
+    row.fullspell = text(12);
+    row.initspell = text(13);
+    row.crownType = sqlite3_column_int(select, 14);
+    row.authType = sqlite3_column_int(select, 15);
+    rows.push_back(row);
+  }
+  sqlite3_reset(select);
+  return rows;
+}
+
+// The main of a friends-list benchmark; ratios as RunIsolatedAppBenchmarks.
+inline int RunFriendsBenchmarks(int argc, char** argv, const std::vector<TRatioPair>& ratios = {}) {
+  return RunIsolatedAppBenchmarks(
+      argc, argv,
+      [] {
+        ImContactsManager::instance()->wipeData();
+        delete FriendsSlot();
+      },
+      ratios);
 }

@@ -4,8 +4,8 @@
 // sizes 3 and 0 (20 conversations), filterMsgByAccount in the 10,000-message
 // chat, and grepMsg to grepMsgFinished through the search thread. Each
 // against a raw prepared sqlite3 run of the same statements on a connection
-// of its own, rows read into maps. The time of one call is the cost of one
-// keystroke in the search box. The core is initialised but not run. The
+// of its own, rows read into maps; the ratios follow the table. The time of
+// one call is the cost of one keystroke in the search box. The core is initialised but not run. The
 // program's debug lines are off, as in a production build. It runs itself
 // again through the program tests' isolation script, so what it writes goes
 // to a folder of its own.
@@ -233,5 +233,10 @@ BENCHMARK(BM_GrepMsg)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunIsolatedAppBenchmarks(argc, argv, [] { HSingletons::DeleteAll(); });
+  std::vector<TRatioPair> ratios;
+  for (const char* run : {"/0/3/real_time", "/0/0/real_time", "/2/3/real_time", "/3/3/real_time", "/4/3/real_time"})
+    ratios.push_back({std::string("BM_FilterMsg") + run, std::string("BM_RawFilterMsg") + run});
+  for (const char* run : {"/0/real_time", "/2/real_time"})
+    ratios.push_back({std::string("BM_FilterMsgByAccount") + run, std::string("BM_RawFilterMsgByAccount") + run});
+  return RunIsolatedAppBenchmarks(argc, argv, [] { HSingletons::DeleteAll(); }, ratios);
 }

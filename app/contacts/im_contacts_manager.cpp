@@ -4,7 +4,6 @@
 #include <QJsonValue>
 #include <QSet>
 
-#include <iterator>
 #include <string_view>
 
 #include "base/deployment.h"
@@ -32,23 +31,43 @@ const char kFriendQuery[] =
     "fullspell, initspell, crowntype, authtype FROM vd_contact where isfriend = 1;";
 const char kFormerFriendQuery[] = "SELECT account FROM vd_contact where isfriend = 0;";
 
-// The row map's keys in column order; the integer columns are read as numbers.
-struct TColumn {
-  const char* key;
-  bool integer;
+// The columns of kFriendQuery.
+enum TFriendColumn {
+  kUserid, kAccount, kMobile, kEmail, kName, kSummary, kLogo, kBigLogo, kIsfriend, kVersion, kModifytime,
+  kChampflag, kFullspell, kInitspell, kCrownType, kAuthType
 };
-const TColumn kFriendColumns[] = {
-    {"userid", true},      {"account", false},    {"mobile", false},    {"email", false},
-    {"name", false},       {"summary", false},    {"logo", false},      {"biglogo", false},
-    {"isfriend", true},    {"version", true},     {"modifytime", false}, {"champflag", false},
-    {"fullspell", false},  {"initspell", false},  {"crowntype", false}, {"authtype", false},
-};
-// The position of "account" among the columns.
-constexpr int kAccountColumn = 1;
 
 TAPIInterface* core() { return ImUiInterface::instance(); }
 
 QString fromCore(const char* text) { return QString::fromUtf8(text ? text : ""); }
+
+QString textAt(long handle, int row, int column) { return fromCore(core()->DBGetStrValue(handle, row, column)); }
+
+// The three flags are stored as text and read as QVariant reads a number
+// from a text.
+int flagAt(long handle, int row, int column) { return QVariant(textAt(handle, row, column)).toInt(); }
+
+// One row of kFriendQuery whose account was read already.
+TUserRow friendRow(long handle, int row, const QString& account) {
+  TUserRow user;
+  user.userid = core()->DBGetIntValue(handle, row, kUserid);
+  user.account = account;
+  user.mobile = textAt(handle, row, kMobile);
+  user.email = textAt(handle, row, kEmail);
+  user.name = textAt(handle, row, kName);
+  user.summary = textAt(handle, row, kSummary);
+  user.logo = textAt(handle, row, kLogo);
+  user.bigLogo = textAt(handle, row, kBigLogo);
+  user.isfriend = core()->DBGetIntValue(handle, row, kIsfriend) != 0;
+  user.version = core()->DBGetIntValue(handle, row, kVersion);
+  user.modifytime = textAt(handle, row, kModifytime);
+  user.champflag = flagAt(handle, row, kChampflag);
+  user.fullspell = textAt(handle, row, kFullspell);
+  user.initspell = textAt(handle, row, kInitspell);
+  user.crownType = flagAt(handle, row, kCrownType);
+  user.authType = flagAt(handle, row, kAuthType);
+  return user;
+}
 
 QByteArray toCore(const QString& text) { return text.toUtf8(); }
 
@@ -133,36 +152,28 @@ void ImContactsManager::initData() {
   const long handle = core()->DBSelectSql(kFriendQuery);
   if (handle == 0) return;
   const int count = core()->DBGetRecordCount(handle);
-  const QStringList saved = savedSyncAccounts();
+  const QStringList savedList = savedSyncAccounts();
+  const QSet<QString> saved(savedList.cbegin(), savedList.cend());
   const QString own = fromCore(core()->GetMyAccount());
-  // The keys and the mute list are read once for all rows.
-  static const QStringList keys = [] {
-    QStringList list;
-    for (const TColumn& c : kFriendColumns) list << QString::fromLatin1(c.key);
-    return list;
-  }();
+  // The mute list is read once for all rows.
   const QStringList mutedList = HConfig::instance()->mutePeoples();
   const QSet<QString> muted(mutedList.cbegin(), mutedList.cend());
   QList<QObject*> added;
+  added.reserve(count);
   QStringList synced;
   for (int row = 0; row < count; ++row) {
     // Rows already present are skipped before the rest of their columns is read.
-    const QString account = fromCore(core()->DBGetStrValue(handle, row, kAccountColumn));
+    const QString account = textAt(handle, row, kAccount);
     if (account == own || isBuiltInAccount(account)) continue;
     if (d->friendMap.contains(account)) continue;
-    QVariantMap map;
-    for (int column = 0; column < int(std::size(kFriendColumns)); ++column) {
-      map.insert(keys[column], kFriendColumns[column].integer
-                                   ? QVariant(core()->DBGetIntValue(handle, row, column))
-                                   : QVariant(column == kAccountColumn
-                                                  ? account
-                                                  : fromCore(core()->DBGetStrValue(handle, row, column))));
-    }
-    auto* entity = new ImUserEntity(map, !account.isEmpty() && muted.contains(account), nullptr);
+    auto* entity = new ImUserEntity(friendRow(handle, row, account), !account.isEmpty() && muted.contains(account),
+                                    nullptr);
     const bool sync = saved.contains(account);
     entity->setIsSync(sync);
     if (sync) synced << account;
-    d->friendMap.insert(account, entity);
+    // The rows come in account order as a rule: the hint makes that a
+    // single comparison, and any other order still lands in place.
+    d->friendMap.insert(d->friendMap.cend(), account, entity);
     added.prepend(entity);
     d->friendAccounts << account;
   }

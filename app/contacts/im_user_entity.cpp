@@ -1,16 +1,49 @@
 #include "contacts/im_user_entity.h"
 
+#include <utility>
+
 #include "contacts/im_contacts_manager.h"
 #include "core/app_log.h"
 #include "core/store_if_changed.h"
 
-ImUserEntity::ImUserEntity(const QVariantMap& map, QObject* parent)
-    : ImUserEntity(map, ImContactsManager::instance()->checkMute(map.value(QStringLiteral("account")).toString()),
-                   parent) {}
+namespace {
 
-ImUserEntity::ImUserEntity(const QVariantMap& map, bool muted, QObject* parent)
-    : QObject(parent), m_map(map), m_isMute(muted) {
-  refreshMatchTexts();
+QString text(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toString(); }
+int number(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toInt(); }
+
+TUserRow rowOf(const QVariantMap& map) {
+  TUserRow row;
+  row.userid = number(map, "userid");
+  row.account = text(map, "account");
+  row.mobile = text(map, "mobile");
+  row.email = text(map, "email");
+  row.name = text(map, "name");
+  row.summary = text(map, "summary");
+  row.logo = text(map, "logo");
+  row.bigLogo = text(map, "biglogo");
+  row.isfriend = number(map, "isfriend") != 0;
+  row.version = number(map, "version");
+  row.modifytime = text(map, "modifytime");
+  row.groupid = text(map, "groupid");
+  row.nick = text(map, "nick");
+  row.entrytime = text(map, "entrytime");
+  row.role = number(map, "role");
+  row.champflag = number(map, "champflag");
+  row.crownType = number(map, "crowntype");
+  row.authType = number(map, "authtype");
+  row.fullspell = text(map, "fullspell");
+  row.initspell = text(map, "initspell");
+  return row;
+}
+
+}  // namespace
+
+ImUserEntity::ImUserEntity(const QVariantMap& map, QObject* parent)
+    : ImUserEntity(rowOf(map), ImContactsManager::instance()->checkMute(text(map, "account")), parent) {}
+
+ImUserEntity::ImUserEntity(TUserRow row, bool muted, QObject* parent)
+    : QObject(parent), m_row(std::move(row)), m_isMute(muted) {
+  refreshMatchText();
 }
 
 ImUserEntity::~ImUserEntity() { VLOG; }
@@ -21,107 +54,84 @@ bool ImUserEntity::matchFilter(const QString& filter) const { return matchLowere
 // joined text holds, so one search answers for all four.
 bool ImUserEntity::matchLowered(const QString& lowered) const {
   if (!lowered.contains(QLatin1Char('\n'))) return m_matchJoined.contains(lowered);
-  return m_matchName.contains(lowered) || m_matchFullspell.contains(lowered) ||
-         m_matchInitspell.contains(lowered) || m_matchUserid.contains(lowered);
+  return m_row.name.toLower().contains(lowered) || m_row.fullspell.toLower().contains(lowered) ||
+         m_row.initspell.toLower().contains(lowered) || QString::number(m_row.userid).contains(lowered);
 }
 
-void ImUserEntity::refreshMatchTexts() {
-  m_matchName = name().toLower();
-  m_matchFullspell = fullspell().toLower();
-  m_matchInitspell = initspell().toLower();
-  m_matchUserid = QString::number(userid());
-  m_matchJoined = m_matchName + '\n' + m_matchFullspell + '\n' + m_matchInitspell + '\n' + m_matchUserid;
+void ImUserEntity::refreshMatchText() {
+  m_matchJoined = (m_row.name + QLatin1Char('\n') + m_row.fullspell + QLatin1Char('\n') + m_row.initspell +
+                   QLatin1Char('\n') + QString::number(m_row.userid))
+                      .toLower();
 }
-
-QString ImUserEntity::text(const char* key) const { return m_map.value(QLatin1String(key)).toString(); }
-
-int ImUserEntity::number(const char* key) const { return m_map.value(QLatin1String(key)).toInt(); }
 
 template <class Value>
-void ImUserEntity::storeInMap(const char* key, const Value& current, const Value& value,
-                              void (ImUserEntity::*changed)()) {
-  if (current == value) return;
-  m_map.insert(QLatin1String(key), value);
+void ImUserEntity::store(Value& stored, const Value& value, void (ImUserEntity::*changed)()) {
+  if (stored == value) return;
+  stored = value;
   if (changed == &ImUserEntity::nameChanged || changed == &ImUserEntity::fullspellChanged ||
       changed == &ImUserEntity::initspellChanged || changed == &ImUserEntity::useridChanged)
-    refreshMatchTexts();
+    refreshMatchText();
   emit(this->*changed)();
 }
 
-int ImUserEntity::userid() const { return number("userid"); }
-QString ImUserEntity::account() const { return text("account"); }
-QString ImUserEntity::mobile() const { return text("mobile"); }
-QString ImUserEntity::email() const { return text("email"); }
-QString ImUserEntity::name() const { return text("name"); }
-QString ImUserEntity::summary() const { return text("summary"); }
-QString ImUserEntity::logo() const { return text("logo"); }
-QString ImUserEntity::bigLogo() const { return text("biglogo"); }
-bool ImUserEntity::isfriend() const { return number("isfriend") != 0; }
-int ImUserEntity::version() const { return number("version"); }
-QString ImUserEntity::modifytime() const { return text("modifytime"); }
+int ImUserEntity::userid() const { return m_row.userid; }
+QString ImUserEntity::account() const { return m_row.account; }
+QString ImUserEntity::mobile() const { return m_row.mobile; }
+QString ImUserEntity::email() const { return m_row.email; }
+QString ImUserEntity::name() const { return m_row.name; }
+QString ImUserEntity::summary() const { return m_row.summary; }
+QString ImUserEntity::logo() const { return m_row.logo; }
+QString ImUserEntity::bigLogo() const { return m_row.bigLogo; }
+bool ImUserEntity::isfriend() const { return m_row.isfriend; }
+int ImUserEntity::version() const { return m_row.version; }
+QString ImUserEntity::modifytime() const { return m_row.modifytime; }
 QString ImUserEntity::sectionKey() const { return m_sectionKey; }
 bool ImUserEntity::added() const { return m_added; }
 bool ImUserEntity::selected() const { return m_selected; }
-QString ImUserEntity::groupid() const { return text("groupid"); }
-QString ImUserEntity::nick() const { return text("nick"); }
-QString ImUserEntity::entrytime() const { return text("entrytime"); }
-int ImUserEntity::role() const { return number("role"); }
+QString ImUserEntity::groupid() const { return m_row.groupid; }
+QString ImUserEntity::nick() const { return m_row.nick; }
+QString ImUserEntity::entrytime() const { return m_row.entrytime; }
+int ImUserEntity::role() const { return m_row.role; }
 bool ImUserEntity::isSync() const { return m_isSync; }
-int ImUserEntity::champflag() const { return number("champflag"); }
-int ImUserEntity::crownType() const { return number("crowntype"); }
-int ImUserEntity::authType() const { return number("authtype"); }
+int ImUserEntity::champflag() const { return m_row.champflag; }
+int ImUserEntity::crownType() const { return m_row.crownType; }
+int ImUserEntity::authType() const { return m_row.authType; }
 bool ImUserEntity::isMute() const { return m_isMute; }
-QString ImUserEntity::fullspell() const { return text("fullspell"); }
-QString ImUserEntity::initspell() const { return text("initspell"); }
+QString ImUserEntity::fullspell() const { return m_row.fullspell; }
+QString ImUserEntity::initspell() const { return m_row.initspell; }
 
-void ImUserEntity::setUserid(int value) { storeInMap("userid", userid(), value, &ImUserEntity::useridChanged); }
-void ImUserEntity::setAccount(const QString& value) {
-  storeInMap("account", account(), value, &ImUserEntity::accountChanged);
-}
-void ImUserEntity::setMobile(const QString& value) { storeInMap("mobile", mobile(), value, &ImUserEntity::mobileChanged); }
-void ImUserEntity::setEmail(const QString& value) { storeInMap("email", email(), value, &ImUserEntity::emailChanged); }
-void ImUserEntity::setName(const QString& value) { storeInMap("name", name(), value, &ImUserEntity::nameChanged); }
-void ImUserEntity::setSummary(const QString& value) {
-  storeInMap("summary", summary(), value, &ImUserEntity::summaryChanged);
-}
-void ImUserEntity::setLogo(const QString& value) { storeInMap("logo", logo(), value, &ImUserEntity::logoChanged); }
-void ImUserEntity::setBigLogo(const QString& value) {
-  storeInMap("biglogo", bigLogo(), value, &ImUserEntity::bigLogoChanged);
-}
-void ImUserEntity::setIsfriend(bool value) {
-  storeInMap("isfriend", isfriend(), value, &ImUserEntity::isfriendChanged);
-}
-void ImUserEntity::setVersion(int value) { storeInMap("version", version(), value, &ImUserEntity::versionChanged); }
+void ImUserEntity::setUserid(int value) { store(m_row.userid, value, &ImUserEntity::useridChanged); }
+void ImUserEntity::setAccount(const QString& value) { store(m_row.account, value, &ImUserEntity::accountChanged); }
+void ImUserEntity::setMobile(const QString& value) { store(m_row.mobile, value, &ImUserEntity::mobileChanged); }
+void ImUserEntity::setEmail(const QString& value) { store(m_row.email, value, &ImUserEntity::emailChanged); }
+void ImUserEntity::setName(const QString& value) { store(m_row.name, value, &ImUserEntity::nameChanged); }
+void ImUserEntity::setSummary(const QString& value) { store(m_row.summary, value, &ImUserEntity::summaryChanged); }
+void ImUserEntity::setLogo(const QString& value) { store(m_row.logo, value, &ImUserEntity::logoChanged); }
+void ImUserEntity::setBigLogo(const QString& value) { store(m_row.bigLogo, value, &ImUserEntity::bigLogoChanged); }
+void ImUserEntity::setIsfriend(bool value) { store(m_row.isfriend, value, &ImUserEntity::isfriendChanged); }
+void ImUserEntity::setVersion(int value) { store(m_row.version, value, &ImUserEntity::versionChanged); }
 void ImUserEntity::setModifytime(const QString& value) {
-  storeInMap("modifytime", modifytime(), value, &ImUserEntity::modifytimeChanged);
+  store(m_row.modifytime, value, &ImUserEntity::modifytimeChanged);
 }
 void ImUserEntity::setSectionKey(const QString& value) {
   storeIfChanged(this, m_sectionKey, value, &ImUserEntity::sectionKeyChanged);
 }
 void ImUserEntity::setAdded(bool value) { storeIfChanged(this, m_added, value, &ImUserEntity::addedChanged); }
 void ImUserEntity::setSelected(bool value) { storeIfChanged(this, m_selected, value, &ImUserEntity::selectedChanged); }
-void ImUserEntity::setGroupid(const QString& value) {
-  storeInMap("groupid", groupid(), value, &ImUserEntity::groupidChanged);
-}
-void ImUserEntity::setNick(const QString& value) { storeInMap("nick", nick(), value, &ImUserEntity::nickChanged); }
+void ImUserEntity::setGroupid(const QString& value) { store(m_row.groupid, value, &ImUserEntity::groupidChanged); }
+void ImUserEntity::setNick(const QString& value) { store(m_row.nick, value, &ImUserEntity::nickChanged); }
 void ImUserEntity::setEntrytime(const QString& value) {
-  storeInMap("entrytime", entrytime(), value, &ImUserEntity::entrytimeChanged);
+  store(m_row.entrytime, value, &ImUserEntity::entrytimeChanged);
 }
-void ImUserEntity::setRole(int value) { storeInMap("role", role(), value, &ImUserEntity::roleChanged); }
+void ImUserEntity::setRole(int value) { store(m_row.role, value, &ImUserEntity::roleChanged); }
 void ImUserEntity::setIsSync(bool value) { storeIfChanged(this, m_isSync, value, &ImUserEntity::isSyncChanged); }
-void ImUserEntity::setChampflag(int value) {
-  storeInMap("champflag", champflag(), value, &ImUserEntity::champflagChanged);
-}
-void ImUserEntity::setCrownType(int value) {
-  storeInMap("crowntype", crownType(), value, &ImUserEntity::crownTypeChanged);
-}
-void ImUserEntity::setAuthType(int value) {
-  storeInMap("authtype", authType(), value, &ImUserEntity::authTypeChanged);
-}
+void ImUserEntity::setChampflag(int value) { store(m_row.champflag, value, &ImUserEntity::champflagChanged); }
+void ImUserEntity::setCrownType(int value) { store(m_row.crownType, value, &ImUserEntity::crownTypeChanged); }
+void ImUserEntity::setAuthType(int value) { store(m_row.authType, value, &ImUserEntity::authTypeChanged); }
 void ImUserEntity::setIsMute(bool value) { storeIfChanged(this, m_isMute, value, &ImUserEntity::isMuteChanged); }
 void ImUserEntity::setFullspell(const QString& value) {
-  storeInMap("fullspell", fullspell(), value, &ImUserEntity::fullspellChanged);
+  store(m_row.fullspell, value, &ImUserEntity::fullspellChanged);
 }
 void ImUserEntity::setInitspell(const QString& value) {
-  storeInMap("initspell", initspell(), value, &ImUserEntity::initspellChanged);
+  store(m_row.initspell, value, &ImUserEntity::initspellChanged);
 }

@@ -9,6 +9,30 @@
 #include <QString>
 #include <QVariantMap>
 
+// The columns of one user's row; a column a row does not have reads empty.
+struct TUserRow {
+  int userid = 0;
+  QString account;
+  QString mobile;
+  QString email;
+  QString name;
+  QString summary;
+  QString logo;
+  QString bigLogo;
+  bool isfriend = false;
+  int version = 0;
+  QString modifytime;
+  QString groupid;
+  QString nick;
+  QString entrytime;
+  int role = 0;
+  int champflag = 0;
+  int crownType = 0;
+  int authType = 0;
+  QString fullspell;
+  QString initspell;
+};
+
 class ImUserEntity : public QObject {
   Q_OBJECT
   Q_PROPERTY(int userid READ userid WRITE setUserid NOTIFY useridChanged)
@@ -38,12 +62,15 @@ class ImUserEntity : public QObject {
   Q_PROPERTY(QString initspell READ initspell WRITE setInitspell NOTIFY initspellChanged)
 
  public:
-  // Copies the row; isMute starts as the contacts model's mute check of the
-  // row's account (which creates that model on first use).
+  // The row of a map keyed by the table's column names ("biglogo",
+  // "crowntype", "authtype" for the three whose property is named
+  // otherwise), each value converted as QVariant converts it; isMute starts
+  // as the contacts model's mute check of the row's account (which creates
+  // that model on first use).
   ImUserEntity(const QVariantMap& map, QObject* parent);
-  // The same with the mute mark given, for a caller that made many rows
-  // from one reading of the mute list.
-  ImUserEntity(const QVariantMap& map, bool muted, QObject* parent);
+  // The row with the mute mark given, for a caller that made many rows from
+  // one reading of the mute list.
+  ImUserEntity(TUserRow row, bool muted, QObject* parent);
   ~ImUserEntity() override;
 
   // Whether the lower-cased filter occurs in the lower-cased name, full
@@ -133,27 +160,20 @@ class ImUserEntity : public QObject {
   void initspellChanged();
 
  private:
-  QString text(const char* key) const;
-  int number(const char* key) const;
-  // Stores value under key when it differs from the value read back the
-  // getter's way, then emits changed. The matching texts are recomputed
-  // when a key they come from changes.
+  // Stores value and emits changed unless it equals the stored value; the
+  // match text follows the name, the pinyin and the user id.
   template <class Value>
-  void storeInMap(const char* key, const Value& current, const Value& value, void (ImUserEntity::*changed)());
+  void store(Value& stored, const Value& value, void (ImUserEntity::*changed)());
+  void refreshMatchText();
 
-  QVariantMap m_map;
+  TUserRow m_row;
   QString m_sectionKey = "#";
   bool m_added = false;
   bool m_selected = false;
   bool m_isSync = false;
   bool m_isMute = false;
-  // The lower-cased texts the filter is matched against, kept so a filter
-  // run over many rows lower-cases only the filter.
-  QString m_matchName;
-  QString m_matchFullspell;
-  QString m_matchInitspell;
-  QString m_matchUserid;
-  // The four joined by line breaks.
+  // The lower-cased name, full pinyin, pinyin initials and decimal user id
+  // joined by line breaks, kept so a filter run over many rows lower-cases
+  // only the filter.
   QString m_matchJoined;
-  void refreshMatchTexts();
 };

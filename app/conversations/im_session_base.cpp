@@ -4,12 +4,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <array>
+#include <numeric>
+
 #include "contacts/im_contacts_manager.h"
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_msg_request_register.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/msg_content.h"
 #include "conversations/msg_sentences.h"
+#include "conversations/send_time.h"
 #include "core/app_log.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
@@ -47,15 +52,26 @@ const TColumn kNotifyColumns[] = {
     {QStringLiteral("id"), true}, {QStringLiteral("msgid"), true}, {QStringLiteral("fromuser"), false},
     {QStringLiteral("content"), false}, {QStringLiteral("seeflag"), true}, {QStringLiteral("sendtime"), false}};
 
+// The columns' positions in the order of their keys.
+template <size_t N>
+std::array<int, N> keyOrder(const TColumn (&columns)[N]) {
+  std::array<int, N> order;
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&columns](int a, int b) { return columns[a].key < columns[b].key; });
+  return order;
+}
+
+// The row's columns as a map, entered in key order at the map's end, so
+// each insertion compares one key.
 template <size_t N>
 QVariantMap readColumns(TAPIInterface* db, long handle, int row, const TColumn (&columns)[N]) {
+  static const std::array<int, N> order = keyOrder(columns);
   QVariantMap map;
-  for (size_t c = 0; c < N; ++c) {
-    const int column = static_cast<int>(c);
-    if (columns[c].isInt)
-      map.insert(columns[c].key, db->DBGetIntValue(handle, row, column));
+  for (const int column : order) {
+    if (columns[column].isInt)
+      map.insert(map.cend(), columns[column].key, db->DBGetIntValue(handle, row, column));
     else
-      map.insert(columns[c].key, QString::fromUtf8(db->DBGetStrValue(handle, row, column)));
+      map.insert(map.cend(), columns[column].key, QString::fromUtf8(db->DBGetStrValue(handle, row, column)));
   }
   return map;
 }
@@ -112,27 +128,44 @@ TMessageRows readMessageRows(TAPIInterface* db, long handle, int fromMsgid, bool
       }
     }
   }
+  result.maps.reserve(limit);
+  // The send time of the previous row as an instant (invalid like
+  // QDateTime's: an invalid time is never more than two minutes away).
+  TSendTimeReader times;
+  bool lastValid = lastTime->isValid();
+  qint64 lastMsecs = lastValid ? lastTime->toMSecsSinceEpoch() : 0;
+  QString lastText;
+  bool timeRead = false;
   for (int i = 0; i < limit; ++i) {
     ++result.rowsRead;
     if (isGroupNotifyAccount) {
       result.maps.append(readColumns(db, handle, i, kNotifyColumns));
       continue;
     }
-    if (isRecallNotice(db->DBGetIntValue(handle, i, 2))) continue;
+    const int msgtype = db->DBGetIntValue(handle, i, 2);
+    if (isRecallNotice(msgtype)) continue;
     QVariantMap map = readColumns(db, handle, i, kColumns);
-    map.insert("progress", 0);
-    const QDateTime thisTime = QDateTime::fromString(map.value("sendtime").toString(), kTimeFormat);
+    map.insert(QStringLiteral("progress"), 0);
+    const QString sendtime = map.value(QStringLiteral("sendtime")).toString();
+    qint64 thisMsecs = 0;
+    const bool thisValid = times.read(sendtime, &thisMsecs);
     if (i + 1 == nCount)
-      map.insert("showTime", true);
+      map.insert(QStringLiteral("showTime"), true);
     else if (i > 0)
-      map.insert("showTime", !thisTime.isValid() || thisTime.msecsTo(*lastTime) > 120000);
-    *lastTime = thisTime;
-    const QString remark = map.value("remark").toString();
-    if (map.value("revokeflag").toInt() != 1 && !remark.isEmpty())
-      readRemarkKeys(map.value("msgtype").toInt(), ImUiInterface::convJsonToVariantMap(remark),
-                     map.value("content").toString(), &map);
+      map.insert(QStringLiteral("showTime"), !thisValid || (lastValid && lastMsecs - thisMsecs > 120000));
+    lastValid = thisValid;
+    lastMsecs = thisMsecs;
+    lastText = sendtime;
+    timeRead = true;
+    // Only charts and files take keys from their remark; a recalled row's
+    // remark is its recall record.
+    const QString remark = map.value(QStringLiteral("remark")).toString();
+    if (remarkGivesKeys(msgtype) && map.value(QStringLiteral("revokeflag")).toInt() != 1 && !remark.isEmpty())
+      readRemarkKeys(msgtype, ImUiInterface::convJsonToVariantMap(remark),
+                     map.value(QStringLiteral("content")).toString(), &map);
     result.maps.append(map);
   }
+  if (timeRead) *lastTime = QDateTime::fromString(lastText, kTimeFormat);
   return result;
 }
 

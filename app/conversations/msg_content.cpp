@@ -74,6 +74,8 @@ bool isFileMessage(int msgtype) {
 
 bool carriesOwnFile(int msgtype) { return msgtype != HGlobal::Gif && isFileMessage(msgtype); }
 
+bool remarkGivesKeys(int msgtype) { return msgtype == HGlobal::KLine || isFileMessage(msgtype); }
+
 void readRemarkKeys(int msgtype, const QVariantMap& remark, const QString& content, QVariantMap* map) {
   if (msgtype == HGlobal::KLine) {
     const QVariantMap kline = remark.value("kline").toMap();

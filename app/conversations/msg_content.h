@@ -17,6 +17,9 @@ bool isFileMessage(int msgtype);
 // content is sent as it stands.
 bool carriesOwnFile(int msgtype);
 
+// True for the types whose remark gives keys: charts and the file types.
+bool remarkGivesKeys(int msgtype);
+
 // Adds the keys a parsed remark gives a message of msgtype to map: the file
 // address, name and size text and the per-type extras (audio text and
 // length, video length, picture size, chart values). content is the row's

@@ -87,6 +87,7 @@ void ImBaseListModel::appendList(const QList<QObject*>& list, bool silent) {
   const int count = m_pList->size();
   const bool announce = !silent && !list.isEmpty();
   if (announce) beginInsertRows(QModelIndex(), count, count + list.size() - 1);
+  m_links.reserve(m_links.size() + list.size());
   m_pList->append(list);
   for (QObject* obj : list) link(obj);
   if (announce) endInsertRows();
@@ -96,6 +97,7 @@ void ImBaseListModel::appendList(const QList<QObject*>& list, bool silent) {
 void ImBaseListModel::prependList(const QList<QObject*>& list, bool silent) {
   const bool announce = !silent && !list.isEmpty();
   if (announce) beginInsertRows(QModelIndex(), 0, list.size() - 1);
+  m_links.reserve(m_links.size() + list.size());
   for (QObject* obj : list) {
     m_pList->prepend(obj);
     link(obj);

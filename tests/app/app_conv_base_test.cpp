@@ -16,6 +16,7 @@
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_msg_request_register.h"
 #include "conversations/im_session_list_manager.h"
+#include "conversations/send_time.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
@@ -219,6 +220,60 @@ TEST_F(ConvBaseTest, ShowTimeMarksTheRowAfterAGapAndTheLastRow) {
     EXPECT_EQ(maps[i].contains("showTime"), expected[i].present) << i;
     EXPECT_EQ(maps[i].value("showTime").toBool(), expected[i].value) << i;
   }
+}
+
+// Central European time as a POSIX rule (no zone files needed): summer
+// time from the last Sunday of March, 02:00, to the last Sunday of October,
+// 03:00. Set for one test; the zone before it comes back after.
+class TSummerTimeZone {
+ public:
+  TSummerTimeZone() : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+  }
+  ~TSummerTimeZone() {
+    if (had_)
+      qputenv("TZ", old_);
+    else
+      qunsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool had_;
+  QByteArray old_;
+};
+
+TEST(SendTimeReader, ReadsEachTextAsQDateTimeDoesAroundSummerTime) {
+  TSummerTimeZone zone;
+  const char* const texts[] = {
+      "2026-01-01 10:00:00", "2026-03-28 23:59:59", "2026-03-29 01:59:59", "2026-03-29 02:30:00",
+      "2026-03-29 03:00:00", "2026-03-30 00:00:00", "2026-10-25 02:30:00", "2026-10-25 03:00:01",
+      "2024-02-29 12:00:00", "2026-02-30 12:00:00", "2026-01-01 24:00:00", "2026-1-05 10:00:00",
+      "2026-01-01T10:00:00", "2026-01-01 10:00:00 ", "", "not a time",
+  };
+  // One reader for all, as one read of rows uses it: the offsets it keeps
+  // per day must not leak into another day.
+  TSendTimeReader reader;
+  for (const char* text : texts) {
+    const QDateTime expected = QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss");
+    qint64 msecs = -1;
+    ASSERT_EQ(reader.read(text, &msecs), expected.isValid()) << text;
+    if (expected.isValid()) {
+      EXPECT_EQ(msecs, expected.toMSecsSinceEpoch()) << text;
+    }
+  }
+}
+
+TEST_F(ConvBaseTest, ShowTimeCountsRealTimeAcrossTheClockChange) {
+  TSummerTimeZone zone;
+  // 01:59:30 and 03:01:00 on the morning the clocks go forward are 90
+  // seconds apart, though their texts differ by an hour.
+  for (const char* time : {"2026-03-29 03:01:00", "2026-03-29 01:59:30", "2026-03-29 01:59:00"})
+    Seed(SeedRow(0, "t", "", time));
+  const QList<QVariantMap> maps = model_->queryMessages(kPeer, 0, 0, 10);
+  ASSERT_EQ(maps.size(), 3);
+  EXPECT_FALSE(maps[1].value("showTime").toBool());
 }
 
 TEST_F(ConvBaseTest, RowRulesHoldAsTables) {
