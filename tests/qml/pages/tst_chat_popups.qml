@@ -6,8 +6,8 @@ import "qrc:/qml/settings"
 import "qrc:/qml/translator"
 
 // The chat's popups over the fakes: the forward picker's limit and banned
-// groups, the @-picker with and without "All", the emoji pages and the
-// translation cells.
+// groups, the @-picker with and without "All", the emoji pages, the
+// translation cells and the quotes window.
 Item {
     id: root
     width: 800
@@ -19,6 +19,18 @@ Item {
     SignalSpy { id: gifSpy; target: hGlobal; signalName: "emojiGifClicked" }
     SignalSpy { id: forwardedSpy; target: hGlobal; signalName: "forwardFinished" }
     SignalSpy { id: developingSpy; target: hGlobal; signalName: "functionIsDeveloping" }
+
+    // When the quotes page first started loading.
+    Connections {
+        id: quotesLoads
+        property real startedAt: 0
+        target: null
+        ignoreUnknownSignals: true
+        function onLoadingChanged(loadRequest) {
+            if (startedAt === 0)
+                startedAt = Date.now()
+        }
+    }
 
     TestCase {
         name: "ChatPopups"
@@ -237,6 +249,42 @@ Item {
             if (!data.closes)
                 picker.close()
             picker.destroy()
+        }
+
+        // The quotes window: it stays when another window takes the focus,
+        // draws the page at twice its size halved, lifts the placeholder a
+        // second after the first load starts, moves with its top strip and
+        // closes with its cross.
+        function test_quotes_window() {
+            var quotes = create("HQuotesPopupWindow")
+            compare([quotes.width, quotes.height, quotes.closeOnActiveLost], [400, 650, false])
+            quotes.show()
+            tryCompare(quotes, "visible", true)
+            tryVerify(function() { return quotes.contentItem.width > 0 })
+            var page = partOf(quotes, "quotesWebView")
+            compare([page.width, page.height, page.scale], [750, 1170, 0.5])
+            var placeholder = partOf(quotes, "quotesPlaceholder")
+            verify(placeholder.visible)
+            quotesLoads.startedAt = 0
+            quotesLoads.target = page
+            quotes.webViewUrl = "data:text/html,<p>Quotes</p>"
+            tryVerify(function() { return quotesLoads.startedAt > 0 }, 20000)
+            tryCompare(placeholder, "visible", false, 10000)
+            var lifted = Date.now() - quotesLoads.startedAt
+            // A coarse timer may fire up to 5 % early.
+            verify(lifted >= 950, "lifted after " + lifted + " ms")
+            quotesLoads.target = null
+
+            var strip = partOf(quotes, "quotesDragStrip")
+            var x = quotes.x
+            var y = quotes.y
+            mousePress(strip, 100, 20)
+            mouseMove(strip, 130, 35, -1, Qt.LeftButton)
+            mouseRelease(strip, 130, 35)
+            compare([quotes.x, quotes.y], [x + 30, y + 15])
+            mouseClick(partOf(quotes, "quotesClose"))
+            tryCompare(quotes, "visible", false)
+            quotes.destroy()
         }
 
         // A language cell closes the picker and asks for that translation.
