@@ -108,6 +108,41 @@ Item {
             picker.destroy()
         }
 
+        // A click right after switching to the groups tab, while the pages
+        // slide, lands where the friends' page still stands: it chooses no
+        // friend in either picker.
+        function test_a_click_while_the_pages_slide_chooses_no_friend_data() {
+            return [ { tag: "forward", file: "HForwardPopupWindow", prefix: "forward", flag: "selected" },
+                     { tag: "sync", file: "HSyncToContactsPopupWindow", prefix: "sync", flag: "isSync" } ]
+        }
+
+        function test_a_click_while_the_pages_slide_chooses_no_friend(data) {
+            contactsManagerproxy.setRows(friends(3))
+            groupManagerproxy.setRows([{ "groupid": "group-1", "groupname": "Open group", "grouplogo": "", "title": 0,
+                                         "banuser": 0, "selected": false, "isSync": false }])
+            contactsManager.setResult("isSyncAccounts", [])
+            groupManager.setResult("isSyncAccounts", [])
+            var picker = create(data.file)
+            if (data.file === "HForwardPopupWindow")
+                picker.open(42, false)
+            else
+                picker.show()
+            tryCompare(picker, "visible", true)
+            tryVerify(function() { return picker.contentItem.width > 0 })
+            var friendsList = findChild(partOf(picker, data.prefix + "ContactsPage"), data.prefix + "List")
+            tryVerify(function() { return friendsList.count === 3 && friendsList.itemAtIndex(0) !== null })
+            var row = friendsList.itemAtIndex(0)
+            waitForRendering(row)
+            mouseClick(partOf(picker, data.prefix + "Tab1"))
+            // The friend's row has hardly moved yet.
+            verify(row.mapToItem(picker.contentItem, 0, 0).x > -row.width / 2)
+            mouseClick(row, row.width / 2, row.height / 2)
+            compare(contactsManagerproxy.row(0)[data.flag] === true, false)
+            picker.close()
+            tryCompare(picker, "visible", false)
+            picker.destroy()
+        }
+
         // A click in either search of the picker reaches its input instead
         // of telling that the search is not ready.
         function test_forward_searches_take_clicks_data() {
