@@ -20,7 +20,6 @@
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
 #include "groups/im_group_manager.h"
-#include "shell/manager_links.h"
 #include "support/chat_program.h"
 #include "support/qstring_print.h"
 
@@ -177,11 +176,5 @@ TEST(ChatGroupNews, AMentionOutOfViewBringsThePill) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  installManagerLinks();
-  QApplication::setQuitOnLastWindowClosed(false);
-  ::testing::AddGlobalTestEnvironment(
-      new ChatProgramEnvironment(&g_program, TPeerDemoOptions(), "chat_group_news_test"));
-  return RUN_ALL_TESTS();
+  return RunChatProgramTests(argc, argv, &g_program, TPeerDemoOptions(), "chat_group_news_test");
 }

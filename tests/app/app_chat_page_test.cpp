@@ -36,7 +36,6 @@
 #include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
 #include "shell/im_create_class_manager.h"
-#include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
@@ -475,12 +474,7 @@ TEST(ChatPage, SomeonesHistoryPagesBack) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  installManagerLinks();
-  QApplication::setQuitOnLastWindowClosed(false);
   TPeerDemoOptions options;
   options.chatHistory = true;
-  ::testing::AddGlobalTestEnvironment(new ChatProgramEnvironment(&g_service, options, "chat_page_test"));
-  return RUN_ALL_TESTS();
+  return RunChatProgramTests(argc, argv, &g_service, options, "chat_page_test");
 }

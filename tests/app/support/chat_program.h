@@ -22,6 +22,7 @@
 #include "core/h_global.h"
 #include "demo_service.h"
 #include "login/im_login_manager.h"
+#include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/demo_program.h"
@@ -106,3 +107,15 @@ class ChatProgramEnvironment : public ::testing::Environment {
   TPeerDemoOptions options_;
   const char* windowName_;
 };
+
+// The main of a chat end-to-end binary: the application, the program's
+// manager links, and the chat program around the tests.
+inline int RunChatProgramTests(int argc, char** argv, ChatProgram** program, TPeerDemoOptions options,
+                               const char* windowName) {
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  installManagerLinks();
+  QApplication::setQuitOnLastWindowClosed(false);
+  ::testing::AddGlobalTestEnvironment(new ChatProgramEnvironment(program, std::move(options), windowName));
+  return RUN_ALL_TESTS();
+}
