@@ -484,6 +484,10 @@ SplitView {
             needRemoveAccount = ""
         }
         fixedOnTopMessage.text = getTopMsg()
+        // The title of the conversation just opened at once, not the last
+        // one's until the timers read it again.
+        currentName = titleName()
+        currentIcon = titleIcon()
         nameTimer.restart()
     }
 

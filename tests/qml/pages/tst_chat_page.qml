@@ -555,6 +555,26 @@ Item {
             groupManager.memberCount = 0
         }
 
+        // A switch shows the new conversation's title at once, not the
+        // last one's until the title is read again.
+        function test_title_follows_a_switch_at_once() {
+            contactsManager.setResult("getName", "Bea")
+            groupManager.groupname = "Walkers"
+            groupManager.memberCount = 7
+            open("friend-2", HToType.SingleChat)
+            page.openSession("group-6", true)
+            tryCompare(page, "isCurrentAccountLoading", true)
+            compare(part("titleName").text, "Walkers(7)")
+            tryCompare(page, "isCurrentAccountLoading", false, 3000)
+            page.openSession("friend-2", false)
+            tryCompare(page, "isCurrentAccountLoading", true)
+            compare(part("titleName").text, "Bea")
+            tryCompare(page, "isCurrentAccountLoading", false, 3000)
+            groupManager.groupname = ""
+            groupManager.memberCount = 0
+            contactsManager.setResult("getName", undefined)
+        }
+
         // The software renderer draws no masks: the title's avatar shows its
         // picture square there instead of nothing.
         function test_avatar_shows_without_masks() {
