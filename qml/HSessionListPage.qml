@@ -57,6 +57,9 @@ SplitView {
     // Whether the chat tab is the main window's current one.
     property bool chatTabShown: true
     property var popup: null
+    // The mentions of the user the @-me pill pointed out or that were seen,
+    // by message id.
+    property var atMeNoticed: ({})
     property alias sessionListViewMoving: sessionListView.moving
     property alias draftsMap: draftsMap
     property alias textArea: textArea
@@ -481,7 +484,32 @@ SplitView {
             needRemoveAccount = ""
         }
         fixedOnTopMessage.text = getTopMsg()
+        // The title of the conversation just opened at once, not the last
+        // one's until the timers read it again.
+        currentName = titleName()
+        currentIcon = titleIcon()
         nameTimer.restart()
+    }
+
+    // After the list is positioned: the open conversation's last mention of
+    // the user brings the @-me pill when it stands out of view (older than
+    // the rows shown, or pushed up by the messages after it). Each mention
+    // is pointed out once, or counts as seen when it is in view.
+    function showAtMeOutOfView() {
+        var at = sessionManager.lastAtMe()
+        if (!at || at.id === undefined || atMeNoticed[at.id])
+            return
+        atMeNoticed[at.id] = true
+        if (!rowInView(at.index))
+            someoneAtMe.show(at.index)
+    }
+
+    function rowInView(index) {
+        var row = index >= 0 ? sessionListView.itemAtIndex(index) : null
+        if (row === null)
+            return false
+        var top = row.mapToItem(sessionListView, 0, 0).y
+        return top + row.height > 0 && top < sessionListView.height
     }
 
     function checkAtEnded() {
@@ -1230,6 +1258,7 @@ SplitView {
             sessionListView.updateHeight()
             sessionListView.positionViewAtIndex(0, ListView.Contain)
             isCurrentAccountLoading = false
+            showAtMeOutOfView()
             readMarkingTimer.restart()
         }
     }
@@ -1409,6 +1438,14 @@ SplitView {
         function onGroupIconChanged() {
             if (isGroupChat)
                 iconTimer.restart()
+        }
+        // Someone else dissolved a group: that group's conversation goes;
+        // the open one with the notice that it was disbanded.
+        function onGroupDissolvedNotify(groupid) {
+            if (groupid === currentAccount)
+                __removeCurrentGroup()
+            else
+                removeGroup(groupid)
         }
         function onLeaveGroupNotify(groupid) {
             if (groupid === currentAccount && chatTabShown

@@ -325,6 +325,13 @@ int ImSessionManager::getToLastAtMessage() {
   return newer.size() - 1;
 }
 
+QVariantMap ImSessionManager::lastAtMe() {
+  const auto at = d->m_oAtMsgs.constFind(d->m_sCurrentSessionId);
+  if (at == d->m_oAtMsgs.constEnd() || at->value("atflag").toInt() != 1) return {};
+  const int id = at->value("id").toInt();
+  return {{"id", id}, {"index", d->listMap.contains(id) ? getMsgIndexByid(id) : -1}};
+}
+
 void ImSessionManager::onFinishLoadAtMessage() { d->m_bIsLoadingAtMsg = false; }
 
 void ImSessionManager::updateGroupNotifyContentById(int id, int msgid) {

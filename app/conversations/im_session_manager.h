@@ -83,6 +83,10 @@ class ImSessionManager : public ImSessionBase {
   // Row of the last message mentioning the user in the open conversation,
   // refilling the rows down to it when needed; -1 without one.
   Q_INVOKABLE int getToLastAtMessage();
+  // The open conversation's last message mentioning the user by name (not
+  // all members): {"id", "index" (its row, -1 while not loaded)}; empty
+  // without one. Loads nothing.
+  Q_INVOKABLE QVariantMap lastAtMe();
   int getMsgIndexByid(int id);
   Q_INVOKABLE void updateGroupNotifyContentById(int id, int msgid);
   Q_INVOKABLE void updateUnReadMsgCount();

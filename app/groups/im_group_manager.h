@@ -317,6 +317,9 @@ class ImGroupManager : public ImBaseListModel {
   // The group is left: after an accepted "leave", or a "leave" notice that
   // names the signed-in account.
   void leaveGroupNotify(QString groupid);
+  // Another member dissolved the group (a "destroy" notice whose actor is
+  // not the signed-in account; the own disband is answered by its reply).
+  void groupDissolvedNotify(QString groupid);
   void getGroupInfoResult(int result, QString groupid);
   // The current group's "member" of an information page's "getinfo", as
   // compact JSON ("" when none).

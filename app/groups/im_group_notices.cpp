@@ -196,6 +196,8 @@ void ImGroupManager::applyMemberChange(const QString& kind, const QJsonObject& n
     updateGroupIconDelay(groupid, kIconRefreshDelayMs);
   } else if (kind == "destroy") {
     updateState(groupid, 1);
+    const QString actor = notice.value("userid").toString();
+    if (actor != ImConversationLink::installed()->myAccount()) emit groupDissolvedNotify(groupid);
   } else if (kind == "removeuser") {
     if (namesMe) updateState(groupid, 1);
     getGroupInfo(groupid, true);

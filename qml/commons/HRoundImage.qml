@@ -21,6 +21,8 @@ Item {
     property alias imageItem: image
 
     readonly property bool showingDefault: source === "" || status !== Image.Ready
+    // The software renderer draws no masks: there the picture shows square.
+    readonly property bool masked: GraphicsInfo.api !== GraphicsInfo.Software
     readonly property real diameter: showingDefault ? 0 : Math.min(width, height)
     // The corner badge's side for the avatar's width.
     readonly property real badgeSide: {
@@ -48,7 +50,7 @@ Item {
         anchors.centerIn: parent
         width: root.diameter
         height: root.diameter
-        visible: false
+        visible: !root.masked && !root.showingDefault
         sourceSize: Qt.size(100, 100)
         fillMode: Image.PreserveAspectCrop
         cache: root.cache
@@ -70,7 +72,7 @@ Item {
         anchors.fill: image
         source: image
         maskSource: mask
-        visible: !root.showingDefault
+        visible: root.masked && !root.showingDefault
     }
 
     HImageBase {

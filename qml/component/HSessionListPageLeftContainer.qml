@@ -349,7 +349,7 @@ Item {
         highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.StopAtBounds
         model: sessionListManager
-        enabled: count > 0 && !searchResultView.visible
+        enabled: count > 0 && (typeof searchResultView === "undefined" || !searchResultView.visible)
         ScrollBar.vertical: HVerticalScrollBar {}
 
         delegate: Rectangle {

@@ -12,7 +12,7 @@ HDialog {
     id: forwardWindow
     objectName: "forwardPopupWindow"
 
-    property var currentTabIndex: 0
+    property alias currentTabIndex: picker.currentTabIndex
     property var msgid: 0
     property var isMultiSelect: false
     property int selectedCount: 0
@@ -79,8 +79,7 @@ HDialog {
     onVisibleChanged: {
         if (!visible && !hiddenForAlert && !reshowAfterAlert) {
             pickersBound = false
-            contactsPage.clear()
-            groupsPage.clear()
+            picker.clear()
             contactsManagerproxy.startFilter("")
             groupManagerproxy.startFilter("")
         }
@@ -108,73 +107,18 @@ HDialog {
         }
     }
 
-    Item {
-        id: body
+    HFriendsAndGroupsPicker {
+        id: picker
+        objectName: "forwardPicker"
         anchors.fill: parent
         anchors.margins: containerMargins
         anchors.topMargin: containerMargins + windowTitleHeight
         anchors.bottomMargin: containerMargins + 75
-
-        Row {
-            id: tabs
-            anchors.horizontalCenter: parent.horizontalCenter
-            height: 40
-            spacing: 60
-            Repeater {
-                id: tabTexts
-                model: [HTr.contacts, HTr.group]
-                delegate: HText {
-                    objectName: "forwardTab" + index
-                    height: 40
-                    verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: 14
-                    color: forwardWindow.currentTabIndex === index ? "#333333" : "#8E8E93"
-                    text: modelData
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: forwardWindow.currentTabIndex = index
-                    }
-                }
-            }
-        }
-
-        Rectangle {
-            y: tabs.height - 2
-            height: 2
-            width: 28
-            color: HSettings.indicatorColor
-            x: tabs.x + (forwardWindow.currentTabIndex === 0 ? 0 : tabs.width - width)
-            Behavior on x {
-                NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
-            }
-        }
-
-        Item {
-            anchors.top: tabs.bottom
-            anchors.bottom: parent.bottom
-            width: parent.width
-            clip: true
-
-            PickerPage {
-                id: contactsPage
-                objectName: "forwardContactsPage"
-                x: forwardWindow.currentTabIndex === 0 ? 0 : -width
-                // Only the shown page takes clicks: the other one may still
-                // be sliding over it.
-                enabled: forwardWindow.currentTabIndex === 0
-                proxy: contactsManagerproxy
-                isGroup: false
-            }
-
-            PickerPage {
-                id: groupsPage
-                objectName: "forwardGroupsPage"
-                x: forwardWindow.currentTabIndex === 1 ? 0 : width
-                enabled: forwardWindow.currentTabIndex === 1
-                proxy: groupManagerproxy
-                isGroup: true
-            }
-        }
+        namePrefix: "forward"
+        checkedRole: "selected"
+        bannedGroupsRefused: true
+        bound: forwardWindow.pickersBound
+        onToggled: forwardWindow.toggle(row, isGroup)
     }
 
     Rectangle {
@@ -249,117 +193,6 @@ HDialog {
                 okButton.state = "finishing"
                 forwardWindow.forward()
             }
-        }
-    }
-
-    // One page of the picker: its search bar above its list, the no-result
-    // view when a search finds nothing.
-    component PickerPage: Item {
-        id: pickerPage
-        property var proxy: null
-        property bool isGroup: false
-        function clear() { searchBar.clear() }
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        Behavior on x {
-            NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
-        }
-        HSearchBar {
-            id: searchBar
-            objectName: "forwardSearchBar"
-            functionIsDeveloping: false
-            x: 15
-            y: 10
-            width: pickerPage.width - 30
-            height: 33
-            onTextChanged: {
-                if (pickerPage.proxy)
-                    pickerPage.proxy.startFilterAll(text === null || text === undefined ? "" : String(text))
-            }
-        }
-        ListView {
-            id: pickerList
-            objectName: "forwardList"
-            y: 53
-            width: pickerPage.width
-            height: pickerPage.height - 53
-            clip: true
-            model: forwardWindow.pickersBound ? pickerPage.proxy : null
-            delegate: PickerRow {
-                width: pickerList.width
-                row: model.modelData
-                isGroup: pickerPage.isGroup
-            }
-        }
-        HNoSearchResultComponent {
-            anchors.centerIn: parent
-            active: pickerList.count === 0 && String(searchBar.text || "") !== ""
-            tips: HTr.noSearchResult
-        }
-    }
-
-    // A row: avatar, name and the check box; a group that bans the user
-    // shows the ban mark instead and takes no clicks.
-    component PickerRow: Rectangle {
-        id: pickerRow
-        property var row: null
-        property bool isGroup: false
-        readonly property bool banned: isGroup && row !== null && row.banuser !== 0
-        readonly property string name: row ? (isGroup ? row.groupname : row.name) : ""
-        objectName: "forwardRow_" + (row ? (isGroup ? row.groupid : row.account) : "")
-        height: 55
-        color: rowArea.containsMouse && !banned ? "#F5F6F7" : "#FFFFFF"
-        HRoundImage {
-            id: avatar
-            x: 20
-            anchors.verticalCenter: parent.verticalCenter
-            width: 45
-            height: 45
-            source: pickerRow.row ? (pickerRow.isGroup ? pickerRow.row.grouplogo : pickerRow.row.logo) : ""
-            HOfficialIndicatorVorda {
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                visible: pickerRow.isGroup && pickerRow.row !== null && pickerRow.row.title === 1
-            }
-        }
-        HText {
-            anchors.left: avatar.right
-            anchors.leftMargin: 12
-            anchors.right: parent.right
-            anchors.rightMargin: 52
-            anchors.verticalCenter: parent.verticalCenter
-            elide: Text.ElideRight
-            textFormat: Text.PlainText
-            font.pixelSize: 16
-            color: "#333333"
-            text: pickerRow.name
-        }
-        HCheckBox {
-            objectName: "forwardCheckBox"
-            visible: !pickerRow.banned
-            anchors.right: parent.right
-            anchors.rightMargin: 20
-            anchors.verticalCenter: parent.verticalCenter
-            width: 18
-            height: 18
-            checked: pickerRow.row ? pickerRow.row.selected : false
-        }
-        HImageBase {
-            objectName: "forwardBanMark"
-            visible: pickerRow.banned
-            anchors.right: parent.right
-            anchors.rightMargin: 17
-            anchors.verticalCenter: parent.verticalCenter
-            width: 24
-            height: 24
-            sourceSize: Qt.size(24, 24)
-            source: "qrc:/images/session_page/had_ban.png"
-        }
-        MouseArea {
-            id: rowArea
-            anchors.fill: parent
-            hoverEnabled: true
-            onClicked: forwardWindow.toggle(pickerRow.row, pickerRow.isGroup)
         }
     }
 }

@@ -30,6 +30,7 @@ HPopupWindow {
 
         HWebEngineViewBase {
             id: webView
+            objectName: "quotesWebView"
             width: 750
             height: 1170
             scale: 0.5
@@ -42,6 +43,7 @@ HPopupWindow {
 
         Rectangle {
             id: placeholder
+            objectName: "quotesPlaceholder"
             anchors.fill: parent
             color: "#131F30"
             HLoadingGif {
@@ -57,6 +59,7 @@ HPopupWindow {
 
         MouseArea {
             id: dragStrip
+            objectName: "quotesDragStrip"
             width: parent.width
             height: HSettings.titleBarAreaHeight
             property point pressedAt: Qt.point(0, 0)
@@ -75,6 +78,7 @@ HPopupWindow {
                 sourceSize: Qt.size(20, 20)
                 source: "qrc:/images/close_win_pc.png"
                 MouseArea {
+                    objectName: "quotesClose"
                     anchors.fill: parent
                     anchors.margins: -6
                     onClicked: quotesWindow.close()

@@ -36,91 +36,34 @@
 #include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
 #include "shell/im_create_class_manager.h"
-#include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
-#include "support/demo_program.h"
+#include "support/chat_program.h"
 #include "support/window_driver.h"
 
 namespace {
 
-using demo_harness::TDemoChild;
 using demo_harness::TEvent;
 
-constexpr int kLoginSuccess = 100004;
-constexpr int kHistoryDone = 100013;
-constexpr int kMessage = 100008;
-const std::vector<TPeerAccount> kAccounts = TPeerDemo::Accounts();
+constexpr int kMessage = ChatProgram::kMessage;
+const std::vector<TPeerAccount>& kAccounts = ChatProgram::Accounts();
 
-// The service, the program signed in as the first account, the second
-// account's host, and the window holding the chat page; once per process.
-struct Service : DemoProgram {
-  std::unique_ptr<TDeliveryRecorder> recorder;
-  std::unique_ptr<TDemoChild> other;
-  std::unique_ptr<QObject> window;
-};
-Service* g_service = nullptr;
+// The program with 80 texts between the first two accounts to page through.
+ChatProgram* g_service = nullptr;
 
-class ServiceEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    g_service = new Service;
-    Service& s = *g_service;
-    TPeerDemoOptions options;
-    options.chatHistory = true;
-    s.StartService(options);
-    if (::testing::Test::HasFatalFailure()) return;
-    s.recorder = std::make_unique<TDeliveryRecorder>();
-    s.PrepareProgram();
-    prepareQmlEngine(*s.engine, qApp, s.factory.get(), ImLoginManager::instance());
-    ImLoginManager::instance()->login(QString::fromStdString(kAccounts[0].phone), "86", "123456");
-    ASSERT_TRUE(RunEventsUntil([&] { return !s.recorder->of(kLoginSuccess).empty(); }, std::chrono::seconds(60)));
-    ASSERT_TRUE(RunEventsUntil([&] { return !s.recorder->of(kHistoryDone).empty(); }, std::chrono::seconds(60)));
-    s.factory->createPostClass();
-    HGlobal::instance()->setActive(true);
-    s.other = std::make_unique<TDemoChild>(s.demo.http.HttpPort(), s.dir.path() + "/other.db", kAccounts[1].phone);
-    ASSERT_TRUE(s.other->WaitCount(kHistoryDone, 1));
-
-    s.window = s.ChatPageWindow("chat_page_test");
-  }
-
-  void TearDown() override {
-    g_service->window.reset();
-    g_service->other.reset();
-    g_service->Stop();
-    g_service->recorder.reset();
-    delete g_service;
-  }
-};
-
-QQuickWindow* Window() { return qobject_cast<QQuickWindow*>(g_service->window.get()); }
-
-QQuickItem* Part(const char* name) { return FindItem(Window()->contentItem(), name); }
-QQuickItem* Page() { return Part("chatPage"); }
+QQuickWindow* Window() { return g_service->Window(); }
+QQuickItem* Part(const char* name) { return g_service->Part(name); }
+QQuickItem* Page() { return g_service->Page(); }
 ImSessionManager* Model() { return ImSessionManager::instance(); }
 ImMsgEntity* Row(int index) { return qobject_cast<ImMsgEntity*>(Model()->get(index)); }
 QString Other() { return QString::fromStdString(kAccounts[1].account); }
+void SaveScreenshot(const QString& name) { g_service->SaveScreenshot(name); }
+void Open(const QString& account, bool isGroup) { g_service->Open(account, isGroup); }
 
 QPoint Centre(QQuickItem* item) {
   return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
-void SaveScreenshot(const QString& name) {
-  const QString dir = QString(VORDA_SCREENSHOT_DIR) + "/chat";
-  ASSERT_TRUE(QDir().mkpath(dir));
-  // Two frames, so that what just changed is drawn.
-  QTest::qWait(50);
-  EXPECT_TRUE(Window()->grabWindow().save(dir + "/" + name + ".png")) << name.toStdString();
-}
-
-// Opens a conversation as the column or the contacts page would, and waits
-// until the page has positioned its rows.
-void Open(const QString& account, bool isGroup) {
-  QMetaObject::invokeMethod(Page(), "openSession", Q_ARG(QVariant, account), Q_ARG(QVariant, isGroup));
-  ASSERT_TRUE(RunEventsUntil([] { return Page()->property("isCurrentAccountLoading").toBool(); }));
-  ASSERT_TRUE(RunEventsUntil([] { return !Page()->property("isCurrentAccountLoading").toBool(); }));
 }
 
 QString InputText() {
@@ -531,10 +474,7 @@ TEST(ChatPage, SomeonesHistoryPagesBack) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  installManagerLinks();
-  QApplication::setQuitOnLastWindowClosed(false);
-  ::testing::AddGlobalTestEnvironment(new ServiceEnvironment);
-  return RUN_ALL_TESTS();
+  TPeerDemoOptions options;
+  options.chatHistory = true;
+  return RunChatProgramTests(argc, argv, &g_service, options, "chat_page_test");
 }

@@ -111,6 +111,18 @@ TEST_F(GroupNoticeTest, NoticeTable) {
        [](Scope, const QString& g, const TSignalLog& log) {
          EXPECT_EQ(log.Of("leaveGroupNotify"), (QList<QVariantList>{{g}}));
        }},
+      {"destroy by another member marks the group gone and tells the pages",
+       {{"notify", "destroy"}, {"userid", "30001@vorda.test"}},
+       [](Scope, const QString& g, const TSignalLog& log) {
+         EXPECT_EQ(row(g)->groupstate(), 1);
+         EXPECT_EQ(log.Of("groupDissolvedNotify"), (QList<QVariantList>{{g}}));
+       }},
+      {"destroy by me is left to its reply",
+       {{"notify", "destroy"}, {"userid", kHarnessAccount}},
+       [](Scope, const QString& g, const TSignalLog& log) {
+         EXPECT_EQ(row(g)->groupstate(), 1);
+         EXPECT_EQ(log.Of("groupDissolvedNotify"), QList<QVariantList>{});
+       }},
       {"grantmember naming me tells the pages I am no longer an admin",
        {{"notify", "grantmember"}, {"recvusers", alsoMe}},
        [](Scope, const QString&, const TSignalLog& log) {

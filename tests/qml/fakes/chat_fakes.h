@@ -40,6 +40,8 @@ class FakeSessionManager : public RecordingListModel {
     const QVariant index = call("getToLastAtMessage");
     return index.isValid() ? index.toInt() : -1;
   }
+  // Read after every positioning: the canned "lastAtMe", not recorded.
+  Q_INVOKABLE QVariantMap lastAtMe() { return result("lastAtMe").toMap(); }
   Q_INVOKABLE QString getOpenReportUrl(const QString& toId, const QString& toName, int type, const QString& ticket) {
     return call("getOpenReportUrl", {toId, toName, type, ticket}).toString();
   }

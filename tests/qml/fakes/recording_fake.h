@@ -272,6 +272,7 @@ class FakeGroupManager : public RecordingListModel {
   void titleChanged();
   void topmsgChanged();
   void leaveGroupNotify(QString groupid);
+  void groupDissolvedNotify(QString groupid);
   void approveResult(int id, int status);
   void addGroupMemResultError(QString errorJson);
   void memberCountChanged();

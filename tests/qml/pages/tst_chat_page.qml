@@ -41,6 +41,12 @@ Item {
     }
 
     SignalSpy {
+        id: disbandedSpy
+        target: hGlobal
+        signalName: "disbandGroupNotifyMember"
+    }
+
+    SignalSpy {
         id: failedMessageSpy
         target: hGlobal
         signalName: "addGroupMembersFailedMessage"
@@ -483,14 +489,25 @@ Item {
 
         // A dissolved group goes, with its data; the open conversation stays
         // unless it is that group, and then the page switches once.
-        function test_dissolved_group_removes_exactly_that_group() {
+        // A dissolved group, told by its stored notice or by another
+        // member's disband notice: exactly that conversation goes, and the
+        // page switches once when it is the open one.
+        function test_dissolved_group_removes_exactly_that_group_data() {
+            return [ { tag: "stored notice", dissolve: function(g) { sessionManager.destroyGroupNotify(g) }, alert: false },
+                     { tag: "disbanded by another member", dissolve: function(g) { groupManager.groupDissolvedNotify(g) },
+                       alert: true } ]
+        }
+
+        function test_dissolved_group_removes_exactly_that_group(data) {
             sessionListManager.setRows([{ "account": "group-1", "totype": 1 }, { "account": "group-2", "totype": 1 },
                                         { "account": "friend-1", "totype": 0 }])
             open("group-1", HToType.GroupChat)
             sessionManager.clearCalls()
             sessionListManager.clearCalls()
             groupManager.clearCalls()
-            sessionManager.destroyGroupNotify("group-2")
+            disbandedSpy.clear()
+            data.dissolve("group-2")
+            compare(disbandedSpy.count, 0)
             compare(sessionListManager.calls.filter(function(c) { return c.indexOf("removeSession") === 0 }),
                     ["removeSession(group-2)"])
             compare(groupManager.calls.filter(function(c) { return c.indexOf("removeData") === 0 }), ["removeData(group-2)"])
@@ -498,7 +515,8 @@ Item {
             wait(50)
             compare(sessionManager.calls.filter(function(c) { return c.indexOf("entrySession") === 0 }), [])
 
-            sessionManager.destroyGroupNotify("group-1")
+            data.dissolve("group-1")
+            compare(disbandedSpy.count, data.alert ? 1 : 0)
             compare(page.currentAccount, "group-2")
             tryCompare(page, "isCurrentAccountLoading", true)
             tryCompare(page, "isCurrentAccountLoading", false, 3000)
@@ -535,6 +553,85 @@ Item {
             verify(part("groupSettingsButton").visible)
             verify(!part("singleSettingsButton").visible)
             groupManager.memberCount = 0
+        }
+
+        // A switch shows the new conversation's title at once, not the
+        // last one's until the title is read again.
+        function test_title_follows_a_switch_at_once() {
+            contactsManager.setResult("getName", "Bea")
+            groupManager.groupname = "Walkers"
+            groupManager.memberCount = 7
+            open("friend-2", HToType.SingleChat)
+            page.openSession("group-6", true)
+            tryCompare(page, "isCurrentAccountLoading", true)
+            compare(part("titleName").text, "Walkers(7)")
+            tryCompare(page, "isCurrentAccountLoading", false, 3000)
+            page.openSession("friend-2", false)
+            tryCompare(page, "isCurrentAccountLoading", true)
+            compare(part("titleName").text, "Bea")
+            tryCompare(page, "isCurrentAccountLoading", false, 3000)
+            groupManager.groupname = ""
+            groupManager.memberCount = 0
+            contactsManager.setResult("getName", undefined)
+        }
+
+        // The software renderer draws no masks: the title's avatar shows its
+        // picture square there instead of nothing.
+        function test_avatar_shows_without_masks() {
+            groupManager.groupIcon = "file://" + pictures[0]
+            open("group-5", HToType.GroupChat)
+            var avatar = part("titleAvatar")
+            tryCompare(avatar, "source", "file://" + pictures[0], 5000)
+            tryCompare(avatar, "status", Image.Ready, 5000)
+            verify(!avatar.masked)
+            verify(avatar.imageItem.visible)
+            groupManager.groupIcon = ""
+        }
+
+        // The someone-@-me pill on opening a conversation: shown when the
+        // last mention of the user is out of view, once per mention.
+        function test_at_me_pill_on_opening_data() {
+            return [
+                { tag: "older than the rows shown", at: { id: 9001, index: 30 }, shown: true },
+                { tag: "not loaded yet", at: { id: 9002, index: -1 }, shown: true },
+                { tag: "in view", at: { id: 9003, index: 1 }, shown: false },
+                { tag: "no mention", at: {}, shown: false }
+            ]
+        }
+
+        function test_at_me_pill_on_opening(data) {
+            var pill = part("someoneAtMe")
+            sessionManager.setResult("lastAtMe", data.at)
+            open("group-1", HToType.GroupChat, 40)
+            compare(pill.hasAtMe, data.shown)
+            if (data.shown)
+                compare(pill.atMeIndex, data.at.index)
+            // The same mention is pointed out once: opened again, no pill.
+            open("group-2", HToType.GroupChat, 40)
+            open("group-1", HToType.GroupChat, 40)
+            compare(pill.hasAtMe, false)
+            sessionManager.setResult("lastAtMe", undefined)
+        }
+
+        // A mention arriving in the open conversation: in view at the
+        // bottom it needs no pill; pushed up by the messages after it before
+        // the list moved, it brings the pill.
+        function test_at_me_pill_on_arrival_data() {
+            return [ { tag: "newest row", at: { id: 9101, index: 0 }, shown: false },
+                     { tag: "pushed up", at: { id: 9102, index: 35 }, shown: true } ]
+        }
+
+        function test_at_me_pill_on_arrival(data) {
+            open("group-3", HToType.GroupChat, 40)
+            var pill = part("someoneAtMe")
+            // The opening's read marking is done before the arrival.
+            tryVerify(function() { return sessionManager.calls.indexOf("updateUnReadMsgCount()") >= 0 }, 2000)
+            sessionManager.clearCalls()
+            sessionManager.setResult("lastAtMe", data.at)
+            sessionManager.listViewToEnd()
+            tryVerify(function() { return sessionManager.calls.indexOf("updateUnReadMsgCount()") >= 0 }, 2000)
+            compare(pill.hasAtMe, data.shown)
+            sessionManager.setResult("lastAtMe", undefined)
         }
 
         // The someone-@-me pill: a click clears the flag and shows the

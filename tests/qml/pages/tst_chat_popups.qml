@@ -6,8 +6,8 @@ import "qrc:/qml/settings"
 import "qrc:/qml/translator"
 
 // The chat's popups over the fakes: the forward picker's limit and banned
-// groups, the @-picker with and without "All", the emoji pages and the
-// translation cells.
+// groups, the @-picker with and without "All", the emoji pages, the
+// translation cells and the quotes window.
 Item {
     id: root
     width: 800
@@ -19,6 +19,18 @@ Item {
     SignalSpy { id: gifSpy; target: hGlobal; signalName: "emojiGifClicked" }
     SignalSpy { id: forwardedSpy; target: hGlobal; signalName: "forwardFinished" }
     SignalSpy { id: developingSpy; target: hGlobal; signalName: "functionIsDeveloping" }
+
+    // When the quotes page first started loading.
+    Connections {
+        id: quotesLoads
+        property real startedAt: 0
+        target: null
+        ignoreUnknownSignals: true
+        function onLoadingChanged(loadRequest) {
+            if (startedAt === 0)
+                startedAt = Date.now()
+        }
+    }
 
     TestCase {
         name: "ChatPopups"
@@ -93,6 +105,41 @@ Item {
             mouseClick(groupList.itemAtIndex(0))
             compare(picker.selectedCount, 9)
             picker.close()
+            picker.destroy()
+        }
+
+        // A click right after switching to the groups tab, while the pages
+        // slide, lands where the friends' page still stands: it chooses no
+        // friend in either picker.
+        function test_a_click_while_the_pages_slide_chooses_no_friend_data() {
+            return [ { tag: "forward", file: "HForwardPopupWindow", prefix: "forward", flag: "selected" },
+                     { tag: "sync", file: "HSyncToContactsPopupWindow", prefix: "sync", flag: "isSync" } ]
+        }
+
+        function test_a_click_while_the_pages_slide_chooses_no_friend(data) {
+            contactsManagerproxy.setRows(friends(3))
+            groupManagerproxy.setRows([{ "groupid": "group-1", "groupname": "Open group", "grouplogo": "", "title": 0,
+                                         "banuser": 0, "selected": false, "isSync": false }])
+            contactsManager.setResult("isSyncAccounts", [])
+            groupManager.setResult("isSyncAccounts", [])
+            var picker = create(data.file)
+            if (data.file === "HForwardPopupWindow")
+                picker.open(42, false)
+            else
+                picker.show()
+            tryCompare(picker, "visible", true)
+            tryVerify(function() { return picker.contentItem.width > 0 })
+            var friendsList = findChild(partOf(picker, data.prefix + "ContactsPage"), data.prefix + "List")
+            tryVerify(function() { return friendsList.count === 3 && friendsList.itemAtIndex(0) !== null })
+            var row = friendsList.itemAtIndex(0)
+            waitForRendering(row)
+            mouseClick(partOf(picker, data.prefix + "Tab1"))
+            // The friend's row has hardly moved yet.
+            verify(row.mapToItem(picker.contentItem, 0, 0).x > -row.width / 2)
+            mouseClick(row, row.width / 2, row.height / 2)
+            compare(contactsManagerproxy.row(0)[data.flag] === true, false)
+            picker.close()
+            tryCompare(picker, "visible", false)
             picker.destroy()
         }
 
@@ -237,6 +284,42 @@ Item {
             if (!data.closes)
                 picker.close()
             picker.destroy()
+        }
+
+        // The quotes window: it stays when another window takes the focus,
+        // draws the page at twice its size halved, lifts the placeholder a
+        // second after the first load starts, moves with its top strip and
+        // closes with its cross.
+        function test_quotes_window() {
+            var quotes = create("HQuotesPopupWindow")
+            compare([quotes.width, quotes.height, quotes.closeOnActiveLost], [400, 650, false])
+            quotes.show()
+            tryCompare(quotes, "visible", true)
+            tryVerify(function() { return quotes.contentItem.width > 0 })
+            var page = partOf(quotes, "quotesWebView")
+            compare([page.width, page.height, page.scale], [750, 1170, 0.5])
+            var placeholder = partOf(quotes, "quotesPlaceholder")
+            verify(placeholder.visible)
+            quotesLoads.startedAt = 0
+            quotesLoads.target = page
+            quotes.webViewUrl = "data:text/html,<p>Quotes</p>"
+            tryVerify(function() { return quotesLoads.startedAt > 0 }, 20000)
+            tryCompare(placeholder, "visible", false, 10000)
+            var lifted = Date.now() - quotesLoads.startedAt
+            // A coarse timer may fire up to 5 % early.
+            verify(lifted >= 950, "lifted after " + lifted + " ms")
+            quotesLoads.target = null
+
+            var strip = partOf(quotes, "quotesDragStrip")
+            var x = quotes.x
+            var y = quotes.y
+            mousePress(strip, 100, 20)
+            mouseMove(strip, 130, 35, -1, Qt.LeftButton)
+            mouseRelease(strip, 130, 35)
+            compare([quotes.x, quotes.y], [x + 30, y + 15])
+            mouseClick(partOf(quotes, "quotesClose"))
+            tryCompare(quotes, "visible", false)
+            quotes.destroy()
         }
 
         // A language cell closes the picker and asks for that translation.
