@@ -2,7 +2,7 @@ import QtQuick 2.9
 import "../translator"
 
 // A text bubble: the message and, once translated, the translation under a
-// divider with its label and the translation switch.
+// divider with its label and the switch that picks another language.
 HMessageBubble {
     id: messageText
     objectName: "HMessageText"
@@ -14,6 +14,16 @@ HMessageBubble {
     // message's playback strip).
     property int stripHeight: 0
     readonly property alias messagePart: messagePart
+    readonly property alias translationSwitch: translationSwitch
+
+    // The page's translation picker for this message, below the switch; an
+    // own bubble's picker ends at the switch's right edge.
+    function openTranslationSwitch() {
+        if (typeof showTranslationSwitchMenu !== "function" || typeof modelData === "undefined" || !modelData)
+            return
+        var at = translationSwitch.mapToGlobal(0, translationSwitch.height)
+        showTranslationSwitchMenu(isSend ? at.x - (400 - translationSwitch.width) : at.x, at.y, content, modelData.id)
+    }
 
     width: Math.max(messagePart.width, translationVisible ? Math.max(label.implicitWidth + 27, translationPart.width) : 0)
            + (translationVisible ? 37 : 20)
@@ -46,6 +56,23 @@ HMessageBubble {
         x: 10
         anchors.top: divider.bottom
         anchors.topMargin: 11
+    }
+    Image {
+        id: translationSwitch
+        objectName: "translationSwitch"
+        visible: translationVisible
+        anchors.top: translationPart.top
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        width: 14
+        height: 14
+        sourceSize: Qt.size(14, 14)
+        source: translationVisible ? "qrc:/images/session_page/translation_switch_" + (isSend ? "send" : "receive") + ".png" : ""
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: messageText.openTranslationSwitch()
+        }
     }
     Image {
         visible: translationVisible
