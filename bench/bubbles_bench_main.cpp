@@ -13,12 +13,11 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "frame_timing.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/bubble_fixture.h"
@@ -61,21 +60,6 @@ struct Figures {
   double p99FrameMs = 0;
 };
 
-bool Until(const std::function<bool()>& done) {
-  QElapsedTimer limit;
-  limit.start();
-  while (!done()) {
-    if (limit.elapsed() > 60000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 Figures Measure(QQmlEngine& engine, bool plain) {
   Figures f;
   QQmlComponent component(&engine);
@@ -92,47 +76,27 @@ Figures Measure(QQmlEngine& engine, bool plain) {
     std::exit(1);
   }
   auto* list = object->property("list").value<QQuickItem*>();
-  int frames = 0;
-  QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-  const auto nextFrame = [&] {
-    const int at = frames;
-    window->requestUpdate();
-    Until([&] { return frames > at; });
-  };
+  const FrameCounter frames(window);
 
   // A page of 60 rows to its first frame, the median of a few rounds.
   std::vector<double> firsts;
   for (int round = 0; round < kRounds; ++round) {
     QMetaObject::invokeMethod(object.get(), "empty");
-    nextFrame();
+    frames.nextFrame();
     QElapsedTimer clock;
     clock.start();
     QMetaObject::invokeMethod(object.get(), "fill", Q_ARG(QVariant, kPageRows));
-    const int at = frames;
-    Until([&] { return frames > at; });
+    frames.waitPast(frames.frames());
     firsts.push_back(clock.nsecsElapsed() / 1e6);
   }
   f.firstFrameMs = Median(firsts);
 
   // Scrolling: 30 px a frame down through 1,000 rows.
   QMetaObject::invokeMethod(object.get(), "fill", Q_ARG(QVariant, kScrollRows));
-  nextFrame();
-  std::vector<double> times;
-  QElapsedTimer frame;
-  frame.start();
-  const QMetaObject::Connection step = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-    times.push_back(frame.nsecsElapsed() / 1e6);
-    frame.restart();
-    list->setProperty("contentY", list->property("contentY").toReal() + 30);
-    window->requestUpdate();
-  });
-  window->requestUpdate();
-  Until([&] { return static_cast<int>(times.size()) > kScrollFrames; });
-  QObject::disconnect(step);
-  times.erase(times.begin());
-  std::sort(times.begin(), times.end());
-  f.medianFrameMs = times[times.size() / 2];
-  f.p99FrameMs = times[times.size() * 99 / 100];
+  frames.nextFrame();
+  const ScrollTimes scrolled = frames.scroll(list, 30, kScrollFrames);
+  f.medianFrameMs = scrolled.medianMs;
+  f.p99FrameMs = scrolled.p99Ms;
   return f;
 }
 
