@@ -1,9 +1,11 @@
 // The message rows against plain text rows over the same model: a page of
 // 60 rows of every kind (the fixture conversation's kinds in turn, pictures
-// included) to its first frame, and the frame times while scrolling through
-// 1,000 such rows (median and 99th percentile). The rows are the chat
-// page's delegate over a plain model, so only the rows and the view are
-// measured. Run under a display (xvfb-run); prints one line per figure.
+// included) to its first frame (wall time, and the GUI thread's processor
+// time, which a busy machine disturbs less), and the frame times while
+// scrolling through 1,000 such rows (median and 99th percentile). The rows
+// are the chat page's delegate over a plain model, so only the rows and the
+// view are measured. Run under a display (xvfb-run); prints one line per
+// figure.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -27,7 +29,7 @@ namespace {
 constexpr int kPageRows = 60;
 constexpr int kScrollRows = 1000;
 constexpr int kScrollFrames = 600;
-constexpr int kRounds = 5;
+constexpr int kRounds = 15;
 
 // One window with an empty list whose rows are the message rows or plain
 // text; fill(count) gives it that many rows of the fixture.
@@ -56,6 +58,7 @@ Window {
 
 struct Figures {
   double firstFrameMs = 0;
+  double firstFrameCpuMs = 0;
   double medianFrameMs = 0;
   double p99FrameMs = 0;
 };
@@ -79,17 +82,20 @@ Figures Measure(QQmlEngine& engine, bool plain) {
   const FrameCounter frames(window);
 
   // A page of 60 rows to its first frame, the median of a few rounds.
-  std::vector<double> firsts;
+  std::vector<double> firsts, firstsCpu;
   for (int round = 0; round < kRounds; ++round) {
     QMetaObject::invokeMethod(object.get(), "empty");
     frames.nextFrame();
     QElapsedTimer clock;
     clock.start();
+    const double cpu = ThreadCpuMs();
     QMetaObject::invokeMethod(object.get(), "fill", Q_ARG(QVariant, kPageRows));
     frames.waitPast(frames.frames());
     firsts.push_back(clock.nsecsElapsed() / 1e6);
+    firstsCpu.push_back(ThreadCpuMs() - cpu);
   }
   f.firstFrameMs = Median(firsts);
+  f.firstFrameCpuMs = Median(firstsCpu);
 
   // Scrolling: 30 px a frame down through 1,000 rows.
   QMetaObject::invokeMethod(object.get(), "fill", Q_ARG(QVariant, kScrollRows));
@@ -119,6 +125,7 @@ int main(int argc, char** argv) {
   const Figures plain = Measure(engine, true);
   const Figures rows = Measure(engine, false);
   Print("60 mixed rows to first frame", rows.firstFrameMs, plain.firstFrameMs);
+  Print("the same, GUI thread processor time", rows.firstFrameCpuMs, plain.firstFrameCpuMs);
   Print("scroll 1,000 rows, median frame", rows.medianFrameMs, plain.medianFrameMs);
   Print("scroll 1,000 rows, 99th percentile", rows.p99FrameMs, plain.p99FrameMs);
   return 0;

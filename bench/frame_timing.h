@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <time.h>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -20,6 +22,14 @@ inline bool Until(const std::function<bool()>& done) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
+}
+
+// The processor time this thread has used, in ms: unlike the wall clock it
+// does not grow while other programs hold the processor.
+inline double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 inline double Median(std::vector<double> values) {

@@ -307,12 +307,14 @@ MouseArea {
         }
     }
 
-    HCheckBox {
-        objectName: "multiSelectCheck"
-        visible: multiSelecting && multiSelectable
+    Loader {
+        active: multiSelecting && multiSelectable
         anchors.right: parent.right
         anchors.rightMargin: 15
         anchors.verticalCenter: bubbleLoader.verticalCenter
-        checked: modelData !== null && modelData.selected === true
+        sourceComponent: HCheckBox {
+            objectName: "multiSelectCheck"
+            checked: modelData !== null && modelData.selected === true
+        }
     }
 }

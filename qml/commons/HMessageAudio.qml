@@ -101,30 +101,32 @@ Item {
         width: hasText ? (textLoader.item ? textLoader.item.width : 0) : bubbleWidth(seconds)
         height: hasText ? (textLoader.item ? textLoader.item.height : 0) : 40
 
-        HMessageBubble {
-            objectName: "plainBubble"
-            visible: !hasText
+        Loader {
+            active: !hasText
             anchors.fill: parent
-            isSend: audio.isSend
-            // The sound, tiled between the bubble's edge and the play mark.
-            Image {
-                objectName: "audioWave"
-                anchors.verticalCenter: parent.verticalCenter
-                x: isSend ? 10 : 44
-                width: parent.width - 54
-                height: 15
-                fillMode: Image.TileHorizontally
-                sourceSize: Qt.size(40, 15)
-                source: hasText ? "" : audio.wavePicture
-            }
-            Image {
-                anchors.verticalCenter: parent.verticalCenter
-                x: isSend ? parent.width - width - 10 : 10
-                width: 24
-                height: 24
-                sourceSize: Qt.size(24, 24)
-                source: hasText ? "" : "qrc:/images/session_page/audio_" + (playing ? "pause" : "play")
-                                        + (isSend ? "_send" : "_receive") + ".png"
+            sourceComponent: HMessageBubble {
+                objectName: "plainBubble"
+                isSend: audio.isSend
+                // The sound, tiled between the bubble's edge and the play mark.
+                Image {
+                    objectName: "audioWave"
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: isSend ? 10 : 44
+                    width: parent.width - 54
+                    height: 15
+                    fillMode: Image.TileHorizontally
+                    sourceSize: Qt.size(40, 15)
+                    source: audio.wavePicture
+                }
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: isSend ? parent.width - width - 10 : 10
+                    width: 24
+                    height: 24
+                    sourceSize: Qt.size(24, 24)
+                    source: "qrc:/images/session_page/audio_" + (playing ? "pause" : "play")
+                            + (isSend ? "_send" : "_receive") + ".png"
+                }
             }
         }
         Loader {
@@ -226,23 +228,30 @@ Item {
             color: "#333333"
             text: seconds + "\""
         }
-        HSendingComponent {
-            objectName: "audioDownloading"
+        Loader {
+            active: downloadState === HDownloadState.Downloading
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            waiting: downloadState === HDownloadState.Downloading
+            sourceComponent: HSendingComponent {
+                objectName: "audioDownloading"
+                waiting: true
+            }
         }
-        HImageBase {
-            objectName: "audioRetry"
-            visible: downloadState === HDownloadState.DownloadNone || downloadState === HDownloadState.DownloadFailed
+        Loader {
+            active: downloadState === HDownloadState.DownloadNone || downloadState === HDownloadState.DownloadFailed
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            width: 20
-            height: 20
-            source: visible ? "qrc:/images/session_page/send_failed.png" : ""
-            sourceSize: Qt.size(20, 20)
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: sessionManager.downloadFile(modelData.id, modelData.fileurl, modelData.localpath)
+            sourceComponent: HImageBase {
+                objectName: "audioRetry"
+                width: 20
+                height: 20
+                source: "qrc:/images/session_page/send_failed.png"
+                sourceSize: Qt.size(20, 20)
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: sessionManager.downloadFile(modelData.id, modelData.fileurl, modelData.localpath)
+                }
             }
         }
     }

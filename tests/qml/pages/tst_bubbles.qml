@@ -346,8 +346,8 @@ Item {
             var made = row({ id: 51, msgtype: HMessageType.Audio, downloadState: data.state, fileurl: "u",
                              localpath: "/v/b.wav" })
             var retry = findChild(made, "audioRetry")
-            compare(retry.visible, data.retry)
-            compare(findChild(made, "audioDownloading").waiting, data.waiting)
+            compare(retry !== null, data.retry)
+            compare(findChild(made, "audioDownloading") !== null, data.waiting)
             if (!data.retry)
                 return
             mouseClick(retry)
@@ -365,7 +365,7 @@ Item {
             var content = findChild(made, "HMessageAudioTextContent")
             verify(content !== null)
             compare(findChild(plain, "HMessageAudioTextContent"), null)
-            verify(!findChild(made, "plainBubble").visible)
+            compare(findChild(made, "plainBubble"), null)
             verify(findChild(made, "audioIndicator").visible)
             verify(!findChild(plain, "audioIndicator").visible)
             var edit = content.messagePart.edit
@@ -401,7 +401,7 @@ Item {
             var fields = { id: 81, msgtype: data.msgtype, content: data.content, audioText: data.audioText,
                            sendflag: data.own ? HSendflag.Send : HSendflag.Receive, localpath: "/v/e.wav" }
             var untranslated = row(fields)
-            verify(!findChild(untranslated, "translationSwitch").visible)
+            compare(findChild(untranslated, "translationSwitch"), null)
             fields.translation = "en camino"
             var made = row(fields)
             var icon = findChild(made, "translationSwitch")
