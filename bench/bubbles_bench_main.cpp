@@ -1,11 +1,11 @@
 // The message rows against plain text rows over the same model: a page of
 // 60 rows of every kind (the fixture conversation's kinds in turn, pictures
-// included) to its first frame (wall time, and the GUI thread's processor
-// time, which a busy machine disturbs less), and the frame times while
-// scrolling through 1,000 such rows (median and 99th percentile). The rows
-// are the chat page's delegate over a plain model, so only the rows and the
-// view are measured. Run under a display (xvfb-run); prints one line per
-// figure.
+// included) to its first frame (wall time; the GUI thread's processor time,
+// which a busy machine disturbs less; the items made for it), and the
+// frame times while scrolling through 1,000 such rows (median and 99th
+// percentile). The rows are the chat page's delegate over a plain model, so
+// only the rows and the view are measured. Run under a display (xvfb-run);
+// prints one line per figure.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -59,9 +59,17 @@ Window {
 struct Figures {
   double firstFrameMs = 0;
   double firstFrameCpuMs = 0;
+  int items = 0;  // made under the list for the first page
   double medianFrameMs = 0;
   double p99FrameMs = 0;
 };
+
+// The items of item's visual tree below it.
+int ItemsUnder(const QQuickItem* item) {
+  int count = 0;
+  for (const QQuickItem* child : item->childItems()) count += 1 + ItemsUnder(child);
+  return count;
+}
 
 Figures Measure(QQmlEngine& engine, bool plain) {
   Figures f;
@@ -96,6 +104,7 @@ Figures Measure(QQmlEngine& engine, bool plain) {
   }
   f.firstFrameMs = Median(firsts);
   f.firstFrameCpuMs = Median(firstsCpu);
+  f.items = ItemsUnder(list);
 
   // Scrolling: 30 px a frame down through 1,000 rows.
   QMetaObject::invokeMethod(object.get(), "fill", Q_ARG(QVariant, kScrollRows));
@@ -126,6 +135,8 @@ int main(int argc, char** argv) {
   const Figures rows = Measure(engine, false);
   Print("60 mixed rows to first frame", rows.firstFrameMs, plain.firstFrameMs);
   Print("the same, GUI thread processor time", rows.firstFrameCpuMs, plain.firstFrameCpuMs);
+  std::printf("%-38s message rows %8d      plain text %8d\n", "items made for the first page", rows.items,
+              plain.items);
   Print("scroll 1,000 rows, median frame", rows.medianFrameMs, plain.medianFrameMs);
   Print("scroll 1,000 rows, 99th percentile", rows.p99FrameMs, plain.p99FrameMs);
   return 0;

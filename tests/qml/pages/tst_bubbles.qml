@@ -893,12 +893,11 @@ Item {
         }
 
         function test_money_card_lines(data) {
-            var language = hTranslator.language
             hTranslator.setCurrentLanguage(data.language)
             root.currentName = "Leo"
             var card = findChild(row(data.fields), data.child)
             compare([card.firstLine, card.secondLine], data.lines)
-            hTranslator.setCurrentLanguage(language)
+            hTranslator.setCurrentLanguage(HLanguage.EN_US)
             root.currentName = ""
         }
 
