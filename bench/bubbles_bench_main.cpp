@@ -1,9 +1,11 @@
 // The message rows against plain text rows over the same model: a page of
 // 60 rows of every kind (the fixture conversation's kinds in turn, pictures
-// included) to its first frame, and the frame times while scrolling through
-// 1,000 such rows (median and 99th percentile). The rows are the chat
-// page's delegate over a plain model, so only the rows and the view are
-// measured. Run under a display (xvfb-run); prints one line per figure.
+// included) to its first frame (wall time; the GUI thread's processor time,
+// which a busy machine disturbs less; the items made for it), and the
+// frame times while scrolling through 1,000 such rows (median and 99th
+// percentile). The rows are the chat page's delegate over a plain model, so
+// only the rows and the view are measured. Run under a display (xvfb-run);
+// prints one line per figure.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -13,12 +15,11 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "frame_timing.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/bubble_fixture.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int kPageRows = 60;
 constexpr int kScrollRows = 1000;
 constexpr int kScrollFrames = 600;
-constexpr int kRounds = 5;
+constexpr int kRounds = 15;
 
 // One window with an empty list whose rows are the message rows or plain
 // text; fill(count) gives it that many rows of the fixture.
@@ -57,23 +58,17 @@ Window {
 
 struct Figures {
   double firstFrameMs = 0;
+  double firstFrameCpuMs = 0;
+  int items = 0;  // made under the list for the first page
   double medianFrameMs = 0;
   double p99FrameMs = 0;
 };
 
-bool Until(const std::function<bool()>& done) {
-  QElapsedTimer limit;
-  limit.start();
-  while (!done()) {
-    if (limit.elapsed() > 60000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+// The items of item's visual tree below it.
+int ItemsUnder(const QQuickItem* item) {
+  int count = 0;
+  for (const QQuickItem* child : item->childItems()) count += 1 + ItemsUnder(child);
+  return count;
 }
 
 Figures Measure(QQmlEngine& engine, bool plain) {
@@ -92,47 +87,31 @@ Figures Measure(QQmlEngine& engine, bool plain) {
     std::exit(1);
   }
   auto* list = object->property("list").value<QQuickItem*>();
-  int frames = 0;
-  QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-  const auto nextFrame = [&] {
-    const int at = frames;
-    window->requestUpdate();
-    Until([&] { return frames > at; });
-  };
+  const FrameCounter frames(window);
 
   // A page of 60 rows to its first frame, the median of a few rounds.
-  std::vector<double> firsts;
+  std::vector<double> firsts, firstsCpu;
   for (int round = 0; round < kRounds; ++round) {
     QMetaObject::invokeMethod(object.get(), "empty");
-    nextFrame();
+    frames.nextFrame();
     QElapsedTimer clock;
     clock.start();
+    const double cpu = ThreadCpuMs();
     QMetaObject::invokeMethod(object.get(), "fill", Q_ARG(QVariant, kPageRows));
-    const int at = frames;
-    Until([&] { return frames > at; });
+    frames.waitPast(frames.frames());
     firsts.push_back(clock.nsecsElapsed() / 1e6);
+    firstsCpu.push_back(ThreadCpuMs() - cpu);
   }
   f.firstFrameMs = Median(firsts);
+  f.firstFrameCpuMs = Median(firstsCpu);
+  f.items = ItemsUnder(list);
 
   // Scrolling: 30 px a frame down through 1,000 rows.
   QMetaObject::invokeMethod(object.get(), "fill", Q_ARG(QVariant, kScrollRows));
-  nextFrame();
-  std::vector<double> times;
-  QElapsedTimer frame;
-  frame.start();
-  const QMetaObject::Connection step = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-    times.push_back(frame.nsecsElapsed() / 1e6);
-    frame.restart();
-    list->setProperty("contentY", list->property("contentY").toReal() + 30);
-    window->requestUpdate();
-  });
-  window->requestUpdate();
-  Until([&] { return static_cast<int>(times.size()) > kScrollFrames; });
-  QObject::disconnect(step);
-  times.erase(times.begin());
-  std::sort(times.begin(), times.end());
-  f.medianFrameMs = times[times.size() / 2];
-  f.p99FrameMs = times[times.size() * 99 / 100];
+  frames.nextFrame();
+  const ScrollTimes scrolled = frames.scroll(list, 30, kScrollFrames);
+  f.medianFrameMs = scrolled.medianMs;
+  f.p99FrameMs = scrolled.p99Ms;
   return f;
 }
 
@@ -155,6 +134,9 @@ int main(int argc, char** argv) {
   const Figures plain = Measure(engine, true);
   const Figures rows = Measure(engine, false);
   Print("60 mixed rows to first frame", rows.firstFrameMs, plain.firstFrameMs);
+  Print("the same, GUI thread processor time", rows.firstFrameCpuMs, plain.firstFrameCpuMs);
+  std::printf("%-38s message rows %8d      plain text %8d\n", "items made for the first page", rows.items,
+              plain.items);
   Print("scroll 1,000 rows, median frame", rows.medianFrameMs, plain.medianFrameMs);
   Print("scroll 1,000 rows, 99th percentile", rows.p99FrameMs, plain.p99FrameMs);
   return 0;

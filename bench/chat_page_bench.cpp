@@ -14,15 +14,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
-#include <vector>
 
 #include "core/h_global.h"
 #include "fakes/chat_fakes.h"
 #include "fakes/recording_fake.h"
+#include "frame_timing.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
 
@@ -65,17 +63,6 @@ struct Figures {
   double p99FrameMs = 0;
 };
 
-// Runs the event loop until done holds; false after 60 s.
-bool Until(const std::function<bool()>& done) {
-  QElapsedTimer limit;
-  limit.start();
-  while (!done()) {
-    if (limit.elapsed() > 60000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 bool Ready(QObject* window) {
   QVariant ready;
   QMetaObject::invokeMethod(window, "ready", Q_RETURN_ARG(QVariant, ready));
@@ -93,10 +80,12 @@ Figures Measure(QQmlEngine& engine, const char* qml, const QString& account) {
     std::exit(1);
   }
   auto* window = qobject_cast<QQuickWindow*>(object.get());
-  QTest::qWaitForWindowExposed(window);
+  if (!QTest::qWaitForWindowExposed(window)) {
+    std::fprintf(stderr, "the window is not shown (is there a display?)\n");
+    std::exit(1);
+  }
   auto* list = object->property("list").value<QQuickItem*>();
-  int frames = 0;
-  QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+  const FrameCounter frames(window);
 
   // Opening: all 10,000 rows in the model, the newest at the bottom.
   QMetaObject::invokeMethod(model, "setResult", Q_ARG(QString, "openRows"), Q_ARG(QVariant, kRows));
@@ -105,8 +94,7 @@ Figures Measure(QQmlEngine& engine, const char* qml, const QString& account) {
   clock.start();
   QMetaObject::invokeMethod(object.get(), "open", Q_ARG(QVariant, account));
   Until([&] { return list->property("count").toInt() == kRows; });
-  const int shownAt = frames;
-  Until([&] { return frames > shownAt; });
+  frames.waitPast(frames.frames());
   f.firstFrameMs = clock.nsecsElapsed() / 1e6;
   Until([&] { return Ready(object.get()); });
   f.positionedMs = clock.nsecsElapsed() / 1e6;
@@ -122,9 +110,7 @@ Figures Measure(QQmlEngine& engine, const char* qml, const QString& account) {
     const int count = list->property("count").toInt();
     QMetaObject::invokeMethod(object.get(), "loadMore");
     Until([&] { return list->property("count").toInt() == count + kPage; });
-    const int at = frames;
-    window->requestUpdate();
-    Until([&] { return frames > at; });
+    frames.nextFrame();
   }
   f.pagingMs = clock.nsecsElapsed() / 1e6;
 
@@ -132,22 +118,9 @@ Figures Measure(QQmlEngine& engine, const char* qml, const QString& account) {
   QMetaObject::invokeMethod(model, "setResult", Q_ARG(QString, "openRows"), Q_ARG(QVariant, kRows));
   QMetaObject::invokeMethod(object.get(), "open", Q_ARG(QVariant, account + "-scrolled"));
   Until([&] { return Ready(object.get()) && list->property("count").toInt() == kRows; });
-  std::vector<double> times;
-  QElapsedTimer frame;
-  frame.start();
-  const QMetaObject::Connection step = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-    times.push_back(frame.nsecsElapsed() / 1e6);
-    frame.restart();
-    list->setProperty("contentY", list->property("contentY").toReal() - 30);
-    window->requestUpdate();
-  });
-  window->requestUpdate();
-  Until([&] { return static_cast<int>(times.size()) > kScrollFrames; });
-  QObject::disconnect(step);
-  times.erase(times.begin());
-  std::sort(times.begin(), times.end());
-  f.medianFrameMs = times[times.size() / 2];
-  f.p99FrameMs = times[times.size() * 99 / 100];
+  const ScrollTimes scrolled = frames.scroll(list, -30, kScrollFrames);
+  f.medianFrameMs = scrolled.medianMs;
+  f.p99FrameMs = scrolled.p99Ms;
   return f;
 }
 

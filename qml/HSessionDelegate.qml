@@ -79,6 +79,10 @@ MouseArea {
     property Component hNotSupportSelfCom: HNotSupportSelfCom {}
     property Component hNotSupportCom: HNotSupportCom {}
 
+    // The text of this row that holds the list's one selection (the text
+    // names itself when its selection starts).
+    property Item selectionText: null
+
     signal loaded()
     signal warning(string txt)
     signal iconRightClickedAt(real x, real y, bool isSelf)
@@ -94,6 +98,7 @@ MouseArea {
         return mapToItem(ListView.view, mouse.x, mouse.y)
     }
     onPressed: {
+        pressedOutsideText(delegate, mouse.x, mouse.y)
         if (typeof dragSelectPressed === "undefined")
             return
         var point = listPoint(mouse)
@@ -223,6 +228,21 @@ MouseArea {
         return card
     }
 
+    // A left press at (x, y) of item clears the list's one text selection
+    // unless it lands on that text or within 10 px of it: the menu forgets
+    // the selection and every text deselects.
+    function pressedOutsideText(item, x, y) {
+        if (itemMenu === null || itemMenu.modelIdForText === "")
+            return
+        if (selectionText !== null && selectionText.selectedText !== "") {
+            var at = item.mapToItem(selectionText, x, y)
+            if (at.x >= -10 && at.y >= -10 && at.x <= selectionText.width + 10 && at.y <= selectionText.height + 10)
+                return
+        }
+        itemMenu.modelIdForText = ""
+        itemMenu.diffModelId()
+    }
+
     function rightClicked(x, y, copyText) {
         openItemMenu(x, y, copyText, false)
     }
@@ -287,12 +307,14 @@ MouseArea {
         }
     }
 
-    HCheckBox {
-        objectName: "multiSelectCheck"
-        visible: multiSelecting && multiSelectable
+    Loader {
+        active: multiSelecting && multiSelectable
         anchors.right: parent.right
         anchors.rightMargin: 15
         anchors.verticalCenter: bubbleLoader.verticalCenter
-        checked: modelData !== null && modelData.selected === true
+        sourceComponent: HCheckBox {
+            objectName: "multiSelectCheck"
+            checked: modelData !== null && modelData.selected === true
+        }
     }
 }

@@ -19,6 +19,7 @@
 #include <QTextStream>
 #include <qzxing/QZXing.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -355,11 +356,27 @@ void CornerMark(QPainter& p, const QSizeF& s, const QStringList& args, double) {
   p.drawPath(mark);
 }
 
+// A strip of sound: rounded vertical bars of set heights, evenly spaced on
+// a clear ground, so that tiled side by side it reads as one wave
+// (args: #colour).
+void Wave(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  static const double heights[] = {0.35, 0.6, 0.9, 0.55, 0.3, 0.7, 1.0, 0.65, 0.4, 0.8};
+  const int bars = sizeof heights / sizeof heights[0];
+  const double pitch = s.width() / bars, bar = std::max(1.0, pitch * 0.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Colour(args, 0, "#FFFFFF"));
+  for (int i = 0; i < bars; ++i) {
+    const double h = std::max(bar, s.height() * heights[i]);
+    p.drawRoundedRect(QRectF(i * pitch + (pitch - bar) / 2, (s.height() - h) / 2, bar, h), bar / 2, bar / 2);
+  }
+}
+
 const std::map<QString, Drawing>& Drawings() {
   static const std::map<QString, Drawing> drawings = {
       {"disc", Disc},     {"backdrop", Backdrop}, {"logo", Logo},       {"fill", Fill},
       {"qrcode", QrCode}, {"corner", Corner},     {"spinner", Spinner}, {"vbadge", VBadge},
       {"crown", CrownFrame}, {"icondisc", IconDisc},  {"pill", Pill},       {"cornermark", CornerMark},
+      {"wave", Wave},
   };
   return drawings;
 }

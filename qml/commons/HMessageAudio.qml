@@ -31,6 +31,7 @@ Item {
     readonly property real lineSpan: Math.max(width - 2 * lineStart, 1)
     readonly property real lineTop: hasText && textLoader.item ? textLoader.item.strip.y : 0
     readonly property real lineHeight: hasText ? 15 : 40
+    readonly property string wavePicture: "qrc:/images/session_page/audio_background_" + (isSend ? "send" : "receive") + ".png"
 
     // 200 for a minute, two less per second short of it; longer messages
     // keep the width of a minute.
@@ -100,19 +101,32 @@ Item {
         width: hasText ? (textLoader.item ? textLoader.item.width : 0) : bubbleWidth(seconds)
         height: hasText ? (textLoader.item ? textLoader.item.height : 0) : 40
 
-        HMessageBubble {
-            objectName: "plainBubble"
-            visible: !hasText
+        Loader {
+            active: !hasText
             anchors.fill: parent
-            isSend: audio.isSend
-            Image {
-                anchors.verticalCenter: parent.verticalCenter
-                x: isSend ? parent.width - width - 10 : 10
-                width: 24
-                height: 24
-                sourceSize: Qt.size(24, 24)
-                source: hasText ? "" : "qrc:/images/session_page/audio_" + (playing ? "pause" : "play")
-                                        + (isSend ? "_send" : "_receive") + ".png"
+            sourceComponent: HMessageBubble {
+                objectName: "plainBubble"
+                isSend: audio.isSend
+                // The sound, tiled between the bubble's edge and the play mark.
+                Image {
+                    objectName: "audioWave"
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: isSend ? 10 : 44
+                    width: parent.width - 54
+                    height: 15
+                    fillMode: Image.TileHorizontally
+                    sourceSize: Qt.size(40, 15)
+                    source: audio.wavePicture
+                }
+                Image {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: isSend ? parent.width - width - 10 : 10
+                    width: 24
+                    height: 24
+                    sourceSize: Qt.size(24, 24)
+                    source: "qrc:/images/session_page/audio_" + (playing ? "pause" : "play")
+                            + (isSend ? "_send" : "_receive") + ".png"
+                }
             }
         }
         Loader {
@@ -122,6 +136,7 @@ Item {
                 isSend: audio.isSend
                 text: audio.audioText
                 showing: audio.playActived
+                stripPicture: audio.wavePicture
             }
         }
         Rectangle {
@@ -147,12 +162,16 @@ Item {
             x: seekX
         }
         MouseArea {
+            id: audioArea
             anchors.fill: parent
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             pressAndHoldInterval: 400
             onClicked: {
                 if (mouse.button !== Qt.RightButton) {
-                    audio.play()
+                    if (onTranslationSwitch(mouse))
+                        textLoader.item.openTranslationSwitch()
+                    else
+                        audio.play()
                 } else if (hasText && textLoader.item.translationVisible
                            && mouse.y > textLoader.item.messagePart.y + textLoader.item.messagePart.height
                            + textLoader.item.stripHeight + 11) {
@@ -160,6 +179,19 @@ Item {
                 } else {
                     rightClicked(mouse.x, mouse.y, "")
                 }
+            }
+            // The translation's switch lies under this area: a click on it
+            // picks another language instead of playing.
+            function onTranslationSwitch(mouse) {
+                if (!hasText || !textLoader.item.translationVisible)
+                    return false
+                var icon = textLoader.item.translationSwitch
+                var at = mapToItem(icon, mouse.x, mouse.y)
+                return icon.contains(at)
+            }
+            onPressed: {
+                if (mouse.button === Qt.LeftButton && typeof pressedOutsideText === "function")
+                    pressedOutsideText(audioArea, mouse.x, mouse.y)
             }
             onPressAndHold: {
                 if (mouse.button === Qt.LeftButton)
@@ -196,23 +228,30 @@ Item {
             color: "#333333"
             text: seconds + "\""
         }
-        HSendingComponent {
-            objectName: "audioDownloading"
+        Loader {
+            active: downloadState === HDownloadState.Downloading
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            waiting: downloadState === HDownloadState.Downloading
+            sourceComponent: HSendingComponent {
+                objectName: "audioDownloading"
+                waiting: true
+            }
         }
-        HImageBase {
-            objectName: "audioRetry"
-            visible: downloadState === HDownloadState.DownloadNone || downloadState === HDownloadState.DownloadFailed
+        Loader {
+            active: downloadState === HDownloadState.DownloadNone || downloadState === HDownloadState.DownloadFailed
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            width: 20
-            height: 20
-            source: visible ? "qrc:/images/session_page/send_failed.png" : ""
-            sourceSize: Qt.size(20, 20)
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: sessionManager.downloadFile(modelData.id, modelData.fileurl, modelData.localpath)
+            sourceComponent: HImageBase {
+                objectName: "audioRetry"
+                width: 20
+                height: 20
+                source: "qrc:/images/session_page/send_failed.png"
+                sourceSize: Qt.size(20, 20)
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: sessionManager.downloadFile(modelData.id, modelData.fileurl, modelData.localpath)
+                }
             }
         }
     }

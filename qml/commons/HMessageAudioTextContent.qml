@@ -2,7 +2,7 @@ import QtQuick 2.9
 
 // The recognised text of a voice message, laid out as a text bubble (with
 // its translation below, as for texts); while the message is in the player
-// (showing) a strip under the text carries the playback line.
+// (showing) a strip of sound under the text carries the playback line.
 HMessageText {
     id: audioText
     objectName: "HMessageAudioTextContent"
@@ -13,11 +13,13 @@ HMessageText {
     readonly property real contentWidth: messagePart.width
     readonly property real contentHeight: messagePart.height
     readonly property alias strip: strip
+    // The picture of sound tiled along the strip.
+    property string stripPicture: ""
 
     content: text
     stripHeight: showing ? 20 : 0
 
-    Rectangle {
+    Image {
         id: strip
         objectName: "playStrip"
         visible: false
@@ -25,7 +27,8 @@ HMessageText {
         y: audioText.messagePart.y + audioText.messagePart.height + 5
         width: audioText.width - 20
         height: 15
-        radius: 2
-        color: isSend ? "#979CAE" : "#F0F0F0"
+        fillMode: Image.TileHorizontally
+        sourceSize: Qt.size(40, 15)
+        source: visible ? stripPicture : ""
     }
 }

@@ -1,12 +1,19 @@
 import QtQuick 2.9
 
 // Fills a bubble: the right button opens the message menu, the left one is
-// the bubble's own action.
+// the bubble's own action (and, being outside any text, clears the list's
+// text selection).
 MouseArea {
+    id: contentArea
+
     signal leftButtonClicked()
 
     anchors.fill: parent
     acceptedButtons: Qt.LeftButton | Qt.RightButton
+    onPressed: {
+        if (mouse.button === Qt.LeftButton && typeof pressedOutsideText === "function")
+            pressedOutsideText(contentArea, mouse.x, mouse.y)
+    }
     onClicked: {
         if (mouse.button === Qt.RightButton)
             rightClicked(mouse.x, mouse.y, "")

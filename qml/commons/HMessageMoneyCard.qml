@@ -1,4 +1,5 @@
 import QtQuick 2.9
+import HTranslator 1.0
 
 // The money cards (red envelopes, transfers, exchanges): an icon, two lines
 // of white text and the source label, 228 x 78.
@@ -9,6 +10,9 @@ HMessageCard {
     property string firstLine: ""
     property string secondLine: ""
     property int firstLineSize: 14
+    // Between a text and the name or figure it is joined to: a blank in
+    // English, nothing in Chinese.
+    readonly property string wordGap: hTranslator.language === HLanguage.EN_US ? " " : ""
 
     width: 228
     height: 78

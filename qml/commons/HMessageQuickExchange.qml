@@ -24,9 +24,9 @@ HMessageMoneyCard {
         return value === undefined || value === null ? "" : String(value)
     }
 
-    firstLine: HTr.exchangeQuickTip + text(remarkJson.tototal) + " " + text(remarkJson.tomoney)
-    secondLine: (modelData ? modelData.name : "") + HTr.launchedFlashExchange + "(" + HTr.pay
-                + (hTranslator.language === HLanguage.EN_US ? " " : "") + text(remarkJson.frommoney) + ")"
+    firstLine: HTr.exchangeQuickTip + wordGap + text(remarkJson.tototal) + " " + text(remarkJson.tomoney)
+    secondLine: (modelData ? modelData.name : "") + wordGap + HTr.launchedFlashExchange + wordGap + "(" + HTr.pay
+                + wordGap + text(remarkJson.frommoney) + ")"
     fromText: chinese ? HTr.vordaPay + " 闪兑" + (statusText !== "" ? "-" + statusText : "")
                       : HTr.vordaPay + " " + statusText
     onLeftClicked: warning(HTr.checkExchangeDetails)

@@ -61,6 +61,7 @@ HMessageShareCard {
             text: field("currentPrice")
         }
         Text {
+            objectName: "projectChange"
             anchors.baseline: price.baseline
             font.pixelSize: 10
             textFormat: Text.PlainText
@@ -69,6 +70,7 @@ HMessageShareCard {
         }
     }
     Grid {
+        objectName: "projectDetails"
         x: 10
         y: 125
         columns: 4
@@ -89,6 +91,15 @@ HMessageShareCard {
         HMessageShareProjectItemDetails {
             label: HTr.tradePercent
             value: field("tradePercent")
+        }
+        // The value and its rank close the second line at the card's right.
+        Item {
+            width: 60
+            height: 1
+        }
+        Item {
+            width: 60
+            height: 1
         }
         HMessageShareProjectItemDetails {
             label: HTr.value

@@ -2,7 +2,7 @@ import QtQuick 2.9
 import "../translator"
 
 // A text bubble: the message and, once translated, the translation under a
-// divider with its label and the translation switch.
+// divider with its label and the switch that picks another language.
 HMessageBubble {
     id: messageText
     objectName: "HMessageText"
@@ -14,11 +14,23 @@ HMessageBubble {
     // message's playback strip).
     property int stripHeight: 0
     readonly property alias messagePart: messagePart
+    // The translation's part, made only once there is a translation.
+    readonly property Item translationPart: translationLoader.item
+    readonly property Item translationSwitch: translationPart ? translationPart.switchIcon : null
 
-    width: Math.max(messagePart.width, translationVisible ? Math.max(label.implicitWidth + 27, translationPart.width) : 0)
+    // The page's translation picker for this message, below the switch; an
+    // own bubble's picker ends at the switch's right edge.
+    function openTranslationSwitch() {
+        if (typeof showTranslationSwitchMenu !== "function" || typeof modelData === "undefined" || !modelData
+                || translationSwitch === null)
+            return
+        var at = translationSwitch.mapToGlobal(0, translationSwitch.height)
+        showTranslationSwitchMenu(isSend ? at.x - (400 - translationSwitch.width) : at.x, at.y, content, modelData.id)
+    }
+
+    width: Math.max(messagePart.width, translationPart ? translationPart.contentWidth : 0)
            + (translationVisible ? 37 : 20)
-    height: messagePart.height + stripHeight + 22
-            + (translationVisible ? divider.height + translationPart.height + label.height + 11 + 22 : 0)
+    height: messagePart.height + stripHeight + 22 + (translationPart ? translationPart.height + 11 : 0)
 
     HMessageTextContent {
         id: messagePart
@@ -27,41 +39,62 @@ HMessageBubble {
         x: 10
         y: 11
     }
-    Rectangle {
-        id: divider
-        visible: translationVisible
+    // The divider, the translation, its switch and its label.
+    Loader {
+        id: translationLoader
+        active: translationVisible
         x: 10
         anchors.top: messagePart.bottom
         anchors.topMargin: 11 + stripHeight
-        width: parent.width - 20
-        height: 1
-        color: isSend ? "#666C80" : "#E7E7E7"
-    }
-    HMessageTextContent {
-        id: translationPart
-        visible: translationVisible
-        isSend: messageText.isSend
-        isTranslation: true
-        text: messageText.translationText
-        x: 10
-        anchors.top: divider.bottom
-        anchors.topMargin: 11
-    }
-    Image {
-        visible: translationVisible
-        source: translationVisible ? "qrc:/images/session_page/translate_icon.png" : ""
-        sourceSize: Qt.size(12, 12)
-        x: 10
-        anchors.verticalCenter: label.verticalCenter
-    }
-    Text {
-        id: label
-        visible: translationVisible
-        x: 27
-        anchors.top: translationPart.bottom
-        anchors.topMargin: 11
-        font.pixelSize: 12
-        color: "#BFBFBF"
-        text: HTr.vordaChatTranslate
+        width: messageText.width - 20
+        sourceComponent: Item {
+            readonly property real contentWidth: Math.max(label.implicitWidth + 27, translationText.width)
+            readonly property alias switchIcon: switchIcon
+
+            height: label.y + label.height
+            Rectangle {
+                id: divider
+                width: parent.width
+                height: 1
+                color: isSend ? "#666C80" : "#E7E7E7"
+            }
+            HMessageTextContent {
+                id: translationText
+                isSend: messageText.isSend
+                isTranslation: true
+                text: messageText.translationText
+                anchors.top: divider.bottom
+                anchors.topMargin: 11
+            }
+            Image {
+                id: switchIcon
+                objectName: "translationSwitch"
+                anchors.top: translationText.top
+                anchors.right: parent.right
+                width: 14
+                height: 14
+                sourceSize: Qt.size(14, 14)
+                source: "qrc:/images/session_page/translation_switch_" + (isSend ? "send" : "receive") + ".png"
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: messageText.openTranslationSwitch()
+                }
+            }
+            Image {
+                source: "qrc:/images/session_page/translate_icon.png"
+                sourceSize: Qt.size(12, 12)
+                anchors.verticalCenter: label.verticalCenter
+            }
+            Text {
+                id: label
+                x: 17
+                anchors.top: translationText.bottom
+                anchors.topMargin: 11
+                font.pixelSize: 12
+                color: "#BFBFBF"
+                text: HTr.vordaChatTranslate
+            }
+        }
     }
 }

@@ -58,7 +58,11 @@ Item {
                 globalQMLMediaPlayer.doOpenWebUrl(link)
         }
         onSelectedTextChanged: {
-            if (selectedText !== "" && menu !== null && menu.modelIdForText !== selectionKey) {
+            if (selectedText === "")
+                return
+            if (typeof selectionText !== "undefined")
+                selectionText = edit
+            if (menu !== null && menu.modelIdForText !== selectionKey) {
                 menu.modelIdForText = selectionKey
                 menu.diffModelId()
             }

@@ -35,7 +35,7 @@ HMessageMoneyCard {
             currentState = Number(linkState)
             return stateText(currentState)
         }
-        return own ? HTr.transferTo + partnerName : HTr.receivedTransfer(partnerName)
+        return own ? HTr.transferTo + wordGap + partnerName : HTr.receivedTransfer(partnerName)
     }
 
     background.opacity: currentState === 0 ? 1 : 0.8

@@ -20,21 +20,23 @@ Text {
     text: (modelData ? modelData.name : "") + (hover.containsMouse && inGroup ? "@" : "")
     color: hover.containsMouse ? hoverColor : owner ? ownerColor : admin ? adminColor : normalColor
 
-    Rectangle {
-        visible: owner || admin
+    Loader {
+        active: owner || admin
         anchors.left: parent.right
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        radius: 2
-        width: tag.implicitWidth + 8
-        height: tag.implicitHeight + 4
-        color: owner ? ownerColor : adminColor
-        Text {
-            id: tag
-            anchors.centerIn: parent
-            font.pixelSize: 10
-            color: "#FFFFFF"
-            text: owner ? HTr.groupOwner : HTr.managers
+        sourceComponent: Rectangle {
+            radius: 2
+            width: tag.implicitWidth + 8
+            height: tag.implicitHeight + 4
+            color: owner ? ownerColor : adminColor
+            Text {
+                id: tag
+                anchors.centerIn: parent
+                font.pixelSize: 10
+                color: "#FFFFFF"
+                text: owner ? HTr.groupOwner : HTr.managers
+            }
         }
     }
     MouseArea {

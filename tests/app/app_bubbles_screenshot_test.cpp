@@ -78,6 +78,16 @@ Window {
     property bool isGroupManager: true
     property string currentName: "Mia"
     property alias list: list
+    // The shared player holding the received voice message with recognised
+    // text, paused at its middle: its strip and playback line show.
+    property QtObject globalQMLMediaPlayer: QtObject {
+        property int modelId: 14
+        property int playbackState: 2
+        property real position: 3000
+        property real duration: 6000
+        signal playing()
+        function sourceModelId() { return modelId }
+    }
 
     function closeMenus() {
         chatItemMenu.close()

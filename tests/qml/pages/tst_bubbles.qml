@@ -2,11 +2,13 @@ import QtQuick 2.9
 import QtTest 1.2
 import HGlobal 1.0
 import HFileSaveDialog 1.0
+import HTranslator 1.0
 import "qrc:/qml"
 import "qrc:/qml/commons"
 import "qrc:/qml/component"
 import "qrc:/qml/popups"
 import "qrc:/qml/settings"
+import "qrc:/qml/translator"
 
 // The message rows: which row a message gets, the sizes and marks of the
 // bubbles, the texts from others shown as typed, the recall notice and its
@@ -23,6 +25,13 @@ Item {
     property bool isGroupChat: false
     property bool isGroupManager: false
     property var popup: null
+    property string currentName: ""
+
+    // The page's translation picker, as the switch of a translation opens it.
+    property var translationSwitchCalls: []
+    function showTranslationSwitchMenu(x, y, toTr, modelId) {
+        translationSwitchCalls.push({ x: x, y: y, toTr: toTr, modelId: modelId })
+    }
 
     // The program's clock in these tests stands at 1700000000 s.
     readonly property double nowMs: 1700000000 * 1000
@@ -337,8 +346,8 @@ Item {
             var made = row({ id: 51, msgtype: HMessageType.Audio, downloadState: data.state, fileurl: "u",
                              localpath: "/v/b.wav" })
             var retry = findChild(made, "audioRetry")
-            compare(retry.visible, data.retry)
-            compare(findChild(made, "audioDownloading").waiting, data.waiting)
+            compare(retry !== null, data.retry)
+            compare(findChild(made, "audioDownloading") !== null, data.waiting)
             if (!data.retry)
                 return
             mouseClick(retry)
@@ -356,7 +365,7 @@ Item {
             var content = findChild(made, "HMessageAudioTextContent")
             verify(content !== null)
             compare(findChild(plain, "HMessageAudioTextContent"), null)
-            verify(!findChild(made, "plainBubble").visible)
+            compare(findChild(made, "plainBubble"), null)
             verify(findChild(made, "audioIndicator").visible)
             verify(!findChild(plain, "audioIndicator").visible)
             var edit = content.messagePart.edit
@@ -371,6 +380,79 @@ Item {
             globalQMLMediaPlayer.stop()
             verify(!content.showing)
             compare(bubble.height, before)
+        }
+
+        // The switch at a translation's top right opens the page's picker
+        // below it for the message's own text (a voice message's recognised
+        // text); an own bubble's picker ends at the switch. A click on it
+        // does not play the voice message.
+        function test_translation_switch_opens_the_picker_data() {
+            return [
+                { tag: "own text", msgtype: HMessageType.Message, own: true, content: "see you", audioText: "", toTr: "see you" },
+                { tag: "received text", msgtype: HMessageType.Message, own: false, content: "see you", audioText: "", toTr: "see you" },
+                { tag: "own voice", msgtype: HMessageType.Audio, own: true, content: "", audioText: "on my way", toTr: "on my way" },
+                { tag: "received voice", msgtype: HMessageType.Audio, own: false, content: "", audioText: "on my way", toTr: "on my way" }
+            ]
+        }
+
+        function test_translation_switch_opens_the_picker(data) {
+            globalQMLMediaPlayer.reset()
+            translationSwitchCalls = []
+            var fields = { id: 81, msgtype: data.msgtype, content: data.content, audioText: data.audioText,
+                           sendflag: data.own ? HSendflag.Send : HSendflag.Receive, localpath: "/v/e.wav" }
+            var untranslated = row(fields)
+            compare(findChild(untranslated, "translationSwitch"), null)
+            fields.translation = "en camino"
+            var made = row(fields)
+            var icon = findChild(made, "translationSwitch")
+            verify(icon.visible)
+            compare(icon.width, 14)
+            tryCompare(icon, "status", Image.Ready)
+            var translation = findChild(made, "translationText")
+            // At the translation's top right, inside the bubble.
+            compare(icon.mapToItem(translation, 0, 0).y, 0)
+            var bubble = findChild(made, data.msgtype === HMessageType.Audio ? "HMessageAudioTextContent" : "HMessageText")
+            compare(icon.mapToItem(bubble, icon.width, 0).x, bubble.width - 10)
+            mouseClick(icon)
+            compare(translationSwitchCalls.length, 1)
+            var call = translationSwitchCalls[0]
+            var at = icon.mapToGlobal(0, icon.height)
+            compare(call.x, data.own ? at.x - 400 + icon.width : at.x)
+            compare(call.y, at.y)
+            compare(call.toTr, data.toTr)
+            compare(call.modelId, 81)
+            compare(globalQMLMediaPlayer.log, [])
+        }
+
+        // A voice message's sound is a picture tiled along its bubble and,
+        // while it is in the player, along the strip under its recognised
+        // text; each side has its own.
+        function test_voice_sound_is_a_tiled_picture_data() {
+            return [
+                { tag: "own", own: true, picture: "qrc:/images/session_page/audio_background_send.png" },
+                { tag: "received", own: false, picture: "qrc:/images/session_page/audio_background_receive.png" }
+            ]
+        }
+
+        function test_voice_sound_is_a_tiled_picture(data) {
+            globalQMLMediaPlayer.reset()
+            var side = data.own ? HSendflag.Send : HSendflag.Receive
+            var plain = row({ id: 82, msgtype: HMessageType.Audio, seconds: 30, sendflag: side })
+            var wave = findChild(plain, "audioWave")
+            compare(String(wave.source), data.picture)
+            compare(wave.fillMode, Image.TileHorizontally)
+            tryCompare(wave, "status", Image.Ready)
+            verify(wave.width > 2 * wave.sourceSize.width)
+            var spoken = row({ id: 83, msgtype: HMessageType.Audio, seconds: 3, sendflag: side,
+                               audioText: "on my way", localpath: "/v/f.wav" })
+            var strip = findChild(spoken, "playStrip")
+            compare(String(strip.source), "")
+            mouseClick(findChild(spoken, "audioBubble"))
+            verify(strip.visible)
+            compare(String(strip.source), data.picture)
+            compare(strip.fillMode, Image.TileHorizontally)
+            compare(strip.height, 15)
+            tryCompare(strip, "status", Image.Ready)
         }
 
         // A press held on a voice message seeks: the red line follows the
@@ -684,6 +766,139 @@ Item {
             compare(secondText.selectedText, "")
             compare(firstTranslation.selectedText, "erste")
             root.chatItemMenu = null
+        }
+
+        // A left press outside the text holding the selection and the 10 px
+        // around it clears the selection: on the same row, on another row,
+        // on a picture. A press within the margin keeps it.
+        function test_left_press_outside_a_text_clears_its_selection_data() {
+            return [
+                { tag: "within the margin", target: "margin", kept: true },
+                { tag: "beside the bubble", target: "row", kept: false },
+                { tag: "another row", target: "other", kept: false },
+                { tag: "a picture", target: "picture", kept: false }
+            ]
+        }
+
+        function test_left_press_outside_a_text_clears_its_selection(data) {
+            var menu = createTemporaryObject(menuComponent, root)
+            root.chatItemMenu = menu
+            var first = row({ id: 93, content: "select me here" })
+            var other = row({ id: 94, content: "another message" }, { y: 150 })
+            var picture = row({ id: 95, msgtype: HMessageType.Picture, width: 100, height: 100,
+                                downloadState: HDownloadState.DownloadNone }, { y: 300 })
+            var text = findChild(first, "messageText")
+            text.select(0, 6)
+            compare(menu.modelIdForText, "93" + HSettings.none)
+            if (data.target === "margin")
+                mouseClick(text, -8, text.height + 8)
+            else if (data.target === "row")
+                mouseClick(first, first.width - 100, 20)
+            else if (data.target === "other")
+                mouseClick(other, other.width - 100, 20)
+            else
+                mouseClick(findChild(picture, "HMessageImage"))
+            compare(text.selectedText, data.kept ? "select" : "")
+            compare(menu.modelIdForText, data.kept ? "93" + HSettings.none : "")
+            root.chatItemMenu = null
+        }
+
+        // A shared contact card opens the card of the person it names, and
+        // nothing for one's own; in a group that bans private chats a member
+        // who manages nothing gets the tip.
+        function test_vorda_card_click_data() {
+            return [
+                { tag: "someone else's card", own: false, group: false, card: true, tip: false },
+                { tag: "one's own card does nothing", own: true, group: false, card: false, tip: false },
+                { tag: "banned group, member", own: false, group: true, card: false, tip: true }
+            ]
+        }
+
+        function test_vorda_card_click(data) {
+            var signedIn = hConfig.currentAccount
+            hConfig.setValue("MY_ACCOUNT", "20100@vorda.test")
+            root.isGroupChat = data.group
+            groupManager.setResult("isBanChat", data.group)
+            root.popup = null
+            var account = data.own ? hConfig.currentAccount : "20102@vorda.test"
+            var made = row({ msgtype: HMessageType.Share,
+                             content: JSON.stringify({ type: HShareType.VordaCard, account: account, name: "Li Na",
+                                                       vordaChatId: "100321" }) })
+            warningSpy.target = made
+            warningSpy.clear()
+            mouseClick(findChild(made, "HMessageShareVordaCard"))
+            compare(root.popup !== null, data.card)
+            compare(warningSpy.count, data.tip ? 1 : 0)
+            if (data.card) {
+                compare(root.popup.currentAccount, account)
+                root.popup.close()
+                root.popup.destroy()
+                root.popup = null
+            }
+            root.isGroupChat = false
+            hConfig.setValue("MY_ACCOUNT", signedIn)
+        }
+
+        // The project card: each figure's label stays when its value is
+        // missing; the change reads without a "-" increase and is red when
+        // falling, green otherwise.
+        function test_project_card_figures_data() {
+            return [
+                { tag: "falling, low missing", card: { todayHigh: "1.31", increase: "-", increasePercent: "-3.8" },
+                  values: ["1.31", "", "", "", "", ""], change: "-3.8%", colour: "#f7334b" },
+                { tag: "rising, all figures", card: { todayHigh: "2", todayLow: "1", total24h: "9k", tradePercent: "4",
+                                                      value: "5M", valueRank: "12", increase: "0.1", increasePercent: "2.5" },
+                  values: ["2", "1", "9k", "4", "5M", "12"], change: "0.1 2.5%", colour: "#00d089" }
+            ]
+        }
+
+        function test_project_card_figures(data) {
+            var card = { type: HShareType.Project, title: "Alpha" }
+            for (var key in data.card)
+                card[key] = data.card[key]
+            var made = row({ msgtype: HMessageType.Share, content: JSON.stringify(card) })
+            var details = findChild(made, "projectDetails")
+            var labels = [HTr.todayHighPrice, HTr.todayLowPrice, HTr.total24h, HTr.tradePercent, HTr.value, HTr.valueRank]
+            var shown = [], values = []
+            for (var i = 0; i < details.children.length; ++i) {
+                if (details.children[i].label === undefined)
+                    continue
+                shown.push(details.children[i].label)
+                values.push(details.children[i].value)
+            }
+            compare(shown, labels)
+            compare(values, data.values)
+            var change = findChild(made, "projectChange")
+            compare(change.text, data.change)
+            compare(String(change.color), data.colour)
+        }
+
+        // The money cards' lines join their words with a blank in English
+        // and without one in Chinese.
+        function test_money_card_lines_data() {
+            var exchange = { msgtype: HMessageType.HExchange, name: "Mia",
+                             remark: JSON.stringify({ tototal: 10, tomoney: "USD", frommoney: "EUR", status: 0 }) }
+            var transfer = { msgtype: HMessageType.Transfer, sendflag: HSendflag.Send,
+                             remark: JSON.stringify({ transferurl: encodeURIComponent("vorda://transfer?id=t9&total=25&moneyname=USD") }) }
+            return [
+                { tag: "exchange, English", language: HLanguage.EN_US, fields: exchange, child: "HMessageQuickExchange",
+                  lines: ["Quick exchange 10 USD", "Mia launched a flash exchange (Pay EUR)"] },
+                { tag: "exchange, Chinese", language: HLanguage.ZH_CN, fields: exchange, child: "HMessageQuickExchange",
+                  lines: ["快速兑换10 USD", "Mia发起了闪兑(支付EUR)"] },
+                { tag: "own transfer, English", language: HLanguage.EN_US, fields: transfer, child: "HMessageTransfer",
+                  lines: ["25 USD", "Transfer to Leo"] },
+                { tag: "own transfer, Chinese", language: HLanguage.ZH_CN, fields: transfer, child: "HMessageTransfer",
+                  lines: ["25 USD", "转让给Leo"] }
+            ]
+        }
+
+        function test_money_card_lines(data) {
+            hTranslator.setCurrentLanguage(data.language)
+            root.currentName = "Leo"
+            var card = findChild(row(data.fields), data.child)
+            compare([card.firstLine, card.secondLine], data.lines)
+            hTranslator.setCurrentLanguage(HLanguage.EN_US)
+            root.currentName = ""
         }
 
         // The fixed menus show every entry when they open.
