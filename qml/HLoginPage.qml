@@ -222,55 +222,303 @@ HWindow {
             width: 320
             height: parent.height
 
-            HRoundImage {
-                id: avatar
-                anchors.top: parent.top
-                anchors.topMargin: 62
-                anchors.right: parent.right
-                anchors.rightMargin: 30
-                width: 40
-                height: 40
-                callCacheVisible: false
-                authtype: hConfig.currentUserAuthType
-                crowntype: hConfig.currentUserCrownType
-                champflag: hConfig.currentUserChampflag
-                source: {
-                    var logo = phoneInput.text !== "" ? hConfig.getUserLogo(phoneInput.text) : ""
-                    return logo !== "" ? logo : "qrc:/images/login_page/login_default.png"
-                }
-            }
+            // The phone form. Beneath the QR code view it is drawn at no
+            // opacity, which spares its effects and pictures at the first
+            // frame; it keeps its focus and state.
+            Item {
+                id: phoneForm
+                anchors.fill: parent
+                opacity: qrcodeLoader.active ? 0 : 1
 
-            StackView {
-                id: labelStack
-                objectName: "loginLabelStack"
-                anchors.left: parent.left
-                anchors.leftMargin: 30
-                anchors.right: avatar.left
-                anchors.verticalCenter: avatar.verticalCenter
-                height: 36
-                clip: true
-                initialItem: labelComponent
-                pushEnter: Transition {
-                    NumberAnimation { property: "y"; from: -36; to: 0; duration: 300 }
-                }
-                pushExit: Transition {
-                    NumberAnimation { property: "y"; from: 0; to: 36; duration: 300 }
-                }
-                popEnter: Transition {
-                    NumberAnimation { property: "y"; from: 36; to: 0; duration: 300 }
-                }
-                popExit: Transition {
-                    NumberAnimation { property: "y"; from: 0; to: -36; duration: 300 }
+                HRoundImage {
+                    id: avatar
+                    anchors.top: parent.top
+                    anchors.topMargin: 62
+                    anchors.right: parent.right
+                    anchors.rightMargin: 30
+                    width: 40
+                    height: 40
+                    callCacheVisible: false
+                    authtype: hConfig.currentUserAuthType
+                    crowntype: hConfig.currentUserCrownType
+                    champflag: hConfig.currentUserChampflag
+                    source: {
+                        var logo = phoneInput.text !== "" ? hConfig.getUserLogo(phoneInput.text) : ""
+                        return logo !== "" ? logo : "qrc:/images/login_page/login_default.png"
+                    }
                 }
 
-                Component {
-                    id: labelComponent
+                StackView {
+                    id: labelStack
+                    objectName: "loginLabelStack"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 30
+                    anchors.right: avatar.left
+                    anchors.verticalCenter: avatar.verticalCenter
+                    height: 36
+                    clip: true
+                    initialItem: labelComponent
+                    pushEnter: Transition {
+                        NumberAnimation { property: "y"; from: -36; to: 0; duration: 300 }
+                    }
+                    pushExit: Transition {
+                        NumberAnimation { property: "y"; from: 0; to: 36; duration: 300 }
+                    }
+                    popEnter: Transition {
+                        NumberAnimation { property: "y"; from: 36; to: 0; duration: 300 }
+                    }
+                    popExit: Transition {
+                        NumberAnimation { property: "y"; from: 0; to: -36; duration: 300 }
+                    }
+
+                    Component {
+                        id: labelComponent
+                        Text {
+                            property string label: HTr.loginLabel
+                            text: label
+                            color: "#8E8E93"
+                            font.pixelSize: 25
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                }
+
+                Text {
+                    id: phoneLabel
+                    anchors.top: labelStack.bottom
+                    anchors.topMargin: 27
+                    anchors.left: labelStack.left
+                    text: HTr.loginPhoneInputLabel
+                    color: "#8E8E93"
+                    font.pixelSize: 14
+                }
+
+                Row {
+                    id: phoneRow
+                    anchors.top: phoneLabel.bottom
+                    anchors.topMargin: 8
+                    anchors.left: labelStack.left
+                    height: 30
+                    spacing: 10
+
+                    HCountryCodeSelector {
+                        id: countryCodeSelector
+                        objectName: "countryCodeSelector"
+                        enabled: loginPage.loginAttempted && loginButton.state === "normal"
+                        countryCodeText: {
+                            var stored = hConfig.value(loginPage.lastLoginCountryCode)
+                            return stored !== undefined && stored !== "" ? stored : "+86"
+                        }
+                    }
+
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 1
+                        height: 20
+                        color: "#EEEEEE"
+                    }
+
+                    HTextInput {
+                        id: phoneInput
+                        objectName: "phoneInput"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 260 - countryCodeSelector.width - 21
+                        maximumLength: 30
+                        font.pixelSize: 16
+                        validator: RegExpValidator { regExp: /[0-9]+/ }
+                        placeholderText: HTr.loginPhoneInput
+                        text: {
+                            var stored = hConfig.value(loginPage.lastLoginAccount)
+                            return typeof stored === "string" ? stored : ""
+                        }
+                        KeyNavigation.tab: codeInput
+                    }
+                }
+
+                Rectangle {
+                    id: phoneLine
+                    anchors.top: phoneRow.bottom
+                    anchors.topMargin: 4
+                    anchors.left: labelStack.left
+                    width: 260
+                    height: 1
+                    color: "#EEEEEE"
+                }
+
+                Text {
+                    id: codeLabel
+                    anchors.top: phoneLine.bottom
+                    anchors.topMargin: 16
+                    anchors.left: labelStack.left
+                    text: HTr.loginCodeInputLabel
+                    color: "#8E8E93"
+                    font.pixelSize: 14
+                }
+
+                Item {
+                    id: codeRow
+                    anchors.top: codeLabel.bottom
+                    anchors.topMargin: 8
+                    anchors.left: labelStack.left
+                    width: 260
+                    height: 30
+
+                    HTextInput {
+                        id: codeInput
+                        objectName: "codeInput"
+                        anchors.left: parent.left
+                        anchors.right: sendVerificationCode.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        maximumLength: 6
+                        font.pixelSize: 16
+                        validator: RegExpValidator { regExp: /[0-9]{0,6}/ }
+                        placeholderText: HTr.loginCodeInput
+                        KeyNavigation.tab: phoneInput
+                        onLengthChanged: loginPage.verifyAndLogin()
+                    }
+
+                    HSendVerificationCode {
+                        id: sendVerificationCode
+                        objectName: "sendCodeButton"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        enabled: phoneInput.text !== "" && !counting && loginButton.state !== "loading"
+                        onClicked: {
+                            if (phoneInput.text !== "")
+                                imLoginManager.sendGetVerifycode(phoneInput.text, countryCodeSelector.countryCodeText)
+                        }
+                    }
+                }
+
+                Rectangle {
+                    id: codeLine
+                    anchors.top: codeRow.bottom
+                    anchors.topMargin: 4
+                    anchors.left: labelStack.left
+                    width: 260
+                    height: 1
+                    color: "#EEEEEE"
+                }
+
+                HRectangularGlow {
+                    anchors.fill: loginButton
+                    glowRadius: 8
+                    cornerRadius: loginButton.radius + glowRadius
+                    color: "#30FAE100"
+                    opacity: 0.5
+                }
+
+                Rectangle {
+                    id: loginButton
+                    objectName: "loginButton"
+                    anchors.top: codeLine.bottom
+                    anchors.topMargin: 30
+                    anchors.horizontalCenter: codeLine.horizontalCenter
+                    width: 260
+                    height: 45
+                    radius: 2
+                    enabled: false
+                    color: loginButtonArea.containsMouse ? "#F1DA08" : "#FAE100"
+                    opacity: loginButtonArea.pressed || !enabled ? 0.6 : 1
+                    state: "normal"
+
                     Text {
-                        property string label: HTr.loginLabel
-                        text: label
-                        color: "#8E8E93"
-                        font.pixelSize: 25
-                        verticalAlignment: Text.AlignVCenter
+                        id: loginButtonText
+                        anchors.centerIn: parent
+                        text: HTr.login
+                        font.pixelSize: 16
+                        color: "#333333"
+                    }
+
+                    HImageBase {
+                        id: loadingImage
+                        anchors.centerIn: parent
+                        width: 18
+                        height: 18
+                        // Only once the label has gone, so the two never overlap.
+                        visible: loginButton.state === "loading" && loginButtonText.opacity === 0
+                        source: "qrc:/images/loading.png"
+                        RotationAnimation on rotation {
+                            running: loadingImage.visible
+                            loops: Animation.Infinite
+                            from: 0
+                            to: 360
+                            duration: 3200
+                        }
+                    }
+
+                    MouseArea {
+                        id: loginButtonArea
+                        objectName: "loginButtonArea"
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        // Takes clicks again once the button is back in shape:
+                        // the rest of a double click whose first click was
+                        // refused at once sends nothing.
+                        enabled: !backToNormal.running
+                        onClicked: loginPage.verifyAndLogin()
+                    }
+
+                    states: [
+                        State {
+                            name: "normal"
+                            PropertyChanges { target: loginButton; width: 260; radius: 2 }
+                            PropertyChanges { target: loginButtonText; scale: 1; opacity: 1 }
+                        },
+                        State {
+                            name: "loading"
+                            PropertyChanges { target: loginButton; width: 45; radius: 30 }
+                            PropertyChanges { target: loginButtonText; scale: 0; opacity: 0 }
+                            PropertyChanges { target: phoneInput; enabled: false }
+                            PropertyChanges { target: codeInput; enabled: false }
+                            PropertyChanges { target: loginButtonArea; enabled: false }
+                        }
+                    ]
+                    transitions: [
+                        Transition {
+                            to: "loading"
+                            NumberAnimation { properties: "width,radius"; duration: 1000 }
+                            // The label leaves before the button is too narrow for it.
+                            NumberAnimation { target: loginButtonText; properties: "scale,opacity"; duration: 200 }
+                        },
+                        Transition {
+                            id: backToNormal
+                            to: "normal"
+                            NumberAnimation { properties: "width,radius,scale,opacity"; duration: 500 }
+                        }
+                    ]
+                    onStateChanged: {
+                        if (state === "loading") {
+                            loginPage.loginAttempted = true
+                            labelStack.push(labelComponent, { label: HTr.loadingWelcomeInfo })
+                        } else if (labelStack.depth > 1) {
+                            labelStack.pop()
+                        }
+                    }
+                }
+
+                Row {
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 20
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    // Two separate links: they must not read as one word.
+                    spacing: 8
+
+                    Text { text: HTr.loginMeans; color: "#8A8A8A"; font.pixelSize: 12 }
+                    Text {
+                        text: HTr.terms
+                        color: "#5A7ED7"
+                        font.pixelSize: 12
+                        opacity: termsArea.pressed ? 0.5 : 1
+
+                        MouseArea {
+                            id: termsArea
+                            objectName: "termsLink"
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: usingTermsContent.state = "show"
+                        }
                     }
                 }
             }
@@ -279,245 +527,6 @@ HWindow {
                 id: warningTip
                 objectName: "warningTip"
                 z: 2
-            }
-
-            Text {
-                id: phoneLabel
-                anchors.top: labelStack.bottom
-                anchors.topMargin: 27
-                anchors.left: labelStack.left
-                text: HTr.loginPhoneInputLabel
-                color: "#8E8E93"
-                font.pixelSize: 14
-            }
-
-            Row {
-                id: phoneRow
-                anchors.top: phoneLabel.bottom
-                anchors.topMargin: 8
-                anchors.left: labelStack.left
-                height: 30
-                spacing: 10
-
-                HCountryCodeSelector {
-                    id: countryCodeSelector
-                    objectName: "countryCodeSelector"
-                    enabled: loginPage.loginAttempted && loginButton.state === "normal"
-                    countryCodeText: {
-                        var stored = hConfig.value(loginPage.lastLoginCountryCode)
-                        return stored !== undefined && stored !== "" ? stored : "+86"
-                    }
-                }
-
-                Rectangle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 1
-                    height: 20
-                    color: "#EEEEEE"
-                }
-
-                HTextInput {
-                    id: phoneInput
-                    objectName: "phoneInput"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 260 - countryCodeSelector.width - 21
-                    maximumLength: 30
-                    font.pixelSize: 16
-                    validator: RegExpValidator { regExp: /[0-9]+/ }
-                    placeholderText: HTr.loginPhoneInput
-                    text: {
-                        var stored = hConfig.value(loginPage.lastLoginAccount)
-                        return typeof stored === "string" ? stored : ""
-                    }
-                    KeyNavigation.tab: codeInput
-                }
-            }
-
-            Rectangle {
-                id: phoneLine
-                anchors.top: phoneRow.bottom
-                anchors.topMargin: 4
-                anchors.left: labelStack.left
-                width: 260
-                height: 1
-                color: "#EEEEEE"
-            }
-
-            Text {
-                id: codeLabel
-                anchors.top: phoneLine.bottom
-                anchors.topMargin: 16
-                anchors.left: labelStack.left
-                text: HTr.loginCodeInputLabel
-                color: "#8E8E93"
-                font.pixelSize: 14
-            }
-
-            Item {
-                id: codeRow
-                anchors.top: codeLabel.bottom
-                anchors.topMargin: 8
-                anchors.left: labelStack.left
-                width: 260
-                height: 30
-
-                HTextInput {
-                    id: codeInput
-                    objectName: "codeInput"
-                    anchors.left: parent.left
-                    anchors.right: sendVerificationCode.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    maximumLength: 6
-                    font.pixelSize: 16
-                    validator: RegExpValidator { regExp: /[0-9]{0,6}/ }
-                    placeholderText: HTr.loginCodeInput
-                    KeyNavigation.tab: phoneInput
-                    onLengthChanged: loginPage.verifyAndLogin()
-                }
-
-                HSendVerificationCode {
-                    id: sendVerificationCode
-                    objectName: "sendCodeButton"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    enabled: phoneInput.text !== "" && !counting && loginButton.state !== "loading"
-                    onClicked: {
-                        if (phoneInput.text !== "")
-                            imLoginManager.sendGetVerifycode(phoneInput.text, countryCodeSelector.countryCodeText)
-                    }
-                }
-            }
-
-            Rectangle {
-                id: codeLine
-                anchors.top: codeRow.bottom
-                anchors.topMargin: 4
-                anchors.left: labelStack.left
-                width: 260
-                height: 1
-                color: "#EEEEEE"
-            }
-
-            HRectangularGlow {
-                anchors.fill: loginButton
-                glowRadius: 8
-                cornerRadius: loginButton.radius + glowRadius
-                color: "#30FAE100"
-                opacity: 0.5
-            }
-
-            Rectangle {
-                id: loginButton
-                objectName: "loginButton"
-                anchors.top: codeLine.bottom
-                anchors.topMargin: 30
-                anchors.horizontalCenter: codeLine.horizontalCenter
-                width: 260
-                height: 45
-                radius: 2
-                enabled: false
-                color: loginButtonArea.containsMouse ? "#F1DA08" : "#FAE100"
-                opacity: loginButtonArea.pressed || !enabled ? 0.6 : 1
-                state: "normal"
-
-                Text {
-                    id: loginButtonText
-                    anchors.centerIn: parent
-                    text: HTr.login
-                    font.pixelSize: 16
-                    color: "#333333"
-                }
-
-                HImageBase {
-                    id: loadingImage
-                    anchors.centerIn: parent
-                    width: 18
-                    height: 18
-                    // Only once the label has gone, so the two never overlap.
-                    visible: loginButton.state === "loading" && loginButtonText.opacity === 0
-                    source: "qrc:/images/loading.png"
-                    RotationAnimation on rotation {
-                        running: loadingImage.visible
-                        loops: Animation.Infinite
-                        from: 0
-                        to: 360
-                        duration: 3200
-                    }
-                }
-
-                MouseArea {
-                    id: loginButtonArea
-                    objectName: "loginButtonArea"
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    // Takes clicks again once the button is back in shape:
-                    // the rest of a double click whose first click was
-                    // refused at once sends nothing.
-                    enabled: !backToNormal.running
-                    onClicked: loginPage.verifyAndLogin()
-                }
-
-                states: [
-                    State {
-                        name: "normal"
-                        PropertyChanges { target: loginButton; width: 260; radius: 2 }
-                        PropertyChanges { target: loginButtonText; scale: 1; opacity: 1 }
-                    },
-                    State {
-                        name: "loading"
-                        PropertyChanges { target: loginButton; width: 45; radius: 30 }
-                        PropertyChanges { target: loginButtonText; scale: 0; opacity: 0 }
-                        PropertyChanges { target: phoneInput; enabled: false }
-                        PropertyChanges { target: codeInput; enabled: false }
-                        PropertyChanges { target: loginButtonArea; enabled: false }
-                    }
-                ]
-                transitions: [
-                    Transition {
-                        to: "loading"
-                        NumberAnimation { properties: "width,radius"; duration: 1000 }
-                        // The label leaves before the button is too narrow for it.
-                        NumberAnimation { target: loginButtonText; properties: "scale,opacity"; duration: 200 }
-                    },
-                    Transition {
-                        id: backToNormal
-                        to: "normal"
-                        NumberAnimation { properties: "width,radius,scale,opacity"; duration: 500 }
-                    }
-                ]
-                onStateChanged: {
-                    if (state === "loading") {
-                        loginPage.loginAttempted = true
-                        labelStack.push(labelComponent, { label: HTr.loadingWelcomeInfo })
-                    } else if (labelStack.depth > 1) {
-                        labelStack.pop()
-                    }
-                }
-            }
-
-            Row {
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 20
-                anchors.horizontalCenter: parent.horizontalCenter
-                // Two separate links: they must not read as one word.
-                spacing: 8
-
-                Text { text: HTr.loginMeans; color: "#8A8A8A"; font.pixelSize: 12 }
-                Text {
-                    text: HTr.terms
-                    color: "#5A7ED7"
-                    font.pixelSize: 12
-                    opacity: termsArea.pressed ? 0.5 : 1
-
-                    MouseArea {
-                        id: termsArea
-                        objectName: "termsLink"
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: usingTermsContent.state = "show"
-                    }
-                }
             }
 
             Loader {
