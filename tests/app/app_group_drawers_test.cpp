@@ -33,6 +33,7 @@
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "demo_service.h"
+#include "desktop/h_icon_image_cache_helper.h"
 #include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
 #include "shell/im_create_class_manager.h"
@@ -131,6 +132,23 @@ void Choose(QQuickItem* picker, QObject* entity) {
   QMetaObject::invokeMethod(picker, "toggle", Q_ARG(QVariant, QVariant::fromValue(entity)), Q_ARG(QVariant, false));
 }
 
+// Whether the picker shows the account's own portrait (from the avatar
+// cache, not the default one) on its candidate row and, when chosen, on its
+// chosen row.
+bool PortraitsShown(QQuickItem* picker, const QString& account, bool chosen) {
+  for (const auto& [row, avatar] : {std::pair<QString, const char*>{"candidate_" + account, "candidateAvatar"},
+                                    std::pair<QString, const char*>{"chosen_" + account, "chosenAvatar"}}) {
+    if (!chosen && avatar == std::string("chosenAvatar")) continue;
+    QQuickItem* item = FindItem(picker, row);
+    QQuickItem* image = item ? FindItem(item, avatar) : nullptr;
+    QObject* picture = image ? image->property("imageItem").value<QObject*>() : nullptr;
+    if (!picture || image->property("showingDefault").toBool() ||
+        picture->property("source").toUrl() == QUrl(HIconImageCacheHelper::defaultPortrait()))
+      return false;
+  }
+  return true;
+}
+
 bool FinishPicker(QQuickItem* picker) {
   QQuickItem* button = FindItem(picker, "finishButton");
   if (!button || !button->isEnabled()) return false;
@@ -179,6 +197,8 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   EXPECT_TRUE(QQmlProperty::read(picker, "hiddenAccounts").toStringList().contains(kPartner));
   Choose(picker, RowOf(contactsProxy, kFriendA));
   Choose(picker, RowOf(contactsProxy, kFriendB));
+  for (const char* account : {kFriendA, kFriendB})
+    EXPECT_TRUE(RunEventsUntil([&] { return PortraitsShown(picker, account, true); })) << "no portrait of " << account;
   Shot(maker.window(), "picker_create.png");
   ASSERT_TRUE(FinishPicker(picker));
   ASSERT_TRUE(RunEventsUntil([&] { return created.count() == 1; })) << "no group made";
@@ -282,6 +302,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   ASSERT_TRUE(RunEventsUntil([&] { return !QQmlProperty::read(addPicker, "placeholderShown").toBool(); }));
   EXPECT_TRUE(RowOf(contactsProxy, kFriendA)->property("added").toBool()) << "a member is offered again";
   Choose(addPicker, RowOf(contactsProxy, kFriendC));
+  EXPECT_TRUE(RunEventsUntil([&] { return PortraitsShown(addPicker, kFriendC, true); })) << "no portrait";
   Shot(adder.window(), "picker_add.png");
   ASSERT_TRUE(FinishPicker(addPicker));
   ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kFriendC) == 3; }));
