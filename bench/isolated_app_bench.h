@@ -2,7 +2,8 @@
 // through the program tests' isolation script (VORDA_ISOLATED_SCRIPT), so
 // the settings and files it writes go to folders of its own, turns the
 // program's debug lines off as in a production build, runs the benchmarks,
-// then cleanUp and the core's release.
+// then cleanUp and the core's release. A benchmark that shows windows
+// names QApplication as TApp.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -14,10 +15,11 @@
 #include "isolated_run.h"
 #include "shell/manager_links.h"
 
-inline int RunIsolatedAppBenchmarks(int argc, char** argv, const std::function<void()>& cleanUp) {
+template <class TApp = QCoreApplication>
+int RunIsolatedAppBenchmarks(int argc, char** argv, const std::function<void()>& cleanUp) {
   if (!RunIsolated(argc, argv, VORDA_ISOLATED_SCRIPT)) return 1;
   QLoggingCategory::setFilterRules("vorda.app.debug=false");
-  QCoreApplication app(argc, argv);
+  TApp app(argc, argv);
   installManagerLinks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
