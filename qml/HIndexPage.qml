@@ -14,7 +14,8 @@ import "./translator"
 // The main window after login: the dark left bar with the user's avatar and
 // the tab icons, the tabs (chats, contacts, web, apps), and the overlays
 // every page shares: search view, connection bar, dimming layer of inner
-// dialogs, file dialogs, tray icon and the popup factory.
+// dialogs, the busy overlay and the confirmation box, file dialogs, tray
+// icon and the popup factory.
 HWindow {
     id: mainPage
     objectName: "mainPage"
@@ -255,6 +256,16 @@ HWindow {
             id: innerDialogItem
             objectName: "innerDialogItem"
             anchors.fill: parent
+        }
+
+        // The busy overlay and the one confirmation box: every page asks
+        // them through the requests of hGlobal and hears their answers there.
+        HAlertWaiting {
+            objectName: "alertWaiting"
+        }
+
+        HAlertMessage {
+            objectName: "alertMessageBox"
         }
     }
 

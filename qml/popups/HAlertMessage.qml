@@ -261,6 +261,9 @@ Popup {
     Component.onDestruction: {
         for (var i = 0; i < handlers.length; ++i)
             handlers[i].signal.disconnect(handlers[i].handler)
+        // Gone with its window (a logout) while showing: no box shows any more.
+        if (visible)
+            hGlobal.alertMessageShowing = false
     }
 
     Timer {

@@ -654,6 +654,11 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     me.Type(name);
     me.Click("finishArea");
     ASSERT_TRUE(me.WaitGone("nickInput"));
+    // The main window confirms the saved profile.
+    ASSERT_TRUE(me.WaitVisible("@mainPage/alertBox"));
+    EXPECT_EQ(me.Prop("@mainPage/alertBox/alertTitle", "text").toString(), "Updated");
+    me.Click("@mainPage/alertBox/singleButton");
+    ASSERT_TRUE(me.WaitGone("@mainPage/alertBox"));
     ASSERT_TRUE(me.ClickUntil("@mainPage/avatarArea", "userName")) << "the card opens again; " << me.Windows();
     ASSERT_TRUE(Until([&] { return me.Prop("userName", "text").toString() == name; }))
         << me.Prop("userName", "text").toString().toStdString();

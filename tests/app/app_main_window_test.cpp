@@ -253,6 +253,13 @@ TEST(MainWindow, EditingTheProfileReachesThePeer) {
   EXPECT_EQ(user->name, "Ada2");
   EXPECT_EQ(user->summary, "Likes charts");
   ASSERT_TRUE(RunEventsUntil([] { return HConfig::instance()->currentUserName() == "Ada2"; }));
+  // The saved profile is confirmed over the main window; its OK lets the
+  // avatar be clicked again.
+  QQuickItem* box = Part(main, "alertBox");
+  ASSERT_TRUE(RunEventsUntil([box] { return box->isVisible() && box->scale() == 1; }));
+  EXPECT_EQ(Part(main, "alertTitle")->property("text").toString(), "Updated");
+  Click(Part(main, "singleButton"));
+  ASSERT_TRUE(RunEventsUntil([] { return !HGlobal::instance()->alertMessageShowing(); }));
   QQuickItem* bar = Part(main, "leftBar");
   Click(Part(main, "avatarArea"));
   ASSERT_TRUE(RunEventsUntil([bar] { return bar->property("avatarPopup").value<QObject*>() != nullptr; }));

@@ -299,6 +299,67 @@ TestCase {
         tryCompare(part("leftBar"), "avatarPopup", null)
     }
 
+    // The confirmation box a page asks for, once it has scaled in.
+    function confirmationBox() {
+        var box = part("alertBox")
+        tryVerify(function() { return box.visible && box.scale === 1 })
+        return box
+    }
+
+    // A page asks the main window for a confirmation: only the agreeing
+    // button answers it, and the avatar's card opens again afterwards.
+    function test_a_page_asking_for_confirmation_gets_the_box_data() {
+        return [
+            { tag: "publish", button: "rightButton", answers: 1 },
+            { tag: "cancel", button: "leftButton", answers: 0 }
+        ]
+    }
+
+    function test_a_page_asking_for_confirmation_gets_the_box(data) {
+        var agreed = spy(hGlobal, "agreedToPublishGroupNotice")
+        hGlobal.requestPublishOrNo()
+        var box = confirmationBox()
+        compare(hGlobal.alertMessageShowing, true)
+        compare(part("alertTitle", box).text, HTr.groupNotice)
+        compare(part("alertMessage", box).text, HTr.requestPublishOrNo)
+        compare(part("rightButton", box).text, HTr.publish)
+        mouseClick(part(data.button, box))
+        tryCompare(hGlobal, "alertMessageShowing", false)
+        verify(!box.visible)
+        compare(agreed.count, data.answers)
+        var card = openSettingsCard()
+        tryVerify(function() { return card.visible })
+        card.close()
+        tryCompare(part("leftBar"), "avatarPopup", null)
+    }
+
+    // A saved profile is confirmed over the main window; once the box is
+    // answered, the card opens again with the new name.
+    function test_a_saved_profile_is_confirmed_and_the_card_opens_again() {
+        var edit = openProfile()
+        mouseClick(part("finishArea", edit.contentItem))
+        hConfig.setValue("MY_NAME", "Bob")
+        contactsManager.updateUserInfoSuccess()
+        var box = confirmationBox()
+        compare(part("alertTitle", box).text, HTr.updateSuccessed)
+        mouseClick(part("singleButton", box))
+        tryCompare(hGlobal, "alertMessageShowing", false)
+        var card = openSettingsCard()
+        compare(part("userName", card.contentItem).text, "Bob")
+        card.close()
+    }
+
+    // Logout destroys the window with the box showing: the next windows do
+    // not step aside for a box nobody sees.
+    function test_a_box_gone_while_showing_is_no_longer_counted() {
+        hGlobal.requestPublishOrNo()
+        confirmationBox()
+        page.destroy()
+        wait(0)
+        compare(hGlobal.alertMessageShowing, false)
+        page = Qt.createComponent("qrc:/qml/HIndexPage.qml").createObject(null)
+    }
+
     function test_the_card_edit_button_opens_profile_editing_with_a_cleared_picture() {
         var card = openSettingsCard()
         var factory = page.backgroundObject
@@ -509,14 +570,16 @@ TestCase {
         findChild(menu.contentItem, "removeItem").triggered()
         compare(requests.count, 1)
         verify(menu.requestDeleteGroupMembersFlag)
-        hGlobal.canceledToDeleteGroupMembers()
+        mouseClick(part("leftButton", confirmationBox()))
         verify(!menu.requestDeleteGroupMembersFlag)
         hGlobal.agreedToDeleteGroupMembers(false)
         compare(groupManager.calls, [], "another popup's confirmation deletes nothing here")
 
         menu.open()
         findChild(menu.contentItem, "removeItem").triggered()
-        hGlobal.agreedToDeleteGroupMembers(true)
+        var box = confirmationBox()
+        mouseClick(part("checkArea", box))
+        mouseClick(part("rightButton", box))
         compare(groupManager.calls, ["deleteGroupMember(g1,m@x,true)"])
         var done = spy(hGlobal, "deleteGroupMembersSuccessed")
         groupManager.delGroupMemResult(0)
