@@ -429,6 +429,9 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   QQuickItem* managerDrawer = OpenManagerDrawer();
   ASSERT_NE(managerDrawer, nullptr);
   Shot(main_, "manager_drawer.png");
+  // A switch is clicked on the switch itself; the change goes out a second later.
+  Click(Shown(Part(managerDrawer, "banAllSwitch"), "delaySwitch"));
+  EXPECT_TRUE(RunEventsUntil([&] { return Server().Group(groupId)->banall == 1; })) << "the switch did not act";
   Click(Shown(managerDrawer, "banListRow"));
   QQuickItem* banList = Part(drawer_, "groupBanListDrawer");
   ASSERT_TRUE(RunEventsUntil([&] { return banList->property("isShowing").toBool(); }));
