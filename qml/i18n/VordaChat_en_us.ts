@@ -1058,9 +1058,9 @@
         <translation>launched a flash exchange</translation>
     </message>
     <message>
-        <source>Inactive managers</source>
-        <comment>不活跃管理员</comment>
-        <translation>Inactive managers</translation>
+        <source>This group manager is lazy and leaves nothing...</source>
+        <comment>这个群管理员很懒，什么都没有留下…</comment>
+        <translation>This group manager is lazy and leaves nothing...</translation>
     </message>
     <message>
         <source>Inactive members</source>

@@ -1058,9 +1058,9 @@
         <translation>发起了闪兑</translation>
     </message>
     <message>
-        <source>Inactive managers</source>
-        <comment>不活跃管理员</comment>
-        <translation>不活跃管理员</translation>
+        <source>This group manager is lazy and leaves nothing...</source>
+        <comment>这个群管理员很懒，什么都没有留下…</comment>
+        <translation>이 그룹 관리자는 게을러서 아무것도 남기지 않았습니다...</translation>
     </message>
     <message>
         <source>Inactive members</source>

@@ -1058,9 +1058,9 @@
         <translation>发起了闪兑</translation>
     </message>
     <message>
-        <source>Inactive managers</source>
-        <comment>不活跃管理员</comment>
-        <translation>不活跃管理员</translation>
+        <source>This group manager is lazy and leaves nothing...</source>
+        <comment>这个群管理员很懒，什么都没有留下…</comment>
+        <translation>这个群管理员很懒，什么都没有留下…</translation>
     </message>
     <message>
         <source>Inactive members</source>

@@ -1058,9 +1058,9 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Inactive managers</source>
-        <comment>不活跃管理员</comment>
-        <translation type="unfinished"></translation>
+        <source>This group manager is lazy and leaves nothing...</source>
+        <comment>这个群管理员很懒，什么都没有留下…</comment>
+        <translation>這個群管理員很懶，什麼都沒有留下…</translation>
     </message>
     <message>
         <source>Inactive members</source>

@@ -217,7 +217,7 @@ QtObject {
     readonly property string kickOutByAdmin: qsTr("You have been forbidden to log in by admin", "你已被管理员禁止登录") + hTranslator.i18n
     readonly property string languageAndText: qsTr("Language", "语言") + hTranslator.i18n
     readonly property string launchedFlashExchange: qsTr("launched a flash exchange", "发起了闪兑") + hTranslator.i18n
-    readonly property string lazyGroupManager: qsTr("Inactive managers", "不活跃管理员") + hTranslator.i18n
+    readonly property string lazyGroupManager: qsTr("This group manager is lazy and leaves nothing...", "这个群管理员很懒，什么都没有留下…") + hTranslator.i18n
     readonly property string lazyUser: qsTr("Inactive members", "不活跃成员") + hTranslator.i18n
     readonly property string legalize: qsTr("Verified", "已认证") + hTranslator.i18n
     readonly property string loadingWelcomeInfo: qsTr("登录认证中...") + hTranslator.i18n

@@ -343,6 +343,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   ASSERT_TRUE(RunEventsUntil([&] { return ImSessionManager::instance()->currentSessionId() == group; }));
   ASSERT_TRUE(OpenDrawer()) << "the group's information never came";
   EXPECT_EQ(DrawerText("memberCountText"), "(4/500)");
+  EXPECT_EQ(DrawerText("introductionText"), "Group introduction: This group manager is lazy and leaves nothing...");
   QQuickItem* grid = Part(drawer_, "memberRepeater");
   ASSERT_NE(grid, nullptr);
   EXPECT_TRUE(RunEventsUntil([&] { return grid->property("count").toInt() >= 3; }));
