@@ -6,39 +6,22 @@
 // them; each against a bare ListView of Text rows over a
 // QSortFilterProxyModel with setFilterFixedString over a QStringListModel of
 // the same names.
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-#include <QQmlComponent>
 #include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QSortFilterProxyModel>
-#include <QStringListModel>
-#include <QTimer>
-#include <memory>
 
 #include "contacts/im_contacts_manager.h"
 #include "contacts/im_search_user_manager.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
-#include "core/im_ui_interface.h"
 #include "groups/im_group_admin_manager.h"
 #include "groups/im_group_child_manager.h"
 #include "groups/im_group_manager.h"
 #include "groups/im_group_member_manager.h"
 #include "groups/im_group_single_user_ban_manager.h"
-#include "isolated_run.h"
-#include "login/im_login_manager.h"
-#include "shell/manager_links.h"
-#include "shell/program.h"
+#include "quick_scene.h"
 
 namespace {
 
@@ -58,19 +41,6 @@ Item {
     property string willToClearHistoryAccount: ""
     property alias drawer: drawer
     HGroupSettingsDrawer { id: drawer; height: parent.height }
-})";
-
-const char kBareScene[] = R"(
-import QtQuick 2.15
-Item {
-    width: 800
-    height: 760
-    property bool shown: false
-    ListView {
-        anchors.fill: parent
-        model: shown ? names : null
-        delegate: Text { height: 55; text: display }
-    }
 })";
 
 const QStringList& Typed() {
@@ -101,10 +71,13 @@ QJsonArray HitsOf(const QString& text) {
   return hits;
 }
 
-struct TScene {
-  explicit TScene(const char* source) {
-    prepareQmlEngine(engine, QCoreApplication::instance(), nullptr, ImLoginManager::instance());
-    QQmlContext* context = engine.rootContext();
+constexpr QSize kSize(800, 760);
+
+// The drawer's scene, or the bare one, over the members' names.
+TQuickScene Scene(const QByteArray& source) {
+  QStringList names;
+  for (int i = 0; i < kMembers; ++i) names << NameOf(i);
+  return TQuickScene(source, kSize, names, [](QQmlContext* context) {
     context->setContextProperty("contactsManager", ImContactsManager::instance());
     context->setContextProperty("groupManager", ImGroupManager::instance());
     context->setContextProperty("groupAdminManager", ImGroupAdminManager::instance());
@@ -114,52 +87,10 @@ struct TScene {
     context->setContextProperty("atSearchUserManager", ImSearchUserManager::instance());
     context->setContextProperty("sessionManager", ImSessionManager::instance());
     context->setContextProperty("sessionListManager", ImSessionListManager::instance());
-    QStringList list;
-    for (int i = 0; i < kMembers; ++i) list << NameOf(i);
-    names.setStringList(list);
-    fixed.setSourceModel(&names);
-    fixed.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    context->setContextProperty("names", &fixed);
-    QQmlComponent component(&engine);
-    component.setData(source, QUrl("qrc:/bench/scene.qml"));
-    root.reset(qobject_cast<QQuickItem*>(component.create()));
-    if (!root) {
-      error = component.errorString();
-      return;
-    }
-    root->setParentItem(window.contentItem());
-    window.resize(800, 760);
-    window.show();
-    NextFrame();
-  }
+  });
+}
 
-  bool NextFrame() {
-    QEventLoop loop;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    QElapsedTimer guard;
-    guard.start();
-    window.update();
-    loop.exec();
-    return guard.elapsed() < 5000;
-  }
-
-  // Runs the events for a while (the drawer's animations and timers).
-  void Settle(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-
-  QQmlEngine engine;
-  QQuickWindow window;
-  QStringListModel names;
-  QSortFilterProxyModel fixed;
-  std::unique_ptr<QQuickItem> root;
-  QString error;
-};
-
-QObject* OpenDrawer(TScene& scene) {
+QObject* OpenDrawer(TQuickScene& scene) {
   QObject* drawer = scene.root->property("drawer").value<QObject*>();
   QMetaObject::invokeMethod(drawer, "open");
   scene.Settle(400);
@@ -167,7 +98,7 @@ QObject* OpenDrawer(TScene& scene) {
 }
 
 void BM_GroupInfoToMemberGridFrame(benchmark::State& state) {
-  TScene scene(kDrawerScene);
+  TQuickScene scene = Scene(kDrawerScene);
   if (!scene.root) return state.SkipWithError(qPrintable(scene.error));
   OpenDrawer(scene);
   ImGroupManager* groups = ImGroupManager::instance();
@@ -185,21 +116,13 @@ void BM_GroupInfoToMemberGridFrame(benchmark::State& state) {
 BENCHMARK(BM_GroupInfoToMemberGridFrame)->Unit(benchmark::kMillisecond);
 
 void BM_BareListToFirstFrame(benchmark::State& state) {
-  TScene scene(kBareScene);
-  if (!scene.root) return state.SkipWithError(qPrintable(scene.error));
-  for (auto _ : state) {
-    state.PauseTiming();
-    scene.root->setProperty("shown", false);
-    scene.NextFrame();
-    state.ResumeTiming();
-    scene.root->setProperty("shown", true);
-    if (!scene.NextFrame()) return state.SkipWithError("no frame");
-  }
+  TQuickScene scene = Scene(BareListScene(kSize, 55));
+  BareListToFirstFrame(state, scene);
 }
 BENCHMARK(BM_BareListToFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_MemberSearchKeystrokeToFrame(benchmark::State& state) {
-  TScene scene(kDrawerScene);
+  TQuickScene scene = Scene(kDrawerScene);
   if (!scene.root) return state.SkipWithError(qPrintable(scene.error));
   QObject* drawer = OpenDrawer(scene);
   QQuickItem* view = drawer->findChild<QQuickItem*>("groupMembersView");
@@ -228,36 +151,13 @@ void BM_MemberSearchKeystrokeToFrame(benchmark::State& state) {
 BENCHMARK(BM_MemberSearchKeystrokeToFrame)->Unit(benchmark::kMillisecond);
 
 void BM_BareFixedStringKeystrokeToFrame(benchmark::State& state) {
-  TScene scene(kBareScene);
-  if (!scene.root) return state.SkipWithError(qPrintable(scene.error));
-  scene.root->setProperty("shown", true);
-  scene.NextFrame();
-  for (auto _ : state) {
-    for (const QString& text : Typed()) {
-      scene.fixed.setFilterFixedString(text);
-      if (!scene.NextFrame()) return state.SkipWithError("no frame");
-    }
-    state.PauseTiming();
-    scene.fixed.setFilterFixedString("");
-    scene.NextFrame();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * Typed().size());
+  TQuickScene scene = Scene(BareListScene(kSize, 55));
+  BareFixedStringKeystrokes(state, scene, Typed());
 }
 BENCHMARK(BM_BareFixedStringKeystrokeToFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!RunIsolated(argc, argv, VORDA_ISOLATED_SCRIPT)) return 1;
-  QLoggingCategory::setFilterRules("vorda.app.debug=false");
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-  QApplication app(argc, argv);
-  installManagerLinks();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  ImSearchUserManager::instance()->wipeData();
-  ImUiInterface::instance()->Release();
-  return 0;
+  return RunQuickBenchmarks(argc, argv, [] { ImSearchUserManager::instance()->wipeData(); });
 }

@@ -3,7 +3,8 @@
 // the settings and files it writes go to folders of its own, turns the
 // program's debug lines off as in a production build, runs the benchmarks,
 // then cleanUp and the core's release. Pairs of ours and a reference, when
-// given, get their ratio printed after the table (ratio_report.h).
+// given, get their ratio printed after the table (ratio_report.h). A
+// benchmark that shows windows names QApplication as TApp.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,11 +18,12 @@
 #include "ratio_report.h"
 #include "shell/manager_links.h"
 
-inline int RunIsolatedAppBenchmarks(int argc, char** argv, const std::function<void()>& cleanUp,
-                                    const std::vector<TRatioPair>& ratios = {}) {
+template <class TApp = QCoreApplication>
+int RunIsolatedAppBenchmarks(int argc, char** argv, const std::function<void()>& cleanUp,
+                             const std::vector<TRatioPair>& ratios = {}) {
   if (!RunIsolated(argc, argv, VORDA_ISOLATED_SCRIPT)) return 1;
   QLoggingCategory::setFilterRules("vorda.app.debug=false");
-  QCoreApplication app(argc, argv);
+  TApp app(argc, argv);
   installManagerLinks();
   benchmark::Initialize(&argc, argv);
   if (ratios.empty()) {

@@ -65,15 +65,19 @@ void ImSearchUserManager::addData(const QJsonArray& array) {
   if (marked) setNeedAddedInfo(false);
   VLOG << "kept = " << kept.size();
   if (kept.isEmpty()) return;
-  for (ImUserEntity* entity : kept) append(entity);
-  emit itemCountChanged();
+  // One insertion for the whole answer: a view lays its rows out once.
+  appendList(QList<QObject*>(kept.cbegin(), kept.cend()), false);
 }
 
+// One reset empties the list before the rows are deleted, so no row leaves
+// with signals of its own: each search text replaces thousands of hits.
 void ImSearchUserManager::wipeData() {
   VLOG;
   if (d->rows.isEmpty()) return;
   d->rows.clear();
-  clearData();
+  const QList<QObject*> rows = m_rows;
+  reset();
+  qDeleteAll(rows);
   VLOG << " end";
 }
 

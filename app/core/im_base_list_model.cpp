@@ -35,7 +35,7 @@ QHash<int, QByteArray> ImBaseListModel::roleNames() const { return m_roles; }
 void ImBaseListModel::link(QObject* obj) {
   if (!obj) return;
   QQmlEngine::setObjectOwnership(obj, QQmlEngine::CppOwnership);
-  m_links[obj].append(connect(obj, &QObject::destroyed, this, &ImBaseListModel::removeDestroyedItem));
+  m_links[obj].append(connect(obj, &QObject::destroyed, this, [this, obj] { dropDestroyed(obj); }));
 }
 
 void ImBaseListModel::unlink(QObject* obj) {
@@ -115,10 +115,9 @@ void ImBaseListModel::remove(QObject* obj) {
   if (row >= 0) removeAt(row);
 }
 
-// Runs once per watch of the destroyed sender, whose address is all that is
-// used; the watch that fired is gone with it.
-void ImBaseListModel::removeDestroyedItem() {
-  QObject* obj = sender();
+// Only the destroyed object's address is used; the watch that fired is gone
+// with it.
+void ImBaseListModel::dropDestroyed(QObject* obj) {
   unlink(obj);
   const int row = m_pList->indexOf(obj);
   if (row >= 0) dropRow(row);
@@ -136,7 +135,7 @@ void ImBaseListModel::dropRow(int row) {
   emit itemCountChanged();
 }
 
-// Each deletion runs removeDestroyedItem at once (same thread), so its row
+// Each deletion runs dropDestroyed at once (same thread), so its row
 // leaves with its own removal signals inside the reset.
 void ImBaseListModel::clearData() {
   VLOG << "size = " << m_pList->size();

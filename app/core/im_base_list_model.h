@@ -62,11 +62,11 @@ class ImBaseListModel : public QAbstractListModel {
   void itemAdded(QObject* item);
   void itemCountChanged();
 
- public slots:
-  // Drops the first row holding the destroyed sender.
-  void removeDestroyedItem();
-
  private:
+  // Drops one watch of the destroyed object and the first row holding it;
+  // runs once per watch. The object is named by the watch itself: asking
+  // Qt for the sender costs a walk over every watched row.
+  void dropDestroyed(QObject* obj);
   // Watches the object's destruction (once per row it holds) and keeps it
   // owned by C++.
   void link(QObject* obj);

@@ -38,7 +38,10 @@ Item {
         return w / 4
     }
 
+    // Nothing to load without an address: the default portrait shows.
     function imageSource() {
+        if (source === "")
+            return ""
         return callCacheVisible ? hIconImageCacheHelper.cacheUrl(source) : source
     }
 

@@ -92,8 +92,9 @@ HDialog {
     width: 684
     height: 540
 
+    // Hidden while the main window's box asks, the window keeps its choice.
     onVisibleChanged: {
-        if (visible)
+        if (visible || hiddenForAlert)
             return
         picker.clear()
         picker.candidateModel = null
@@ -181,11 +182,11 @@ HDialog {
     Connections {
         target: hGlobal
         function onAgreedToDeleteGroupMembers(noLongerAccept) {
-            if (membersWindow.visible && membersWindow.state === "delete")
+            if ((membersWindow.visible || membersWindow.reshowAfterAlert) && membersWindow.state === "delete")
                 groupManager.deleteGroupMember(sessionManager.currentSessionId, picker.accounts(), noLongerAccept)
         }
         function onCanceledToDeleteGroupMembers() {
-            if (membersWindow.visible)
+            if (membersWindow.visible || membersWindow.reshowAfterAlert)
                 picker.finishing = false
         }
     }

@@ -289,6 +289,7 @@ Item {
                     }
                     HRoundImage {
                         id: chosenAvatar
+                        objectName: "chosenAvatar"
                         x: 20
                         anchors.verticalCenter: parent.verticalCenter
                         width: 45
@@ -371,6 +372,7 @@ Item {
         color: rowArea.pressed ? "#ECECEC" : rowArea.containsMouse ? "#FAFAFA" : "#FFFFFF"
         HRoundImage {
             id: avatar
+            objectName: "candidateAvatar"
             x: 20
             anchors.verticalCenter: parent.verticalCenter
             width: 45

@@ -99,8 +99,12 @@ HDialog {
             }
             delegate: Rectangle {
                 id: childRow
+                // The row's group; null for a moment while the model is wiped.
                 readonly property QtObject entity: model.object
-                objectName: "childRow_" + entity.groupid
+                function field(name, empty) {
+                    return entity ? entity[name] : empty
+                }
+                objectName: "childRow_" + field("groupid", "")
                 width: ListView.view.width
                 height: 60
                 color: childArea.containsMouse ? "#FAFAFA" : "#FFFFFF"
@@ -109,7 +113,7 @@ HDialog {
                     visible: removeChildWindow.isSelect
                     x: 20
                     anchors.verticalCenter: parent.verticalCenter
-                    checked: childRow.entity.selected
+                    checked: childRow.field("selected", false)
                 }
                 HRoundImage {
                     id: logo
@@ -118,8 +122,8 @@ HDialog {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 36
                     height: 36
-                    source: childRow.entity.grouplogo
-                    champflag: childRow.entity.title === 1 ? 1 : 0
+                    source: childRow.field("grouplogo", "")
+                    champflag: childRow.field("title", 0) === 1 ? 1 : 0
                 }
                 Column {
                     anchors.left: logo.right
@@ -133,7 +137,7 @@ HDialog {
                         textFormat: Text.PlainText
                         font.pixelSize: 14
                         color: "#333333"
-                        text: childRow.entity.groupname
+                        text: childRow.field("groupname", "")
                     }
                     HText {
                         width: parent.width
@@ -141,7 +145,7 @@ HDialog {
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: "#8E8E93"
-                        text: HTr.groupOwner + ": " + childRow.entity.nick + "  " + HTr.membersCount(childRow.entity.membercount)
+                        text: HTr.groupOwner + ": " + childRow.field("nick", "") + "  " + HTr.membersCount(childRow.field("membercount", 0))
                     }
                 }
                 MouseArea {

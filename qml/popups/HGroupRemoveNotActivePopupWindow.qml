@@ -53,8 +53,9 @@ HDialog {
     windowTitle: HTr.removeInactiveMembers
     closeOnDialogOutsideClicked: false
 
+    // Hidden while the main window's box asks, the window keeps its choice.
     onVisibleChanged: {
-        if (visible)
+        if (visible || hiddenForAlert)
             return
         memberModel.clear()
         chosen = []
@@ -116,7 +117,7 @@ HDialog {
     Connections {
         target: hGlobal
         function onAgreedToRemoveInactive() {
-            if (inactiveWindow.visible)
+            if (inactiveWindow.visible || inactiveWindow.reshowAfterAlert)
                 groupManager.deleteGroupMember(sessionManager.currentSessionId, inactiveWindow.chosen)
         }
     }

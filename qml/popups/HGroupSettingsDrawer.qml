@@ -991,6 +991,7 @@ HRightSliderOutDrawer {
         HDelayTriggeredSwitch {
             id: delaySwitch
             objectName: "delaySwitch"
+            width: 45
             anchors.right: switchRow.right
             anchors.rightMargin: 20
             anchors.verticalCenter: switchRow.verticalCenter

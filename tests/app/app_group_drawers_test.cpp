@@ -1,12 +1,16 @@
-// The group drawers and administration popups end to end under Xvfb: the
-// program signed in through the login window as the first demo account of
-// the demo service running in this process, the drawer in a window of its
-// own with what the chat page gives it. From the one-to-one chat with the
-// second demo account the user makes a group with him and two friends,
-// renames it, publishes its notice, adds a member, makes a manager,
-// silences and allows a member, hands the group over and leaves it: each
-// step reaches the service, and what comes back shows in the drawer, its
-// member grid and the conversation list. Grabs of each window go to
+// The group drawers and administration popups end to end in the real main
+// window under Xvfb (OpenGL): the program signed in through the login
+// window as the first demo account of the demo service running in this
+// process, and driven as a person would, by clicks and keys on the items.
+// From the one-to-one chat with the second demo account the user makes a
+// group with him and two friends, renames it, publishes its notice, adds
+// members, makes a manager (past the managers' limit first), silences and
+// allows a member, hands the group over and leaves it; in the official main
+// group he unbinds a child group and binds another group of his for
+// duplicate removal. The drawers' rows and buttons open the popups through
+// the main window's factory, and the main window's confirmation box takes
+// every answer. Each step reaches the service, and what comes back shows in
+// the drawer, its member grid and the conversation list. Grabs go to
 // build/screenshots/groups/.
 #include <gtest/gtest.h>
 
@@ -14,47 +18,48 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlComponent>
 #include <QQmlContext>
+#include <QPointer>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
-#include <memory>
-#include <stdlib.h>
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "contacts/im_contacts_manager.h"
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
 #include "core/h_global.h"
-#include "core/h_translator.h"
 #include "demo_service.h"
+#include "desktop/h_icon_image_cache_helper.h"
 #include "groups/im_group_manager.h"
-#include "login/im_login_manager.h"
-#include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
-#include "shell/program.h"
 #include "support/delivery_recorder.h"
-#include "support/qstring_print.h"
-#include "support/temp_dir.h"
 #include "support/demo_program.h"
+#include "support/qstring_print.h"
 #include "support/window_driver.h"
 
 namespace {
 
+constexpr const char* kMe = "10001@vorda.test";
 constexpr const char* kPartner = "10002@vorda.test";
 constexpr const char* kFriendA = "20102@vorda.test";
 constexpr const char* kFriendB = "20103@vorda.test";
 constexpr const char* kFriendC = "20104@vorda.test";
+constexpr const char* kFriendD = "20105@vorda.test";
+// The official main group of the demo account and one of its child groups.
+constexpr const char* kMainGroup = "1@group.vorda.test";
+constexpr const char* kChildGroup = "6@group.vorda.test";
+constexpr const char* kOtherOwnGroup = "2@group.vorda.test";
 
-using Service = DemoProgram;
-Service* g_service = nullptr;
-
-QQuickWindow* CurrentWindow() { return g_service->CurrentWindow(); }
+DemoProgram* g_service = nullptr;
 
 TPeerGroupService& Server() { return g_service->demo.users->Groups(); }
 
@@ -65,307 +70,500 @@ int RoleAt(const std::string& group, const std::string& account) {
   return member == g->members.end() ? 0 : member->second;
 }
 
+QQuickItem* Part(QQuickItem* item, const QString& name) { return item ? FindItem(item, name) : nullptr; }
+QQuickItem* Part(QQuickWindow* window, const QString& name) {
+  return window ? FindItem(window->contentItem(), name) : nullptr;
+}
+
+// Scrolls each list or flickable holding the item until it is in view, as
+// a person scrolls to what he wants to click.
+void Reveal(QQuickItem* item) {
+  for (QQuickItem* view = item->parentItem(); view; view = view->parentItem()) {
+    if (!view->inherits("QQuickFlickable")) continue;
+    auto* content = view->property("contentItem").value<QQuickItem*>();
+    const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
+    const qreal shown = view->property("contentY").toReal();
+    if (top >= shown && top + item->height() <= shown + view->height()) continue;
+    const qreal end = std::max(0.0, view->property("contentHeight").toReal() - view->height());
+    view->setProperty("contentY", std::clamp(top + item->height() / 2 - view->height() / 2, 0.0, end));
+  }
+}
+
+// The item of that name once it exists and shows, scrolled into view.
+QQuickItem* Shown(QQuickItem* root, const QString& name) {
+  QQuickItem* found = nullptr;
+  RunEventsUntil([&] {
+    found = Part(root, name);
+    return found && found->isVisible();
+  });
+  if (!found || !found->isVisible()) return nullptr;
+  Reveal(found);
+  // Still, once a drawer has slid in and a list has scrolled.
+  QPointer<QQuickItem> item = found;
+  QPointF at = found->mapToScene(QPointF(0, 0));
+  RunEventsUntil([&] {
+    RunEventsUntil([] { return false; }, std::chrono::milliseconds(80));
+    if (!item) return true;
+    const QPointF now = item->mapToScene(QPointF(0, 0));
+    return std::exchange(at, now) == now;
+  });
+  return item;
+}
+
+// The shown top-level window of that object name (the factory's popups and
+// the windows the drawers hold).
+QQuickWindow* ShownWindow(const QString& name) {
+  QQuickWindow* found = nullptr;
+  RunEventsUntil([&] {
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      auto* quick = qobject_cast<QQuickWindow*>(window);
+      if (quick && quick->objectName() == name && quick->isVisible()) found = quick;
+    }
+    return found != nullptr && QTest::qWaitForWindowExposed(found, 50);
+  });
+  return found;
+}
+
 void Shot(QQuickWindow* window, const char* file) {
+  ASSERT_NE(window, nullptr) << file;
   const QString dir = QString(VORDA_SCREENSHOT_DIR) + "/groups";
   ASSERT_TRUE(QDir().mkpath(dir));
-  RunEventsUntil([] { return false; }, std::chrono::milliseconds(150));
+  QTest::qWait(150);  // the frames of what just changed
   EXPECT_TRUE(window->grabWindow().save(dir + "/" + file)) << file;
 }
 
-// The row object of an account in a list model (role "object").
-QObject* RowOf(QAbstractItemModel* model, const QString& key, const char* property = "account") {
-  for (int row = 0; model && row < model->rowCount(); ++row) {
-    QObject* object = model->index(row, 0).data(Qt::UserRole + 1).value<QObject*>();
-    if (object && object->property(property).toString() == key) return object;
-  }
-  return nullptr;
+void Type(QWindow* window, const QString& text) {
+  for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
 }
 
-// The drawer with what the chat page gives it, in a window of its own.
-const char kDrawerHost[] = R"(
-import QtQuick 2.15
-import "popups"
-Item {
-    width: 420
-    height: 760
-    property string currentAccount: sessionManager.currentSessionId
-    property int currentTotype: 1
-    property int currentGroupTitle: groupManager.title
-    readonly property bool isCurrentGroupManager: groupManager.isSuper || groupManager.isAdmin || groupManager.isOwner
-    property string willToClearHistoryAccount: ""
-    property string lastWarning: ""
-    Rectangle { anchors.fill: parent; color: "#EDEDED" }
-    HGroupSettingsDrawer {
-        objectName: "groupSettingsDrawer"
-        height: parent.height
-        onWaring: lastWarning = waringInfo
-    }
+QPoint Centre(QQuickItem* item) {
+  return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
-)";
 
-class Popup {
- public:
-  explicit Popup(const char* file) {
-    QQmlComponent component(g_service->engine.get(), QUrl(QString("qrc:/qml/popups/") + file));
-    window_.reset(qobject_cast<QQuickWindow*>(component.create()));
-    if (!window_) ADD_FAILURE() << component.errorString().toStdString();
+// Clicks the item until what the click does shows, as a person clicks again
+// on an entry that did not react (a list still settling).
+bool ClickUntil(QQuickItem* item, const std::function<bool()>& done) {
+  if (!item) return false;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    Click(item);
+    if (RunEventsUntil(done, std::chrono::seconds(4))) return true;
   }
-  QQuickWindow* window() const { return window_.get(); }
-  QQuickItem* Part(const char* name) const { return FindItem(window_->contentItem(), name); }
-  bool Visible() const { return window_->isVisible(); }
-  void Call(const char* method, const QVariant& argument = QVariant()) {
-    if (argument.isValid())
-      QMetaObject::invokeMethod(window_.get(), method, Q_ARG(QVariant, argument));
-    else
-      QMetaObject::invokeMethod(window_.get(), method);
+  return false;
+}
+
+// Whether the picker shows the account's own portrait (from the avatar
+// cache, not the default one) on its candidate row and, when chosen, on its
+// chosen row.
+bool PortraitsShown(QQuickItem* picker, const QString& account, bool chosen) {
+  std::vector<std::pair<QString, const char*>> rows = {{"candidate_" + account, "candidateAvatar"}};
+  if (chosen) rows.push_back({"chosen_" + account, "chosenAvatar"});
+  for (const auto& [row, avatar] : rows) {
+    QQuickItem* image = Part(Part(picker, row), avatar);
+    QObject* picture = image ? image->property("imageItem").value<QObject*>() : nullptr;
+    if (!picture || image->property("showingDefault").toBool() ||
+        picture->property("source").toUrl() == QUrl(HIconImageCacheHelper::defaultPortrait()))
+      return false;
   }
+  return true;
+}
 
- private:
-  std::unique_ptr<QQuickWindow> window_;
-};
+// Chooses a candidate of a picker by a click on its row.
+bool Choose(QQuickItem* picker, const QString& account) {
+  QQuickItem* row = Shown(picker, "candidate_" + account);
+  QQuickItem* chosen = nullptr;
+  return ClickUntil(row, [&] { return (chosen = Part(picker, "chosen_" + account)) != nullptr; });
+}
 
-// Chooses the candidate row as a click on it does.
-void Choose(QQuickItem* picker, QObject* entity) {
-  ASSERT_NE(picker, nullptr);
-  ASSERT_NE(entity, nullptr);
-  QMetaObject::invokeMethod(picker, "toggle", Q_ARG(QVariant, QVariant::fromValue(entity)), Q_ARG(QVariant, false));
+// Takes a chosen row back by its remove button.
+bool Unchoose(QQuickItem* picker, const QString& account) {
+  QQuickItem* row = Part(picker, "chosen_" + account);
+  return ClickUntil(Part(row, "removeChosen"), [&] { return Part(picker, "chosen_" + account) == nullptr; });
 }
 
 bool FinishPicker(QQuickItem* picker) {
-  QQuickItem* button = FindItem(picker, "finishButton");
-  if (!button || !button->isEnabled()) return false;
+  QQuickItem* button = Part(picker, "finishButton");
+  if (!button || !RunEventsUntil([button] { return button->isEnabled(); })) return false;
   Click(button);
   return true;
 }
 
 class GroupDrawers : public ::testing::Test {
  protected:
+  // Signs in through the login window's phone form, once per process; the
+  // contacts are in.
   static void SetUpTestSuite() {
-    QQuickWindow* login = CurrentWindow();
+    QQuickWindow* login = g_service->CurrentWindow();
     ASSERT_NE(login, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(login));
     login->setProperty("qrcodeLogin", false);
-    FindItem(login->contentItem(), "phoneInput")->setProperty("text", "13800138000");
-    Click(FindItem(login->contentItem(), "sendCodeButton"));
+    Part(login, "phoneInput")->setProperty("text", "13800138000");
+    Click(Part(login, "sendCodeButton"));
     ASSERT_TRUE(RunEventsUntil([] {
       for (const TPeerRequest& r : g_service->demo.http.Requests())
         if (r.path == "/navigation/user/sendcheckcode.do") return true;
       return false;
     }));
-    FindItem(login->contentItem(), "codeInput")->setProperty("text", "123456");
-    ASSERT_TRUE(RunEventsUntil([login] { return CurrentWindow() != login; }, std::chrono::milliseconds(60000)));
+    Part(login, "codeInput")->setProperty("text", "123456");
+    ASSERT_TRUE(RunEventsUntil([login] { return g_service->CurrentWindow() != login; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(g_service->CurrentWindow()));
     ImContactsManager* contacts = ImContactsManager::instance();
-    ASSERT_TRUE(RunEventsUntil([contacts] { return contacts->itemCount() >= 40; }, std::chrono::milliseconds(60000)));
+    ASSERT_TRUE(RunEventsUntil([contacts] { return contacts->itemCount() >= 40; }, std::chrono::seconds(60)));
   }
+
+  void SetUp() override {
+    main_ = g_service->CurrentWindow();
+    ASSERT_NE(main_, nullptr);
+    ASSERT_EQ(main_->objectName(), "mainPage");
+    main_->requestActivate();
+    drawer_ = Part(main_, "groupSettingsDrawer");
+    ASSERT_NE(drawer_, nullptr);
+  }
+
+  // Opens the one-to-one chat as a person does: the friend's card from the
+  // contacts tab, its "Send message".
+  void OpenChatWith(const QString& account, const char* letter) {
+    ASSERT_TRUE(ClickUntil(Part(main_, "contactsIcon"), [this] { return main_->property("currentPageIndex") == 1; }));
+    QQuickItem* page = Part(Part(main_, "contactsPageLoader"), "contactsPage");
+    ASSERT_TRUE(ClickUntil(Part(page, "myFriendEntry"), [&] { return page->property("contactsSubIndex") == 20; }));
+    QMetaObject::invokeMethod(page, "jumpToLetter", Q_ARG(QVariant, QString(letter)));
+    QQuickItem* row = Shown(page, "contactRow_" + account);
+    ASSERT_NE(row, nullptr);
+    QQuickWindow* card = nullptr;
+    for (int attempt = 0; attempt < 5 && !card; ++attempt) {
+      QTest::mouseMove(main_, Centre(row) + QPoint(attempt, 0));
+      RunEventsUntil([&] {
+        card = qobject_cast<QQuickWindow*>(page->property("popup").value<QObject*>());
+        return card && card->isVisible();
+      }, std::chrono::seconds(3));
+    }
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(ClickUntil(Shown(card->contentItem(), "cardButton"),
+                           [&] { return ImSessionManager::instance()->currentSessionId() == account; }));
+    ASSERT_TRUE(RunEventsUntil([this] { return main_->property("currentPageIndex") == 0; }));
+  }
+
+  // Opens a conversation from the conversation list.
+  void OpenConversation(const QString& account) {
+    ASSERT_TRUE(ClickUntil(Part(main_, "chatIcon"), [this] { return main_->property("currentPageIndex") == 0; }));
+    ASSERT_TRUE(ClickUntil(Shown(main_->contentItem(), "sessionRow_" + account),
+                           [&] { return ImSessionManager::instance()->currentSessionId() == account; }));
+  }
+
+  // The group's drawer shown with its information in, opened from the chat
+  // page's title bar when closed.
+  bool OpenDrawer() {
+    auto ready = [this] {
+      QQuickItem* placeholder = Part(drawer_, "infoPlaceholder");
+      return drawer_->property("isShowing").toBool() && placeholder && !placeholder->isVisible() &&
+             drawer_->isEnabled();
+    };
+    if (drawer_->property("isShowing").toBool() && RunEventsUntil(ready)) return true;
+    RunEventsUntil([this] { return !drawer_->property("isShowing").toBool(); });
+    main_->requestActivate();
+    return ClickUntil(Shown(main_->contentItem(), "groupSettingsButton"), ready);
+  }
+
+  // A click on a row or icon of the drawer, opening it first when a popup
+  // window took the focus and closed it.
+  void Press(const char* name) {
+    ASSERT_TRUE(OpenDrawer()) << "the drawer did not open for " << name;
+    main_->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_));
+    QQuickItem* item = Shown(drawer_, name);
+    ASSERT_NE(item, nullptr) << name << " never shown";
+    Click(item);
+  }
+
+  // The management drawer opened from the group's drawer, once a change of
+  // the managers or the owner has reloaded the drawer (which closes it).
+  QQuickItem* OpenManagerDrawer() {
+    QQuickItem* managerDrawer = Part(drawer_, "groupSettingsManagerDrawer");
+    auto stays = [&] {
+      return RunEventsUntil([&] { return managerDrawer->property("isShowing").toBool(); }, std::chrono::seconds(4)) &&
+             !RunEventsUntil([&] { return !managerDrawer->property("isShowing").toBool(); },
+                             std::chrono::milliseconds(1500));
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (managerDrawer->property("isShowing").toBool() && stays()) return managerDrawer;
+      Press("groupManagerRow");
+      if (stays()) return managerDrawer;
+    }
+    ADD_FAILURE() << "the management drawer never stayed open";
+    return nullptr;
+  }
+
+  QString DrawerText(const char* name) {
+    QQuickItem* item = Part(drawer_, name);
+    return item ? item->property("text").toString() : QString();
+  }
+
+  // The main window's confirmation box once shown, and a click on its button.
+  QQuickItem* Alert() { return Shown(main_->contentItem(), "alertBox"); }
+  void Answer(const char* button) {
+    QQuickItem* box = Alert();
+    ASSERT_NE(box, nullptr) << "no confirmation box for " << button;
+    QQuickItem* press = Shown(box, button);
+    const QString title = Part(box, "alertTitle")->property("text").toString();
+    ASSERT_TRUE(ClickUntil(press, [&] { return !box->isVisible(); })) << "the box of " << title.toStdString() << " stays";
+  }
+
+  QQuickWindow* main_ = nullptr;
+  QQuickItem* drawer_ = nullptr;
 };
 
 TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
-  QQmlEngine* engine = g_service->engine.get();
-  auto* contactsProxy = engine->rootContext()->contextProperty("contactsManagerproxy").value<QAbstractItemModel*>();
-  auto* members = engine->rootContext()->contextProperty("groupMemberManager").value<QAbstractItemModel*>();
   ImGroupManager* groups = ImGroupManager::instance();
-  ImSessionManager* sessions = ImSessionManager::instance();
   QSignalSpy created(HGlobal::instance(), &HGlobal::createGroupChatSuccessed);
 
   // 1. From the one-to-one chat with the partner: a group with him and two
   // friends; the partner is not offered, yet he is in.
-  sessions->entrySession(kPartner, 0);
-  Popup maker("HGroupMembersManagerPopupWindow.qml");
-  ASSERT_NE(maker.window(), nullptr);
-  maker.Call("createGroup", QString(kPartner));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(maker.window()));
-  QQuickItem* picker = maker.Part("membersPicker");
-  ASSERT_NE(picker, nullptr);
-  EXPECT_TRUE(QQmlProperty::read(picker, "hiddenAccounts").toStringList().contains(kPartner));
-  Choose(picker, RowOf(contactsProxy, kFriendA));
-  Choose(picker, RowOf(contactsProxy, kFriendB));
-  Shot(maker.window(), "picker_create.png");
+  OpenChatWith(kPartner, "D");
+  ASSERT_TRUE(ClickUntil(Shown(main_->contentItem(), "singleSettingsButton"),
+                         [this] { return Part(main_, "singleChatDrawer")->property("isShowing").toBool(); }));
+  Click(Shown(Part(main_, "singleChatDrawer"), "addMembersRow"));
+  QQuickWindow* maker = ShownWindow("groupMembersManagerWindow");
+  ASSERT_NE(maker, nullptr);
+  QQuickItem* picker = Part(maker, "membersPicker");
+  QQuickItem* partnerRow = Part(picker, "candidate_" + QString(kPartner));
+  EXPECT_TRUE(!partnerRow || !partnerRow->isVisible()) << "the partner is offered";
+  ASSERT_TRUE(Choose(picker, kFriendA));
+  ASSERT_TRUE(Choose(picker, kFriendB));
+  for (const char* account : {kFriendA, kFriendB})
+    EXPECT_TRUE(RunEventsUntil([&] { return PortraitsShown(picker, account, true); })) << "no portrait of " << account;
+  Shot(maker, "picker_create.png");
   ASSERT_TRUE(FinishPicker(picker));
   ASSERT_TRUE(RunEventsUntil([&] { return created.count() == 1; })) << "no group made";
   const QString group = created.at(0).at(0).toString();
   const std::string groupId = group.toStdString();
-  EXPECT_EQ(RoleAt(groupId, "10001@vorda.test"), 1);
+  EXPECT_EQ(RoleAt(groupId, kMe), 1);
   for (const char* account : {kPartner, kFriendA, kFriendB}) EXPECT_EQ(RoleAt(groupId, account), 3) << account;
-  EXPECT_FALSE(maker.Visible());
+  EXPECT_FALSE(maker->isVisible());
 
-  // 2. The group's conversation and its drawer, as the owner sees it.
-  sessions->entrySession(group, 1);
-  ASSERT_TRUE(RunEventsUntil([&] { return groups->groupIsExisting(group); }));
-  QQmlComponent hostComponent(engine);
-  hostComponent.setData(kDrawerHost, QUrl("qrc:/qml/groups_drawer_host.qml"));
-  std::unique_ptr<QQuickItem> host(qobject_cast<QQuickItem*>(hostComponent.create()));
-  ASSERT_NE(host, nullptr) << hostComponent.errorString().toStdString();
-  QQuickWindow window;
-  window.resize(420, 760);
-  host->setParentItem(window.contentItem());
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QQuickItem* drawer = FindItem(host.get(), "groupSettingsDrawer");
-  ASSERT_NE(drawer, nullptr);
-  auto openDrawer = [&] {
-    QMetaObject::invokeMethod(drawer, "open");
-    return RunEventsUntil([&] {
-      QQuickItem* placeholder = FindItem(drawer, "infoPlaceholder");
-      return drawer->property("isShowing").toBool() && placeholder && !placeholder->isVisible();
-    });
-  };
-  auto text = [&](const char* name) {
-    QQuickItem* item = FindItem(drawer, name);
-    return item ? item->property("text").toString() : QString();
-  };
-  // A click on the drawer once its information is in (a change of the
-  // managers or the owner reloads it).
-  // A popup window takes the focus, which closes the drawer: it is opened
-  // again as a person would.
-  auto press = [&](const char* name) {
-    RunEventsUntil([&] { return drawer->isEnabled() || !drawer->property("isShowing").toBool(); });
-    if (!drawer->property("isShowing").toBool() && !openDrawer()) {
-      ADD_FAILURE() << "the drawer did not open again for " << name;
-      return;
-    }
-    QQuickItem* item = FindItem(drawer, name);
-    QQuickItem* placeholder = FindItem(drawer, "infoPlaceholder");
-    if (!item || !RunEventsUntil([&] { return !placeholder->isVisible() && item->isVisible(); })) {
-      ADD_FAILURE() << name << " never shown";
-      return;
-    }
-    Click(item);
-  };
-  ASSERT_TRUE(openDrawer()) << "the group's information never came";
-  EXPECT_EQ(text("memberCountText"), "(4/500)");
-  QQuickItem* grid = FindItem(drawer, "memberRepeater");
+  // 2. The new group's conversation is open; its drawer as the owner sees it.
+  ASSERT_TRUE(RunEventsUntil([&] { return ImSessionManager::instance()->currentSessionId() == group; }));
+  ASSERT_TRUE(OpenDrawer()) << "the group's information never came";
+  EXPECT_EQ(DrawerText("memberCountText"), "(4/500)");
+  EXPECT_EQ(DrawerText("introductionText"), "Group introduction: This group manager is lazy and leaves nothing...");
+  QQuickItem* grid = Part(drawer_, "memberRepeater");
   ASSERT_NE(grid, nullptr);
   EXPECT_TRUE(RunEventsUntil([&] { return grid->property("count").toInt() >= 3; }));
-  Shot(&window, "drawer_owner.png");
+  Shot(main_, "drawer_owner.png");
 
   // 3. Rename: typed into the name, ended with Return; the conversation
   // list's row follows.
-  window.requestActivate();
-  press("nameEditIcon");
-  QQuickItem* nameInput = FindItem(drawer, "nameInput");
-  ASSERT_TRUE(RunEventsUntil([&] { return nameInput->hasActiveFocus(); }));
-  QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
-  for (const char* key = "Weekend, crew!"; *key; ++key) QTest::keyClick(&window, *key);
+  ASSERT_TRUE(OpenDrawer());
+  QQuickItem* nameInput = Part(drawer_, "nameInput");
+  ASSERT_TRUE(ClickUntil(Shown(drawer_, "nameEditIcon"), [&] { return nameInput->hasActiveFocus(); }));
+  QTest::keyClick(main_, Qt::Key_A, Qt::ControlModifier);
+  Type(main_, "Weekend, crew!");
   EXPECT_EQ(nameInput->property("text").toString(), "Weekendcrew");
-  QTest::keyClick(&window, Qt::Key_Return);
+  QTest::keyClick(main_, Qt::Key_Return);
   ASSERT_TRUE(RunEventsUntil([&] { return Server().Group(groupId)->name == "Weekendcrew"; }));
-  EXPECT_TRUE(RunEventsUntil([&] { return text("groupName") == "Weekendcrew"; }));
-  ImMsgEntity* row = ImSessionListManager::instance()->getSession(group);
-  ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->property("name").toString(), "Weekendcrew");
+  EXPECT_TRUE(RunEventsUntil([&] { return DrawerText("groupName") == "Weekendcrew"; }));
+  EXPECT_TRUE(RunEventsUntil([&] {
+    ImMsgEntity* row = ImSessionListManager::instance()->getSession(group);
+    return row && row->property("name").toString() == "Weekendcrew";
+  }));
 
-  // 4. The notice: published from its editor, it is posted to the group as
-  // an @-all text.
+  // 4. The notice: typed into its editor and published once the box asks;
+  // it is posted to the group as an @-all text.
   const size_t relayedBefore = g_service->demo.relay->Relayed();
-  press("noticeOpenArea");
-  QQuickItem* notice = FindItem(drawer, "groupNoticeContent");
+  Press("noticeOpenArea");
+  QQuickItem* notice = Part(drawer_, "groupNoticeContent");
   ASSERT_TRUE(RunEventsUntil([&] { return notice->property("isShowing").toBool(); }));
-  FindItem(notice, "noticeArea")->setProperty("text", "Dinner at 7");
-  Shot(&window, "notice_editor.png");
-  QSignalSpy publishAsked(HGlobal::instance(), &HGlobal::requestPublishOrNo);
-  Click(FindItem(notice, "noticePublishButton"));
-  ASSERT_EQ(publishAsked.count(), 1);
-  emit HGlobal::instance()->agreedToPublishGroupNotice();
+  QQuickItem* noticeArea = Shown(notice, "noticeArea");
+  ASSERT_TRUE(ClickUntil(noticeArea, [&] { return noticeArea->hasActiveFocus(); }));
+  Type(main_, "Dinner at 7");
+  Shot(main_, "notice_editor.png");
+  Click(Part(notice, "noticePublishButton"));
+  Answer("rightButton");
   ASSERT_TRUE(RunEventsUntil([&] { return Server().Group(groupId)->board.find("Dinner at 7") != std::string::npos; }));
-  EXPECT_TRUE(RunEventsUntil([&] { return text("noticeText") == "Dinner at 7"; }));
+  EXPECT_TRUE(RunEventsUntil([&] { return DrawerText("noticeText") == "Dinner at 7"; }));
   EXPECT_TRUE(RunEventsUntil([&] { return g_service->demo.relay->Relayed() > relayedBefore; }))
       << "the @-all text never went out";
 
-  // 5. Add a member through the add picker.
-  QSignalSpy addAsked(HGlobal::instance(), &HGlobal::addGroupMembers);
-  press("addMembersIcon");
-  ASSERT_EQ(addAsked.count(), 1);
-  Popup adder("HGroupMembersManagerPopupWindow.qml");
-  adder.Call("addMembers");
-  QQuickItem* addPicker = adder.Part("membersPicker");
-  ASSERT_TRUE(RunEventsUntil([&] { return QQmlProperty::read(addPicker, "revealedRows").toInt() >= 100; }));
+  // 5. Two members added through the add picker: the members already in are
+  // shown but cannot be chosen.
+  Press("addMembersIcon");
+  QQuickWindow* adder = ShownWindow("groupMembersManagerWindow");
+  ASSERT_NE(adder, nullptr);
+  QQuickItem* addPicker = Part(adder, "membersPicker");
   ASSERT_TRUE(RunEventsUntil([&] { return !QQmlProperty::read(addPicker, "placeholderShown").toBool(); }));
-  EXPECT_TRUE(RowOf(contactsProxy, kFriendA)->property("added").toBool()) << "a member is offered again";
-  Choose(addPicker, RowOf(contactsProxy, kFriendC));
-  Shot(adder.window(), "picker_add.png");
+  QQuickItem* memberRow = Shown(addPicker, "candidate_" + QString(kFriendA));
+  ASSERT_NE(memberRow, nullptr);
+  Click(memberRow);
+  EXPECT_EQ(Part(addPicker, "chosen_" + QString(kFriendA)), nullptr) << "a member is offered again";
+  ASSERT_TRUE(Choose(addPicker, kFriendC));
+  ASSERT_TRUE(Choose(addPicker, kFriendD));
+  EXPECT_TRUE(RunEventsUntil([&] { return PortraitsShown(addPicker, kFriendC, true); })) << "no portrait";
+  Shot(adder, "picker_add.png");
   ASSERT_TRUE(FinishPicker(addPicker));
-  ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kFriendC) == 3; }));
-  EXPECT_TRUE(RunEventsUntil([&] { return !adder.Visible(); }));
-  EXPECT_TRUE(RunEventsUntil([&] { return groups->memberCount() == 5; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kFriendC) == 3 && RoleAt(groupId, kFriendD) == 3; }));
+  EXPECT_TRUE(RunEventsUntil([&] { return !adder->isVisible(); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return groups->memberCount() == 6; }));
 
-  // 6. Make a manager: the drawer closes with its tip and shows him among
-  // the managers once opened again.
-  QSignalSpy managerAsked(HGlobal::instance(), &HGlobal::addGroupManagers);
-  press("addManagersIcon");
-  ASSERT_EQ(managerAsked.count(), 1);
-  Popup managerPicker("HGroupManagersManagerPopupWindow.qml");
-  managerPicker.Call("addManagers", managerAsked.at(0).at(0));
-  QQuickItem* managersPicker = managerPicker.Part("managersPicker");
-  ASSERT_TRUE(RunEventsUntil([&] { return RowOf(members, kFriendA) != nullptr; }));
-  Choose(managersPicker, RowOf(members, kFriendA));
-  Shot(managerPicker.window(), "picker_managers.png");
+  // 6. Managers: with the owner listed, four may be chosen; a fifth raises
+  // the limit alert, which hides the picker until it is answered. One
+  // manager made: the drawer closes with its tip and lists him once open.
+  Press("addManagersIcon");
+  QQuickWindow* managers = ShownWindow("groupManagersManagerWindow");
+  ASSERT_NE(managers, nullptr);
+  QQuickItem* managersPicker = Part(managers, "managersPicker");
+  for (const char* account : {kFriendA, kFriendB, kFriendC, kFriendD}) ASSERT_TRUE(Choose(managersPicker, account));
+  Shot(managers, "picker_managers.png");
+  Click(Shown(managersPicker, "candidate_" + QString(kPartner)));
+  ASSERT_NE(Alert(), nullptr) << "no limit alert";
+  EXPECT_TRUE(RunEventsUntil([&] { return !managers->isVisible(); }));
+  EXPECT_EQ(Part(Alert(), "alertMessage")->property("text").toString().contains("4"), true);
+  Shot(main_, "limit_managers.png");
+  Answer("singleButton");
+  ASSERT_TRUE(RunEventsUntil([&] { return managers->isVisible(); })) << "the picker never came back";
+  for (const char* account : {kFriendB, kFriendC, kFriendD}) ASSERT_TRUE(Unchoose(managersPicker, account));
   ASSERT_TRUE(FinishPicker(managersPicker));
   ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kFriendA) == 2; }));
-  EXPECT_TRUE(RunEventsUntil([&] { return !drawer->property("isShowing").toBool(); }));
-  EXPECT_EQ(host->property("lastWarning").toString(), "Administrator added");
-  ASSERT_TRUE(openDrawer());
-  EXPECT_TRUE(RunEventsUntil([&] { return FindItem(drawer, "manager_" + QString(kFriendA)) != nullptr; }));
+  EXPECT_TRUE(RunEventsUntil([&] { return !drawer_->property("isShowing").toBool(); })) << "no close on success";
+  ASSERT_TRUE(OpenDrawer());
+  EXPECT_TRUE(RunEventsUntil([&] { return OpenDrawer() && Part(drawer_, "manager_" + QString(kFriendA)); }));
 
-  // 7. Silence a member, then allow him from the ban list.
-  QQuickItem* managerDrawer = FindItem(drawer, "groupSettingsManagerDrawer");
-  press("groupManagerRow");
-  ASSERT_TRUE(RunEventsUntil([&] { return managerDrawer->property("isShowing").toBool(); }));
-  Shot(&window, "manager_drawer.png");
-  Popup banPicker("HGroupAddSingleUserBanPopupWindow.qml");
-  banPicker.window()->show();
-  QQuickItem* bans = banPicker.Part("banPicker");
-  ASSERT_TRUE(RunEventsUntil([&] { return RowOf(members, kFriendB) != nullptr; }));
-  Choose(bans, RowOf(members, kFriendB));
-  Shot(banPicker.window(), "picker_ban.png");
+  // 7. Silence a member from the ban list's add button, then allow him
+  // there; the ban picker then offers him as silenced already.
+  QQuickItem* managerDrawer = OpenManagerDrawer();
+  ASSERT_NE(managerDrawer, nullptr);
+  Shot(main_, "manager_drawer.png");
+  // A switch is clicked on the switch itself; the change goes out a second later.
+  Click(Shown(Part(managerDrawer, "banAllSwitch"), "delaySwitch"));
+  EXPECT_TRUE(RunEventsUntil([&] { return Server().Group(groupId)->banall == 1; })) << "the switch did not act";
+  Click(Shown(managerDrawer, "banListRow"));
+  QQuickItem* banList = Part(drawer_, "groupBanListDrawer");
+  ASSERT_TRUE(RunEventsUntil([&] { return banList->property("isShowing").toBool(); }));
+  Click(Shown(banList, "addBanUsersButton"));
+  QQuickWindow* banWindow = ShownWindow("addSingleUserBanWindow");
+  ASSERT_NE(banWindow, nullptr);
+  QQuickItem* bans = Part(banWindow, "banPicker");
+  ASSERT_TRUE(Choose(bans, kFriendB));
+  Shot(banWindow, "picker_ban.png");
   ASSERT_TRUE(FinishPicker(bans));
   ASSERT_TRUE(RunEventsUntil([&] { return Server().Group(groupId)->banned.count(kFriendB) == 1; }));
-  EXPECT_TRUE(RunEventsUntil([&] { return !banPicker.Visible(); }));
-  QQuickItem* banList = FindItem(drawer, "groupBanListDrawer");
-  Click(FindItem(managerDrawer, "banListRow"));
+  EXPECT_TRUE(RunEventsUntil([&] { return !banWindow->isVisible(); }));
   ASSERT_TRUE(RunEventsUntil([&] { return banList->property("isShowing").toBool(); }));
-  QQuickItem* banRow = nullptr;
-  ASSERT_TRUE(RunEventsUntil([&] { return (banRow = FindItem(banList, "banRow_" + QString(kFriendB))) != nullptr; }));
-  Shot(&window, "ban_list.png");
-  const QPoint rowCentre = banRow->mapToScene(QPointF(banRow->width() / 2, banRow->height() / 2)).toPoint();
-  QTest::mouseMove(&window, rowCentre);
-  QQuickItem* allow = FindItem(banRow, "allowButton");
-  ASSERT_TRUE(RunEventsUntil([&] { return allow->isVisible(); }));
+  QQuickItem* banRow = Shown(banList, "banRow_" + QString(kFriendB));
+  ASSERT_NE(banRow, nullptr);
+  Click(Shown(banList, "addBanUserIcon"));
+  banWindow = ShownWindow("addSingleUserBanWindow");
+  ASSERT_NE(banWindow, nullptr);
+  bans = Part(banWindow, "banPicker");
+  QQuickItem* silenced = Shown(bans, "candidate_" + QString(kFriendB));
+  ASSERT_NE(silenced, nullptr);
+  EXPECT_TRUE(RunEventsUntil([&] { return Part(silenced, "candidateCheck")->property("added").toBool(); }));
+  Shot(banWindow, "limit_ban_silenced.png");
+  banWindow->close();
+  ASSERT_TRUE(RunEventsUntil([&] { return banList->property("isShowing").toBool() || !drawer_->property("isShowing").toBool(); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return banList->property("isShowing").toBool(); })) << "the ban list closed";
+  banRow = Shown(banList, "banRow_" + QString(kFriendB));
+  Shot(main_, "ban_list.png");
+  QTest::mouseMove(main_, Centre(banRow));
+  QQuickItem* allow = Shown(banRow, "allowButton");
+  ASSERT_NE(allow, nullptr);
   Click(allow);
   ASSERT_TRUE(RunEventsUntil([&] { return Server().Group(groupId)->banned.empty(); }));
-  EXPECT_TRUE(RunEventsUntil([&] { return host->property("lastWarning").toString() == "Allowed successfully" ||
-                                          !host->property("lastWarning").toString().isEmpty(); }));
-  Click(FindItem(banList, "banListCloseButton"));
+  Click(Part(banList, "banListCloseButton"));
   ASSERT_TRUE(RunEventsUntil([&] { return !banList->property("isShowing").toBool(); }));
 
-  // 8. Hand the group over to the partner.
-  QSignalSpy transferAsked(HGlobal::instance(), &HGlobal::transferGroup);
-  Click(FindItem(managerDrawer, "transferRow"));
-  ASSERT_EQ(transferAsked.count(), 1);
-  Popup transfer("HTransferGroupPopupWindow.qml");
-  transfer.window()->show();
-  ASSERT_TRUE(RunEventsUntil([&] { return RowOf(members, kPartner) != nullptr; }));
-  transfer.Call("choose", QString(kPartner));
-  Shot(transfer.window(), "transfer.png");
-  Click(transfer.Part("transferOkButton"));
+  // 8. Inactive members: every one offered starts chosen; removing one is
+  // confirmed in the box.
+  ASSERT_NE(OpenManagerDrawer(), nullptr);
+  Click(Shown(managerDrawer, "inactiveRow"));
+  QQuickWindow* inactive = ShownWindow("removeInactiveWindow");
+  ASSERT_NE(inactive, nullptr);
+  Click(Shown(inactive->contentItem(), "days_30"));
+  QQuickItem* idle = Shown(inactive->contentItem(), "inactive_" + QString(kFriendD));
+  ASSERT_NE(idle, nullptr);
+  EXPECT_EQ(Part(inactive, "inactive_" + QString(kFriendA)), nullptr) << "a manager is offered";
+  for (const char* account : {kPartner, kFriendB, kFriendC}) Click(Shown(inactive->contentItem(), "inactive_" + QString(account)));
+  Shot(inactive, "inactive.png");
+  Click(Shown(inactive->contentItem(), "confirmRemoveButton"));
+  Answer("rightButton");
+  ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kFriendD) == 0; }));
+  EXPECT_EQ(RoleAt(groupId, kFriendC), 3);
+  inactive->close();
+
+  // 9. Hand the group over to the partner.
+  ASSERT_NE(OpenManagerDrawer(), nullptr);
+  Click(Shown(managerDrawer, "transferRow"));
+  QQuickWindow* transfer = ShownWindow("transferGroupWindow");
+  ASSERT_NE(transfer, nullptr);
+  QQuickItem* heir = Shown(transfer->contentItem(), "transferRow_" + QString(kPartner));
+  ASSERT_TRUE(ClickUntil(heir, [&] { return Part(transfer, "transferOkButton")->isEnabled(); }));
+  Shot(transfer, "transfer.png");
+  Click(Part(transfer, "transferOkButton"));
   ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kPartner) == 1; }));
-  EXPECT_EQ(RoleAt(groupId, "10001@vorda.test"), 3);
-  EXPECT_TRUE(RunEventsUntil([&] { return !transfer.Visible(); }));
-  EXPECT_TRUE(RunEventsUntil([&] { return !drawer->property("isShowing").toBool(); }));
+  EXPECT_EQ(RoleAt(groupId, kMe), 3);
+  EXPECT_TRUE(RunEventsUntil([&] { return !transfer->isVisible(); }));
   EXPECT_TRUE(RunEventsUntil([&] { return !groups->isOwner(); }));
 
-  // 9. As a plain member now: no management, and leaving.
-  ASSERT_TRUE(openDrawer());
-  EXPECT_FALSE(FindItem(drawer, "groupManagerRow")->isVisible());
-  EXPECT_FALSE(FindItem(drawer, "addMembersIcon")->isVisible());
-  Shot(&window, "drawer_member.png");
-  QSignalSpy leaveAsked(HGlobal::instance(), &HGlobal::requestLeaveGroup);
+  // 10. As a plain member now: no management, and leaving once the box
+  // asks.
+  ASSERT_TRUE(OpenDrawer());
+  EXPECT_FALSE(Part(drawer_, "groupManagerRow")->isVisible());
+  EXPECT_FALSE(Part(drawer_, "addMembersIcon")->isVisible());
+  Shot(main_, "drawer_member.png");
   QSignalSpy left(HGlobal::instance(), &HGlobal::leaveGroupSuccessed);
-  press("leaveRow");
-  ASSERT_EQ(leaveAsked.count(), 1);
-  emit HGlobal::instance()->agreedToLeaveGroup();
+  Press("leaveRow");
+  Shot(main_, "leave_confirmation.png");
+  Answer("rightButton");
   ASSERT_TRUE(RunEventsUntil([&] { return left.count() == 1; }));
-  EXPECT_EQ(RoleAt(groupId, "10001@vorda.test"), 0);
-  EXPECT_TRUE(RunEventsUntil([&] { return !drawer->property("isShowing").toBool(); }));
+  EXPECT_EQ(RoleAt(groupId, kMe), 0);
+  EXPECT_TRUE(RunEventsUntil([&] { return !drawer_->property("isShowing").toBool(); }));
+}
+
+// The official main group: a child group unbound from the child groups'
+// window, and another group of the user's bound for duplicate removal,
+// which the window lists again when reopened.
+TEST_F(GroupDrawers, TheMainGroupUnbindsAChildAndBindsAGroupForDuplicates) {
+  OpenConversation(kMainGroup);
+  ASSERT_TRUE(OpenDrawer());
+  ASSERT_NE(Shown(drawer_, "child_" + QString(kChildGroup)), nullptr);
+  Press("childGroupArrow");
+  QQuickWindow* children = ShownWindow("removeChildWindow");
+  ASSERT_NE(children, nullptr);
+  QQuickItem* finish = Shown(children->contentItem(), "childFinishButton");
+  ASSERT_TRUE(ClickUntil(finish, [&] { return finish->property("text").toString() == "Finished"; }));
+  Click(Shown(children->contentItem(), "childRow_" + QString(kChildGroup)));
+  ASSERT_TRUE(RunEventsUntil([&] { return finish->isEnabled(); }));
+  Shot(children, "child_groups.png");
+  Click(finish);
+  ASSERT_TRUE(RunEventsUntil([&] { return Server().Group(kChildGroup)->parentid.empty(); }));
+  EXPECT_FALSE(Server().Group("7@group.vorda.test")->parentid.empty()) << "the other child was unbound too";
+  EXPECT_TRUE(RunEventsUntil([&] { return !drawer_->property("isShowing").toBool(); })) << "no close on success";
+  ASSERT_TRUE(OpenDrawer());
+  EXPECT_TRUE(RunEventsUntil([&] { return Part(drawer_, "child_" + QString(kChildGroup)) == nullptr; }));
+
+  QQuickItem* managerDrawer = OpenManagerDrawer();
+  ASSERT_NE(managerDrawer, nullptr);
+  Click(Shown(managerDrawer, "duplicatesRow"));
+  QQuickWindow* duplicates = ShownWindow("crossGroupDuplicatesWindow");
+  ASSERT_NE(duplicates, nullptr);
+  QQuickItem* picker = Part(duplicates, "duplicatesPicker");
+  ASSERT_TRUE(RunEventsUntil([&] { return !QQmlProperty::read(duplicates, "loading").toBool(); }));
+  EXPECT_EQ(Part(picker, "candidate_" + QString(kMainGroup)), nullptr) << "the group itself is offered";
+  ASSERT_TRUE(Choose(picker, kOtherOwnGroup));
+  Shot(duplicates, "picker_duplicates.png");
+  ASSERT_TRUE(FinishPicker(picker));
+  ASSERT_TRUE(RunEventsUntil([&] {
+    for (const TPeerRequest& r : g_service->demo.http.Requests())
+      if (r.body.find("\"deduplicate\"") != std::string::npos && r.body.find(kOtherOwnGroup) != std::string::npos &&
+          r.body.find("getdeduplicate") == std::string::npos)
+        return true;
+    return false;
+  })) << "the binding never reached the service";
+  // Reopened with the service's bindings: the bound group is chosen already.
+  EXPECT_TRUE(RunEventsUntil([&] {
+    return duplicates->isVisible() && !QQmlProperty::read(duplicates, "loading").toBool() &&
+           QQmlProperty::read(duplicates, "initSelectedCount").toInt() == 1 &&
+           Part(picker, "chosen_" + QString(kOtherOwnGroup)) != nullptr;
+  }));
+  Shot(duplicates, "picker_duplicates_bound.png");
+  duplicates->close();
 }
 
 }  // namespace

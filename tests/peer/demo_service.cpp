@@ -1,6 +1,9 @@
 #include "demo_service.h"
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +12,7 @@
 #include "friend_service.h"
 #include "group_codes.h"
 #include "login_side.h"
+#include "peer_json.h"
 #include "peer_cert.h"
 #include "speech_service.h"
 
@@ -304,6 +308,49 @@ void SeedDemoHistoryGroup(TPeerRelayStore* history, TPeerUserService& users, con
 }
 // ---- end of demo history browser ----
 
+// ---- group bindings ----
+// The first demo group is an official main group, so its managers may bind
+// other groups of theirs to it for cross-group duplicate removal. The
+// bindings a group was given ("deduplicate") come back as groups from
+// "getdeduplicate"; they last as long as the service runs.
+void AddDemoGroupBindings(TPeerGroupService& groups) {
+  constexpr const char* kMainGroup = "1@group.vorda.test";  // the parent of two child groups
+  groups.EditGroup(kMainGroup, [](TPeerGroup& g) { g.title = 1; });
+  struct Bindings {
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::string>> bound;  // group -> the groups bound to it
+  };
+  auto bindings = std::make_shared<Bindings>();
+  groups.SetCommand("deduplicate", [&groups, bindings](const Json::Value& body) {
+    const std::string group = body["groupid"].asString();
+    if (!groups.Group(group)) return PeerCodeReply(0, "no such group");
+    std::lock_guard<std::mutex> lock(bindings->mutex);
+    bindings->bound[group] = PeerIdsOf(body["deduplicate"]);
+    return PeerResultReply(PeerOkResult());
+  });
+  groups.SetCommand("getdeduplicate", [&groups, bindings](const Json::Value& body) {
+    std::vector<std::string> bound;
+    {
+      std::lock_guard<std::mutex> lock(bindings->mutex);
+      bound = bindings->bound[body["groupid"].asString()];
+    }
+    Json::Value result = PeerOkResult();
+    result["deduplicate"] = Json::Value(Json::arrayValue);
+    for (const std::string& id : bound) {
+      const std::optional<TPeerGroup> group = groups.Group(id);
+      if (!group) continue;
+      Json::Value e;
+      e["id"] = id;
+      e["name"] = group->name;
+      e["logo"] = group->logo;
+      e["title"] = group->title;
+      result["deduplicate"].append(e);
+    }
+    return PeerResultReply(result);
+  });
+}
+// ---- end of group bindings ----
+
 // The kinds of the state's stored bytes.
 constexpr char kFileBlobs[] = "file";
 constexpr char kObjectBlobs[] = "object";
@@ -415,6 +462,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   AddPeerDemoGroupStates(*users);  // every role and state, two child groups
   groupCodes_ = std::make_unique<TPeerGroupCodes>(users->Groups(), kPeerDemoUser);
   AddPeerDemoCodeGroups(*users, *groupCodes_);
+  AddDemoGroupBindings(users->Groups());
   TPeerGroup demo;
   demo.groupId = kDemoGroup;
   demo.name = "Demo group";

@@ -16,6 +16,7 @@
 
 #include "core/h_global.h"
 #include "core/h_translator.h"
+#include "core/tls_defaults.h"
 #include "demo_service.h"
 #include "login/im_login_manager.h"
 #include "shell/im_create_class_manager.h"
@@ -38,8 +39,10 @@ struct DemoProgram {
     setenv("VORDA_OSS", ("127.0.0.1:" + std::to_string(demo.http.HttpsPort())).c_str(), 1);
   }
   // The engine and the factory's first classes, in English with recorded
-  // system services.
+  // system services; Qt's own TLS requests (the avatars) trust the peer as
+  // the program's main sets them up.
   void PrepareProgram() {
+    applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
     HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
     HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
     engine = std::make_unique<QQmlApplicationEngine>();

@@ -531,6 +531,46 @@ Item {
             window.close()
         }
 
+        // The main window's box hides every shown window while it asks; the
+        // window that asked keeps its choice and acts on the answer.
+        function test_a_window_hidden_by_the_box_acts_on_its_answer_data() {
+            return [
+                { tag: "inactive members", expected: "deleteGroupMember(7@group.vorda.test,11@vorda.test)",
+                  open: function() {
+                      var window = createTemporaryObject(inactiveWindowComponent, root)
+                      window.show()
+                      tryCompare(window, "visible", true)
+                      window.chooseDays(30)
+                      groupManager.getInactiveMembersResult(JSON.stringify({ user: [{ account: "11@vorda.test" }] }), 0)
+                      findChild(window.backgroundObject, "confirmRemoveButton").clicked()
+                      return window
+                  },
+                  agree: function() { hGlobal.agreedToRemoveInactive() } },
+                { tag: "members to remove", expected: "deleteGroupMember(7@group.vorda.test,11@vorda.test)",
+                  open: function() {
+                      groupMemberManager.setRows(members(10, 14))
+                      var window = createTemporaryObject(membersWindowComponent, root)
+                      window.deleteMembers()
+                      tryCompare(window, "visible", true)
+                      var picker = findChild(window.backgroundObject, "membersPicker")
+                      picker.toggle(groupMemberManager.row(1), false)
+                      findChild(picker, "finishButton").clicked()
+                      return window
+                  },
+                  agree: function() { hGlobal.agreedToDeleteGroupMembers(false) } }
+            ]
+        }
+        function test_a_window_hidden_by_the_box_acts_on_its_answer(data) {
+            var window = data.open()
+            hGlobal.alertMessageShowing = true
+            tryCompare(window, "visible", false)
+            data.agree()
+            hGlobal.alertMessageShowing = false
+            tryCompare(window, "visible", true)
+            compare(groupManager.callsOf("deleteGroupMember"), [data.expected])
+            window.close()
+        }
+
         function test_a_transfer_chooses_exactly_one_member() {
             groupAdminManager.setRows([member(1), member(2)])
             var window = createTemporaryObject(transferWindowComponent, root)
