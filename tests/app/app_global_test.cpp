@@ -137,7 +137,7 @@ TEST(SystemServices, ACommandStillRunningIsKilledAndCountsAsFailed) {
   QElapsedTimer clock;
   clock.start();
   EXPECT_EQ(system.run("sleep", {"30"}, 100), -1);
-  EXPECT_LT(clock.elapsed(), 2000 * kSanitizerSlowdown) << "killed, not waited for";
+  EXPECT_LT(clock.elapsed(), 2000 * SanitizerSlowdown()) << "killed, not waited for";
 }
 
 TEST_F(GlobalTest, AKickOutStartsTheRestarterAndQuitsASecondAfterTheLast) {

@@ -38,16 +38,14 @@
 #include "demo_service.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
+#include "support/time_limits.h"
 
 namespace {
 
 using demo_harness::TDemoChild;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSlowdown = 3;
-#else
-constexpr int kSlowdown = 1;
-#endif
+// Waits stretch under a sanitizer, though not as far as its usual factor.
+const int kSlowdown = SanitizerSlowdown() > 1 ? 3 : 1;
 
 const std::vector<TPeerAccount> kAccounts = TPeerDemo::Accounts();
 const QString kEcho = QString::fromUtf8(TPeerDemo::kEchoAccount);

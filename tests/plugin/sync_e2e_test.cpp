@@ -75,7 +75,10 @@ class SyncEndToEnd : public ::testing::Test {
   static std::chrono::milliseconds Limit() { return PromptLimit(60000); }
 
   void AddGroupMessage(int g) { side.AddMessage(++nextId, kFriend, Group(g), "news of " + Group(g)); }
-  void AddUserMessage() { side.AddMessage(++nextId, kFriend, kOwn, "hi " + std::to_string(nextId)); }
+  void AddUserMessage() {
+    ++nextId;
+    side.AddMessage(nextId, kFriend, kOwn, "hi " + std::to_string(nextId));
+  }
 
   // Moves the clock on in small steps, a step per real millisecond (more
   // under sanitizers), until pred holds; after maxMs of protocol time the
@@ -88,7 +91,7 @@ class SyncEndToEnd : public ::testing::Test {
         clock.Advance(stepMs);
         moved += stepMs;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(kSanitizerSlowdown));
+      std::this_thread::sleep_for(std::chrono::milliseconds(SanitizerSlowdown()));
     }
     return true;
   }

@@ -5,10 +5,11 @@
 
 #include <chrono>
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr int kSanitizerSlowdown = 10;
-#else
-constexpr int kSanitizerSlowdown = 1;
-#endif
+// The sanitizer runtimes define these; the tests' own code is not always
+// compiled with the sanitizer its program runs under, so ask at run time.
+extern "C" void __asan_init() __attribute__((weak));
+extern "C" void __tsan_init() __attribute__((weak));
 
-inline std::chrono::milliseconds PromptLimit(int ms) { return std::chrono::milliseconds(ms * kSanitizerSlowdown); }
+inline int SanitizerSlowdown() { return __asan_init != nullptr || __tsan_init != nullptr ? 10 : 1; }
+
+inline std::chrono::milliseconds PromptLimit(int ms) { return std::chrono::milliseconds(ms * SanitizerSlowdown()); }

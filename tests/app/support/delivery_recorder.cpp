@@ -44,7 +44,7 @@ bool RunEventsUntil(const std::function<bool()>& pred, std::chrono::milliseconds
   deadline.setSingleShot(true);
   QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
   poll.start();
-  deadline.start(static_cast<int>(limit.count() * kSanitizerSlowdown));
+  deadline.start(static_cast<int>(limit.count() * SanitizerSlowdown()));
   loop.exec();
   return pred();
 }
