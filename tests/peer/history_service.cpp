@@ -65,15 +65,45 @@ TPeerHistoryService::TPeerHistoryService(std::string own, std::string token)
 TPeerHistoryService::~TPeerHistoryService() { gate_.End(); }
 
 void TPeerHistoryService::Add(TPeerHistoryMessage message) {
-  if (message.curtime.empty()) message.curtime = TimeOf(message.id);
   std::lock_guard<std::mutex> lock(mutex_);
+  Store(std::move(message));
+}
+
+void TPeerHistoryService::AddMany(std::vector<TPeerHistoryMessage> messages) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (TPeerHistoryMessage& message : messages) Store(std::move(message));
+}
+
+void TPeerHistoryService::Store(TPeerHistoryMessage message) {
+  if (message.curtime.empty()) message.curtime = TimeOf(message.id);
   const int64_t id = message.id;
-  messages_[id] = std::move(message);
+  auto it = messages_.find(id);
+  if (it != messages_.end()) {
+    Unindex(it->second);
+    it->second = std::move(message);
+  } else {
+    it = messages_.emplace_hint(messages_.end(), id, std::move(message));
+  }
+  const std::string of = ConversationOf(it->second);
+  if (of.empty()) return;
+  byConversation_[of][id] = &it->second;
+  if (!IsGroup(of)) personal_[id] = &it->second;
+}
+
+void TPeerHistoryService::Unindex(const TPeerHistoryMessage& message) {
+  const std::string of = ConversationOf(message);
+  if (of.empty()) return;
+  auto conversation = byConversation_.find(of);
+  if (conversation != byConversation_.end()) conversation->second.erase(message.id);
+  personal_.erase(message.id);
 }
 
 void TPeerHistoryService::Remove(int64_t id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  messages_.erase(id);
+  auto it = messages_.find(id);
+  if (it == messages_.end()) return;
+  Unindex(it->second);
+  messages_.erase(it);
 }
 
 void TPeerHistoryService::SetReadPosition(const std::string& conversation, int64_t position) {
@@ -175,12 +205,15 @@ std::string TPeerHistoryService::ConversationOf(const TPeerHistoryMessage& m) co
 }
 
 std::vector<const TPeerHistoryMessage*> TPeerHistoryService::Conversation(const std::string& conversation) const {
-  std::vector<const TPeerHistoryMessage*> out;
-  for (const auto& entry : messages_) {
-    const std::string of = ConversationOf(entry.second);
-    if (of.empty()) continue;
-    if (conversation.empty() ? !IsGroup(of) : of == conversation) out.push_back(&entry.second);
+  const TIndex* index = &personal_;
+  if (!conversation.empty()) {
+    auto it = byConversation_.find(conversation);
+    if (it == byConversation_.end()) return {};
+    index = &it->second;
   }
+  std::vector<const TPeerHistoryMessage*> out;
+  out.reserve(index->size());
+  for (const auto& entry : *index) out.push_back(entry.second);
   return out;
 }
 
@@ -318,10 +351,8 @@ TPeerReply TPeerHistoryService::HistoryReply(const std::vector<const TPeerHistor
 
 std::map<std::string, const TPeerHistoryMessage*> TPeerHistoryService::NewestOfGroups() const {
   std::map<std::string, const TPeerHistoryMessage*> newest;
-  for (const auto& entry : messages_) {
-    const std::string conversation = ConversationOf(entry.second);
-    if (IsGroup(conversation)) newest[conversation] = &entry.second;  // ascending ids: the last one wins
-  }
+  for (const auto& [conversation, index] : byConversation_)
+    if (IsGroup(conversation) && !index.empty()) newest[conversation] = index.rbegin()->second;
   return newest;
 }
 

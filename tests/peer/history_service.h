@@ -71,6 +71,8 @@ class TPeerHistoryService {
 
   // Seeds a message (replacing one with the same id).
   void Add(TPeerHistoryMessage message);
+  // Seeds many messages at once, as Add does each.
+  void AddMany(std::vector<TPeerHistoryMessage> messages);
   // Forgets a message (the account deleted it on the server).
   void Remove(int64_t id);
   // The own account's read position (a message id) in a conversation: the
@@ -129,11 +131,20 @@ class TPeerHistoryService {
   // The newest message of each group conversation, by group account.
   std::map<std::string, const TPeerHistoryMessage*> NewestOfGroups() const;
   std::string ConversationOf(const TPeerHistoryMessage& message) const;
+  // Under the lock: stores the message (replacing one with its id) and
+  // indexes it by conversation; Unindex takes a stored one out of the index.
+  void Store(TPeerHistoryMessage message);
+  void Unindex(const TPeerHistoryMessage& message);
 
   const std::string own_;
   const std::string token_;
   mutable std::mutex mutex_;
   std::map<int64_t, TPeerHistoryMessage> messages_;
+  // The own account's messages by conversation, and its one-to-one messages,
+  // ascending by id: a page is read without a pass over every message.
+  using TIndex = std::map<int64_t, const TPeerHistoryMessage*>;
+  std::map<std::string, TIndex> byConversation_;
+  TIndex personal_;
   std::map<std::string, int64_t> readPositions_;
   int userPageSize_ = 100;
   bool repeatUserPage_ = false;

@@ -169,6 +169,28 @@ void TPeerRelayService::MakeFriends(const std::string& a, const std::string& b) 
   }
 }
 
+void TPeerRelayService::SeedFriends(const std::string& account, const std::vector<std::string>& friends) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::string& other : friends) {
+    for (const auto& [owner, peer] : {std::make_pair(account, other), std::make_pair(other, account)})
+      ties_.emplace(std::make_pair(owner, peer), TPeerRelayTie{owner, peer, true, false, ""});
+  }
+  ++friendVersion_;
+}
+
+void TPeerRelayService::SeedHistory(const std::string& account, std::vector<TPeerHistoryMessage> messages,
+                                    const std::map<std::string, int64_t>& readPositions) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const TPeerHistoryMessage& m : messages) {
+    nextId_ = std::max(nextId_, m.id + 1);
+    int64_t& serial = serials_[ConversationKey(m.fromuser, m.touser)];
+    serial = std::max(serial, m.serialid);
+  }
+  TPeerHistoryService& history = *accounts_.at(account).history;
+  history.AddMany(std::move(messages));
+  for (const auto& [conversation, position] : readPositions) history.SetReadPosition(conversation, position);
+}
+
 void TPeerRelayService::SetEchoAccount(const std::string& account, int delayMs) {
   std::lock_guard<std::mutex> lock(mutex_);
   echoes_[account] = delayMs;

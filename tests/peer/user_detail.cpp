@@ -104,7 +104,11 @@ TPeerReply TPeerUserDetail::DetailList(const TPeerRequest& request) {
   Json::Value result;
   result["count"] = static_cast<int>(list.size());
   result["array"] = list;
-  return PeerResultReply(result);
+  TPeerReply reply = PeerResultReply(result);
+  // A page of many users would not fit the client's reply buffer as text;
+  // the service compresses such a page, as the client allows.
+  reply.gzip = reply.body.size() >= kGzipFrom;
+  return reply;
 }
 
 // {transid, text}: the account whose account or mobile is the text; no match
