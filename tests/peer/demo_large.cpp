@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,31 +19,45 @@ constexpr int kPerConversation = TPeerLarge::kMessages / TPeerLarge::kConversati
 // users from a place of the group's own.
 int MemberOf(int g, int m) { return (g * 131 + m) % kUsers; }
 
+// The texts every message names, made once: the users, then the groups.
+struct TNames {
+  std::vector<std::string> users;
+  std::vector<std::string> groups;
+  TNames() {
+    for (int n = 0; n < kUsers; ++n) users.push_back(TPeerLarge::User(n));
+    for (int g = 0; g < TPeerLarge::kGroups; ++g) groups.push_back(TPeerLarge::Group(g));
+  }
+};
+
 // Message k (from 0) is message k / kConversations of conversation
 // k % kConversations; the sends are 12 seconds apart from 1 March on.
-TPeerHistoryMessage LargeMessage(int k, const std::string& own) {
+TPeerHistoryMessage LargeMessage(const TNames& names, int k, const std::string& own) {
   const int c = k % TPeerLarge::kConversations;
   const int i = k / TPeerLarge::kConversations;
   TPeerHistoryMessage m;
   m.id = TPeerLarge::kFirstMessageId + k;
   m.serialid = i + 1;
   if (c < TPeerLarge::kPersonal) {
-    const std::string other = TPeerLarge::User(c);
+    const std::string& other = names.users[static_cast<size_t>(c)];
     const bool mine = i % 4 == 1;
     m.fromuser = mine ? own : other;
     m.touser = mine ? other : own;
   } else {
     const int g = c - TPeerLarge::kPersonal;
-    m.fromgroup = m.touser = TPeerLarge::Group(g);
-    m.fromuser = i % 10 == 3 ? own : TPeerLarge::User(MemberOf(g, (i * 7 + g) % (TPeerLarge::MemberCount(g) - 1)));
+    m.fromgroup = m.touser = names.groups[static_cast<size_t>(g)];
+    m.fromuser = i % 10 == 3 ? own
+                              : names.users[static_cast<size_t>(
+                                    MemberOf(g, (i * 7 + g) % (TPeerLarge::MemberCount(g) - 1)))];
   }
-  m.content = "Message " + std::to_string(i + 1) + " of conversation " + std::to_string(c + 1) +
-              ", a line of ordinary length about the day's work.";
+  char text[128];
+  m.content.assign(text, static_cast<size_t>(std::snprintf(
+                             text, sizeof text,
+                             "Message %d of conversation %d, a line of ordinary length about the day's work.", i + 1,
+                             c + 1)));
   const int seconds = k * 12;
-  char time[32];
-  std::snprintf(time, sizeof time, "2026-03-%02d %02d:%02d:%02d", 1 + seconds / 86400, seconds / 3600 % 24,
-                seconds / 60 % 60, seconds % 60);
-  m.curtime = time;
+  m.curtime.assign(text, static_cast<size_t>(std::snprintf(text, sizeof text, "2026-03-%02d %02d:%02d:%02d",
+                                                           1 + seconds / 86400, seconds / 3600 % 24,
+                                                           seconds / 60 % 60, seconds % 60)));
   return m;
 }
 
@@ -106,9 +121,6 @@ void SeedPeerLargeHistory(TPeerRelayService& relay) {
   for (int n = 0; n < TPeerLarge::kFriends; ++n) friends.push_back(TPeerLarge::User(n));
   relay.SeedFriends(own, friends);
 
-  std::vector<TPeerHistoryMessage> messages;
-  messages.reserve(TPeerLarge::kMessages);
-  for (int k = 0; k < TPeerLarge::kMessages; ++k) messages.push_back(LargeMessage(k, own));
   // The read position of a conversation is the id of its last read message.
   std::map<std::string, int64_t> positions;
   for (int c = 0; c < TPeerLarge::kConversations; ++c) {
@@ -117,5 +129,13 @@ void SeedPeerLargeHistory(TPeerRelayService& relay) {
     const int lastRead = kPerConversation - 1 - TPeerLarge::Unread(c);
     positions[conversation] = TPeerLarge::kFirstMessageId + static_cast<int64_t>(lastRead) * TPeerLarge::kConversations + c;
   }
-  relay.SeedHistory(own, std::move(messages), positions);
+  TPeerGeneratedHistory history;
+  history.firstId = TPeerLarge::kFirstMessageId;
+  history.count = TPeerLarge::kMessages;
+  auto names = std::make_shared<const TNames>();
+  history.conversations = names->users;
+  history.conversations.resize(TPeerLarge::kPersonal);
+  history.conversations.insert(history.conversations.end(), names->groups.begin(), names->groups.end());
+  history.message = [names, own](int k) { return LargeMessage(*names, k, own); };
+  relay.SeedHistory(own, std::move(history), positions);
 }

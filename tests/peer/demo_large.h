@@ -4,8 +4,9 @@
 // conversations (one with each of the first 1,000 friends, one in each
 // group) holding 200,000 messages, 100 each, interleaved in time. Every
 // seventh conversation has unread messages. Everything is made from its
-// numbers alone, the same at every start, and kept in memory only; the
-// pages a first sign-in asks for stay inside the client's reply buffer.
+// numbers alone, the same at every start, and kept in memory only; a
+// message is made only when a reply needs it. The pages a first sign-in
+// asks for stay inside the client's reply buffer.
 #pragma once
 
 #include <cstdint>

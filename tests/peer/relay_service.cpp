@@ -178,16 +178,19 @@ void TPeerRelayService::SeedFriends(const std::string& account, const std::vecto
   ++friendVersion_;
 }
 
-void TPeerRelayService::SeedHistory(const std::string& account, std::vector<TPeerHistoryMessage> messages,
+void TPeerRelayService::SeedHistory(const std::string& account, TPeerGeneratedHistory generated,
                                     const std::map<std::string, int64_t>& readPositions) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (const TPeerHistoryMessage& m : messages) {
-    nextId_ = std::max(nextId_, m.id + 1);
+  nextId_ = std::max(nextId_, generated.firstId + generated.count);
+  // The last message of each conversation carries its highest serial id.
+  const int slots = static_cast<int>(generated.conversations.size());
+  for (int k = std::max(0, generated.count - slots); k < generated.count; ++k) {
+    const TPeerHistoryMessage m = generated.message(k);
     int64_t& serial = serials_[ConversationKey(m.fromuser, m.touser)];
     serial = std::max(serial, m.serialid);
   }
   TPeerHistoryService& history = *accounts_.at(account).history;
-  history.AddMany(std::move(messages));
+  history.SetGenerated(std::move(generated));
   for (const auto& [conversation, position] : readPositions) history.SetReadPosition(conversation, position);
 }
 
