@@ -12,7 +12,6 @@
 // it ends to its history page. The floor leaves out the sign-in datagram
 // and the companion database's marks.
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <json/json.h>
 #include <sqlite3.h>
 
@@ -29,6 +28,7 @@
 #include "api/api_interface.h"
 #include "bench_scratch.h"
 #include "core/api_codes.h"
+#include "curl_replay.h"
 #include "demo_large.h"
 #include "demo_service.h"
 
@@ -114,6 +114,7 @@ struct TSignIn {
   std::string dbPath;
   double loginMs = 0;
   double totalMs = 0;
+  Clock::time_point ended;
 };
 
 // Our sign-in into a fresh database of the scratch folder.
@@ -148,50 +149,12 @@ TSignIn SignIn(TBenchScratch& scratch, benchmark::State* state) {
     }
     out.loginMs = Ms(g_events.login - start);
     out.totalMs = Ms(g_events.ended - start);
+    out.ended = g_events.ended;
   }
   out.requests = service.demo.http.Requests();
   out.dbPath = scratch.Db();
   host.Release();
   return out;
-}
-
-size_t Collect(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
-
-// Sends the recorded request again with libcurl on a fresh connection; the
-// reply's body (inflated when gzipped), or "" when it failed.
-std::string Replay(CURL* curl, const TPeerRequest& request) {
-  TService& service = Service();
-  const std::string url =
-      (request.scheme == "https" ? service.demo.http.HttpsBase() : service.demo.http.HttpBase()) + request.target;
-  curl_easy_reset(curl);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-  std::string body;
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  curl_slist* headers = nullptr;
-  for (const auto& [name, value] : request.headers) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-    if (lower == "host" || lower == "content-length" || lower == "connection" || lower == "accept-encoding" ||
-        lower.rfind("x-peer-", 0) == 0)
-      continue;
-    headers = curl_slist_append(headers, (name + ": " + value).c_str());
-  }
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  if (request.method == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
-  }
-  const CURLcode result = curl_easy_perform(curl);
-  curl_slist_free_all(headers);
-  return result == CURLE_OK ? body : std::string();
 }
 
 // Every row of a table of the database.
@@ -255,7 +218,7 @@ std::vector<TPage> BuildPages(const TSignIn& signIn, size_t& untied) {
   Json::CharReaderBuilder builder;
   for (const TPeerRequest& request : signIn.requests) {
     TPage page{request, {}};
-    const std::string reply = Replay(curl, request);
+    const std::string reply = curl_replay::Replay(curl, Service().demo.http, request);
     Json::Value root;
     std::string errors;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
@@ -305,12 +268,19 @@ std::vector<TPage> BuildPages(const TSignIn& signIn, size_t& untied) {
 
 // The floor: each request again with libcurl, then its page's rows through
 // one prepared insert per table in one transaction.
-double Floor(const std::vector<TPage>& pages, sqlite3* db) {
+double Floor(const std::vector<TPage>& pages, sqlite3* db, std::vector<double>& pageMs) {
   std::map<std::string, sqlite3_stmt*> inserts;
   const auto start = Clock::now();
   CURL* curl = curl_easy_init();
+  pageMs.clear();
   for (const TPage& page : pages) {
-    if (Replay(curl, page.request).empty()) std::fprintf(stderr, "a replayed request failed: %s\n", page.request.target.c_str());
+    const auto pageStart = Clock::now();
+    struct TStamp {
+      std::vector<double>& out;
+      Clock::time_point from;
+      ~TStamp() { out.push_back(Ms(Clock::now() - from)); }
+    } stamp{pageMs, pageStart};
+    if (curl_replay::Replay(curl, Service().demo.http, page.request).empty()) std::fprintf(stderr, "a replayed request failed: %s\n", page.request.target.c_str());
     if (page.tables.empty()) continue;
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     for (const TTableRows& table : page.tables) {
@@ -350,6 +320,53 @@ std::vector<double> g_ours;
 std::vector<double> g_floor;
 std::vector<double> g_login;
 
+// What each step of the runs took, by path: ours from one request's
+// arrival at the service to the next one's (the last to the final event),
+// the floor's its request and its rows; one sum per run.
+struct TPathTimes {
+  int requests = 0;
+  std::vector<double> ours;
+  std::vector<double> floor;
+};
+std::map<std::string, TPathTimes> g_paths;
+
+std::string PathKind(const std::string& path) {
+  const std::pair<const char*, const char*> kinds[] = {
+      {"/register.do", "sign-in: register.do"},
+      {"/login.do", "sign-in: login.do, the sign-in datagram (its one-second pause) and 100004"},
+      {"/getdetail.do", "own profile"},
+      {"/getfriend.do", "friend list"},
+      {"/getdetaillist.do", "detail list"},
+      {"/group/info/process.do", "group list"},
+      {"history", "history pages"},
+      {"/getreaded.do", "read state"}};
+  for (const auto& [part, kind] : kinds)
+    if (path.find(part) != std::string::npos) return kind;
+  return "other (" + path + ")";
+}
+
+void NoteOurSteps(const TSignIn& run) {
+  std::map<std::string, double> sums;
+  for (size_t i = 0; i < run.requests.size(); ++i) {
+    const Clock::time_point next = i + 1 < run.requests.size() ? run.requests[i + 1].received : run.ended;
+    sums[PathKind(run.requests[i].path)] += Ms(next - run.requests[i].received);
+  }
+  for (const auto& [kind, ms] : sums) g_paths[kind].ours.push_back(ms);
+}
+
+void NoteFloorSteps(const std::vector<TPage>& pages, const std::vector<double>& pageMs) {
+  std::map<std::string, double> sums;
+  std::map<std::string, int> requests;
+  for (size_t i = 0; i < pages.size() && i < pageMs.size(); ++i) {
+    sums[PathKind(pages[i].request.path)] += pageMs[i];
+    ++requests[PathKind(pages[i].request.path)];
+  }
+  for (const auto& [kind, ms] : sums) {
+    g_paths[kind].floor.push_back(ms);
+    g_paths[kind].requests = requests[kind];
+  }
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -363,6 +380,7 @@ void BM_FirstSignIn(benchmark::State& state) {
     state.SetIterationTime(run.totalMs / 1000);
     g_ours.push_back(run.totalMs);
     g_login.push_back(run.loginMs);
+    NoteOurSteps(run);
   }
 }
 
@@ -378,9 +396,11 @@ void BM_Floor(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(pages.size());
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["rows_without_page"] = static_cast<double>(untied);
+  std::vector<double> pageMs;
   for (auto _ : state) {
     sqlite3* db = scratch.FreshRaw();
-    const double ms = Floor(pages, db);
+    const double ms = Floor(pages, db, pageMs);
+    NoteFloorSteps(pages, pageMs);
     sqlite3_close(db);
     state.SetIterationTime(ms / 1000);
     g_floor.push_back(ms);
@@ -389,8 +409,8 @@ void BM_Floor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstSignIn)->Name("FirstSignIn/ours")->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_Floor)->Name("FirstSignIn/floor")->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_FirstSignIn)->Name("FirstSignIn/ours")->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+BENCHMARK(BM_Floor)->Name("FirstSignIn/floor")->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -400,5 +420,12 @@ int main(int argc, char** argv) {
   if (!g_ours.empty() && !g_floor.empty())
     std::printf("first sign-in (medians): ours %.1f ms (login event at %.1f ms), floor %.1f ms, ratio %.2f\n",
                 Median(g_ours), Median(g_login), Median(g_floor), Median(g_ours) / Median(g_floor));
+  std::printf("by path (medians): requests, ours ms, floor ms, ratio\n");
+  for (const auto& [kind, times] : g_paths) {
+    const double ours = Median(times.ours);
+    const double floor = Median(times.floor);
+    std::printf("  %-40s %3d %8.1f %8.1f %6.2f\n", kind.c_str(), times.requests, ours, floor,
+                floor > 0 ? ours / floor : 0.0);
+  }
   return 0;
 }
