@@ -1,18 +1,24 @@
 // Groups: the list synchronisation of 5,000 new groups from the loopback test
 // peer (50 "getupdate" pages, the batch of group and own member rows, the
-// cache reload) against raw prepared inserts of the same rows in one
-// transaction; and one pushed "msgack" of 500 read positions into a member
+// cache reload) against its reference, the same 50 requests sent again with
+// libcurl, each page's group and own member rows through raw prepared
+// inserts in one transaction (and, for information, the raw inserts alone
+// in one transaction); and one pushed "msgack" of 500 read positions into a member
 // table of 100,000 rows through TGroupCmdHandler::OnGroupNotify against raw
 // prepared updates of the same rows in one transaction.
 #include <benchmark/benchmark.h>
+#include <json/json.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "api/api_interface.h"
 #include "bench_scratch.h"
+#include "curl_replay.h"
 #include "core/plugin_state.h"
 #include "db/db_manager.h"
 #include "engine/engine.h"
@@ -86,25 +92,41 @@ void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// The requests of one list synchronisation, as the peer recorded them.
+std::vector<TPeerRequest>& SyncRequests() {
+  static std::vector<TPeerRequest> requests;
+  return requests;
+}
+
+// The peer with the group server of the 5,000 groups; false when it did
+// not start.
+bool StartGroupServer(TestPeer& peer, std::unique_ptr<TPeerGroupService>& server) {
+  if (!peer.Start()) return false;
+  server = std::make_unique<TPeerGroupService>(peer);
+  server->SetAccount(kOwn);
+  for (int i = 0; i < kGroups; ++i) server->SetGroup(BenchGroup(i));
+  return true;
+}
+
 void BM_SyncGroupList(benchmark::State& state) {
   TBenchScratch scratch("group_bench");
   TestPeer peer;
-  if (!peer.Start()) {
+  std::unique_ptr<TPeerGroupService> server;
+  if (!StartGroupServer(peer, server)) {
     state.SkipWithError("peer did not start");
     return;
   }
-  TPeerGroupService server(peer);
-  server.SetAccount(kOwn);
-  for (int i = 0; i < kGroups; ++i) server.SetGroup(BenchGroup(i));
   TBenchHost host(scratch, peer.HttpPort());
   for (auto _ : state) {
     state.PauseTiming();
     host.Db().Exec("delete from vd_group");
     host.Db().Exec("delete from vd_groupuser");
     host.Engine().GroupCache().Clear();
+    peer.ClearRequests();
     state.ResumeTiming();
     host.Engine().GroupCache().SyncGroupList();
   }
+  SyncRequests() = peer.Requests();
   if (host.Db().QueryInt("select count(*) from vd_group", 0) != kGroups ||
       host.Db().QueryInt("select count(*) from vd_groupuser", 0) != kGroups) {
     state.SkipWithError("the groups were not stored");
@@ -114,6 +136,64 @@ void BM_SyncGroupList(benchmark::State& state) {
 
 // The reference: the same group and own member rows through two prepared
 // inserts, bound and stepped in one transaction.
+// A group row and the own member row of a group, through two prepared
+// inserts (the columns the synchronisation writes).
+class TRawGroupInsert {
+ public:
+  explicit TRawGroupInsert(sqlite3* db) {
+    sqlite3_prepare_v2(db,
+                       "insert into vd_group(groupid,type,parentid,path,craccount,groupname,grouplogo,groupinfo,"
+                       "usercount,entrytime,version,userversion,groupstate,banall,banurl,banpic,banchat,banmsg,"
+                       "banscreenshot,banuser,detail,surl,title,role,modifytime,maxmember,banchild,gboard,gmsg,"
+                       "parentname,parentlogo,admins,fullspell,initspell) values(?,0,'','',?,?,?,?,?,?,?,0,0,0,0,0,0,"
+                       "0,0,0,'',?,0,3,?,?,0,?,?,'','',?,?,?)",
+                       -1, &group_, nullptr);
+    sqlite3_prepare_v2(db, "insert into vd_groupuser(groupid,account,nick,role,entrytime) values(?,?,'',3,?)", -1,
+                       &member_, nullptr);
+  }
+  ~TRawGroupInsert() { Finalize(); }
+  TRawGroupInsert(const TRawGroupInsert&) = delete;
+  TRawGroupInsert& operator=(const TRawGroupInsert&) = delete;
+
+  void Insert(const TPeerGroup& g) {
+    int p = 0;
+    BindText(group_, ++p, g.groupId);
+    BindText(group_, ++p, "owner@vorda.test");
+    BindText(group_, ++p, g.name);
+    BindText(group_, ++p, g.logo);
+    BindText(group_, ++p, g.info);
+    sqlite3_bind_int(group_, ++p, static_cast<int>(g.members.size()));
+    BindText(group_, ++p, g.entrytime);
+    sqlite3_bind_int(group_, ++p, g.version);
+    BindText(group_, ++p, g.surl);
+    BindText(group_, ++p, kEntryTime);
+    sqlite3_bind_int(group_, ++p, g.maxmember);
+    BindText(group_, ++p, g.board);
+    BindText(group_, ++p, g.topmsg);
+    BindText(group_, ++p, "admin@vorda.test");
+    BindText(group_, ++p, g.fullspell);
+    BindText(group_, ++p, g.initspell);
+    sqlite3_step(group_);
+    sqlite3_reset(group_);
+    BindText(member_, 1, g.groupId);
+    BindText(member_, 2, kOwn);
+    BindText(member_, 3, g.entrytime);
+    sqlite3_step(member_);
+    sqlite3_reset(member_);
+  }
+  void Finalize() {
+    sqlite3_finalize(group_);
+    sqlite3_finalize(member_);
+    group_ = member_ = nullptr;
+  }
+
+ private:
+  sqlite3_stmt* group_ = nullptr;
+  sqlite3_stmt* member_ = nullptr;
+};
+
+// For information: the same group and own member rows, all in one
+// transaction, without fetching.
 void BM_RawGroupInserts(benchmark::State& state) {
   TBenchScratch scratch("group_bench_raw");
   std::vector<TPeerGroup> groups;
@@ -121,52 +201,57 @@ void BM_RawGroupInserts(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     sqlite3* db = scratch.FreshRaw();
-    sqlite3_stmt* group = nullptr;
-    sqlite3_stmt* member = nullptr;
-    sqlite3_prepare_v2(db,
-                       "insert into vd_group(groupid,type,parentid,path,craccount,groupname,grouplogo,groupinfo,"
-                       "usercount,entrytime,version,userversion,groupstate,banall,banurl,banpic,banchat,banmsg,"
-                       "banscreenshot,banuser,detail,surl,title,role,modifytime,maxmember,banchild,gboard,gmsg,"
-                       "parentname,parentlogo,admins,fullspell,initspell) values(?,0,'','',?,?,?,?,?,?,?,0,0,0,0,0,0,"
-                       "0,0,0,'',?,0,3,?,?,0,?,?,'','',?,?,?)",
-                       -1, &group, nullptr);
-    sqlite3_prepare_v2(db, "insert into vd_groupuser(groupid,account,nick,role,entrytime) values(?,?,'',3,?)", -1,
-                       &member, nullptr);
+    auto insert = std::make_unique<TRawGroupInsert>(db);
     state.ResumeTiming();
     sqlite3_exec(db, "begin transaction", nullptr, nullptr, nullptr);
-    for (const TPeerGroup& g : groups) {
-      int p = 0;
-      BindText(group, ++p, g.groupId);
-      BindText(group, ++p, "owner@vorda.test");
-      BindText(group, ++p, g.name);
-      BindText(group, ++p, g.logo);
-      BindText(group, ++p, g.info);
-      sqlite3_bind_int(group, ++p, static_cast<int>(g.members.size()));
-      BindText(group, ++p, g.entrytime);
-      sqlite3_bind_int(group, ++p, g.version);
-      BindText(group, ++p, g.surl);
-      BindText(group, ++p, kEntryTime);
-      sqlite3_bind_int(group, ++p, g.maxmember);
-      BindText(group, ++p, g.board);
-      BindText(group, ++p, g.topmsg);
-      BindText(group, ++p, "admin@vorda.test");
-      BindText(group, ++p, g.fullspell);
-      BindText(group, ++p, g.initspell);
-      sqlite3_step(group);
-      sqlite3_reset(group);
-      BindText(member, 1, g.groupId);
-      BindText(member, 2, kOwn);
-      BindText(member, 3, g.entrytime);
-      sqlite3_step(member);
-      sqlite3_reset(member);
-    }
+    for (const TPeerGroup& g : groups) insert->Insert(g);
     sqlite3_exec(db, "commit transaction", nullptr, nullptr, nullptr);
     state.PauseTiming();
-    sqlite3_finalize(group);
-    sqlite3_finalize(member);
+    insert.reset();
     sqlite3_close(db);
     state.ResumeTiming();
   }
+  state.SetItemsProcessed(state.iterations() * kGroups);
+}
+
+// The reference of the synchronisation: its requests again with libcurl,
+// each page's groups then written as BM_RawGroupInserts writes them, one
+// transaction per page. Which groups a page holds is read from an untimed
+// pass first.
+void BM_CurlPagesAndRawInserts(benchmark::State& state) {
+  if (SyncRequests().empty()) return state.SkipWithError("BM_SyncGroupList records the requests first");
+  TBenchScratch scratch("group_bench_curl");
+  TestPeer peer;
+  std::unique_ptr<TPeerGroupService> server;
+  if (!StartGroupServer(peer, server)) return state.SkipWithError("peer did not start");
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  CURL* curl = curl_easy_init();
+  std::map<std::string, TPeerGroup> byId;
+  for (int i = 0; i < kGroups; ++i) byId[GroupId(i)] = BenchGroup(i);
+  std::vector<std::vector<const TPeerGroup*>> pages;
+  for (const TPeerRequest& request : SyncRequests()) {
+    Json::Value reply;
+    std::istringstream(curl_replay::Replay(curl, peer, request)) >> reply;
+    pages.emplace_back();
+    for (const Json::Value& g : reply["result"]["group"]) pages.back().push_back(&byId.at(g["groupid"].asString()));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3* db = scratch.FreshRaw();
+    state.ResumeTiming();
+    TRawGroupInsert insert(db);
+    for (size_t p = 0; p < pages.size(); ++p) {
+      if (curl_replay::Replay(curl, peer, SyncRequests()[p]).empty()) state.SkipWithError("a page failed");
+      sqlite3_exec(db, "begin transaction", nullptr, nullptr, nullptr);
+      for (const TPeerGroup* g : pages[p]) insert.Insert(*g);
+      sqlite3_exec(db, "commit transaction", nullptr, nullptr, nullptr);
+    }
+    state.PauseTiming();
+    insert.Finalize();
+    sqlite3_close(db);
+    state.ResumeTiming();
+  }
+  curl_easy_cleanup(curl);
   state.SetItemsProcessed(state.iterations() * kGroups);
 }
 
@@ -254,5 +339,6 @@ void BM_RawMsgackUpdates(benchmark::State& state) {
 
 BENCHMARK(BM_RawGroupInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SyncGroupList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CurlPagesAndRawInserts)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RawMsgackUpdates)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MsgackPush)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -40,10 +40,45 @@ int Plugin::HasJsonMember(const Json::Value& value, const std::string& name) con
   }
 }
 
+namespace {
+
+// The member of an object, read in place; null when value is no object or
+// has no such member.
+const Json::Value* FindMember(const Json::Value& value, const std::string& name) {
+  return value.isObject() ? value.find(name.data(), name.data() + name.size()) : nullptr;
+}
+
+// A member's value as GetJsonString gives it.
+std::string TextOf(const Json::Value& member) {
+  switch (member.type()) {
+    case Json::stringValue:
+      return member.asString();
+    case Json::intValue:
+      return FormatInt(member.asInt64());
+    case Json::uintValue:
+      // An unsigned value from INT32_MAX up has no 32-bit form.
+      return member.asUInt64() < static_cast<uint64_t>(INT32_MAX) ? FormatInt(static_cast<int64_t>(member.asUInt64()))
+                                                                 : std::string();
+    case Json::booleanValue:
+      return member.asBool() ? "1" : "0";
+    case Json::realValue: {
+      char buf[512];
+      std::snprintf(buf, sizeof buf, "%f", member.asDouble());
+      return buf;
+    }
+    case Json::nullValue:
+    case Json::arrayValue:
+    case Json::objectValue:
+      return std::string();
+  }
+  return std::string();
+}
+
+}  // namespace
+
 Json::Value Plugin::GetJsonValue(const Json::Value& value, const std::string& name) const {
   try {
-    if (!value.isObject()) return Json::Value();
-    const Json::Value* member = value.find(name.data(), name.data() + name.size());
+    const Json::Value* member = FindMember(value, name);
     return member ? *member : Json::Value();
   } catch (...) {
     return Json::Value();
@@ -52,28 +87,8 @@ Json::Value Plugin::GetJsonValue(const Json::Value& value, const std::string& na
 
 std::string Plugin::GetJsonString(const Json::Value& value, const std::string& name) const {
   try {
-    const Json::Value member = GetJsonValue(value, name);
-    switch (member.type()) {
-      case Json::stringValue:
-        return member.asString();
-      case Json::intValue:
-        return FormatInt(member.asInt64());
-      case Json::uintValue:
-        // An unsigned value from INT32_MAX up has no 32-bit form.
-        return member.asUInt64() < static_cast<uint64_t>(INT32_MAX) ? FormatInt(static_cast<int64_t>(member.asUInt64()))
-                                                                   : std::string();
-      case Json::booleanValue:
-        return member.asBool() ? "1" : "0";
-      case Json::realValue: {
-        char buf[512];
-        std::snprintf(buf, sizeof buf, "%f", member.asDouble());
-        return buf;
-      }
-      case Json::nullValue:
-      case Json::arrayValue:
-      case Json::objectValue:
-        return std::string();
-    }
+    const Json::Value* member = FindMember(value, name);
+    return member ? TextOf(*member) : std::string();
   } catch (...) {
   }
   return std::string();
@@ -81,12 +96,13 @@ std::string Plugin::GetJsonString(const Json::Value& value, const std::string& n
 
 int Plugin::GetJsonInt(const Json::Value& value, const std::string& name) const {
   try {
-    const Json::Value member = GetJsonValue(value, name);
-    if (member.isBool()) return member.asBool() ? 1 : 0;
+    const Json::Value* member = FindMember(value, name);
+    if (!member) return 0;
+    if (member->isBool()) return member->asBool() ? 1 : 0;
+    return AtoiText(TextOf(*member));
   } catch (...) {
-    return 0;
   }
-  return AtoiText(GetJsonString(value, name));
+  return 0;
 }
 
 void TJsonArgs::Parse(const std::string& text) {

@@ -143,6 +143,11 @@ int BaseDBManager::QueryInt(const std::string& sql, int defaultValue, const TSql
   return rows.GetInt(0, 0);
 }
 
+int64_t BaseDBManager::LastInsertRowId() {
+  TMutexLock lock(mutex_);
+  return db_->IsOpen() ? sqlite3_last_insert_rowid(db_->Handle()) : 0;
+}
+
 std::string BaseDBManager::QueryString(const std::string& sql, const TSqlArgs& args) {
   TQueryResult rows;
   if (!Run(sql, args.empty() ? nullptr : &args, &rows, nullptr)) return "";

@@ -53,6 +53,10 @@ class BaseDBManager {
   int QueryInt(const std::string& sql, int defaultValue, const TSqlArgs& args = {});
   // Row 0, column 0 as text, or "".
   std::string QueryString(const std::string& sql, const TSqlArgs& args = {});
+  // The row id of the row the connection inserted last (0 when none, or
+  // closed); meaningful to the thread that holds the mutex across the insert
+  // and this call (inside Begin and Commit).
+  int64_t LastInsertRowId();
 
   // Run the statements in order as one transaction. A failing statement does
   // not stop the batch. Return 1 when every statement and the commit

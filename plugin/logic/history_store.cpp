@@ -233,18 +233,16 @@ bool TMsgSyncManager::StoreHistoryBatch(const std::vector<THistoryRow>& rows,
   // The newest row each conversation got in this batch, with its msgid.
   std::map<std::string, std::pair<int, int64_t>> newest;
   for (const THistoryRow& row : rows) {
-    // One statement checks and inserts, so a run of rows reuses one
-    // prepared statement.
-    TSqlStatement guarded{row.insert.sql + " where not exists (" + row.exists.sql + ") returning id",
-                          row.insert.args};
-    guarded.args.insert(guarded.args.end(), row.exists.args.begin(), row.exists.args.end());
-    TQueryResult inserted;
-    if (!db.Exec(guarded, &inserted)) {
+    // The check, then the insert: two prepared statements that a run of
+    // rows reuses, with the new row's id from the connection (the
+    // transaction holds the database for this thread throughout).
+    TQueryResult copy;
+    if (!db.Exec(row.exists, &copy) || (copy.RowCount() == 0 && !db.Exec(row.insert))) {
       ok = false;  // reported by the database layer; the other rows go on
       continue;
     }
-    if (inserted.RowCount() == 0) continue;  // a copy is stored
-    const int rowId = inserted.GetInt(0, 0);
+    if (copy.RowCount() > 0) continue;  // a copy is stored
+    const int rowId = static_cast<int>(db.LastInsertRowId());
     for (const std::string& key : ConversationKeys(row, session_.account)) {
       auto& entry = newest[key];
       if (rowId > entry.first) entry = {rowId, row.msgid};

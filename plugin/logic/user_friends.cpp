@@ -146,8 +146,9 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
       }
       StoreDetailList(page.result, isfriend, items, total);
     }
-    packet.result = CombinedDetailText(total, items);
   }
+  // Built once from every page: the text of thousands of users is large.
+  if (!list.empty()) packet.result = CombinedDetailText(total, items);
   return fetched;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "demo_harness.h"
+#include "demo_large.h"
 #include "demo_service.h"
 #include "peer_json.h"
 #include "support/temp_dir.h"
@@ -441,3 +442,34 @@ TEST_F(DemoService, RefusedSendsReportTheServiceCode) {
 }
 
 }  // namespace
+
+// The large account's first sign-in: every friend's profile, every group,
+// the newest one-to-one page and the newest message of each group it asks
+// for, each conversation unread exactly when the service holds unread
+// messages in it; no page exceeds the client's reply buffer (the relay's
+// failures, checked at the end).
+TEST_F(DemoService, TheLargeAccountSignsInWithItsNewestPages) {
+  options.largeAccount = true;
+  RestartService();
+  TDemoChild host(service->http.HttpPort(), dir.File("large.db"), TPeerLarge::Account().phone);
+  ASSERT_TRUE(host.SignedIn());
+  auto count = [&](const std::string& sql) { return std::stoi(host.Query(sql).at(0).at(0)); };
+  EXPECT_EQ(count("select count(*) from vd_contact where isfriend=1"), TPeerLarge::kFriends + 1) << "and Echo";
+  EXPECT_EQ(count("select count(*) from vd_group"), TPeerLarge::kGroups + 1) << "and the demo group";
+  // The newest page of one-to-one messages: the last message of each of the
+  // last 100 conversations with friends.
+  const auto personal = host.Query("select account, unread from vd_messagenew where totype=0 order by account");
+  ASSERT_EQ(personal.size(), 100u);
+  for (int n = 0; n < 100; ++n) {
+    const int c = TPeerLarge::kPersonal - 100 + n;
+    EXPECT_EQ(personal[n][0], TPeerLarge::User(c));
+    EXPECT_EQ(personal[n][1] != "0", TPeerLarge::Unread(c) > 0) << personal[n][0];
+  }
+  const auto groups = host.Query("select account, unread from vd_messagenew where totype=1");
+  EXPECT_EQ(groups.size(), 300u) << "the groups of a first download";
+  for (const auto& row : groups) {
+    const int g = std::stoi(row[0]) - 50001;
+    EXPECT_EQ(row[1] != "0", TPeerLarge::Unread(TPeerLarge::kPersonal + g) > 0) << row[0];
+  }
+  EXPECT_EQ(count("select count(*) from vd_message"), 400);
+}

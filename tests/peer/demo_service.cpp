@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "demo_groups.h"
+#include "demo_large.h"
 #include "friend_service.h"
 #include "group_codes.h"
 #include "login_side.h"
@@ -429,7 +430,8 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
 
   login = std::make_unique<TPeerLoginService>(http);
   users = std::make_unique<TPeerUserService>(http);
-  const std::vector<TPeerAccount> accounts = Accounts(options.accounts);
+  std::vector<TPeerAccount> accounts = Accounts(options.accounts);
+  if (options.largeAccount) accounts.push_back(TPeerLarge::Account());
   for (TPeerAccount account : accounts) {
     const DemoPortraits portraits = PublishDemoPortraits(http, account.userId);
     account.icon = portraits.small;
@@ -475,6 +477,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   TPeerRelayStore* showcase = fresh && options.showcase && !newState ? &store : nullptr;
   SeedDemoSearchTexts(showcase, *users, own);
   SeedDemoHistoryGroup(showcase, *users, own);
+  if (options.largeAccount) AddPeerLargeDirectory(*users);
   users->SetTopList({"20101@vorda.test", "2@group.vorda.test", "20105@vorda.test"});
   if (!newState) KeepGroups(store, users->Groups());
   users->Groups().SetImServer(&im);  // each change of a group is pushed as a notice
@@ -494,6 +497,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     if (options.chatHistory && accounts.size() > 1) SeedDemoChatOfFirstTwo(store, own, accounts[1].account);
   }
   relay->Load();
+  if (options.largeAccount) SeedPeerLargeHistory(*relay);
   if (fresh) {
     for (const TPeerAccount& account : accounts) relay->MakeFriends(account.account, kEchoAccount);
     if (accounts.size() > 1) relay->MakeFriends(accounts[0].account, accounts[1].account);

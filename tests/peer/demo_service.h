@@ -38,6 +38,8 @@ struct TPeerDemoOptions {
   int trackerPort = 0;
   int storagePort = 0;
   int accounts = 5;
+  // Also the large account, signed in with the phone 13800139000 (demo_large.h).
+  bool largeAccount = false;
   int echoDelayMs = 1000;
   int pushResendMs = 3000;  // the IM server's resend interval of unacknowledged pushes
 };

@@ -65,15 +65,68 @@ TPeerHistoryService::TPeerHistoryService(std::string own, std::string token)
 TPeerHistoryService::~TPeerHistoryService() { gate_.End(); }
 
 void TPeerHistoryService::Add(TPeerHistoryMessage message) {
-  if (message.curtime.empty()) message.curtime = TimeOf(message.id);
   std::lock_guard<std::mutex> lock(mutex_);
+  Store(std::move(message));
+}
+
+namespace {
+
+bool ById(const TPeerHistoryMessage* m, int64_t id) { return m->id < id; }
+
+// Messages arrive mostly in ascending order: those go at the end.
+void IndexAdd(std::vector<const TPeerHistoryMessage*>& index, const TPeerHistoryMessage* m) {
+  if (index.empty() || index.back()->id < m->id) {
+    index.push_back(m);
+    return;
+  }
+  index.insert(std::lower_bound(index.begin(), index.end(), m->id, ById), m);
+}
+
+void IndexRemove(std::vector<const TPeerHistoryMessage*>& index, int64_t id) {
+  auto it = std::lower_bound(index.begin(), index.end(), id, ById);
+  if (it != index.end() && (*it)->id == id) index.erase(it);
+}
+
+}  // namespace
+
+void TPeerHistoryService::Store(TPeerHistoryMessage message) {
+  if (message.curtime.empty()) message.curtime = TimeOf(message.id);
   const int64_t id = message.id;
-  messages_[id] = std::move(message);
+  auto it = messages_.find(id);
+  if (it != messages_.end()) {
+    Unindex(it->second);
+    it->second = std::move(message);
+  } else {
+    it = messages_.emplace_hint(messages_.end(), id, std::move(message));
+  }
+  const std::string& of = ConversationOf(it->second);
+  if (of.empty()) return;
+  IndexAdd(byConversation_[of], &it->second);
+  if (!IsGroup(of)) IndexAdd(personal_, &it->second);
+}
+
+void TPeerHistoryService::Unindex(const TPeerHistoryMessage& message) {
+  const std::string& of = ConversationOf(message);
+  if (of.empty()) return;
+  auto conversation = byConversation_.find(of);
+  if (conversation != byConversation_.end()) IndexRemove(conversation->second, message.id);
+  IndexRemove(personal_, message.id);
+}
+
+void TPeerHistoryService::SetGenerated(TPeerGeneratedHistory generated) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  generated_ = std::move(generated);
+  made_.clear();
 }
 
 void TPeerHistoryService::Remove(int64_t id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  messages_.erase(id);
+  made_.erase(id);
+  if (id >= generated_.firstId && id - generated_.firstId < generated_.count) removedGenerated_.insert(id);
+  auto it = messages_.find(id);
+  if (it == messages_.end()) return;
+  Unindex(it->second);
+  messages_.erase(it);
 }
 
 void TPeerHistoryService::SetReadPosition(const std::string& conversation, int64_t position) {
@@ -167,21 +220,72 @@ Json::Value TPeerHistoryService::MessageJson(const TPeerHistoryMessage& m) {
   return value;
 }
 
-std::string TPeerHistoryService::ConversationOf(const TPeerHistoryMessage& m) const {
+const std::string& TPeerHistoryService::ConversationOf(const TPeerHistoryMessage& m) const {
+  static const std::string kNone;
   if (IsGroup(m.touser)) return m.touser;
   if (m.fromuser == own_) return m.touser;
   if (m.touser == own_) return m.fromuser;
-  return "";  // not the own account's
+  return kNone;  // not the own account's
+}
+
+std::vector<int64_t> TPeerHistoryService::Ids(const std::string& conversation) const {
+  const TIndex* index = &personal_;
+  if (!conversation.empty()) {
+    auto it = byConversation_.find(conversation);
+    index = it == byConversation_.end() ? nullptr : &it->second;
+  }
+  std::vector<int64_t> stored;
+  if (index)
+    for (const TPeerHistoryMessage* m : *index) stored.push_back(m->id);
+  const size_t slots = generated_.conversations.size();
+  if (slots == 0) return stored;
+  // The generated slots of the conversation, and their ids in order.
+  std::vector<char> wanted(slots, 0);
+  bool any = false;
+  for (size_t slot = 0; slot < slots; ++slot) {
+    const std::string& of = generated_.conversations[slot];
+    wanted[slot] = conversation.empty() ? !IsGroup(of) : of == conversation;
+    any |= wanted[slot] != 0;
+  }
+  if (!any) return stored;
+  std::vector<int64_t> made;
+  auto add = [&](int k) {
+    const int64_t id = generated_.firstId + k;
+    if (!removedGenerated_.count(id) && !messages_.count(id)) made.push_back(id);
+  };
+  if (conversation.empty()) {
+    for (int k = 0; k < generated_.count; ++k)
+      if (wanted[static_cast<size_t>(k) % slots]) add(k);
+  } else {
+    for (size_t slot = 0; slot < slots; ++slot)
+      if (wanted[slot])
+        for (int k = static_cast<int>(slot); k < generated_.count; k += static_cast<int>(slots)) add(k);
+    std::sort(made.begin(), made.end());
+  }
+  std::vector<int64_t> ids;
+  ids.reserve(stored.size() + made.size());
+  std::merge(stored.begin(), stored.end(), made.begin(), made.end(), std::back_inserter(ids));
+  return ids;
 }
 
 std::vector<const TPeerHistoryMessage*> TPeerHistoryService::Conversation(const std::string& conversation) const {
   std::vector<const TPeerHistoryMessage*> out;
-  for (const auto& entry : messages_) {
-    const std::string of = ConversationOf(entry.second);
-    if (of.empty()) continue;
-    if (conversation.empty() ? !IsGroup(of) : of == conversation) out.push_back(&entry.second);
-  }
+  for (int64_t id : Ids(conversation)) out.push_back(Find(id));
   return out;
+}
+
+const TPeerHistoryMessage* TPeerHistoryService::Find(int64_t id) const {
+  auto stored = messages_.find(id);
+  if (stored != messages_.end()) return &stored->second;
+  const int64_t k = id - generated_.firstId;
+  if (k < 0 || k >= generated_.count || removedGenerated_.count(id)) return nullptr;
+  auto made = made_.find(id);
+  if (made == made_.end()) {
+    TPeerHistoryMessage m = generated_.message(static_cast<int>(k));
+    if (m.curtime.empty()) m.curtime = TimeOf(m.id);
+    made = made_.emplace(id, std::move(m)).first;
+  }
+  return &made->second;
 }
 
 TPeerReply TPeerHistoryService::Handle(const std::string& path, const TPeerRequest& request) {
@@ -215,8 +319,8 @@ TPeerReply TPeerHistoryService::Answer(const std::string& path, const TPeerReque
     const int64_t lastid = ToId(QueryValue(request, "lastid"));
     const size_t pagesize = static_cast<size_t>(std::max<int64_t>(0, ToId(QueryValue(request, "pagesize"))));
     std::vector<const TPeerHistoryMessage*> below;
-    for (const TPeerHistoryMessage* m : Conversation(conversation))
-      if (lastid == -1 || m->id < lastid) below.push_back(m);
+    for (int64_t id : Ids(conversation))
+      if (lastid == -1 || id < lastid) below.push_back(Find(id));
     if (below.size() > pagesize) below.erase(below.begin(), below.end() - static_cast<std::ptrdiff_t>(pagesize));
     return IdReply(below, conversation);
   }
@@ -253,24 +357,26 @@ TPeerReply TPeerHistoryService::Answer(const std::string& path, const TPeerReque
   }
   // The one-to-one download: -1 the newest page, else the page after lastid.
   const int64_t lastid = ToId(QueryValue(request, "lastid"));
-  std::vector<const TPeerHistoryMessage*> all = Conversation("");
   std::vector<const TPeerHistoryMessage*> page;
   int finish = 1;
   if (repeatUserPage_ && !firstUserPage_.empty()) {
-    for (int64_t id : firstUserPage_) page.push_back(&messages_.at(id));
+    for (int64_t id : firstUserPage_) page.push_back(Find(id));
     return HistoryReply(page, 0);
   }
+  // Ids first: only the messages of the page are made.
+  const std::vector<int64_t> all = Ids("");
   const size_t size = static_cast<size_t>(std::max(userPageSize_, 0));
   if (lastid == -1) {
-    page.assign(all.size() > size ? all.end() - static_cast<std::ptrdiff_t>(size) : all.begin(), all.end());
+    for (auto it = all.size() > size ? all.end() - static_cast<std::ptrdiff_t>(size) : all.begin(); it != all.end(); ++it)
+      page.push_back(Find(*it));
   } else {
-    for (const TPeerHistoryMessage* m : all) {
-      if (m->id <= lastid) continue;
+    for (int64_t id : all) {
+      if (id <= lastid) continue;
       if (page.size() == size) {
         finish = 0;
         break;
       }
-      page.push_back(m);
+      page.push_back(Find(id));
     }
   }
   if (firstUserPage_.empty())
@@ -318,9 +424,21 @@ TPeerReply TPeerHistoryService::HistoryReply(const std::vector<const TPeerHistor
 
 std::map<std::string, const TPeerHistoryMessage*> TPeerHistoryService::NewestOfGroups() const {
   std::map<std::string, const TPeerHistoryMessage*> newest;
-  for (const auto& entry : messages_) {
-    const std::string conversation = ConversationOf(entry.second);
-    if (IsGroup(conversation)) newest[conversation] = &entry.second;  // ascending ids: the last one wins
+  for (const auto& [conversation, index] : byConversation_)
+    if (IsGroup(conversation) && !index.empty()) newest[conversation] = index.back();
+  // A generated group's newest message: its last slot not removed, when
+  // newer than the stored one.
+  const int slots = static_cast<int>(generated_.conversations.size());
+  for (int slot = 0; slot < slots && slot < generated_.count; ++slot) {
+    const std::string& group = generated_.conversations[static_cast<size_t>(slot)];
+    if (!IsGroup(group)) continue;
+    for (int k = slot + (generated_.count - 1 - slot) / slots * slots; k >= 0; k -= slots) {
+      const TPeerHistoryMessage* m = Find(generated_.firstId + k);
+      if (!m) continue;
+      const TPeerHistoryMessage*& known = newest[group];
+      if (!known || known->id < m->id) known = m;
+      break;
+    }
   }
   return newest;
 }

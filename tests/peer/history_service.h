@@ -16,8 +16,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,17 @@ struct TPeerHistoryMessage {
   int fromversion = 1;
   int fromdev = 1;
   int64_t serialid = 0;
+};
+
+// A history made from numbers instead of stored: message k (0 <= k < count)
+// has the id firstId + k and belongs to the own account's conversation
+// conversations[k % conversations.size()]; message(k) makes it. A message
+// is made when a reply needs it, and kept.
+struct TPeerGeneratedHistory {
+  int64_t firstId = 0;
+  int count = 0;
+  std::vector<std::string> conversations;
+  std::function<TPeerHistoryMessage(int k)> message;
 };
 
 class TPeerHistoryService {
@@ -71,6 +84,8 @@ class TPeerHistoryService {
 
   // Seeds a message (replacing one with the same id).
   void Add(TPeerHistoryMessage message);
+  // Adds a generated history beside the stored messages (once).
+  void SetGenerated(TPeerGeneratedHistory generated);
   // Forgets a message (the account deleted it on the server).
   void Remove(int64_t id);
   // The own account's read position (a message id) in a conversation: the
@@ -119,21 +134,39 @@ class TPeerHistoryService {
   // A history reply of the messages (ascending) with the given finish flag.
   TPeerReply HistoryReply(const std::vector<const TPeerHistoryMessage*>& page, int finish);
   TPeerReply IdReply(const std::vector<const TPeerHistoryMessage*>& page, const std::string& conversation);
-  // The messages of the own account's conversation (ascending by id): a
-  // group account, a peer account, or "" for every one-to-one conversation.
+  // The ids of the own account's conversation, ascending: a group account,
+  // a peer account, or "" for every one-to-one conversation; Conversation
+  // gives their messages.
+  std::vector<int64_t> Ids(const std::string& conversation) const;
   std::vector<const TPeerHistoryMessage*> Conversation(const std::string& conversation) const;
+  // The stored or generated message of the id (made when needed); null when
+  // there is none.
+  const TPeerHistoryMessage* Find(int64_t id) const;
   // The answers of the login synchronisation's paths.
   TPeerReply NewestIds(const Json::Value& body) const;
   TPeerReply ReadPositions(const Json::Value& body) const;
   TPeerReply LastHistory(const Json::Value& body) const;
   // The newest message of each group conversation, by group account.
   std::map<std::string, const TPeerHistoryMessage*> NewestOfGroups() const;
-  std::string ConversationOf(const TPeerHistoryMessage& message) const;
+  // The conversation of the own account a message belongs to ("" when none).
+  const std::string& ConversationOf(const TPeerHistoryMessage& message) const;
+  // Under the lock: stores the message (replacing one with its id) and
+  // indexes it by conversation; Unindex takes a stored one out of the index.
+  void Store(TPeerHistoryMessage message);
+  void Unindex(const TPeerHistoryMessage& message);
 
   const std::string own_;
   const std::string token_;
   mutable std::mutex mutex_;
   std::map<int64_t, TPeerHistoryMessage> messages_;
+  // The own account's messages by conversation, and its one-to-one messages,
+  // ascending by id: a page is read without a pass over every message.
+  using TIndex = std::vector<const TPeerHistoryMessage*>;
+  std::map<std::string, TIndex> byConversation_;
+  TIndex personal_;
+  TPeerGeneratedHistory generated_;
+  std::set<int64_t> removedGenerated_;
+  mutable std::map<int64_t, TPeerHistoryMessage> made_;  // generated messages a reply needed
   std::map<std::string, int64_t> readPositions_;
   int userPageSize_ = 100;
   bool repeatUserPage_ = false;

@@ -169,6 +169,31 @@ void TPeerRelayService::MakeFriends(const std::string& a, const std::string& b) 
   }
 }
 
+void TPeerRelayService::SeedFriends(const std::string& account, const std::vector<std::string>& friends) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::string& other : friends) {
+    for (const auto& [owner, peer] : {std::make_pair(account, other), std::make_pair(other, account)})
+      ties_.emplace(std::make_pair(owner, peer), TPeerRelayTie{owner, peer, true, false, ""});
+  }
+  ++friendVersion_;
+}
+
+void TPeerRelayService::SeedHistory(const std::string& account, TPeerGeneratedHistory generated,
+                                    const std::map<std::string, int64_t>& readPositions) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  nextId_ = std::max(nextId_, generated.firstId + generated.count);
+  // The last message of each conversation carries its highest serial id.
+  const int slots = static_cast<int>(generated.conversations.size());
+  for (int k = std::max(0, generated.count - slots); k < generated.count; ++k) {
+    const TPeerHistoryMessage m = generated.message(k);
+    int64_t& serial = serials_[ConversationKey(m.fromuser, m.touser)];
+    serial = std::max(serial, m.serialid);
+  }
+  TPeerHistoryService& history = *accounts_.at(account).history;
+  history.SetGenerated(std::move(generated));
+  for (const auto& [conversation, position] : readPositions) history.SetReadPosition(conversation, position);
+}
+
 void TPeerRelayService::SetEchoAccount(const std::string& account, int delayMs) {
   std::lock_guard<std::mutex> lock(mutex_);
   echoes_[account] = delayMs;

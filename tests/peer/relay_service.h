@@ -61,6 +61,13 @@ class TPeerRelayService {
   void Load();
   // Two accounts become friends (both ways), as an accepted request does.
   void MakeFriends(const std::string& a, const std::string& b);
+  // Generated state of an account, kept in memory only (made again at every
+  // start): friends of the account (both ways, unless a tie between the two
+  // is known already), and its generated history with its read positions.
+  // Later message ids and serial ids follow the generated ones.
+  void SeedFriends(const std::string& account, const std::vector<std::string>& friends);
+  void SeedHistory(const std::string& account, TPeerGeneratedHistory history,
+                   const std::map<std::string, int64_t>& readPositions);
   // The account answers each text sent to it after delayMs with
   // "Echo: " + the text, and marks the text read at the same time.
   void SetEchoAccount(const std::string& account, int delayMs);

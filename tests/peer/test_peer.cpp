@@ -105,6 +105,7 @@ bool TestPeer::Start() {
     record.target = req.target;
     record.path = req.path;
     record.body = req.body;
+    record.received = std::chrono::steady_clock::now();
     std::shared_ptr<const Route> route = FindRoute(req.path);
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -5,6 +5,7 @@
 // scripted, and records every request.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -42,6 +43,7 @@ struct TPeerRequest {
   std::string rawHeader;  // the header block byte for byte, ending with the empty line
   std::vector<std::pair<std::string, std::string>> headers;  // in the order sent
   std::string body;
+  std::chrono::steady_clock::time_point received{};  // when the peer had it whole
 };
 
 class TestPeer {

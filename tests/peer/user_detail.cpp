@@ -101,10 +101,16 @@ TPeerReply TPeerUserDetail::DetailList(const TPeerRequest& request) {
     auto found = byId.find(id);
     if (found != byId.end()) list.append(UserJson(*found->second));
   }
-  Json::Value result;
-  result["count"] = static_cast<int>(list.size());
-  result["array"] = list;
-  return PeerResultReply(result);
+  Json::Value value;
+  value["code"] = 1;
+  value["msg"] = "OK";
+  value["result"]["count"] = static_cast<int>(list.size());
+  value["result"]["array"] = std::move(list);  // a page is large: moved, not copied
+  TPeerReply reply = PeerJsonReply(value);
+  // A page of many users would not fit the client's reply buffer as text;
+  // the service compresses such a page, as the client allows.
+  reply.gzip = reply.body.size() >= kGzipFrom;
+  return reply;
 }
 
 // {transid, text}: the account whose account or mobile is the text; no match

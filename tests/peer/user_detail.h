@@ -54,6 +54,9 @@ class TPeerUserDetail {
   static constexpr const char* kDetailPath = "/userinfo/user/getdetail.do";
   static constexpr const char* kDetailListPath = "/userinfo/user/getdetaillist.do";
   static constexpr const char* kSearchPath = "/navigation/user/searchaccount.do";
+  // Detail pages of this size and more are sent gzipped (the client's reply
+  // buffer holds 204,800 bytes).
+  static constexpr size_t kGzipFrom = 100000;
 
   // Registers the four paths on the peer.
   explicit TPeerUserDetail(TestPeer& peer);

@@ -7,7 +7,8 @@
 // "--fresh" (starts the state over), "--cert PATH" (or "--ca-file PATH":
 // writes the certificate of the peer's CA, for a client to trust with
 // VORDA_CA=PATH), "--http-port", "--https-port", "--im-port",
-// "--tracker-port", "--storage-port" (the defaults are fixed).
+// "--tracker-port", "--storage-port" (the defaults are fixed), "--large"
+// (also the large account of demo_large.h, phone 13800139000).
 //
 // A QR code is confirmed only on demand: the line "scan PHONE" on the
 // console (or one digit 1-5 for the demo accounts in order), or a GET of
@@ -49,7 +50,7 @@ std::string DefaultStateFolder() {
 int Usage() {
   std::fprintf(stderr,
                "usage: vorda-peer [--state DIR] [--fresh] [--cert PATH] [--http-port N] [--https-port N]\n"
-               "                  [--im-port N] [--tracker-port N] [--storage-port N]\n");
+               "                  [--im-port N] [--tracker-port N] [--storage-port N] [--large]\n");
   return 2;
 }
 
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
       stateFolder = argv[++i];
     } else if (arg == "--fresh") {
       fresh = true;
+    } else if (arg == "--large") {
+      options.largeAccount = true;
     } else if (ports.count(arg) && hasValue) {
       *ports.at(arg) = std::atoi(argv[++i]);
       if (*ports.at(arg) <= 0 || *ports.at(arg) > 65535) return Usage();
