@@ -11,16 +11,20 @@ namespace {
 
 const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
+// The text of column of stored message id; invalid when there is no such row.
+QVariant storedMsgValue(TAPIInterface* core, int id, const char* column) {
+  const QByteArray sql =
+      (QStringLiteral("SELECT %1 FROM vd_message WHERE id=%2").arg(QLatin1String(column)).arg(id)).toUtf8();
+  const long handle = core->DBSelectSql(sql.constData());
+  QVariant value;
+  if (handle != 0 && core->DBGetRecordCount(handle) > 0) value = QString::fromUtf8(core->DBGetStrValue(handle, 0, 0));
+  core->DBRelease(handle);
+  return value;
+}
+
 }  // namespace
 
-QString storedMsgRemark(TAPIInterface* core, int id) {
-  const QByteArray sql = ("SELECT remark FROM vd_message WHERE id=" + QString::number(id)).toUtf8();
-  const long handle = core->DBSelectSql(sql.constData());
-  QString remark;
-  if (handle != 0 && core->DBGetRecordCount(handle) > 0) remark = QString::fromUtf8(core->DBGetStrValue(handle, 0, 0));
-  core->DBRelease(handle);
-  return remark;
-}
+QString storedMsgRemark(TAPIInterface* core, int id) { return storedMsgValue(core, id, "remark").toString(); }
 
 int nextUnstoredMsgId() {
   static std::atomic<int> next{0};
@@ -91,7 +95,8 @@ void MsgWorker::doTransmitMsg(QVariantMap source, QVariantList targets) {
   }
 }
 
-ImMsgThread::ImMsgThread(TAPIInterface* core, QObject* parent) : QObject(parent), m_pWorker(new MsgWorker(core)) {
+ImMsgThread::ImMsgThread(TAPIInterface* core, QObject* parent)
+    : QObject(parent), m_pCore(core), m_pWorker(new MsgWorker(core)) {
   m_thread.setObjectName("ImMsgThread");
   m_pWorker->moveToThread(&m_thread);
   connect(this, &ImMsgThread::syncTextMsg, m_pWorker, &MsgWorker::doSyncTextMsg);
@@ -110,5 +115,14 @@ ImMsgThread::~ImMsgThread() {
 }
 
 void ImMsgThread::onBuildMsgResult(QVariantMap map) {
+  // The core may answer a stored row's send before the row gets here, and
+  // that answer found no row to mark. The core records the outcome before it
+  // answers, so the state stored now is either the final one or one whose
+  // answer is still to come and will find the row.
+  const int id = map.value("id").toInt();
+  if (id > 0) {
+    const QVariant state = storedMsgValue(m_pCore, id, "sendstate");
+    if (state.isValid()) map.insert("sendstate", state.toInt());
+  }
   if (m_onResult) m_onResult(map);
 }

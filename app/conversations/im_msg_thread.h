@@ -8,7 +8,8 @@
 // needs into the signal (prepared messages; the source message's map and
 // each target's keys), and the worker only calls the core. Each stored
 // message comes back as its row's map through buildMsgResult, in the order
-// the jobs were given, and reaches the views on the GUI thread.
+// the jobs were given, and reaches the views on the GUI thread with the send
+// state the store holds when it arrives.
 #pragma once
 
 #include <QObject>
@@ -74,6 +75,7 @@ class ImMsgThread : public QObject {
   void onBuildMsgResult(QVariantMap map);
 
  private:
+  TAPIInterface* m_pCore;
   QThread m_thread;
   MsgWorker* m_pWorker;
   std::function<void(const QVariantMap&)> m_onResult;

@@ -440,6 +440,38 @@ TEST_F(ConvSendTest, OnlyShownStoredMessagesAreForwarded) {
   EXPECT_EQ(List()->getSession(kBob), nullptr);
 }
 
+// The core records a send's outcome, then answers; the answer can reach the
+// GUI thread before the worker's row does. Here it is handled before the
+// send is even asked for, and the row must still end with the outcome.
+TEST_F(ConvSendTest, AWorkerRowAnsweredBeforeItArrivesShowsTheOutcome) {
+  struct Case {
+    const char* name;
+    bool forward;
+    int state;
+  };
+  const Case cases[] = {{"forwarded, sent", true, 1}, {"forwarded, failed", true, 0}, {"text to many, sent", false, 1}};
+  const int source = Seed("hi", "2026-01-01 10:00:01");
+  Open(kAnn);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(db(), "CREATE TRIGGER answered AFTER INSERT ON vd_message BEGIN UPDATE vd_message SET sendstate=" +
+                   std::to_string(c.state) + " WHERE id=NEW.id; END;");
+    const int next = TDbReader(db()).Value("SELECT seq FROM sqlite_sequence WHERE name='vd_message'").toInt() + 1;
+    InjectDelivery(200201, c.state == 1 ? 0 : 1, next, "{\"code\":0}");
+    Settle();
+    const int before = model_->itemCount();
+    if (c.forward) {
+      model_->transmitMsg({kAnn}, source);
+    } else {
+      model_->sendSyncTextMsg({kAnn}, "to all", 0);
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return model_->itemCount() == before + 1; }));
+    EXPECT_EQ(Row(0)->id(), next);
+    EXPECT_EQ(Row(0)->sendstate(), c.state);
+    Exec(db(), "DROP TRIGGER answered");
+  }
+}
+
 TEST_F(ConvSendTest, OneTextToManyConversationsMakesRowsOfTheirKind) {
   TGroupFacts facts;
   QStringList friends;
