@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <initializer_list>
 
 #include "contacts/im_contacts_manager.h"
 #include "core/h_translator.h"
@@ -9,6 +10,22 @@
 namespace {
 
 QString text(const QJsonObject& obj, const char* key) { return obj.value(QLatin1String(key)).toVariant().toString(); }
+
+// The pieces of a sentence in order, empty ones left out. In a spaced
+// language two pieces that do not already meet at a space are joined by
+// one, unless the second opens with punctuation: "Ann" and "Join the group"
+// read "Ann Join the group".
+QString joined(const TSentenceWords& w, std::initializer_list<QString> pieces) {
+  QString sentence;
+  for (const QString& piece : pieces) {
+    if (piece.isEmpty()) continue;
+    if (w.spaced && !sentence.isEmpty() && !sentence.back().isSpace() && !piece.front().isSpace() &&
+        !QStringLiteral(",.;:!?)").contains(piece.front()))
+      sentence += QLatin1Char(' ');
+    sentence += piece;
+  }
+  return sentence;
+}
 
 // Reads a member that may be stored as a number or as its decimal text.
 int number(const QJsonObject& obj, const char* key) { return obj.value(QLatin1String(key)).toVariant().toInt(); }
@@ -20,18 +37,18 @@ QString countedSentence(const QJsonObject& obj, const TSentenceWords& w, const c
   const int count = number(obj, "count");
   const QString actor = withNick ? text(obj, "nick") : w.hint("hint_gly");
   if (count >= 3)
-    return text(obj, "members") + w.hint(keys[0]) + QString::number(count) + w.hint(keys[1]) + actor + w.hint(keys[2]);
-  return text(obj, "members") + w.hint(keys[3]) + actor + w.hint(keys[4]);
+    return joined(w, {text(obj, "members"), w.hint(keys[0]), QString::number(count), w.hint(keys[1]), actor, w.hint(keys[2])});
+  return joined(w, {text(obj, "members"), w.hint(keys[3]), actor, w.hint(keys[4])});
 }
 
 // "set": the first of the changed settings present decides.
 QString setSentence(const QJsonObject& obj, const TSentenceWords& w, bool actorIsReader) {
   const QString nick = text(obj, "nick");
-  if (obj.contains("groupname")) return nick + w.hint("hint_qcsgxtz") + text(obj, "groupname");
+  if (obj.contains("groupname")) return joined(w, {nick, w.hint("hint_qcsgxtz"), text(obj, "groupname")});
   if (obj.contains("topmsg")) {
     const bool pinned = !text(obj, "topmsg").isEmpty();
     if (actorIsReader) return w.hint(pinned ? "hint_nzdlytxx" : "hint_nqxzdlytxx");
-    return nick + w.hint(pinned ? "hint_zdlytxx" : "hint_qxzdlytxx");
+    return joined(w, {nick, w.hint(pinned ? "hint_zdlytxx" : "hint_qxzdlytxx")});
   }
   struct TChange {
     const char* key;
@@ -42,7 +59,7 @@ QString setSentence(const QJsonObject& obj, const TSentenceWords& w, bool actorI
                                      {"logo", "hint_nxglqtx", "hint_xglqtx"},
                                      {"info", "hint_nxglqjj", "hint_xglqjj"}};
   for (const TChange& change : kChanges) {
-    if (obj.contains(change.key)) return actorIsReader ? w.hint(change.mine) : nick + w.hint(change.other);
+    if (obj.contains(change.key)) return actorIsReader ? w.hint(change.mine) : joined(w, {nick, w.hint(change.other)});
   }
   if (obj.contains("type")) {
     switch (number(obj, "type")) {
@@ -73,7 +90,7 @@ QString groupBanSentence(const QJsonObject& obj, const TSentenceWords& w) {
   for (const TSwitch& s : kSwitches) {
     const QJsonValue value = obj.value(s.key);
     if (value.isNull() || value.isUndefined()) continue;
-    return text(obj, "nick") + w.hint(value.toVariant().toInt() == 0 ? s.off : s.on);
+    return joined(w, {text(obj, "nick"), w.hint(value.toVariant().toInt() == 0 ? s.off : s.on)});
   }
   return QString();
 }
@@ -97,6 +114,8 @@ TSentenceWords programSentenceWords(const QString& reader) {
     return HTranslator::instance()->revokerMsg(revoker, owner);
   };
   words.reader = reader;
+  const HTranslator::HLanguage language = HTranslator::instance()->language();
+  words.spaced = language == HTranslator::EN_US || language == HTranslator::KO_KR;
   return words;
 }
 
@@ -114,7 +133,7 @@ QString groupNotifySentence(const QJsonObject& obj, const TSentenceWords& w) {
   static const TNickHint kNickHints[] = {{"create", "hint_cjqtz"}, {"nick", "hint_ncxgtz"},   {"leave", "hint_lqtz"},
                                          {"destroy", "hint_qjstz"}, {"add", "hint_bjrq"},      {"screenshot", "hint_syljp"}};
   for (const TNickHint& row : kNickHints)
-    if (kind == QLatin1String(row.kind)) return nick + w.hint(row.hint);
+    if (kind == QLatin1String(row.kind)) return joined(w, {nick, w.hint(row.hint)});
   // Kinds whose sentence is one hint.
   static const TNickHint kHints[] = {{"grantowner", "hint_bfyqz"},   {"grantadmin", "hint_bfygly"},
                                      {"changeadmin", "hint_glygg"},  {"grantmember", "hint_bfycy"},
@@ -130,22 +149,23 @@ QString groupNotifySentence(const QJsonObject& obj, const TSentenceWords& w) {
                                              "hint_cybsctz5"};
   if (kind == "set") return setSentence(obj, w, actorIsReader);
   if (kind == "join")
-    return actorIsReader ? w.hint("hint_rqtz1") + text(obj, "groupname") + w.hint("hint_rqtz2") : nick + w.hint("hint_rqtz3");
-  if (kind == "code") return nick + w.hint("hint_klbg1") + text(obj, "code") + w.hint("hint_klbg2");
+    return actorIsReader ? joined(w, {w.hint("hint_rqtz1"), text(obj, "groupname"), w.hint("hint_rqtz2")})
+                         : joined(w, {nick, w.hint("hint_rqtz3")});
+  if (kind == "code") return joined(w, {nick, w.hint("hint_klbg1"), text(obj, "code"), w.hint("hint_klbg2")});
   if (kind == "changeowner") {
     const QJsonArray members = obj.value("members").toArray();
     const QString name = members.isEmpty() ? QString() : members.first().toObject().value("nick").toVariant().toString();
-    return name + w.hint("hint_qzbg");
+    return joined(w, {name, w.hint("hint_qzbg")});
   }
-  if (kind == "ban") return w.hint("hint_bjygz1") + nick + w.hint("hint_bjygz2");
-  if (kind == "allow") return w.hint("hint_jcjygz1") + nick + w.hint("hint_jcjygz2");
+  if (kind == "ban") return joined(w, {w.hint("hint_bjygz1"), nick, w.hint("hint_bjygz2")});
+  if (kind == "allow") return joined(w, {w.hint("hint_jcjygz1"), nick, w.hint("hint_jcjygz2")});
   if (kind == "banuser") return countedSentence(obj, w, kBanUser, true);
   if (kind == "allowuser") return countedSentence(obj, w, kAllowUser, true);
   if (kind == "addeduser") return addedUserSentence(obj, actorIsReader);
   if (kind == "removeuser") return countedSentence(obj, w, kRemoveUser, false);
   if (kind == "invite") return QString();
-  if (kind == "remove") return w.hint("hint_cybsc1") + w.hint("hint_gly") + w.hint("hint_cybsc2");
-  if (kind == "addchild") return w.hint("hint_czzqtz1") + text(obj, "childname") + w.hint("hint_czzqtz2");
+  if (kind == "remove") return joined(w, {w.hint("hint_cybsc1"), w.hint("hint_gly"), w.hint("hint_cybsc2")});
+  if (kind == "addchild") return joined(w, {w.hint("hint_czzqtz1"), text(obj, "childname"), w.hint("hint_czzqtz2")});
   if (kind == "groupban") return groupBanSentence(obj, w);
   return w.hint("hint_bzcglx");
 }

@@ -21,6 +21,9 @@ struct TSentenceWords {
   QString reader;
   // The account "me" of the recall sentences.
   QString me;
+  // Whether the interface language separates words with spaces: the pieces
+  // of a notification sentence (names and hints) are then joined by one.
+  bool spaced = false;
 };
 
 // The words of the running program: HTranslator's hints and recall line,

@@ -193,9 +193,10 @@ TEST_F(ContactsTab, AStrangersRequestIsListedAndAcceptingItMakesAFriend) {
 
 TEST_F(ContactsTab, APhoneSearchFindsTheAccountAndTheRequestCarriesTheNote) {
   const TPeerAccount& wanted = kAccounts[3];
-  Click(Part(page_, "contactsAddButton"));
   QObject* menu = Part(main_, "indexPageBackground")->findChild<QObject*>("addButtonMenu");
   ASSERT_NE(menu, nullptr);
+  // The window has only just been shown: its first click may be lost.
+  ASSERT_TRUE(ClickUntil(Part(page_, "contactsAddButton"), [menu] { return menu->property("visible").toBool(); }));
   ASSERT_TRUE(RunEventsUntil([menu] { return menu->property("opened").toBool(); }));
   // The menu ignores clicks for a moment after it opens; a person who sees
   // nothing happen clicks again.

@@ -153,7 +153,7 @@ TEST_F(ConvBaseTest, EveryTypeReadsIntoItsKeysPathsAndDownloads) {
   EXPECT_EQ(byType[5].value("orilocalpath"), MediaFolder(5) + "clip.mp4");
   EXPECT_EQ(StoredColumn(db(), idOf[5], "orilocalpath"), MediaFolder(5) + "clip.mp4");
   EXPECT_EQ(byType[5].value("oriDownloadState").toInt(), 0);
-  EXPECT_EQ(byType[6].value("content"), "AnnStart a group chat");
+  EXPECT_EQ(byType[6].value("content"), "Ann Start a group chat");
   EXPECT_EQ(byType[7].value("content"), "red");
   EXPECT_EQ(byType[7].value("fileurl"), "");
   EXPECT_EQ(byType[10].value("coin"), "BTC");

@@ -29,6 +29,7 @@ TSentenceWords Words() {
   };
   words.reader = "me";
   words.me = "me";
+  words.spaced = HTranslator::instance()->language() == HTranslator::EN_US;
   return words;
 }
 
@@ -51,8 +52,8 @@ struct TSentenceCase {
 };
 
 const std::vector<TSentenceCase> kNotices = {
-    {R"({"notify":"create","nick":"Ann"})", "AnnStart a group chat", "Ann发起了群聊"},
-    {R"({"notify":"set","nick":"Ann","groupname":"G2","topmsg":"x"})", "AnnModify the group name toG2", "Ann修改群昵称为G2"},
+    {R"({"notify":"create","nick":"Ann"})", "Ann Start a group chat", "Ann发起了群聊"},
+    {R"({"notify":"set","nick":"Ann","groupname":"G2","topmsg":"x"})", "Ann Modify the group name to G2", "Ann修改群昵称为G2"},
     {R"({"notify":"set","nick":"Ann","userid":"bob","topmsg":"hi"})", "Ann fixed on top a message", "Ann置顶了一条消息"},
     {R"({"notify":"set","nick":"Ann","userid":"bob","topmsg":""})", "Ann canceled on top a message", "Ann取消置顶了一条消息"},
     {R"({"notify":"set","nick":"Me","userid":"me","topmsg":"hi"})", "You have fixed on top a message", "你置顶了一条消息"},
@@ -71,15 +72,15 @@ const std::vector<TSentenceCase> kNotices = {
      "管理员已启用“不允许任何人进群”模式，只能由管理员邀请入群"},
     {R"({"notify":"set","type":5})", "[Unknown type message]", "[未知类型消息]"},
     {R"({"notify":"set","nick":"Ann"})", "[Unknown type message]", "[未知类型消息]"},
-    {R"({"notify":"join","userid":"me","groupname":"G1"})", "You joinedG1group", "你加入了G1群"},
-    {R"({"notify":"join","userid":"ann","nick":"Ann","groupname":"G1"})", "AnnJoin the group", "Ann加入该群"},
-    {R"({"notify":"nick","nick":"Ann"})", "AnnModify nickname", "Ann修改了昵称"},
-    {R"({"notify":"leave","nick":"Ann"})", "AnnLeft the group", "Ann离开了该群"},
-    {R"({"notify":"destroy","nick":"Ann"})", "AnnDisbanded the group", "Ann解散了该群"},
-    {R"({"notify":"code","nick":"Ann","code":"X1"})", "Anngroup password has been updated,your friends can join groupX1Join group",
+    {R"({"notify":"join","userid":"me","groupname":"G1"})", "You joined G1 group", "你加入了G1群"},
+    {R"({"notify":"join","userid":"ann","nick":"Ann","groupname":"G1"})", "Ann Join the group", "Ann加入该群"},
+    {R"({"notify":"nick","nick":"Ann"})", "Ann Modify nickname", "Ann修改了昵称"},
+    {R"({"notify":"leave","nick":"Ann"})", "Ann Left the group", "Ann离开了该群"},
+    {R"({"notify":"destroy","nick":"Ann"})", "Ann Disbanded the group", "Ann解散了该群"},
+    {R"({"notify":"code","nick":"Ann","code":"X1"})", "Ann group password has been updated,your friends can join group X1 Join group",
      "Ann更新了群口令，朋友可以通过X1加入该群"},
     {R"({"notify":"grantowner"})", "You have become the new founder", "你已成为新的创始人"},
-    {R"({"notify":"changeowner","members":[{"nick":"Bo"},{"nick":"Cy"}]})", "BoThe owner has changed", "Bo已成为新创始人"},
+    {R"({"notify":"changeowner","members":[{"nick":"Bo"},{"nick":"Cy"}]})", "Bo The owner has changed", "Bo已成为新创始人"},
     {R"({"notify":"changeowner","members":[]})", "The owner has changed", "已成为新创始人"},
     {R"({"notify":"grantadmin"})", "You become an administrator", "你成为了管理员"},
     {R"({"notify":"changeadmin"})", "Administrator has changed", "管理员已变更"},
@@ -89,28 +90,28 @@ const std::vector<TSentenceCase> kNotices = {
     {R"({"notify":"allowall"})", "From now on, you can talk", "已关闭全员禁言"},
     {R"({"notify":"ban","nick":"Ann"})", "You have been Ann not allowed to speak", "你已被Ann禁言"},
     {R"({"notify":"allow","nick":"Ann"})", "You have been Ann allow to speak", "你已被Ann解除禁言"},
-    {R"({"notify":"banuser","nick":"Ann","members":"A,B","count":2})", "A,Bhas beenAnnNot allowed to speak", "A,B已被Ann禁言"},
-    {R"({"notify":"banuser","nick":"Ann","members":"A,B,C","count":3})", "A,B,Cetc.3Member has beenAnnNot allowed to speak",
+    {R"({"notify":"banuser","nick":"Ann","members":"A,B","count":2})", "A,B has been Ann Not allowed to speak", "A,B已被Ann禁言"},
+    {R"({"notify":"banuser","nick":"Ann","members":"A,B,C","count":3})", "A,B,C etc. 3 Member has been Ann Not allowed to speak",
      "A,B,C等3人已被Ann禁言"},
     {R"({"notify":"banuser","nick":"Ann","members":"A,B,C,D","count":"4"})",
-     "A,B,C,Detc.4Member has beenAnnNot allowed to speak", "A,B,C,D等4人已被Ann禁言"},
-    {R"({"notify":"banuser","nick":"Ann","members":"A"})", "Ahas beenAnnNot allowed to speak", "A已被Ann禁言"},
-    {R"({"notify":"allowuser","nick":"Ann","members":"A,B","count":2})", "A,Bhas beenAnnallowed to speak", "A,B已被Ann取消禁言"},
-    {R"({"notify":"allowuser","nick":"Ann","members":"A,B,C","count":3})", "A,B,Cetc.3Member has beenAnnallowed to speak",
+     "A,B,C,D etc. 4 Member has been Ann Not allowed to speak", "A,B,C,D等4人已被Ann禁言"},
+    {R"({"notify":"banuser","nick":"Ann","members":"A"})", "A has been Ann Not allowed to speak", "A已被Ann禁言"},
+    {R"({"notify":"allowuser","nick":"Ann","members":"A,B","count":2})", "A,B has been Ann allowed to speak", "A,B已被Ann取消禁言"},
+    {R"({"notify":"allowuser","nick":"Ann","members":"A,B,C","count":3})", "A,B,C etc. 3 Member has been Ann allowed to speak",
      "A,B,C等3人已被Ann取消禁言"},
-    {R"({"notify":"add","nick":"Ann"})", "AnnYou joined", "Ann邀请你加入该群"},
+    {R"({"notify":"add","nick":"Ann"})", "Ann You joined", "Ann邀请你加入该群"},
     {R"({"notify":"addeduser","nick":"Ann","userid":"ann","members":"A,B","count":2})", "Ann邀请A,B加入该群", "Ann邀请A,B加入该群"},
     {R"({"notify":"addeduser","nick":"Ann","userid":"ann","members":"A,B,C","count":3})", "Ann邀请A,B,C加入该群",
      "Ann邀请A,B,C加入该群"},
     {R"({"notify":"addeduser","nick":"Me","userid":"me","members":"A,B,C,D","count":4})", "你邀请A,B,C,D等4人加入该群",
      "你邀请A,B,C,D等4人加入该群"},
-    {R"({"notify":"removeuser","members":"A,B","count":2})", "A,Bhas been administrator removed from the group",
+    {R"({"notify":"removeuser","members":"A,B","count":2})", "A,B has been administrator removed from the group",
      "A,B已被管理员移除该群"},
     {R"({"notify":"removeuser","members":"A,B,C","count":3})",
-     "A,B,Cetc.3member has been administrator removed from the group", "A,B,C等3人已被管理员移除该群"},
+     "A,B,C etc. 3 member has been administrator removed from the group", "A,B,C等3人已被管理员移除该群"},
     {R"({"notify":"invite","nick":"Ann"})", "", ""},
     {R"({"notify":"remove"})", "You have been administrator Removed the group", "你已被管理员移除了群组"},
-    {R"({"notify":"addchild","childname":"Kids"})", "SubgroupKidsYou can see all the information of the main group.",
+    {R"({"notify":"addchild","childname":"Kids"})", "Subgroup Kids You can see all the information of the main group.",
      "子群Kids可以看到主群所有信息"},
     {R"({"notify":"groupban","nick":"Ann","banall":0})", "From now on, you can talk", "已关闭全员禁言"},
     {R"({"notify":"groupban","nick":"Ann","banall":1,"banpic":1})", "From now on, no permission to speak", "已开启全员禁言"},
@@ -122,8 +123,8 @@ const std::vector<TSentenceCase> kNotices = {
      "Ann关闭了全员禁止发送图片"},
     {R"({"notify":"groupban","nick":"Ann","banscreenshot":"1"})", "Ann enable screenshot forbidden.", "Ann开启了全员截屏提示"},
     {R"({"notify":"groupban","nick":"Ann","banscreenshot":0})", "Ann disable screenshot forbidden.", "Ann关闭了全员截屏提示"},
-    {R"({"notify":"groupban","nick":"Ann","banchat":1})", "Annopened ban single chat", "Ann开启了全员禁止单聊"},
-    {R"({"notify":"groupban","nick":"Ann","banchat":0})", "Annclosed ban single chat", "Ann关闭了全员禁止单聊"},
+    {R"({"notify":"groupban","nick":"Ann","banchat":1})", "Ann opened ban single chat", "Ann开启了全员禁止单聊"},
+    {R"({"notify":"groupban","nick":"Ann","banchat":0})", "Ann closed ban single chat", "Ann关闭了全员禁止单聊"},
     {R"({"notify":"groupban","nick":"Ann"})", "", ""},
     {R"({"notify":"screenshot","nick":"Ann"})", "Ann using screenshots", "Ann使用了截屏"},
     {R"({"notify":"Create","nick":"Ann"})", "This type of is not available.", "不支持该类型"},
@@ -262,7 +263,7 @@ TEST_F(SentenceTest, TheModelRemembersTheLastKindAndReadsItsOwnAccountAsTheReade
   model.m_myAccount = "me";
   EXPECT_EQ(model.getGroupNotifyContent(R"({"notify":"set","userid":"me","logo":"x"})"), "You have changed the group logo");
   EXPECT_EQ(model.sessionData()->m_sNotify, "set");
-  EXPECT_EQ(model.getGroupNotifyContent(R"({"notify":"destroy","nick":"Ann"})"), "AnnDisbanded the group");
+  EXPECT_EQ(model.getGroupNotifyContent(R"({"notify":"destroy","nick":"Ann"})"), "Ann Disbanded the group");
   EXPECT_EQ(model.sessionData()->m_sNotify, "destroy");
   model.getGroupNotifyContent("{");
   EXPECT_EQ(model.sessionData()->m_sNotify, "");

@@ -245,8 +245,15 @@ class GroupDrawers : public ::testing::Test {
   // Opens a conversation from the conversation list.
   void OpenConversation(const QString& account) {
     ASSERT_TRUE(ClickUntil(Part(main_, "chatIcon"), [this] { return main_->property("currentPageIndex") == 0; }));
-    ASSERT_TRUE(ClickUntil(Shown(main_->contentItem(), "sessionRow_" + account),
-                           [&] { return ImSessionManager::instance()->currentSessionId() == account; }));
+    // The row is looked up again for each click: the list may still be
+    // reordering after the previous case, and a row reused for another
+    // conversation would open that one.
+    const auto opened = [&] { return ImSessionManager::instance()->currentSessionId() == account; };
+    for (int attempt = 0; attempt < 5 && !opened(); ++attempt) {
+      if (QQuickItem* row = Shown(main_->contentItem(), "sessionRow_" + account)) Click(row);
+      RunEventsUntil(opened, std::chrono::seconds(4));
+    }
+    ASSERT_TRUE(opened()) << "open: " << ImSessionManager::instance()->currentSessionId().toStdString();
   }
 
   // The group's drawer shown with its information in, opened from the chat
