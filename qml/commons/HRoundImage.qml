@@ -60,11 +60,12 @@ Item {
         source: root.imageSource()
     }
 
+    // At its drawn size: the software renderer scales without mipmaps.
     HImageBase {
         anchors.fill: parent
         visible: root.showingDefault
         source: root.defaultSource
-        sourceSize: Qt.size(200, 200)
+        sourceSize: Qt.size(root.width, root.height)
         cache: true
         asynchronous: true
     }
