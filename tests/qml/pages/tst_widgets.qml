@@ -196,9 +196,16 @@ Item {
             verify(!isRed(2, 2) && !isRed(37, 2) && !isRed(2, 37) && !isRed(37, 37))
         }
 
-        function test_a_broken_avatar_shows_the_default_portrait() {
+        function test_a_broken_avatar_shows_the_default_portrait_data() {
+            return [
+                { tag: "a missing file", source: "file:///nowhere/none.png" },
+                { tag: "an address nothing answers", source: "http://127.0.0.1:9/none.png" }
+            ]
+        }
+
+        function test_a_broken_avatar_shows_the_default_portrait(data) {
             var avatar = createTemporaryObject(roundImageComponent, root,
-                                               { width: 60, height: 60, source: "file:///nowhere/none.png" })
+                                               { width: 60, height: 60, source: data.source })
             tryCompare(avatar, "status", Image.Error)
             verify(avatar.showingDefault)
             compare(avatar.diameter, 0)
