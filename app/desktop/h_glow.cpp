@@ -3,7 +3,6 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {

@@ -12,7 +12,6 @@
 #include <QSGImageNode>
 #include <QThreadPool>
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 
 namespace {
