@@ -1,6 +1,7 @@
-// The program's entry: crash handler, application attributes and names, the
-// single-instance guard, the log file, font and icon, the scene graph
-// (software without OpenGL), the QML engine, the manager factory (which
+// The program's entry: crash handler, application attributes, the scene
+// graph's renderer (software where OpenGL would be software too) and names,
+// the single-instance guard, the log file, font and icon, the scene graph's
+// fallback (software without OpenGL), the QML engine, the manager factory (which
 // starts the IM core), what the pages use, the saved language, TLS, the
 // test agent (test build type only), and the first page; then the event loop and the program's end (releaseProgram).
 #include <QDir>
@@ -36,11 +37,7 @@ constexpr int kInstanceTimeoutMs = 1000;
 int main(int argc, char** argv) {
   installCrashHandler();
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-  // The web engine, loaded with the first web page, needs contexts shared
-  // from the start: Qt shares a window's OpenGL context with the
-  // application's only when it makes the window's, and the login window's
-  // is made long before any web page.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  prepareSceneGraph();
   if (QCoreApplication::testAttribute(Qt::AA_UseOpenGLES)) {
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
     VLOG << "Can use AA_UseOpenGLES";

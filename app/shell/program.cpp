@@ -1,6 +1,9 @@
 #include "shell/program.h"
 
+#include <QDir>
+#include <QFile>
 #include <QOpenGLContext>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -20,14 +23,36 @@
 #include "core/tls_defaults.h"
 #include "desktop/h_clipboard.h"
 #include "desktop/h_file_save_dialog.h"
+#include "desktop/h_glow.h"
 #include "desktop/h_icon_image_cache_helper.h"
 #include "desktop/h_screen_image.h"
+#include "desktop/h_shaped_image.h"
 #include "desktop/h_system_tray_icon.h"
 #include "shell/im_create_class_manager.h"
 
 namespace {
 
 constexpr int kHandOverTimeoutMs = 100;
+
+// Set by prepareSceneGraph when Qt Quick draws in software from the start.
+bool g_drawsInSoftware = false;
+
+// The scene graph backend the user asked for, if any.
+QString requestedBackend(const QProcessEnvironment& environment) {
+  const QString backend = environment.value("QT_QUICK_BACKEND");
+  return backend.isEmpty() ? environment.value("QMLSCENE_DEVICE") : backend;
+}
+
+// Mesa's reading of a yes-or-no variable.
+bool mesaFlag(const QString& value) {
+  return QStringList{"1", "true", "y", "yes"}.contains(value.toLower());
+}
+
+// A GPU the OpenGL driver can draw with: a render node, or the proprietary
+// NVIDIA driver's control device.
+bool hasGpuDevice() {
+  return !QDir("/dev/dri").entryList({"renderD*"}, QDir::System).isEmpty() || QFile::exists("/dev/nvidiactl");
+}
 
 // The pages' network managers (remote pictures, requests) set the TLS
 // defaults up at their first request.
@@ -73,6 +98,8 @@ void registerQmlTypes(QQmlEngine& engine) {
     for (const char* name : {"HSaveAsType", "HOpenFileType"})
       qmlRegisterUncreatableType<HFileSaveDialog>("HFileSaveDialog", 1, 0, name, "HFileSaveDialog's enumerations only");
     qmlRegisterType<HScreenImage>("HScreenImage", 1, 0, "HScreenImage");
+    qmlRegisterType<HShapedImage>("HShapedImage", 1, 0, "HShapedImage");
+    qmlRegisterType<HGlow>("HGlow", 1, 0, "HGlow");
     qmlRegisterType<ImContactsIndexModel>("HContacts", 1, 0, "HContactsIndexModel");
     // The library registers its own version; the pages import 2.3.
     QZXing::registerQMLTypes();
@@ -98,7 +125,27 @@ int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* c
   return 0;
 }
 
+bool quickDrawsInSoftware(const QProcessEnvironment& environment, bool gpuDevice) {
+  const QString requested = requestedBackend(environment);
+  if (!requested.isEmpty()) return requested == "software" || requested == "softwarecontext";
+  if (mesaFlag(environment.value("LIBGL_ALWAYS_SOFTWARE"))) return true;
+  if (QStringList{"llvmpipe", "softpipe", "swr"}.contains(environment.value("GALLIUM_DRIVER"))) return true;
+  return !gpuDevice;
+}
+
+void prepareSceneGraph() {
+  const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  g_drawsInSoftware = quickDrawsInSoftware(environment, hasGpuDevice());
+  if (!g_drawsInSoftware) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return;
+  }
+  VLOG << "OpenGL would draw in software here: Qt Quick draws with its own software renderer.";
+  if (requestedBackend(environment).isEmpty()) QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+}
+
 void chooseSceneGraphBackend() {
+  if (g_drawsInSoftware) return;
   // The application's shared context, when it made one, already shows that
   // OpenGL works; a second context would cost as much again.
   const QOpenGLContext* shared = QOpenGLContext::globalShareContext();

@@ -7,6 +7,7 @@
 
 class ImCreateClassManager;
 class QObject;
+class QProcessEnvironment;
 class QQmlApplicationEngine;
 class QQmlContext;
 class QQmlEngine;
@@ -23,7 +24,8 @@ inline constexpr char kRootPageUrl[] = "qrc:/qml/HSplashPage.qml";
 // Registers the QML types of the pages (once per process): the language, the
 // seventeen enumeration holders of "HGlobal" and the two of
 // "HFileSaveDialog" (none of them creatable), the tray types, the file
-// dialog, the screen capture, and QZXing 2.3; adds the image provider
+// dialog, the screen capture, the shaped picture and the glow, and QZXing
+// 2.3; adds the image provider
 // "QZXing" to the engine.
 void registerQmlTypes(QQmlEngine& engine);
 // Everything the pages need from the native side before the first file
@@ -34,10 +36,27 @@ void prepareQmlEngine(QQmlEngine& engine, QObject* application, QObject* classMa
 // prepareQmlEngine, then loads the invisible root page. 0, or -1 when the
 // page yields no root object.
 int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* classManager, QObject* loginManager);
-// Once the application object exists and before the first window: when no
-// OpenGL context can be made (no driver, a virtual machine without 3D, the
-// offscreen platform), Qt Quick draws in software instead of ending the
-// program at its first window.
+// Whether Qt Quick draws with its own software renderer rather than OpenGL.
+// A backend the user names (QT_QUICK_BACKEND, else QMLSCENE_DEVICE)
+// decides: software for "software" or "softwarecontext". Otherwise software
+// wherever OpenGL could only be Mesa's software rasteriser, which costs the
+// first frame its shader compiles and the process a compiler of tens of
+// megabytes: Mesa told to draw in software (LIBGL_ALWAYS_SOFTWARE,
+// GALLIUM_DRIVER llvmpipe, softpipe or swr) or no GPU device (gpuDevice).
+bool quickDrawsInSoftware(const QProcessEnvironment& environment, bool gpuDevice);
+// Before the application object: with quickDrawsInSoftware for this process
+// (a GPU device is a /dev/dri render node or the NVIDIA driver's control
+// device), Qt Quick draws in software, unless the user named a backend, and
+// no OpenGL context is made at all: the web engine then composites in
+// software too. Otherwise every OpenGL context is shared from the start
+// (Qt::AA_ShareOpenGLContexts), which the web engine needs: Qt shares a
+// window's context only when it makes it, and with one context for every
+// window (the basic render loop) that is the login window's.
+void prepareSceneGraph();
+// Once the application object exists and before the first window, when
+// prepareSceneGraph chose OpenGL: if no OpenGL context can be made (no
+// driver, a virtual machine without 3D, the offscreen platform), Qt Quick
+// draws in software instead of ending the program at its first window.
 void chooseSceneGraphBackend();
 // The end of the program: the QML engine (the pages use the managers), every
 // singleton newest first (each manager stops and joins its worker threads,

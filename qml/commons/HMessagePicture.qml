@@ -1,10 +1,12 @@
 import QtQuick 2.9
-import QtGraphicalEffects 1.0
 import HGlobal 1.0
+import HShapedImage 1.0
 
 // The frame of picture-like bubbles (pictures, video thumbnails, map
 // snapshots): sized by pictureSize(), drawn in the bubble shape over a grey
-// ground, with a placeholder until the picture has loaded.
+// ground, with a placeholder until the picture has loaded. The picture is
+// read at its drawn size and cut to the bubble's shape there, so both
+// renderers draw it alike.
 Item {
     id: picture
 
@@ -49,35 +51,26 @@ Item {
     height: Math.max(shownSize.height, 1)
 
     HMessageBubble {
-        id: mask
+        id: ground
         anchors.fill: parent
         isSend: picture.isSend
-        visible: false
+        color: "#E4E3E3"
     }
-    // The software renderer draws no masks: there the picture shows with
-    // square corners.
-    readonly property bool masked: GraphicsInfo.api !== GraphicsInfo.Software
-
-    Item {
-        id: content
+    HShapedImage {
+        id: image
+        objectName: "picture"
         anchors.fill: parent
-        visible: !picture.masked
-        Rectangle {
-            anchors.fill: parent
-            color: "#E4E3E3"
-        }
-        Image {
-            id: image
-            objectName: "picture"
-            anchors.fill: parent
-            asynchronous: true
-            autoTransform: true
-            cache: false
-            fillMode: shownSize.crop ? Image.PreserveAspectCrop : Image.PreserveAspectFit
-            sourceSize: Qt.size(shownSize.width, shownSize.height)
-            visible: stillPicture
-            source: stillPicture && available && localPath !== "" ? hGlobal.localPathToUrl(localPath) : ""
-        }
+        asynchronous: true
+        autoTransform: true
+        crop: shownSize.crop
+        radius: ground.radius
+        squareCorner: picture.isSend ? HShapedImage.TopRight : HShapedImage.TopLeft
+        visible: stillPicture
+        source: stillPicture && available && localPath !== "" ? hGlobal.localPathToUrl(localPath) : ""
+    }
+    Item {
+        anchors.fill: parent
+        clip: true
         Image {
             objectName: "placeholder"
             anchors.centerIn: parent
@@ -87,12 +80,6 @@ Item {
             source: "qrc:/images/session_page/image_load_default.png"
             sourceSize: Qt.size(50, 35)
         }
-    }
-    OpacityMask {
-        visible: picture.masked
-        anchors.fill: parent
-        source: content
-        maskSource: mask
     }
     Item {
         id: overlayItem

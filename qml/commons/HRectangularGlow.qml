@@ -1,8 +1,8 @@
 import QtQuick 2.9
-import QtGraphicalEffects 1.0
+import HGlow 1.0
 
 // A soft shadow around targetObject.
-RectangularGlow {
+HGlow {
     property QtObject targetObject: null
 
     anchors.fill: targetObject

@@ -1,5 +1,5 @@
 import QtQuick 2.9
-import QtGraphicalEffects 1.0
+import HShapedImage 1.0
 import "../settings"
 
 // A round avatar with its crown frame and corner badge. The default
@@ -21,8 +21,6 @@ Item {
     property alias imageItem: image
 
     readonly property bool showingDefault: source === "" || status !== Image.Ready
-    // The software renderer draws no masks: there the picture shows square.
-    readonly property bool masked: GraphicsInfo.api !== GraphicsInfo.Software
     readonly property real diameter: showingDefault ? 0 : Math.min(width, height)
     // The corner badge's side for the avatar's width.
     readonly property real badgeSide: {
@@ -48,41 +46,26 @@ Item {
     width: 200
     height: 200
 
-    HImageBase {
+    // Read at its drawn size and cut round there, so both renderers draw
+    // it alike.
+    HShapedImage {
         id: image
         anchors.centerIn: parent
-        width: root.diameter
-        height: root.diameter
-        visible: !root.masked && !root.showingDefault
-        sourceSize: Qt.size(100, 100)
-        fillMode: Image.PreserveAspectCrop
-        cache: root.cache
+        width: Math.min(root.width, root.height)
+        height: width
+        radius: width / 2
+        visible: !root.showingDefault
         asynchronous: root.asynchronous
         autoTransform: root.autoTransform
         source: root.imageSource()
     }
 
-    Rectangle {
-        id: mask
-        anchors.centerIn: parent
-        width: root.diameter
-        height: root.diameter
-        radius: width / 2
-        visible: false
-    }
-
-    OpacityMask {
-        anchors.fill: image
-        source: image
-        maskSource: mask
-        visible: root.masked && !root.showingDefault
-    }
-
+    // At its drawn size: the software renderer scales without mipmaps.
     HImageBase {
         anchors.fill: parent
         visible: root.showingDefault
         source: root.defaultSource
-        sourceSize: Qt.size(200, 200)
+        sourceSize: Qt.size(root.width, root.height)
         cache: true
         asynchronous: true
     }

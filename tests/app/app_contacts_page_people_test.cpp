@@ -1,5 +1,6 @@
 // The contacts page's people end to end, in the real main window under
-// Xvfb (OpenGL, for the web engine): the program signed in through the
+// Xvfb with the program's renderer (software here, and the web engine's
+// compositing with it): the program signed in through the
 // login window as the first demo account of the demo service running in
 // this process, and a second library (a child host) signed in as the third
 // demo account, a stranger to the first. Its friend request is listed under
@@ -350,6 +351,7 @@ TEST_F(ContactsTab, TheReportFormLoadsTheServicesPageAndItsSubmitReachesIt) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  prepareSceneGraph();
   QApplication app(argc, argv);
   installManagerLinks();
   QApplication::setQuitOnLastWindowClosed(false);

@@ -1,4 +1,5 @@
-// The main window end to end under Xvfb (a 1366 x 768 screen): the real
+// The main window end to end under Xvfb (a 1366 x 768 screen) with the
+// program's renderer: the real
 // library signs in to the in-process demo service as its first account
 // through the login window; the main window replaces it at 915 x 600 with
 // the peer's name and picture, the badge counts what the library stored,
@@ -380,6 +381,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   qputenv("HOME", home.path().toUtf8());
+  prepareSceneGraph();
   QApplication app(argc, argv);
   installManagerLinks();
   QApplication::setQuitOnLastWindowClosed(false);

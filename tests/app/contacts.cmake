@@ -1,6 +1,7 @@
 # ---- contacts page people end to end: the real main window on the demo
-# service with a child host as a stranger, under Xvfb with OpenGL (the
-# report form's web engine); screenshots to build/screenshots/contacts/ ----
+# service with a child host as a stranger, under Xvfb with the program's
+# renderer (the report form's web engine with it); screenshots to
+# build/screenshots/contacts/ ----
 if(XVFB_RUN)
   vorda_app_build_type(1)
   add_executable(app_contacts_page_people_test app_contacts_page_people_test.cpp)

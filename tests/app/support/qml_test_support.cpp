@@ -79,6 +79,11 @@ void QmlTestSupport::open(const QUrl& url) {
   emit openedUrlsChanged();
 }
 
+QColor QmlTestSupport::pixel(const QVariant& image, int x, int y) const {
+  const QImage picture = image.value<QImage>();
+  return picture.valid(x, y) ? picture.pixelColor(x, y) : QColor(Qt::transparent);
+}
+
 void QmlTestSupport::setClipboard(const QVariantMap& formats) {
   auto* data = new QMimeData;
   if (formats.contains("html")) data->setHtml(formats.value("html").toString());

@@ -3,6 +3,7 @@
 // asked the desktop to open (recorded, never opened) and the clock.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QVariantMap>
 #include <QStringList>
@@ -45,6 +46,9 @@ class QmlTestSupport : public QObject {
   // Replaces the whole clipboard by the formats given: "html", "text",
   // "urls" (a list of addresses), "image" (the path of a picture file).
   Q_INVOKABLE void setClipboard(const QVariantMap& formats);
+  // The colour of a pixel of a grabbed picture (the image of an item's
+  // grabToImage result); transparent off the picture.
+  Q_INVOKABLE QColor pixel(const QVariant& image, int x, int y) const;
 
  public slots:
   // The desktop's URL handler while the tests run.

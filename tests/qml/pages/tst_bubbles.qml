@@ -245,6 +245,40 @@ Item {
             compare(picture.shownSize.crop, data.crop)
         }
 
+        // A test of the item drawn on its own: whether it is pure red at a
+        // point.
+        function grabbedRed(item) {
+            var grabbed = null
+            verify(item.grabToImage(function(result) { grabbed = result.image }))
+            tryVerify(function() { return grabbed !== null }, 5000)
+            return function(x, y) { return Qt.colorEqual(testSupport.pixel(grabbed, x, y), "red") }
+        }
+
+        // A picture is cut to its bubble's shape by the program itself, so
+        // the software renderer (these tests') draws it so too: the corner
+        // beside the sender's avatar stays square, the other three show
+        // what lies behind.
+        function test_picture_is_cut_to_the_bubble_data() {
+            return [
+                { tag: "own", sendflag: HSendflag.Send, square: "right" },
+                { tag: "received", sendflag: HSendflag.Receive, square: "left" }
+            ]
+        }
+
+        function test_picture_is_cut_to_the_bubble(data) {
+            var red = "89504e470d0a1a0a0000000d494844520000000200000002080600000072b60d24"
+                    + "0000001149444154789c63f8cfc0f01f8419600c0047ca07f967596eb70000000049454e44ae426082"
+            var made = row({ msgtype: HMessageType.Picture, sendflag: data.sendflag, width: 100, height: 100,
+                             localpath: testSupport.writeFixture("red.png", red) })
+            var picture = findChild(made, "HMessageImage")
+            tryCompare(findChild(picture, "picture"), "status", Image.Ready, 5000)
+            var isRed = grabbedRed(picture)
+            verify(isRed(50, 50))
+            compare(isRed(0, 0), data.square === "left")
+            compare(isRed(99, 0), data.square === "right")
+            verify(!isRed(0, 99) && !isRed(99, 99))
+        }
+
         function test_animated_picture_bound_is_400_uncropped() {
             var made = row({ msgtype: HMessageType.Picture, width: 1000, height: 100, localpath: "/tmp/x.gif",
                              downloadState: HDownloadState.DownloadNone })

@@ -575,15 +575,13 @@ Item {
             contactsManager.setResult("getName", undefined)
         }
 
-        // The software renderer draws no masks: the title's avatar shows its
-        // picture square there instead of nothing.
-        function test_avatar_shows_without_masks() {
+        // The title's avatar shows its picture, not the default portrait.
+        function test_avatar_shows_its_picture() {
             groupManager.groupIcon = "file://" + pictures[0]
             open("group-5", HToType.GroupChat)
             var avatar = part("titleAvatar")
             tryCompare(avatar, "source", "file://" + pictures[0], 5000)
             tryCompare(avatar, "status", Image.Ready, 5000)
-            verify(!avatar.masked)
             verify(avatar.imageItem.visible)
             groupManager.groupIcon = ""
         }

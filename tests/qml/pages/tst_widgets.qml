@@ -173,9 +173,39 @@ Item {
                 verify(String(badge.item.source).indexOf(data.picture) > 0, String(badge.item.source))
         }
 
-        function test_a_broken_avatar_shows_the_default_portrait() {
+        // A test of the item drawn on its own: whether it is pure red at a
+        // point.
+        function grabbedRed(item) {
+            var grabbed = null
+            verify(item.grabToImage(function(result) { grabbed = result.image }))
+            tryVerify(function() { return grabbed !== null }, 5000)
+            return function(x, y) { return Qt.colorEqual(testSupport.pixel(grabbed, x, y), "red") }
+        }
+
+        // The avatar is cut round by the program itself, so the software
+        // renderer (these tests') draws it round too.
+        function test_an_avatar_is_cut_round() {
+            var red = "89504e470d0a1a0a0000000d494844520000000200000002080600000072b60d24"
+                    + "0000001149444154789c63f8cfc0f01f8419600c0047ca07f967596eb70000000049454e44ae426082"
+            var avatar = createTemporaryObject(roundImageComponent, root, { width: 40, height: 40,
+                source: testSupport.fileUrl(testSupport.writeFixture("red.png", red)) })
+            tryCompare(avatar, "status", Image.Ready)
+            verify(!avatar.showingDefault)
+            var isRed = grabbedRed(avatar)
+            verify(isRed(20, 20) && isRed(20, 1) && isRed(1, 20))
+            verify(!isRed(2, 2) && !isRed(37, 2) && !isRed(2, 37) && !isRed(37, 37))
+        }
+
+        function test_a_broken_avatar_shows_the_default_portrait_data() {
+            return [
+                { tag: "a missing file", source: "file:///nowhere/none.png" },
+                { tag: "an address nothing answers", source: "http://127.0.0.1:9/none.png" }
+            ]
+        }
+
+        function test_a_broken_avatar_shows_the_default_portrait(data) {
             var avatar = createTemporaryObject(roundImageComponent, root,
-                                               { width: 60, height: 60, source: "file:///nowhere/none.png" })
+                                               { width: 60, height: 60, source: data.source })
             tryCompare(avatar, "status", Image.Error)
             verify(avatar.showingDefault)
             compare(avatar.diameter, 0)
