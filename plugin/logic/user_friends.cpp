@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -31,7 +32,10 @@ constexpr size_t kDetailPageSize = 1000;
 
 // Writes values as jsoncpp's styled writer lays them out (three-blank
 // indents, " : " after names, a closing newline), but with UTF-8 text as it
-// is instead of \u escapes. One writer serves one thread.
+// is instead of \u escapes. An object whose members are all null, booleans,
+// integers or texts (every user of a detail page) is written here directly,
+// the same text at a fraction of the cost; anything else goes through
+// jsoncpp. One writer serves one thread.
 class TStyledJsonWriter {
  public:
   TStyledJsonWriter() {
@@ -42,13 +46,104 @@ class TStyledJsonWriter {
     writer_.reset(builder.newStreamWriter());
   }
   void Append(const Json::Value& value, std::string& out) {
-    text_.str(std::string());
-    writer_->write(value, &text_);
-    out += text_.str();
+    if (!AppendFlatObject(value, out)) {
+      text_.str(std::string());
+      writer_->write(value, &text_);
+      out += text_.str();
+    }
     out += '\n';
   }
 
  private:
+  static bool IsScalar(const Json::Value& value) {
+    switch (value.type()) {
+      case Json::nullValue:
+      case Json::intValue:
+      case Json::uintValue:
+      case Json::booleanValue:
+      case Json::stringValue:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // A text quoted as the styled writer quotes it with UTF-8 kept: the
+  // quote, the backslash and control characters escaped, the rest as it is.
+  static void AppendQuoted(const char* text, size_t size, std::string& out) {
+    out += '"';
+    const char* plain = text;  // the start of the run not yet written
+    for (const char* c = text; c != text + size; ++c) {
+      const unsigned char byte = static_cast<unsigned char>(*c);
+      if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+      out.append(plain, c);
+      plain = c + 1;
+      switch (byte) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+          static const char kHex[] = "0123456789abcdef";
+          const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
+          out.append(escape, sizeof escape);
+        }
+      }
+    }
+    out.append(plain, text + size);
+    out += '"';
+  }
+
+  static void AppendScalar(const Json::Value& value, std::string& out) {
+    switch (value.type()) {
+      case Json::intValue:
+        out += std::to_string(value.asLargestInt());
+        break;
+      case Json::uintValue:
+        out += std::to_string(value.asLargestUInt());
+        break;
+      case Json::booleanValue:
+        out += value.asBool() ? "true" : "false";
+        break;
+      case Json::stringValue: {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        value.getString(&begin, &end);
+        AppendQuoted(begin, static_cast<size_t>(end - begin), out);
+        break;
+      }
+      default:
+        out += "null";
+    }
+  }
+
+  // False, writing nothing, for a value that is no object of scalars.
+  static bool AppendFlatObject(const Json::Value& value, std::string& out) {
+    if (!value.isObject()) return false;
+    for (auto it = value.begin(); it != value.end(); ++it)
+      if (!IsScalar(*it)) return false;
+    if (value.empty()) {
+      out += "{}";
+      return true;
+    }
+    out += '{';
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      out += first ? "\n   " : ",\n   ";
+      first = false;
+      const char* end = nullptr;
+      const char* name = it.memberName(&end);
+      AppendQuoted(name, static_cast<size_t>(end - name), out);
+      out += " : ";
+      AppendScalar(*it, out);
+    }
+    out += "\n}";
+    return true;
+  }
+
   std::unique_ptr<Json::StreamWriter> writer_;
   std::ostringstream text_;
 };
@@ -69,6 +164,13 @@ bool AccountUserId(const std::string& account, int64_t& userid) {
 
 TSqlStatement RemarkStatement(const std::string& account, const std::string& name, const std::string& crtime) {
   return {"replace into vd_remark(account,name,crtime) values(?,?,?)", {account, name, crtime}};
+}
+
+// A member of a reply's result read in place (a list of thousands of
+// friends is large); null when the result is no object or lacks it.
+const Json::Value& MemberOf(const Json::Value& result, const char* name) {
+  const Json::Value* member = result.isObject() ? result.find(name, name + std::strlen(name)) : nullptr;
+  return member ? *member : Json::Value::nullSingleton();
 }
 
 // Appends text to a ","-separated list.
@@ -92,7 +194,7 @@ void TUserHandler::OnFriendVersions(TAPIPacket& packet, const std::string& reply
     }
   }
   std::string accounts;
-  const Json::Value list = json.GetJsonValue(result, "array");
+  const Json::Value& list = MemberOf(result, "array");
   if (list.isArray()) {
     for (const Json::Value& element : list) {
       const std::string account = json.GetJsonString(element, "account");
@@ -197,7 +299,7 @@ void TUserHandler::OnFriendList(TAPIPacket& packet, const std::string& reply) {
   store_.SetTop(json.GetJsonString(result, "top"));
   std::shared_ptr<TDBManager> db = store_.GetDBManager();
 
-  const Json::Value remarks = json.GetJsonValue(result, "remarks");
+  const Json::Value& remarks = MemberOf(result, "remarks");
   if (db && remarks.isArray() && !remarks.empty()) {
     const std::string now = NowText();
     std::vector<TSqlStatement> rows;
@@ -208,7 +310,7 @@ void TUserHandler::OnFriendList(TAPIPacket& packet, const std::string& reply) {
 
   std::string kept;
   std::vector<std::string> removed;
-  const Json::Value friends = json.GetJsonValue(result, "friends");
+  const Json::Value& friends = MemberOf(result, "friends");
   if (friends.isArray()) {
     for (const Json::Value& item : friends) {
       const std::string account = json.GetJsonString(item, "acc");
