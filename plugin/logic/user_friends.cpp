@@ -148,12 +148,22 @@ class TStyledJsonWriter {
   std::ostringstream text_;
 };
 
+// Bytes a user's listed text takes on the whole, for the room a fetch's
+// text is given up front (a larger text grows as usual).
+constexpr size_t kListedBytesPerUser = 640;
+
 // The answer of a detail fetch: code 1 and a result with the number of users
-// and, when there are any, their items.
-std::string CombinedDetailText(int count, const std::string& items) {
-  std::string result = MakeJsonIntField("count", count);
-  if (count != 0) result += MakeJsonKey("array") + "[" + items + "],";
-  return BuildResultJson(result);
+// and, when there are any, their items. The text is made around the items in
+// their own buffer: the text of thousands of users is large, and each copy
+// of it costs fresh memory.
+std::string CombinedDetailText(int count, std::string items) {
+  const std::string shell =
+      BuildResultJson(MakeJsonIntField("count", count) + (count != 0 ? MakeJsonKey("array") + "[]," : ""));
+  if (count == 0) return shell;
+  const size_t open = shell.rfind("[]") + 1;  // where the items go
+  items.insert(0, shell, 0, open);
+  items.append(shell, open, std::string::npos);
+  return items;
 }
 
 // The user id of an account (the text before its first "@") when it is a
@@ -226,6 +236,7 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
   int fetched = 1;
   int total = 0;
   std::string items;
+  items.reserve(list.size() * kListedBytesPerUser);
   for (size_t first = 0; first < list.size(); first += kDetailPageSize) {
     // The page's user ids by mail domain, in page order; domains ascending.
     std::map<std::string, std::string> pageIds;
@@ -250,7 +261,7 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
     }
   }
   // Built once from every page: the text of thousands of users is large.
-  if (!list.empty()) packet.result = CombinedDetailText(total, items);
+  if (!list.empty()) packet.result = CombinedDetailText(total, std::move(items));
   return fetched;
 }
 
