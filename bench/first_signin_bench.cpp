@@ -435,26 +435,22 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Argument 1: the clock moves past the pause.
-void BM_FirstSignIn(benchmark::State& state) {
-  TBenchScratch scratch("first_signin_bench");
-  const bool skipPause = state.range(0) == 1;
-  TRuns& runs = skipPause ? g_oursSkipped : g_ours;
-  for (auto _ : state) {
-    const TSignIn run = SignIn(scratch, &state, skipPause);
-    state.SetIterationTime(run.totalMs / 1000);
-    runs.total.push_back(run.totalMs);
-    runs.login.push_back(run.loginMs);
-    NoteOurSteps(runs.paths, run);
-  }
+void NoteOurs(TRuns& runs, const TSignIn& run) {
+  runs.total.push_back(run.totalMs);
+  runs.login.push_back(run.loginMs);
+  NoteOurSteps(runs.paths, run);
 }
 
-void BM_Floor(benchmark::State& state) {
-  TBenchScratch scratch("first_signin_bench_floor");
-  // The pages and rows of one sign-in of ours, untimed.
-  const TSignIn run = SignIn(scratch, nullptr, true);
+// Rounds of the three, one after another in each round, so that all three
+// meet the same load of the machine: ours with the pause, ours with the
+// clock moved past it, and the floor (whose pages and rows come from one
+// sign-in of ours, untimed). The time of a round is ours without the pause.
+void BM_FirstSignIn(benchmark::State& state) {
+  TBenchScratch scratch("first_signin_bench");
+  TBenchScratch floorScratch("first_signin_bench_floor");
+  const TSignIn first = SignIn(scratch, nullptr, true);
   size_t untied = 0;
-  const std::vector<TPage> pages = BuildPages(run, untied);
+  const std::vector<TPage> pages = BuildPages(first, untied);
   size_t rows = 0;
   for (const TPage& page : pages)
     for (const TTableRows& table : page.tables) rows += table.rows.size();
@@ -463,30 +459,20 @@ void BM_Floor(benchmark::State& state) {
   state.counters["rows_without_page"] = static_cast<double>(untied);
   std::vector<double> pageMs;
   for (auto _ : state) {
-    sqlite3* db = scratch.FreshRaw();
-    const double ms = Floor(pages, db, pageMs);
+    NoteOurs(g_ours, SignIn(scratch, &state, false));
+    const TSignIn skipped = SignIn(scratch, &state, true);
+    NoteOurs(g_oursSkipped, skipped);
+    sqlite3* db = floorScratch.FreshRaw();
+    g_floor.total.push_back(Floor(pages, db, pageMs));
     NoteFloorSteps(g_floor.paths, pages, pageMs);
     sqlite3_close(db);
-    state.SetIterationTime(ms / 1000);
-    g_floor.total.push_back(ms);
+    state.SetIterationTime(skipped.totalMs / 1000);
   }
 }
 
 }  // namespace
 
-BENCHMARK(BM_FirstSignIn)
-    ->Name("FirstSignIn/ours/pause")
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(9)
-    ->UseManualTime();
-BENCHMARK(BM_FirstSignIn)
-    ->Name("FirstSignIn/ours/pause_skipped")
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(9)
-    ->UseManualTime();
-BENCHMARK(BM_Floor)->Name("FirstSignIn/floor")->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+BENCHMARK(BM_FirstSignIn)->Name("FirstSignIn/rounds")->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 namespace {
 

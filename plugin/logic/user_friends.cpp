@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -237,6 +238,13 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
   int total = 0;
   std::string items;
   items.reserve(list.size() * kListedBytesPerUser);
+  // Each page is read (parsed, listed) on a thread of its own while the next
+  // one is fetched; the users are stored here, page after page in order.
+  // Only the reading page touches items and total until the last is stored.
+  std::future<std::vector<TUserDetail>> reading;
+  auto storeRead = [&] {
+    if (reading.valid()) StoreDetailUsers(reading.get(), isfriend);
+  };
   for (size_t first = 0; first < list.size(); first += kDetailPageSize) {
     // The page's user ids by mail domain, in page order; domains ascending.
     std::map<std::string, std::string> pageIds;
@@ -257,31 +265,50 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
         fetched = 0;
         continue;
       }
-      StoreDetailList(page.result, isfriend, items, total);
+      storeRead();
+      reading = std::async(std::launch::async | std::launch::deferred,
+                           [reply = std::move(page.result), &items, &total] {
+                             return ReadDetailList(reply, items, total);
+                           });
     }
   }
+  storeRead();
   // Built once from every page: the text of thousands of users is large.
   if (!list.empty()) packet.result = CombinedDetailText(total, std::move(items));
   return fetched;
 }
 
 void TUserHandler::StoreDetailList(const std::string& reply, int isfriend, std::string& items, int& count) {
+  StoreDetailUsers(ReadDetailList(reply, items, count), isfriend);
+}
+
+std::vector<TUserDetail> TUserHandler::ReadDetailList(const std::string& reply, std::string& items, int& count) {
   Json::Value result;
-  if (!ReadServiceResult(reply, result)) return;
+  if (!ReadServiceResult(reply, result)) return {};
   const Plugin json;
-  if (json.GetJsonInt(result, "count") < 1) return;  // so "result" is an object
+  if (json.GetJsonInt(result, "count") < 1) return {};  // so "result" is an object
   const Json::Value list = std::move(result["array"]);
-  if (!list.isArray()) return;
-  const std::string now = NowText();
+  if (!list.isArray()) return {};
   TStyledJsonWriter writer;
-  std::vector<std::pair<TContactInfo, TSqlStatement>> rows;
+  std::vector<TUserDetail> users;
+  users.reserve(list.size());
   for (const Json::Value& element : list) {
     TUserDetail user;
     const bool storable = ReadUserDetail(element, user);
     ++count;
     if (!items.empty()) items += ",";
     writer.Append(element, items);
-    if (!storable) continue;
+    if (storable) users.push_back(std::move(user));
+  }
+  return users;
+}
+
+void TUserHandler::StoreDetailUsers(std::vector<TUserDetail> users, int isfriend) {
+  if (users.empty()) return;
+  const std::string now = NowText();
+  std::vector<std::pair<TContactInfo, TSqlStatement>> rows;
+  rows.reserve(users.size());
+  for (TUserDetail& user : users) {
     // A cached friend is never demoted by a fetch.
     const auto cached = contacts_.GetContact(user.account);
     const int stored = cached && cached->isfriend != 0 ? 1 : isfriend;
@@ -293,6 +320,7 @@ void TUserHandler::StoreDetailList(const std::string& reply, int isfriend, std::
   // claims a version the table lacks.
   std::shared_ptr<TDBManager> db = store_.GetDBManager();
   std::vector<TContactInfo> stored;
+  stored.reserve(rows.size());
   TDBTransaction writes(db.get());
   for (auto& [record, statement] : rows) {
     if (!db || db->Exec(statement)) stored.push_back(std::move(record));
