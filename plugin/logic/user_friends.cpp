@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <future>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "base/json_util.h"
+#include "base/os_base.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
 #include "core/api_codes.h"
@@ -240,10 +240,14 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
   items.reserve(list.size() * kListedBytesPerUser);
   // Each page is read (parsed, listed) on a thread of its own while the next
   // one is fetched; the users are stored here, page after page in order.
-  // Only the reading page touches items and total until the last is stored.
-  std::future<std::vector<TUserDetail>> reading;
+  // Only the reader touches reply, read, items and total while it runs.
+  std::string reply;
+  std::vector<TUserDetail> read;
+  std::unique_ptr<TBaseThread> reader;
   auto storeRead = [&] {
-    if (reading.valid()) StoreDetailUsers(reading.get(), isfriend);
+    if (!reader) return;
+    reader.reset();  // joins
+    StoreDetailUsers(std::move(read), isfriend);
   };
   for (size_t first = 0; first < list.size(); first += kDetailPageSize) {
     // The page's user ids by mail domain, in page order; domains ascending.
@@ -266,10 +270,11 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
         continue;
       }
       storeRead();
-      reading = std::async(std::launch::async | std::launch::deferred,
-                           [reply = std::move(page.result), &items, &total] {
-                             return ReadDetailList(reply, items, total);
-                           });
+      reply = std::move(page.result);
+      reader = std::make_unique<TBaseThread>([&] {
+        read = ReadDetailList(reply, items, total);
+        return 0u;
+      });
     }
   }
   storeRead();
