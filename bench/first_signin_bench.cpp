@@ -11,14 +11,21 @@
 // member row to their "getupdate" page, a message and the conversation row
 // it ends to its history page. The floor leaves out the sign-in datagram
 // and the companion database's marks.
+//
+// Our sign-in runs twice: as it is, with the one-second pause between the
+// address probe and the sign-in datagram, and with the clock moved past
+// that pause (the library's clock, injected here, jumps over the first
+// wait of one second begun after MakeRegister), so both ratios show.
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -26,6 +33,7 @@
 #include <vector>
 
 #include "api/api_interface.h"
+#include "base/clock.h"
 #include "bench_scratch.h"
 #include "core/api_codes.h"
 #include "curl_replay.h"
@@ -37,6 +45,43 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The system clock moved on by hand: once armed, the first wait of one
+// second is skipped by moving the clock past its end. Moving on only ever
+// shortens waits: one begun before a move ends no later than it would have.
+class TPauseSkippingClock : public TClock {
+ public:
+  int64_t NowMs() override { return system_.NowMs() + offset_.load(); }
+  bool WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t deadlineMs,
+                 const std::function<bool()>& pred) override {
+    if (deadlineMs >= 0 && armed_.load()) {
+      const int64_t wait = deadlineMs - NowMs();
+      // The pause's deadline is computed a moment before the wait begins.
+      if (wait > 990 && wait <= 1000 && armed_.exchange(false)) {
+        offset_ += wait;
+        skipped_ += wait;
+      }
+    }
+    return system_.WaitUntil(lk, cv, deadlineMs < 0 ? -1 : deadlineMs - offset_.load(), pred);
+  }
+  void Arm() { armed_ = true; }
+  // What the last armed run skipped (0 when nothing was).
+  int64_t TakeSkipped() {
+    armed_ = false;
+    return skipped_.exchange(0);
+  }
+
+ private:
+  TSystemClock system_;
+  std::atomic<int64_t> offset_{0};
+  std::atomic<int64_t> skipped_{0};
+  std::atomic<bool> armed_{false};
+};
+
+TPauseSkippingClock& BenchClock() {
+  static TPauseSkippingClock* clock = new TPauseSkippingClock;
+  return *clock;
+}
 
 // The service with the large account, started once per process.
 struct TService {
@@ -115,10 +160,12 @@ struct TSignIn {
   double loginMs = 0;
   double totalMs = 0;
   Clock::time_point ended;
+  int64_t skippedMs = 0;  // the pause the clock moved past
 };
 
-// Our sign-in into a fresh database of the scratch folder.
-TSignIn SignIn(TBenchScratch& scratch, benchmark::State* state) {
+// Our sign-in into a fresh database of the scratch folder; with skipPause
+// the clock moves past the pause before the sign-in datagram.
+TSignIn SignIn(TBenchScratch& scratch, benchmark::State* state, bool skipPause) {
   TService& service = Service();
   scratch.Remove();
   const std::string info = scratch.Db().substr(0, scratch.Db().size() - 3) + "_info.db";
@@ -138,6 +185,7 @@ TSignIn SignIn(TBenchScratch& scratch, benchmark::State* state) {
   host.SetMobileLogin(account.phone.c_str(), account.nationCode.c_str(), account.verifyCode.c_str(),
                       account.deviceId.c_str(), 1);
   service.demo.http.ClearRequests();
+  if (skipPause) BenchClock().Arm();
   const auto start = Clock::now();
   host.MakeRegister();
   TSignIn out;
@@ -153,7 +201,9 @@ TSignIn SignIn(TBenchScratch& scratch, benchmark::State* state) {
   }
   out.requests = service.demo.http.Requests();
   out.dbPath = scratch.Db();
+  out.skippedMs = BenchClock().TakeSkipped();
   host.Release();
+  if (skipPause && out.skippedMs == 0 && state) state->SkipWithError("the pause was not skipped");
   return out;
 }
 
@@ -315,20 +365,25 @@ double Floor(const std::vector<TPage>& pages, sqlite3* db, std::vector<double>& 
   return ms;
 }
 
-// Medians of the runs, for the closing line.
-std::vector<double> g_ours;
-std::vector<double> g_floor;
-std::vector<double> g_login;
-
 // What each step of the runs took, by path: ours from one request's
 // arrival at the service to the next one's (the last to the final event),
 // the floor's its request and its rows; one sum per run.
 struct TPathTimes {
   int requests = 0;
-  std::vector<double> ours;
-  std::vector<double> floor;
+  std::vector<double> times;
 };
-std::map<std::string, TPathTimes> g_paths;
+using TPaths = std::map<std::string, TPathTimes>;
+
+// The runs of one way of signing in (or of the floor), for the closing lines.
+struct TRuns {
+  std::vector<double> total;
+  std::vector<double> login;
+  TPaths paths;
+};
+// Ours with the pause, ours with the clock moved past it, the floor.
+TRuns g_ours;
+TRuns g_oursSkipped;
+TRuns g_floor;
 
 std::string PathKind(const std::string& path) {
   const std::pair<const char*, const char*> kinds[] = {
@@ -345,26 +400,33 @@ std::string PathKind(const std::string& path) {
   return "other (" + path + ")";
 }
 
-void NoteOurSteps(const TSignIn& run) {
-  std::map<std::string, double> sums;
-  for (size_t i = 0; i < run.requests.size(); ++i) {
-    const Clock::time_point next = i + 1 < run.requests.size() ? run.requests[i + 1].received : run.ended;
-    sums[PathKind(run.requests[i].path)] += Ms(next - run.requests[i].received);
-  }
-  for (const auto& [kind, ms] : sums) g_paths[kind].ours.push_back(ms);
-}
-
-void NoteFloorSteps(const std::vector<TPage>& pages, const std::vector<double>& pageMs) {
+// One run's steps: each request's path and the time given to it.
+void NoteSteps(TPaths& paths, const std::vector<std::pair<std::string, double>>& steps) {
   std::map<std::string, double> sums;
   std::map<std::string, int> requests;
-  for (size_t i = 0; i < pages.size() && i < pageMs.size(); ++i) {
-    sums[PathKind(pages[i].request.path)] += pageMs[i];
-    ++requests[PathKind(pages[i].request.path)];
+  for (const auto& [path, ms] : steps) {
+    sums[PathKind(path)] += ms;
+    ++requests[PathKind(path)];
   }
   for (const auto& [kind, ms] : sums) {
-    g_paths[kind].floor.push_back(ms);
-    g_paths[kind].requests = requests[kind];
+    paths[kind].times.push_back(ms);
+    paths[kind].requests = requests[kind];
   }
+}
+
+void NoteOurSteps(TPaths& paths, const TSignIn& run) {
+  std::vector<std::pair<std::string, double>> steps;
+  for (size_t i = 0; i < run.requests.size(); ++i) {
+    const Clock::time_point next = i + 1 < run.requests.size() ? run.requests[i + 1].received : run.ended;
+    steps.emplace_back(run.requests[i].path, Ms(next - run.requests[i].received));
+  }
+  NoteSteps(paths, steps);
+}
+
+void NoteFloorSteps(TPaths& paths, const std::vector<TPage>& pages, const std::vector<double>& pageMs) {
+  std::vector<std::pair<std::string, double>> steps;
+  for (size_t i = 0; i < pages.size() && i < pageMs.size(); ++i) steps.emplace_back(pages[i].request.path, pageMs[i]);
+  NoteSteps(paths, steps);
 }
 
 double Median(std::vector<double> values) {
@@ -373,23 +435,22 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-void BM_FirstSignIn(benchmark::State& state) {
-  TBenchScratch scratch("first_signin_bench");
-  for (auto _ : state) {
-    const TSignIn run = SignIn(scratch, &state);
-    state.SetIterationTime(run.totalMs / 1000);
-    g_ours.push_back(run.totalMs);
-    g_login.push_back(run.loginMs);
-    NoteOurSteps(run);
-  }
+void NoteOurs(TRuns& runs, const TSignIn& run) {
+  runs.total.push_back(run.totalMs);
+  runs.login.push_back(run.loginMs);
+  NoteOurSteps(runs.paths, run);
 }
 
-void BM_Floor(benchmark::State& state) {
-  TBenchScratch scratch("first_signin_bench_floor");
-  // The pages and rows of one sign-in of ours, untimed.
-  const TSignIn run = SignIn(scratch, nullptr);
+// Rounds of the three, one after another in each round, so that all three
+// meet the same load of the machine: ours with the pause, ours with the
+// clock moved past it, and the floor (whose pages and rows come from one
+// sign-in of ours, untimed). The time of a round is ours without the pause.
+void BM_FirstSignIn(benchmark::State& state) {
+  TBenchScratch scratch("first_signin_bench");
+  TBenchScratch floorScratch("first_signin_bench_floor");
+  const TSignIn first = SignIn(scratch, nullptr, true);
   size_t untied = 0;
-  const std::vector<TPage> pages = BuildPages(run, untied);
+  const std::vector<TPage> pages = BuildPages(first, untied);
   size_t rows = 0;
   for (const TPage& page : pages)
     for (const TTableRows& table : page.tables) rows += table.rows.size();
@@ -398,34 +459,48 @@ void BM_Floor(benchmark::State& state) {
   state.counters["rows_without_page"] = static_cast<double>(untied);
   std::vector<double> pageMs;
   for (auto _ : state) {
-    sqlite3* db = scratch.FreshRaw();
-    const double ms = Floor(pages, db, pageMs);
-    NoteFloorSteps(pages, pageMs);
+    NoteOurs(g_ours, SignIn(scratch, &state, false));
+    const TSignIn skipped = SignIn(scratch, &state, true);
+    NoteOurs(g_oursSkipped, skipped);
+    sqlite3* db = floorScratch.FreshRaw();
+    g_floor.total.push_back(Floor(pages, db, pageMs));
+    NoteFloorSteps(g_floor.paths, pages, pageMs);
     sqlite3_close(db);
-    state.SetIterationTime(ms / 1000);
-    g_floor.push_back(ms);
+    state.SetIterationTime(skipped.totalMs / 1000);
   }
 }
 
 }  // namespace
 
-BENCHMARK(BM_FirstSignIn)->Name("FirstSignIn/ours")->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
-BENCHMARK(BM_Floor)->Name("FirstSignIn/floor")->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+BENCHMARK(BM_FirstSignIn)->Name("FirstSignIn/rounds")->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+
+namespace {
+
+// The whole and each path of one way of ours against the floor.
+void Report(const char* what, const TRuns& ours) {
+  if (ours.total.empty() || g_floor.total.empty()) return;
+  const double floor = Median(g_floor.total);
+  std::printf("first sign-in, %s (medians): ours %.1f ms (login event at %.1f ms), floor %.1f ms, ratio %.2f\n", what,
+              Median(ours.total), Median(ours.login), floor, Median(ours.total) / floor);
+  std::printf("  by path (medians): requests, ours ms, floor ms, ratio\n");
+  for (const auto& [kind, times] : ours.paths) {
+    const auto reference = g_floor.paths.find(kind);
+    const double oursMs = Median(times.times);
+    const double floorMs = reference == g_floor.paths.end() ? 0 : Median(reference->second.times);
+    std::printf("  %-40s %3d %8.1f %8.1f %6.2f\n", kind.c_str(), times.requests, oursMs, floorMs,
+                floorMs > 0 ? oursMs / floorMs : 0.0);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  SetClock(&BenchClock());
   benchmark::Initialize(&argc, argv);
   std::printf("large account seeded with the service's start in %.0f ms\n", Service().startMs);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!g_ours.empty() && !g_floor.empty())
-    std::printf("first sign-in (medians): ours %.1f ms (login event at %.1f ms), floor %.1f ms, ratio %.2f\n",
-                Median(g_ours), Median(g_login), Median(g_floor), Median(g_ours) / Median(g_floor));
-  std::printf("by path (medians): requests, ours ms, floor ms, ratio\n");
-  for (const auto& [kind, times] : g_paths) {
-    const double ours = Median(times.ours);
-    const double floor = Median(times.floor);
-    std::printf("  %-40s %3d %8.1f %8.1f %6.2f\n", kind.c_str(), times.requests, ours, floor,
-                floor > 0 ? ours / floor : 0.0);
-  }
+  Report("with the one-second pause", g_ours);
+  Report("the clock moved past the pause", g_oursSkipped);
   return 0;
 }

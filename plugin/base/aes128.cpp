@@ -49,16 +49,6 @@ inline uint8_t Times2(uint8_t value) {
   return uint8_t((value << 1) ^ ((value & 0x80) ? 0x1b : 0));
 }
 
-uint8_t Multiply(uint8_t a, uint8_t b) {
-  uint8_t product = 0;
-  while (b) {
-    if (b & 1) product ^= a;
-    a = Times2(a);
-    b >>= 1;
-  }
-  return product;
-}
-
 // The state is the block in its byte order: column c holds bytes 4c..4c+3.
 void AddRoundKey(uint8_t* state, const uint8_t* roundKey) {
   for (int i = 0; i < 16; ++i) state[i] ^= roundKey[i];
@@ -92,15 +82,20 @@ void MixColumns(uint8_t* state) {
   }
 }
 
+// The inverse is MixColumns after multiplying each column by
+// 4x^2 + 5 (every byte xored with 4 times the byte two rows away), which
+// takes two doublings instead of sixteen general products.
 void InverseMixColumns(uint8_t* state) {
   for (int column = 0; column < 4; ++column) {
     uint8_t* s = state + 4 * column;
-    uint8_t a0 = s[0], a1 = s[1], a2 = s[2], a3 = s[3];
-    s[0] = Multiply(a0, 14) ^ Multiply(a1, 11) ^ Multiply(a2, 13) ^ Multiply(a3, 9);
-    s[1] = Multiply(a0, 9) ^ Multiply(a1, 14) ^ Multiply(a2, 11) ^ Multiply(a3, 13);
-    s[2] = Multiply(a0, 13) ^ Multiply(a1, 9) ^ Multiply(a2, 14) ^ Multiply(a3, 11);
-    s[3] = Multiply(a0, 11) ^ Multiply(a1, 13) ^ Multiply(a2, 9) ^ Multiply(a3, 14);
+    const uint8_t even = Times2(Times2(uint8_t(s[0] ^ s[2])));
+    const uint8_t odd = Times2(Times2(uint8_t(s[1] ^ s[3])));
+    s[0] ^= even;
+    s[1] ^= odd;
+    s[2] ^= even;
+    s[3] ^= odd;
   }
+  MixColumns(state);
 }
 
 }  // namespace

@@ -12,6 +12,13 @@ namespace {
 
 constexpr size_t kBlock = TAes128::kBlockSize;
 
+// The cipher of the string key, expanded once; only read afterwards, so
+// threads share it safely.
+const TAes128& StringCipher() {
+  static const TAes128 aes(BuildStringKey().data());
+  return aes;
+}
+
 std::string CheckCharacters(const std::string& text) {
   return Md5HexString(text + kCheckPrefixSalt).substr(0, 2);
 }
@@ -35,7 +42,7 @@ std::string EncryptText(const std::string& text) {
   const size_t pad = kBlock - text.size() % kBlock;
   std::string data = text;
   data.append(pad, char(pad));
-  const TAes128 aes(BuildStringKey().data());
+  const TAes128& aes = StringCipher();
   for (size_t at = 0; at < data.size(); at += kBlock) {
     uint8_t* block = reinterpret_cast<uint8_t*>(&data[at]);
     aes.EncryptBlock(block, block);
@@ -53,7 +60,7 @@ std::string DecryptText(const std::string& text) {
 std::string AesDecryptBase64(const std::string& base64) {
   std::string data = Base64Decode(base64);
   if (data.size() % kBlock != 0) return "";
-  const TAes128 aes(BuildStringKey().data());
+  const TAes128& aes = StringCipher();
   for (size_t at = 0; at < data.size(); at += kBlock) {
     uint8_t* block = reinterpret_cast<uint8_t*>(&data[at]);
     aes.DecryptBlock(block, block);

@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "base/codec.h"
@@ -38,6 +39,15 @@ std::vector<std::string> ConversationKeys(const TMsgSyncManager::THistoryRow& ro
       if (!IsGroupAccount(*party) && *party != own) keys.push_back(*party);
   }
   return keys;
+}
+
+// True when the message's "msgtype" is the text of a shared offer.
+bool IsShareMessage(const Json::Value& message) {
+  const Json::Value* type = message.isObject() ? message.find("msgtype", "msgtype" + 7) : nullptr;
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  return type && type->isString() && type->getString(&begin, &end) &&
+         std::string_view(begin, static_cast<size_t>(end - begin)) == MsgTypeTable[kMsgTypeShare];
 }
 
 }  // namespace
@@ -75,13 +85,18 @@ bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value&
   }
 
   // Shared offers are confirmed with the service first, outside the lock.
+  // The array is walked in order (an index would look each element up).
   const Plugin json;
   std::vector<char> refusedShare(array.size(), 0);
-  for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
-    if (json.GetJsonString(array[i], "msgtype") != MsgTypeTable[kMsgTypeShare]) continue;
-    const std::string content = UnescapeFourByteChars(json.GetJsonString(array[i], "content"));
-    if (IsFlashShareContent(content) && !messages_.FetchFlashShareDetail(json.GetJsonString(array[i], "remark")))
-      refusedShare[i] = 1;
+  {
+    size_t i = 0;
+    for (const Json::Value& message : array) {
+      const size_t at = i++;
+      if (!IsShareMessage(message)) continue;
+      const std::string content = UnescapeFourByteChars(json.GetJsonString(message, "content"));
+      if (IsFlashShareContent(content) && !messages_.FetchFlashShareDetail(json.GetJsonString(message, "remark")))
+        refusedShare[at] = 1;
+    }
   }
 
   std::map<std::string, int> senders;
@@ -94,9 +109,11 @@ bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value&
     rows.reserve(array.size());
     std::map<std::string, TSqlStatement> transferFixups;
     std::map<std::string, TSqlStatement> noticeFixups;
-    for (Json::ArrayIndex i = 0; i < array.size(); ++i) {
+    size_t i = 0;
+    for (const Json::Value& message : array) {
+      const size_t at = i++;
       bool skip = false;
-      TMsgRecord r = ParseHistoryMessage(messages_, array[i], skip);
+      TMsgRecord r = ParseHistoryMessage(messages_, message, skip);
       r.DeriveConversation(own);
       bool drop = false;
       switch (r.msgtype) {
@@ -107,7 +124,7 @@ bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value&
           HVoiceCall::DescribeCallContent(r.content, r.remark);
           break;
         case kMsgTypeShare:
-          drop = refusedShare[i] != 0;
+          drop = refusedShare[at] != 0;
           break;
         case kMsgTypeTransfer:
         case kMsgTypeRed:
@@ -379,7 +396,7 @@ void TMsgSyncManager::ParseReadIdList(const std::string& readid) {
   }
 }
 
-// Last group history: the same guarded inserts as a history page, then every
+// Last group history: the same checked inserts as a history page, then every
 // listed conversation's row moved to its newest stored row. A conversation
 // without a stored row leaves every row of the reply as it was.
 bool TMsgSyncManager::StoreLastHistory(const std::vector<TMsgRecord>& records) {
@@ -391,10 +408,13 @@ bool TMsgSyncManager::StoreLastHistory(const std::vector<TMsgRecord>& records) {
     const TSqlStatement insert = InsertHistoryRow(session_.account, session_.deviceType, r.msgid, r.fromuser,
                                                   r.fromgroup, r.device, r.fromver, r.touser, r.msgtype, r.content,
                                                   r.remark, r.sendtime, r.atflag, 1, r.serialid);
-    const TSqlStatement exists = BuildExistsQuery(r.msgid, r.fromuser, r.touser);
-    TSqlStatement guarded{insert.sql + " where not exists (" + exists.sql + ")", insert.args};
-    guarded.args.insert(guarded.args.end(), exists.args.begin(), exists.args.end());
-    if (!db.Exec(guarded)) ok = false;  // reported by the database layer
+    // The check, then the insert: one insert guarded by a subquery on its
+    // own table would copy its row through a temporary table each time.
+    TQueryResult copy;
+    if (!db.Exec(BuildExistsQuery(r.msgid, r.fromuser, r.touser), &copy) ||
+        (copy.RowCount() == 0 && !db.Exec(insert))) {
+      ok = false;  // reported by the database layer
+    }
   }
   std::vector<TMsgRecord> rows;
   for (const TMsgRecord& r : records) {

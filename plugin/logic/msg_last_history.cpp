@@ -55,8 +55,11 @@ int TMsgSyncManager::SyncLastHistory(THttpTaskManager& manager, const TMsgSessio
     }
   }
   const bool stored = history.StoreLastHistory(records);
-  if (stored && session.infoDb)
+  if (stored && session.infoDb) {
+    // One commit for the marks of every group of the reply.
+    TDBTransaction transaction(session.infoDb.get());
     for (const auto& [account, msgid] : marks) SetLastSyncId(*session.infoDb, account, msgid);
+  }
   TAPIPacket profiles{};
   profiles.tag = tag;
   RefreshSenderDetails(session, profiles, senders);

@@ -206,7 +206,9 @@ void TSyncManager::SyncFriendList(TAPIPacket* packet) {
     packet = local.get();
   }
   manager_.RunPostTask(*packet, THttpTaskManager::BuildServiceURL("/userinfo/user/getfriend.do", "USERSERVER"), body);
-  manager_.RaiseEvent(_EVENT_REPORT_FRIENDNOTIFY, 0, 0, packet->result);
+  // The answer holds the details of every friend: the task's own packet
+  // hands it over instead of copying it.
+  manager_.RaiseEvent(_EVENT_REPORT_FRIENDNOTIFY, 0, 0, local ? std::move(local->result) : packet->result);
 }
 
 std::string TSyncManager::ListActiveGroups(BaseDBManager& db, const std::string& query, std::set<std::string>& ids) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/json_util.h"
+#include "base/os_base.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
 #include "core/api_codes.h"
@@ -31,7 +33,10 @@ constexpr size_t kDetailPageSize = 1000;
 
 // Writes values as jsoncpp's styled writer lays them out (three-blank
 // indents, " : " after names, a closing newline), but with UTF-8 text as it
-// is instead of \u escapes. One writer serves one thread.
+// is instead of \u escapes. An object whose members are all null, booleans,
+// integers or texts (every user of a detail page) is written here directly,
+// the same text at a fraction of the cost; anything else goes through
+// jsoncpp. One writer serves one thread.
 class TStyledJsonWriter {
  public:
   TStyledJsonWriter() {
@@ -42,23 +47,124 @@ class TStyledJsonWriter {
     writer_.reset(builder.newStreamWriter());
   }
   void Append(const Json::Value& value, std::string& out) {
-    text_.str(std::string());
-    writer_->write(value, &text_);
-    out += text_.str();
+    if (!AppendFlatObject(value, out)) {
+      text_.str(std::string());
+      writer_->write(value, &text_);
+      out += text_.str();
+    }
     out += '\n';
   }
 
  private:
+  static bool IsScalar(const Json::Value& value) {
+    switch (value.type()) {
+      case Json::nullValue:
+      case Json::intValue:
+      case Json::uintValue:
+      case Json::booleanValue:
+      case Json::stringValue:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // A text quoted as the styled writer quotes it with UTF-8 kept: the
+  // quote, the backslash and control characters escaped, the rest as it is.
+  static void AppendQuoted(const char* text, size_t size, std::string& out) {
+    out += '"';
+    const char* plain = text;  // the start of the run not yet written
+    for (const char* c = text; c != text + size; ++c) {
+      const unsigned char byte = static_cast<unsigned char>(*c);
+      if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+      out.append(plain, c);
+      plain = c + 1;
+      switch (byte) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+          static const char kHex[] = "0123456789abcdef";
+          const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
+          out.append(escape, sizeof escape);
+        }
+      }
+    }
+    out.append(plain, text + size);
+    out += '"';
+  }
+
+  static void AppendScalar(const Json::Value& value, std::string& out) {
+    switch (value.type()) {
+      case Json::intValue:
+        out += std::to_string(value.asLargestInt());
+        break;
+      case Json::uintValue:
+        out += std::to_string(value.asLargestUInt());
+        break;
+      case Json::booleanValue:
+        out += value.asBool() ? "true" : "false";
+        break;
+      case Json::stringValue: {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        value.getString(&begin, &end);
+        AppendQuoted(begin, static_cast<size_t>(end - begin), out);
+        break;
+      }
+      default:
+        out += "null";
+    }
+  }
+
+  // False, writing nothing, for a value that is no object of scalars.
+  static bool AppendFlatObject(const Json::Value& value, std::string& out) {
+    if (!value.isObject()) return false;
+    for (auto it = value.begin(); it != value.end(); ++it)
+      if (!IsScalar(*it)) return false;
+    if (value.empty()) {
+      out += "{}";
+      return true;
+    }
+    out += '{';
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      out += first ? "\n   " : ",\n   ";
+      first = false;
+      const char* end = nullptr;
+      const char* name = it.memberName(&end);
+      AppendQuoted(name, static_cast<size_t>(end - name), out);
+      out += " : ";
+      AppendScalar(*it, out);
+    }
+    out += "\n}";
+    return true;
+  }
+
   std::unique_ptr<Json::StreamWriter> writer_;
   std::ostringstream text_;
 };
 
+// Bytes a user's listed text takes on the whole, for the room a fetch's
+// text is given up front (a larger text grows as usual).
+constexpr size_t kListedBytesPerUser = 640;
+
 // The answer of a detail fetch: code 1 and a result with the number of users
-// and, when there are any, their items.
-std::string CombinedDetailText(int count, const std::string& items) {
-  std::string result = MakeJsonIntField("count", count);
-  if (count != 0) result += MakeJsonKey("array") + "[" + items + "],";
-  return BuildResultJson(result);
+// and, when there are any, their items. The text is made around the items in
+// their own buffer: the text of thousands of users is large, and each copy
+// of it costs fresh memory.
+std::string CombinedDetailText(int count, std::string items) {
+  const std::string shell =
+      BuildResultJson(MakeJsonIntField("count", count) + (count != 0 ? MakeJsonKey("array") + "[]," : ""));
+  if (count == 0) return shell;
+  const size_t open = shell.rfind("[]") + 1;  // where the items go
+  items.insert(0, shell, 0, open);
+  items.append(shell, open, std::string::npos);
+  return items;
 }
 
 // The user id of an account (the text before its first "@") when it is a
@@ -69,6 +175,13 @@ bool AccountUserId(const std::string& account, int64_t& userid) {
 
 TSqlStatement RemarkStatement(const std::string& account, const std::string& name, const std::string& crtime) {
   return {"replace into vd_remark(account,name,crtime) values(?,?,?)", {account, name, crtime}};
+}
+
+// A member of a reply's result read in place (a list of thousands of
+// friends is large); null when the result is no object or lacks it.
+const Json::Value& MemberOf(const Json::Value& result, const char* name) {
+  const Json::Value* member = result.isObject() ? result.find(name, name + std::strlen(name)) : nullptr;
+  return member ? *member : Json::Value::nullSingleton();
 }
 
 // Appends text to a ","-separated list.
@@ -92,7 +205,7 @@ void TUserHandler::OnFriendVersions(TAPIPacket& packet, const std::string& reply
     }
   }
   std::string accounts;
-  const Json::Value list = json.GetJsonValue(result, "array");
+  const Json::Value& list = MemberOf(result, "array");
   if (list.isArray()) {
     for (const Json::Value& element : list) {
       const std::string account = json.GetJsonString(element, "account");
@@ -124,6 +237,18 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
   int fetched = 1;
   int total = 0;
   std::string items;
+  items.reserve(list.size() * kListedBytesPerUser);
+  // Each page is read (parsed, listed) on a thread of its own while the next
+  // one is fetched; the users are stored here, page after page in order.
+  // Only the reader touches reply, read, items and total while it runs.
+  std::string reply;
+  std::vector<TUserDetail> read;
+  std::unique_ptr<TBaseThread> reader;
+  auto storeRead = [&] {
+    if (!reader) return;
+    reader.reset();  // joins
+    StoreDetailUsers(std::move(read), isfriend);
+  };
   for (size_t first = 0; first < list.size(); first += kDetailPageSize) {
     // The page's user ids by mail domain, in page order; domains ascending.
     std::map<std::string, std::string> pageIds;
@@ -144,31 +269,51 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
         fetched = 0;
         continue;
       }
-      StoreDetailList(page.result, isfriend, items, total);
+      storeRead();
+      reply = std::move(page.result);
+      reader = std::make_unique<TBaseThread>([&] {
+        read = ReadDetailList(reply, items, total);
+        return 0u;
+      });
     }
   }
+  storeRead();
   // Built once from every page: the text of thousands of users is large.
-  if (!list.empty()) packet.result = CombinedDetailText(total, items);
+  if (!list.empty()) packet.result = CombinedDetailText(total, std::move(items));
   return fetched;
 }
 
 void TUserHandler::StoreDetailList(const std::string& reply, int isfriend, std::string& items, int& count) {
+  StoreDetailUsers(ReadDetailList(reply, items, count), isfriend);
+}
+
+std::vector<TUserDetail> TUserHandler::ReadDetailList(const std::string& reply, std::string& items, int& count) {
   Json::Value result;
-  if (!ReadServiceResult(reply, result)) return;
+  if (!ReadServiceResult(reply, result)) return {};
   const Plugin json;
-  if (json.GetJsonInt(result, "count") < 1) return;  // so "result" is an object
+  if (json.GetJsonInt(result, "count") < 1) return {};  // so "result" is an object
   const Json::Value list = std::move(result["array"]);
-  if (!list.isArray()) return;
-  const std::string now = NowText();
+  if (!list.isArray()) return {};
   TStyledJsonWriter writer;
-  std::vector<std::pair<TContactInfo, TSqlStatement>> rows;
+  std::vector<TUserDetail> users;
+  users.reserve(list.size());
   for (const Json::Value& element : list) {
     TUserDetail user;
     const bool storable = ReadUserDetail(element, user);
     ++count;
     if (!items.empty()) items += ",";
     writer.Append(element, items);
-    if (!storable) continue;
+    if (storable) users.push_back(std::move(user));
+  }
+  return users;
+}
+
+void TUserHandler::StoreDetailUsers(std::vector<TUserDetail> users, int isfriend) {
+  if (users.empty()) return;
+  const std::string now = NowText();
+  std::vector<std::pair<TContactInfo, TSqlStatement>> rows;
+  rows.reserve(users.size());
+  for (TUserDetail& user : users) {
     // A cached friend is never demoted by a fetch.
     const auto cached = contacts_.GetContact(user.account);
     const int stored = cached && cached->isfriend != 0 ? 1 : isfriend;
@@ -180,6 +325,7 @@ void TUserHandler::StoreDetailList(const std::string& reply, int isfriend, std::
   // claims a version the table lacks.
   std::shared_ptr<TDBManager> db = store_.GetDBManager();
   std::vector<TContactInfo> stored;
+  stored.reserve(rows.size());
   TDBTransaction writes(db.get());
   for (auto& [record, statement] : rows) {
     if (!db || db->Exec(statement)) stored.push_back(std::move(record));
@@ -197,7 +343,7 @@ void TUserHandler::OnFriendList(TAPIPacket& packet, const std::string& reply) {
   store_.SetTop(json.GetJsonString(result, "top"));
   std::shared_ptr<TDBManager> db = store_.GetDBManager();
 
-  const Json::Value remarks = json.GetJsonValue(result, "remarks");
+  const Json::Value& remarks = MemberOf(result, "remarks");
   if (db && remarks.isArray() && !remarks.empty()) {
     const std::string now = NowText();
     std::vector<TSqlStatement> rows;
@@ -208,7 +354,7 @@ void TUserHandler::OnFriendList(TAPIPacket& packet, const std::string& reply) {
 
   std::string kept;
   std::vector<std::string> removed;
-  const Json::Value friends = json.GetJsonValue(result, "friends");
+  const Json::Value& friends = MemberOf(result, "friends");
   if (friends.isArray()) {
     for (const Json::Value& item : friends) {
       const std::string account = json.GetJsonString(item, "acc");

@@ -6,8 +6,11 @@
 
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "base/string_cipher.h"
 #include "db/db_manager.h"
@@ -213,6 +216,61 @@ TEST_F(UserDetail, DetailPagesAndRepliesWriteWhatTheCacheDoesNotHoldAlready) {
       EXPECT_EQ(cached->logo, c.user["logo"].asString()) << c.what;
     }
   }
+}
+
+// The listed text of a page is each element as jsoncpp's styled writer (UTF-8
+// kept) lays it out, whatever the element holds: texts that need escapes,
+// every kind of scalar, and members that are arrays, objects or reals.
+TEST_F(UserDetail, APagesListedTextIsEachElementInTheStyledLayout) {
+  auto user = [](const std::function<void(Json::Value&)>& change) {
+    Json::Value element = Reply(kFriend, 1)["result"];
+    change(element);
+    return element;
+  };
+  const std::string controls = std::string("nul") + '\0' + "bell\a tab\t lf\n cr\r ff\f bs\b esc\x1b del\x7f";
+  const std::pair<const char*, Json::Value> cases[] = {
+      {"plain texts", user([](Json::Value&) {})},
+      {"quotes, backslashes and a slash", user([](Json::Value& u) { u["name"] = "a\"b\\c/d"; })},
+      {"control characters", user([&](Json::Value& u) { u["summary"] = controls; })},
+      {"UTF-8 and a byte that is no UTF-8", user([](Json::Value& u) { u["name"] = "名\xc3(\xff"; })},
+      {"a name that needs escapes", user([](Json::Value& u) { u["we\"ird\n"] = 1; })},
+      {"every scalar", user([](Json::Value& u) {
+         u["null"] = Json::Value();
+         u["yes"] = true;
+         u["no"] = false;
+         u["negative"] = -7;
+         u["big"] = Json::Value::UInt64(18446744073709551615ull);
+         u["small"] = Json::Value::Int64(-9223372036854775807ll - 1);
+         u["empty"] = "";
+       })},
+      {"an array", user([](Json::Value& u) {
+         u["tags"].append("a");
+         u["tags"].append(2);
+       })},
+      {"an object", user([](Json::Value& u) { u["inner"]["x"] = 1; })},
+      {"an empty object", user([](Json::Value& u) { u["inner"] = Json::Value(Json::objectValue); })},
+      {"a real", user([](Json::Value& u) { u["score"] = 0.1; })},
+  };
+  Json::StreamWriterBuilder styled;
+  styled["indentation"] = "   ";
+  styled["emitUTF8"] = true;
+  styled["commentStyle"] = "None";
+  Json::Value page;
+  page["code"] = 1;
+  for (const auto& [what, element] : cases) page["result"]["array"].append(element);
+  page["result"]["count"] = page["result"]["array"].size();
+  // The elements as the page's reader sees them.
+  Json::Value received;
+  std::istringstream text(Text(page));
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &received, nullptr));
+  std::string expected;
+  for (const Json::Value& element : received["result"]["array"])
+    expected += (expected.empty() ? "" : ",") + Json::writeString(styled, element) + "\n";
+  std::string items;
+  int count = 0;
+  TUserHandler(engine(), engine().ContactCache()).StoreDetailList(Text(page), 1, items, count);
+  EXPECT_EQ(count, static_cast<int>(std::size(cases)));
+  EXPECT_EQ(items, expected);
 }
 
 // The cache follows the table: a user whose row the table refuses keeps the
