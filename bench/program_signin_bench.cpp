@@ -134,23 +134,9 @@ int RunChild(int argc, char** argv) {
   applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
   HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
   HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
-  QQmlApplicationEngine engine;
-  auto factory = std::make_shared<ImCreateClassManager>(engine.rootContext(), nullptr);
-  factory->initPreClass();
-  if (loadRootPage(engine, qApp, factory.get(), ImLoginManager::instance()) != 0) return 2;
-  QQuickWindow* login = CurrentWindow(engine);
-  if (!login || !FindItem(login->contentItem(), "codeInput")) return 3;
   const TPeerAccount account = TPeerLarge::Account();
-  login->setProperty("qrcodeLogin", false);
-  FindItem(login->contentItem(), "phoneInput")->setProperty("text", QString::fromStdString(account.phone));
-  QQuickItem* code = FindItem(login->contentItem(), "codeInput");
-  const QString digits = QString::fromStdString(account.verifyCode);
-  code->setProperty("text", digits.left(digits.size() - 1));
-
   TSteps steps;
   QElapsedTimer clock;
-  QObject::connect(ImLoginManager::instance(), &ImLoginManager::loginSuccess, qApp,
-                   [&] { steps.loginSuccess = clock.nsecsElapsed() / 1e6; });
   const QString database = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/data/" +
                            QString::fromStdString(account.phone) + "/VordaChat.db";
   // The list manager exists from the login on (the login page makes the
@@ -167,6 +153,8 @@ int RunChild(int argc, char** argv) {
         session->unReadMsgCount() == expectedUnread)
       steps.listComplete = clock.nsecsElapsed() / 1e6 - readingMs;
   };
+  // Connected before the managers exist, so the hub's events reach this
+  // first: the login event is timed on its arrival.
   QObject::connect(ImUiInterface::instance()->notifyManager(), &ImNotifyManager::notify, qApp,
                    [&](const UIMessage* message) {
                      if (message->m_Method == kLoginEvent && steps.loginEvent < 0)
@@ -184,6 +172,20 @@ int RunChild(int argc, char** argv) {
                                       Qt::DirectConnection);
                    });
 
+  QQmlApplicationEngine engine;
+  auto factory = std::make_shared<ImCreateClassManager>(engine.rootContext(), nullptr);
+  factory->initPreClass();
+  if (loadRootPage(engine, qApp, factory.get(), ImLoginManager::instance()) != 0) return 2;
+  QQuickWindow* login = CurrentWindow(engine);
+  if (!login || !FindItem(login->contentItem(), "codeInput")) return 3;
+  login->setProperty("qrcodeLogin", false);
+  FindItem(login->contentItem(), "phoneInput")->setProperty("text", QString::fromStdString(account.phone));
+  QQuickItem* code = FindItem(login->contentItem(), "codeInput");
+  const QString digits = QString::fromStdString(account.verifyCode);
+  code->setProperty("text", digits.left(digits.size() - 1));
+
+  QObject::connect(ImLoginManager::instance(), &ImLoginManager::loginSuccess, qApp,
+                   [&] { steps.loginSuccess = clock.nsecsElapsed() / 1e6; });
   steps.clickNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                      std::chrono::steady_clock::now().time_since_epoch())
                      .count();
