@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QSet>
 
+#include <cstdlib>
 #include <string_view>
 
 #include "base/deployment.h"
@@ -34,38 +35,61 @@ const char kFormerFriendQuery[] = "SELECT account FROM vd_contact where isfriend
 // The columns of kFriendQuery.
 enum TFriendColumn {
   kUserid, kAccount, kMobile, kEmail, kName, kSummary, kLogo, kBigLogo, kIsfriend, kVersion, kModifytime,
-  kChampflag, kFullspell, kInitspell, kCrownType, kAuthType
+  kChampflag, kFullspell, kInitspell, kCrownType, kAuthType, kFriendColumns
 };
 
 TAPIInterface* core() { return ImUiInterface::instance(); }
 
 QString fromCore(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
-QString textAt(long handle, int row, int column) { return fromCore(core()->DBGetStrValue(handle, row, column)); }
+// One row of kFriendQuery as the core's texts, read with one call.
+struct TFriendTexts {
+  const char* at[kFriendColumns];
+  QString text(TFriendColumn column) const { return fromCore(at[column]); }
+  // A decimal number as the core's DBGetIntValue reads it.
+  int number(TFriendColumn column) const { return std::atoi(at[column]); }
+  // The three flags are stored as text and read as QVariant reads a number
+  // from a text (the whole text as a decimal 64-bit number, cut to int; 0
+  // when it is none); plain digits are read without making the text.
+  int flag(TFriendColumn column) const {
+    const char* digit = at[column];
+    const bool negative = *digit == '-';
+    if (negative) ++digit;
+    qint64 value = 0;
+    int length = 0;
+    for (; *digit >= '0' && *digit <= '9' && length < 18; ++digit, ++length) value = value * 10 + (*digit - '0');
+    if (*digit == '\0' && length > 0) return static_cast<int>(negative ? -value : value);
+    return static_cast<int>(text(column).toLongLong());
+  }
+};
 
-// The three flags are stored as text and read as QVariant reads a number
-// from a text.
-int flagAt(long handle, int row, int column) { return QVariant(textAt(handle, row, column)).toInt(); }
+// The texts of one row of kFriendQuery; valid until the core has pooled 32
+// more texts on this thread.
+TFriendTexts friendTexts(long handle, int row) {
+  TFriendTexts texts;
+  core()->DBGetRowValues(handle, row, texts.at, kFriendColumns);
+  return texts;
+}
 
 // One row of kFriendQuery whose account was read already.
-TUserRow friendRow(long handle, int row, const QString& account) {
+TUserRow friendRow(const TFriendTexts& texts, const QString& account) {
   TUserRow user;
-  user.userid = core()->DBGetIntValue(handle, row, kUserid);
+  user.userid = texts.number(kUserid);
   user.account = account;
-  user.mobile = textAt(handle, row, kMobile);
-  user.email = textAt(handle, row, kEmail);
-  user.name = textAt(handle, row, kName);
-  user.summary = textAt(handle, row, kSummary);
-  user.logo = textAt(handle, row, kLogo);
-  user.bigLogo = textAt(handle, row, kBigLogo);
-  user.isfriend = core()->DBGetIntValue(handle, row, kIsfriend) != 0;
-  user.version = core()->DBGetIntValue(handle, row, kVersion);
-  user.modifytime = textAt(handle, row, kModifytime);
-  user.champflag = flagAt(handle, row, kChampflag);
-  user.fullspell = textAt(handle, row, kFullspell);
-  user.initspell = textAt(handle, row, kInitspell);
-  user.crownType = flagAt(handle, row, kCrownType);
-  user.authType = flagAt(handle, row, kAuthType);
+  user.mobile = texts.text(kMobile);
+  user.email = texts.text(kEmail);
+  user.name = texts.text(kName);
+  user.summary = texts.text(kSummary);
+  user.logo = texts.text(kLogo);
+  user.bigLogo = texts.text(kBigLogo);
+  user.isfriend = texts.number(kIsfriend) != 0;
+  user.version = texts.number(kVersion);
+  user.modifytime = texts.text(kModifytime);
+  user.champflag = texts.flag(kChampflag);
+  user.fullspell = texts.text(kFullspell);
+  user.initspell = texts.text(kInitspell);
+  user.crownType = texts.flag(kCrownType);
+  user.authType = texts.flag(kAuthType);
   return user;
 }
 
@@ -162,18 +186,18 @@ void ImContactsManager::initData() {
   added.reserve(count);
   QStringList synced;
   for (int row = 0; row < count; ++row) {
-    // Rows already present are skipped before the rest of their columns is read.
-    const QString account = textAt(handle, row, kAccount);
+    // Rows already present are skipped before the rest of their columns is converted.
+    const TFriendTexts texts = friendTexts(handle, row);
+    const QString account = texts.text(kAccount);
     if (account == own || isBuiltInAccount(account)) continue;
-    if (d->friendMap.contains(account)) continue;
-    auto* entity = new ImUserEntity(friendRow(handle, row, account), !account.isEmpty() && muted.contains(account),
-                                    nullptr);
+    // One search finds both whether the row is present and where it goes.
+    const auto place = d->friendMap.lowerBound(account);
+    if (place != d->friendMap.end() && place.key() == account) continue;
+    auto* entity = new ImUserEntity(friendRow(texts, account), !account.isEmpty() && muted.contains(account), nullptr);
     const bool sync = saved.contains(account);
     entity->setIsSync(sync);
     if (sync) synced << account;
-    // The rows come in account order as a rule: the hint makes that a
-    // single comparison, and any other order still lands in place.
-    d->friendMap.insert(d->friendMap.cend(), account, entity);
+    d->friendMap.insert(place, account, entity);
     added.prepend(entity);
     d->friendAccounts << account;
   }

@@ -1,5 +1,6 @@
 #include "contacts/im_user_entity.h"
 
+#include <QStringBuilder>
 #include <utility>
 
 #include "contacts/im_contacts_manager.h"
@@ -59,9 +60,10 @@ bool ImUserEntity::matchLowered(const QString& lowered) const {
 }
 
 void ImUserEntity::refreshMatchText() {
-  m_matchJoined = (m_row.name + QLatin1Char('\n') + m_row.fullspell + QLatin1Char('\n') + m_row.initspell +
-                   QLatin1Char('\n') + QString::number(m_row.userid))
-                      .toLower();
+  // Built in one piece and lower-cased in place.
+  QString joined = m_row.name % QLatin1Char('\n') % m_row.fullspell % QLatin1Char('\n') % m_row.initspell %
+                   QLatin1Char('\n') % QString::number(m_row.userid);
+  m_matchJoined = std::move(joined).toLower();
 }
 
 template <class Value>

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <cstdlib>
+
 #include "contacts/im_contacts_manager.h"
 #include "contacts/im_user_entity.h"
 #include "conversations/im_msg_entity.h"
@@ -83,6 +85,9 @@ const TLoadColumn kLoadColumns[] = {
     {16, "seeflag", true},     {17, "atflag", true},     {18, "cancelflag", true}, {19, "sendtime", false},
     {20, "deleted", true},     {22, "revokeflag", true},
 };
+// The columns of kLoadSql, read at once per row.
+constexpr int kLoadColumnCount = 23;
+constexpr int kKeyColumn = 21;
 
 }  // namespace
 
@@ -159,12 +164,15 @@ void ImSessionListManager::initData() {
   QList<QObject*> items;
   const int count = core()->DBGetRecordCount(handle);
   for (int row = 0; row < count; ++row) {
-    const QString key = text(core()->DBGetStrValue(handle, row, 21));
+    const char* values[kLoadColumnCount];
+    core()->DBGetRowValues(handle, row, values, kLoadColumnCount);
+    const QString key = text(values[kKeyColumn]);
     if (hidden.contains(key)) continue;
+    // Numbers read as the core's DBGetIntValue reads them.
     QVariantMap map;
     for (const TLoadColumn& column : kLoadColumns)
-      map.insert(column.key, column.number ? QVariant(core()->DBGetIntValue(handle, row, column.column))
-                                           : QVariant(text(core()->DBGetStrValue(handle, row, column.column))));
+      map.insert(column.key, column.number ? QVariant(std::atoi(values[column.column]))
+                                           : QVariant(text(values[column.column])));
     const bool pinned = checkTop(key);
     map.insert("topFlag", pinned);
     if (pinned && !d->m_oCurrentTopList.contains(key)) d->m_oCurrentTopList.append(key);

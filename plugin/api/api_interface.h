@@ -203,6 +203,13 @@ class PLUGIN_EXPORT TAPIInterface {
   // the empty text for 0 or an unknown handle, or outside the bounds.
   int DBGetIntValue(long handle, int row, int column);
   const char* DBGetStrValue(long handle, int row, int column);
+  // The texts of one row's columns 0 to count-1 at once, each as
+  // DBGetStrValue gives it (pooled; the empty text outside the bounds), for a
+  // host that reads many rows: one look-up of the handle per row. count is
+  // 1 to 32 (the pool's capacity, so every value is still valid when the
+  // call returns); another count writes nothing. 1 when the row exists,
+  // else 0.
+  int DBGetRowValues(long handle, int row, const char** values, int count);
   // Frees a handle's result. 0, a released or an unknown handle is ignored.
   void DBRelease(long handle);
   // Runs the host's statement; rows of a SELECT are discarded. 1, or 0 on failure.

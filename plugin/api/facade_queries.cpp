@@ -76,6 +76,15 @@ const char* TAPIInterface::DBGetStrValue(long handle, int row, int column) {
   return rows ? PoolText(rows->Cell(row, column)) : EmptyText();
 }
 
+int TAPIInterface::DBGetRowValues(long handle, int row, const char** values, int count) {
+  if (!values || count <= 0 || static_cast<size_t>(count) > kThreadPoolCapacity) return 0;
+  std::shared_ptr<const TQueryResult> rows = QueryHandles().Find(handle);
+  TStringPool& pool = ThreadStringPool();
+  for (int column = 0; column < count; ++column)
+    values[column] = rows ? pool.Store(rows->Cell(row, column)) : EmptyText();
+  return rows && row >= 0 && row < rows->RowCount() ? 1 : 0;
+}
+
 void TAPIInterface::DBRelease(long handle) { QueryHandles().Release(handle); }
 
 long TAPIInterface::DBExecSql(const char* sql) {

@@ -2,7 +2,7 @@
 
 const char* EmptyText() { return ""; }
 
-const char* TStringPool::Store(const std::string& text) {
+const char* TStringPool::Store(std::string_view text) {
   if (text.empty()) return EmptyText();
   std::string& slot = copies_[next_];
   slot.assign(text);
@@ -12,6 +12,6 @@ const char* TStringPool::Store(const std::string& text) {
 }
 
 TStringPool& ThreadStringPool() {
-  thread_local TStringPool pool(32);
+  thread_local TStringPool pool(kThreadPoolCapacity);
   return pool;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TStringPool {
@@ -14,7 +15,7 @@ class TStringPool {
   // Keeps a copy of `text` and returns it; an empty text is not stored and
   // gives the shared empty text. Storing drops the oldest copy once the pool
   // holds `capacity` copies (its slot takes the new copy, reusing its memory).
-  const char* Store(const std::string& text);
+  const char* Store(std::string_view text);
   size_t Count() const { return count_; }
 
  private:
@@ -23,14 +24,17 @@ class TStringPool {
   size_t count_ = 0;
 };
 
-// The calling thread's pool of the facade (capacity 32).
+// The capacity of each thread's pool of the facade.
+constexpr size_t kThreadPoolCapacity = 32;
+
+// The calling thread's pool of the facade.
 TStringPool& ThreadStringPool();
 
 // The shared empty text, never freed.
 const char* EmptyText();
 
 // Pooled in the calling thread's pool.
-inline const char* PoolText(const std::string& text) { return ThreadStringPool().Store(text); }
+inline const char* PoolText(std::string_view text) { return ThreadStringPool().Store(text); }
 
 // A method's own result buffer (a thread_local string of the method): the text
 // stays valid until the same method, or one sharing the buffer, is called

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "base/log_mask.h"
@@ -45,22 +46,28 @@ bool IsSelectStatement(const std::string& sql) {
   return sql.size() - i >= 6 && strncasecmp(sql.c_str() + i, "select", 6) == 0;
 }
 
-const std::string& TQueryResult::Cell(int row, int column) const {
-  static const std::string kEmpty;
-  if (row < 0 || row >= rowCount_ || column < 0 || column >= columnCount_) return kEmpty;
-  const std::vector<std::string>& r = rows_[static_cast<size_t>(row)];
-  return static_cast<size_t>(column) < r.size() ? r[static_cast<size_t>(column)] : kEmpty;
+std::string_view TQueryResult::Cell(int row, int column) const {
+  if (row < 0 || row >= rowCount_ || column < 0 || column >= columnCount_) return std::string_view("", 0);
+  const size_t first = rowFirst_[static_cast<size_t>(row)];
+  const size_t end = row + 1 < rowCount_ ? rowFirst_[static_cast<size_t>(row) + 1] : cellEnd_.size();
+  const size_t cell = first + static_cast<size_t>(column);
+  if (cell >= end) return std::string_view("", 0);
+  const size_t start = cell == 0 ? 0 : cellEnd_[cell - 1] + 1;
+  return std::string_view(texts_.data() + start, cellEnd_[cell] - start);
 }
 
-int TQueryResult::GetInt(int row, int column) const { return std::atoi(Cell(row, column).c_str()); }
+// The cells are followed by a NUL byte, so the C readings stop at the cell's end.
+int TQueryResult::GetInt(int row, int column) const { return std::atoi(Cell(row, column).data()); }
 
 int64_t TQueryResult::GetInt64(int row, int column) const {
-  return std::strtoll(Cell(row, column).c_str(), nullptr, 10);
+  return std::strtoll(Cell(row, column).data(), nullptr, 10);
 }
 
 void TQueryResult::Clear() {
+  texts_.clear();
+  cellEnd_.clear();
+  rowFirst_.clear();
   names_.clear();
-  rows_.clear();
   columnCount_ = 0;
   rowCount_ = 0;
 }
@@ -75,19 +82,16 @@ void TQueryResult::AppendRow(int n, const char* const* values, const int* length
   if (names_.empty()) {
     for (int i = 0; i < n; ++i) names_.emplace_back(names && names[i] ? names[i] : "");
   }
-  std::vector<std::string> row;
-  row.reserve(static_cast<size_t>(n));
+  rowFirst_.push_back(cellEnd_.size());
   for (int i = 0; i < n; ++i) {
-    if (!values || !values[i]) {
-      row.emplace_back();
-    } else if (lengths) {
-      row.emplace_back(values[i], static_cast<size_t>(lengths[i]));
-    } else {
-      row.emplace_back(values[i]);
+    if (values && values[i]) {
+      const char* value = values[i];
+      texts_.append(value, lengths ? static_cast<size_t>(lengths[i]) : std::strlen(value));
     }
+    cellEnd_.push_back(texts_.size());
+    texts_.push_back('\0');
   }
-  rows_.push_back(std::move(row));
-  rowCount_ = static_cast<int>(rows_.size());
+  rowCount_ = static_cast<int>(rowFirst_.size());
 }
 
 TSQLiteDB::~TSQLiteDB() { Close(); }

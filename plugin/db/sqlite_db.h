@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -34,9 +35,10 @@ class TQueryResult {
   TQueryResult() = default;
 
   // The text at (row, column); "" outside 0..RowCount()-1 / 0..ColumnCount()-1.
-  std::string GetString(int row, int column) const { return Cell(row, column); }
-  // The same without a copy: valid while the result lives unchanged.
-  const std::string& Cell(int row, int column) const;
+  std::string GetString(int row, int column) const { return std::string(Cell(row, column)); }
+  // The same without a copy, followed by a NUL byte: valid while the result
+  // lives unchanged.
+  std::string_view Cell(int row, int column) const;
   // atoi of GetString, so 0 outside the bounds.
   int GetInt(int row, int column) const;
   // The same with a 64-bit reading, for ids that outgrow 32 bits.
@@ -54,9 +56,13 @@ class TQueryResult {
   void AppendRow(int n, const char* const* values, const int* lengths, const char* const* names);
 
  private:
+  // Every cell's text, each followed by a NUL byte, in one buffer: a large
+  // result costs a few allocations rather than one or more per row.
+  std::string texts_;
+  std::vector<size_t> cellEnd_;   // per cell: the offset of its NUL byte in texts_
+  std::vector<size_t> rowFirst_;  // per row: the index of its first cell
   std::vector<std::string> names_;
   int columnCount_ = 0;
-  std::vector<std::vector<std::string>> rows_;
   int rowCount_ = 0;
 };
 

@@ -180,6 +180,37 @@ TEST_F(DbLayerTest, KeptStatementsAnswerForTheirOwnTextAndFollowLayoutChanges) {
   EXPECT_EQ(db_.Exec(TSqlStatement{"select 1; select 2 where 1=?", {1}}, nullptr, &error), 0);
 }
 
+// Rows of different widths share one store of texts: each cell reads its own
+// text, a place a row lacks reads "", and the C readings stop at the cell.
+TEST(QueryResult, RowsOfDifferentWidthsReadOnlyTheirOwnCells) {
+  TQueryResult rows;
+  const char* names[] = {"a", "b", "c"};
+  const char* wide[] = {"12", nullptr, "third"};
+  const char* narrow[] = {"7x", "second"};
+  const int lengths[] = {2, 6};
+  rows.AppendRow(2, narrow, lengths, names);
+  rows.AppendRow(3, wide, names);
+  rows.AppendRow(0, nullptr, nullptr);
+  ASSERT_EQ(rows.RowCount(), 2);
+  EXPECT_EQ(rows.ColumnCount(), 3) << "the last row's width";
+  EXPECT_EQ(rows.ColumnNames(), (std::vector<std::string>{"a", "b"})) << "the first row's names";
+  struct Cell {
+    int row;
+    int column;
+    const char* text;
+    int number;
+  } cells[] = {{0, 0, "7x", 7},   {0, 1, "second", 0}, {0, 2, "", 0}, {1, 0, "12", 12},
+               {1, 1, "", 0},     {1, 2, "third", 0},  {1, 3, "", 0}, {2, 0, "", 0}};
+  for (const Cell& c : cells) {
+    EXPECT_EQ(rows.GetString(c.row, c.column), c.text) << c.row << "," << c.column;
+    EXPECT_EQ(rows.GetInt(c.row, c.column), c.number) << c.row << "," << c.column;
+  }
+  rows.Clear();
+  EXPECT_EQ(rows.RowCount(), 0);
+  rows.AppendRow(1, narrow + 1, names);
+  EXPECT_EQ(rows.GetString(0, 0), "second");
+}
+
 TEST(IsSelectStatement, SkipsLeadingBlanksAndHighBytes) {
   struct Case {
     const char* sql;

@@ -186,6 +186,57 @@ TEST_F(FacadeQueries, AHandleReadsItsRowsInsideTheBoundsAndNothingOutside) {
   host.DBRelease(handle);
 }
 
+// A whole row at once reads as its cells one by one; the values of a row
+// as wide as the pool all stay valid together.
+TEST_F(FacadeQueries, ARowReadAtOnceGivesEachCellAsTheCellReadDoes) {
+  std::string first = "select 'Ann', null, 12, ''";
+  std::string second = " union all select 'Bob', 'x', -3, 'y'";
+  for (int column = 4; column < 32; ++column) {
+    first += ", 'column " + std::to_string(column) + "'";
+    second += ", 'b" + std::to_string(column) + "'";
+  }
+  const long handle = host.DBSelectSql((first + second).c_str());
+  ASSERT_NE(handle, 0);
+  ASSERT_EQ(host.DBGetFieldCount(handle), 32);
+  for (int row = 0; row < 2; ++row) {
+    const char* values[32] = {};
+    ASSERT_EQ(host.DBGetRowValues(handle, row, values, 32), 1) << row;
+    // Copied before any other call stores a text in the pool.
+    const std::vector<std::string> texts(values, values + 32);
+    for (int column = 0; column < 32; ++column)
+      EXPECT_EQ(texts[column], host.DBGetStrValue(handle, row, column)) << row << "," << column;
+  }
+  const char* values[32] = {};
+  ASSERT_EQ(host.DBGetRowValues(handle, 0, values, 4), 1);
+  EXPECT_STREQ(values[0], "Ann");
+  EXPECT_EQ(values[1], EmptyText()) << "NULL reads as the shared empty text";
+  EXPECT_STREQ(values[2], "12");
+  EXPECT_EQ(values[3], EmptyText());
+
+  // Rows outside the result and handles that read nothing give 0 and the
+  // empty text in every place asked for.
+  struct Outside {
+    long handle;
+    int row;
+  } outside[] = {{handle, 2}, {handle, -1}, {handle, INT_MAX}, {0, 0}, {handle + 1000, 0}};
+  for (const Outside& o : outside) {
+    const char* read[3] = {"a", "b", "c"};
+    EXPECT_EQ(host.DBGetRowValues(o.handle, o.row, read, 3), 0) << o.handle << "," << o.row;
+    for (const char* value : read) EXPECT_EQ(value, EmptyText()) << o.handle << "," << o.row;
+  }
+  // More places than the pool keeps, none, or no array: nothing written.
+  for (int count : {33, 0, -1}) {
+    const char* read[33] = {"untouched"};
+    EXPECT_EQ(host.DBGetRowValues(handle, 0, read, count), 0) << count;
+    EXPECT_STREQ(read[0], "untouched") << count;
+  }
+  EXPECT_EQ(host.DBGetRowValues(handle, 0, nullptr, 4), 0);
+  host.DBRelease(handle);
+  const char* read[1] = {"a"};
+  EXPECT_EQ(host.DBGetRowValues(handle, 0, read, 1), 0) << "a released handle";
+  EXPECT_EQ(read[0], EmptyText());
+}
+
 TEST_F(FacadeQueries, AnEmptyValueTakesNoSlotOfTheCallersPool) {
   const long handle = host.DBSelectSql("select 'kept', ''");
   ASSERT_NE(handle, 0);

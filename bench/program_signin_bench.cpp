@@ -1,0 +1,397 @@
+// The program's first sign-in of the demo service's large account (3,000
+// friends, 1,000 groups, 2,000 conversations; tests/peer/demo_large.h):
+// from the login window's login (the sixth digit of the code) to the
+// conversation list complete (every stored conversation in, the total of
+// their unread counts reached) and then to the main window's next frame
+// drawn with it, against the floor of the same run (signin_floor.h: the
+// pages the program fetched, again with libcurl, plus raw inserts of the
+// rows it stored, one transaction per page). The steps between are printed
+// too: the library's login event, the login manager's signal (after the
+// login page has made the main window), the end of the history.
+//
+// Each sign-in is a fresh program process with folders of its own (a first
+// sign-in needs an empty account database), its pages drawn offscreen in
+// software; the service runs once in this process, which records the
+// requests. The first sign-in's requests and database make the floor's pages.
+// The sign-in includes the fixed one-second pause the library makes between
+// the address probe and the signed login, on the real clock: the closing
+// lines give the ratio with it and with that second taken off ours.
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+#include <curl/curl.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contacts/im_contacts_manager.h"
+#include "conversations/im_session_list_manager.h"
+#include "conversations/im_session_manager.h"
+#include "core/h_global.h"
+#include "core/h_translator.h"
+#include "core/im_notify_manager.h"
+#include "core/im_ui_interface.h"
+#include "core/tls_defaults.h"
+#include "core/ui_message.h"
+#include "demo_large.h"
+#include "demo_service.h"
+#include "isolated_run.h"
+#include "login/im_login_manager.h"
+#include "shell/im_create_class_manager.h"
+#include "shell/manager_links.h"
+#include "shell/program.h"
+#include "signin_floor.h"
+#include "support/window_driver.h"
+
+namespace {
+
+constexpr int kLoginEvent = 100004;
+constexpr int kHistoryDone = 100013;
+constexpr double kProbePauseMs = 1000;
+const char kChildFlag[] = "--signin-child";
+
+// ---- the program's side, in a process of its own ----
+
+// Milliseconds from the sixth digit to each step; -1 when it never came.
+// clickNs is the sixth digit on the steady clock, which every process of the
+// machine shares.
+struct TSteps {
+  int64_t clickNs = 0;
+  double loginEvent = -1;    // the library's 100004 at the hub
+  double loginSuccess = -1;  // the login manager's signal, after its handlers
+  double historyDone = -1;
+  double listComplete = -1;
+  double painted = -1;
+};
+
+QQuickWindow* CurrentWindow(QQmlApplicationEngine& engine) {
+  QObject* splash = engine.rootObjects().value(0);
+  return splash ? qobject_cast<QQuickWindow*>(splash->property("currentWindow").value<QObject*>()) : nullptr;
+}
+
+// Runs the GUI thread's events until done() holds or 120 s have passed.
+template <class Done>
+bool RunUntil(const Done& done) {
+  QElapsedTimer limit;
+  limit.start();
+  // A tick, so that the limit is looked at while nothing else happens.
+  QTimer tick;
+  tick.start(100);
+  while (!done() && limit.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return done();
+}
+
+// What the complete list shows as its total: the stored unread counts of
+// the conversations it lists (the group notices' row keeps no count, the
+// built-in accounts and the own account have no row, and nothing is muted
+// in a first sign-in).
+int StoredUnreadTotal(const QString& database, const QString& own) {
+  sqlite3* db = nullptr;
+  int total = 0;
+  if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    const QString notices = HGlobal::instance()->accountGroupNotify();
+    const QString domain = "@" + notices.section('@', 1);
+    const QStringList skipped = {notices, "4000003" + domain, "4000004" + domain, "4000005" + domain, own};
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "select account, unread from vd_messagenew", -1, &select, nullptr);
+    while (select && sqlite3_step(select) == SQLITE_ROW)
+      if (!skipped.contains(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)))))
+        total += sqlite3_column_int(select, 1);
+    sqlite3_finalize(select);
+  }
+  sqlite3_close(db);
+  return total;
+}
+
+// Signs in through the login window; prints the steps and the account
+// database's path on one line.
+int RunChild(int argc, char** argv) {
+  QCoreApplication::setOrganizationName("Vorda");
+  QCoreApplication::setApplicationName("Vorda Chat");
+  QLoggingCategory::setFilterRules("vorda.app.debug=false");
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  chooseSceneGraphBackend();
+  installManagerLinks();
+  applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
+  HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
+  HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
+  const TPeerAccount account = TPeerLarge::Account();
+  TSteps steps;
+  QElapsedTimer clock;
+  const QString database = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/data/" +
+                           QString::fromStdString(account.phone) + "/VordaChat.db";
+  // The list manager exists from the login on (the login page makes the
+  // post-login classes). When the history is done, everything is stored:
+  // the total the list will show is read then (the reading's time is taken
+  // off the later steps), and the list is checked after its load and at
+  // each change of the total.
+  ImSessionListManager* list = nullptr;
+  ImSessionManager* session = nullptr;
+  int expectedUnread = -1;
+  double readingMs = 0;
+  const auto checkComplete = [&] {
+    if (steps.listComplete < 0 && steps.historyDone >= 0 && list->itemCount() > 0 &&
+        session->unReadMsgCount() == expectedUnread)
+      steps.listComplete = clock.nsecsElapsed() / 1e6 - readingMs;
+  };
+  // Connected before the managers exist, so the hub's events reach this
+  // first: the login event is timed on its arrival.
+  QObject::connect(ImUiInterface::instance()->notifyManager(), &ImNotifyManager::notify, qApp,
+                   [&](const UIMessage* message) {
+                     if (message->m_Method == kLoginEvent && steps.loginEvent < 0)
+                       steps.loginEvent = clock.nsecsElapsed() / 1e6;
+                     if (message->m_Method != kHistoryDone || steps.historyDone >= 0) return;
+                     steps.historyDone = clock.nsecsElapsed() / 1e6;
+                     const QString own = QString::fromUtf8(ImUiInterface::instance()->GetMyAccount());
+                     expectedUnread = StoredUnreadTotal(database, own);
+                     readingMs = clock.nsecsElapsed() / 1e6 - steps.historyDone;
+                     list = ImSessionListManager::instance();
+                     session = ImSessionManager::instance();
+                     QObject::connect(list, &ImSessionListManager::dataComplete, qApp, checkComplete,
+                                      Qt::DirectConnection);
+                     QObject::connect(session, &ImSessionManager::unReadMsgCountChanged, qApp, checkComplete,
+                                      Qt::DirectConnection);
+                   });
+
+  QQmlApplicationEngine engine;
+  auto factory = std::make_shared<ImCreateClassManager>(engine.rootContext(), nullptr);
+  factory->initPreClass();
+  if (loadRootPage(engine, qApp, factory.get(), ImLoginManager::instance()) != 0) return 2;
+  QQuickWindow* login = CurrentWindow(engine);
+  if (!login || !FindItem(login->contentItem(), "codeInput")) return 3;
+  login->setProperty("qrcodeLogin", false);
+  FindItem(login->contentItem(), "phoneInput")->setProperty("text", QString::fromStdString(account.phone));
+  QQuickItem* code = FindItem(login->contentItem(), "codeInput");
+  const QString digits = QString::fromStdString(account.verifyCode);
+  code->setProperty("text", digits.left(digits.size() - 1));
+
+  QObject::connect(ImLoginManager::instance(), &ImLoginManager::loginSuccess, qApp,
+                   [&] { steps.loginSuccess = clock.nsecsElapsed() / 1e6; });
+  steps.clickNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+  clock.start();
+  code->setProperty("text", digits);
+  const bool complete = RunUntil([&] { return steps.listComplete >= 0; });
+  QQuickWindow* main = CurrentWindow(engine);
+  if (complete && main && main != login) {
+    // A frame asked for now draws the complete list.
+    QObject::connect(main, &QQuickWindow::frameSwapped, qApp, [&] {
+      if (steps.painted < 0) steps.painted = clock.nsecsElapsed() / 1e6 - readingMs;
+    });
+    main->update();
+    RunUntil([&] { return steps.painted >= 0; });
+  }
+  if (!complete && list && session)
+    std::fprintf(stderr, "incomplete: %d rows, %d unread of %d\n", list->itemCount(), session->unReadMsgCount(),
+                 expectedUnread);
+  std::printf("steps %lld %.3f %.3f %.3f %.3f %.3f %s\n", static_cast<long long>(steps.clickNs), steps.loginEvent,
+              steps.loginSuccess, steps.historyDone, steps.listComplete, steps.painted, database.toUtf8().constData());
+  std::fflush(stdout);
+  // The process ends here: what a sign-in leaves running is not measured.
+  _exit(complete ? 0 : 4);
+}
+
+// ---- the service's side: this process ----
+
+// The service with the large account, started once.
+struct TService {
+  TPeerDemo demo;
+  QTemporaryDir folder;
+};
+
+TService& Service() {
+  static TService* service = [] {
+    auto* s = new TService;
+    TPeerDemoOptions options;
+    options.showcase = false;
+    options.largeAccount = true;
+    if (!s->demo.Start(options)) {
+      std::fprintf(stderr, "the demo service did not start\n");
+      std::abort();
+    }
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    return s;
+  }();
+  return *service;
+}
+
+// One program sign-in and the requests it made.
+struct TProgramRun {
+  TSteps steps;
+  std::string database;
+  std::vector<TPeerRequest> requests;
+  bool ok = false;
+};
+
+// A fresh program process in folders of its own below the service's.
+TProgramRun RunProgram(const char* self, int index) {
+  TService& service = Service();
+  const QString base = service.folder.filePath(QString("run-%1").arg(index));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"config", "data", "cache", "runtime"}) {
+    QDir().mkpath(base + "/" + name);
+    env.insert(QString("XDG_%1_%2").arg(QString(name).toUpper(), name == QString("runtime") ? "DIR" : "HOME"),
+               base + "/" + name);
+  }
+  QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  env.insert("VORDA_SERVER", QString("127.0.0.1:%1").arg(service.demo.http.HttpPort()));
+  env.insert("VORDA_OSS", QString("127.0.0.1:%1").arg(service.demo.http.HttpsPort()));
+  service.demo.http.ClearRequests();
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(self, {kChildFlag});
+  TProgramRun run;
+  if (!child.waitForFinished(180000)) {
+    child.kill();
+    child.waitForFinished();
+    return run;
+  }
+  // The library prints lines of its own; the steps are the line that starts so.
+  QList<QByteArray> words;
+  QByteArray stepsLine;
+  for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+    if (line.startsWith("steps ")) stepsLine = line.trimmed();
+  // Seven words, then the path (which may hold blanks).
+  words = stepsLine.split(' ');
+  while (words.size() > 8) {
+    const QByteArray last = words.takeLast();
+    words.last() += ' ' + last;
+  }
+  run.ok = child.exitCode() == 0 && words.size() == 8;
+  if (!run.ok) {
+    std::fprintf(stderr, "the program ended with %d: %s\n", child.exitCode(), stepsLine.constData());
+    return run;
+  }
+  run.steps = {words[1].toLongLong(), words[2].toDouble(), words[3].toDouble(), words[4].toDouble(),
+               words[5].toDouble(), words[6].toDouble()};
+  run.database = words[7].toStdString();
+  run.ok = run.steps.painted >= 0;
+  // The requests from the sixth digit to the frame: the ones the sign-in
+  // made, without the login window's polls for a scanned QR code, which
+  // wait a second each beside the sign-in.
+  const std::chrono::steady_clock::time_point click{std::chrono::nanoseconds(run.steps.clickNs)};
+  const auto end = click + std::chrono::microseconds(static_cast<int64_t>(run.steps.painted * 1000));
+  for (const TPeerRequest& request : service.demo.http.Requests())
+    if (request.received >= click && request.received <= end && request.path.rfind("/navigation/qrcode/", 0) != 0)
+      run.requests.push_back(request);
+  return run;
+}
+
+const char* g_self = nullptr;
+std::vector<TProgramRun> g_runs;
+std::vector<double> g_floor;
+
+void BM_ProgramSignIn(benchmark::State& state) {
+  int index = 0;
+  for (auto _ : state) {
+    TProgramRun run = RunProgram(g_self, index++);
+    if (!run.ok) return state.SkipWithError("the program's sign-in did not complete");
+    state.SetIterationTime(run.steps.listComplete / 1000);
+    g_runs.push_back(std::move(run));
+  }
+}
+
+// A fresh database at path with the schema of the one at source and no
+// rows, opened with the library's pragmas; the caller closes it.
+sqlite3* EmptyCopy(const std::string& source, const std::string& path) {
+  std::remove(path.c_str());
+  sqlite3* from = nullptr;
+  sqlite3* db = nullptr;
+  sqlite3_open(source.c_str(), &from);
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr);
+  sqlite3_stmt* schema = nullptr;
+  sqlite3_prepare_v2(from, "select sql from sqlite_master where sql is not null and name not like 'sqlite_%'", -1,
+                     &schema, nullptr);
+  while (schema && sqlite3_step(schema) == SQLITE_ROW)
+    sqlite3_exec(db, reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)), nullptr, nullptr, nullptr);
+  sqlite3_finalize(schema);
+  sqlite3_close(from);
+  return db;
+}
+
+void BM_Floor(benchmark::State& state) {
+  if (g_runs.empty()) return state.SkipWithError("no sign-in of the program to replay");
+  size_t untied = 0;
+  const std::vector<signin_floor::TPage> pages =
+      signin_floor::BuildPages(Service().demo.http, g_runs.front().requests, g_runs.front().database, untied);
+  size_t rows = 0;
+  for (const signin_floor::TPage& page : pages)
+    for (const signin_floor::TTableRows& table : page.tables) rows += table.rows.size();
+  state.counters["requests"] = static_cast<double>(pages.size());
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["rows_without_page"] = static_cast<double>(untied);
+  const std::string floorDb = Service().folder.filePath("floor.db").toStdString();
+  std::vector<double> pageMs;
+  for (auto _ : state) {
+    sqlite3* db = EmptyCopy(g_runs.front().database, floorDb);
+    const double ms = signin_floor::Floor(Service().demo.http, pages, db, pageMs);
+    sqlite3_close(db);
+    state.SetIterationTime(ms / 1000);
+    g_floor.push_back(ms);
+  }
+}
+
+BENCHMARK(BM_ProgramSignIn)->Name("ProgramSignIn/ours")->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_Floor)->Name("ProgramSignIn/floor")->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+template <class Step>
+double MedianStep(Step step) {
+  std::vector<double> values;
+  for (const TProgramRun& run : g_runs) values.push_back(step(run.steps));
+  return Median(values);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == kChildFlag) return RunChild(argc, argv);
+  if (!RunIsolated(argc, argv, VORDA_ISOLATED_SCRIPT)) return 1;
+  QCoreApplication app(argc, argv);
+  g_self = argv[0];
+  benchmark::Initialize(&argc, argv);
+  Service();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_runs.empty() || g_floor.empty()) return 0;
+  const double floor = Median(g_floor);
+  const double complete = MedianStep([](const TSteps& s) { return s.listComplete; });
+  const double painted = MedianStep([](const TSteps& s) { return s.painted; });
+  std::printf("program sign-in (medians, ms from the sixth digit): login event %.1f, login success %.1f, "
+              "history done %.1f, list complete %.1f, painted %.1f; floor %.1f\n",
+              MedianStep([](const TSteps& s) { return s.loginEvent; }),
+              MedianStep([](const TSteps& s) { return s.loginSuccess; }),
+              MedianStep([](const TSteps& s) { return s.historyDone; }), complete, painted, floor);
+  std::printf("ratio with the one-second pause: list complete %.2f, painted %.2f\n", complete / floor,
+              painted / floor);
+  std::printf("ratio with that second taken off ours: list complete %.2f, painted %.2f\n",
+              (complete - kProbePauseMs) / floor, (painted - kProbePauseMs) / floor);
+  return 0;
+}
