@@ -147,13 +147,19 @@ int TJsonArgs::GetInt(const std::string& key) const { return AtoiText(GetString(
 
 std::string MakeJsonKey(const std::string& key) { return "\"" + key + "\": "; }
 
-std::string QuoteJsonString(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 2);
+void AppendQuotedJson(std::string& out, std::string_view text, bool upperHex) {
+  static const char kUpper[] = "0123456789ABCDEF";
+  static const char kLower[] = "0123456789abcdef";
+  const char* hex = upperHex ? kUpper : kLower;
   out += '"';
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
+  const char* plain = text.data();  // the start of the run not yet written
+  const char* const end = text.data() + text.size();
+  for (const char* c = text.data(); c != end; ++c) {
+    const unsigned char byte = static_cast<unsigned char>(*c);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out.append(plain, c);
+    plain = c + 1;
+    switch (byte) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\b': out += "\\b"; break;
@@ -161,17 +167,20 @@ std::string QuoteJsonString(const std::string& text) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default:
-        if (c < 32) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04X", c);
-          out += buf;
-        } else {
-          out += ch;
-        }
+      default: {
+        const char escape[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 15]};
+        out.append(escape, sizeof escape);
+      }
     }
   }
+  out.append(plain, end);
   out += '"';
+}
+
+std::string QuoteJsonString(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  AppendQuotedJson(out, text, true);
   return out;
 }
 

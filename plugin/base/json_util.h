@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/export.h"
@@ -59,6 +60,9 @@ std::string MakeJsonKey(const std::string& key);
 // The text as a JSON string: quotes and backslashes escaped, \b \f \n \r \t,
 // other bytes below 32 as \u00XX; bytes from 128 up copied.
 std::string QuoteJsonString(const std::string& text);
+// Appends the text quoted the same way, the \u escapes' hex digits in upper
+// or (as jsoncpp writes them) lower case.
+void AppendQuotedJson(std::string& out, std::string_view text, bool upperHex);
 // "\"key\": \"value\"," with the value quoted.
 std::string MakeJsonStringField(const std::string& key, const std::string& value);
 inline std::string MakeJsonStringItem(const std::string& key, const std::string& value) {

@@ -69,35 +69,6 @@ class TStyledJsonWriter {
     }
   }
 
-  // A text quoted as the styled writer quotes it with UTF-8 kept: the
-  // quote, the backslash and control characters escaped, the rest as it is.
-  static void AppendQuoted(const char* text, size_t size, std::string& out) {
-    out += '"';
-    const char* plain = text;  // the start of the run not yet written
-    for (const char* c = text; c != text + size; ++c) {
-      const unsigned char byte = static_cast<unsigned char>(*c);
-      if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
-      out.append(plain, c);
-      plain = c + 1;
-      switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-          static const char kHex[] = "0123456789abcdef";
-          const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
-          out.append(escape, sizeof escape);
-        }
-      }
-    }
-    out.append(plain, text + size);
-    out += '"';
-  }
-
   static void AppendScalar(const Json::Value& value, std::string& out) {
     switch (value.type()) {
       case Json::intValue:
@@ -113,7 +84,7 @@ class TStyledJsonWriter {
         const char* begin = nullptr;
         const char* end = nullptr;
         value.getString(&begin, &end);
-        AppendQuoted(begin, static_cast<size_t>(end - begin), out);
+        AppendQuotedJson(out, std::string_view(begin, static_cast<size_t>(end - begin)), false);
         break;
       }
       default:
@@ -137,7 +108,7 @@ class TStyledJsonWriter {
       first = false;
       const char* end = nullptr;
       const char* name = it.memberName(&end);
-      AppendQuoted(name, static_cast<size_t>(end - name), out);
+      AppendQuotedJson(out, std::string_view(name, static_cast<size_t>(end - name)), false);
       out += " : ";
       AppendScalar(*it, out);
     }
