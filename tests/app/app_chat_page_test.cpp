@@ -460,11 +460,22 @@ TEST(ChatPage, SomeonesHistoryPagesBack) {
       if (model->get(i) && model->get(i)->property("content").toString() == "Member note 1") return true;
     return false;
   };
+  QQuickItem* loading = FindItem(window->contentItem(), "historiesLoading");
+  ASSERT_NE(loading, nullptr);
   for (int turn = 0; turn < 20 && !hasOldest(); ++turn) {
-    QMetaObject::invokeMethod(list, "positionViewAtEnd");
     const int shown = model->rowCount();
+    // At the oldest row shown, as a person scrolls there, then one more
+    // turn of the wheel: the page asks for more only from the very top.
+    RunEventsUntil([list] {
+      QMetaObject::invokeMethod(list, "positionViewAtEnd");
+      return list->property("atYBeginning").toBool();
+    }, std::chrono::seconds(5));
     WheelUp(list);
-    RunEventsUntil([model, shown] { return model->rowCount() != shown; }, std::chrono::seconds(10));
+    // The loading mark shows when the page asks; a turn the page ignored
+    // (the view was still placing itself) is simply turned again.
+    const auto grown = [model, shown] { return model->rowCount() != shown; };
+    if (RunEventsUntil([&] { return loading->isVisible() || grown(); }, std::chrono::seconds(3)))
+      RunEventsUntil(grown, std::chrono::seconds(10));
   }
   EXPECT_TRUE(hasOldest());
   EXPECT_GE(model->rowCount(), 90);

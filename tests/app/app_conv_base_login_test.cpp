@@ -307,7 +307,7 @@ TEST_F(ConvBaseAfterLogin, GroupNoticesAndAnAdminsRecallReadAsSentencesAfterRelo
   EXPECT_EQ(Row(message)->revokeflag(), 1);
   EXPECT_EQ(Row(message)->remark(), "Adm recalled Mem a message");
   ASSERT_NE(Row(renamed), nullptr);
-  EXPECT_EQ(Row(renamed)->content(), "AdmModify the group name toTeam");
+  EXPECT_EQ(Row(renamed)->content(), "Adm Modify the group name to Team");
   ASSERT_NE(Row(banned), nullptr);
   EXPECT_EQ(Row(banned)->content(), "Adm opened the whole staff to prohibit sending pictures.");
   HTranslator::instance()->setCurrentLanguage(HTranslator::ZH_CN);

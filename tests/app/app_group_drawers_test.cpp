@@ -279,9 +279,9 @@ class GroupDrawers : public ::testing::Test {
     // reordering after the previous case, and a row reused for another
     // conversation would open that one.
     const auto opened = [&] { return ImSessionManager::instance()->currentSessionId() == account; };
-    for (int attempt = 0; attempt < 5 && !opened(); ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
       if (QQuickItem* row = Shown(main_->contentItem(), "sessionRow_" + account)) Click(row);
-      RunEventsUntil(opened, std::chrono::seconds(4));
+      if (RunEventsUntil(opened, std::chrono::seconds(4))) break;
     }
     ASSERT_TRUE(opened()) << "open: " << ImSessionManager::instance()->currentSessionId().toStdString();
   }

@@ -16,5 +16,8 @@ XDG_RUNTIME_DIR="$dir/runtime"
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # The program's debug lines (one burst test alone would print 100,000).
 QT_LOGGING_RULES="${QT_LOGGING_RULES:-vorda.app.debug=false}"
-export XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR QT_QPA_PLATFORM QT_LOGGING_RULES
+# Mesa's software OpenGL starts a drawing thread per core in every window
+# test; with a test per core running, two each draw as fast for less time.
+LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+export XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR QT_QPA_PLATFORM QT_LOGGING_RULES LP_NUM_THREADS
 "$@"
