@@ -293,19 +293,30 @@ class GroupDrawers : public ::testing::Test {
     return QTest::qWaitForWindowActive(main_);
   }
 
-  // The group's drawer shown with its information in, opened from the chat
-  // page's title bar when closed. A drawer that is closing (it stops taking
-  // input first, when a popup window took the focus) is let close first.
+  // Whether the group's drawer may still reload itself: it does so, if it
+  // shows, a second after a change of the managers or the owner, covering
+  // its rows with the placeholder and closing the drawers it holds.
+  bool ReloadPending() const { return roleChange_.isValid() && roleChange_.elapsed() < 1500; }
+
+  // The group's drawer shown with its information in and no reload pending,
+  // opened from the chat page's title bar when closed. A drawer that is
+  // closing (it stops taking input first, when a popup window took the focus)
+  // is let close first; a closed one is transparent.
   bool OpenDrawer() {
     auto showing = [this] { return drawer_->property("isShowing").toBool(); };
+    auto closed = [this] { return drawer_->opacity() == 0; };
     auto ready = [this, showing] {
       QQuickItem* placeholder = Part(drawer_, "infoPlaceholder");
-      return showing() && placeholder && !placeholder->isVisible() && drawer_->isEnabled();
+      return showing() && placeholder && !placeholder->isVisible() && drawer_->isEnabled() && !ReloadPending();
     };
-    if (RunEventsUntil([&] { return ready() || !showing() || !drawer_->isEnabled(); }) && ready()) return true;
-    RunEventsUntil([&] { return !showing(); });
-    Activate();
-    return ClickUntil(Shown(main_->contentItem(), "groupSettingsButton"), ready);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (RunEventsUntil([&] { return ready() || closed() || (showing() && !drawer_->isEnabled()); }) && ready())
+        return true;
+      RunEventsUntil(closed);
+      Activate();
+      if (!ClickUntil(Shown(main_->contentItem(), "groupSettingsButton"), [&] { return !closed(); })) return false;
+    }
+    return false;
   }
 
   // A click on a row or icon of the drawer, opening it first when a popup
@@ -319,10 +330,8 @@ class GroupDrawers : public ::testing::Test {
   }
 
   // The management drawer opened from the group's drawer, in the active
-  // main window. A second after a change of the managers or the owner the
-  // group's drawer reloads itself if it shows, which closes the management
-  // drawer: it is opened again until it shows with no such change pending
-  // (the reload's second and a margin since the last one).
+  // main window; opened again when a reload of the group's drawer closed it,
+  // until it shows with no reload pending.
   QQuickItem* OpenManagerDrawer() {
     QQuickItem* managerDrawer = Part(drawer_, "groupSettingsManagerDrawer");
     auto open = [&] {
@@ -333,8 +342,7 @@ class GroupDrawers : public ::testing::Test {
     auto stays = [&] {
       return RunEventsUntil([&] { return open() || managerDrawer->opacity() == 0; }, std::chrono::seconds(4)) &&
              open() &&
-             RunEventsUntil([&] { return !open() || !roleChange_.isValid() || roleChange_.elapsed() >= 1500; },
-                            std::chrono::seconds(3)) &&
+             RunEventsUntil([&] { return !open() || !ReloadPending(); }, std::chrono::seconds(3)) &&
              open();
     };
     for (int attempt = 0; attempt < 5; ++attempt) {
