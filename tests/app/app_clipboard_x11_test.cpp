@@ -5,13 +5,14 @@
 #include <QImage>
 
 #include "desktop/h_clipboard.h"
+#include "support/build_file.h"
 #include "support/helper_process.h"
 
 namespace {
 
 // What the reader printed on its line starting with key.
 QString readerLine(const QString& key) {
-  THelperProcess reader(VORDA_CLIPBOARD_READER, {});
+  THelperProcess reader(QString::fromStdString(BuildFile(VORDA_CLIPBOARD_READER)), {});
   const QString line = reader.WaitForLine(key + ":");
   reader.WaitForExit();
   return line.mid(key.size() + 1);

@@ -17,6 +17,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -89,25 +90,52 @@ void Reveal(QQuickItem* item) {
   }
 }
 
-// The item of that name once it exists and shows, scrolled into view.
-QQuickItem* Shown(QQuickItem* root, const QString& name) {
-  QQuickItem* found = nullptr;
-  RunEventsUntil([&] {
-    found = Part(root, name);
-    return found && found->isVisible();
-  });
-  if (!found || !found->isVisible()) return nullptr;
-  Reveal(found);
-  // Still, once a drawer has slid in and a list has scrolled.
+// The item once its place and size in the scene hold over two frames of its
+// window and it has a size there (a drawer slid in, a list laid out, a box
+// grown from nothing), so that a click lands where it aims; null once it went
+// away. While this waits each frame asks for the next: an animation changes
+// the item at every frame, and of two frames at least one advanced after the
+// place was taken (the render thread may hold the first already).
+QQuickItem* Still(QQuickItem* found) {
   QPointer<QQuickItem> item = found;
-  QPointF at = found->mapToScene(QPointF(0, 0));
+  QQuickWindow* window = found->window();
+  if (!window) return found;
+  auto place = [&] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+  QObject frames;
+  int swapped = 0;
+  QObject::connect(window, &QQuickWindow::frameSwapped, &frames, [&swapped, window] {
+    ++swapped;
+    window->update();
+  });
+  window->update();
+  QRectF at = place();
+  int from = swapped;
   RunEventsUntil([&] {
-    RunEventsUntil([] { return false; }, std::chrono::milliseconds(80));
     if (!item) return true;
-    const QPointF now = item->mapToScene(QPointF(0, 0));
-    return std::exchange(at, now) == now;
+    if (swapped < from + 2) return false;
+    const QRectF now = place();
+    if (now == at && !now.isEmpty()) return true;
+    at = now;
+    from = swapped;
+    return false;
   });
   return item;
+}
+
+// The item of that name once it exists and shows, scrolled into view and
+// still; looked up again when a list replaced it meanwhile.
+QQuickItem* Shown(QQuickItem* root, const QString& name) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    QQuickItem* found = nullptr;
+    RunEventsUntil([&] {
+      found = Part(root, name);
+      return found && found->isVisible();
+    });
+    if (!found || !found->isVisible()) return nullptr;
+    Reveal(found);
+    if (QQuickItem* item = Still(found)) return item;
+  }
+  return nullptr;
 }
 
 // The shown top-level window of that object name (the factory's popups and
@@ -217,6 +245,8 @@ class GroupDrawers : public ::testing::Test {
     main_->requestActivate();
     drawer_ = Part(main_, "groupSettingsDrawer");
     ASSERT_NE(drawer_, nullptr);
+    for (auto changed : {&ImGroupManager::adminsChanged, &ImGroupManager::ownerChanged})
+      QObject::connect(ImGroupManager::instance(), changed, &watch_, [this] { roleChange_.start(); });
   }
 
   // Opens the one-to-one chat as a person does: the friend's card from the
@@ -256,42 +286,67 @@ class GroupDrawers : public ::testing::Test {
     ASSERT_TRUE(opened()) << "open: " << ImSessionManager::instance()->currentSessionId().toStdString();
   }
 
-  // The group's drawer shown with its information in, opened from the chat
-  // page's title bar when closed.
-  bool OpenDrawer() {
-    auto ready = [this] {
-      QQuickItem* placeholder = Part(drawer_, "infoPlaceholder");
-      return drawer_->property("isShowing").toBool() && placeholder && !placeholder->isVisible() &&
-             drawer_->isEnabled();
-    };
-    if (drawer_->property("isShowing").toBool() && RunEventsUntil(ready)) return true;
-    RunEventsUntil([this] { return !drawer_->property("isShowing").toBool(); });
+  // The main window active again, as when a person comes back to it from a
+  // popup window: the drawers' items take the focus only then.
+  bool Activate() {
     main_->requestActivate();
-    return ClickUntil(Shown(main_->contentItem(), "groupSettingsButton"), ready);
+    return QTest::qWaitForWindowActive(main_);
+  }
+
+  // Whether the group's drawer may still reload itself: it does so, if it
+  // shows, a second after a change of the managers or the owner, covering
+  // its rows with the placeholder and closing the drawers it holds.
+  bool ReloadPending() const { return roleChange_.isValid() && roleChange_.elapsed() < 1500; }
+
+  // The group's drawer shown with its information in and no reload pending,
+  // opened from the chat page's title bar when closed. A drawer that is
+  // closing (it stops taking input first, when a popup window took the focus)
+  // is let close first; a closed one is transparent.
+  bool OpenDrawer() {
+    auto showing = [this] { return drawer_->property("isShowing").toBool(); };
+    auto closed = [this] { return drawer_->opacity() == 0; };
+    auto ready = [this, showing] {
+      QQuickItem* placeholder = Part(drawer_, "infoPlaceholder");
+      return showing() && placeholder && !placeholder->isVisible() && drawer_->isEnabled() && !ReloadPending();
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (RunEventsUntil([&] { return ready() || closed() || (showing() && !drawer_->isEnabled()); }) && ready())
+        return true;
+      RunEventsUntil(closed);
+      Activate();
+      if (!ClickUntil(Shown(main_->contentItem(), "groupSettingsButton"), [&] { return !closed(); })) return false;
+    }
+    return false;
   }
 
   // A click on a row or icon of the drawer, opening it first when a popup
   // window took the focus and closed it.
   void Press(const char* name) {
     ASSERT_TRUE(OpenDrawer()) << "the drawer did not open for " << name;
-    main_->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main_));
+    ASSERT_TRUE(Activate());
     QQuickItem* item = Shown(drawer_, name);
     ASSERT_NE(item, nullptr) << name << " never shown";
     Click(item);
   }
 
-  // The management drawer opened from the group's drawer, once a change of
-  // the managers or the owner has reloaded the drawer (which closes it).
+  // The management drawer opened from the group's drawer, in the active
+  // main window; opened again when a reload of the group's drawer closed it,
+  // until it shows with no reload pending.
   QQuickItem* OpenManagerDrawer() {
     QQuickItem* managerDrawer = Part(drawer_, "groupSettingsManagerDrawer");
+    auto open = [&] {
+      return managerDrawer->property("isShowing").toBool() && managerDrawer->isEnabled() &&
+             QGuiApplication::focusWindow() == main_;
+    };
+    // Open, or closed and not opening (a closed drawer is transparent).
     auto stays = [&] {
-      return RunEventsUntil([&] { return managerDrawer->property("isShowing").toBool(); }, std::chrono::seconds(4)) &&
-             !RunEventsUntil([&] { return !managerDrawer->property("isShowing").toBool(); },
-                             std::chrono::milliseconds(1500));
+      return RunEventsUntil([&] { return open() || managerDrawer->opacity() == 0; }, std::chrono::seconds(4)) &&
+             open() &&
+             RunEventsUntil([&] { return !open() || !ReloadPending(); }, std::chrono::seconds(3)) &&
+             open();
     };
     for (int attempt = 0; attempt < 5; ++attempt) {
-      if (managerDrawer->property("isShowing").toBool() && stays()) return managerDrawer;
+      if (open() && stays()) return managerDrawer;
       Press("groupManagerRow");
       if (stays()) return managerDrawer;
     }
@@ -304,18 +359,24 @@ class GroupDrawers : public ::testing::Test {
     return item ? item->property("text").toString() : QString();
   }
 
-  // The main window's confirmation box once shown, and a click on its button.
+  // The main window's confirmation box once shown, and a click on its button:
+  // the box then goes, or says what followed (the same box shows the outcome).
   QQuickItem* Alert() { return Shown(main_->contentItem(), "alertBox"); }
   void Answer(const char* button) {
     QQuickItem* box = Alert();
     ASSERT_NE(box, nullptr) << "no confirmation box for " << button;
     QQuickItem* press = Shown(box, button);
-    const QString title = Part(box, "alertTitle")->property("text").toString();
-    ASSERT_TRUE(ClickUntil(press, [&] { return !box->isVisible(); })) << "the box of " << title.toStdString() << " stays";
+    const auto title = [box] { return Part(box, "alertTitle")->property("text").toString(); };
+    const QString asked = title();
+    ASSERT_TRUE(ClickUntil(press, [&] { return !box->isVisible() || title() != asked; }))
+        << "the box of " << asked.toStdString() << " stays";
   }
 
   QQuickWindow* main_ = nullptr;
   QQuickItem* drawer_ = nullptr;
+  // When the open group's managers or owner last changed in the program.
+  QElapsedTimer roleChange_;
+  QObject watch_;
 };
 
 TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
@@ -346,8 +407,12 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   for (const char* account : {kPartner, kFriendA, kFriendB}) EXPECT_EQ(RoleAt(groupId, account), 3) << account;
   EXPECT_FALSE(maker->isVisible());
 
-  // 2. The new group's conversation is open; its drawer as the owner sees it.
+  // 2. The new group's conversation is open and loaded (which puts the focus
+  // in its input); its drawer as the owner sees it.
   ASSERT_TRUE(RunEventsUntil([&] { return ImSessionManager::instance()->currentSessionId() == group; }));
+  QQuickItem* chatPage = Part(main_, "sessionListPage");
+  ASSERT_NE(chatPage, nullptr);
+  ASSERT_TRUE(RunEventsUntil([&] { return !chatPage->property("isCurrentAccountLoading").toBool(); }));
   ASSERT_TRUE(OpenDrawer()) << "the group's information never came";
   EXPECT_EQ(DrawerText("memberCountText"), "(4/500)");
   EXPECT_EQ(DrawerText("introductionText"), "Group introduction: This group manager is lazy and leaves nothing...");
@@ -359,6 +424,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   // 3. Rename: typed into the name, ended with Return; the conversation
   // list's row follows.
   ASSERT_TRUE(OpenDrawer());
+  ASSERT_TRUE(Activate());
   QQuickItem* nameInput = Part(drawer_, "nameInput");
   ASSERT_TRUE(ClickUntil(Shown(drawer_, "nameEditIcon"), [&] { return nameInput->hasActiveFocus(); }));
   QTest::keyClick(main_, Qt::Key_A, Qt::ControlModifier);
@@ -509,7 +575,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   EXPECT_TRUE(RunEventsUntil([&] { return !groups->isOwner(); }));
 
   // 10. As a plain member now: no management, and leaving once the box
-  // asks.
+  // asks; the box then says he left.
   ASSERT_TRUE(OpenDrawer());
   EXPECT_FALSE(Part(drawer_, "groupManagerRow")->isVisible());
   EXPECT_FALSE(Part(drawer_, "addMembersIcon")->isVisible());
@@ -519,6 +585,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   Shot(main_, "leave_confirmation.png");
   Answer("rightButton");
   ASSERT_TRUE(RunEventsUntil([&] { return left.count() == 1; }));
+  Answer("singleButton");
   EXPECT_EQ(RoleAt(groupId, kMe), 0);
   EXPECT_TRUE(RunEventsUntil([&] { return !drawer_->property("isShowing").toBool(); }));
 }

@@ -36,6 +36,7 @@
 
 #include "../host/demo_harness.h"
 #include "demo_service.h"
+#include "support/build_file.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
 #include "support/time_limits.h"
@@ -93,10 +94,10 @@ class DemoService {
       }
       said_.clear();
       process_.setProcessChannelMode(QProcess::MergedChannels);
-      process_.start(VORDA_PEER_PROGRAM, {"--cert", certificate_, "--state", folder + "/peer", "--http-port",
-                                          QString::number(ports[0]), "--https-port", QString::number(ports[1]),
-                                          "--im-port", QString::number(ports[2]), "--tracker-port",
-                                          QString::number(ports[3]), "--storage-port", QString::number(ports[4])});
+      process_.start(QString::fromStdString(BuildFile(VORDA_PEER_PROGRAM)),
+                     {"--cert", certificate_, "--state", folder + "/peer", "--http-port", QString::number(ports[0]),
+                      "--https-port", QString::number(ports[1]), "--im-port", QString::number(ports[2]),
+                      "--tracker-port", QString::number(ports[3]), "--storage-port", QString::number(ports[4])});
       httpPort_ = ports[0];
       httpsPort_ = ports[1];
       EXPECT_TRUE(Until([this] {
@@ -124,22 +125,22 @@ class DemoService {
   int httpsPort_ = 0;
 };
 
-// A started VordaChat: everything it prints kept, its agent reached over
-// the local socket.
+// A started VordaChat (a program of this build, named as BuildFile takes
+// it): everything it prints kept, its agent reached over the local socket.
 class Program {
  public:
-  Program(const QString& executable, const DemoService& service, const QString& socket) : socket_(socket) {
+  Program(const char* executable, const DemoService& service, const QString& socket) : socket_(socket) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VORDA_SERVER", "127.0.0.1:" + QString::number(service.httpPort()));
     environment.insert("VORDA_OSS", "127.0.0.1:" + QString::number(service.httpsPort()));
     environment.insert("VORDA_CA", service.certificate());
-    environment.insert("VORDA_TEST_AGENT", VORDA_TEST_AGENT_LIBRARY);
+    environment.insert("VORDA_TEST_AGENT", QString::fromStdString(BuildFile(VORDA_TEST_AGENT_LIBRARY)));
     environment.insert("VORDA_TEST_AGENT_SOCKET", socket);
     // Each line says its kind, so warnings stand out from the rest.
     environment.insert("QT_MESSAGE_PATTERN", "[%{type}] %{message}");
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(executable, QStringList{});
+    process_.start(QString::fromStdString(BuildFile(executable)), QStringList{});
   }
   ~Program() {
     if (process_.state() == QProcess::NotRunning) return;

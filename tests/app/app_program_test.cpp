@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include "support/bridge_peer.h"
+#include "support/build_file.h"
 #include "support/delivery_recorder.h"
 #include "support/helper_process.h"
 #include "support/qstring_print.h"
@@ -31,14 +32,15 @@ int LoadedLines() {
 TEST(Program, StartsOnceShowsTheRootPageAndTakesOverFromAKilledPrimary) {
   TBridgePeer peer;
   ASSERT_TRUE(peer.Start(true));
-  auto first = std::make_unique<THelperProcess>(VORDA_PROGRAM, QStringList{});
+  const QString program = QString::fromStdString(BuildFile(VORDA_PROGRAM));
+  auto first = std::make_unique<THelperProcess>(program, QStringList{});
   ASSERT_TRUE(RunEventsUntil([] { return LoadedLines() == 1; })) << LogFile().toStdString();
 
   const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
   ASSERT_TRUE(QDir().mkpath(VORDA_SCREENSHOT_DIR));
   EXPECT_TRUE(screen.save(QString(VORDA_SCREENSHOT_DIR) + "/start.png"));
 
-  THelperProcess second(VORDA_PROGRAM, {"-path=\"vordachatclient://open\""});
+  THelperProcess second(program, {"-path=\"vordachatclient://open\""});
   ASSERT_TRUE(second.WaitForExit());
   EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.process().exitCode(), 0);
@@ -46,7 +48,7 @@ TEST(Program, StartsOnceShowsTheRootPageAndTakesOverFromAKilledPrimary) {
 
   first->process().kill();
   ASSERT_TRUE(first->WaitForExit());
-  THelperProcess next(VORDA_PROGRAM, {});
+  THelperProcess next(program, {});
   EXPECT_TRUE(RunEventsUntil([] { return LoadedLines() == 2; })) << "a killed primary does not hold the place";
   EXPECT_EQ(next.process().state(), QProcess::Running);
   peer.Stop();

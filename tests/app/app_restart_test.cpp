@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "support/build_file.h"
 #include "support/delivery_recorder.h"
 #include "support/helper_process.h"
 #include "support/qstring_print.h"
@@ -17,8 +18,7 @@ namespace {
 TEST(Restarter, StartsTheProgramOnceTheOldProcessHasEnded) {
   TempDir dir;
   const QString folder = QString::fromStdString(dir.path());
-  ASSERT_TRUE(QFile::copy(QString(VORDA_RESTARTER),
-                          folder + "/VordaChatRestart"));
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(BuildFile(VORDA_RESTARTER)), folder + "/VordaChatRestart"));
   QFile program(folder + "/VordaChat");
   ASSERT_TRUE(program.open(QIODevice::WriteOnly));
   program.write(

@@ -10,6 +10,7 @@
 
 #include "core/h_config.h"
 #include "core/h_global.h"
+#include "support/build_file.h"
 #include "support/delivery_recorder.h"
 #include "support/helper_process.h"
 #include "support/qstring_print.h"
@@ -20,7 +21,8 @@ namespace {
 class TrayBusTest : public ::testing::Test {
  protected:
   // The fakes' notification server lists these capabilities.
-  explicit TrayBusTest(const QStringList& capabilities = {}) : fakes_(VORDA_DESKTOP_BUS_FAKES, capabilities) {}
+  explicit TrayBusTest(const QStringList& capabilities = {})
+      : fakes_(QString::fromStdString(BuildFile(VORDA_DESKTOP_BUS_FAKES)), capabilities) {}
 
   // The fakes own their names before the tray icon is made: Qt looks for a
   // watcher once, when the first icon is created.

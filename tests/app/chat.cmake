@@ -9,9 +9,8 @@ if(XVFB_RUN)
   foreach(chat_test app_chat_page_test app_chat_group_news_test)
     add_executable(${chat_test} ${chat_test}.cpp)
     target_link_libraries(${chat_test} PRIVATE app_test_support app_qml app_build_type_1 peer_trust Qt5::Widgets)
-    target_compile_definitions(${chat_test} PRIVATE VORDA_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots"
-      DEMO_HOST_CHILD="$<TARGET_FILE:demo_host_child>")
-    add_dependencies(${chat_test} demo_host_child)
+    target_compile_definitions(${chat_test} PRIVATE VORDA_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
+    vorda_test_build_file(${chat_test} DEMO_HOST_CHILD demo_host_child)
     vorda_ship_beside(${chat_test})
     vorda_register_app_gtest(${chat_test} "env;QT_QPA_PLATFORM=xcb;QT_QUICK_BACKEND=software;\
 LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan_window.supp;${XVFB_RUN};-a;-s;-screen 0 1366x768x24;${APP_TEST_LAUNCHER}")

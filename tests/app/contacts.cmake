@@ -8,8 +8,8 @@ if(XVFB_RUN)
   target_link_libraries(app_contacts_page_people_test PRIVATE app_test_support app_qml app_build_type_1 peer_trust
     Qt5::Widgets)
   target_compile_definitions(app_contacts_page_people_test PRIVATE
-    VORDA_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots" DEMO_HOST_CHILD="$<TARGET_FILE:demo_host_child>")
-  add_dependencies(app_contacts_page_people_test demo_host_child)
+    VORDA_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
+  vorda_test_build_file(app_contacts_page_people_test DEMO_HOST_CHILD demo_host_child)
   vorda_ship_beside(app_contacts_page_people_test)
   vorda_register_app_gtest(app_contacts_page_people_test "env;QT_QPA_PLATFORM=xcb;${VORDA_GL_TEST_ASAN};\
 ${XVFB_RUN};-a;-s;-screen 0 1366x768x24;${APP_TEST_LAUNCHER}")

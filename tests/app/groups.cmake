@@ -12,10 +12,4 @@ if(XVFB_RUN)
   vorda_ship_beside(app_group_drawers_test)
   vorda_register_app_gtest(app_group_drawers_test "env;QT_QPA_PLATFORM=xcb;${VORDA_GL_TEST_ASAN};\
 ${XVFB_RUN};-a;-s;-screen 0 1366x768x24;${APP_TEST_LAUNCHER}")
-  # Under AddressSanitizer the whole run takes over fifteen minutes, longer
-  # than the rest of that run together: the sanitizer builds leave it to the
-  # normal build until it is made shorter.
-  if(VORDA_SANITIZE)
-    set_tests_properties(app_group_drawers_test.whole PROPERTIES LABELS case)
-  endif()
 endif()

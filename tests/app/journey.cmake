@@ -14,14 +14,12 @@ vorda_ship_beside(app_journey_program)
 if(XVFB_RUN)
   add_executable(app_journey_test app_journey_test.cpp)
   target_link_libraries(app_journey_test PRIVATE app_test_support app_build_type_3 Qt5::Network)
-  target_compile_definitions(app_journey_test PRIVATE
-    VORDA_JOURNEY_PROGRAM="$<TARGET_FILE:app_journey_program>"
-    VORDA_DEFAULT_PROGRAM="$<TARGET_FILE:VordaChat>"
-    VORDA_TEST_AGENT_LIBRARY="$<TARGET_FILE:app_journey_agent>"
-    VORDA_PEER_PROGRAM="$<TARGET_FILE:vorda-peer>"
-    DEMO_HOST_CHILD="$<TARGET_FILE:demo_host_child>"
-    VORDA_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
-  add_dependencies(app_journey_test app_journey_program app_journey_agent VordaChat vorda-peer demo_host_child)
+  target_compile_definitions(app_journey_test PRIVATE VORDA_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
+  vorda_test_build_file(app_journey_test VORDA_JOURNEY_PROGRAM app_journey_program)
+  vorda_test_build_file(app_journey_test VORDA_DEFAULT_PROGRAM VordaChat)
+  vorda_test_build_file(app_journey_test VORDA_TEST_AGENT_LIBRARY app_journey_agent)
+  vorda_test_build_file(app_journey_test VORDA_PEER_PROGRAM vorda-peer)
+  vorda_test_build_file(app_journey_test DEMO_HOST_CHILD demo_host_child)
   vorda_register_app_gtest(app_journey_test "env;QT_QPA_PLATFORM=xcb;\
 ${VORDA_GL_TEST_ASAN};${XVFB_RUN};-a;-s;-screen 0 1366x768x24;${APP_TEST_LAUNCHER}")
 endif()

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/build_file.h"
+
 extern char** environ;
 
 namespace demo_harness {
@@ -70,11 +72,12 @@ class TDemoChild {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<std::string> args = {DEMO_HOST_CHILD, std::to_string(httpPort), databasePath, phone};
+    const std::string child = BuildFile(DEMO_HOST_CHILD);
+    std::vector<std::string> args = {child, std::to_string(httpPort), databasePath, phone};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, DEMO_HOST_CHILD, &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid_, child.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);

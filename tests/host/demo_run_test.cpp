@@ -71,8 +71,8 @@ class DemoRun : public ::testing::Test {
   // keeps running (its pid in peerPid).
   std::string ServiceStep() {
     const char* names[] = {"HTTP", "HTTPS", "IM", "TRACKER", "STORAGE"};
-    std::string command = "cd '" VORDA_SOURCE_DIR "' && env VORDA_DEMO_DIR='" VORDA_BUILD_DIR "' VORDA_DEMO_FILES='" +
-                          dir.path() + "' VORDA_DEMO_STATE='" + dir.File("state") + "'";
+    std::string command = "cd '" VORDA_SOURCE_DIR "' && env VORDA_DEMO_DIR='" + BuildFile(VORDA_BUILD_DIR) +
+                          "' VORDA_DEMO_FILES='" + dir.path() + "' VORDA_DEMO_STATE='" + dir.File("state") + "'";
     for (size_t i = 0; i < ports.size(); ++i)
       command += std::string(" VORDA_DEMO_") + names[i] + "_PORT=" + std::to_string(ports[i]);
     command += " bash -c 'set -eu; source scripts/demo-service.sh; service_up; echo \"pid ${peer_pid:-0}\"' 2>&1";

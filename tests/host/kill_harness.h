@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/build_file.h"
+
 extern char** environ;
 
 namespace kill_harness {
@@ -105,12 +107,13 @@ inline pid_t Spawn(std::vector<std::string> args, const std::string& log) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  args.insert(args.begin(), HISTORY_KILL_CHILD);
+  const std::string child = BuildFile(HISTORY_KILL_CHILD);
+  args.insert(args.begin(), child);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
   pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, HISTORY_KILL_CHILD, &actions, nullptr, argv.data(), environ), 0);
+  EXPECT_EQ(posix_spawn(&pid, child.c_str(), &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
