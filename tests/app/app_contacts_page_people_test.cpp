@@ -101,6 +101,17 @@ QQuickItem* WaitPart(QQuickItem* root, const QString& name) {
   return found;
 }
 
+// The friend's row on the contacts list once shown, jumping to its letter
+// again while the list is still being laid out (a row off screen is not made).
+QQuickItem* RowAtLetter(QQuickItem* page, const QString& account, const QString& letter) {
+  QQuickItem* found = nullptr;
+  RunEventsUntil([&] {
+    QMetaObject::invokeMethod(page, "jumpToLetter", Q_ARG(QVariant, letter));
+    return (found = FindItem(page, "contactRow_" + account)) != nullptr;
+  });
+  return found;
+}
+
 // Typing into the window's focused item, key by key.
 void Type(QWindow* window, const QString& text) {
   for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
@@ -188,8 +199,7 @@ TEST_F(ContactsTab, AStrangersRequestIsListedAndAcceptingItMakesAFriend) {
   EXPECT_TRUE(RunEventsUntil([contacts, &stranger] { return contacts->checkIsFriend(stranger); }));
   ASSERT_TRUE(ClickUntil(Part(page_, "myFriendEntry"),
                          [this] { return page_->property("contactsSubIndex").toInt() == 20; }));
-  QMetaObject::invokeMethod(page_, "jumpToLetter", Q_ARG(QVariant, QString("D")));
-  EXPECT_NE(WaitPart(page_, "contactRow_" + stranger), nullptr);
+  EXPECT_NE(RowAtLetter(page_, stranger, "D"), nullptr);
 }
 
 TEST_F(ContactsTab, APhoneSearchFindsTheAccountAndTheRequestCarriesTheNote) {
@@ -267,8 +277,7 @@ TEST_F(ContactsTab, AContactCardOpensTheConversationOnTheChatTab) {
   const QString friendAccount = "20111@vorda.test";
   ASSERT_TRUE(ClickUntil(Part(page_, "myFriendEntry"),
                          [this] { return page_->property("contactsSubIndex").toInt() == 20; }));
-  QMetaObject::invokeMethod(page_, "jumpToLetter", Q_ARG(QVariant, QString("L")));
-  QQuickItem* row = WaitPart(page_, "contactRow_" + friendAccount);
+  QQuickItem* row = RowAtLetter(page_, friendAccount, "L");
   ASSERT_NE(row, nullptr);
   QTest::mouseMove(main_, Centre(row));
   QQuickWindow* card = nullptr;

@@ -255,7 +255,12 @@ class GroupDrawers : public ::testing::Test {
     ASSERT_TRUE(ClickUntil(Part(main_, "contactsIcon"), [this] { return main_->property("currentPageIndex") == 1; }));
     QQuickItem* page = Part(Part(main_, "contactsPageLoader"), "contactsPage");
     ASSERT_TRUE(ClickUntil(Part(page, "myFriendEntry"), [&] { return page->property("contactsSubIndex") == 20; }));
-    QMetaObject::invokeMethod(page, "jumpToLetter", Q_ARG(QVariant, QString(letter)));
+    // Jumps again while the list is still being laid out: a row off screen
+    // is not made.
+    RunEventsUntil([&] {
+      QMetaObject::invokeMethod(page, "jumpToLetter", Q_ARG(QVariant, QString(letter)));
+      return Part(page, "contactRow_" + account) != nullptr;
+    });
     QQuickItem* row = Shown(page, "contactRow_" + account);
     ASSERT_NE(row, nullptr);
     QQuickWindow* card = nullptr;

@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSaveFile>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -288,7 +289,11 @@ QJsonObject Grab(const QJsonObject& request) {
   QQuickItem* item = Find(request.value("path").toString());
   if (!item) return Failure("no item " + request.value("path").toString());
   const QString file = request.value("file").toString();
-  if (!item->window()->grabWindow().save(file)) return Failure("cannot write " + file);
+  // Written aside and renamed into place: a test reading the picture back
+  // while another run of it writes the same one sees a whole file.
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly) || !item->window()->grabWindow().save(&out, "PNG") || !out.commit())
+    return Failure("cannot write " + file);
   return {{"ok", true}};
 }
 

@@ -6,8 +6,11 @@
 set -eu
 dir=$(mktemp -d "${TMPDIR:-/tmp}/vorda-app-test-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
-mkdir -p "$dir/config" "$dir/data" "$dir/cache" "$dir/runtime"
+mkdir -p "$dir/config" "$dir/data" "$dir/cache" "$dir/runtime" "$dir/tmp"
 chmod 700 "$dir/runtime"
+# The program's single-instance block and socket live in the temporary
+# folder: programs of two tests running at once must not find each other.
+TMPDIR="$dir/tmp"
 XDG_CONFIG_HOME="$dir/config"
 XDG_DATA_HOME="$dir/data"
 # The QML engine's and the media framework's caches.
@@ -19,5 +22,5 @@ QT_LOGGING_RULES="${QT_LOGGING_RULES:-vorda.app.debug=false}"
 # Mesa's software OpenGL starts a drawing thread per core in every window
 # test; with a test per core running, two each draw as fast for less time.
 LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
-export XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR QT_QPA_PLATFORM QT_LOGGING_RULES LP_NUM_THREADS
+export TMPDIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR QT_QPA_PLATFORM QT_LOGGING_RULES LP_NUM_THREADS
 "$@"
