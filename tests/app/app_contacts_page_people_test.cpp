@@ -223,7 +223,11 @@ TEST_F(ContactsTab, APhoneSearchFindsTheAccountAndTheRequestCarriesTheNote) {
       Click(Part(page_, "contactsAddButton"));
       RunEventsUntil(menuOpened, std::chrono::seconds(4));
     }
-    if (menuOpened()) Click(Part(main_, "addFriendItem"));
+    if (menuOpened()) {
+      // The menu ignores a click until its guard against double clicks ends.
+      RunEventsUntil([menu] { return menu->property("avoidDoubleClickTimerNotRunning").toBool(); });
+      Click(Part(main_, "addFriendItem"));
+    }
     RunEventsUntil(searchShown, std::chrono::seconds(6));
   }
   ASSERT_TRUE(searchShown());
