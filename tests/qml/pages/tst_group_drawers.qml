@@ -149,6 +149,7 @@ Item {
 
     SignalSpy { id: refreshFailures; target: hGlobal; signalName: "openGroupSettingsDrawerFaild" }
     SignalSpy { id: managerLimits; target: hGlobal; signalName: "selectUpToMaxManagersCount" }
+    SignalSpy { id: bindingLimits; target: hGlobal; signalName: "selectUpToMaxBindingGroupsCount" }
 
     TestCase {
         id: testCase
@@ -177,6 +178,7 @@ Item {
             warnings = []
             refreshFailures.clear()
             managerLimits.clear()
+            bindingLimits.clear()
             groupMemberManager.setRows([])
             groupAdminManager.setRows([])
             groupChildManager.setRows([])
@@ -426,25 +428,65 @@ Item {
             window.close()
         }
 
-        function test_a_fifth_manager_raises_the_limit_alert() {
-            groupMemberManager.setRows(members(10, 14))
-            var window = createTemporaryObject(managersWindowComponent, root)
-            window.addManagers(4)
+        // One choice past the limit raises the limit alert and hides the
+        // picker; only its own reshow brings it back, with its choice kept.
+        function test_one_choice_past_the_limit_hides_the_picker_until_its_reshow_data() {
+            return [
+                { tag: "a fifth manager", component: managersWindowComponent, picker: "managersPicker",
+                  spy: managerLimits, selectable: 1,
+                  reshow: function() { hGlobal.reshowAddGroupManagerSelectPopupWindow() },
+                  otherReshow: function() { hGlobal.reshowCrossGroupRemovalDuplicateMembersPopupWindow() },
+                  open: function(w) {
+                      groupMemberManager.setRows(members(10, 14))
+                      w.addManagers(4)
+                      return groupMemberManager
+                  } },
+                { tag: "an eleventh bound group", component: duplicatesWindowComponent, picker: "duplicatesPicker",
+                  spy: bindingLimits, selectable: 10,
+                  reshow: function() { hGlobal.reshowCrossGroupRemovalDuplicateMembersPopupWindow() },
+                  otherReshow: function() { hGlobal.reshowAddGroupManagerSelectPopupWindow() },
+                  open: function(w) {
+                      var rows = []
+                      var bound = []
+                      for (var i = 0; i < 11; ++i) {
+                          var id = (20 + i) + "@group.vorda.test"
+                          rows.push({ groupid: id, groupname: "Group " + i, grouplogo: "", title: 0,
+                                      selected: false, added: i >= 2 })
+                          if (i >= 2)
+                              bound.push({ id: id, name: "Group " + i, logo: "", title: 0 })
+                      }
+                      groupManagerproxy.setRows(rows)
+                      w.open("7@group.vorda.test")
+                      groupManager.getDeduplicateResult(JSON.stringify(bound))
+                      return groupManagerproxy
+                  } }
+            ]
+        }
+        function test_one_choice_past_the_limit_hides_the_picker_until_its_reshow(data) {
+            var window = createTemporaryObject(data.component, root)
+            var candidates = data.open(window)
             tryCompare(window, "visible", true)
-            var picker = findChild(window.backgroundObject, "managersPicker")
-            picker.toggle(groupMemberManager.row(0), false)
-            compare(picker.chosenCount, 1)
-            picker.toggle(groupMemberManager.row(1), false)
-            compare(picker.chosenCount, 1)
-            compare(managerLimits.count, 1)
-            compare(managerLimits.signalArguments[0][0], 1)
+            var picker = findChild(window.backgroundObject, data.picker)
+            var before = picker.accounts()
+            picker.toggle(candidates.row(0), false)
+            var chosen = picker.accounts()
+            compare(chosen.length, before.length + 1)
+            picker.toggle(candidates.row(1), false)
+            compare(picker.accounts(), chosen)
+            verify(!candidates.row(1).selected)
+            compare(data.spy.count, 1)
+            compare(data.spy.signalArguments[0][0], data.selectable)
             tryCompare(window, "visible", false)
-            hGlobal.reshowAddGroupManagerSelectPopupWindow()
+            data.otherReshow()
+            verify(!window.visible)
+            groupManager.calls = []
+            data.reshow()
             tryCompare(window, "visible", true)
-            compare(picker.chosenCount, 1)
+            compare(picker.accounts(), chosen)
+            compare(groupManager.callsOf("resetAllGroupsAdded"), [])
+            compare(groupManager.callsOf("getDeduplicate"), [])
             window.close()
         }
-
 
         // ---- a failed request gives every window its button back ----
 
