@@ -84,17 +84,21 @@ Item {
             searchHitToggled(account, true)
     }
 
-    // Unmarks the row in the candidates (and the search hits).
-    function unmark(account) {
+    // Unmarks the rows of the accounts in the candidates and the search
+    // hits, one pass over each.
+    function unmark(accounts) {
+        var keys = {}
+        for (var k = 0; k < accounts.length; ++k)
+            keys[accounts[k]] = true
         var model = candidateModel
         for (var i = 0; model && i < model.itemCount; ++i) {
             var row = model.get(i)
-            if (row && String(row[keyRole]) === account)
+            if (row && keys[String(row[keyRole])] === true)
                 row.selected = false
         }
         for (var j = 0; j < atSearchUserManager.itemCount; ++j) {
             var hit = atSearchUserManager.get(j)
-            if (hit && String(hit.account) === account)
+            if (hit && keys[String(hit.account)] === true)
                 hit.selected = false
         }
     }
@@ -103,8 +107,16 @@ Item {
         if (finishing)
             return
         contactsSelectListViewModel.remove_item(account)
-        unmark(account)
+        unmark([account])
         searchHitToggled(account, false)
+    }
+
+    // Empties the chosen list; its rows are no longer marked where they
+    // came from.
+    function clearChosen() {
+        var chosen = accounts()
+        contactsSelectListViewModel.clearAll()
+        unmark(chosen)
     }
 
     function resetSearch() {
@@ -114,7 +126,7 @@ Item {
     }
 
     function clear() {
-        contactsSelectListViewModel.clearAll()
+        clearChosen()
         resetSearch()
         finishing = false
         fromid = 0

@@ -55,6 +55,7 @@ Item {
         signal deduplicateResult(int result)
         signal getInactiveMembersResult(string result, int endid)
         signal delGroupMemResult(int result)
+        signal addGroupMemResult(int result, int status, int code, string resultJson)
 
         function record(text) {
             var list = calls.slice()
@@ -150,6 +151,7 @@ Item {
     SignalSpy { id: refreshFailures; target: hGlobal; signalName: "openGroupSettingsDrawerFaild" }
     SignalSpy { id: managerLimits; target: hGlobal; signalName: "selectUpToMaxManagersCount" }
     SignalSpy { id: bindingLimits; target: hGlobal; signalName: "selectUpToMaxBindingGroupsCount" }
+    SignalSpy { id: addFailures; target: hGlobal; signalName: "addGroupMembersFailedMessage" }
 
     TestCase {
         id: testCase
@@ -179,6 +181,7 @@ Item {
             refreshFailures.clear()
             managerLimits.clear()
             bindingLimits.clear()
+            addFailures.clear()
             groupMemberManager.setRows([])
             groupAdminManager.setRows([])
             groupChildManager.setRows([])
@@ -389,6 +392,61 @@ Item {
             verify(!picker.placeholderShown)
             compare(findChild(window.backgroundObject, "toast").text, HTr.operationFailed)
             window.close()
+        }
+
+        // A refused request leaves no row marked that is not chosen.
+        function test_a_refused_request_clears_the_choice_and_its_marks_data() {
+            return [
+                { tag: "create", failure: HTr.createGroupFailed, rows: contactsManagerproxy,
+                  open: function(w) { w.createGroup("") },
+                  refuse: function() { groupManager.createGroupResult(1, "", "", "", 1, "") } },
+                { tag: "delete", failure: HTr.delGroupMembersFailed, rows: groupMemberManager,
+                  open: function(w) { w.deleteMembers() },
+                  refuse: function() {
+                      hGlobal.agreedToDeleteGroupMembers(false)
+                      compare(groupManager.callsOf("deleteGroupMember").length, 1)
+                      groupManager.delGroupMemResult(1)
+                  } }
+            ]
+        }
+        function test_a_refused_request_clears_the_choice_and_its_marks(data) {
+            data.rows.setRows(members(100, 104))
+            var window = createTemporaryObject(membersWindowComponent, root)
+            data.open(window)
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "membersPicker")
+            picker.toggle(data.rows.row(1), false)
+            picker.toggle(data.rows.row(2), false)
+            findChild(picker, "finishButton").clicked()
+            data.refuse()
+            verify(!picker.finishing)
+            compare(picker.chosenCount, 0)
+            for (var i = 0; i < 4; ++i)
+                verify(!data.rows.row(i).selected, "row " + i)
+            compare(findChild(window.backgroundObject, "toast").text, data.failure)
+            verify(window.visible)
+            window.close()
+        }
+
+        // After a failed add every contact is marked as a member again, so
+        // the picker closes and the main window's box tells the failure.
+        function test_a_failed_add_closes_the_picker_and_tells_the_box() {
+            contactsManagerproxy.setRows(members(100, 104))
+            var window = createTemporaryObject(membersWindowComponent, root)
+            window.addMembers()
+            tryCompare(window, "visible", true)
+            contactsManager.checkMoreMembersResult(0)
+            var picker = findChild(window.backgroundObject, "membersPicker")
+            picker.toggle(contactsManagerproxy.row(1), false)
+            findChild(picker, "finishButton").clicked()
+            compare(groupManager.callsOf("addGroupMembers"), ["addGroupMembers(7@group.vorda.test,101@vorda.test)"])
+            contactsManager.calls = []
+            groupManager.addGroupMemResult(1, 0, 0, "")
+            verify(!window.visible)
+            compare(addFailures.count, 1)
+            compare(addFailures.signalArguments[0][0], HTr.operationFailed)
+            compare(contactsManager.calls[0], "resetAllAddState(true)")
+            verify(!contactsManagerproxy.row(1).selected)
         }
 
         function test_a_group_from_a_chat_includes_the_hidden_partner_first() {
