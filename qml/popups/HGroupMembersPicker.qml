@@ -35,6 +35,9 @@ Item {
     property string keyRole: "account"
     property string nameRole: "name"
     property string logoRole: "logo"
+    // Room above the first row for the crown of a crowned avatar, which
+    // rises above its row.
+    readonly property int crownRoom: 9
     // Shown while nothing is chosen (none when empty).
     property string chosenEmptyText: ""
     readonly property alias chosenModel: contactsSelectListViewModel
@@ -219,6 +222,7 @@ Item {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 clip: true
+                topMargin: picker.crownRoom
                 model: picker.candidateModel
                 delegate: CandidateRow {
                     entity: model.object
@@ -236,6 +240,7 @@ Item {
                 visible: picker.searching && picker.searchesMembers
                 anchors.fill: candidateList
                 clip: true
+                topMargin: picker.crownRoom
                 model: visible ? atSearchUserManager : null
                 delegate: CandidateRow {
                     entity: model.object
@@ -287,6 +292,7 @@ Item {
                 anchors.bottom: finishArea.top
                 width: parent.width
                 clip: true
+                topMargin: picker.crownRoom
                 model: contactsSelectListViewModel
                 delegate: Rectangle {
                     id: chosenRow
