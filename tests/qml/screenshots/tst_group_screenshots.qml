@@ -71,7 +71,6 @@ Item {
         function transferGroup(groupid, account) {}
         function deduplicate(groupid, ids) {}
         function releaseGroup(groupid, parentid, ids) {}
-        function updateSelected(groupid, selected) {}
     }
     property QtObject imLoginManager: QtObject {
         property bool isRelogin: false
@@ -153,8 +152,8 @@ Item {
             grabImage(item).save(testSupport.screenshotPath("groups", name))
         }
 
-        // The settings drawer of a group listing memberRows members (at
-        // most twelve), its information answered.
+        // The settings drawer listing memberRows members, its information
+        // answered.
         function openDrawer(memberRows) {
             var drawer = drawerComponent.createObject(drawerHost)
             drawer.open()
