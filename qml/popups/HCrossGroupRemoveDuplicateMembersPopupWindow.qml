@@ -131,9 +131,11 @@ HDialog {
         }
     }
 
+    // Over the picker, which is given the same parent.
     HWarningTip {
         id: toast
         objectName: "toast"
         parent: backgroundObject
+        z: 1
     }
 }

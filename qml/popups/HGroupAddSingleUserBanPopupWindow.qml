@@ -77,9 +77,11 @@ HDialog {
         onFinishClicked: groupSingleUserBanManager.setUsersBan(sessionManager.currentSessionId, accounts())
     }
 
+    // Over the picker, which is given the same parent.
     HWarningTip {
         id: toast
         objectName: "toast"
         parent: backgroundObject
+        z: 1
     }
 }

@@ -119,9 +119,11 @@ HDialog {
         onSearchHitToggled: groupMemberManager.updateSelected([account], selected)
     }
 
+    // Over the picker, which is given the same parent.
     HWarningTip {
         id: toast
         objectName: "toast"
         parent: backgroundObject
+        z: 1
     }
 }

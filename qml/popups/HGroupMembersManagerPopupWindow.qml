@@ -73,7 +73,7 @@ HDialog {
     // The button back, the chosen list emptied.
     function restore() {
         picker.finishing = false
-        picker.chosenModel.clearAll()
+        picker.clearChosen()
     }
 
     function finish() {
@@ -154,12 +154,13 @@ HDialog {
                 return
             membersWindow.restore()
             contactsManager.resetAllAddState(true)
-            if (result === 0 || result === 9999) {
-                membersWindow.close()
+            // Every contact is marked as a member again, so the window
+            // closes either way; a failure is told by the main window.
+            membersWindow.close()
+            if (result === 0 || result === 9999)
                 hGlobal.addGroupMembersResultStatus(code, status, resultJson)
-            } else {
-                membersWindow.warn(HTr.addGroupMembersFailed)
-            }
+            else
+                hGlobal.addGroupMembersFailedMessage(HTr.operationFailed)
         }
         function onAddGroupMemResultError(errorJson) {
             if (membersWindow.visible && membersWindow.state === "add")
@@ -206,9 +207,11 @@ HDialog {
         }
     }
 
+    // Over the picker, which is given the same parent.
     HWarningTip {
         id: toast
         objectName: "toast"
         parent: backgroundObject
+        z: 1
     }
 }

@@ -35,6 +35,9 @@ Item {
     property string keyRole: "account"
     property string nameRole: "name"
     property string logoRole: "logo"
+    // Room above the first row for the crown of a crowned avatar, which
+    // rises above its row.
+    readonly property int crownRoom: 9
     // Shown while nothing is chosen (none when empty).
     property string chosenEmptyText: ""
     readonly property alias chosenModel: contactsSelectListViewModel
@@ -84,17 +87,21 @@ Item {
             searchHitToggled(account, true)
     }
 
-    // Unmarks the row in the candidates (and the search hits).
-    function unmark(account) {
+    // Unmarks the rows of the accounts in the candidates and the search
+    // hits, one pass over each.
+    function unmark(accounts) {
+        var keys = {}
+        for (var k = 0; k < accounts.length; ++k)
+            keys[accounts[k]] = true
         var model = candidateModel
         for (var i = 0; model && i < model.itemCount; ++i) {
             var row = model.get(i)
-            if (row && String(row[keyRole]) === account)
+            if (row && keys[String(row[keyRole])] === true)
                 row.selected = false
         }
         for (var j = 0; j < atSearchUserManager.itemCount; ++j) {
             var hit = atSearchUserManager.get(j)
-            if (hit && String(hit.account) === account)
+            if (hit && keys[String(hit.account)] === true)
                 hit.selected = false
         }
     }
@@ -103,8 +110,16 @@ Item {
         if (finishing)
             return
         contactsSelectListViewModel.remove_item(account)
-        unmark(account)
+        unmark([account])
         searchHitToggled(account, false)
+    }
+
+    // Empties the chosen list; its rows are no longer marked where they
+    // came from.
+    function clearChosen() {
+        var chosen = accounts()
+        contactsSelectListViewModel.clearAll()
+        unmark(chosen)
     }
 
     function resetSearch() {
@@ -114,7 +129,7 @@ Item {
     }
 
     function clear() {
-        contactsSelectListViewModel.clearAll()
+        clearChosen()
         resetSearch()
         finishing = false
         fromid = 0
@@ -207,6 +222,7 @@ Item {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 clip: true
+                topMargin: picker.crownRoom
                 model: picker.candidateModel
                 delegate: CandidateRow {
                     entity: model.object
@@ -224,6 +240,7 @@ Item {
                 visible: picker.searching && picker.searchesMembers
                 anchors.fill: candidateList
                 clip: true
+                topMargin: picker.crownRoom
                 model: visible ? atSearchUserManager : null
                 delegate: CandidateRow {
                     entity: model.object
@@ -275,6 +292,7 @@ Item {
                 anchors.bottom: finishArea.top
                 width: parent.width
                 clip: true
+                topMargin: picker.crownRoom
                 model: contactsSelectListViewModel
                 delegate: Rectangle {
                     id: chosenRow

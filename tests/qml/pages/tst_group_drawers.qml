@@ -55,6 +55,7 @@ Item {
         signal deduplicateResult(int result)
         signal getInactiveMembersResult(string result, int endid)
         signal delGroupMemResult(int result)
+        signal addGroupMemResult(int result, int status, int code, string resultJson)
 
         function record(text) {
             var list = calls.slice()
@@ -149,6 +150,8 @@ Item {
 
     SignalSpy { id: refreshFailures; target: hGlobal; signalName: "openGroupSettingsDrawerFaild" }
     SignalSpy { id: managerLimits; target: hGlobal; signalName: "selectUpToMaxManagersCount" }
+    SignalSpy { id: bindingLimits; target: hGlobal; signalName: "selectUpToMaxBindingGroupsCount" }
+    SignalSpy { id: addFailures; target: hGlobal; signalName: "addGroupMembersFailedMessage" }
 
     TestCase {
         id: testCase
@@ -177,6 +180,8 @@ Item {
             warnings = []
             refreshFailures.clear()
             managerLimits.clear()
+            bindingLimits.clear()
+            addFailures.clear()
             groupMemberManager.setRows([])
             groupAdminManager.setRows([])
             groupChildManager.setRows([])
@@ -389,6 +394,61 @@ Item {
             window.close()
         }
 
+        // A refused request leaves no row marked that is not chosen.
+        function test_a_refused_request_clears_the_choice_and_its_marks_data() {
+            return [
+                { tag: "create", failure: HTr.createGroupFailed, rows: contactsManagerproxy,
+                  open: function(w) { w.createGroup("") },
+                  refuse: function() { groupManager.createGroupResult(1, "", "", "", 1, "") } },
+                { tag: "delete", failure: HTr.delGroupMembersFailed, rows: groupMemberManager,
+                  open: function(w) { w.deleteMembers() },
+                  refuse: function() {
+                      hGlobal.agreedToDeleteGroupMembers(false)
+                      compare(groupManager.callsOf("deleteGroupMember").length, 1)
+                      groupManager.delGroupMemResult(1)
+                  } }
+            ]
+        }
+        function test_a_refused_request_clears_the_choice_and_its_marks(data) {
+            data.rows.setRows(members(100, 104))
+            var window = createTemporaryObject(membersWindowComponent, root)
+            data.open(window)
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "membersPicker")
+            picker.toggle(data.rows.row(1), false)
+            picker.toggle(data.rows.row(2), false)
+            findChild(picker, "finishButton").clicked()
+            data.refuse()
+            verify(!picker.finishing)
+            compare(picker.chosenCount, 0)
+            for (var i = 0; i < 4; ++i)
+                verify(!data.rows.row(i).selected, "row " + i)
+            compare(findChild(window.backgroundObject, "toast").text, data.failure)
+            verify(window.visible)
+            window.close()
+        }
+
+        // After a failed add every contact is marked as a member again, so
+        // the picker closes and the main window's box tells the failure.
+        function test_a_failed_add_closes_the_picker_and_tells_the_box() {
+            contactsManagerproxy.setRows(members(100, 104))
+            var window = createTemporaryObject(membersWindowComponent, root)
+            window.addMembers()
+            tryCompare(window, "visible", true)
+            contactsManager.checkMoreMembersResult(0)
+            var picker = findChild(window.backgroundObject, "membersPicker")
+            picker.toggle(contactsManagerproxy.row(1), false)
+            findChild(picker, "finishButton").clicked()
+            compare(groupManager.callsOf("addGroupMembers"), ["addGroupMembers(7@group.vorda.test,101@vorda.test)"])
+            contactsManager.calls = []
+            groupManager.addGroupMemResult(1, 0, 0, "")
+            verify(!window.visible)
+            compare(addFailures.count, 1)
+            compare(addFailures.signalArguments[0][0], HTr.operationFailed)
+            compare(contactsManager.calls[0], "resetAllAddState(true)")
+            verify(!contactsManagerproxy.row(1).selected)
+        }
+
         function test_a_group_from_a_chat_includes_the_hidden_partner_first() {
             contactsManagerproxy.setRows(members(100, 104))
             var window = createTemporaryObject(membersWindowComponent, root)
@@ -426,25 +486,65 @@ Item {
             window.close()
         }
 
-        function test_a_fifth_manager_raises_the_limit_alert() {
-            groupMemberManager.setRows(members(10, 14))
-            var window = createTemporaryObject(managersWindowComponent, root)
-            window.addManagers(4)
+        // One choice past the limit raises the limit alert and hides the
+        // picker; only its own reshow brings it back, with its choice kept.
+        function test_one_choice_past_the_limit_hides_the_picker_until_its_reshow_data() {
+            return [
+                { tag: "a fifth manager", component: managersWindowComponent, picker: "managersPicker",
+                  spy: managerLimits, selectable: 1,
+                  reshow: function() { hGlobal.reshowAddGroupManagerSelectPopupWindow() },
+                  otherReshow: function() { hGlobal.reshowCrossGroupRemovalDuplicateMembersPopupWindow() },
+                  open: function(w) {
+                      groupMemberManager.setRows(members(10, 14))
+                      w.addManagers(4)
+                      return groupMemberManager
+                  } },
+                { tag: "an eleventh bound group", component: duplicatesWindowComponent, picker: "duplicatesPicker",
+                  spy: bindingLimits, selectable: 10,
+                  reshow: function() { hGlobal.reshowCrossGroupRemovalDuplicateMembersPopupWindow() },
+                  otherReshow: function() { hGlobal.reshowAddGroupManagerSelectPopupWindow() },
+                  open: function(w) {
+                      var rows = []
+                      var bound = []
+                      for (var i = 0; i < 11; ++i) {
+                          var id = (20 + i) + "@group.vorda.test"
+                          rows.push({ groupid: id, groupname: "Group " + i, grouplogo: "", title: 0,
+                                      selected: false, added: i >= 2 })
+                          if (i >= 2)
+                              bound.push({ id: id, name: "Group " + i, logo: "", title: 0 })
+                      }
+                      groupManagerproxy.setRows(rows)
+                      w.open("7@group.vorda.test")
+                      groupManager.getDeduplicateResult(JSON.stringify(bound))
+                      return groupManagerproxy
+                  } }
+            ]
+        }
+        function test_one_choice_past_the_limit_hides_the_picker_until_its_reshow(data) {
+            var window = createTemporaryObject(data.component, root)
+            var candidates = data.open(window)
             tryCompare(window, "visible", true)
-            var picker = findChild(window.backgroundObject, "managersPicker")
-            picker.toggle(groupMemberManager.row(0), false)
-            compare(picker.chosenCount, 1)
-            picker.toggle(groupMemberManager.row(1), false)
-            compare(picker.chosenCount, 1)
-            compare(managerLimits.count, 1)
-            compare(managerLimits.signalArguments[0][0], 1)
+            var picker = findChild(window.backgroundObject, data.picker)
+            var before = picker.accounts()
+            picker.toggle(candidates.row(0), false)
+            var chosen = picker.accounts()
+            compare(chosen.length, before.length + 1)
+            picker.toggle(candidates.row(1), false)
+            compare(picker.accounts(), chosen)
+            verify(!candidates.row(1).selected)
+            compare(data.spy.count, 1)
+            compare(data.spy.signalArguments[0][0], data.selectable)
             tryCompare(window, "visible", false)
-            hGlobal.reshowAddGroupManagerSelectPopupWindow()
+            data.otherReshow()
+            verify(!window.visible)
+            groupManager.calls = []
+            data.reshow()
             tryCompare(window, "visible", true)
-            compare(picker.chosenCount, 1)
+            compare(picker.accounts(), chosen)
+            compare(groupManager.callsOf("resetAllGroupsAdded"), [])
+            compare(groupManager.callsOf("getDeduplicate"), [])
             window.close()
         }
-
 
         // ---- a failed request gives every window its button back ----
 

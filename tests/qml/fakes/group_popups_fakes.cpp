@@ -1,0 +1,1 @@
+#include "fakes/group_popups_fakes.h"
