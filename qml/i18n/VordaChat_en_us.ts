@@ -29,7 +29,7 @@
         <translation>Add</translation>
     </message>
     <message>
-        <source>Administrator added</source>
+        <source>Add administrator request has been sent, please wait for consent</source>
         <comment>添加管理员成功</comment>
         <translation>Administrator added</translation>
     </message>
@@ -99,7 +99,7 @@
         <translation>Members added</translation>
     </message>
     <message>
-        <source>Add group</source>
+        <source>Add Group Chat</source>
         <comment>添加群</comment>
         <translation>Add group</translation>
     </message>
@@ -179,7 +179,7 @@
         <translation>Back up</translation>
     </message>
     <message>
-        <source>Ban all</source>
+        <source>Total silence</source>
         <comment>全员禁言</comment>
         <translation>Ban all</translation>
     </message>
@@ -189,7 +189,7 @@
         <translation>Ban chat</translation>
     </message>
     <message>
-        <source>Ban joining</source>
+        <source>Ban anyone join</source>
         <comment>禁止入群</comment>
         <translation>Ban joining</translation>
     </message>
@@ -269,7 +269,7 @@
         <translation>Unpin</translation>
     </message>
     <message>
-        <source>Cancel joining</source>
+        <source>Cancel join</source>
         <comment>取消加入</comment>
         <translation>Cancel joining</translation>
     </message>
@@ -279,7 +279,7 @@
         <translation>Change batch</translation>
     </message>
     <message>
-        <source>Change group code</source>
+        <source>Change group password</source>
         <comment>更换群口令</comment>
         <translation>Change group code</translation>
     </message>
@@ -359,12 +359,12 @@
         <translation>Close</translation>
     </message>
     <message>
-        <source>The code is already in use</source>
+        <source>Code existed</source>
         <comment>口令已被使用</comment>
         <translation>The code is already in use</translation>
     </message>
     <message>
-        <source>You cannot join this group</source>
+        <source>Your join request was rejected</source>
         <comment>你无法加入该群</comment>
         <translation>You cannot join this group</translation>
     </message>
@@ -374,17 +374,17 @@
         <translation>Join group by code</translation>
     </message>
     <message>
-        <source>Wrong code</source>
+        <source>Code error</source>
         <comment>口令错误</comment>
         <translation>Wrong code</translation>
     </message>
     <message>
-        <source>The code has expired</source>
+        <source>Code expired</source>
         <comment>口令已过期</comment>
         <translation>The code has expired</translation>
     </message>
     <message>
-        <source>This group accepts invited members only</source>
+        <source>Invite join only</source>
         <comment>该群仅限邀请加入</comment>
         <translation>This group accepts invited members only</translation>
     </message>
@@ -414,12 +414,12 @@
         <translation>Copy</translation>
     </message>
     <message>
-        <source>Create group code</source>
+        <source>Create group password</source>
         <comment>创建群口令</comment>
         <translation>Create group code</translation>
     </message>
     <message>
-        <source>Friends can join the group with this code</source>
+        <source>Password make to enter the group quickly</source>
         <comment>好友输入口令即可入群</comment>
         <translation>Friends can join the group with this code</translation>
     </message>
@@ -439,7 +439,7 @@
         <translation>Cut</translation>
     </message>
     <message>
-        <source>Edit profile</source>
+        <source>Data editing</source>
         <comment>编辑资料</comment>
         <translation>Edit profile</translation>
     </message>
@@ -644,7 +644,7 @@
         <translation>Good morning</translation>
     </message>
     <message>
-        <source>Enter the code to join the group</source>
+        <source>Enter code to join group chat</source>
         <comment>输入口令加入群</comment>
         <translation>Enter the code to join the group</translation>
     </message>
@@ -779,7 +779,7 @@
         <translation>Filtering</translation>
     </message>
     <message>
-        <source>All members are very active</source>
+        <source>Your members are very active ~</source>
         <comment>群成员都很活跃</comment>
         <translation>All members are very active</translation>
     </message>
@@ -873,7 +873,7 @@
         <translation>Goto Top</translation>
     </message>
     <message>
-        <source>Group</source>
+        <source>Groups</source>
         <comment>群组</comment>
         <translation>Group</translation>
     </message>
@@ -883,7 +883,7 @@
         <translation>Remove the selected child groups?</translation>
     </message>
     <message>
-        <source>Removed child groups become ordinary groups</source>
+        <source>Click Finished to unbind with the main group</source>
         <comment>移除后子群将成为普通群</comment>
         <translation>Removed child groups become ordinary groups</translation>
     </message>
@@ -903,22 +903,22 @@
         <translation>Done</translation>
     </message>
     <message>
-        <source>Groups I created</source>
+        <source>Created</source>
         <comment>我创建的群</comment>
         <translation>Groups I created</translation>
     </message>
     <message>
-        <source>Groups I joined</source>
+        <source>Joined</source>
         <comment>我加入的群</comment>
         <translation>Groups I joined</translation>
     </message>
     <message>
-        <source>Groups I manage</source>
+        <source>Managed</source>
         <comment>我管理的群</comment>
         <translation>Groups I manage</translation>
     </message>
     <message>
-        <source>Manager</source>
+        <source>Group Manager</source>
         <comment>管理员</comment>
         <translation>Manager</translation>
     </message>
@@ -943,7 +943,7 @@
         <translation>No notice yet, click edit to publish one</translation>
     </message>
     <message>
-        <source>No notice yet</source>
+        <source>No group notice</source>
         <comment>暂无公告</comment>
         <translation>No notice yet</translation>
     </message>
@@ -1013,7 +1013,7 @@
         <translation>Investment agency</translation>
     </message>
     <message>
-        <source>Inviting</source>
+        <source>Inviting...</source>
         <comment>邀请中</comment>
         <translation>Inviting</translation>
     </message>
@@ -1082,7 +1082,7 @@
         <translation>View more</translation>
     </message>
     <message>
-        <source>Upload</source>
+        <source>Local upload</source>
         <comment>本地上传</comment>
         <translation>Upload</translation>
     </message>
@@ -1213,7 +1213,7 @@
         <translation>Select</translation>
     </message>
     <message>
-        <source>My friends</source>
+        <source>My friend</source>
         <comment>我的好友</comment>
         <translation>My friends</translation>
     </message>
@@ -1238,7 +1238,7 @@
         <translation>Network is disconnected, please check the connection</translation>
     </message>
     <message>
-        <source>New friends</source>
+        <source>New friend</source>
         <comment>新的朋友</comment>
         <translation>New friends</translation>
     </message>
@@ -1263,7 +1263,7 @@
         <translation>No banned users</translation>
     </message>
     <message>
-        <source>No friend requests yet</source>
+        <source>There are no friends request yet~</source>
         <comment>暂无好友请求</comment>
         <translation>No friend requests yet</translation>
     </message>
@@ -1288,7 +1288,7 @@
         <translation>No more notifications</translation>
     </message>
     <message>
-        <source>Do not prompt again</source>
+        <source>No more prompts next time</source>
         <comment>不再提示</comment>
         <translation>Do not prompt again</translation>
     </message>
@@ -1490,7 +1490,7 @@ QR code login</translation>
         <translation>Publish</translation>
     </message>
     <message>
-        <source>Quick invite</source>
+        <source>Quick to invite</source>
         <comment>快速邀请</comment>
         <translation>Quick invite</translation>
     </message>
@@ -1575,7 +1575,7 @@ QR code login</translation>
         <translation>Re-edit</translation>
     </message>
     <message>
-        <source>Refresh</source>
+        <source>Refresh retry</source>
         <comment>刷新重试</comment>
         <translation>Refresh</translation>
     </message>
@@ -1680,7 +1680,7 @@ QR code login</translation>
         <translation>Cancel this edit?</translation>
     </message>
     <message>
-        <source>Exit the selected groups?</source>
+        <source>Are you sure to leave the selected group?</source>
         <comment>退出选中的群？</comment>
         <translation>Exit the selected groups?</translation>
     </message>
@@ -1739,7 +1739,7 @@ QR code login</translation>
         <translation>Search contacts or groups online</translation>
     </message>
     <message>
-        <source>Search friends</source>
+        <source>Search phone number or Vorda Chat ID</source>
         <comment>搜索好友</comment>
         <translation>Search phone number or Vorda Chat ID</translation>
     </message>
@@ -1829,7 +1829,7 @@ QR code login</translation>
         <translation>[Someone @ me]</translation>
     </message>
     <message>
-        <source>Member histories</source>
+        <source>'s chat histories</source>
         <comment>成员聊天记录</comment>
         <translation>Member histories</translation>
     </message>
@@ -1997,7 +1997,7 @@ QR code login</translation>
         <translation>Translate</translation>
     </message>
     <message>
-        <source>ID</source>
+        <source>Vorda Chat ID: </source>
         <comment>ID</comment>
         <translation>ID</translation>
     </message>
@@ -2107,12 +2107,12 @@ QR code login</translation>
         <translation>Vorda Chat</translation>
     </message>
     <message>
-        <source>Contacts</source>
+        <source>Vorda Chat Contacts</source>
         <comment>联系人</comment>
         <translation>Contacts</translation>
     </message>
     <message>
-        <source>Groups</source>
+        <source>Vorda Chat Groups</source>
         <comment>群组</comment>
         <translation>Groups</translation>
     </message>
@@ -2122,7 +2122,7 @@ QR code login</translation>
         <translation>Vorda translate</translation>
     </message>
     <message>
-        <source>Vorda Pay notification</source>
+        <source>Pay Notification</source>
         <comment>Vorda Pay 通知</comment>
         <translation>Vorda Pay notification</translation>
     </message>

@@ -29,7 +29,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Administrator added</source>
+        <source>Add administrator request has been sent, please wait for consent</source>
         <comment>添加管理员成功</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -99,7 +99,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Add group</source>
+        <source>Add Group Chat</source>
         <comment>添加群</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -179,7 +179,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Ban all</source>
+        <source>Total silence</source>
         <comment>全员禁言</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -189,7 +189,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Ban joining</source>
+        <source>Ban anyone join</source>
         <comment>禁止入群</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -269,7 +269,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Cancel joining</source>
+        <source>Cancel join</source>
         <comment>取消加入</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -279,7 +279,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Change group code</source>
+        <source>Change group password</source>
         <comment>更换群口令</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -359,12 +359,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The code is already in use</source>
+        <source>Code existed</source>
         <comment>口令已被使用</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>You cannot join this group</source>
+        <source>Your join request was rejected</source>
         <comment>你无法加入该群</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -374,17 +374,17 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Wrong code</source>
+        <source>Code error</source>
         <comment>口令错误</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The code has expired</source>
+        <source>Code expired</source>
         <comment>口令已过期</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>This group accepts invited members only</source>
+        <source>Invite join only</source>
         <comment>该群仅限邀请加入</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -414,12 +414,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Create group code</source>
+        <source>Create group password</source>
         <comment>创建群口令</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Friends can join the group with this code</source>
+        <source>Password make to enter the group quickly</source>
         <comment>好友输入口令即可入群</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -439,7 +439,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Edit profile</source>
+        <source>Data editing</source>
         <comment>编辑资料</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -644,7 +644,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Enter the code to join the group</source>
+        <source>Enter code to join group chat</source>
         <comment>输入口令加入群</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -779,7 +779,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>All members are very active</source>
+        <source>Your members are very active ~</source>
         <comment>群成员都很活跃</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -873,7 +873,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Group</source>
+        <source>Groups</source>
         <comment>群组</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -883,7 +883,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Removed child groups become ordinary groups</source>
+        <source>Click Finished to unbind with the main group</source>
         <comment>移除后子群将成为普通群</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -903,22 +903,22 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Groups I created</source>
+        <source>Created</source>
         <comment>我创建的群</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Groups I joined</source>
+        <source>Joined</source>
         <comment>我加入的群</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Groups I manage</source>
+        <source>Managed</source>
         <comment>我管理的群</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Manager</source>
+        <source>Group Manager</source>
         <comment>管理员</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -943,7 +943,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No notice yet</source>
+        <source>No group notice</source>
         <comment>暂无公告</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1013,7 +1013,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Inviting</source>
+        <source>Inviting...</source>
         <comment>邀请中</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1082,7 +1082,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Upload</source>
+        <source>Local upload</source>
         <comment>本地上传</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1213,7 +1213,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>My friends</source>
+        <source>My friend</source>
         <comment>我的好友</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1238,7 +1238,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>New friends</source>
+        <source>New friend</source>
         <comment>新的朋友</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1263,7 +1263,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No friend requests yet</source>
+        <source>There are no friends request yet~</source>
         <comment>暂无好友请求</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1288,7 +1288,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Do not prompt again</source>
+        <source>No more prompts next time</source>
         <comment>不再提示</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1489,7 +1489,7 @@ QR code login</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Quick invite</source>
+        <source>Quick to invite</source>
         <comment>快速邀请</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1574,7 +1574,7 @@ QR code login</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Refresh</source>
+        <source>Refresh retry</source>
         <comment>刷新重试</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1679,7 +1679,7 @@ QR code login</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Exit the selected groups?</source>
+        <source>Are you sure to leave the selected group?</source>
         <comment>退出选中的群？</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1738,7 +1738,7 @@ QR code login</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Search friends</source>
+        <source>Search phone number or Vorda Chat ID</source>
         <comment>搜索好友</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1828,7 +1828,7 @@ QR code login</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Member histories</source>
+        <source>'s chat histories</source>
         <comment>成员聊天记录</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -1992,7 +1992,7 @@ QR code login</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>ID</source>
+        <source>Vorda Chat ID: </source>
         <comment>ID</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -2102,12 +2102,12 @@ QR code login</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Contacts</source>
+        <source>Vorda Chat Contacts</source>
         <comment>联系人</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Groups</source>
+        <source>Vorda Chat Groups</source>
         <comment>群组</comment>
         <translation type="unfinished"></translation>
     </message>
@@ -2117,7 +2117,7 @@ QR code login</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Vorda Pay notification</source>
+        <source>Pay Notification</source>
         <comment>Vorda Pay 通知</comment>
         <translation type="unfinished"></translation>
     </message>

@@ -9,7 +9,7 @@ QtObject {
     readonly property string accepted: qsTr("Approved", "已同意") + hTranslator.i18n
     readonly property string activity: qsTr("Activity", "活动") + hTranslator.i18n
     readonly property string add: qsTr("Add", "添加") + hTranslator.i18n
-    readonly property string addAdminSuccessed: qsTr("Administrator added", "添加管理员成功") + hTranslator.i18n
+    readonly property string addAdminSuccessed: qsTr("Add administrator request has been sent, please wait for consent", "添加管理员成功") + hTranslator.i18n
     readonly property string addBanUsers: qsTr("Add banned users", "添加禁言用户") + hTranslator.i18n
     readonly property string addBlackResultFailed: qsTr("Failed to add to the blacklist", "加入黑名单失败") + hTranslator.i18n
     readonly property string addBlackResultOk: qsTr("Added to the blacklist", "已加入黑名单") + hTranslator.i18n
@@ -23,7 +23,7 @@ QtObject {
     readonly property string addGroupMembersNeedAgreed: qsTr("The invitation is waiting for approval", "邀请等待同意") + hTranslator.i18n
     readonly property string addGroupMembersOnlyAdminOrOwner: qsTr("Only the owner or managers can add members", "只有群主或管理员可以添加成员") + hTranslator.i18n
     readonly property string addGroupMembersSuccessed: qsTr("Members added", "添加成员成功") + hTranslator.i18n
-    readonly property string addGroupTip: qsTr("Add group", "添加群") + hTranslator.i18n
+    readonly property string addGroupTip: qsTr("Add Group Chat", "添加群") + hTranslator.i18n
     readonly property string addMembers: qsTr("Add members", "添加成员") + hTranslator.i18n
     readonly property string advertise: qsTr("Advertising", "广告") + hTranslator.i18n
     readonly property string agreeTip: qsTr("Please agree the terms", "请先勾选同意使用条款") + hTranslator.i18n
@@ -40,9 +40,9 @@ QtObject {
     readonly property string audio: qsTr("Audio", "语音") + hTranslator.i18n
     readonly property string autoMoveToTop: qsTr("Move to top automatically", "自动置顶") + hTranslator.i18n
     readonly property string backUp: qsTr("Back up", "备份") + hTranslator.i18n
-    readonly property string bannedAll: qsTr("Ban all", "全员禁言") + hTranslator.i18n
+    readonly property string bannedAll: qsTr("Total silence", "全员禁言") + hTranslator.i18n
     readonly property string bannedChat: qsTr("Ban chat", "禁言") + hTranslator.i18n
-    readonly property string bannedJoin: qsTr("Ban joining", "禁止入群") + hTranslator.i18n
+    readonly property string bannedJoin: qsTr("Ban anyone join", "禁止入群") + hTranslator.i18n
     readonly property string bannedPictures: qsTr("Ban pictures", "禁止发图片") + hTranslator.i18n
     readonly property string bannedSendPictures: qsTr("Sending pictures is banned in this group", "本群禁止发送图片") + hTranslator.i18n
     readonly property string bannedSendUrls: qsTr("Sending links is banned in this group", "本群禁止发送链接") + hTranslator.i18n
@@ -58,9 +58,9 @@ QtObject {
     readonly property string cancel: qsTr("Cancel", "取消") + hTranslator.i18n
     readonly property string canceled: qsTr("Canceled", "已取消") + hTranslator.i18n
     readonly property string canceledOnTop: qsTr("Unpin", "取消置顶") + hTranslator.i18n
-    readonly property string cancelJoin: qsTr("Cancel joining", "取消加入") + hTranslator.i18n
+    readonly property string cancelJoin: qsTr("Cancel join", "取消加入") + hTranslator.i18n
     readonly property string changeBatch: qsTr("Change batch", "换一批") + hTranslator.i18n
-    readonly property string changeGroupCode: qsTr("Change group code", "更换群口令") + hTranslator.i18n
+    readonly property string changeGroupCode: qsTr("Change group password", "更换群口令") + hTranslator.i18n
     readonly property string chatHistories: qsTr("Chat histories", "聊天记录") + hTranslator.i18n
     readonly property string chatHostories: qsTr("Chat histories", "聊天记录") + hTranslator.i18n
     readonly property string chatRecordCount: qsTr("related chat records", "条相关聊天记录") + hTranslator.i18n
@@ -77,24 +77,24 @@ QtObject {
     readonly property string circle: qsTr("Circle", "圈子") + hTranslator.i18n
     readonly property string clearHistory: qsTr("Clear history", "清空聊天记录") + hTranslator.i18n
     readonly property string close: qsTr("Close", "关闭") + hTranslator.i18n
-    readonly property string codeConflict: qsTr("The code is already in use", "口令已被使用") + hTranslator.i18n
-    readonly property string codeDeny: qsTr("You cannot join this group", "你无法加入该群") + hTranslator.i18n
+    readonly property string codeConflict: qsTr("Code existed", "口令已被使用") + hTranslator.i18n
+    readonly property string codeDeny: qsTr("Your join request was rejected", "你无法加入该群") + hTranslator.i18n
     readonly property string codeEnterGroup: qsTr("Join group by code", "口令入群") + hTranslator.i18n
-    readonly property string codeError: qsTr("Wrong code", "口令错误") + hTranslator.i18n
-    readonly property string codeExpired: qsTr("The code has expired", "口令已过期") + hTranslator.i18n
-    readonly property string codeInviteonly: qsTr("This group accepts invited members only", "该群仅限邀请加入") + hTranslator.i18n
+    readonly property string codeError: qsTr("Code error", "口令错误") + hTranslator.i18n
+    readonly property string codeExpired: qsTr("Code expired", "口令已过期") + hTranslator.i18n
+    readonly property string codeInviteonly: qsTr("Invite join only", "该群仅限邀请加入") + hTranslator.i18n
     readonly property string collectMore: qsTr("Collect more", "收起 更多") + hTranslator.i18n
     readonly property string confirmToJoin: qsTr("Confirm to join", "确认加入") + hTranslator.i18n
     readonly property string contacts: qsTr("Contacts", "通讯录") + hTranslator.i18n
     readonly property string contactsFileUnreadable: qsTr("The file holds no contacts to invite", "文件中没有可邀请的联系人") + hTranslator.i18n
     readonly property string continueEditing: qsTr("Continue", "继续编辑") + hTranslator.i18n
     readonly property string copy: qsTr("Copy", "复制") + hTranslator.i18n
-    readonly property string createGroupCode: qsTr("Create group code", "创建群口令") + hTranslator.i18n
-    readonly property string createGroupCodeTips: qsTr("Friends can join the group with this code", "好友输入口令即可入群") + hTranslator.i18n
+    readonly property string createGroupCode: qsTr("Create group password", "创建群口令") + hTranslator.i18n
+    readonly property string createGroupCodeTips: qsTr("Password make to enter the group quickly", "好友输入口令即可入群") + hTranslator.i18n
     readonly property string createGroupFailed: qsTr("Failed to create the group", "创建群失败") + hTranslator.i18n
     readonly property string crossGroupRemovalDuplicateMembers: qsTr("Remove duplicate members across groups", "跨群去重") + hTranslator.i18n
     readonly property string cut: qsTr("Cut", "剪切") + hTranslator.i18n
-    readonly property string dataEditing: qsTr("Edit profile", "编辑资料") + hTranslator.i18n
+    readonly property string dataEditing: qsTr("Data editing", "编辑资料") + hTranslator.i18n
     readonly property string deduplicate: qsTr("Deduplicate", "去重") + hTranslator.i18n
     readonly property string deduplicateTips: qsTr("Members who are already in the bound groups will be removed", "已在绑定群中的成员将被移除") + hTranslator.i18n
     readonly property string del: qsTr("Delete", "删除") + hTranslator.i18n
@@ -135,7 +135,7 @@ QtObject {
     readonly property string emptyTipEvening: qsTr("Good evening", "晚上好") + hTranslator.i18n
     readonly property string emptyTipMiddleNight: qsTr("It is late, take a rest", "夜深了，注意休息") + hTranslator.i18n
     readonly property string emptyTipMorning: qsTr("Good morning", "早上好") + hTranslator.i18n
-    readonly property string enterCodeJoinGroup: qsTr("Enter the code to join the group", "输入口令加入群") + hTranslator.i18n
+    readonly property string enterCodeJoinGroup: qsTr("Enter code to join group chat", "输入口令加入群") + hTranslator.i18n
     readonly property string enteredTooLong: qsTr("The text is too long", "输入内容过长") + hTranslator.i18n
     readonly property string enterNickOrUserID: qsTr("Enter a nickname or user ID", "输入昵称或用户ID") + hTranslator.i18n
     readonly property string enterRequestBecomeFriendInfo: qsTr("Enter a verification message", "输入验证信息") + hTranslator.i18n
@@ -162,7 +162,7 @@ QtObject {
     readonly property string filterConditions: qsTr("Filter conditions", "筛选条件") + hTranslator.i18n
     readonly property string filterDurations: qsTr("Durations", "时长") + hTranslator.i18n
     readonly property string filtering: qsTr("Filtering", "筛选中") + hTranslator.i18n
-    readonly property string filterMembersVeryActive: qsTr("All members are very active", "群成员都很活跃") + hTranslator.i18n
+    readonly property string filterMembersVeryActive: qsTr("Your members are very active ~", "群成员都很活跃") + hTranslator.i18n
     readonly property string filterNoTip: qsTr("No members match the conditions", "没有符合条件的成员") + hTranslator.i18n
     readonly property string finished: qsTr("Finished", "已完成") + hTranslator.i18n
     readonly property string fixedOnTop: qsTr("Pin", "置顶") + hTranslator.i18n
@@ -181,21 +181,21 @@ QtObject {
     readonly property string getVerifyCode: qsTr("获取验证码") + hTranslator.i18n
     readonly property string gotoBottom: qsTr("Goto Bottom", "转到底部") + hTranslator.i18n
     readonly property string gotoTop: qsTr("Goto Top", "转到顶部") + hTranslator.i18n
-    readonly property string group: qsTr("Group", "群组") + hTranslator.i18n
+    readonly property string group: qsTr("Groups", "群组") + hTranslator.i18n
     readonly property string groupChildRemoveTip0: qsTr("Remove the selected child groups?", "移除选中的子群？") + hTranslator.i18n
-    readonly property string groupChildRemoveTip1: qsTr("Removed child groups become ordinary groups", "移除后子群将成为普通群") + hTranslator.i18n
+    readonly property string groupChildRemoveTip1: qsTr("Click Finished to unbind with the main group", "移除后子群将成为普通群") + hTranslator.i18n
     readonly property string groupCode: qsTr("Group code", "群口令") + hTranslator.i18n
     readonly property string groupEdit: qsTr("Edit", "编辑") + hTranslator.i18n
     readonly property string groupEndEditing: qsTr("Done", "完成") + hTranslator.i18n
-    readonly property string groupICreated: qsTr("Groups I created", "我创建的群") + hTranslator.i18n
-    readonly property string groupIJoined: qsTr("Groups I joined", "我加入的群") + hTranslator.i18n
-    readonly property string groupIManage: qsTr("Groups I manage", "我管理的群") + hTranslator.i18n
-    readonly property string groupManager: qsTr("Manager", "管理员") + hTranslator.i18n
+    readonly property string groupICreated: qsTr("Created", "我创建的群") + hTranslator.i18n
+    readonly property string groupIJoined: qsTr("Joined", "我加入的群") + hTranslator.i18n
+    readonly property string groupIManage: qsTr("Managed", "我管理的群") + hTranslator.i18n
+    readonly property string groupManager: qsTr("Group Manager", "管理员") + hTranslator.i18n
     readonly property string groupMembersFull: qsTr("The group is full", "群成员已满") + hTranslator.i18n
     readonly property string groupNotFound: qsTr("Group not found", "群不存在") + hTranslator.i18n
     readonly property string groupNotice: qsTr("Group notice", "群公告") + hTranslator.i18n
     readonly property string groupNoticeEmptyManagers: qsTr("No notice yet, click edit to publish one", "暂无公告，点击编辑发布") + hTranslator.i18n
-    readonly property string groupNoticeEmptyTip: qsTr("No notice yet", "暂无公告") + hTranslator.i18n
+    readonly property string groupNoticeEmptyTip: qsTr("No group notice", "暂无公告") + hTranslator.i18n
     readonly property string groupNotification: qsTr("Group notification", "群通知") + hTranslator.i18n
     readonly property string groupOwner: qsTr("Owner", "群主") + hTranslator.i18n
     readonly property string groupSettings: qsTr("Group settings", "群设置") + hTranslator.i18n
@@ -209,7 +209,7 @@ QtObject {
     readonly property string introduction: qsTr("Introduction", "简介") + hTranslator.i18n
     readonly property string introductionGroup: qsTr("Group introduction", "群简介") + hTranslator.i18n
     readonly property string investmentAgency: qsTr("Investment agency", "投资机构") + hTranslator.i18n
-    readonly property string invitating: qsTr("Inviting", "邀请中") + hTranslator.i18n
+    readonly property string invitating: qsTr("Inviting...", "邀请中") + hTranslator.i18n
     readonly property string invitationFailed: qsTr("Invitation failed", "邀请失败") + hTranslator.i18n
     readonly property string invitationSuccess: qsTr("Invitation sent", "邀请成功") + hTranslator.i18n
     readonly property string inviteFromContactsFile: qsTr("Invite from contacts file", "从通讯录文件邀请") + hTranslator.i18n
@@ -222,7 +222,7 @@ QtObject {
     readonly property string legalize: qsTr("Verified", "已认证") + hTranslator.i18n
     readonly property string loadingWelcomeInfo: qsTr("登录认证中...") + hTranslator.i18n
     readonly property string loadMore: qsTr("Load more", "查看 更多") + hTranslator.i18n
-    readonly property string localUpload: qsTr("Upload", "本地上传") + hTranslator.i18n
+    readonly property string localUpload: qsTr("Local upload", "本地上传") + hTranslator.i18n
     readonly property string location: qsTr("Location", "位置") + hTranslator.i18n
     readonly property string login: qsTr("登  录") + hTranslator.i18n
     readonly property string loginCodeError: qsTr("验证码错误，请重新输入") + hTranslator.i18n
@@ -249,22 +249,22 @@ QtObject {
     readonly property string moneyAssistant: qsTr("Money assistant", "钱包助手") + hTranslator.i18n
     readonly property string more: qsTr("More", "更多") + hTranslator.i18n
     readonly property string multiSelect: qsTr("Select", "多选") + hTranslator.i18n
-    readonly property string myFriend: qsTr("My friends", "我的好友") + hTranslator.i18n
+    readonly property string myFriend: qsTr("My friend", "我的好友") + hTranslator.i18n
     readonly property string myself: qsTr("Myself", "我自己") + hTranslator.i18n
     readonly property string needMyAllowedJoinGroupChat: qsTr("Inviting me to groups needs my approval", "邀请我进群需要我同意") + hTranslator.i18n
     readonly property string networkConnecting: qsTr("Connecting...", "连接中...") + hTranslator.i18n
     readonly property string networkDisconnect: qsTr("Network is disconnected, please check the connection", "网络断开，请检查网络连接") + hTranslator.i18n
-    readonly property string newFriend: qsTr("New friends", "新的朋友") + hTranslator.i18n
+    readonly property string newFriend: qsTr("New friend", "新的朋友") + hTranslator.i18n
     readonly property string news: qsTr("News", "资讯") + hTranslator.i18n
     readonly property string nick: qsTr("Nickname", "昵称") + hTranslator.i18n
     readonly property string nickInGroup: qsTr("Nickname in group", "群昵称") + hTranslator.i18n
     readonly property string noBanUser: qsTr("No banned users", "暂无禁言用户") + hTranslator.i18n
-    readonly property string noFriendsRequestYet: qsTr("No friend requests yet", "暂无好友请求") + hTranslator.i18n
+    readonly property string noFriendsRequestYet: qsTr("There are no friends request yet~", "暂无好友请求") + hTranslator.i18n
     readonly property string noGroup: qsTr("No groups", "暂无群组") + hTranslator.i18n
     readonly property string noLongerAcceptThemJoin: qsTr("No longer accept selected members to join", "不再接受所选成员入群") + hTranslator.i18n
     readonly property string nomoreMessages: qsTr("No more messages", "没有更多消息了") + hTranslator.i18n
     readonly property string nomoreNotifications: qsTr("No more notifications", "没有更多通知了") + hTranslator.i18n
-    readonly property string nomorePrompts: qsTr("Do not prompt again", "不再提示") + hTranslator.i18n
+    readonly property string nomorePrompts: qsTr("No more prompts next time", "不再提示") + hTranslator.i18n
     readonly property string noOperationLongTime: qsTr("No operation for a long time, please login again for security!", "由于您长时间未操作，为确保安全，请重新登录！") + hTranslator.i18n
     readonly property string noPendingGroupNotifications: qsTr("No pending group notifications", "暂无待处理的群通知") + hTranslator.i18n
     readonly property string noSearchResult: qsTr("No search result", "无搜索结果") + hTranslator.i18n
@@ -305,7 +305,7 @@ QtObject {
     readonly property string product: qsTr("Product", "产品") + hTranslator.i18n
     readonly property string project: qsTr("Project", "项目") + hTranslator.i18n
     readonly property string publish: qsTr("Publish", "发布") + hTranslator.i18n
-    readonly property string quickInvite: qsTr("Quick invite", "快速邀请") + hTranslator.i18n
+    readonly property string quickInvite: qsTr("Quick to invite", "快速邀请") + hTranslator.i18n
     readonly property string quit: qsTr("Quit", "退出") + hTranslator.i18n
     readonly property string quitesFinalPrice: qsTr("Last price", "最新价") + hTranslator.i18n
     readonly property string quitesHighPrice: qsTr("High", "最高价") + hTranslator.i18n
@@ -322,7 +322,7 @@ QtObject {
     readonly property string redEnvelope: qsTr("Red envelope", "红包") + hTranslator.i18n
     readonly property string redo: qsTr("Redo", "重做") + hTranslator.i18n
     readonly property string reedit: qsTr("Re-edit", "重新编辑") + hTranslator.i18n
-    readonly property string refreshRetry: qsTr("Refresh", "刷新重试") + hTranslator.i18n
+    readonly property string refreshRetry: qsTr("Refresh retry", "刷新重试") + hTranslator.i18n
     readonly property string reject: qsTr("Reject", "拒绝") + hTranslator.i18n
     readonly property string rejected: qsTr("Rejected", "已拒绝") + hTranslator.i18n
     readonly property string releaseChildGroupFaild: qsTr("Release failed", "解除失败") + hTranslator.i18n
@@ -343,7 +343,7 @@ QtObject {
     readonly property string requestClearHistory: qsTr("Clear this chat all history?", "清空此聊天的全部记录？") + hTranslator.i18n
     readonly property string requestDelMembers: qsTr("Delete the selected members?", "删除所选成员？") + hTranslator.i18n
     readonly property string requestExitEditGroupNoticeOrNo: qsTr("Cancel this edit?", "退出本次编辑？") + hTranslator.i18n
-    readonly property string requestOneClickedExitGroup: qsTr("Exit the selected groups?", "退出选中的群？") + hTranslator.i18n
+    readonly property string requestOneClickedExitGroup: qsTr("Are you sure to leave the selected group?", "退出选中的群？") + hTranslator.i18n
     readonly property string requestPublishOrNo: qsTr("This notice will inform all members, Will it be published?", "该公告会通知全部群成员，是否发布？") + hTranslator.i18n
     readonly property string requestRemoveBlacklistBeforeAddFriend: qsTr("The user is in your blacklist; remove and add as friend?", "该用户在你的黑名单中，是否移出并添加好友？") + hTranslator.i18n
     readonly property string resend: qsTr("重新获取") + hTranslator.i18n
@@ -355,7 +355,7 @@ QtObject {
     readonly property string screenshotHideVordaChat: qsTr("Screenshot without this window", "截图时隐藏当前窗口") + hTranslator.i18n
     readonly property string search: qsTr("Search", "搜索") + hTranslator.i18n
     readonly property string searchContactOrGroupOnline: qsTr("Search contacts or groups online", "在线搜索联系人或群") + hTranslator.i18n
-    readonly property string searchFriends: qsTr("Search friends", "搜索好友") + hTranslator.i18n
+    readonly property string searchFriends: qsTr("Search phone number or Vorda Chat ID", "搜索好友") + hTranslator.i18n
     readonly property string secondUnit: qsTr("s", "秒") + hTranslator.i18n
     readonly property string selectAll: qsTr("Select all", "全选") + hTranslator.i18n
     readonly property string selected: qsTr("Selected", "已选") + hTranslator.i18n
@@ -373,7 +373,7 @@ QtObject {
     readonly property string singleBanList: qsTr("Banned members", "禁言名单") + hTranslator.i18n
     readonly property string size: qsTr("Size", "大小") + hTranslator.i18n
     readonly property string someoneAtMe: qsTr("[Someone @ me]", "[有人@我]") + hTranslator.i18n
-    readonly property string someoneHistories: qsTr("Member histories", "成员聊天记录") + hTranslator.i18n
+    readonly property string someoneHistories: qsTr("'s chat histories", "成员聊天记录") + hTranslator.i18n
     readonly property string someoneRecall: qsTr(" has recall a message", " 撤回了一条消息") + hTranslator.i18n
     readonly property string startDownload: qsTr("Start download", "开始下载") + hTranslator.i18n
     readonly property string stop: qsTr("Stop", "停止") + hTranslator.i18n
@@ -405,7 +405,7 @@ QtObject {
     readonly property string transferGroupSuccessedTip: qsTr("The group has been transferred", "群已转让") + hTranslator.i18n
     readonly property string transferTo: qsTr("Transfer to", "转让给") + hTranslator.i18n
     readonly property string translate: qsTr("Translate", "翻译") + hTranslator.i18n
-    readonly property string uid: qsTr("ID", "ID") + hTranslator.i18n
+    readonly property string uid: qsTr("Vorda Chat ID: ", "ID") + hTranslator.i18n
     readonly property string unableTransfer: qsTr("Unable to transfer", "无法转让") + hTranslator.i18n
     readonly property string unableTransferTip: qsTr("There is no member to transfer the group to", "没有可以转让的成员") + hTranslator.i18n
     readonly property string unbind: qsTr("Unbind", "解除绑定") + hTranslator.i18n
@@ -427,10 +427,10 @@ QtObject {
     readonly property string video: qsTr("Video", "视频") + hTranslator.i18n
     readonly property string vordaCard: qsTr("Vorda card", "名片") + hTranslator.i18n
     readonly property string vordaChat: qsTr("Vorda Chat", "Vorda Chat") + hTranslator.i18n
-    readonly property string vordaChatContacts: qsTr("Contacts", "联系人") + hTranslator.i18n
-    readonly property string vordaChatGroups: qsTr("Groups", "群组") + hTranslator.i18n
+    readonly property string vordaChatContacts: qsTr("Vorda Chat Contacts", "联系人") + hTranslator.i18n
+    readonly property string vordaChatGroups: qsTr("Vorda Chat Groups", "群组") + hTranslator.i18n
     readonly property string vordaChatTranslate: qsTr("Vorda translate", "Vorda 翻译") + hTranslator.i18n
-    readonly property string vordaPayNotification: qsTr("Vorda Pay notification", "Vorda Pay 通知") + hTranslator.i18n
+    readonly property string vordaPayNotification: qsTr("Pay Notification", "Vorda Pay 通知") + hTranslator.i18n
     readonly property string welcomeInfo: qsTr("Start your digital life here", "从这里开启你的数字生活") + hTranslator.i18n
     readonly property string welcomeLabel: qsTr("Welcome to", "欢迎来到") + hTranslator.i18n
     readonly property string withoutPermission: qsTr("No permission", "无权限") + hTranslator.i18n
