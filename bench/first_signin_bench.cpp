@@ -33,12 +33,12 @@
 #include <vector>
 
 #include "api/api_interface.h"
-#include "base/clock.h"
 #include "bench_scratch.h"
 #include "core/api_codes.h"
 #include "curl_replay.h"
 #include "demo_large.h"
 #include "demo_service.h"
+#include "pause_skipping_clock.h"
 #include "signin_floor.h"
 
 namespace {
@@ -51,38 +51,6 @@ using signin_floor::TTableRows;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// The system clock moved on by hand: once armed, the first wait of one
-// second is skipped by moving the clock past its end. Moving on only ever
-// shortens waits: one begun before a move ends no later than it would have.
-class TPauseSkippingClock : public TClock {
- public:
-  int64_t NowMs() override { return system_.NowMs() + offset_.load(); }
-  bool WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int64_t deadlineMs,
-                 const std::function<bool()>& pred) override {
-    if (deadlineMs >= 0 && armed_.load()) {
-      const int64_t wait = deadlineMs - NowMs();
-      // The pause's deadline is computed a moment before the wait begins.
-      if (wait > 990 && wait <= 1000 && armed_.exchange(false)) {
-        offset_ += wait;
-        skipped_ += wait;
-      }
-    }
-    return system_.WaitUntil(lk, cv, deadlineMs < 0 ? -1 : deadlineMs - offset_.load(), pred);
-  }
-  void Arm() { armed_ = true; }
-  // What the last armed run skipped (0 when nothing was).
-  int64_t TakeSkipped() {
-    armed_ = false;
-    return skipped_.exchange(0);
-  }
-
- private:
-  TSystemClock system_;
-  std::atomic<int64_t> offset_{0};
-  std::atomic<int64_t> skipped_{0};
-  std::atomic<bool> armed_{false};
-};
 
 TPauseSkippingClock& BenchClock() {
   static TPauseSkippingClock* clock = new TPauseSkippingClock;

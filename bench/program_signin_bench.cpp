@@ -14,8 +14,10 @@
 // software; the service runs once in this process, which records the
 // requests. The first sign-in's requests and database make the floor's pages.
 // The sign-in includes the fixed one-second pause the library makes between
-// the address probe and the signed login, on the real clock: the closing
-// lines give the ratio with it and with that second taken off ours.
+// the address probe and the signed login. Each round signs in twice, with
+// the pause on the real clock and with the library's clock moved past it
+// (the program links the library's objects itself, so that its clock can be
+// replaced), then measures the floor: the closing lines give both ratios.
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 #include <curl/curl.h>
@@ -38,6 +40,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +58,7 @@
 #include "demo_service.h"
 #include "isolated_run.h"
 #include "login/im_login_manager.h"
+#include "pause_skipping_clock.h"
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
@@ -65,8 +69,9 @@ namespace {
 
 constexpr int kLoginEvent = 100004;
 constexpr int kHistoryDone = 100013;
-constexpr double kProbePauseMs = 1000;
 const char kChildFlag[] = "--signin-child";
+// The child's second argument when the library's clock skips the pause.
+const char kSkipPause[] = "skip-pause";
 
 // ---- the program's side, in a process of its own ----
 
@@ -80,6 +85,7 @@ struct TSteps {
   double historyDone = -1;
   double listComplete = -1;
   double painted = -1;
+  int64_t skippedMs = 0;  // the pause the library's clock moved past
 };
 
 QQuickWindow* CurrentWindow(QQmlApplicationEngine& engine) {
@@ -122,8 +128,13 @@ int StoredUnreadTotal(const QString& database, const QString& own) {
 }
 
 // Signs in through the login window; prints the steps and the account
-// database's path on one line.
-int RunChild(int argc, char** argv) {
+// database's path on one line. With skipPause the library's clock moves
+// past the pause.
+int RunChild(int argc, char** argv, bool skipPause) {
+  // Set before the library's threads start, and kept to the end: they read
+  // it until the process ends.
+  auto* libraryClock = new TPauseSkippingClock;
+  SetClock(libraryClock);
   QCoreApplication::setOrganizationName("Vorda");
   QCoreApplication::setApplicationName("Vorda Chat");
   QLoggingCategory::setFilterRules("vorda.app.debug=false");
@@ -189,6 +200,7 @@ int RunChild(int argc, char** argv) {
   steps.clickNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                      std::chrono::steady_clock::now().time_since_epoch())
                      .count();
+  if (skipPause) libraryClock->Arm();
   clock.start();
   code->setProperty("text", digits);
   const bool complete = RunUntil([&] { return steps.listComplete >= 0; });
@@ -204,8 +216,10 @@ int RunChild(int argc, char** argv) {
   if (!complete && list && session)
     std::fprintf(stderr, "incomplete: %d rows, %d unread of %d\n", list->itemCount(), session->unReadMsgCount(),
                  expectedUnread);
-  std::printf("steps %lld %.3f %.3f %.3f %.3f %.3f %s\n", static_cast<long long>(steps.clickNs), steps.loginEvent,
-              steps.loginSuccess, steps.historyDone, steps.listComplete, steps.painted, database.toUtf8().constData());
+  steps.skippedMs = libraryClock->TakeSkipped();
+  std::printf("steps %lld %.3f %.3f %.3f %.3f %.3f %lld %s\n", static_cast<long long>(steps.clickNs),
+              steps.loginEvent, steps.loginSuccess, steps.historyDone, steps.listComplete, steps.painted,
+              static_cast<long long>(steps.skippedMs), database.toUtf8().constData());
   std::fflush(stdout);
   // The process ends here: what a sign-in leaves running is not measured.
   _exit(complete ? 0 : 4);
@@ -229,6 +243,10 @@ TService& Service() {
       std::fprintf(stderr, "the demo service did not start\n");
       std::abort();
     }
+    // The login window's QR polls are held longer than their one-second
+    // spacing, so that no wait of theirs meets the clock armed to skip the
+    // sign-in's pause.
+    s->demo.login->SetQRScript(std::numeric_limits<int>::max(), 1500, false);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     return s;
   }();
@@ -244,7 +262,7 @@ struct TProgramRun {
 };
 
 // A fresh program process in folders of its own below the service's.
-TProgramRun RunProgram(const char* self, int index) {
+TProgramRun RunProgram(const char* self, int index, bool skipPause) {
   TService& service = Service();
   const QString base = service.folder.filePath(QString("run-%1").arg(index));
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -260,7 +278,7 @@ TProgramRun RunProgram(const char* self, int index) {
   QProcess child;
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(self, {kChildFlag});
+  child.start(self, skipPause ? QStringList{kChildFlag, kSkipPause} : QStringList{kChildFlag});
   TProgramRun run;
   if (!child.waitForFinished(180000)) {
     child.kill();
@@ -272,21 +290,22 @@ TProgramRun RunProgram(const char* self, int index) {
   QByteArray stepsLine;
   for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
     if (line.startsWith("steps ")) stepsLine = line.trimmed();
-  // Seven words, then the path (which may hold blanks).
+  // Eight words, then the path (which may hold blanks).
   words = stepsLine.split(' ');
-  while (words.size() > 8) {
+  while (words.size() > 9) {
     const QByteArray last = words.takeLast();
     words.last() += ' ' + last;
   }
-  run.ok = child.exitCode() == 0 && words.size() == 8;
+  run.ok = child.exitCode() == 0 && words.size() == 9;
   if (!run.ok) {
     std::fprintf(stderr, "the program ended with %d: %s\n", child.exitCode(), stepsLine.constData());
     return run;
   }
   run.steps = {words[1].toLongLong(), words[2].toDouble(), words[3].toDouble(), words[4].toDouble(),
-               words[5].toDouble(), words[6].toDouble()};
-  run.database = words[7].toStdString();
-  run.ok = run.steps.painted >= 0;
+               words[5].toDouble(), words[6].toDouble(), words[7].toLongLong()};
+  run.database = words[8].toStdString();
+  run.ok = run.steps.painted >= 0 && (run.steps.skippedMs > 0) == skipPause;
+  if (!run.ok) std::fprintf(stderr, "the pause was %s\n", skipPause ? "not skipped" : "skipped");
   // The requests from the sixth digit to the frame: the ones the sign-in
   // made, without the login window's polls for a scanned QR code, which
   // wait a second each beside the sign-in.
@@ -299,18 +318,10 @@ TProgramRun RunProgram(const char* self, int index) {
 }
 
 const char* g_self = nullptr;
+// Ours with the pause, ours with the library's clock moved past it.
 std::vector<TProgramRun> g_runs;
+std::vector<TProgramRun> g_runsSkipped;
 std::vector<double> g_floor;
-
-void BM_ProgramSignIn(benchmark::State& state) {
-  int index = 0;
-  for (auto _ : state) {
-    TProgramRun run = RunProgram(g_self, index++);
-    if (!run.ok) return state.SkipWithError("the program's sign-in did not complete");
-    state.SetIterationTime(run.steps.listComplete / 1000);
-    g_runs.push_back(std::move(run));
-  }
-}
 
 // A fresh database at path with the schema of the one at source and no
 // rows, opened with the library's pragmas; the caller closes it.
@@ -331,30 +342,41 @@ sqlite3* EmptyCopy(const std::string& source, const std::string& path) {
   return db;
 }
 
-void BM_Floor(benchmark::State& state) {
-  if (g_runs.empty()) return state.SkipWithError("no sign-in of the program to replay");
-  size_t untied = 0;
-  const std::vector<signin_floor::TPage> pages =
-      signin_floor::BuildPages(Service().demo.http, g_runs.front().requests, g_runs.front().database, untied);
-  size_t rows = 0;
-  for (const signin_floor::TPage& page : pages)
-    for (const signin_floor::TTableRows& table : page.tables) rows += table.rows.size();
-  state.counters["requests"] = static_cast<double>(pages.size());
-  state.counters["rows"] = static_cast<double>(rows);
-  state.counters["rows_without_page"] = static_cast<double>(untied);
+// Rounds of the three, one after another in each round, so that all three
+// meet the same load of the machine: ours with the pause, ours with the
+// library's clock moved past it, and the floor (whose pages and rows come
+// from the first sign-in). The time of a round is ours without the pause.
+void BM_Rounds(benchmark::State& state) {
+  int index = 0;
+  std::vector<signin_floor::TPage> pages;
+  std::string schemaDb;
   const std::string floorDb = Service().folder.filePath("floor.db").toStdString();
   std::vector<double> pageMs;
   for (auto _ : state) {
-    sqlite3* db = EmptyCopy(g_runs.front().database, floorDb);
-    const double ms = signin_floor::Floor(Service().demo.http, pages, db, pageMs);
+    TProgramRun run = RunProgram(g_self, index++, false);
+    TProgramRun skipped = RunProgram(g_self, index++, true);
+    if (!run.ok || !skipped.ok) return state.SkipWithError("the program's sign-in did not complete");
+    if (pages.empty()) {
+      size_t untied = 0;
+      pages = signin_floor::BuildPages(Service().demo.http, run.requests, run.database, untied);
+      schemaDb = run.database;
+      size_t rows = 0;
+      for (const signin_floor::TPage& page : pages)
+        for (const signin_floor::TTableRows& table : page.tables) rows += table.rows.size();
+      state.counters["requests"] = static_cast<double>(pages.size());
+      state.counters["rows"] = static_cast<double>(rows);
+      state.counters["rows_without_page"] = static_cast<double>(untied);
+    }
+    sqlite3* db = EmptyCopy(schemaDb, floorDb);
+    g_floor.push_back(signin_floor::Floor(Service().demo.http, pages, db, pageMs));
     sqlite3_close(db);
-    state.SetIterationTime(ms / 1000);
-    g_floor.push_back(ms);
+    state.SetIterationTime(skipped.steps.listComplete / 1000);
+    g_runs.push_back(std::move(run));
+    g_runsSkipped.push_back(std::move(skipped));
   }
 }
 
-BENCHMARK(BM_ProgramSignIn)->Name("ProgramSignIn/ours")->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_Floor)->Name("ProgramSignIn/floor")->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_Rounds)->Name("ProgramSignIn/rounds")->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -363,16 +385,30 @@ double Median(std::vector<double> values) {
 }
 
 template <class Step>
-double MedianStep(Step step) {
+double MedianStep(const std::vector<TProgramRun>& runs, Step step) {
   std::vector<double> values;
-  for (const TProgramRun& run : g_runs) values.push_back(step(run.steps));
+  for (const TProgramRun& run : runs) values.push_back(step(run.steps));
   return Median(values);
+}
+
+// The steps of one way of signing in against the floor.
+void Report(const char* what, const std::vector<TProgramRun>& runs, double floor) {
+  const double complete = MedianStep(runs, [](const TSteps& s) { return s.listComplete; });
+  const double painted = MedianStep(runs, [](const TSteps& s) { return s.painted; });
+  std::printf("program sign-in, %s (medians, ms from the sixth digit): login event %.1f, login success %.1f, "
+              "history done %.1f, list complete %.1f, painted %.1f; floor %.1f; ratio: list complete %.2f, "
+              "painted %.2f\n",
+              what, MedianStep(runs, [](const TSteps& s) { return s.loginEvent; }),
+              MedianStep(runs, [](const TSteps& s) { return s.loginSuccess; }),
+              MedianStep(runs, [](const TSteps& s) { return s.historyDone; }), complete, painted, floor,
+              complete / floor, painted / floor);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == kChildFlag) return RunChild(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == kChildFlag)
+    return RunChild(argc, argv, argc == 3 && std::string(argv[2]) == kSkipPause);
   if (!RunIsolated(argc, argv, VORDA_ISOLATED_SCRIPT)) return 1;
   QCoreApplication app(argc, argv);
   g_self = argv[0];
@@ -382,16 +418,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (g_runs.empty() || g_floor.empty()) return 0;
   const double floor = Median(g_floor);
-  const double complete = MedianStep([](const TSteps& s) { return s.listComplete; });
-  const double painted = MedianStep([](const TSteps& s) { return s.painted; });
-  std::printf("program sign-in (medians, ms from the sixth digit): login event %.1f, login success %.1f, "
-              "history done %.1f, list complete %.1f, painted %.1f; floor %.1f\n",
-              MedianStep([](const TSteps& s) { return s.loginEvent; }),
-              MedianStep([](const TSteps& s) { return s.loginSuccess; }),
-              MedianStep([](const TSteps& s) { return s.historyDone; }), complete, painted, floor);
-  std::printf("ratio with the one-second pause: list complete %.2f, painted %.2f\n", complete / floor,
-              painted / floor);
-  std::printf("ratio with that second taken off ours: list complete %.2f, painted %.2f\n",
-              (complete - kProbePauseMs) / floor, (painted - kProbePauseMs) / floor);
+  Report("with the one-second pause", g_runs, floor);
+  Report("the library's clock moved past the pause", g_runsSkipped, floor);
   return 0;
 }

@@ -1,13 +1,22 @@
 import QtQuick 2.9
-import QtMultimedia 5.8
 
 // The one player of the chat page; also opens pictures, videos, web pages
 // and files with the desktop's handlers after checking that a file's content
-// is of the kind its name says.
-MediaPlayer {
+// is of the kind its name says. The media engine behind it (the multimedia
+// module and its back end, slow to start) is made at the first play, so the
+// main window opens without it and a session that plays nothing never
+// starts it.
+QtObject {
     id: globalQMLMediaPlayer
 
     property int modelId: -1
+    property url source: ""
+    // The engine's state and times: stopped and zero until it is made.
+    readonly property int playbackState: engine !== null ? engine.playbackState : 0
+    readonly property int position: engine !== null ? engine.position : 0
+    readonly property int duration: engine !== null ? engine.duration : 0
+    readonly property string errorString: engine !== null ? engine.errorString : ""
+    property QtObject engine: null
 
     // Each kind a file name can claim, in the order they are checked: the
     // name test and the content test of hGlobal.
@@ -27,6 +36,36 @@ MediaPlayer {
         ["isPPTFile", "mimeTypeIsPPTFile"],
         ["isImage", "mimeTypeIsImage"]
     ]
+
+    signal playing()
+
+    function madeEngine() {
+        if (engine === null) {
+            engine = Qt.createComponent("HMediaPlayerEngine.qml").createObject(globalQMLMediaPlayer, {
+                "source": Qt.binding(function() { return globalQMLMediaPlayer.source })
+            })
+            engine.playing.connect(globalQMLMediaPlayer.playing)
+        }
+        return engine
+    }
+
+    function play() {
+        madeEngine().play()
+    }
+
+    function pause() {
+        if (engine !== null)
+            engine.pause()
+    }
+
+    function stop() {
+        if (engine !== null)
+            engine.stop()
+    }
+
+    function seek(offset) {
+        madeEngine().seek(offset)
+    }
 
     function sourceModelId() {
         return modelId

@@ -137,25 +137,31 @@ HWindow {
                 }
             }
 
-            Item {
-                objectName: "appsPage"
+            // The apps tab is a placeholder, made on its first showing.
+            Loader {
+                id: appsPageLoader
+                objectName: "appsPageLoader"
+                active: false
+                sourceComponent: Item {
+                    objectName: "appsPage"
 
-                Column {
-                    anchors.centerIn: parent
-                    spacing: 20
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 20
 
-                    HImageBase {
-                        width: 245
-                        height: 200
-                        sourceSize: Qt.size(245, 200)
-                        source: "qrc:/images/index_page/function_creating.png"
-                    }
+                        HImageBase {
+                            width: 245
+                            height: 200
+                            sourceSize: Qt.size(245, 200)
+                            source: "qrc:/images/index_page/function_creating.png"
+                        }
 
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: HTr.underConstruction
-                        font.pixelSize: 16
-                        color: "#999999"
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: HTr.underConstruction
+                            font.pixelSize: 16
+                            color: "#999999"
+                        }
                     }
                 }
             }
@@ -167,6 +173,8 @@ HWindow {
                 searchResultView.close()
                 hGlobal.currentPageIndexChanged(currentIndex)
                 checkLeftbarVisible()
+                if (currentIndex === HPageIndex.AppPage)
+                    appsPageLoader.active = true
                 if (currentIndex === HPageIndex.GlobalPage && !webViewLoader.active) {
                     mainPage.currentProUrl = "https://" + imLoginManager.getDefaultProUrlAndCheckUsefulUrl()
                     webViewLoader.active = true

@@ -26,7 +26,9 @@ struct HFileSaveDialog::Private {
   QString title;
   QStringList nameFilters;
   std::unique_ptr<QPlatformFileDialogHelper> helper;
-  // Stands in for the native dialog where the theme has none.
+  // Stands in for the native dialog where the theme has none (a widgets
+  // application only); made at the first opening, as it is slow to build.
+  bool fallbackAllowed = false;
   std::unique_ptr<QFileDialog> fallback;
   QWindow* parentWindow = nullptr;
   Qt::WindowModality modality = Qt::WindowModal;
@@ -76,16 +78,14 @@ HFileSaveDialog::HFileSaveDialog(QQuickItem* parent) : QQuickItem(parent), d(new
   if (d->helper) {
     connect(d->helper.get(), &QPlatformDialogHelper::accept, this, &HFileSaveDialog::accept);
     connect(d->helper.get(), &QPlatformDialogHelper::reject, this, &HFileSaveDialog::reject);
-  } else if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    d->fallback = std::make_unique<QFileDialog>();
-    connect(d->fallback.get(), &QDialog::accepted, this, &HFileSaveDialog::accept);
-    connect(d->fallback.get(), &QDialog::rejected, this, &HFileSaveDialog::reject);
+  } else {
+    d->fallbackAllowed = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
   }
 }
 
 HFileSaveDialog::~HFileSaveDialog() { d->hide(); }
 
-bool HFileSaveDialog::valid() const { return d->helper || d->fallback; }
+bool HFileSaveDialog::valid() const { return d->helper || d->fallbackAllowed; }
 
 QUrl HFileSaveDialog::fileUrl() const { return d->fileUrl; }
 
@@ -124,6 +124,11 @@ void HFileSaveDialog::open() {
     d->helper->setFilter();
     d->helper->show(flags, d->modality, d->parentWindow);
     return;
+  }
+  if (!d->fallback) {
+    d->fallback = std::make_unique<QFileDialog>();
+    connect(d->fallback.get(), &QDialog::accepted, this, &HFileSaveDialog::accept);
+    connect(d->fallback.get(), &QDialog::rejected, this, &HFileSaveDialog::reject);
   }
   QFileDialog& dialog = *d->fallback;
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -211,8 +211,15 @@ TEST_F(SaveDialogTest, ScreenCaptureIsSavedInTheFormatOfItsSuffix) {
 }
 
 // Where the theme has no native dialog a window-modal QFileDialog stands
-// in: driven here as a user would.
+// in, made at the first opening (it is slow to build) and used again after:
+// driven here as a user would.
 TEST_F(SaveDialogTest, StandInDialogAcceptsAndRejects) {
+  auto made = [] {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) count += qobject_cast<QFileDialog*>(widget) != nullptr;
+    return count;
+  };
+  EXPECT_EQ(made(), 0);
   EXPECT_TRUE(dialog_.valid());
   dialog_.setTitle("Save file");
   dialog_.setNameFilters({"Text (*.txt)"});
@@ -238,6 +245,7 @@ TEST_F(SaveDialogTest, StandInDialogAcceptsAndRejects) {
     static_cast<QDialog*>(native)->accept();
     EXPECT_EQ(shown(), nullptr);
   }
+  EXPECT_EQ(made(), 1);
   EXPECT_EQ(opening.size(), 2);
   EXPECT_EQ(accepted.size(), 2);
   EXPECT_EQ(urlChanged.size(), 1);

@@ -71,6 +71,7 @@ TestCase {
 
     function test_a_tab_change_tells_the_bus_and_the_apps_tab_is_a_placeholder() {
         var changes = spy(hGlobal, "currentPageIndexChanged")
+        compare(part("appsPage"), null, "the apps tab is made on its first showing")
         page.setCurrentIndex(HPageIndex.AppPage)
         compare(changes.count, 1)
         compare(changes.signalArguments[0][0], HPageIndex.AppPage)
