@@ -1249,8 +1249,15 @@ SplitView {
 
     Timer {
         id: positionTimer
+        objectName: "positionTimer"
         interval: 200
         onTriggered: {
+            // Due for the conversation left, after a switch whose rows are
+            // not shown yet (a busy machine runs timers late): nothing to
+            // place, and its @-me check would count the mention of the
+            // conversation opened as seen. The switch places the rows.
+            if (sessionListView.delegate === null)
+                return
             if (delegateLoadingTimer.running) {
                 restart()
                 return

@@ -226,7 +226,13 @@ TEST_F(ContactsTab, APhoneSearchFindsTheAccountAndTheRequestCarriesTheNote) {
     if (menuOpened()) {
       // The menu ignores a click until its guard against double clicks ends.
       RunEventsUntil([menu] { return menu->property("avoidDoubleClickTimerNotRunning").toBool(); });
-      Click(Part(main_, "addFriendItem"));
+      // A press that comes before the window has placed the menu just
+      // opened lands outside it and closes it. The entry shows the mouse
+      // over it once the press would reach it.
+      QQuickItem* entry = Part(main_, "addFriendItem");
+      QTest::mouseMove(main_, Centre(entry));
+      RunEventsUntil([entry] { return entry->property("containsMouse").toBool(); }, std::chrono::seconds(4));
+      Click(entry);
     }
     RunEventsUntil(searchShown, std::chrono::seconds(6));
   }

@@ -632,6 +632,23 @@ Item {
             sessionManager.setResult("lastAtMe", undefined)
         }
 
+        // The positioning of the conversation left can come due after a
+        // switch, before the rows of the one opened are shown (a busy machine
+        // runs the page's timers late). It must not decide the pill: the
+        // mention out of view in the conversation opened still brings it.
+        function test_at_me_pill_after_a_late_positioning_of_the_last_conversation() {
+            open("group-3", HToType.GroupChat, 40)
+            var pill = part("someoneAtMe")
+            sessionManager.setResult("lastAtMe", { id: 9201, index: 30 })
+            page.openSession("group-1", true)
+            part("positionTimer").triggered()
+            tryCompare(page, "isCurrentAccountLoading", true)
+            tryCompare(page, "isCurrentAccountLoading", false, 3000)
+            compare(pill.hasAtMe, true)
+            compare(pill.atMeIndex, 30)
+            sessionManager.setResult("lastAtMe", undefined)
+        }
+
         // The someone-@-me pill: a click clears the flag and shows the
         // mentioning message.
         function test_goto_at_me_shows_the_mention() {
