@@ -23,6 +23,10 @@ HHoveredMouseArea {
     onTextChanged: updateTextPaintedWidth()
     onVisibleChanged: updateTextPaintedWidth()
     onDelayTriggered: {
+        // No entry is taken while the menu's double-click guard runs: the
+        // clicks that opened the menu must not also choose from it.
+        if (hostMenu && !hostMenu.avoidDoubleClickTimerNotRunning)
+            return
         triggered()
         if (hostMenu)
             hostMenu.close()

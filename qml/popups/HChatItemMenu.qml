@@ -13,6 +13,8 @@ HMenu {
     id: chatItemMenu
     objectName: "HChatItemMenu"
 
+    onOpened: restartAvoidDoubleClickMenuItemTimer()
+
     property bool isCheckHistories: false
     property bool isTranslationRightMenu: false
     readonly property bool divVisible: !isTranslationRightMenu

@@ -183,6 +183,8 @@ void ClickEntry(QObject* menu, const char* entry) {
     at = now;
     return still >= 5;
   }));
+  // A menu takes no entry until its double-click guard has run out.
+  ASSERT_TRUE(RunEventsUntil([menu] { return menu->property("avoidDoubleClickTimerNotRunning").toBool(); }));
   Click(item);
 }
 

@@ -521,9 +521,8 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     SCOPED_TRACE("4. recall and re-edit");
     me.Click(RowOf(text) + "/messageText", {{"button", "right"}});
     ASSERT_TRUE(me.WaitVisible("menuRecall", 5)) << "the message's menu offers the recall";
-    me.Click("menuRecall");
     const QString notice = "@mainPage/sessionListView/HRevokeNotifyMsgCom";
-    ASSERT_TRUE(me.WaitVisible(notice));
+    ASSERT_TRUE(me.ClickUntil("menuRecall", notice)) << "the recall notice shows";
     EXPECT_FALSE(me.Visible(RowOf(text) + "/messageText")) << "the text is gone";
     me.Picture(5, "recalled", "@mainPage/textArea");
     me.Click(notice + "/revokeText", {{"link", "vordachat:recallreedit"}});

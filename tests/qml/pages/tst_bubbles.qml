@@ -622,6 +622,24 @@ Item {
             HSettings.removeFromRecallMap(4242)
         }
 
+        function test_menu_takes_no_entry_while_its_double_click_guard_runs() {
+            var menu = createTemporaryObject(menuComponent, root)
+            var data = message({ id: 4343, content: "guarded", sendflag: HSendflag.Send, sendtime: sendtimeBefore(30000) })
+            verify(menu.prepare(data, "guarded", false, { index: 0, histories: false, group: false, manager: false }))
+            menu.popup()
+            tryVerify(function() { return menu.opened })
+            verify(!menu.avoidDoubleClickTimerNotRunning)
+            var calls = sessionManager.calls.length
+            var recall = findChild(menu, "menuRecall")
+            recall.delayTriggered()
+            compare(sessionManager.calls.length, calls)
+            verify(menu.opened)
+            tryVerify(function() { return menu.avoidDoubleClickTimerNotRunning }, 2000)
+            recall.delayTriggered()
+            compare(sessionManager.calls[sessionManager.calls.length - 1], "recallMsg(4343)")
+            tryVerify(function() { return !menu.visible })
+        }
+
         function test_newest_transfer_state_is_kept() {
             hGlobal.clearTransferState()
             hGlobal.updateTransferState("t-1", 0)
