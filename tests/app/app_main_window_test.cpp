@@ -20,6 +20,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <memory>
 
@@ -364,9 +365,13 @@ TEST(MainWindow, TrayRestoreAndQuit) {
       if (request.target.rfind("/userinfo/user/exit.do", 0) == 0) return true;
     return false;
   };
+  // Each pass sleeps until an event comes, at the latest the timer's: the
+  // peer is looked at every 5 ms without spinning.
+  QTimer look;
+  look.start(5);
   QElapsedTimer waited;
   waited.start();
-  while (!exitRequested() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!exitRequested() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   EXPECT_TRUE(exitRequested());
 }
 

@@ -3,11 +3,30 @@
 # runtime folders of its own (the settings store and the bridge exist before main,
 # so they must be set before the process starts) and, unless the caller
 # chose a platform, no display and no debug lines.
+#   isolated.sh [--xvfb "SERVER ARGS"] COMMAND [ARGS...]
+# --xvfb starts a virtual X server of its own (Xvfb with SERVER ARGS, e.g.
+# "-screen 0 1366x768x24") for the command and stops it afterwards.
+# Every program started here costs a few hundredths of a second of CPU, and a
+# run starts this script a thousand times: it starts no more than it needs.
 set -eu
-dir=$(mktemp -d "${TMPDIR:-/tmp}/vorda-app-test-XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-mkdir -p "$dir/config" "$dir/data" "$dir/cache" "$dir/runtime" "$dir/tmp"
-chmod 700 "$dir/runtime"
+server=
+if [ "${1:-}" = --xvfb ]; then
+  server=$2
+  shift 2
+fi
+# The process number names the folder: no other live process has it, and a
+# folder left by a killed run of the same number is taken over.
+dir="${TMPDIR:-/tmp}/vorda-app-test-$$"
+# The media framework's list of its plugins, shared by the tests: with a
+# cache folder of its own, each test process scanned the hundred plugins
+# again (a process of its own that took more CPU than many a test case).
+GST_REGISTRY="${GST_REGISTRY:-${TMPDIR:-/tmp}/vorda-test-gstreamer-registry.bin}"
+export GST_REGISTRY
+xvfb=
+trap 'if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi; rm -rf "$dir"' EXIT
+folders="$dir $dir/config $dir/data $dir/cache $dir/runtime $dir/tmp"
+# shellcheck disable=SC2086
+mkdir -m 700 $folders 2>/dev/null || { rm -rf "$dir"; mkdir -m 700 $folders; }
 # The program's single-instance block and socket live in the temporary
 # folder: programs of two tests running at once must not find each other.
 TMPDIR="$dir/tmp"
@@ -23,4 +42,23 @@ QT_LOGGING_RULES="${QT_LOGGING_RULES:-vorda.app.debug=false}"
 # test; with a test per core running, two each draw as fast for less time.
 LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 export TMPDIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR QT_QPA_PLATFORM QT_LOGGING_RULES LP_NUM_THREADS
+if [ -n "$server" ]; then
+  # Xvfb takes the first free display itself and writes its number once it
+  # takes connections (then closes that pipe); only local connections.
+  # shellcheck disable=SC2086
+  started=$(Xvfb -displayfd 3 -nolisten tcp $server 3>&1 >/dev/null 2>&1 & echo "pid$!")
+  display=
+  for word in $started; do
+    case $word in
+      pid*) xvfb=${word#pid} ;;
+      *) display=":$word" ;;
+    esac
+  done
+  if [ -z "$display" ]; then
+    echo "isolated.sh: Xvfb $server did not start" >&2
+    exit 1
+  fi
+  DISPLAY=$display
+  export DISPLAY
+fi
 "$@"

@@ -11,7 +11,7 @@ target_link_libraries(app_journey_program PRIVATE app_core app_qml app_build_typ
 set_target_properties(app_journey_program PROPERTIES OUTPUT_NAME VordaChat
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/journey)
 vorda_ship_beside(app_journey_program)
-if(XVFB_RUN)
+if(XVFB)
   add_executable(app_journey_test app_journey_test.cpp)
   target_link_libraries(app_journey_test PRIVATE app_test_support app_build_type_3 Qt5::Network)
   target_compile_definitions(app_journey_test PRIVATE VORDA_SCREENSHOT_DIR="${PROJECT_SOURCE_DIR}/build/screenshots")
@@ -21,6 +21,6 @@ if(XVFB_RUN)
   vorda_test_build_file(app_journey_test VORDA_PEER_PROGRAM vorda-peer)
   vorda_test_build_file(app_journey_test DEMO_HOST_CHILD demo_host_child)
   vorda_register_app_gtest(app_journey_test "env;QT_QPA_PLATFORM=xcb;\
-${VORDA_GL_TEST_ASAN};${XVFB_RUN};-a;-s;-screen 0 1366x768x24;${APP_TEST_LAUNCHER}")
+${VORDA_GL_TEST_ASAN};${APP_X_LAUNCHER};-screen 0 1366x768x24 ${NO_GLX}")
 endif()
 # ---- end of the journey ----
