@@ -281,9 +281,15 @@ void TGroupCache::Load() {
   // group id is the table's key, so the order of the rows matters only when
   // there are more than the limit: only then are they sorted, to keep the
   // most recently modified. Rows are read as they are stepped.
+  // Records go into nodes of the cache's own kind, which join the cache
+  // without being copied.
   db->Lock();
-  std::vector<TGroupInfo> loaded;
-  auto read = [&loaded](const TRowView& row) { loaded.push_back(RecordFromRow(row, false)); };
+  std::map<std::string, TGroupInfo> loaded;
+  auto read = [&loaded](const TRowView& row) {
+    TGroupInfo g = RecordFromRow(row, false);
+    std::string id = g.groupid;
+    loaded.insert_or_assign(std::move(id), std::move(g));
+  };
   const std::string active = std::string(kSelectGroups) + " where groupstate=0";
   bool ok = db->ExecRows({active + " limit " + std::to_string(kLoadLimit + 1), {}}, read) == 1;
   if (ok && loaded.size() > static_cast<size_t>(kLoadLimit)) {
@@ -292,7 +298,10 @@ void TGroupCache::Load() {
   }
   if (ok) {
     TMutexLock lock(lock_);
-    for (TGroupInfo& g : loaded) groups_[g.groupid] = std::move(g);
+    while (!loaded.empty()) {
+      auto placed = groups_.insert(loaded.extract(loaded.begin()));
+      if (!placed.inserted) placed.position->second = std::move(placed.node.mapped());
+    }
   }
   db->Unlock();
 }
