@@ -59,6 +59,8 @@ size_t Utf8SequenceLength(const std::string& text, size_t pos) {
 const unsigned char kGzipHeader[10] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
 constexpr size_t kGzipTrailerSize = 8;
 constexpr size_t kGunzipStep = 102400;
+// Deflate never expands its input more than about 1032 times.
+constexpr size_t kDeflateMaxRatio = 1032;
 constexpr size_t kFileBlock = 8192;
 
 void AppendLittleEndian32(std::string& out, uint32_t value) {
@@ -340,12 +342,21 @@ bool GunzipBuffer(std::string_view member, std::string& out) {
   if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(member.data()) + sizeof kGzipHeader);
   zs.avail_in = static_cast<uInt>(member.size() - sizeof kGzipHeader - kGzipTrailerSize);
+  // The trailer's length (modulo 2^32) sizes the output once, so a large
+  // reply is not copied from buffer to buffer as it grows. It is only a
+  // hint: a length that deflate could not reach from this input is ignored,
+  // and a wrong one only costs growing as without it.
+  uint32_t stated = 0;
+  for (size_t i = 0; i < 4; ++i)
+    stated |= static_cast<uint32_t>(static_cast<unsigned char>(member[member.size() - 4 + i])) << (8 * i);
   std::string result;
+  if (stated <= std::min(kGunzipLimit, member.size() * kDeflateMaxRatio)) result.reserve(stated + 1);
   int rc = Z_OK;
   while (rc == Z_OK) {
     if (result.size() >= kGunzipLimit) break;
     const size_t used = result.size();
-    const size_t step = std::min(kGunzipStep, kGunzipLimit - used);
+    const size_t room = result.capacity() > used ? result.capacity() - used : kGunzipStep;
+    const size_t step = std::min(room, kGunzipLimit - used);
     result.resize(used + step);
     zs.next_out = reinterpret_cast<Bytef*>(&result[used]);
     zs.avail_out = static_cast<uInt>(step);

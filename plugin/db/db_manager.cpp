@@ -73,13 +73,22 @@ void BaseDBManager::SetBusyTimeout(int ms) {
 
 int BaseDBManager::Run(const std::string& sql, const TSqlArgs* args, TQueryResult* result,
                        TSqlError* error) {
+  return Guarded(
+      sql,
+      [&](TSqlError& failure) {
+        if (result) result->Clear();
+        return args ? db_->ExecBound(sql, *args, result, &failure) : db_->Exec(sql, result, &failure);
+      },
+      error);
+}
+
+int BaseDBManager::Guarded(const std::string& sql, const std::function<int(TSqlError&)>& call, TSqlError* error) {
   if (sql.empty()) return 0;
   TMutexLock lock(mutex_);
   TSqlError failure;
   int ok = 0;
   try {
-    if (result) result->Clear();
-    ok = args ? db_->ExecBound(sql, *args, result, &failure) : db_->Exec(sql, result, &failure);
+    ok = call(failure);
   } catch (const std::exception&) {
     return 0;
   }
@@ -103,6 +112,13 @@ int BaseDBManager::Exec(const std::string& sql, TQueryResult* result, TSqlError*
 
 int BaseDBManager::Exec(const TSqlStatement& statement, TQueryResult* result, TSqlError* error) {
   return Run(statement.sql, &statement.args, result, error);
+}
+
+int BaseDBManager::ExecRows(const TSqlStatement& statement, const std::function<void(const TRowView&)>& row,
+                            TSqlError* error) {
+  return Guarded(
+      statement.sql, [&](TSqlError& failure) { return db_->ExecBoundRows(statement.sql, statement.args, row, &failure); },
+      error);
 }
 
 int BaseDBManager::Begin() {

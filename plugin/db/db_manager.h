@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ class BaseDBManager {
   // The same for one statement with bound values.
   int Exec(const TSqlStatement& statement, TQueryResult* result = nullptr,
            TSqlError* error = nullptr);
+  // The same, handing each row to `row` as it is stepped (TSQLiteDB::ExecBoundRows).
+  int ExecRows(const TSqlStatement& statement, const std::function<void(const TRowView&)>& row,
+               TSqlError* error = nullptr);
 
   // Begin takes the manager's mutex and opens a transaction; Commit commits it
   // and releases the mutex. Pairs nest on one thread: only the outermost pair
@@ -101,6 +105,9 @@ class BaseDBManager {
 
  private:
   int Run(const std::string& sql, const TSqlArgs* args, TQueryResult* result, TSqlError* error);
+  // Runs call under the mutex: 0 for an empty text or when it throws; a
+  // failure is noted (damage) and copied to error.
+  int Guarded(const std::string& sql, const std::function<int(TSqlError&)>& call, TSqlError* error);
   void NoteFailure(int code);
 
   std::unique_ptr<TSQLiteDB> db_;

@@ -130,8 +130,47 @@ int TSQLiteDB::Exec(const std::string& sql, TQueryResult* result, TSqlError* err
   return 0;
 }
 
+int TRowView::ColumnCount() const { return sqlite3_column_count(statement_); }
+
+const char* TRowView::ColumnName(int column) const { return sqlite3_column_name(statement_, column); }
+
+std::string_view TRowView::Cell(int column) const {
+  // The length is asked after the text, which is what it measures.
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  if (!text) return std::string_view("", 0);
+  return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+int TRowView::GetInt(int column) const { return std::atoi(Cell(column).data()); }
+
+int64_t TRowView::GetInt64(int column) const { return std::strtoll(Cell(column).data(), nullptr, 10); }
+
 int TSQLiteDB::ExecBound(const std::string& sql, const TSqlArgs& args, TQueryResult* result,
                          TSqlError* error) {
+  if (!result) return ExecBoundRows(sql, args, nullptr, error);
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  std::vector<const char*> names;
+  return ExecBoundRows(
+      sql, args,
+      [&](const TRowView& row) {
+        const int n = row.ColumnCount();
+        values.resize(static_cast<size_t>(n));
+        lengths.resize(static_cast<size_t>(n));
+        names.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+          const std::string_view cell = row.Cell(i);
+          values[static_cast<size_t>(i)] = cell.data();
+          lengths[static_cast<size_t>(i)] = static_cast<int>(cell.size());
+          names[static_cast<size_t>(i)] = row.ColumnName(i);
+        }
+        result->AppendRow(n, values.data(), lengths.data(), names.data());
+      },
+      error);
+}
+
+int TSQLiteDB::ExecBoundRows(const std::string& sql, const TSqlArgs& args,
+                             const std::function<void(const TRowView&)>& row, TSqlError* error) {
   if (!db_) return 0;
   // The connection's own mutex keeps the cached statement and the error
   // message of this call together when threads share the connection.
@@ -163,10 +202,8 @@ int TSQLiteDB::ExecBound(const std::string& sql, const TSqlArgs& args, TQueryRes
 
   // Any statement with result columns hands its rows over: a select, and an
   // insert or update with "returning".
-  const bool collect = result && sqlite3_column_count(stmt) > 0;
-  std::vector<const char*> values;
-  std::vector<int> lengths;
-  std::vector<const char*> names;
+  const bool collect = row && sqlite3_column_count(stmt) > 0;
+  const TRowView view(stmt);
   while (rc == SQLITE_OK) {
     const int step = sqlite3_step(stmt);
     if (step == SQLITE_DONE) break;
@@ -174,18 +211,7 @@ int TSQLiteDB::ExecBound(const std::string& sql, const TSqlArgs& args, TQueryRes
       rc = step;
       break;
     }
-    if (!collect) continue;
-    const int n = sqlite3_column_count(stmt);
-    values.resize(static_cast<size_t>(n));
-    lengths.resize(static_cast<size_t>(n));
-    names.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      // The length is asked after the text, which is what it measures.
-      values[static_cast<size_t>(i)] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      lengths[static_cast<size_t>(i)] = sqlite3_column_bytes(stmt, i);
-      names[static_cast<size_t>(i)] = sqlite3_column_name(stmt, i);
-    }
-    result->AppendRow(n, values.data(), lengths.data(), names.data());
+    if (collect) row(view);
   }
   std::string message;
   if (rc != SQLITE_OK) message = rc == SQLITE_RANGE ? sqlite3_errstr(rc) : sqlite3_errmsg(db_);

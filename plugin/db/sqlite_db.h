@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <string_view>
@@ -66,6 +67,24 @@ class TQueryResult {
   int rowCount_ = 0;
 };
 
+// One row of a statement as it is stepped, read in place: valid only during
+// the call that hands it over. Its readings are TQueryResult's (an SQL NULL
+// reads as "", numbers are read from the text).
+class TRowView {
+ public:
+  explicit TRowView(sqlite3_stmt* statement) : statement_(statement) {}
+  int ColumnCount() const;
+  const char* ColumnName(int column) const;
+  // The cell's text, followed by a NUL byte.
+  std::string_view Cell(int column) const;
+  std::string GetString(int column) const { return std::string(Cell(column)); }
+  int GetInt(int column) const;
+  int64_t GetInt64(int column) const;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
 // One connection in serialized mode, shared by every thread of the library.
 // Each connection waits for locks of other connections to the same file (the
 // program reads the account database itself) up to its busy time-out.
@@ -95,6 +114,11 @@ class TSQLiteDB {
   // statement text skips the parse.
   int ExecBound(const std::string& sql, const TSqlArgs& args, TQueryResult* result,
                 TSqlError* error = nullptr);
+  // The same, handing each row to `row` as it is stepped instead of keeping
+  // it (a large result then costs no copy). A failure after some rows leaves
+  // what `row` was given.
+  int ExecBoundRows(const std::string& sql, const TSqlArgs& args, const std::function<void(const TRowView&)>& row,
+                    TSqlError* error = nullptr);
   void Close();
   // Changes the busy time-out of the open connection.
   void SetBusyTimeout(int ms);

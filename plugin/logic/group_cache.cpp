@@ -21,41 +21,41 @@ constexpr char kSelectGroups[] =
 constexpr int kLoadLimit = 5120;
 constexpr int kGoneCode = -18;
 
-// A record from row r of the 32-column select. Column 18 (detail) is not
+// A record from a row of the 32-column select. Column 18 (detail) is not
 // read; the bulk load leaves out column 6 (groupinfo) as well.
-TGroupInfo RecordFromRow(const TQueryResult& rows, int r, bool withGroupInfo) {
+TGroupInfo RecordFromRow(const TRowView& row, bool withGroupInfo) {
   TGroupInfo g;
-  g.groupid = rows.GetString(r, 0);
-  g.role = rows.GetInt(r, 1);
-  g.type = rows.GetInt(r, 2);
-  g.path = rows.GetString(r, 3);
-  g.groupname = rows.GetString(r, 4);
-  g.grouplogo = rows.GetString(r, 5);
-  if (withGroupInfo) g.groupinfo = rows.GetString(r, 6);
-  g.usercount = rows.GetInt(r, 7);
-  g.version = rows.GetInt(r, 8);
-  g.userversion = rows.GetInt(r, 9);
-  g.groupstate = rows.GetInt(r, 10);
-  g.banall = rows.GetInt(r, 11);
-  g.banurl = rows.GetInt(r, 12);
-  g.banpic = rows.GetInt(r, 13);
-  g.banchat = rows.GetInt(r, 14);
-  g.banmsg = rows.GetInt(r, 15);
-  g.banscreenshot = rows.GetInt(r, 16);
-  g.banuser = rows.GetInt(r, 17);
-  g.title = rows.GetInt(r, 19);
-  g.craccount = rows.GetString(r, 20);
-  g.parentid = rows.GetString(r, 21);
-  g.maxmember = rows.GetInt(r, 22);
-  g.banchild = rows.GetInt(r, 23);
-  g.gboard = rows.GetString(r, 24);
-  g.gmsg = rows.GetString(r, 25);
-  g.parentname = rows.GetString(r, 26);
-  g.parentlogo = rows.GetString(r, 27);
-  g.admins = rows.GetString(r, 28);
-  g.fullspell = rows.GetString(r, 29);
-  g.initspell = rows.GetString(r, 30);
-  g.surl = rows.GetString(r, 31);
+  g.groupid = row.GetString(0);
+  g.role = row.GetInt(1);
+  g.type = row.GetInt(2);
+  g.path = row.GetString(3);
+  g.groupname = row.GetString(4);
+  g.grouplogo = row.GetString(5);
+  if (withGroupInfo) g.groupinfo = row.GetString(6);
+  g.usercount = row.GetInt(7);
+  g.version = row.GetInt(8);
+  g.userversion = row.GetInt(9);
+  g.groupstate = row.GetInt(10);
+  g.banall = row.GetInt(11);
+  g.banurl = row.GetInt(12);
+  g.banpic = row.GetInt(13);
+  g.banchat = row.GetInt(14);
+  g.banmsg = row.GetInt(15);
+  g.banscreenshot = row.GetInt(16);
+  g.banuser = row.GetInt(17);
+  g.title = row.GetInt(19);
+  g.craccount = row.GetString(20);
+  g.parentid = row.GetString(21);
+  g.maxmember = row.GetInt(22);
+  g.banchild = row.GetInt(23);
+  g.gboard = row.GetString(24);
+  g.gmsg = row.GetString(25);
+  g.parentname = row.GetString(26);
+  g.parentlogo = row.GetString(27);
+  g.admins = row.GetString(28);
+  g.fullspell = row.GetString(29);
+  g.initspell = row.GetString(30);
+  g.surl = row.GetString(31);
   g.changed = 1;
   return g;
 }
@@ -277,16 +277,30 @@ void TGroupCache::Load() {
   std::shared_ptr<TDBManager> db = engine_.GetDBManager();
   if (!db) return;
   // Read and cached under the database manager's mutex, so a group written
-  // meanwhile by another thread is never overlaid with its older row.
+  // meanwhile by another thread is never overlaid with its older row. The
+  // group id is the table's key, so the order of the rows matters only when
+  // there are more than the limit: only then are they sorted, to keep the
+  // most recently modified. Rows are read as they are stepped.
+  // Records go into nodes of the cache's own kind, which join the cache
+  // without being copied.
   db->Lock();
-  TQueryResult rows;
-  if (db->Exec(std::string(kSelectGroups) + " where groupstate=0 order by modifytime desc limit " +
-                   std::to_string(kLoadLimit),
-               &rows)) {
+  std::map<std::string, TGroupInfo> loaded;
+  auto read = [&loaded](const TRowView& row) {
+    TGroupInfo g = RecordFromRow(row, false);
+    std::string id = g.groupid;
+    loaded.insert_or_assign(std::move(id), std::move(g));
+  };
+  const std::string active = std::string(kSelectGroups) + " where groupstate=0";
+  bool ok = db->ExecRows({active + " limit " + std::to_string(kLoadLimit + 1), {}}, read) == 1;
+  if (ok && loaded.size() > static_cast<size_t>(kLoadLimit)) {
+    loaded.clear();
+    ok = db->ExecRows({active + " order by modifytime desc limit " + std::to_string(kLoadLimit), {}}, read) == 1;
+  }
+  if (ok) {
     TMutexLock lock(lock_);
-    for (int r = 0; r < rows.RowCount(); ++r) {
-      TGroupInfo g = RecordFromRow(rows, r, false);
-      groups_[g.groupid] = std::move(g);
+    while (!loaded.empty()) {
+      auto placed = groups_.insert(loaded.extract(loaded.begin()));
+      if (!placed.inserted) placed.position->second = std::move(placed.node.mapped());
     }
   }
   db->Unlock();
@@ -304,12 +318,16 @@ std::optional<TGroupInfo> TGroupCache::LookupOrLoad(const std::string& groupId) 
     if (it != groups_.end()) return it->second;
   }
   std::shared_ptr<TDBManager> db = engine_.GetDBManager();
-  TQueryResult rows;
-  if (!db || !db->Exec({std::string(kSelectGroups) + " where groupid=?", {groupId}}, &rows) ||
-      rows.RowCount() == 0) {
+  std::optional<TGroupInfo> row;
+  if (!db ||
+      !db->ExecRows({std::string(kSelectGroups) + " where groupid=?", {groupId}},
+                    [&row](const TRowView& view) {
+                      if (!row) row = RecordFromRow(view, true);
+                    }) ||
+      !row) {
     return std::nullopt;
   }
-  TGroupInfo loaded = RecordFromRow(rows, 0, true);
+  TGroupInfo loaded = std::move(*row);
   TMutexLock lock(lock_);
   // A record another thread cached meanwhile is newer than the row: keep it.
   return groups_.emplace(groupId, std::move(loaded)).first->second;

@@ -2,11 +2,13 @@
 // the group server's "getupdate" pages, written in one batch.
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "base/json_util.h"
+#include "base/os_base.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
 #include "core/api_codes.h"
@@ -75,12 +77,17 @@ TGroupInfo RecordFromElement(const Plugin& json, const Json::Value& e, bool& det
 }
 
 // Reads every page into groups (an id met again keeps its first record).
-// False for a failed page.
+// False for a failed page. A page's records are made, and its parsed text
+// freed, on a thread of its own while the next page is fetched; a page's
+// reader starts only once the one before it has ended, so the records go in
+// page order.
 bool FetchPages(THttpTaskManager& http, const std::string& groupList, TReplyGroups& groups, bool& details) {
   const std::string url = THttpTaskManager::BuildServiceURL("/group/info/process.do", "GROUPSERVER");
   const Plugin json;
   std::set<std::pair<int, int>> asked;
   std::pair<int, int> at{0, 0};
+  Json::Value page;  // the page the reader works on; only the reader touches it while it runs
+  std::unique_ptr<TBaseThread> reader;
   for (;;) {
     asked.insert(at);
     const std::string body = WrapJsonObject(
@@ -91,21 +98,31 @@ bool FetchPages(THttpTaskManager& http, const std::string& groupList, TReplyGrou
     packet.code = _EVENT_COME_GROUPNOTIFY;
     packet.tag = TSyncManager::kSyncTag;
     if (http.RunPostTask(packet, url, body) != 0 || packet.result.empty()) return false;
-    const Json::Value reply = json.ParseJson(packet.result);
+    Json::Value reply = json.ParseJson(packet.result);
     if (!reply.isObject() || json.GetJsonInt(reply, "code") != 1 || !reply["result"].isObject()) return false;
     const Json::Value& result = reply["result"];
-    const Json::Value& list = result["group"];
     // A reply without the list would read as "no groups" and mark every
     // local group left.
-    if (!list.isArray()) return false;
-    for (const Json::Value& element : list) {
-      if (!element.isObject()) continue;
-      TGroupInfo g = RecordFromElement(json, element, details);
-      if (!g.groupid.empty()) groups.emplace(g.groupid, std::move(g));
-    }
+    if (!result["group"].isArray()) return false;
     const int endid = json.GetJsonInt(result, "endid");
-    if (endid == 0) return true;
-    at = {json.GetJsonInt(result, "endtable"), endid};
+    const std::pair<int, int> next{json.GetJsonInt(result, "endtable"), endid};
+    reader.reset();  // joins the reader of the page before
+    page = std::move(reply);
+    reader = std::make_unique<TBaseThread>([&] {
+      const Json::Value& read = page;
+      for (const Json::Value& element : read["result"]["group"]) {
+        if (!element.isObject()) continue;
+        TGroupInfo g = RecordFromElement(json, element, details);
+        if (!g.groupid.empty()) groups.emplace(g.groupid, std::move(g));
+      }
+      page = Json::Value();
+      return 0u;
+    });
+    if (endid == 0) {
+      reader.reset();
+      return true;
+    }
+    at = next;
     // A position asked before would repeat the pages for ever.
     if (asked.count(at) > 0) return false;
   }

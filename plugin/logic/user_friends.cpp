@@ -209,17 +209,12 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
   int total = 0;
   std::string items;
   items.reserve(list.size() * kListedBytesPerUser);
-  // Each page is read (parsed, listed) on a thread of its own while the next
-  // one is fetched; the users are stored here, page after page in order.
-  // Only the reader touches reply, read, items and total while it runs.
+  // Each page is read (parsed, listed) and its users stored on a thread of
+  // its own while the next one is fetched; a page's reader starts only once
+  // the one before it has ended, so pages are stored in order. Only the
+  // reader touches reply, items and total while it runs.
   std::string reply;
-  std::vector<TUserDetail> read;
   std::unique_ptr<TBaseThread> reader;
-  auto storeRead = [&] {
-    if (!reader) return;
-    reader.reset();  // joins
-    StoreDetailUsers(std::move(read), isfriend);
-  };
   for (size_t first = 0; first < list.size(); first += kDetailPageSize) {
     // The page's user ids by mail domain, in page order; domains ascending.
     std::map<std::string, std::string> pageIds;
@@ -240,15 +235,15 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
         fetched = 0;
         continue;
       }
-      storeRead();
+      reader.reset();  // joins the reader of the page before
       reply = std::move(page.result);
       reader = std::make_unique<TBaseThread>([&] {
-        read = ReadDetailList(reply, items, total);
+        StoreDetailList(reply, isfriend, items, total);
         return 0u;
       });
     }
   }
-  storeRead();
+  reader.reset();
   // Built once from every page: the text of thousands of users is large.
   if (!list.empty()) packet.result = CombinedDetailText(total, std::move(items));
   return fetched;

@@ -97,7 +97,9 @@ class TUserHandler {
   // packet's result becomes the combined detail text after every page. The
   // users are stored as friends when isfriend is 1 (a cached friend stays
   // one). Returns 1 when the list is empty or every post got a reply, 0
-  // otherwise; the text then holds what did arrive.
+  // otherwise; the text then holds what did arrive. Pages are stored on a
+  // thread of their own, which this one waits for: the caller must not hold
+  // the account database's mutex.
   int FetchDetailList(TAPIPacket& packet, const std::string& accounts, int isfriend);
   // Stores the users of one getdetaillist.do reply: each element is counted
   // and appended to items (styled JSON, "," between items); it is written to

@@ -353,7 +353,8 @@ int THttpTaskManager::Exchange(THttpBaseClient& client, const THttpHost& host, c
   }
   size_t headerLength = static_cast<size_t>(end - data) + 4;
   std::string header(data, headerLength);
-  std::string raw(data + headerLength, static_cast<size_t>(length) - headerLength);
+  // The body is read where the client holds it: a reply can be megabytes.
+  const std::string_view raw(data + headerLength, static_cast<size_t>(length) - headerLength);
   std::string decoded;
   if (!raw.empty()) {
     if (header.find("gzip") != std::string::npos) {
@@ -362,10 +363,10 @@ int THttpTaskManager::Exchange(THttpBaseClient& client, const THttpHost& host, c
         return kHttpBadReply;
       }
     } else {
-      decoded.assign(raw.c_str());  // up to the first NUL
+      decoded.assign(raw.substr(0, raw.find('\0')));  // up to the first NUL
     }
   }
-  WriteHttpLog("Receive from %s:%d[%s]\n%s\n", host.host, host.port, tag, header + decoded);
+  if (GetHttpLog()) WriteHttpLog("Receive from %s:%d[%s]\n%s\n", host.host, host.port, tag, header + decoded);
   THttpResponse response;
   if (response.Parse(header.c_str(), static_cast<unsigned>(header.size())) != 0) return kHttpBadStatus;
   statusCode = response.GetStatusCode();

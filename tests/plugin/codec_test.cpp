@@ -192,6 +192,24 @@ TEST(GunzipBuffer, ReadsZlibOutputWithTheExactHeaderOnly) {
   }
 }
 
+// The trailer's length only sizes the output: a member whose length is
+// wrong, or beyond what its data could hold, reads as the data says.
+TEST(GunzipBuffer, ReadsTheDataWhateverLengthTheTrailerStates) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "row " + std::to_string(i) + ",";
+  std::string member;
+  ASSERT_TRUE(GzipBuffer(text, member));
+  const uint32_t length = static_cast<uint32_t>(text.size());
+  const uint32_t stated[] = {length, 0, 1, length / 2, length - 1, length + 1, length * 2, 0xFFFFFFFFu};
+  for (const uint32_t value : stated) {
+    std::string m = member;
+    for (size_t i = 0; i < 4; ++i) m[m.size() - 4 + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    std::string out = "stale";
+    ASSERT_TRUE(GunzipBuffer(m, out)) << value;
+    EXPECT_EQ(out, text) << value;
+  }
+}
+
 TEST(GunzipBuffer, StopsABombAtTheLimit) {
   const std::string below(kGunzipLimit - 1, 'a');
   std::string member;

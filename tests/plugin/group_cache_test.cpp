@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -188,6 +189,37 @@ TEST_F(GroupCacheTest, BulkLoadMarksGroupsChangedAndLeavesOutTheirDescription) {
   EXPECT_EQ(json.GetJsonString(b, "groupinfo"), "about b");
   EXPECT_EQ(cache().GetGroupInfo("nowhere", 1), "");
   EXPECT_FALSE(cache().FindGroup("nowhere", 1));
+}
+
+// The bulk load takes every active group up to its limit of 5120, and
+// beyond it the most recently modified ones: what it left out is read from
+// the table on demand, whole.
+TEST_F(GroupCacheTest, BulkLoadKeepsTheMostRecentlyModifiedBeyondItsLimit) {
+  const struct {
+    int groups;
+    bool oldestLoaded;
+  } cases[] = {{5120, true}, {5121, false}};
+  for (const auto& c : cases) {
+    db().Exec("delete from vd_group");
+    cache().Clear();
+    {
+      // The oldest group is written first: the table's own order would keep it.
+      TDBTransaction writes(&db());
+      for (int i = 0; i < c.groups; ++i) {
+        char modified[32];
+        std::snprintf(modified, sizeof modified, "2026-01-01 %02d:%02d:%02d", i / 3600, i / 60 % 60, i % 60);
+        db().Exec({"insert into vd_group(groupid,groupinfo,groupstate,modifytime) values(?,'about',0,?)",
+                   {"g" + std::to_string(i), std::string(modified)}});
+      }
+    }
+    cache().Load();
+    Plugin json;
+    const std::string newest = "g" + std::to_string(c.groups - 1);
+    EXPECT_EQ(json.GetJsonString(json.ParseJson(cache().GetGroupInfo(newest, 1)), "groupinfo"), "") << c.groups;
+    EXPECT_EQ(json.GetJsonString(json.ParseJson(cache().GetGroupInfo("g0", 1)), "groupinfo"),
+              c.oldestLoaded ? "" : "about")
+        << c.groups;
+  }
 }
 
 TEST_F(GroupCacheTest, FieldsByType) {
