@@ -11,6 +11,7 @@
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "core/sql_literal.h"
+#include "core/ui_core.h"
 #include "core/ui_message.h"
 
 namespace {
@@ -21,8 +22,6 @@ constexpr int kSpecialHistoryReply = 200402;
 const QString kColumns =
     "id,msgid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,remark,localpath,fileurl,sendflag,"
     "sendstate,localsend,seeflag,atflag,cancelflag,sendtime,deleted,revokeflag,orilocalpath";
-
-TAPIInterface* core() { return ImUiInterface::instance(); }
 
 bool isRecallNotice(int msgtype) { return msgtype == HGlobal::Revoke || msgtype == HGlobal::VDRevoke; }
 

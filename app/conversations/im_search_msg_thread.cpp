@@ -13,7 +13,7 @@
 namespace {
 
 // The message columns in the order of the message map.
-const QString kColumns =
+const QString kSearchColumns =
     "id,msgid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,remark,localpath,fileurl,sendflag,"
     "sendstate,localsend,seeflag,atflag,cancelflag,sendtime,deleted,revokeflag,orilocalpath";
 
@@ -76,7 +76,7 @@ QString SearchMsgWorker::conversationSearchSql(const QString& pattern, int size,
 }
 
 QString SearchMsgWorker::messagesByIdSql(const QStringList& ids) {
-  return "select " + kColumns + " from vd_message where id in (" + ids.join(',') + ") order by sendtime desc, id desc";
+  return "select " + kSearchColumns + " from vd_message where id in (" + ids.join(',') + ") order by sendtime desc, id desc";
 }
 
 QString SearchMsgWorker::accountSearchSql(const QString& pattern, const QString& sAccountId, bool isGroup) {
@@ -84,7 +84,7 @@ QString SearchMsgWorker::accountSearchSql(const QString& pattern, const QString&
   const QString conversation =
       isGroup ? "fromgroup = " + account + " and totype = 1 and fromgroup in (" + kJoinedGroups + ")"
               : "(fromuser = " + account + " or touser = " + account + ") and totype = 0";
-  return "select " + kColumns + " from vd_message where " + conversation + " and " + matchFilter(pattern) +
+  return "select " + kSearchColumns + " from vd_message where " + conversation + " and " + matchFilter(pattern) +
          " order by sendtime desc, id desc";
 }
 

@@ -22,22 +22,21 @@
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
 #include "core/sql_literal.h"
+#include "core/ui_core.h"
 #include "core/ui_message.h"
 #include "login/im_login_manager.h"
 
 namespace {
 
 constexpr int kRevokeStatusOk = 0;
-const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
-
-TAPIInterface* core() { return ImUiInterface::instance(); }
+const char* const kRowTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
 // The 23 columns of a message row in map order; true marks an int column.
 struct TColumn {
   QString key;  // static text: copies share it without counting
   bool isInt;
 };
-const TColumn kColumns[] = {
+const TColumn kRowColumns[] = {
     {QStringLiteral("id"), true}, {QStringLiteral("msgid"), true}, {QStringLiteral("msgtype"), true},
     {QStringLiteral("fromuser"), false}, {QStringLiteral("fromgroup"), false}, {QStringLiteral("fromver"), false},
     {QStringLiteral("device"), true}, {QStringLiteral("touser"), false}, {QStringLiteral("totype"), true},
@@ -76,7 +75,7 @@ QVariantMap readColumns(TAPIInterface* db, long handle, int row, const TColumn (
   return map;
 }
 
-bool isRecallNotice(int msgtype) { return msgtype == HGlobal::Revoke || msgtype == HGlobal::VDRevoke; }
+bool isRecallRow(int msgtype) { return msgtype == HGlobal::Revoke || msgtype == HGlobal::VDRevoke; }
 
 // The conversation a message belongs to: the group for group messages,
 // else the other party.
@@ -143,8 +142,8 @@ TMessageRows readMessageRows(TAPIInterface* db, long handle, int fromMsgid, bool
       continue;
     }
     const int msgtype = db->DBGetIntValue(handle, i, 2);
-    if (isRecallNotice(msgtype)) continue;
-    QVariantMap map = readColumns(db, handle, i, kColumns);
+    if (isRecallRow(msgtype)) continue;
+    QVariantMap map = readColumns(db, handle, i, kRowColumns);
     map.insert(QStringLiteral("progress"), 0);
     const QString sendtime = map.value(QStringLiteral("sendtime")).toString();
     qint64 thisMsecs = 0;
@@ -165,7 +164,7 @@ TMessageRows readMessageRows(TAPIInterface* db, long handle, int fromMsgid, bool
                      map.value(QStringLiteral("content")).toString(), &map);
     result.maps.append(map);
   }
-  if (timeRead) *lastTime = QDateTime::fromString(lastText, kTimeFormat);
+  if (timeRead) *lastTime = QDateTime::fromString(lastText, kRowTimeFormat);
   return result;
 }
 

@@ -23,13 +23,12 @@
 #include "core/secret_mask.h"
 #include "core/singletons.h"
 #include "core/sql_literal.h"
+#include "core/ui_core.h"
 #include "core/ui_message.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
 
 namespace {
-
-ImUiInterface* core() { return ImUiInterface::instance(); }
 
 QString text(const char* value) { return QString::fromUtf8(value ? value : ""); }
 

@@ -20,6 +20,7 @@
 #include "core/singletons.h"
 #include "core/sql_literal.h"
 #include "core/store_if_changed.h"
+#include "core/ui_core.h"
 #include "core/ui_message.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
@@ -34,8 +35,6 @@ const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 const QString kColumns =
     "id,msgid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,remark,localpath,fileurl,sendflag,"
     "sendstate,localsend,seeflag,atflag,cancelflag,sendtime,deleted,revokeflag,orilocalpath";
-
-TAPIInterface* core() { return ImUiInterface::instance(); }
 
 QByteArray utf8(const QString& text) { return text.toUtf8(); }
 

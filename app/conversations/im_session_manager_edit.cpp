@@ -20,14 +20,13 @@
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
 #include "core/sql_literal.h"
+#include "core/ui_core.h"
 
 namespace {
 
 const char* const kTranslatePath = "/speech/translate/process.do";
 const char* const kReportPage = "/app-share/index.html#/report";
 const char* const kTribalGroupPage = "/app-share/index.html#/Tribalgroup";
-
-TAPIInterface* core() { return ImUiInterface::instance(); }
 
 // A value inside a page address: every character but the unreserved ones
 // percent-encoded, so "&", "#", "+" or "/" cannot cut or change the query.

@@ -15,6 +15,7 @@
 #include "core/app_log.h"
 #include "core/h_global.h"
 #include "core/im_ui_interface.h"
+#include "core/ui_core.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
@@ -23,9 +24,7 @@ namespace {
 
 // Files of this size or larger are refused.
 constexpr qint64 kMaxFileSize = 52428800;
-const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
-
-TAPIInterface* core() { return ImUiInterface::instance(); }
+const char* const kSendTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
 bool hasPixelSize(int type) { return type == HGlobal::Picture || type == HGlobal::HLocation; }
 
@@ -117,7 +116,7 @@ TPrepared prepareMsg(const QString& toUser, const QString& content, int type, in
   map.insert("msgtype", type);
   map.insert("revokeflag", 0);
   map.insert("champflag", core()->GetChampFlag());
-  map.insert("sendtime", QDateTime::currentDateTime().toString(kTimeFormat));
+  map.insert("sendtime", QDateTime::currentDateTime().toString(kSendTimeFormat));
   map.insert("fromName", myName + ": ");
   map.insert("showTime", showTime);
   out.message = {{"touser", toUser},

@@ -7,7 +7,7 @@
 #include "groups/im_group_entity.h"
 
 namespace {
-constexpr int kShownMatches = 3;
+constexpr int kChildShownMatches = 3;
 }
 
 int ImGroupChildManagerProxy::s_nChildFilterHits = 0;
@@ -42,5 +42,5 @@ bool ImGroupChildManagerProxy::filterAcceptsRow(int sourceRow, const QModelIndex
                      .value<QObject*>();
   auto* group = qobject_cast<ImGroupEntity*>(row);
   if (!group || !group->matches(m_sText)) return false;
-  return ++s_nChildFilterHits <= kShownMatches;
+  return ++s_nChildFilterHits <= kChildShownMatches;
 }

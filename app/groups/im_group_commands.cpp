@@ -12,13 +12,12 @@
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
 #include "core/layer_links.h"
+#include "core/ui_core.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
 #include "groups/im_group_manager_p.h"
 
 namespace {
-
-ImUiInterface* core() { return ImUiInterface::instance(); }
 
 // The groups still to be left, in groupid order; one queue for the program.
 QStringList& leaveQueue() {

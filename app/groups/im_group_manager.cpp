@@ -12,6 +12,7 @@
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "core/store_if_changed.h"
+#include "core/ui_core.h"
 #include "core/ui_message.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager_p.h"
@@ -41,8 +42,6 @@ const TColumn kGroupColumns[] = {
 };
 constexpr int kGroupidColumn = 0;
 constexpr int kCraccountColumn = 3;
-
-TAPIInterface* core() { return ImUiInterface::instance(); }
 
 QString fromCore(const char* text) { return QString::fromUtf8(text ? text : ""); }
 

@@ -50,12 +50,12 @@ struct TReply {
   QString message;
 };
 
-bool has(const QJsonObject& object, const char* key) {
+bool hasValue(const QJsonObject& object, const char* key) {
   const QJsonValue value = object.value(QLatin1String(key));
   return !value.isUndefined() && !value.isNull();
 }
 
-QString compact(const QJsonObject& object) {
+QString compactJson(const QJsonObject& object) {
   return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -120,7 +120,7 @@ void ImGroupManager::onCommandReply(const UIMessage* pMsg, const ImGroupRequest&
   } else if (cmd == "leave") {
     onLeaveReply(outcome, request);
   } else if (cmd == "remove") {
-    if (accepted && has(result, "membercount")) {
+    if (accepted && hasValue(result, "membercount")) {
       const int count = result.value("membercount").toInt();
       if (isCurrent(groupid)) setMemberCount(count);
       if (ImGroupEntity* entity = entityOf(groupid)) entity->setUsercount(count);
@@ -147,19 +147,19 @@ void ImGroupManager::onCommandReply(const UIMessage* pMsg, const ImGroupRequest&
       emit loadMoreMembersResult(outcome, -1);
       return;
     }
-    if (has(result, "member")) ImGroupMemberManager::instance()->addData(result.value("member").toArray());
+    if (hasValue(result, "member")) ImGroupMemberManager::instance()->addData(result.value("member").toArray());
     emit loadMoreMembersResult(0, result.value("endid").toInt());
   } else if (cmd == "search") {
     if (!accepted) {
       emit searchMembersResult(outcome, -1);
       return;
     }
-    if (has(result, "user")) ImSearchUserManager::instance()->addData(result.value("user").toArray());
+    if (hasValue(result, "user")) ImSearchUserManager::instance()->addData(result.value("user").toArray());
     emit searchMembersResult(0, result.value("endid").toInt());
   } else if (cmd == "grantuser") {
     emit setGrantInfoResult(outcome);
   } else if (cmd == "join") {
-    if (accepted && has(result, "nick") && isCurrent(groupid)) setNick(result.value("nick").toString());
+    if (accepted && hasValue(result, "nick") && isCurrent(groupid)) setNick(result.value("nick").toString());
     emit joinGroupResult(outcome);
   } else if (cmd == "getchild") {
     onChildReply(outcome, result, request);
@@ -169,7 +169,7 @@ void ImGroupManager::onCommandReply(const UIMessage* pMsg, const ImGroupRequest&
     emit destroyResult(reply.status != 0 ? kOther : reply.codeOutcome());
   } else if (cmd == "getban") {
     // The ban list shows the open group's banned members only.
-    if (accepted && has(result, "member") && isCurrent(groupid))
+    if (accepted && hasValue(result, "member") && isCurrent(groupid))
       ImGroupSingleUserBanManager::instance()->initData(result.value("member").toArray());
     VLOG << "getban endid" << result.value("endid").toInt();
   }
@@ -227,7 +227,7 @@ void ImGroupManager::onAddMemberReply(int result, const QJsonObject& reply) {
   if (users.size() == 1 && users.first().toObject().contains("status"))
     memberStatus = users.first().toObject().value("status").toInt();
   const int outcome = memberStatus == kOther ? kOther : result;
-  emit addGroupMemResult(outcome, memberStatus, reply.value("code").toInt(), compact(reply));
+  emit addGroupMemResult(outcome, memberStatus, reply.value("code").toInt(), compactJson(reply));
 }
 
 void ImGroupManager::onInfoReply(const QJsonObject& result, const ImGroupRequest& request) {
@@ -240,7 +240,7 @@ void ImGroupManager::onInfoReply(const QJsonObject& result, const ImGroupRequest
     if (current) getChildGroups(groupid, 0);
     QJsonArray adminArray;
     QStringList accounts;
-    if (has(result, "admin")) {
+    if (hasValue(result, "admin")) {
       adminArray = result.value("admin").toArray();
       for (const QJsonValue& admin : adminArray) {
         const QJsonObject object = admin.toObject();
@@ -266,44 +266,44 @@ void ImGroupManager::onInfoReply(const QJsonObject& result, const ImGroupRequest
       adminList->wipeData();
       adminList->initData(adminArray);
       const QByteArray members =
-          has(result, "member") ? QJsonDocument(result.value("member").toArray()).toJson(QJsonDocument::Compact)
+          hasValue(result, "member") ? QJsonDocument(result.value("member").toArray()).toJson(QJsonDocument::Compact)
                                 : QByteArray();
       emit currentGroupMembersChanged(QString::fromUtf8(members));
     }
   }
-  if (has(result, "groupname")) updateName(groupid, result.value("groupname").toString());
-  if (has(result, "info")) {
+  if (hasValue(result, "groupname")) updateName(groupid, result.value("groupname").toString());
+  if (hasValue(result, "info")) {
     if (current) setInfo(result.value("info").toString());
     if (entity) entity->setGroupinfo(result.value("info").toString());
   }
-  if (has(result, "membercount")) {
+  if (hasValue(result, "membercount")) {
     if (current) setMemberCount(result.value("membercount").toInt());
     if (entity) entity->setUsercount(result.value("membercount").toInt());
   }
-  if (has(result, "maxmember")) {
+  if (hasValue(result, "maxmember")) {
     if (current) setMaxmember(result.value("maxmember").toInt());
     if (entity) entity->setMaxmember(result.value("maxmember").toInt());
   }
-  if (has(result, "logo")) updateGroupIcon(groupid, result.value("logo").toString());
-  if (has(result, "nick") && current) setNick(result.value("nick").toString());
+  if (hasValue(result, "logo")) updateGroupIcon(groupid, result.value("logo").toString());
+  if (hasValue(result, "nick") && current) setNick(result.value("nick").toString());
   if (current) {
-    setCode(has(result, "code") ? asText(result.value("code")) : QString());
-    setCountdown(has(result, "countdown") ? asText(result.value("countdown")).toInt() : 0);
+    setCode(hasValue(result, "code") ? asText(result.value("code")) : QString());
+    setCountdown(hasValue(result, "countdown") ? asText(result.value("countdown")).toInt() : 0);
   }
-  if (has(result, "parentname") && current) setParentName(result.value("parentname").toString());
-  if (has(result, "groupboard")) updateBoard(groupid, result.value("groupboard").toString());
-  if (has(result, "topmsg")) {
+  if (hasValue(result, "parentname") && current) setParentName(result.value("parentname").toString());
+  if (hasValue(result, "groupboard")) updateBoard(groupid, result.value("groupboard").toString());
+  if (hasValue(result, "topmsg")) {
     // The server sends the pinned message percent-encoded.
     const QString topmsg = QUrl::fromPercentEncoding(result.value("topmsg").toString().toUtf8());
     if (entity) entity->setTopmsg(topmsg);
     if (current) setTopmsg(topmsg);
   }
-  if (has(result, "title")) {
+  if (hasValue(result, "title")) {
     const int title = result.value("title").toInt();
     if (current) setTitle(title);
     ImConversationLink::installed()->setRowProperty(groupid, "title", title);
   }
-  if (has(result, "role")) {
+  if (hasValue(result, "role")) {
     const int role = result.value("role").toInt();
     if (entity) entity->setRole(role);
     if (current) {
@@ -311,7 +311,7 @@ void ImGroupManager::onInfoReply(const QJsonObject& result, const ImGroupRequest
       setIsSuper(role == 1);
     }
   }
-  if (has(result, "type")) {
+  if (hasValue(result, "type")) {
     if (entity) entity->setType(result.value("type").toInt());
     if (current) setType(result.value("type").toInt());
   }
@@ -329,7 +329,7 @@ void ImGroupManager::onChildReply(int result, const QJsonObject& reply, const Im
     emit getChildGroupsResult(result, -1);
     return;
   }
-  if (current && has(reply, "child")) children->addData(reply.value("child").toArray());
+  if (current && hasValue(reply, "child")) children->addData(reply.value("child").toArray());
   emit getChildGroupsResult(0, reply.value("endid").toInt());
 }
 
@@ -379,19 +379,19 @@ void ImGroupManager::onSharedReply(int status, const QJsonObject& root, const Im
 
   switch (request.opKind) {
     case kGroupOpName:
-      if (has(result, "groupname")) updateName(groupid, result.value("groupname").toString());
+      if (hasValue(result, "groupname")) updateName(groupid, result.value("groupname").toString());
       break;
     case kGroupOpLogo:
-      if (has(result, "logo")) updateGroupIcon(groupid, result.value("logo").toString());
+      if (hasValue(result, "logo")) updateGroupIcon(groupid, result.value("logo").toString());
       break;
     case kGroupOpInfo:
-      if (has(result, "info")) {
+      if (hasValue(result, "info")) {
         if (entity) entity->setGroupinfo(result.value("info").toString());
         if (current) setInfo(result.value("info").toString());
       }
       break;
     case kGroupOpType:
-      if (has(result, "type")) {
+      if (hasValue(result, "type")) {
         if (entity) entity->setType(result.value("type").toInt());
         if (current) setType(result.value("type").toInt());
       }
@@ -400,11 +400,11 @@ void ImGroupManager::onSharedReply(int status, const QJsonObject& root, const Im
       VLOG << "coinname" << result.value("coinname").toString();
       break;
     case kGroupOpBoard:
-      if (has(result, "groupboard")) updateBoard(groupid, result.value("groupboard").toString());
-      emit setGroupInfoBoardResult(has(result, "groupboard"));
+      if (hasValue(result, "groupboard")) updateBoard(groupid, result.value("groupboard").toString());
+      emit setGroupInfoBoardResult(hasValue(result, "groupboard"));
       break;
     case kGroupOpApproval:
-      if (has(result, "status")) {
+      if (hasValue(result, "status")) {
         const QJsonObject first = result.value("status").toArray().first().toObject();
         emit approveResult(first.value("id").toInt(), first.value("status").toInt());
       }
@@ -413,13 +413,13 @@ void ImGroupManager::onSharedReply(int status, const QJsonObject& root, const Im
       // The code belongs to the group it was asked for: shown only while
       // that group is open.
       if (current) {
-        setCode(has(result, "code") ? asText(result.value("code")) : QString());
-        setCountdown(has(result, "code") ? asText(result.value("countdown")).toInt() : 0);
+        setCode(hasValue(result, "code") ? asText(result.value("code")) : QString());
+        setCountdown(hasValue(result, "code") ? asText(result.value("countdown")).toInt() : 0);
       }
       emit setGroupInfoCodeResult(code);
       break;
     case kGroupOpPinnedMessage:
-      if (has(result, "topmsg")) {
+      if (hasValue(result, "topmsg")) {
         if (entity) entity->setTopmsg(result.value("topmsg").toString());
         if (current) setTopmsg(result.value("topmsg").toString());
       }
@@ -433,13 +433,13 @@ void ImGroupManager::onSharedReply(int status, const QJsonObject& root, const Im
                                     : QString());
       break;
     case kGroupOpMemberInfo:
-      emit getUserInfoResult(compact(result));
+      emit getUserInfoResult(compactJson(result));
       break;
     case kGroupOpInactiveMembers:
-      emit getInactiveMembersResult(compact(result), result.value("endid").toInt());
+      emit getInactiveMembersResult(compactJson(result), result.value("endid").toInt());
       break;
     case kGroupOpGroupByCode:
-      emit getInfoByCodeResult(compact(result));
+      emit getInfoByCodeResult(compactJson(result));
       break;
     default:
       break;

@@ -7,7 +7,7 @@
 #include "core/singletons.h"
 
 namespace {
-constexpr int kShownMatches = 3;
+constexpr int kBanShownMatches = 3;
 }
 
 int ImGroupSingleUserBanManagerProxy::s_nBanFilterHits = 0;
@@ -43,10 +43,10 @@ void ImGroupSingleUserBanManagerProxy::startFilter(const QString& text) {
 bool ImGroupSingleUserBanManagerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
   if (m_bHideAll) return false;
   if (m_sText.isEmpty()) return true;
-  if (s_nBanFilterHits > kShownMatches) return false;
+  if (s_nBanFilterHits > kBanShownMatches) return false;
   QObject* row = sourceModel()->data(sourceModel()->index(sourceRow, 0, sourceParent), ImBaseListModel::kObjectRole)
                      .value<QObject*>();
   auto* user = qobject_cast<ImUserEntity*>(row);
   if (!user || !user->matchLowered(m_sText)) return false;
-  return ++s_nBanFilterHits <= kShownMatches;
+  return ++s_nBanFilterHits <= kBanShownMatches;
 }

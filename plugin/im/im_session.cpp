@@ -20,7 +20,7 @@ constexpr int64_t kReloginWaitSec = 30;
 constexpr int kNetworkUpTries = 5;
 constexpr int kLogoutRepeats = 5;
 
-int64_t NowSeconds() { return GetClock().NowMs() / 1000; }
+int64_t SessionNowSeconds() { return GetClock().NowMs() / 1000; }
 
 // "r" or "R" + device type in decimal + account.
 std::string AccountLetter(char letter, const TEngineSession& session) {
@@ -71,7 +71,7 @@ void TIMSession::Login(int first) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     state_ = (state_ == kSessionNone || first) ? kSessionLoggingIn : kSessionReloginSent;
-    timerBase_ = lastActivity_ = NowSeconds();
+    timerBase_ = lastActivity_ = SessionNowSeconds();
     tickCount_ = 0;
     transId_ = transId;
   }
@@ -107,7 +107,7 @@ void TIMSession::OnReply(const std::string& letter) {
       if (state_ == kSessionLoggingIn || state_ == kSessionReloginSent || state_ == kSessionOnline)
         state_ = kSessionOffline;
     } else {
-      lastActivity_ = NowSeconds();
+      lastActivity_ = SessionNowSeconds();
       if (letter == "t") {
         if (state_ == kSessionLoggingIn) {
           event = {_EVENT_LOGIN_SUCCESS, 0};
@@ -126,11 +126,11 @@ void TIMSession::OnReply(const std::string& letter) {
 
 void TIMSession::StampArrival(const std::string& letter) {
   if (letter == "o" || letter == "f") return;
-  lastArrival_.store(NowSeconds());
+  lastArrival_.store(SessionNowSeconds());
 }
 
 void TIMSession::OnTimer() {
-  int64_t now = NowSeconds();
+  int64_t now = SessionNowSeconds();
   TPendingEvent event;
   bool heartbeat = false;
   bool reprobe = false;
@@ -193,7 +193,7 @@ void TIMSession::NetworkUp() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ != kSessionOffline) return;
-    timerBase_ = NowSeconds();
+    timerBase_ = SessionNowSeconds();
   }
   for (int i = 0; i < kNetworkUpTries; ++i) {
     if (controller_->Reprobe() > 0) {
@@ -209,7 +209,7 @@ void TIMSession::NetworkDown(uint64_t onlineStamp) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ != kSessionOnline || onlineStamp != onlineCount_.load()) return;
     state_ = kSessionOffline;
-    timerBase_ = NowSeconds();
+    timerBase_ = SessionNowSeconds();
   }
   Raise({_EVENT_RELOGIN_FAIL, 0});
 }

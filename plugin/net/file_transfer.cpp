@@ -80,7 +80,7 @@ std::string UploadExtension(const std::string& path) {
 }
 
 // The file name after the last "\" or "/".
-std::string ExtractFileName(const std::string& path) {
+std::string FileNameOfPath(const std::string& path) {
   size_t separator = path.find_last_of("\\/");
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
@@ -219,7 +219,7 @@ int TFileTransfer::UploadDump(TAPIPacket& packet) {
   if (result != 0) return result;
   std::string body = WrapJsonObject(MakeJsonStringItem("transid", MakeTransID("")) + MakeJsonKey("size") +
                                     std::to_string(FileSize(packet.param1)) + "," +
-                                    MakeJsonStringItem("name", ExtractFileName(packet.param1)) +
+                                    MakeJsonStringItem("name", FileNameOfPath(packet.param1)) +
                                     MakeJsonStringItem("url", THttpTaskManager::BuildHostURL(remotePath)));
   return manager_.RunPostTask(packet, THttpTaskManager::BuildServiceURL("/public/info/uploaddump.do", "PUBSERVER"),
                               body);

@@ -53,7 +53,7 @@ std::vector<std::string> SplitList(const std::string& text) {
   return items;
 }
 
-std::string JoinList(const std::vector<std::string>& items) {
+std::string JoinAccounts(const std::vector<std::string>& items) {
   std::string text;
   for (const std::string& item : items) text += (text.empty() ? "" : ",") + item;
   return text;
@@ -431,8 +431,8 @@ TPeerReply TPeerRelayService::FriendList(const std::string& account) {
   }
   Json::Value result;
   result["version"] = static_cast<Json::Int64>(friendVersion_);
-  result["black"] = JoinList(black);
-  result["top"] = JoinList(users_.TopList());
+  result["black"] = JoinAccounts(black);
+  result["top"] = JoinAccounts(users_.TopList());
   result["remarks"] = remarks;
   result["friends"] = friends;
   return PeerResultReply(result);
@@ -474,7 +474,7 @@ TPeerReply TPeerRelayService::SetBlack(const std::string& account, const Json::V
   for (const auto& [key, tie] : ties_)
     if (tie.owner == account && tie.blocked) black.push_back(tie.other);
   Json::Value result;
-  result["users"] = JoinList(black);
+  result["users"] = JoinAccounts(black);
   return PeerResultReply(result);
 }
 
