@@ -40,7 +40,9 @@ enum TFriendColumn {
 
 TAPIInterface* core() { return ImUiInterface::instance(); }
 
-QString fromCore(const char* text) { return QString::fromUtf8(text ? text : ""); }
+// An empty text shares one static empty string: many columns of a friend
+// are empty, and a load of many friends then allocates none for them.
+QString fromCore(const char* text) { return text && *text ? QString::fromUtf8(text) : QStringLiteral(""); }
 
 // One row of kFriendQuery as the core's texts, read with one call.
 struct TFriendTexts {

@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QSignalSpy>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -618,6 +619,29 @@ TEST(UserEntity, MatchesLowerCasedTextInNamePinyinOrUserId) {
   renamed.setName("New");
   EXPECT_TRUE(renamed.matchFilter("new"));
   EXPECT_FALSE(renamed.matchFilter("old"));
+}
+
+// A row matched once follows each later change of the texts it is matched by.
+TEST(UserEntity, AMatchAfterAChangeSeesTheNewTextOnly) {
+  const struct {
+    const char* what;
+    std::function<void(ImUserEntity&)> change;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"name", [](ImUserEntity& e) { e.setName("Li"); }, "zhao", "li"},
+      {"fullspell", [](ImUserEntity& e) { e.setFullspell("LiSi"); }, "wangwu", "lisi"},
+      {"initspell", [](ImUserEntity& e) { e.setInitspell("ls"); }, "qq", "ls"},
+      {"userid", [](ImUserEntity& e) { e.setUserid(7788); }, "4455", "7788"},
+  };
+  for (const auto& c : cases) {
+    ImUserEntity entity(QVariantMap{{"name", "Zhao"}, {"fullspell", "WangWu"}, {"initspell", "qq"}, {"userid", 4455}},
+                        nullptr);
+    ASSERT_TRUE(entity.matchFilter(c.before)) << c.what;
+    c.change(entity);
+    EXPECT_FALSE(entity.matchFilter(c.before)) << c.what;
+    EXPECT_TRUE(entity.matchFilter(c.after)) << c.what;
+  }
 }
 
 // ---- QML ----
