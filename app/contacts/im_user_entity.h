@@ -168,7 +168,7 @@ class ImUserEntity : public QObject {
   const QString& matchText() const;
 
   TUserRow m_row;
-  QString m_sectionKey = "#";
+  QString m_sectionKey = QStringLiteral("#");
   bool m_added = false;
   bool m_selected = false;
   bool m_isSync = false;

@@ -198,6 +198,35 @@ TEST_F(ContactsTest, AFailedQueryLeavesRowsAndMarksAsTheyWere) {
   EXPECT_EQ(contacts()->getRemark("20001@vorda.test"), "");
 }
 
+// Friends are made as their rows are read: a query failing part way drops
+// what it had made, and the next load makes them afresh.
+TEST_F(ContactsTest, AQueryFailingPartWayLeavesNothingOfItsRows) {
+  Open({Friend(20001, "A", "a", "a")});
+  contacts()->initData();
+  ASSERT_TRUE(WriteAccountDatabase(Db(), {Friend(20002, "B", "b", "b"), Friend(20003, "C", "c", "c")}));
+  // The friend of 20003 cannot be read: its user id overflows.
+  ASSERT_TRUE(ExecOnAccountDatabase(Db(), "alter table vd_contact rename to vd_contact_rows"));
+  ASSERT_TRUE(ExecOnAccountDatabase(
+      Db(), "create view vd_contact as select case when userid = 20003 then abs(-9223372036854775808) else userid end "
+            "as userid, account, mobile, email, name, summary, logo, biglogo, isfriend, version, modifytime, "
+            "champflag, fullspell, initspell, crowntype, authtype from vd_contact_rows"));
+  HConfig::instance()->setValue("SYNC_CONTACTS_LIST", QStringList{"20002@vorda.test"});
+  QSignalSpy synced(contacts(), &ImContactsManager::isSyncAccountsChanged);
+  contacts()->initData();
+  EXPECT_EQ(Accounts(contacts()), QStringList{"20001@vorda.test"});
+  EXPECT_EQ(contacts()->getUserEntity("20002@vorda.test"), nullptr);
+  EXPECT_EQ(contacts()->friendAccounts(), QStringList{"20001@vorda.test"});
+  EXPECT_EQ(synced.count(), 0);
+  EXPECT_EQ(HConfig::instance()->value("SYNC_CONTACTS_LIST").toStringList(), QStringList{"20002@vorda.test"});
+
+  ASSERT_TRUE(ExecOnAccountDatabase(Db(), "drop view vd_contact"));
+  ASSERT_TRUE(ExecOnAccountDatabase(Db(), "alter table vd_contact_rows rename to vd_contact"));
+  contacts()->initData();
+  EXPECT_EQ(Accounts(contacts()), (QStringList{"20002@vorda.test", "20003@vorda.test", "20001@vorda.test"}));
+  ASSERT_NE(contacts()->getUserEntity("20002@vorda.test"), nullptr);
+  EXPECT_TRUE(contacts()->getUserEntity("20002@vorda.test")->isSync());
+}
+
 // Stored synchronisation marks: those of friends loaded earlier stay stored
 // after a later load, and marks of former friends leave with them.
 TEST_F(ContactsTest, SyncMarksOfEveryFriendSurviveALaterLoad) {
