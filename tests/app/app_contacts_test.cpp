@@ -245,6 +245,38 @@ TEST_F(ContactsTest, SyncMarksOfEveryFriendSurviveALaterLoad) {
   EXPECT_EQ(contacts()->isSyncAccounts(), (QStringList{"20001@vorda.test", "20002@vorda.test"}));
 }
 
+// A load marks the friends among the saved contacts that savedSyncAccounts
+// gives (the first fifty), and stores the lists as it trims them.
+TEST_F(ContactsTest, ALoadMarksFriendsAmongTheSavedContactsItKeeps) {
+  struct {
+    int contacts;
+    int groups;
+    int firstAt;
+    int secondAt;
+    bool secondMarked;
+    int groupsKept;
+  } cases[] = {{60, 5, 10, 55, false, 5}, {30, 40, 0, 29, true, 20}};
+  Open({Friend(20001, "A", "a", "a"), Friend(20002, "B", "b", "b")});
+  HConfig* config = HConfig::instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.contacts << " contacts, " << c.groups << " groups");
+    QStringList saved;
+    for (int i = 0; i < c.contacts; ++i) saved << QString("x%1@vorda.test").arg(i);
+    saved[c.firstAt] = "20001@vorda.test";
+    saved[c.secondAt] = "20002@vorda.test";
+    QStringList groups;
+    for (int i = 0; i < c.groups; ++i) groups << QString("g%1").arg(i);
+    config->setValue("SYNC_CONTACTS_LIST", saved);
+    config->setValue("SYNC_GROUPS_LIST", groups);
+    contacts()->wipeData();
+    contacts()->initData();
+    EXPECT_TRUE(contacts()->getUserEntity("20001@vorda.test")->isSync());
+    EXPECT_EQ(contacts()->getUserEntity("20002@vorda.test")->isSync(), c.secondMarked);
+    EXPECT_EQ(config->value("SYNC_GROUPS_LIST").toStringList(), groups.mid(0, c.groupsKept));
+    EXPECT_EQ(config->value("SYNC_CONTACTS_LIST").toStringList(), contacts()->isSyncAccounts());
+  }
+}
+
 TEST_F(ContactsTest, SavedSyncListsShareFiftyEntriesContactsFirst) {
   auto numbered = [](const QString& prefix, int count) {
     QStringList list;
