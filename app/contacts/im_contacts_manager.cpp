@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QSet>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -40,35 +41,48 @@ enum TFriendColumn {
 
 TAPIInterface* core() { return ImUiInterface::instance(); }
 
-QString fromCore(const char* text) { return QString::fromUtf8(text ? text : ""); }
+// An empty text shares one static empty string: many columns of a friend
+// are empty, and a load of many friends then allocates none for them.
+QString fromCore(const char* text) { return text && *text ? QString::fromUtf8(text) : QStringLiteral(""); }
 
-// One row of kFriendQuery as the core's texts, read with one call.
+// One row of kFriendQuery as the core hands it over.
 struct TFriendTexts {
-  const char* at[kFriendColumns];
+  const char* const* at;
   QString text(TFriendColumn column) const { return fromCore(at[column]); }
   // A decimal number as the core's DBGetIntValue reads it.
-  int number(TFriendColumn column) const { return std::atoi(at[column]); }
+  int number(TFriendColumn column) const {
+    qint64 value = 0;
+    return plainDecimal(column, 9, &value) ? static_cast<int>(value) : std::atoi(at[column]);
+  }
   // The three flags are stored as text and read as QVariant reads a number
   // from a text (the whole text as a decimal 64-bit number, cut to int; 0
-  // when it is none); plain digits are read without making the text.
+  // when it is none).
   int flag(TFriendColumn column) const {
+    qint64 value = 0;
+    return static_cast<int>(plainDecimal(column, 18, &value) ? value : text(column).toLongLong());
+  }
+  // The common case of both readings, without making a text: the whole
+  // text is an optional "-" and 1 to `digits` decimal digits.
+  bool plainDecimal(TFriendColumn column, int digits, qint64* value) const {
     const char* digit = at[column];
     const bool negative = *digit == '-';
     if (negative) ++digit;
-    qint64 value = 0;
     int length = 0;
-    for (; *digit >= '0' && *digit <= '9' && length < 18; ++digit, ++length) value = value * 10 + (*digit - '0');
-    if (*digit == '\0' && length > 0) return static_cast<int>(negative ? -value : value);
-    return static_cast<int>(text(column).toLongLong());
+    for (; *digit >= '0' && *digit <= '9' && length < digits; ++digit, ++length) *value = *value * 10 + (*digit - '0');
+    if (*digit != '\0' || length == 0) return false;
+    if (negative) *value = -*value;
+    return true;
   }
 };
 
-// The texts of one row of kFriendQuery; valid until the core has pooled 32
-// more texts on this thread.
-TFriendTexts friendTexts(long handle, int row) {
-  TFriendTexts texts;
-  core()->DBGetRowValues(handle, row, texts.at, kFriendColumns);
-  return texts;
+// Runs the query, handing each row's texts to visit(values, count) as it is
+// read; false when the query fails.
+template <class Visit>
+bool selectRows(const char* sql, Visit& visit) {
+  const TAPIRowVisitor call = [](void* context, const char* const* values, int count) {
+    (*static_cast<Visit*>(context))(values, count);
+  };
+  return core()->DBSelectRows(sql, call, &visit) != 0;
 }
 
 // One row of kFriendQuery whose account was read already.
@@ -117,6 +131,15 @@ bool isBuiltInAccount(const QString& account) {
     return list;
   }();
   return accounts.contains(account);
+}
+
+// The accounts of the friends that have the mark, in account order.
+QStringList markedAccounts(const QHash<QString, ImUserEntity*>& friends, bool (ImUserEntity::*mark)() const) {
+  QStringList accounts;
+  for (auto it = friends.cbegin(); it != friends.cend(); ++it)
+    if ((it.value()->*mark)()) accounts << it.key();
+  std::sort(accounts.begin(), accounts.end());
+  return accounts;
 }
 
 }  // namespace
@@ -173,37 +196,47 @@ ImUserEntity* ImContactsManager::friendOf(const QString& account) const { return
 // ---- Loading and clearing ----
 
 void ImContactsManager::initData() {
-  const long handle = core()->DBSelectSql(kFriendQuery);
-  if (handle == 0) return;
-  const int count = core()->DBGetRecordCount(handle);
-  const QStringList savedList = savedSyncAccounts();
+  // Read before the query and changing nothing: the saved marks as
+  // savedSyncAccounts gives them (it stores its trimming once the query has
+  // succeeded), the own account, and the mute list once for all rows.
+  const QStringList savedList = HConfig::instance()->value(kSyncContactsKey).toStringList().mid(0, kSyncLimit);
   const QSet<QString> saved(savedList.cbegin(), savedList.cend());
   const QString own = fromCore(core()->GetMyAccount());
-  // The mute list is read once for all rows.
   const QStringList mutedList = HConfig::instance()->mutePeoples();
   const QSet<QString> muted(mutedList.cbegin(), mutedList.cend());
+  const int accountsBefore = d->friendAccounts.size();
   QList<QObject*> added;
-  added.reserve(count);
   QStringList synced;
-  for (int row = 0; row < count; ++row) {
-    // Rows already present are skipped before the rest of their columns is converted.
-    const TFriendTexts texts = friendTexts(handle, row);
+  // Each row becomes an entity as it is read; rows already present are
+  // skipped before the rest of their columns is converted.
+  auto visit = [&](const char* const* values, int count) {
+    if (count < kFriendColumns) return;
+    const TFriendTexts texts{values};
     const QString account = texts.text(kAccount);
-    if (account == own || isBuiltInAccount(account)) continue;
-    // One search finds both whether the row is present and where it goes.
-    const auto place = d->friendMap.lowerBound(account);
-    if (place != d->friendMap.end() && place.key() == account) continue;
-    auto* entity = new ImUserEntity(friendRow(texts, account), !account.isEmpty() && muted.contains(account), nullptr);
+    if (account == own || isBuiltInAccount(account)) return;
+    // One search finds the row present or makes its place.
+    ImUserEntity*& entity = d->friendMap[account];
+    if (entity) return;
+    entity = new ImUserEntity(friendRow(texts, account), !account.isEmpty() && muted.contains(account), nullptr);
     const bool sync = saved.contains(account);
     entity->setIsSync(sync);
     if (sync) synced << account;
-    d->friendMap.insert(place, account, entity);
     added.prepend(entity);
     d->friendAccounts << account;
+  };
+  if (!selectRows(kFriendQuery, visit)) {
+    // A query that fails part way leaves nothing of the rows it read.
+    for (QObject* row : qAsConst(added)) {
+      auto* entity = static_cast<ImUserEntity*>(row);
+      d->friendMap.remove(entity->account());
+      delete entity;
+    }
+    d->friendAccounts.erase(d->friendAccounts.begin() + accountsBefore, d->friendAccounts.end());
+    return;
   }
+  savedSyncAccounts();
   VLOG << "new friends = " << added.size();
   if (!added.isEmpty()) prependList(added, false);
-  core()->DBRelease(handle);
   ensureFriend();
   // The marks of the friends already present stay stored beside the new ones.
   const QSet<QString> newlySynced(synced.cbegin(), synced.cend());
@@ -361,12 +394,7 @@ QStringList ImContactsManager::savedSyncAccounts() {
   return kept;
 }
 
-QStringList ImContactsManager::isSyncAccounts() {
-  QStringList accounts;
-  for (auto it = d->friendMap.cbegin(); it != d->friendMap.cend(); ++it)
-    if (it.value()->isSync()) accounts << it.key();
-  return accounts;
-}
+QStringList ImContactsManager::isSyncAccounts() { return markedAccounts(d->friendMap, &ImUserEntity::isSync); }
 
 void ImContactsManager::saveIsSyncAccounts(const QStringList& accounts) {
   HConfig::instance()->setValue(kSyncContactsKey, accounts);
@@ -383,12 +411,7 @@ void ImContactsManager::updateIsSync(const QString& account, bool isSync) {
   if (ImUserEntity* entity = friendOf(account)) entity->setIsSync(isSync);
 }
 
-QStringList ImContactsManager::selectedAccounts() {
-  QStringList accounts;
-  for (auto it = d->friendMap.cbegin(); it != d->friendMap.cend(); ++it)
-    if (it.value()->selected()) accounts << it.key();
-  return accounts;
-}
+QStringList ImContactsManager::selectedAccounts() { return markedAccounts(d->friendMap, &ImUserEntity::selected); }
 
 void ImContactsManager::setAllSelected(bool selected) {
   for (ImUserEntity* entity : qAsConst(d->friendMap)) entity->setSelected(selected);

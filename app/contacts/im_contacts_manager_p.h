@@ -2,7 +2,7 @@
 // to it but outlive any one model (they last for the whole run).
 #pragma once
 
-#include <QMap>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -16,8 +16,10 @@ class ImContactsManagerPrivate {
   ImContactsManagerPrivate();
   ~ImContactsManagerPrivate();
 
-  // The friends by account; the entities are rows of the model.
-  QMap<QString, ImUserEntity*> friendMap;
+  // The friends by account; the entities are rows of the model. A hash: a
+  // load of many friends looks each one up once; the lists taken from it
+  // are sorted by account.
+  QHash<QString, ImUserEntity*> friendMap;
   QVariantList commonGroups;
   // Every friend account loaded, in load order, each once.
   QStringList friendAccounts;

@@ -43,9 +43,7 @@ ImUserEntity::ImUserEntity(const QVariantMap& map, QObject* parent)
     : ImUserEntity(rowOf(map), ImContactsManager::instance()->checkMute(text(map, "account")), parent) {}
 
 ImUserEntity::ImUserEntity(TUserRow row, bool muted, QObject* parent)
-    : QObject(parent), m_row(std::move(row)), m_isMute(muted) {
-  refreshMatchText();
-}
+    : QObject(parent), m_row(std::move(row)), m_isMute(muted) {}
 
 ImUserEntity::~ImUserEntity() { VLOG; }
 
@@ -54,16 +52,20 @@ bool ImUserEntity::matchFilter(const QString& filter) const { return matchLowere
 // A filter without a line break can only occur inside one of the texts the
 // joined text holds, so one search answers for all four.
 bool ImUserEntity::matchLowered(const QString& lowered) const {
-  if (!lowered.contains(QLatin1Char('\n'))) return m_matchJoined.contains(lowered);
+  if (!lowered.contains(QLatin1Char('\n'))) return matchText().contains(lowered);
   return m_row.name.toLower().contains(lowered) || m_row.fullspell.toLower().contains(lowered) ||
          m_row.initspell.toLower().contains(lowered) || QString::number(m_row.userid).contains(lowered);
 }
 
-void ImUserEntity::refreshMatchText() {
-  // Built in one piece and lower-cased in place.
-  QString joined = m_row.name % QLatin1Char('\n') % m_row.fullspell % QLatin1Char('\n') % m_row.initspell %
-                   QLatin1Char('\n') % QString::number(m_row.userid);
-  m_matchJoined = std::move(joined).toLower();
+// Built in one piece and lower-cased in place, on the first match after a
+// change: a list loads its rows without it, and only a filter reads it.
+const QString& ImUserEntity::matchText() const {
+  if (m_matchJoined.isNull()) {
+    QString joined = m_row.name % QLatin1Char('\n') % m_row.fullspell % QLatin1Char('\n') % m_row.initspell %
+                     QLatin1Char('\n') % QString::number(m_row.userid);
+    m_matchJoined = std::move(joined).toLower();
+  }
+  return m_matchJoined;
 }
 
 template <class Value>
@@ -72,7 +74,7 @@ void ImUserEntity::store(Value& stored, const Value& value, void (ImUserEntity::
   stored = value;
   if (changed == &ImUserEntity::nameChanged || changed == &ImUserEntity::fullspellChanged ||
       changed == &ImUserEntity::initspellChanged || changed == &ImUserEntity::useridChanged)
-    refreshMatchText();
+    m_matchJoined.clear();
   emit(this->*changed)();
 }
 

@@ -160,20 +160,21 @@ class ImUserEntity : public QObject {
   void initspellChanged();
 
  private:
-  // Stores value and emits changed unless it equals the stored value; the
-  // match text follows the name, the pinyin and the user id.
+  // Stores value and emits changed unless it equals the stored value; a
+  // change of the name, the pinyin or the user id drops the match text.
   template <class Value>
   void store(Value& stored, const Value& value, void (ImUserEntity::*changed)());
-  void refreshMatchText();
+  // The match text, built when absent.
+  const QString& matchText() const;
 
   TUserRow m_row;
-  QString m_sectionKey = "#";
+  QString m_sectionKey = QStringLiteral("#");
   bool m_added = false;
   bool m_selected = false;
   bool m_isSync = false;
   bool m_isMute = false;
   // The lower-cased name, full pinyin, pinyin initials and decimal user id
   // joined by line breaks, kept so a filter run over many rows lower-cases
-  // only the filter.
-  QString m_matchJoined;
+  // only the filter; null until the first match after a change.
+  mutable QString m_matchJoined;
 };

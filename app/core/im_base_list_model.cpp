@@ -32,17 +32,31 @@ bool ImBaseListModel::setData(const QModelIndex& index, const QVariant& value, i
 
 QHash<int, QByteArray> ImBaseListModel::roleNames() const { return m_roles; }
 
+namespace {
+
+// The method indexes of a watch: QObject's destroyed(QObject*) and the
+// model's removeDestroyedItem(QObject*), which keeps its index in every
+// subclass.
+int destroyedSignal() {
+  static const int index = QObject::staticMetaObject.indexOfSignal("destroyed(QObject*)");
+  return index;
+}
+
+int removeDestroyedSlot() {
+  static const int index = ImBaseListModel::staticMetaObject.indexOfSlot("removeDestroyedItem(QObject*)");
+  return index;
+}
+
+}  // namespace
+
 void ImBaseListModel::link(QObject* obj) {
   if (!obj) return;
   QQmlEngine::setObjectOwnership(obj, QQmlEngine::CppOwnership);
-  m_links[obj].append(connect(obj, &QObject::destroyed, this, [this, obj] { dropDestroyed(obj); }));
+  QMetaObject::connect(obj, destroyedSignal(), this, removeDestroyedSlot());
 }
 
 void ImBaseListModel::unlink(QObject* obj) {
-  auto found = m_links.find(obj);
-  if (found == m_links.end()) return;
-  disconnect(found->takeFirst());
-  if (found->isEmpty()) m_links.erase(found);
+  if (obj) QMetaObject::disconnectOne(obj, destroyedSignal(), this, removeDestroyedSlot());
 }
 
 void ImBaseListModel::reset() {
@@ -87,7 +101,6 @@ void ImBaseListModel::appendList(const QList<QObject*>& list, bool silent) {
   const int count = m_pList->size();
   const bool announce = !silent && !list.isEmpty();
   if (announce) beginInsertRows(QModelIndex(), count, count + list.size() - 1);
-  m_links.reserve(m_links.size() + list.size());
   m_pList->append(list);
   for (QObject* obj : list) link(obj);
   if (announce) endInsertRows();
@@ -97,7 +110,6 @@ void ImBaseListModel::appendList(const QList<QObject*>& list, bool silent) {
 void ImBaseListModel::prependList(const QList<QObject*>& list, bool silent) {
   const bool announce = !silent && !list.isEmpty();
   if (announce) beginInsertRows(QModelIndex(), 0, list.size() - 1);
-  m_links.reserve(m_links.size() + list.size());
   for (QObject* obj : list) {
     m_pList->prepend(obj);
     link(obj);
@@ -115,10 +127,9 @@ void ImBaseListModel::remove(QObject* obj) {
   if (row >= 0) removeAt(row);
 }
 
-// Only the destroyed object's address is used; the watch that fired is gone
-// with it.
-void ImBaseListModel::dropDestroyed(QObject* obj) {
-  unlink(obj);
+// Only the destroyed object's address is used. Its watches go with it, so
+// none is dropped here: one holding the object twice has both fire.
+void ImBaseListModel::removeDestroyedItem(QObject* obj) {
   const int row = m_pList->indexOf(obj);
   if (row >= 0) dropRow(row);
 }
@@ -135,7 +146,7 @@ void ImBaseListModel::dropRow(int row) {
   emit itemCountChanged();
 }
 
-// Each deletion runs dropDestroyed at once (same thread), so its row
+// Each deletion runs removeDestroyedItem at once (same thread), so its row
 // leaves with its own removal signals inside the reset.
 void ImBaseListModel::clearData() {
   VLOG << "size = " << m_pList->size();

@@ -62,13 +62,17 @@ class ImBaseListModel : public QAbstractListModel {
   void itemAdded(QObject* item);
   void itemCountChanged();
 
+ private slots:
+  // Drops the first row holding the destroyed object; runs once per watch.
+  // The object comes with the signal: asking Qt for the sender costs a walk
+  // over every watched row.
+  void removeDestroyedItem(QObject* obj);
+
  private:
-  // Drops one watch of the destroyed object and the first row holding it;
-  // runs once per watch. The object is named by the watch itself: asking
-  // Qt for the sender costs a walk over every watched row.
-  void dropDestroyed(QObject* obj);
   // Watches the object's destruction (once per row it holds) and keeps it
-  // owned by C++.
+  // owned by C++. A watch is a plain connection of destroyed(QObject*) to
+  // removeDestroyedItem by method index: no slot object and no table of
+  // watches, as a list of many rows links each one.
   void link(QObject* obj);
   // Drops one of the object's watches.
   void unlink(QObject* obj);
@@ -79,5 +83,4 @@ class ImBaseListModel : public QAbstractListModel {
 
   QHash<int, QByteArray> m_roles;
   QList<QObject*>* m_pList;
-  QHash<QObject*, QList<QMetaObject::Connection>> m_links;
 };

@@ -13,6 +13,10 @@
 // valid only during the call.
 typedef void (*TAPICallBack)(int method, int status, int dialogID, int timer, const char* text);
 
+// (context, values, count): one row of DBSelectRows, its column texts in
+// order (NULL as the empty text), valid only during the call.
+typedef void (*TAPIRowVisitor)(void* context, const char* const* values, int count);
+
 struct TFacadeState;
 
 // The facade. The program derives from it and creates one instance per
@@ -212,6 +216,14 @@ class PLUGIN_EXPORT TAPIInterface {
   int DBGetRowValues(long handle, int row, const char** values, int count);
   // Frees a handle's result. 0, a released or an unknown handle is ignored.
   void DBRelease(long handle);
+  // Runs the host's one SELECT statement and hands each row to visit as it
+  // is read, in order, keeping nothing: a host that turns a large result
+  // into rows of its own copies no text twice. The account database stays
+  // locked until the call returns, so visit must not wait on another
+  // thread that uses it. 1 when every row was read; 0 without a database
+  // or when the statement fails, reported as DBSelectSql reports it (rows
+  // visited before a failure stay visited).
+  int DBSelectRows(const char* sql, TAPIRowVisitor visit, void* context);
   // Runs the host's statement; rows of a SELECT are discarded. 1, or 0 on failure.
   long DBExecSql(const char* sql);
   // Clears the mention flag of the group conversation's messages: 1, or 0.

@@ -1,9 +1,12 @@
 // Facade methods that read the account database for the host: the query
 // handle family, the mention flags of group conversations, and the lookups
 // answered from the contact and group caches. They run on the caller's thread.
+#include <sqlite3.h>
+
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "api/api_interface.h"
 #include "api/query_handles.h"
@@ -16,6 +19,18 @@
 #include "logic/group_cache.h"
 
 namespace {
+
+// The manager's mutex for a scope.
+class TDatabaseLock {
+ public:
+  explicit TDatabaseLock(BaseDBManager& db) : db_(db) { db_.Lock(); }
+  ~TDatabaseLock() { db_.Unlock(); }
+  TDatabaseLock(const TDatabaseLock&) = delete;
+  TDatabaseLock& operator=(const TDatabaseLock&) = delete;
+
+ private:
+  BaseDBManager& db_;
+};
 
 // The account database; null before Init, after Release or before SetDatabase.
 std::shared_ptr<TDBManager> AccountDatabase() {
@@ -86,6 +101,46 @@ int TAPIInterface::DBGetRowValues(long handle, int row, const char** values, int
 }
 
 void TAPIInterface::DBRelease(long handle) { QueryHandles().Release(handle); }
+
+int TAPIInterface::DBSelectRows(const char* sql, TAPIRowVisitor visit, void* context) {
+  std::shared_ptr<TDBManager> db = AccountDatabase();
+  if (!db || !visit) return 0;
+  const std::string text = ArgText(sql);
+  int rc = SQLITE_ERROR;
+  {
+    TDatabaseLock lock(*db);
+    sqlite3* connection = db->Connection().Handle();
+    if (!connection) return 0;
+    sqlite3_stmt* statement = nullptr;
+    rc = sqlite3_prepare_v2(connection, text.c_str(), -1, &statement, nullptr);
+    // No statement, or one that would change the database: refused unrun.
+    if (rc == SQLITE_OK && (!statement || !sqlite3_stmt_readonly(statement))) {
+      sqlite3_finalize(statement);
+      return 0;
+    }
+    const int count = rc == SQLITE_OK ? sqlite3_column_count(statement) : 0;
+    std::vector<const char*> values(static_cast<size_t>(count));
+    while (rc == SQLITE_OK) {
+      const int step = sqlite3_step(statement);
+      if (step == SQLITE_DONE) break;
+      if (step != SQLITE_ROW) {
+        rc = step;
+        break;
+      }
+      for (int column = 0; column < count; ++column) {
+        const unsigned char* value = sqlite3_column_text(statement, column);
+        values[static_cast<size_t>(column)] = value ? reinterpret_cast<const char*>(value) : EmptyText();
+      }
+      visit(context, values.data(), count);
+    }
+    sqlite3_finalize(statement);
+  }
+  if (rc == SQLITE_OK) return 1;
+  // The manager reports the failure and notes a damaged file, as for every
+  // statement it runs; a read changes nothing when run again.
+  db->Exec(text);
+  return 0;
+}
 
 long TAPIInterface::DBExecSql(const char* sql) {
   std::shared_ptr<TDBManager> db = AccountDatabase();

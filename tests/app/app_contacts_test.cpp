@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QSignalSpy>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,35 @@ TEST_F(ContactsTest, AFailedQueryLeavesRowsAndMarksAsTheyWere) {
   EXPECT_EQ(contacts()->getRemark("20001@vorda.test"), "");
 }
 
+// Friends are made as their rows are read: a query failing part way drops
+// what it had made, and the next load makes them afresh.
+TEST_F(ContactsTest, AQueryFailingPartWayLeavesNothingOfItsRows) {
+  Open({Friend(20001, "A", "a", "a")});
+  contacts()->initData();
+  ASSERT_TRUE(WriteAccountDatabase(Db(), {Friend(20002, "B", "b", "b"), Friend(20003, "C", "c", "c")}));
+  // The friend of 20003 cannot be read: its user id overflows.
+  ASSERT_TRUE(ExecOnAccountDatabase(Db(), "alter table vd_contact rename to vd_contact_rows"));
+  ASSERT_TRUE(ExecOnAccountDatabase(
+      Db(), "create view vd_contact as select case when userid = 20003 then abs(-9223372036854775808) else userid end "
+            "as userid, account, mobile, email, name, summary, logo, biglogo, isfriend, version, modifytime, "
+            "champflag, fullspell, initspell, crowntype, authtype from vd_contact_rows"));
+  HConfig::instance()->setValue("SYNC_CONTACTS_LIST", QStringList{"20002@vorda.test"});
+  QSignalSpy synced(contacts(), &ImContactsManager::isSyncAccountsChanged);
+  contacts()->initData();
+  EXPECT_EQ(Accounts(contacts()), QStringList{"20001@vorda.test"});
+  EXPECT_EQ(contacts()->getUserEntity("20002@vorda.test"), nullptr);
+  EXPECT_EQ(contacts()->friendAccounts(), QStringList{"20001@vorda.test"});
+  EXPECT_EQ(synced.count(), 0);
+  EXPECT_EQ(HConfig::instance()->value("SYNC_CONTACTS_LIST").toStringList(), QStringList{"20002@vorda.test"});
+
+  ASSERT_TRUE(ExecOnAccountDatabase(Db(), "drop view vd_contact"));
+  ASSERT_TRUE(ExecOnAccountDatabase(Db(), "alter table vd_contact_rows rename to vd_contact"));
+  contacts()->initData();
+  EXPECT_EQ(Accounts(contacts()), (QStringList{"20002@vorda.test", "20003@vorda.test", "20001@vorda.test"}));
+  ASSERT_NE(contacts()->getUserEntity("20002@vorda.test"), nullptr);
+  EXPECT_TRUE(contacts()->getUserEntity("20002@vorda.test")->isSync());
+}
+
 // Stored synchronisation marks: those of friends loaded earlier stay stored
 // after a later load, and marks of former friends leave with them.
 TEST_F(ContactsTest, SyncMarksOfEveryFriendSurviveALaterLoad) {
@@ -213,6 +243,38 @@ TEST_F(ContactsTest, SyncMarksOfEveryFriendSurviveALaterLoad) {
   EXPECT_EQ(HConfig::instance()->value("SYNC_CONTACTS_LIST").toStringList(),
             (QStringList{"20001@vorda.test", "20002@vorda.test"}));
   EXPECT_EQ(contacts()->isSyncAccounts(), (QStringList{"20001@vorda.test", "20002@vorda.test"}));
+}
+
+// A load marks the friends among the saved contacts that savedSyncAccounts
+// gives (the first fifty), and stores the lists as it trims them.
+TEST_F(ContactsTest, ALoadMarksFriendsAmongTheSavedContactsItKeeps) {
+  struct {
+    int contacts;
+    int groups;
+    int firstAt;
+    int secondAt;
+    bool secondMarked;
+    int groupsKept;
+  } cases[] = {{60, 5, 10, 55, false, 5}, {30, 40, 0, 29, true, 20}};
+  Open({Friend(20001, "A", "a", "a"), Friend(20002, "B", "b", "b")});
+  HConfig* config = HConfig::instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.contacts << " contacts, " << c.groups << " groups");
+    QStringList saved;
+    for (int i = 0; i < c.contacts; ++i) saved << QString("x%1@vorda.test").arg(i);
+    saved[c.firstAt] = "20001@vorda.test";
+    saved[c.secondAt] = "20002@vorda.test";
+    QStringList groups;
+    for (int i = 0; i < c.groups; ++i) groups << QString("g%1").arg(i);
+    config->setValue("SYNC_CONTACTS_LIST", saved);
+    config->setValue("SYNC_GROUPS_LIST", groups);
+    contacts()->wipeData();
+    contacts()->initData();
+    EXPECT_TRUE(contacts()->getUserEntity("20001@vorda.test")->isSync());
+    EXPECT_EQ(contacts()->getUserEntity("20002@vorda.test")->isSync(), c.secondMarked);
+    EXPECT_EQ(config->value("SYNC_GROUPS_LIST").toStringList(), groups.mid(0, c.groupsKept));
+    EXPECT_EQ(config->value("SYNC_CONTACTS_LIST").toStringList(), contacts()->isSyncAccounts());
+  }
 }
 
 TEST_F(ContactsTest, SavedSyncListsShareFiftyEntriesContactsFirst) {
@@ -618,6 +680,29 @@ TEST(UserEntity, MatchesLowerCasedTextInNamePinyinOrUserId) {
   renamed.setName("New");
   EXPECT_TRUE(renamed.matchFilter("new"));
   EXPECT_FALSE(renamed.matchFilter("old"));
+}
+
+// A row matched once follows each later change of the texts it is matched by.
+TEST(UserEntity, AMatchAfterAChangeSeesTheNewTextOnly) {
+  const struct {
+    const char* what;
+    std::function<void(ImUserEntity&)> change;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"name", [](ImUserEntity& e) { e.setName("Li"); }, "zhao", "li"},
+      {"fullspell", [](ImUserEntity& e) { e.setFullspell("LiSi"); }, "wangwu", "lisi"},
+      {"initspell", [](ImUserEntity& e) { e.setInitspell("ls"); }, "qq", "ls"},
+      {"userid", [](ImUserEntity& e) { e.setUserid(7788); }, "4455", "7788"},
+  };
+  for (const auto& c : cases) {
+    ImUserEntity entity(QVariantMap{{"name", "Zhao"}, {"fullspell", "WangWu"}, {"initspell", "qq"}, {"userid", 4455}},
+                        nullptr);
+    ASSERT_TRUE(entity.matchFilter(c.before)) << c.what;
+    c.change(entity);
+    EXPECT_FALSE(entity.matchFilter(c.before)) << c.what;
+    EXPECT_TRUE(entity.matchFilter(c.after)) << c.what;
+  }
 }
 
 // ---- QML ----

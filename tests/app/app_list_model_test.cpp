@@ -191,6 +191,50 @@ TEST_F(ListModelTest, AnObjectHeldTwiceLeavesOneRowPerRemovalAndBothOnDestructio
   EXPECT_EQ(Names(), (QStringList{"u"})) << "the second row keeps its watch";
 }
 
+// A row object that tells how many watches its destruction has.
+class TWatchedRow : public QObject {
+ public:
+  int Watches() const { return receivers(SIGNAL(destroyed(QObject*))); }
+};
+
+// Each row holds one watch of its object: removals drop theirs, so rows put
+// in and taken out again leave no watch behind; a reset keeps them.
+TEST_F(ListModelTest, EachRowWatchesItsObjectOnceUntilItIsRemoved) {
+  const struct {
+    const char* what;
+    std::function<void(ImBaseListModel&, QObject*)> run;
+    int watches;
+  } cases[] = {
+      {"append", [](ImBaseListModel& m, QObject* o) { m.append(o); }, 1},
+      {"held twice", [](ImBaseListModel& m, QObject* o) { m.appendList({o, o}, true); }, 2},
+      {"prependList then remove one", [](ImBaseListModel& m, QObject* o) {
+         m.prependList({o, o}, false);
+         m.remove(o);
+       }, 1},
+      {"append and remove, three times", [](ImBaseListModel& m, QObject* o) {
+         for (int i = 0; i < 3; ++i) {
+           m.append(o);
+           m.remove(o);
+         }
+       }, 0},
+      {"removeItem", [](ImBaseListModel& m, QObject* o) {
+         m.insert(0, o);
+         m.removeItem(0);
+       }, 0},
+      {"reset", [](ImBaseListModel& m, QObject* o) {
+         m.append(o);
+         m.reset();
+       }, 1},
+  };
+  for (const auto& c : cases) {
+    TListModel model;
+    TWatchedRow row;
+    c.run(model, &row);
+    EXPECT_EQ(row.Watches(), c.watches) << c.what;
+    model.reset();
+  }
+}
+
 TEST_F(ListModelTest, ClearDataDeletesEveryRowInsideOneReset) {
   auto* a = new QObject;
   auto* b = new QObject;

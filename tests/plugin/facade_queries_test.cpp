@@ -99,6 +99,13 @@ std::vector<FamilyCall> FamilyCalls() {
          return handle ? text : "0";
        },
        "0", "hello"},
+      {"DBSelectRows",
+       [](TestHost& h) {
+         std::string text = "0";
+         auto keep = [](void* context, const char* const* values, int) { *static_cast<std::string*>(context) = values[0]; };
+         return h.DBSelectRows("select content from vd_message", keep, &text) ? text : "0";
+       },
+       "0", "hello"},
       {"DBExecSql", [=](TestHost& h) { return number(h.DBExecSql("update vd_contact set mobile=''")); }, "0", "1"},
       {"ExistUser", [=](TestHost& h) { return number(h.ExistUser(kFriend)); }, "0", "1"},
       {"GetUserInfo", [](TestHost& h) { return std::string(h.GetUserInfo(kFriend, 0)); }, "", "Ann"},
@@ -280,6 +287,57 @@ TEST_F(FacadeQueries, ReleasedRepeatedAndMadeUpHandlesReadNothingAndFreeNothing)
   host.DBRelease(second);
   EXPECT_EQ(host.DBGetRecordCount(second), 0);
   EXPECT_EQ(QueryHandles().LiveCount(), live);
+}
+
+// The rows DBSelectRows hands over, each as its texts joined by "|".
+struct TVisitedRows {
+  static void Visit(void* context, const char* const* values, int count) {
+    std::string row;
+    for (int column = 0; column < count; ++column) row += (column ? "|" : "") + std::string(values[column]);
+    static_cast<TVisitedRows*>(context)->rows.push_back(row);
+  }
+  std::vector<std::string> rows;
+};
+
+// Rows handed over as they are read give the texts the kept result gives;
+// a failure part way is reported after the rows read before it; statements
+// that are no reading are refused without running.
+TEST_F(FacadeQueries, RowsHandedOverAsTheyAreReadMatchTheKeptResult) {
+  const char* sql = "select 'Ann', null, 12, '', -3.5 union all select 'Bob', 'x', 7, 'y', 0";
+  TVisitedRows visited;
+  ASSERT_EQ(host.DBSelectRows(sql, &TVisitedRows::Visit, &visited), 1);
+  const long handle = host.DBSelectSql(sql);
+  ASSERT_EQ(visited.rows.size(), static_cast<size_t>(host.DBGetRecordCount(handle)));
+  for (int row = 0; row < host.DBGetRecordCount(handle); ++row) {
+    std::string kept;
+    for (int column = 0; column < host.DBGetFieldCount(handle); ++column)
+      kept += (column ? "|" : "") + std::string(host.DBGetStrValue(handle, row, column));
+    EXPECT_EQ(visited.rows[row], kept) << row;
+  }
+  host.DBRelease(handle);
+  EXPECT_EQ(visited.rows[0], "Ann||12||-3.5");
+
+  const struct {
+    const char* sql;
+    int result;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"select 1 where 0", 1, {}},
+      {"select nothing from nowhere", 0, {}},
+      {"select 1 union all select abs(-9223372036854775808)", 0, {"1"}},
+      {"", 0, {}},
+      {nullptr, 0, {}},
+      {"delete from vd_remark", 0, {}},
+      {"insert into vd_remark(account,name) values('20001@vorda.test','Annie') returning name", 0, {}},
+  };
+  ASSERT_TRUE(db().Exec("insert into vd_remark(account,name) values('20002@vorda.test','Bo')"));
+  for (const auto& c : cases) {
+    TVisitedRows rows;
+    EXPECT_EQ(host.DBSelectRows(c.sql, &TVisitedRows::Visit, &rows), c.result) << (c.sql ? c.sql : "null");
+    EXPECT_EQ(rows.rows, c.rows) << (c.sql ? c.sql : "null");
+  }
+  EXPECT_EQ(db().QueryInt("select count(*) from vd_remark", -1), 1) << "nothing but reading ran";
+  EXPECT_EQ(host.DBSelectRows("select 1", nullptr, nullptr), 0) << "no visitor";
 }
 
 TEST_F(FacadeQueries, FailedSelectsKeepNothingAndExecDiscardsRows) {
