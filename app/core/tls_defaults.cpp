@@ -1,5 +1,7 @@
 #include "core/tls_defaults.h"
 
+#include <openssl/crypto.h>
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSslConfiguration>
@@ -13,12 +15,16 @@ struct TlsState {
   TlsAuthorityReader reader = nullptr;
 };
 
+// Never destroyed: a network thread may still be in ensureTlsDefaults while
+// the process runs its exit handlers.
 TlsState& state() {
-  static TlsState tls;
-  return tls;
+  static TlsState* tls = new TlsState;
+  return *tls;
 }
 
 }  // namespace
+
+void keepTlsLibraryUntilExit() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
 
 void applyTlsDefaults(const QString& extraCaFile) {
   TlsState& tls = state();

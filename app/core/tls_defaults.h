@@ -11,6 +11,11 @@
 #include <QSslCertificate>
 #include <QString>
 
+// Keeps the TLS library's tables until the process has ended. Qt's network
+// threads (a page's picture reader) may still be reading certificates while
+// the process exits, and the library's own clean-up at exit would free what
+// they read. Call first in main, before anything uses TLS.
+void keepTlsLibraryUntilExit();
 // Sets the CA file added to the system's authorities (none when empty); the
 // authorities are read again at the next request.
 void applyTlsDefaults(const QString& extraCaFile);

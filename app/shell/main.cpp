@@ -35,6 +35,7 @@ constexpr int kInstanceTimeoutMs = 1000;
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepTlsLibraryUntilExit();
   installCrashHandler();
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
   prepareSceneGraph();

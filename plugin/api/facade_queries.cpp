@@ -20,18 +20,6 @@
 
 namespace {
 
-// The manager's mutex for a scope.
-class TDatabaseLock {
- public:
-  explicit TDatabaseLock(BaseDBManager& db) : db_(db) { db_.Lock(); }
-  ~TDatabaseLock() { db_.Unlock(); }
-  TDatabaseLock(const TDatabaseLock&) = delete;
-  TDatabaseLock& operator=(const TDatabaseLock&) = delete;
-
- private:
-  BaseDBManager& db_;
-};
-
 // The account database; null before Init, after Release or before SetDatabase.
 std::shared_ptr<TDBManager> AccountDatabase() {
   TEngineUse engine;
@@ -108,7 +96,7 @@ int TAPIInterface::DBSelectRows(const char* sql, TAPIRowVisitor visit, void* con
   const std::string text = ArgText(sql);
   int rc = SQLITE_ERROR;
   {
-    TDatabaseLock lock(*db);
+    TDBManagerLock lock(*db);
     sqlite3* connection = db->Connection().Handle();
     if (!connection) return 0;
     sqlite3_stmt* statement = nullptr;

@@ -119,6 +119,18 @@ class BaseDBManager {
   int busyTimeoutMs_ = TSQLiteDB::kDefaultBusyTimeoutMs;
 };
 
+// Holds a database manager's mutex for a scope.
+class TDBManagerLock {
+ public:
+  explicit TDBManagerLock(BaseDBManager& db) : db_(db) { db_.Lock(); }
+  ~TDBManagerLock() { db_.Unlock(); }
+  TDBManagerLock(const TDBManagerLock&) = delete;
+  TDBManagerLock& operator=(const TDBManagerLock&) = delete;
+
+ private:
+  BaseDBManager& db_;
+};
+
 // One transaction of a manager for a scope: begun when made, committed by
 // Commit or at the end of the scope. Scopes nest on one thread as Begin and
 // Commit do; without a manager nothing happens.

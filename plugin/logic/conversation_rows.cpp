@@ -20,18 +20,6 @@ constexpr char kUpdateConversation[] =
     "totype=?,content=?,remark=?,localpath=?,fileurl=?,sendflag=?,sendstate=?,localsend=?,seeflag=?,atflag=?,"
     "cancelflag=?,crtime=?,deleted=0,unread=?,revokeflag=?,serialid=?,maxreadsid=? where account=?";
 
-// Holds a database manager's mutex for a scope.
-class TDBLock {
- public:
-  explicit TDBLock(BaseDBManager& db) : db_(db) { db_.Lock(); }
-  ~TDBLock() { db_.Unlock(); }
-  TDBLock(const TDBLock&) = delete;
-  TDBLock& operator=(const TDBLock&) = delete;
-
- private:
-  BaseDBManager& db_;
-};
-
 }  // namespace
 
 bool TMsgHandler::IsMineOrOpen(const TMsgRecord& record) const {
@@ -75,7 +63,7 @@ int TMsgHandler::ApplyConversation(const TMsgRecord& record, TConversationMode m
 
   // Read and write under the manager's mutex: a second writer of a new
   // conversation then finds the first one's row and updates it.
-  TDBLock lock(db);
+  TDBManagerLock lock(db);
   TRowMarks row;
   if (!ReadRowMarks(record.account, row)) return 0;
   int64_t serial = record.serialid;

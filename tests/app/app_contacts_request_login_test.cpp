@@ -142,12 +142,13 @@ class SignedIn : public ::testing::Environment {
     bridge()->releaseInterface();
     HSingletons::DeleteAll();
     delete g_recorder;
+    // The listeners stop before the services their handlers call.
+    g_im.Stop();
+    g_peer.Stop();
     g_friends.reset();
     g_users.reset();
     g_side.reset();
     g_login.reset();
-    g_im.Stop();
-    g_peer.Stop();
   }
 };
 [[maybe_unused]] const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new SignedIn);

@@ -390,9 +390,14 @@ TEST(GroupCommandsOnline, ABackgroundInfoRequestWaitsForThePendingOne) {
   ASSERT_TRUE(RunEventsUntil([&] { return pending().find(page) == nullptr; })) << g_online->Seen();
   groups()->getGroupInfo(kGroup, false);
   EXPECT_FALSE(pending().find(pending().m_nGetInfoDid)->fromInfoPage);
-  const QJsonObject body = WaitForCommand("getinfo", before + 3);
-  EXPECT_EQ(body.value("groupid"), QJsonValue(kGroup));
-  EXPECT_EQ(Received("getinfo").size(), before + 3);
+  ASSERT_FALSE(WaitForCommand("getinfo", before + 3).isEmpty()) << g_online->Seen();
+  // The other group's request may still be on its way when the background
+  // one leaves, so the order they arrive in says nothing.
+  const std::vector<QJsonObject> sent = Received("getinfo");
+  ASSERT_EQ(sent.size(), before + 3);
+  int forGroup = 0;
+  for (size_t i = before; i < sent.size(); ++i) forGroup += sent[i].value("groupid") == QJsonValue(kGroup);
+  EXPECT_EQ(forGroup, 2) << "the page's request and the background one";
 }
 
 // ---- Refusals ----

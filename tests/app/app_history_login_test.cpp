@@ -166,12 +166,13 @@ TEST_F(HistoryOnline, PagesTheMembersHistoryFromTheServerAndReceives) {
   EXPECT_EQ(asked["lastid"].asInt(), -1);
   EXPECT_EQ(online_->deliveries().of(kSpecialHistory).back().status, 1) << "no ids is a failed fetch";
 
-  // The member: the stored newest 30, then one server page per reply.
+  // The member: the stored newest 30, then one server page per reply. The
+  // opening asks the server at once, so the counts are taken before it.
+  int replies = finished.count();
+  int requestsBefore = static_cast<int>(history_->Bodies(TPeerHistoryService::kSpecifiedIds).size());
   model_->resetStatus();
   model_->grepSession(kGroup, kMember, 1);
   EXPECT_EQ(RowIds(*model_, "content"), Contents(89, 60));
-  int replies = finished.count();
-  int requestsBefore = static_cast<int>(history_->Bodies(TPeerHistoryService::kSpecifiedIds).size());
   int oldest = OldestMsgid();
   for (int page = 0;; ++page) {
     ASSERT_LT(page, 6);

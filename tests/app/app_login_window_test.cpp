@@ -87,10 +87,11 @@ class ServiceEnvironment : public ::testing::Environment {
   void TearDown() override {
     releaseProgram(g_service->factory, g_service->engine);
     g_service->recorder.reset();
-    g_service->side.reset();
-    g_service->login.reset();
+    // The listeners stop before the services their handlers call.
     g_service->im.Stop();
     g_service->peer.Stop();
+    g_service->side.reset();
+    g_service->login.reset();
     delete g_service;
   }
 };

@@ -11,6 +11,7 @@
 
 #include "core/h_global.h"
 #include "core/h_system_services.h"
+#include "core/tls_defaults.h"
 #include "fakes/recording_fake.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
@@ -48,6 +49,7 @@ class Setup : public QObject {
 };
 
 int main(int argc, char** argv) {
+  keepTlsLibraryUntilExit();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The offscreen platform has no OpenGL; windows render in software.
 #ifndef VORDA_QML_TEST_OPENGL

@@ -56,16 +56,18 @@ inline bool StartLoginPeer(const std::string& qrUser, const std::function<void(T
   return RunEventsUntil([] { return !g_recorder->of(kStartupDownloadAnswer).empty(); });
 }
 
-// Stops the core, the singletons and the service.
+// Stops the core, the singletons and the service. The listeners stop before
+// the services whose handlers they call go: a request still being served
+// would otherwise run in a service already gone.
 inline void StopLoginPeer() {
   bridge()->releaseInterface();
   HSingletons::DeleteAll();
   delete g_recorder;
   g_recorder = nullptr;
-  g_side.reset();
-  g_service.reset();
   g_im.Stop();
   g_peer.Stop();
+  g_side.reset();
+  g_service.reset();
 }
 
 // Waits until the answers of the requests an accepted login starts (the
