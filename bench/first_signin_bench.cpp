@@ -66,16 +66,9 @@ struct TService {
 TService& Service() {
   static TService* service = [] {
     auto* s = new TService;
-    TPeerDemoOptions options;
-    options.showcase = false;
-    options.largeAccount = true;
     const auto start = Clock::now();
-    if (!s->demo.Start(options)) {
-      std::fprintf(stderr, "the demo service did not start\n");
-      std::abort();
-    }
+    signin_floor::StartLargeAccountService(s->demo);
     s->startMs = Ms(Clock::now() - start);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     return s;
   }();
   return *service;

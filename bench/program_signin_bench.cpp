@@ -236,18 +236,11 @@ struct TService {
 TService& Service() {
   static TService* service = [] {
     auto* s = new TService;
-    TPeerDemoOptions options;
-    options.showcase = false;
-    options.largeAccount = true;
-    if (!s->demo.Start(options)) {
-      std::fprintf(stderr, "the demo service did not start\n");
-      std::abort();
-    }
+    signin_floor::StartLargeAccountService(s->demo);
     // The login window's QR polls are held longer than their one-second
     // spacing, so that no wait of theirs meets the clock armed to skip the
     // sign-in's pause.
     s->demo.login->SetQRScript(std::numeric_limits<int>::max(), 1500, false);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     return s;
   }();
   return *service;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "curl_replay.h"
+#include "demo_service.h"
 #include "test_peer.h"
 
 namespace signin_floor {
@@ -48,6 +49,19 @@ struct TPage {
   TPeerRequest request;
   std::vector<TTableRows> tables;
 };
+
+// Starts the demo service with the large account only, and libcurl for the
+// floor's replays; a service that does not start ends the benchmark.
+inline void StartLargeAccountService(TPeerDemo& demo) {
+  TPeerDemoOptions options;
+  options.showcase = false;
+  options.largeAccount = true;
+  if (!demo.Start(options)) {
+    std::fprintf(stderr, "the demo service did not start\n");
+    std::abort();
+  }
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+}
 
 // Every row of a table of the database.
 inline std::vector<TRow> ReadRows(sqlite3* db, const std::string& table) {
