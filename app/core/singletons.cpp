@@ -1,5 +1,7 @@
 #include "core/singletons.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <cstdlib>
 #include <vector>
 
@@ -17,6 +19,15 @@ void HSingletons::Track(std::function<void()> deleter) {
   // Registered after the list exists, so it runs before the list is destroyed.
   static const bool atExit = std::atexit(&HSingletons::DeleteAll) == 0;
   (void)atExit;
+  // Objects made while an application object exists end with it as well:
+  // their threads then stop before Qt's own process-wide objects (network
+  // and TLS settings among them) are destroyed at exit, while a thread may
+  // still be using them. Qt forgets the routine once it has run.
+  static QPointer<QCoreApplication> endsWith;
+  if (QCoreApplication* app = QCoreApplication::instance(); app && endsWith != app) {
+    endsWith = app;
+    qAddPostRoutine(&HSingletons::DeleteAll);
+  }
   deleters.push_back(std::move(deleter));
 }
 

@@ -2,8 +2,8 @@
 // tracked in the order of its creation; DeleteAll deletes them in the
 // reverse order and clears their accessors, so start-up can end them all
 // before the application object goes. Whatever is still alive when the
-// process exits is deleted the same way then. Accessors take no lock: they
-// are used on the GUI thread.
+// application object is destroyed, or when the process exits, is deleted the
+// same way then. Accessors take no lock: they are used on the GUI thread.
 #pragma once
 
 #include <functional>

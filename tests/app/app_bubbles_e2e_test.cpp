@@ -237,11 +237,13 @@ TEST(BubblesEndToEnd, MediaArriveDownloadShowPlayAndOpen) {
   }
   EXPECT_EQ(QImage(arrivals.byType[HGlobal::Picture]->localpath()).size(), QSize(480, 320));
 
-  // The voice plays through the shared player: its position moves.
+  // The voice plays through the shared player: its position moves. The first
+  // play starts the media engine, which takes long under a sanitizer.
   QObject* player = Child("globalQMLMediaPlayer");
   ImMsgEntity* voice = arrivals.byType[HGlobal::Audio];
   Click(FindItem(Shown(voice), "audioBubble"));
-  ASSERT_TRUE(RunEventsUntil([player] { return player->property("position").toLongLong() > 0; }))
+  ASSERT_TRUE(RunEventsUntil([player] { return player->property("position").toLongLong() > 0; },
+                             std::chrono::seconds(90)))
       << player->property("errorString").toString().toStdString();
   EXPECT_EQ(player->property("modelId").toInt(), voice->id());
   EXPECT_EQ(player->property("playbackState").toInt(), 1);

@@ -126,6 +126,15 @@ TEST(Factory, TheProgramsEndDeletesEveryManagerOnceNewestFirst) {
   EXPECT_EQ(deleted, newestFirst);
 }
 
+// A singleton still alive when the application object goes ends with it, not
+// at exit: a thread it owns must stop while Qt's process-wide objects exist.
+TEST(Factory, SingletonsLeftAliveEndWithTheApplicationObject) {
+  THelperProcess helper(HelperPath(), {"singleton"}, {"QT_QPA_PLATFORM=offscreen"});
+  ASSERT_TRUE(helper.WaitForExit());
+  EXPECT_EQ(helper.process().exitCode(), 0);
+  EXPECT_EQ(helper.Lines(), (QStringList{"probe ended with the application", "application gone"}));
+}
+
 TEST(Factory, TheProgramsEndLetsTheWorkersFinishBeforeTheCoreStops) {
   constexpr int kMessages = 20000;
   constexpr int kTargets = 50;

@@ -11,6 +11,8 @@
 //   window     the first page as main loads it, scene graph chosen as main
 //              does; prints "backend <name>", then "shown <class>" once the
 //              login window has drawn a frame, and ends
+//   singleton  a singleton made under an application object that is then
+//              destroyed without ending it; prints when each goes
 // Each line it prints is flushed at once.
 #include <signal.h>
 #include <unistd.h>
@@ -31,6 +33,7 @@
 #include "core/h_global.h"
 #include "core/single_application.h"
 #include "core/single_application_p.h"
+#include "core/singletons.h"
 #include "login/im_login_manager.h"
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
@@ -133,6 +136,20 @@ int RunWindow(int argc, char** argv) {
   return result;
 }
 
+// Says at its end whether the application object still exists.
+struct EndProbe {
+  ~EndProbe() { Say(QCoreApplication::instance() ? "probe ended with the application" : "probe ended after it"); }
+};
+
+int RunSingleton(int argc, char** argv) {
+  {
+    QCoreApplication app(argc, argv);
+    HSingleton<EndProbe>::instance();
+  }
+  Say("application gone");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +160,7 @@ int main(int argc, char** argv) {
   if (mode == "start") return RunStart(argc, argv);
   if (mode == "lifecycle") return RunLifecycle(argc, argv);
   if (mode == "window") return RunWindow(argc, argv);
+  if (mode == "singleton") return RunSingleton(argc, argv);
   fprintf(stderr, "usage: %s instance|crash|start|lifecycle|window [arguments]\n", argv[0]);
   return 2;
 }

@@ -180,8 +180,10 @@ class TDemoChild {
     EXPECT_TRUE(seen) << "no answer " << method << " for dialog " << dialog;
     return found;
   }
-  // Signed in, with the login's history synchronised.
-  bool SignedIn() { return WaitCount(kLoginAccepted, 1) && WaitCount(kHistoryEnded, 1); }
+  // Signed in, with the login's history synchronised, each within timeout.
+  bool SignedIn(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+    return WaitCount(kLoginAccepted, 1, timeout) && WaitCount(kHistoryEnded, 1, timeout);
+  }
 
  private:
   void Write(const std::string& line) {

@@ -452,7 +452,8 @@ TEST_F(DemoService, TheLargeAccountSignsInWithItsNewestPages) {
   options.largeAccount = true;
   RestartService();
   TDemoChild host(service->http.HttpPort(), dir.File("large.db"), TPeerLarge::Account().phone);
-  ASSERT_TRUE(host.SignedIn());
+  // Thousands of rows: a sanitizer build on a busy machine needs minutes.
+  ASSERT_TRUE(host.SignedIn(std::chrono::minutes(4)));
   auto count = [&](const std::string& sql) { return std::stoi(host.Query(sql).at(0).at(0)); };
   EXPECT_EQ(count("select count(*) from vd_contact where isfriend=1"), TPeerLarge::kFriends + 1) << "and Echo";
   EXPECT_EQ(count("select count(*) from vd_group"), TPeerLarge::kGroups + 1) << "and the demo group";

@@ -294,16 +294,22 @@ TEST_F(IMSessionTest, LoginCompletesThroughResendsWhenThirtyPercentIsDropped) {
 TEST_F(IMSessionTest, AnOnlineSessionStaysUpUnderManyLettersFromTheProcessingThread) {
   ASSERT_TRUE(LogIn());
   std::atomic<bool> stop{false};
+  // As fast as the peer sends them on: a slower client (a sanitizer build on
+  // a busy machine) would otherwise see the markers that pace the clock
+  // queued behind an ever longer line of letters.
   std::thread letters([&] {
     while (!stop) {
-      peer_.SendText("t");
-      peer_.SendText("x");
+      if (peer_.Undelivered() < 64) {
+        peer_.SendText("t");
+        peer_.SendText("x");
+      }
       std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
   });
-  ASSERT_TRUE(Seconds(200));
+  const bool stayedUp = Seconds(200);
   stop = true;
   letters.join();
+  ASSERT_TRUE(stayedUp);
   ASSERT_TRUE(Quiet());
   EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 1u);
   EXPECT_EQ(Count(_EVENT_RELOGIN_SUCCESS), 0u);
