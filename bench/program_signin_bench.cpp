@@ -142,6 +142,7 @@ int RunChild(int argc, char** argv, bool skipPause) {
   QApplication::setQuitOnLastWindowClosed(false);
   chooseSceneGraphBackend();
   installManagerLinks();
+  prepareScriptEngine();
   applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
   HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
   HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
