@@ -7,7 +7,9 @@
 // pages the program fetched, again with libcurl, plus raw inserts of the
 // rows it stored, one transaction per page). The steps between are printed
 // too: the library's login event, the login manager's signal (after the
-// login page has made the main window), the end of the history.
+// login page has made the main window), the end of the history, and the CPU
+// time the program's GUI thread spent from the sixth digit to that frame,
+// which a busy machine inflates less than the steps' wall-clock times.
 //
 // Each sign-in is a fresh program process with folders of its own (a first
 // sign-in needs an empty account database), its pages drawn offscreen in
@@ -23,6 +25,7 @@
 #include <curl/curl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QDir>
@@ -86,7 +89,15 @@ struct TSteps {
   double listComplete = -1;
   double painted = -1;
   int64_t skippedMs = 0;  // the pause the library's clock moved past
+  double guiCpu = -1;     // the GUI thread's CPU milliseconds, sixth digit to frame
 };
+
+// The calling thread's CPU time in milliseconds.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 QQuickWindow* CurrentWindow(QQmlApplicationEngine& engine) {
   QObject* splash = engine.rootObjects().value(0);
@@ -142,6 +153,7 @@ int RunChild(int argc, char** argv, bool skipPause) {
   QApplication::setQuitOnLastWindowClosed(false);
   chooseSceneGraphBackend();
   installManagerLinks();
+  prepareScriptEngine();
   applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
   HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
   HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
@@ -201,6 +213,7 @@ int RunChild(int argc, char** argv, bool skipPause) {
                      std::chrono::steady_clock::now().time_since_epoch())
                      .count();
   if (skipPause) libraryClock->Arm();
+  const double cpuAtClick = ThreadCpuMs();
   clock.start();
   code->setProperty("text", digits);
   const bool complete = RunUntil([&] { return steps.listComplete >= 0; });
@@ -208,7 +221,9 @@ int RunChild(int argc, char** argv, bool skipPause) {
   if (complete && main && main != login) {
     // A frame asked for now draws the complete list.
     QObject::connect(main, &QQuickWindow::frameSwapped, qApp, [&] {
-      if (steps.painted < 0) steps.painted = clock.nsecsElapsed() / 1e6 - readingMs;
+      if (steps.painted >= 0) return;
+      steps.painted = clock.nsecsElapsed() / 1e6 - readingMs;
+      steps.guiCpu = ThreadCpuMs() - cpuAtClick;
     });
     main->update();
     RunUntil([&] { return steps.painted >= 0; });
@@ -217,9 +232,9 @@ int RunChild(int argc, char** argv, bool skipPause) {
     std::fprintf(stderr, "incomplete: %d rows, %d unread of %d\n", list->itemCount(), session->unReadMsgCount(),
                  expectedUnread);
   steps.skippedMs = libraryClock->TakeSkipped();
-  std::printf("steps %lld %.3f %.3f %.3f %.3f %.3f %lld %s\n", static_cast<long long>(steps.clickNs),
+  std::printf("steps %lld %.3f %.3f %.3f %.3f %.3f %lld %.3f %s\n", static_cast<long long>(steps.clickNs),
               steps.loginEvent, steps.loginSuccess, steps.historyDone, steps.listComplete, steps.painted,
-              static_cast<long long>(steps.skippedMs), database.toUtf8().constData());
+              static_cast<long long>(steps.skippedMs), steps.guiCpu, database.toUtf8().constData());
   std::fflush(stdout);
   // The process ends here: what a sign-in leaves running is not measured.
   _exit(complete ? 0 : 4);
@@ -283,20 +298,20 @@ TProgramRun RunProgram(const char* self, int index, bool skipPause) {
   QByteArray stepsLine;
   for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
     if (line.startsWith("steps ")) stepsLine = line.trimmed();
-  // Eight words, then the path (which may hold blanks).
+  // Nine words, then the path (which may hold blanks).
   words = stepsLine.split(' ');
-  while (words.size() > 9) {
+  while (words.size() > 10) {
     const QByteArray last = words.takeLast();
     words.last() += ' ' + last;
   }
-  run.ok = child.exitCode() == 0 && words.size() == 9;
+  run.ok = child.exitCode() == 0 && words.size() == 10;
   if (!run.ok) {
     std::fprintf(stderr, "the program ended with %d: %s\n", child.exitCode(), stepsLine.constData());
     return run;
   }
   run.steps = {words[1].toLongLong(), words[2].toDouble(), words[3].toDouble(), words[4].toDouble(),
-               words[5].toDouble(), words[6].toDouble(), words[7].toLongLong()};
-  run.database = words[8].toStdString();
+               words[5].toDouble(), words[6].toDouble(), words[7].toLongLong(), words[8].toDouble()};
+  run.database = words[9].toStdString();
   run.ok = run.steps.painted >= 0 && (run.steps.skippedMs > 0) == skipPause;
   if (!run.ok) std::fprintf(stderr, "the pause was %s\n", skipPause ? "not skipped" : "skipped");
   // The requests from the sixth digit to the frame: the ones the sign-in
@@ -390,11 +405,11 @@ void Report(const char* what, const std::vector<TProgramRun>& runs, double floor
   const double painted = MedianStep(runs, [](const TSteps& s) { return s.painted; });
   std::printf("program sign-in, %s (medians, ms from the sixth digit): login event %.1f, login success %.1f, "
               "history done %.1f, list complete %.1f, painted %.1f; floor %.1f; ratio: list complete %.2f, "
-              "painted %.2f\n",
+              "painted %.2f; GUI thread CPU to the frame %.1f\n",
               what, MedianStep(runs, [](const TSteps& s) { return s.loginEvent; }),
               MedianStep(runs, [](const TSteps& s) { return s.loginSuccess; }),
               MedianStep(runs, [](const TSteps& s) { return s.historyDone; }), complete, painted, floor,
-              complete / floor, painted / floor);
+              complete / floor, painted / floor, MedianStep(runs, [](const TSteps& s) { return s.guiCpu; }));
 }
 
 }  // namespace

@@ -8,19 +8,32 @@ Window {
     id: splashPage
 
     property var currentWindow: null
+    // The main window's component, compiled on the loader thread once the
+    // login window has drawn its first frame, so that a login success only
+    // makes the window's objects.
+    property Component indexPageComponent: null
 
     function showLoginPage() {
         showPage("./HLoginPage.qml")
+        loginFirstFrame.target = currentWindow
     }
 
     function showIndexPage() {
-        showPage("./HIndexPage.qml")
+        var component = indexPageComponent
+        // Still compiling (or never started): a synchronous request finishes
+        // the same compilation at once.
+        if (component === null || component.status === Component.Loading)
+            component = Qt.createComponent("./HIndexPage.qml")
+        showComponent("./HIndexPage.qml", component)
+    }
+
+    function showPage(url) {
+        showComponent(url, Qt.createComponent(url))
     }
 
     // The new window is made before the old one goes, so a page that fails to
     // load leaves the window the user has.
-    function showPage(url) {
-        var component = Qt.createComponent(url)
+    function showComponent(url, component) {
         if (component.status !== Component.Ready) {
             console.warn("Cannot load " + url + ": " + component.errorString())
             return
@@ -48,6 +61,17 @@ Window {
     color: "#00000000"
 
     Component.onCompleted: showLoginPage()
+
+    Connections {
+        id: loginFirstFrame
+        target: null
+        ignoreUnknownSignals: true
+        function onFrameSwapped() {
+            loginFirstFrame.target = null
+            if (splashPage.indexPageComponent === null)
+                splashPage.indexPageComponent = Qt.createComponent("./HIndexPage.qml", Component.Asynchronous)
+        }
+    }
 
     Connections {
         target: hGlobal

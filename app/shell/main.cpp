@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
 
   chooseSceneGraphBackend();
   installManagerLinks();
+  prepareScriptEngine();
   auto engine = std::make_unique<QQmlApplicationEngine>();
   auto factory = std::make_shared<ImCreateClassManager>(engine->rootContext(), nullptr);
   factory->initPreClass();

@@ -33,6 +33,8 @@
 namespace {
 
 constexpr int kHandOverTimeoutMs = 100;
+// Calls of a script function before the script engine compiles it.
+constexpr char kJitCallThreshold[] = "1000";
 
 // Set by prepareSceneGraph when Qt Quick draws in software from the start.
 bool g_drawsInSoftware = false;
@@ -154,6 +156,10 @@ void chooseSceneGraphBackend() {
   if (probe.create()) return;
   VWARN << "No OpenGL context: Qt Quick draws in software.";
   QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+}
+
+void prepareScriptEngine() {
+  if (!qEnvironmentVariableIsSet("QV4_JIT_CALL_THRESHOLD")) qputenv("QV4_JIT_CALL_THRESHOLD", kJitCallThreshold);
 }
 
 void releaseProgram(std::shared_ptr<ImCreateClassManager>& factory, std::unique_ptr<QQmlApplicationEngine>& engine) {

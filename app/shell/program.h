@@ -58,6 +58,14 @@ void prepareSceneGraph();
 // driver, a virtual machine without 3D, the offscreen platform), Qt Quick
 // draws in software instead of ending the program at its first window.
 void chooseSceneGraphBackend();
+// Before the first QML engine: the script engine compiles a function to
+// machine code only after many calls (QV4_JIT_CALL_THRESHOLD, unless the
+// user set it). By default it compiles at the third call, and each
+// compilation switches a page between writable and executable, which flushes
+// the address translations of every thread of the process: building a window
+// runs thousands of binding functions a few times each, and those
+// compilations cost more than the calls they speed up.
+void prepareScriptEngine();
 // The end of the program: the QML engine (the pages use the managers), every
 // singleton newest first (each manager stops and joins its worker threads,
 // which call the IM core), then the factory, which stops the core once

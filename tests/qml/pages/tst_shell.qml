@@ -3,7 +3,8 @@ import QtQuick.Window 2.2
 import QtTest 1.2
 
 // The invisible root window: login window first, the main window after
-// login, and a page that fails to load leaves the window the user has.
+// login (from the component compiled once the login window has drawn), and
+// a page that fails to load leaves the window the user has.
 TestCase {
     id: testCase
     name: "Shell"
@@ -44,6 +45,40 @@ TestCase {
         verify(main.visible)
         verifyCentred(main)
         tryVerify(function() { return login === null || !login.visible })
+    }
+
+    // Stands in for the main window to show which component a login uses.
+    Component {
+        id: standInWindow
+        Window { objectName: "standInMainWindow" }
+    }
+
+    function test_the_main_window_is_compiled_once_the_login_window_has_drawn() {
+        tryVerify(function() { return splash.indexPageComponent !== null })
+        verify(String(splash.indexPageComponent.url).match(/HIndexPage\.qml$/))
+        tryCompare(splash.indexPageComponent, "status", Component.Ready)
+        var compiled = splash.indexPageComponent
+        splash.showLoginPage()
+        waitForRendering(splash.currentWindow.contentItem)
+        compare(splash.indexPageComponent, compiled, "compiled once for every login window")
+    }
+
+    function test_login_success_makes_the_window_from_the_compiled_component() {
+        tryVerify(function() { return splash.indexPageComponent !== null })
+        splash.indexPageComponent = standInWindow
+        hGlobal.showIndexPage()
+        compare(splash.currentWindow.objectName, "standInMainWindow")
+    }
+
+    function test_a_main_window_that_failed_to_compile_keeps_the_login_window() {
+        var login = splash.currentWindow
+        var broken = Qt.createComponent("qrc:/qml/HNoSuchPage.qml", Component.Asynchronous)
+        tryCompare(broken, "status", Component.Error)
+        splash.indexPageComponent = broken
+        ignoreWarning(/Cannot load \.\/HIndexPage\.qml/)
+        hGlobal.showIndexPage()
+        compare(splash.currentWindow, login)
+        verify(login.visible)
     }
 
     function test_a_broken_page_keeps_the_window_shown() {
