@@ -89,9 +89,6 @@ const std::vector<const char*>& AccountIndexStatements() {
       "create index msg_index3 on vd_message(accountid)",
       "create index msg_index4 on vd_message(sendtime)",
       "create index msgnew_accountid on vd_messagenew(accountid)",
-      // A conversation row is found by its account at every message stored
-      // or announced; without the index each lookup reads the whole table.
-      "create index msgnew_account on vd_messagenew(account)",
       "create index msg_groupnotify_msgid on vd_groupnotifymessage(msgid)",
       // Member rows are found by group and account (read positions, roles);
       // nothing makes the pair unique but the writers.

@@ -166,7 +166,6 @@ TEST_F(DbSchemaTest, NewAccountDatabaseHasExactlyTheNineTablesColumnsAndIndexes)
                              "msg_index1 vd_message(msgid)",
                              "msg_index3 vd_message(accountid)",
                              "msg_index4 vd_message(sendtime)",
-                             "msgnew_account vd_messagenew(account)",
                              "msgnew_accountid vd_messagenew(accountid)",
                          }));
 }
