@@ -243,6 +243,13 @@ TEST_F(ContactsTest, SyncMarksOfEveryFriendSurviveALaterLoad) {
   EXPECT_EQ(HConfig::instance()->value("SYNC_CONTACTS_LIST").toStringList(),
             (QStringList{"20001@vorda.test", "20002@vorda.test"}));
   EXPECT_EQ(contacts()->isSyncAccounts(), (QStringList{"20001@vorda.test", "20002@vorda.test"}));
+
+  // A marked friend loaded earlier who is a friend no more: its mark goes
+  // with its row.
+  ASSERT_TRUE(ExecOnAccountDatabase(Db(), "update vd_contact set isfriend = 0 where userid = 20002"));
+  contacts()->initData();
+  EXPECT_EQ(HConfig::instance()->value("SYNC_CONTACTS_LIST").toStringList(), QStringList{"20001@vorda.test"});
+  EXPECT_EQ(contacts()->isSyncAccounts(), QStringList{"20001@vorda.test"});
 }
 
 // A load marks the friends among the saved contacts that savedSyncAccounts
