@@ -28,10 +28,10 @@ constexpr int kSyncLimit = 50;
 const char kSyncContactsKey[] = "SYNC_CONTACTS_LIST";
 const char kSyncGroupsKey[] = "SYNC_GROUPS_LIST";
 
-// The friends and the former friends (isfriend 0) in one scan of the table.
 const char kFriendQuery[] =
     "SELECT userid, account, mobile, email, name, summary, logo, biglogo, isfriend, version, modifytime, champflag, "
-    "fullspell, initspell, crowntype, authtype FROM vd_contact where isfriend = 1 or isfriend = 0;";
+    "fullspell, initspell, crowntype, authtype FROM vd_contact where isfriend = 1;";
+const char kFormerFriendQuery[] = "SELECT account FROM vd_contact where isfriend = 0;";
 
 // The columns of kFriendQuery.
 enum TFriendColumn {
@@ -204,21 +204,15 @@ void ImContactsManager::initData() {
   const QString own = fromCore(core()->GetMyAccount());
   const QStringList mutedList = HConfig::instance()->mutePeoples();
   const QSet<QString> muted(mutedList.cbegin(), mutedList.cend());
-  const QStringList present = d->friendAccounts;
+  const int accountsBefore = d->friendAccounts.size();
   QList<QObject*> added;
   QStringList synced;
-  QStringList former;
-  // Each friend's row becomes an entity as it is read; rows already present
-  // are skipped before the rest of their columns is converted. A former
-  // friend's account is kept, to drop its row once the friends are in.
+  // Each row becomes an entity as it is read; rows already present are
+  // skipped before the rest of their columns is converted.
   auto visit = [&](const char* const* values, int count) {
     if (count < kFriendColumns) return;
     const TFriendTexts texts{values};
     const QString account = texts.text(kAccount);
-    if (texts.number(kIsfriend) == 0) {
-      former << account;
-      return;
-    }
     if (account == own || isBuiltInAccount(account)) return;
     // One search finds the row present or makes its place.
     ImUserEntity*& entity = d->friendMap[account];
@@ -237,23 +231,28 @@ void ImContactsManager::initData() {
       d->friendMap.remove(entity->account());
       delete entity;
     }
-    d->friendAccounts = present;
+    d->friendAccounts.erase(d->friendAccounts.begin() + accountsBefore, d->friendAccounts.end());
     return;
   }
   savedSyncAccounts();
   VLOG << "new friends = " << added.size();
   if (!added.isEmpty()) prependList(added, false);
-  for (const QString& account : qAsConst(former)) removeContact(account);
-  // The marks of the friends present before stay stored after the new ones,
-  // in account order as isSyncAccounts gives them; only those friends are
-  // looked at, the new ones' marks are in synced already.
-  QStringList kept;
-  for (const QString& account : present) {
-    const ImUserEntity* entity = d->friendMap.value(account);
-    if (entity && entity->isSync()) kept << account;
+  ensureFriend();
+  // The marks of the friends already present stay stored beside the new ones.
+  const QSet<QString> newlySynced(synced.cbegin(), synced.cend());
+  for (const QString& account : isSyncAccounts())
+    if (!newlySynced.contains(account)) synced << account;
+  saveIsSyncAccounts(synced);
+}
+
+void ImContactsManager::ensureFriend() {
+  if (d->friendMap.isEmpty()) return;
+  const long handle = core()->DBSelectSql(kFormerFriendQuery);
+  if (handle != 0) {
+    const int count = core()->DBGetRecordCount(handle);
+    for (int row = 0; row < count; ++row) removeContact(fromCore(core()->DBGetStrValue(handle, row, 0)));
   }
-  std::sort(kept.begin(), kept.end());
-  saveIsSyncAccounts(synced + kept);
+  core()->DBRelease(handle);
 }
 
 void ImContactsManager::removeContact(const QString& account) {

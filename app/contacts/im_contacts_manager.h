@@ -46,6 +46,8 @@ class ImContactsManager : public ImBaseListModel {
   // the rows present, in query order), drops the rows of former friends and
   // stores the synchronisation marks. Without a database it changes nothing.
   Q_INVOKABLE void initData();
+  // Drops the rows of accounts the database no longer marks as friends.
+  void ensureFriend();
   // Drops the friend's row and entity; nothing for an account not a friend.
   void removeContact(const QString& account);
   // Drops every row; properties, dialog ids and the program-wide lists stay.
