@@ -20,6 +20,7 @@
 #include "core/singletons.h"
 #include "core/sql_literal.h"
 #include "core/store_if_changed.h"
+#include "core/ui_core.h"
 #include "core/ui_message.h"
 
 namespace {
@@ -38,8 +39,6 @@ enum TFriendColumn {
   kUserid, kAccount, kMobile, kEmail, kName, kSummary, kLogo, kBigLogo, kIsfriend, kVersion, kModifytime,
   kChampflag, kFullspell, kInitspell, kCrownType, kAuthType, kFriendColumns
 };
-
-TAPIInterface* core() { return ImUiInterface::instance(); }
 
 // An empty text shares one static empty string: many columns of a friend
 // are empty, and a load of many friends then allocates none for them.

@@ -18,10 +18,9 @@
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
 #include "core/layer_links.h"
+#include "core/ui_core.h"
 
 namespace {
-
-ImUiInterface* core() { return ImUiInterface::instance(); }
 
 // The indented JSON text of a body, with its transaction id.
 QByteArray bodyOf(QVariantMap body) {

@@ -11,13 +11,12 @@
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
 #include "core/layer_links.h"
+#include "core/ui_core.h"
 #include "core/ui_message.h"
 
 namespace {
 
-ImUiInterface* core() { return ImUiInterface::instance(); }
-
-QString fromCore(const char* text) { return QString::fromUtf8(text ? text : ""); }
+QString detailText(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 // A text holding a decimal number; anything else reads as 0.
 int decimal(const QJsonValue& value) { return value.toString().toInt(); }
@@ -114,24 +113,24 @@ void ImContactsManager::onProfileCommandAnswer(const UIMessage* pMsg) {
     return;
   }
   HConfig* config = HConfig::instance();
-  config->setValue("MY_NAME", fromCore(core()->GetMyName()));
-  config->setValue("MY_LOGO", fromCore(core()->GetMyLogo()));
-  config->setValue("MY_BIGLOGO", fromCore(core()->GetMyBigLogo()));
-  config->setValue("MY_SUMMARY", fromCore(core()->GetMySummary()));
+  config->setValue("MY_NAME", detailText(core()->GetMyName()));
+  config->setValue("MY_LOGO", detailText(core()->GetMyLogo()));
+  config->setValue("MY_BIGLOGO", detailText(core()->GetMyBigLogo()));
+  config->setValue("MY_SUMMARY", detailText(core()->GetMySummary()));
   config->setValue("MY_CHAMPFLAG", core()->GetChampFlag());
   config->setValue("MY_CROWNTYPE", core()->GetCrownType());
   config->setValue("MY_AUTHTYPE", core()->GetAuthType());
   config->setValue("MY_UNJOIN_GROUP", core()->GetUnJoinGroup());
   config->setValue("MY_LEGALIZETAG",
-                   getLegalizeTagEnabled(core()->GetChampFlag()) ? fromCore(core()->GetLegalizeTag()) : QString());
+                   getLegalizeTagEnabled(core()->GetChampFlag()) ? detailText(core()->GetLegalizeTag()) : QString());
   emit updateUserInfoSuccess();
   if (ImUserEntity* own = friendOf(config->currentAccount())) {
     VLOG << "onUpdateUserInfoSuccess!!!";
-    own->setLogo(fromCore(core()->GetMyLogo()));
+    own->setLogo(detailText(core()->GetMyLogo()));
     VLOG << "my logo = " << own->logo();
-    own->setBigLogo(fromCore(core()->GetMyBigLogo()));
-    own->setName(fromCore(core()->GetMyName()));
-    own->setSummary(fromCore(core()->GetMySummary()));
+    own->setBigLogo(detailText(core()->GetMyBigLogo()));
+    own->setName(detailText(core()->GetMyName()));
+    own->setSummary(detailText(core()->GetMySummary()));
   }
 }
 

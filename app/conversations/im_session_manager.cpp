@@ -28,17 +28,17 @@
 
 namespace {
 
-constexpr int kPageSize = 30;
+constexpr int kSessionPageSize = 30;
 constexpr int kHistoryBatch = 60;
 constexpr int kAtRefillSettleMs = 200;
-const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
-const QString kColumns =
+const char* const kSessionTimeFormat = "yyyy-MM-dd hh:mm:ss";
+const QString kSessionColumns =
     "id,msgid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,remark,localpath,fileurl,sendflag,"
     "sendstate,localsend,seeflag,atflag,cancelflag,sendtime,deleted,revokeflag,orilocalpath";
 
 QByteArray utf8(const QString& text) { return text.toUtf8(); }
 
-bool isRecallNotice(int msgtype) { return msgtype == HGlobal::Revoke || msgtype == HGlobal::VDRevoke; }
+bool isSessionRecallNotice(int msgtype) { return msgtype == HGlobal::Revoke || msgtype == HGlobal::VDRevoke; }
 
 // The rows of one conversation in vd_message (deleted rows excluded); ""
 // for a type that has no conversation of messages.
@@ -51,7 +51,7 @@ QString conversationFilter(const QString& account, int type) {
 
 // The conversation a message map belongs to by meaning: the group for a
 // group message, else the other party.
-QString conversationOf(const QVariantMap& map) {
+QString sessionConversationOf(const QVariantMap& map) {
   if (map.value("totype").toInt() != 0) return map.value("touser").toString();
   return ImUiInterface::getSessionAccount(map.value("fromuser").toString(), map.value("touser").toString());
 }
@@ -106,7 +106,7 @@ QString ImSessionManager::getQuerySql(const QString& account, int type, int offs
            limit;
   const QString filter = conversationFilter(account, type);
   if (filter.isEmpty()) return QString();
-  return "SELECT " + kColumns + " FROM vd_message WHERE " + filter + " ORDER BY sendtime DESC, id DESC" + limit;
+  return "SELECT " + kSessionColumns + " FROM vd_message WHERE " + filter + " ORDER BY sendtime DESC, id DESC" + limit;
 }
 
 QString ImSessionManager::getMyAccount() { return myAccount(); }
@@ -162,7 +162,7 @@ void ImSessionManager::entrySession(QString sessionId, int type, bool isFromCont
   d->m_nPageCount = 0;
   d->m_nLoadedCount = 0;
   qDeleteAll(old);
-  const int loaded = loadMessage(sessionId, type, d->m_nLoadedCount, true, kPageSize);
+  const int loaded = loadMessage(sessionId, type, d->m_nLoadedCount, true, kSessionPageSize);
   endResetModel();
   emit itemCountChanged();
 
@@ -182,10 +182,10 @@ void ImSessionManager::entrySession(QString sessionId, int type, bool isFromCont
                                      {"fromgroup", type == 1 ? sessionId : QString()},
                                      {"icon", icon},
                                      {"name", name},
-                                     {"sendtime", QDateTime::currentDateTime().toString(kTimeFormat)}};
+                                     {"sendtime", QDateTime::currentDateTime().toString(kSessionTimeFormat)}};
     sessions->updateData(placeholder, true);
   }
-  if (loaded <= kPageSize) loadMoreMsg(true);
+  if (loaded <= kSessionPageSize) loadMoreMsg(true);
   core()->UpdateLastRead(core()->CreateDialogID(), utf8(sessionId).constData());
   core()->SetCurChatSession(utf8(sessionId).constData());
 }
@@ -245,7 +245,7 @@ void ImSessionManager::loadMoreMsg(bool isFirstEnter) {
 void ImSessionManager::doLoadMoreHistory(bool success) {
   VLOG << "begin";
   if (!d->m_bIsLoadingAtMsg && success) {
-    const int read = loadMessage(d->m_sCurrentSessionId, d->m_nCurrentSessionType, d->m_nLoadedCount, false, kPageSize);
+    const int read = loadMessage(d->m_sCurrentSessionId, d->m_nCurrentSessionType, d->m_nLoadedCount, false, kSessionPageSize);
     setNoMoreMsg(read <= 0);
   } else {
     setNoMoreMsg(true);
@@ -254,7 +254,7 @@ void ImSessionManager::doLoadMoreHistory(bool success) {
 
 void ImSessionManager::addDataToView(QVariantMap map) {
   if (map.isEmpty()) return;
-  const QString account = conversationOf(map);
+  const QString account = sessionConversationOf(map);
   if (account != d->m_sCurrentSessionId) {
     VLOG << account << " not this session! return !";
     return;
@@ -318,7 +318,7 @@ int ImSessionManager::getToLastAtMessage() {
   if (lastId > 0) above += " or (sendtime=" + sqlLiteral(sendtime) + " and id>=" + QString::number(lastId) + ")";
   if (!filter.isEmpty()) {
     d->m_nLoadedCount = static_cast<int>(selectNumber("SELECT count(*) FROM vd_message WHERE " + filter + " and (" + above + ")"));
-    loadMessage(account, type, d->m_nLoadedCount, false, kPageSize);
+    loadMessage(account, type, d->m_nLoadedCount, false, kSessionPageSize);
   }
   HGlobal::instance()->singleShot(kAtRefillSettleMs, this, [this] { onFinishLoadAtMessage(); });
   return newer.size() - 1;
@@ -372,7 +372,7 @@ void ImSessionManager::setAllMessageRead() {
 QList<QVariantMap> ImSessionManager::queryMessage(const QString& account, int type, int msgid, const QString& sendtime) {
   const QString filter = conversationFilter(account, type);
   if (filter.isEmpty()) return {};
-  const QString sql = "SELECT " + kColumns + " FROM vd_message WHERE " + filter + " and sendtime>=" + sqlLiteral(sendtime) +
+  const QString sql = "SELECT " + kSessionColumns + " FROM vd_message WHERE " + filter + " and sendtime>=" + sqlLiteral(sendtime) +
                       " ORDER BY sendtime DESC, id DESC";
   const long handle = core()->DBSelectSql(utf8(sql).constData());
   QList<QVariantMap> maps;
@@ -435,7 +435,7 @@ void ImSessionManager::onMessageStored(const UIMessage* pMsg) {
   if (totype == 1 && touser != map.value("fromgroup").toString()) return;
 
   const int msgtype = map.value("msgtype").toInt();
-  const bool recall = isRecallNotice(msgtype);
+  const bool recall = isSessionRecallNotice(msgtype);
   // Whether this very message dissolves its group; an earlier notice of
   // any model must not decide it.
   bool dissolves = false;

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kMaxNameBytes = 255;
 
-QString text(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toString(); }
-int number(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toInt(); }
+QString contentText(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toString(); }
+int contentNumber(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toInt(); }
 
 // base + suffix (with its dot) cut to limit UTF-8 bytes, shortening the
 // base a character at a time so the suffix stays whole.
@@ -79,8 +79,8 @@ bool remarkGivesKeys(int msgtype) { return msgtype == HGlobal::KLine || isFileMe
 void readRemarkKeys(int msgtype, const QVariantMap& remark, const QString& content, QVariantMap* map) {
   if (msgtype == HGlobal::KLine) {
     const QVariantMap kline = remark.value("kline").toMap();
-    map->insert("coin", text(kline, "coin"));
-    map->insert("coinImg", text(kline, "coinImg"));
+    map->insert("coin", contentText(kline, "coin"));
+    map->insert("coinImg", contentText(kline, "coinImg"));
     for (const char* key : {"amount", "high", "low", "close"})
       map->insert(key, static_cast<float>(kline.value(key).toDouble()));
     return;
@@ -88,17 +88,17 @@ void readRemarkKeys(int msgtype, const QVariantMap& remark, const QString& conte
   if (!isFileMessage(msgtype)) return;
   const bool video = msgtype == HGlobal::Video;
   if (msgtype == HGlobal::Audio) {
-    map->insert("audiotext", text(remark, "recordText"));
-    map->insert("seconds", number(remark, "seconds"));
+    map->insert("audiotext", contentText(remark, "recordText"));
+    map->insert("seconds", contentNumber(remark, "seconds"));
   }
-  if (video) map->insert("duration", number(remark, "duration"));
-  map->insert("fileurl", video ? text(remark, "orifile") : content);
+  if (video) map->insert("duration", contentNumber(remark, "duration"));
+  map->insert("fileurl", video ? contentText(remark, "orifile") : content);
   map->insert("fileName",
-              ImUiInterface::formatFileName(video ? urlFileName(text(remark, "orifile")) : text(remark, "filename")));
+              ImUiInterface::formatFileName(video ? urlFileName(contentText(remark, "orifile")) : contentText(remark, "filename")));
   map->insert("fileSize", ImUiInterface::getSizeStr(remark.value("filesize").toLongLong()));
   if (msgtype != HGlobal::File && msgtype != HGlobal::Audio) {
-    map->insert("width", number(remark, "width"));
-    map->insert("height", number(remark, "height"));
+    map->insert("width", contentNumber(remark, "width"));
+    map->insert("height", contentNumber(remark, "height"));
   }
 }
 

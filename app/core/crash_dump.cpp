@@ -11,7 +11,7 @@
 namespace {
 
 const QString kHasCrashDumpFile = QStringLiteral("HasCrashDumpFile");
-const QString kVersion = QStringLiteral("Version");
+const QString kVersionKey = QStringLiteral("Version");
 constexpr int kUploadDumpRequest = 200105;
 
 }  // namespace
@@ -20,7 +20,7 @@ QString getCrashDumpFilePath() {
   const QString executable = QCoreApplication::applicationFilePath();
   const int slash = executable.lastIndexOf('/');
   if (slash < 0) return QStringLiteral("CrashDumpFile_default.dump");
-  const QString version = HConfig::instance()->valueInGroup(kVersion, QString(), QStringLiteral("default1")).toString();
+  const QString version = HConfig::instance()->valueInGroup(kVersionKey, QString(), QStringLiteral("default1")).toString();
   return executable.left(slash + 1) + "CrashDumpFile_" + version + ".dmp";
 }
 

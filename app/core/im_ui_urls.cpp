@@ -9,8 +9,8 @@
 
 namespace {
 
-const char* const kReportPage = "/app-share/index.html#/report";
-const char* const kTribalGroupPage = "/app-share/index.html#/Tribalgroup";
+const char* const kReportPath = "/app-share/index.html#/report";
+const char* const kTribalGroupPath = "/app-share/index.html#/Tribalgroup";
 
 bool ValidPort(qint64 port) { return port >= 1 && port <= 65535; }
 
@@ -63,7 +63,7 @@ QString ImUiInterface::getUrl(const QString& path) {
   const auto row = m_requestPaths.constFind(path);
   if (row != m_requestPaths.constEnd()) {
     url = QString::fromUtf8(CreateRequestURL(path.toUtf8().constData(), row.value().toUtf8().constData()));
-  } else if (path == QLatin1String(kReportPage) || path == QLatin1String(kTribalGroupPage)) {
+  } else if (path == QLatin1String(kReportPath) || path == QLatin1String(kTribalGroupPath)) {
     url = m_sOpenApiHost + path;
   }
   VLOG << "url = " << url;

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int kSyncLimit = 50;
-const char kSyncContactsKey[] = "SYNC_CONTACTS_LIST";
-const char kSyncGroupsKey[] = "SYNC_GROUPS_LIST";
+constexpr int kGroupSyncLimit = 50;
+const char kGroupSyncContactsKey[] = "SYNC_CONTACTS_LIST";
+const char kGroupSyncGroupsKey[] = "SYNC_GROUPS_LIST";
 
 const char kGroupQuery[] =
     "SELECT groupid, parentid, path, craccount, groupname, grouplogo, groupinfo, usercount, entrytime, version, "
@@ -29,11 +29,11 @@ const char kGroupQuery[] =
     "admins, maxmember, surl FROM vd_group;";
 
 // The row map's keys in column order; the integer columns are read as numbers.
-struct TColumn {
+struct TGroupColumn {
   const char* key;
   bool integer;
 };
-const TColumn kGroupColumns[] = {
+const TGroupColumn kGroupColumns[] = {
     {"groupid", false},    {"parentid", false},     {"path", false},     {"craccount", false}, {"groupname", false},
     {"grouplogo", false},  {"groupinfo", false},    {"usercount", true}, {"entrytime", false}, {"version", true},
     {"userversion", true}, {"groupstate", true},    {"banall", true},    {"banuser", true},    {"title", true},
@@ -43,7 +43,7 @@ const TColumn kGroupColumns[] = {
 constexpr int kGroupidColumn = 0;
 constexpr int kCraccountColumn = 3;
 
-QString fromCore(const char* text) { return QString::fromUtf8(text ? text : ""); }
+QString groupText(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
 // The setter of a current-group value that returns it.
 template <class Value, class Signal>
@@ -90,13 +90,13 @@ void ImGroupManager::initData() {
   QList<QObject*> added;
   for (int row = 0; row < count; ++row) {
     // Rows already present are skipped before the rest of their columns is read.
-    const QString groupid = fromCore(core()->DBGetStrValue(handle, row, kGroupidColumn));
+    const QString groupid = groupText(core()->DBGetStrValue(handle, row, kGroupidColumn));
     if (d->m_oGroupMap.contains(groupid)) continue;
     QVariantMap map;
     for (int column = 0; column < int(std::size(kGroupColumns)); ++column) {
-      const TColumn& c = kGroupColumns[column];
+      const TGroupColumn& c = kGroupColumns[column];
       map.insert(c.key, c.integer ? QVariant(core()->DBGetIntValue(handle, row, column))
-                                  : QVariant(fromCore(core()->DBGetStrValue(handle, row, column))));
+                                  : QVariant(groupText(core()->DBGetStrValue(handle, row, column))));
     }
     map.insert("owner", map.value(kGroupColumns[kCraccountColumn].key));
     auto* entity = new ImGroupEntity(map, nullptr);
@@ -247,21 +247,21 @@ QStringList ImGroupManager::isSyncAccounts() {
 
 QStringList ImGroupManager::savedSyncAccounts() {
   HConfig* config = HConfig::instance();
-  const QStringList contacts = config->value(kSyncContactsKey, QVariant()).toStringList();
-  const QStringList groups = config->value(kSyncGroupsKey, QVariant()).toStringList();
-  if (contacts.size() + groups.size() < kSyncLimit) return groups;
-  if (contacts.size() < kSyncLimit) {
-    const QStringList kept = groups.mid(0, kSyncLimit - contacts.size());
+  const QStringList contacts = config->value(kGroupSyncContactsKey, QVariant()).toStringList();
+  const QStringList groups = config->value(kGroupSyncGroupsKey, QVariant()).toStringList();
+  if (contacts.size() + groups.size() < kGroupSyncLimit) return groups;
+  if (contacts.size() < kGroupSyncLimit) {
+    const QStringList kept = groups.mid(0, kGroupSyncLimit - contacts.size());
     saveIsSyncAccounts(kept);
     return kept;
   }
-  ImContactsManager::instance()->saveIsSyncAccounts(contacts.mid(0, kSyncLimit));
+  ImContactsManager::instance()->saveIsSyncAccounts(contacts.mid(0, kGroupSyncLimit));
   return QStringList();
 }
 
 void ImGroupManager::saveIsSyncAccounts(const QStringList& accounts) {
   VLOG << accounts;
-  HConfig::instance()->setValue(kSyncGroupsKey, accounts);
+  HConfig::instance()->setValue(kGroupSyncGroupsKey, accounts);
   emit isSyncAccountsChanged();
 }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kShownMatches = 3;
-constexpr int kShownMoreMatches = 20;
+constexpr int kShownGroupMatches = 3;
+constexpr int kShownMoreGroupMatches = 20;
 
 bool isManaged(const ImGroupEntity* entity) { return entity->role() == 1 || entity->role() == 2; }
 
@@ -54,7 +54,7 @@ ImGroupEntity* ImGroupManagerProxy::entityAt(int sourceRow, const QModelIndex& s
 void ImGroupManagerProxy::startFilterBase(const QString& text, bool crossGroupRemoveDuplicateMembers,
                                           bool filterMore) {
   VLOG << text << crossGroupRemoveDuplicateMembers << filterMore;
-  startFilterLimited(text, crossGroupRemoveDuplicateMembers, filterMore ? kShownMoreMatches : kShownMatches);
+  startFilterLimited(text, crossGroupRemoveDuplicateMembers, filterMore ? kShownMoreGroupMatches : kShownGroupMatches);
 }
 
 void ImGroupManagerProxy::startFilterAll(const QString& text) {

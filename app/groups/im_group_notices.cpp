@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int kGroupNotice = 100009;
-constexpr int kHttpGet = 200101;
-constexpr int kHttpPost = 200102;
+constexpr int kNoticeHttpGet = 200101;
+constexpr int kNoticeHttpPost = 200102;
 constexpr int kGroupCommandReply = 200301;
 constexpr int kIconRefreshDelayMs = 5000;
 
@@ -63,8 +63,8 @@ void ImGroupManager::onNotify(const UIMessage* pMsg) {
     case kGroupNotice:
       onGroupNotice(pMsg);
       break;
-    case kHttpGet:
-    case kHttpPost: {
+    case kNoticeHttpGet:
+    case kNoticeHttpPost: {
       // Only the mute request's replies are this manager's; other managers'
       // dialog ids are not in the table.
       const std::optional<ImGroupRequest> request = m_oPending.take(pMsg->m_nDialogID);

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kOther = 9999;  // HGroupError Other: never a server code
+constexpr int kOtherError = 9999;  // HGroupError Other: never a server code
 
 // One reply as the server wrote it. A text that is no JSON object reads as
 // empty: code 0, no message, no result.
@@ -38,7 +38,7 @@ struct TReply {
   int outcome() const {
     if (status != 0) return status;
     if (accepted()) return 0;
-    return code == 0 || code == 1 ? kOther : code;
+    return code == 0 || code == 1 ? kOtherError : code;
   }
   // The code for the signals that carry it on success too (1 = done).
   int codeOutcome() const { return accepted() ? code : outcome(); }
@@ -110,9 +110,9 @@ void ImGroupManager::onCommandReply(const UIMessage* pMsg, const ImGroupRequest&
     emit setGroupPasswordResult(outcome);
   } else if (cmd == "getbycode") {
     if (reply.status != 0)
-      emit getGroupByPasswordResult(kOther, QString());
+      emit getGroupByPasswordResult(kOtherError, QString());
     else if (reply.message != "OK")
-      emit getGroupByPasswordResult(kOther, reply.message);
+      emit getGroupByPasswordResult(kOtherError, reply.message);
     else if (!accepted)
       emit getGroupByPasswordResult(outcome, QString());
     else
@@ -164,9 +164,9 @@ void ImGroupManager::onCommandReply(const UIMessage* pMsg, const ImGroupRequest&
   } else if (cmd == "getchild") {
     onChildReply(outcome, result, request);
   } else if (cmd == "release") {
-    emit releaseResult(reply.status != 0 ? kOther : reply.codeOutcome());
+    emit releaseResult(reply.status != 0 ? kOtherError : reply.codeOutcome());
   } else if (cmd == "destroy") {
-    emit destroyResult(reply.status != 0 ? kOther : reply.codeOutcome());
+    emit destroyResult(reply.status != 0 ? kOtherError : reply.codeOutcome());
   } else if (cmd == "getban") {
     // The ban list shows the open group's banned members only.
     if (accepted && hasValue(result, "member") && isCurrent(groupid))
@@ -219,14 +219,14 @@ void ImGroupManager::onLeaveReply(int result, const ImGroupRequest& request) {
 
 void ImGroupManager::onAddMemberReply(int result, const QJsonObject& reply) {
   if (result != 0 && reply.isEmpty()) {
-    emit addGroupMemResult(result, kOther, 0, QString());
+    emit addGroupMemResult(result, kOtherError, 0, QString());
     return;
   }
-  int memberStatus = kOther;
+  int memberStatus = kOtherError;
   const QJsonArray users = reply.value("result").toObject().value("user").toArray();
   if (users.size() == 1 && users.first().toObject().contains("status"))
     memberStatus = users.first().toObject().value("status").toInt();
-  const int outcome = memberStatus == kOther ? kOther : result;
+  const int outcome = memberStatus == kOtherError ? kOtherError : result;
   emit addGroupMemResult(outcome, memberStatus, reply.value("code").toInt(), compactJson(reply));
 }
 

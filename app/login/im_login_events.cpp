@@ -10,6 +10,7 @@
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
+#include "core/ui_core.h"
 #include "core/ui_message.h"
 #include "login/im_currency_manager.h"
 #include "login/im_login_manager.h"
@@ -31,8 +32,6 @@ enum Code {
   kPostAnswer = 200102,
   kUploadDumpAnswer = 200105,
 };
-
-ImUiInterface* core() { return ImUiInterface::instance(); }
 
 QVariantMap MapOf(const QString& json) { return ImUiInterface::convJsonToVariantMap(json); }
 

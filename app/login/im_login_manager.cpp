@@ -23,6 +23,7 @@
 #include "core/secret_mask.h"
 #include "core/singletons.h"
 #include "core/store_if_changed.h"
+#include "core/ui_core.h"
 #include "core/ui_message.h"
 #include "login/im_login_manager_p.h"
 #include "login/login_deployment.h"
@@ -32,8 +33,6 @@ namespace {
 constexpr int kNameBytes = 63;
 constexpr int kQrIdBytes = 127;
 const char kDatabaseName[] = "VordaChat.db";
-
-ImUiInterface* core() { return ImUiInterface::instance(); }
 
 // The models wipeData clears, in order.
 std::vector<std::function<void()>>& Wipes() {

@@ -14,13 +14,12 @@
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
+#include "core/ui_core.h"
 #include "login/im_login_manager.h"
 #include "login/im_login_manager_p.h"
 #include "login/login_deployment.h"
 
 namespace {
-
-ImUiInterface* core() { return ImUiInterface::instance(); }
 
 QString NewTransId() { return QString::fromUtf8(core()->NewTransID("")); }
 
