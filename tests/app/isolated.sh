@@ -5,7 +5,8 @@
 # chose a platform, no display and no debug lines.
 #   isolated.sh [--xvfb "SERVER ARGS"] COMMAND [ARGS...]
 # --xvfb starts a virtual X server of its own (Xvfb with SERVER ARGS, e.g.
-# "-screen 0 1366x768x24") for the command and stops it afterwards.
+# "-screen 0 1366x768x24") for the command and stops it afterwards, unless
+# the command only lists its test cases.
 # Every program started here costs a few hundredths of a second of CPU, and a
 # run starts this script a thousand times: it starts no more than it needs.
 set -eu
@@ -14,6 +15,17 @@ if [ "${1:-}" = --xvfb ]; then
   server=$2
   shift 2
 fi
+# Listing a binary's cases (ctest does it for every binary at each run)
+# draws nothing: no server, the offscreen platform. Nor is it checked for
+# leaks: the binary's run whole goes through the same main with the check.
+for arg in "$@"; do
+  if [ "$arg" = --gtest_list_tests ]; then
+    server=
+    QT_QPA_PLATFORM=offscreen
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    export ASAN_OPTIONS
+  fi
+done
 # The process number names the folder: no other live process has it, and a
 # folder left by a killed run of the same number is taken over.
 dir="${TMPDIR:-/tmp}/vorda-app-test-$$"
