@@ -53,7 +53,12 @@ QT_LOGGING_RULES="${QT_LOGGING_RULES:-vorda.app.debug=false}"
 # Mesa's software OpenGL starts a drawing thread per core in every window
 # test; with a test per core running, two each draw as fast for less time.
 LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+# The script engine's threshold for compiling a function to machine code,
+# as the program sets it for itself (prepareScriptEngine): the tests' own
+# mains make their QML engines without it.
+QV4_JIT_CALL_THRESHOLD="${QV4_JIT_CALL_THRESHOLD:-1000}"
 export TMPDIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR QT_QPA_PLATFORM QT_LOGGING_RULES LP_NUM_THREADS
+export QV4_JIT_CALL_THRESHOLD
 if [ -n "$server" ]; then
   # Xvfb takes the first free display itself and writes its number once it
   # takes connections (then closes that pipe); only local connections.
