@@ -102,12 +102,16 @@ TEST(FacadeRelease, HostThreadsCallingThroughReleaseFinishOrFindNoEngine) {
       }
     });
   }
-  // Every thread is well into its loop, and the callback is calling in.
-  ASSERT_TRUE(WaitForCondition([&] { return answered.load() >= 5 * kThreads && g_callbacks.load() > 0; }));
+  // Every thread is well into its loop, and the callback is calling in. Each
+  // round switches between two large accounts: minutes under a sanitizer on
+  // a busy machine. The threads end whatever the wait gave.
+  const bool underWay = WaitForCondition(
+      [&] { return answered.load() >= 5 * kThreads && g_callbacks.load() > 0; }, std::chrono::minutes(3));
 
   host.Release();
   released = true;
   for (std::thread& t : threads) t.join();
+  ASSERT_TRUE(underWay);
 
   EXPECT_EQ(GetAPIEngine(), nullptr);
   EXPECT_EQ(answeredAfterRelease.load(), 0) << "calls after Release answer as before Init";
