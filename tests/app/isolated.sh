@@ -15,15 +15,12 @@ if [ "${1:-}" = --xvfb ]; then
   server=$2
   shift 2
 fi
-# Listing a binary's cases (ctest does it for every binary at each run)
-# draws nothing: no server, the offscreen platform. Nor is it checked for
-# leaks: the binary's run whole goes through the same main with the check.
+# Listing a binary's cases (ctest of the normal build does it for every
+# binary at each run) draws nothing: no server, the offscreen platform.
 for arg in "$@"; do
   if [ "$arg" = --gtest_list_tests ]; then
     server=
     QT_QPA_PLATFORM=offscreen
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-    export ASAN_OPTIONS
   fi
 done
 # The process number names the folder: no other live process has it, and a
