@@ -84,6 +84,10 @@ bool selectRows(const char* sql, Visit& visit) {
   return core()->DBSelectRows(sql, call, &visit) != 0;
 }
 
+// QSet::contains hashes the key even when the set is empty (a set built
+// from a range has buckets), and a load asks two mostly empty sets per row.
+bool holds(const QSet<QString>& set, const QString& key) { return !set.isEmpty() && set.contains(key); }
+
 // One row of kFriendQuery whose account was read already.
 TUserRow friendRow(const TFriendTexts& texts, const QString& account) {
   TUserRow user;
@@ -170,9 +174,10 @@ QStringList& requestAccounts() {
 ImContactsManager* ImContactsManager::instance() { return HSingleton<ImContactsManager>::instance(); }
 
 // The construction and the destruction are noted as every manager's are, so
-// the factory's order can be checked.
+// the factory's order can be checked. The model owns its rows' lives: an
+// entity is deleted only by removeContact, after its row, or by clearData.
 ImContactsManager::ImContactsManager(QObject* parent)
-    : ImBaseListModel(parent, &m_rows), d(std::make_unique<ImContactsManagerPrivate>()) {
+    : ImBaseListModel(parent, &m_rows, RowLife::OwnedByModel), d(std::make_unique<ImContactsManagerPrivate>()) {
   traceCall("ImContactsManager");
   qRegisterMetaType<ImContactsManager*>("ImContactsManager*");
   qRegisterMetaType<ImUserEntity*>("ImUserEntity*");
@@ -204,6 +209,7 @@ void ImContactsManager::initData() {
   const QStringList mutedList = HConfig::instance()->mutePeoples();
   const QSet<QString> muted(mutedList.cbegin(), mutedList.cend());
   const int accountsBefore = d->friendAccounts.size();
+  const bool hadFriends = !d->friendMap.isEmpty();
   QList<QObject*> added;
   QStringList synced;
   // Each row becomes an entity as it is read; rows already present are
@@ -216,8 +222,8 @@ void ImContactsManager::initData() {
     // One search finds the row present or makes its place.
     ImUserEntity*& entity = d->friendMap[account];
     if (entity) return;
-    entity = new ImUserEntity(friendRow(texts, account), !account.isEmpty() && muted.contains(account), nullptr);
-    const bool sync = saved.contains(account);
+    entity = new ImUserEntity(friendRow(texts, account), !account.isEmpty() && holds(muted, account), nullptr);
+    const bool sync = holds(saved, account);
     entity->setIsSync(sync);
     if (sync) synced << account;
     added.prepend(entity);
@@ -237,10 +243,13 @@ void ImContactsManager::initData() {
   VLOG << "new friends = " << added.size();
   if (!added.isEmpty()) prependList(added, false);
   ensureFriend();
-  // The marks of the friends already present stay stored beside the new ones.
-  const QSet<QString> newlySynced(synced.cbegin(), synced.cend());
-  for (const QString& account : isSyncAccounts())
-    if (!newlySynced.contains(account)) synced << account;
+  // The marks of the friends already present stay stored beside the new
+  // ones (on a first load every friend is new, and its mark is in synced).
+  if (hadFriends) {
+    const QSet<QString> newlySynced(synced.cbegin(), synced.cend());
+    for (const QString& account : isSyncAccounts())
+      if (!newlySynced.contains(account)) synced << account;
+  }
   saveIsSyncAccounts(synced);
 }
 
@@ -341,7 +350,7 @@ int ImContactsManager::getUserid(const QString& account) {
 
 ImUserEntity* ImContactsManager::getUserEntity(const QString& account) {
   VLOG << "friends = " << d->friendMap.size();
-  return friendOf(account);
+  return keepOwnedByCpp(friendOf(account));
 }
 
 bool ImContactsManager::getLegalizeTagEnabled(int champflag) { return (champflag & 2) || (champflag & 4); }

@@ -4,8 +4,8 @@
 
 #include "core/app_log.h"
 
-ImBaseListModel::ImBaseListModel(QObject* parent, QList<QObject*>* list)
-    : QAbstractListModel(parent), m_pList(list) {
+ImBaseListModel::ImBaseListModel(QObject* parent, QList<QObject*>* list, RowLife life)
+    : QAbstractListModel(parent), m_pList(list), m_watchRows(life == RowLife::Watched) {
   m_roles.insert(kObjectRole, "object");
 }
 
@@ -25,7 +25,7 @@ QVariant ImBaseListModel::data(const QModelIndex& index, int role) const {
 bool ImBaseListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || index.row() < 0 || index.row() >= m_pList->size() || role != kObjectRole) return false;
   QObject* obj = value.value<QObject*>();
-  if (obj) QQmlEngine::setObjectOwnership(obj, QQmlEngine::CppOwnership);
+  markOwnedByCpp(obj);
   (*m_pList)[index.row()] = obj;
   return true;
 }
@@ -49,14 +49,18 @@ int removeDestroyedSlot() {
 
 }  // namespace
 
+void ImBaseListModel::markOwnedByCpp(QObject* obj) {
+  if (obj) QQmlEngine::setObjectOwnership(obj, QQmlEngine::CppOwnership);
+}
+
 void ImBaseListModel::link(QObject* obj) {
-  if (!obj) return;
-  QQmlEngine::setObjectOwnership(obj, QQmlEngine::CppOwnership);
+  if (!obj || !m_watchRows) return;
+  markOwnedByCpp(obj);
   QMetaObject::connect(obj, destroyedSignal(), this, removeDestroyedSlot());
 }
 
 void ImBaseListModel::unlink(QObject* obj) {
-  if (obj) QMetaObject::disconnectOne(obj, destroyedSignal(), this, removeDestroyedSlot());
+  if (obj && m_watchRows) QMetaObject::disconnectOne(obj, destroyedSignal(), this, removeDestroyedSlot());
 }
 
 void ImBaseListModel::reset() {
@@ -81,7 +85,7 @@ void ImBaseListModel::removeItem(int index) {
 
 QObject* ImBaseListModel::get(int index) {
   if (index < 0 || index >= m_pList->size()) return nullptr;
-  return m_pList->at(index);
+  return keepOwnedByCpp(m_pList->at(index));
 }
 
 void ImBaseListModel::append(QObject* obj) { insert(m_pList->size(), obj); }
@@ -128,7 +132,9 @@ void ImBaseListModel::remove(QObject* obj) {
 }
 
 // Only the destroyed object's address is used. Its watches go with it, so
-// none is dropped here: one holding the object twice has both fire.
+// none is dropped here: one holding the object twice has both fire. Also
+// drops the row of an object of a model that owns its rows, about to be
+// deleted.
 void ImBaseListModel::removeDestroyedItem(QObject* obj) {
   const int row = m_pList->indexOf(obj);
   if (row >= 0) dropRow(row);
@@ -146,14 +152,17 @@ void ImBaseListModel::dropRow(int row) {
   emit itemCountChanged();
 }
 
-// Each deletion runs removeDestroyedItem at once (same thread), so its row
-// leaves with its own removal signals inside the reset.
+// A watched row's deletion runs removeDestroyedItem at once (same thread);
+// a row of a model that owns its rows is dropped just before its object is
+// deleted. Either way each row leaves with its own removal signals inside
+// the reset.
 void ImBaseListModel::clearData() {
   VLOG << "size = " << m_pList->size();
   beginResetModel();
   const QList<QObject*> rows = *m_pList;
   for (QObject* obj : rows) {
     VLOG << obj;
+    if (!m_watchRows && obj) removeDestroyedItem(obj);
     delete obj;
   }
   m_pList->clear();

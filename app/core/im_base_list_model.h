@@ -1,11 +1,14 @@
 // The base of every list model the pages show: one column of QObject rows
 // (entities) under the single role 257, "object". It keeps the model's
-// signals exact for every insertion, removal, move and reset, and drops a
-// row by itself when its object is destroyed. Row objects stay owned by C++:
-// each one entering the model is marked so, so QML never collects an object
-// it was handed while the model still points at it. The row list is
-// allocated and owned by the subclass; the objects are deleted only by
-// clearData. GUI thread only; nothing here locks.
+// signals exact for every insertion, removal, move and reset, and (unless
+// the subclass owns its rows' lives) drops a row by itself when its object is
+// destroyed. Row objects stay owned by C++, so QML never collects an object
+// it was handed while the model still points at it: QML takes as its own only
+// an object without a parent that an invokable returns, so each object
+// entering a watched model is marked at once, and a row of a model owning
+// its rows when an invokable hands it out. The row list is allocated and
+// owned by the subclass; the objects are deleted only by clearData. GUI
+// thread only; nothing here locks.
 #pragma once
 
 #include <QAbstractListModel>
@@ -19,7 +22,15 @@ class ImBaseListModel : public QAbstractListModel {
  public:
   static constexpr int kObjectRole = Qt::UserRole + 1;
 
-  ImBaseListModel(QObject* parent, QList<QObject*>* list);
+  // Who ends the rows' objects. Watched: anyone may destroy one, and its
+  // rows leave with it. OwnedByModel: an object dies only after the subclass
+  // removed its row, or in clearData, so no destruction is watched and the
+  // objects are marked C++-owned only as an invokable hands them to QML (get,
+  // and any of the subclass's own through keepOwnedByCpp): a model of many
+  // rows then links and marks none as they enter.
+  enum class RowLife { Watched, OwnedByModel };
+
+  ImBaseListModel(QObject* parent, QList<QObject*>* list, RowLife life = RowLife::Watched);
   ~ImBaseListModel() override;
 
   // Rows of the invalid parent only: a list has no children.
@@ -39,7 +50,7 @@ class ImBaseListModel : public QAbstractListModel {
   Q_INVOKABLE void move(int oldRow, int newRow);
   // Removes the row (its object stays); nothing when out of range.
   Q_INVOKABLE void removeItem(int index);
-  // The row's object, null out of range.
+  // The row's object (marked C++-owned), null out of range.
   Q_INVOKABLE QObject* get(int index);
 
   void append(QObject* obj);
@@ -55,12 +66,22 @@ class ImBaseListModel : public QAbstractListModel {
   int itemCount() const;
   // Removes the first row holding obj; nothing when absent.
   void remove(QObject* obj);
-  // Deletes every row's object inside one model reset and empties the list.
+  // Deletes every row's object inside one model reset, each row leaving with
+  // its removal signals, and empties the list.
   void clearData();
 
  signals:
   void itemAdded(QObject* item);
   void itemCountChanged();
+
+ protected:
+  // Marks the object owned by C++, so QML never deletes it after an
+  // invokable returned it; gives the object back.
+  template <class Object>
+  static Object* keepOwnedByCpp(Object* obj) {
+    markOwnedByCpp(obj);
+    return obj;
+  }
 
  private slots:
   // Drops the first row holding the destroyed object; runs once per watch.
@@ -69,10 +90,11 @@ class ImBaseListModel : public QAbstractListModel {
   void removeDestroyedItem(QObject* obj);
 
  private:
-  // Watches the object's destruction (once per row it holds) and keeps it
-  // owned by C++. A watch is a plain connection of destroyed(QObject*) to
-  // removeDestroyedItem by method index: no slot object and no table of
-  // watches, as a list of many rows links each one.
+  static void markOwnedByCpp(QObject* obj);
+  // For watched rows: keeps the object owned by C++ and watches its
+  // destruction (once per row it holds). A watch is a plain connection of
+  // destroyed(QObject*) to removeDestroyedItem by method index: no slot
+  // object and no table of watches, as a list of many rows links each one.
   void link(QObject* obj);
   // Drops one of the object's watches.
   void unlink(QObject* obj);
@@ -83,4 +105,5 @@ class ImBaseListModel : public QAbstractListModel {
 
   QHash<int, QByteArray> m_roles;
   QList<QObject*>* m_pList;
+  const bool m_watchRows;
 };

@@ -22,7 +22,7 @@ namespace {
 // A subclass as the program's models are: it owns the row list.
 class TListModel : public ImBaseListModel {
  public:
-  TListModel() : ImBaseListModel(nullptr, &rows_) {}
+  explicit TListModel(RowLife life = RowLife::Watched) : ImBaseListModel(nullptr, &rows_, life) {}
 
  private:
   QList<QObject*> rows_;
@@ -198,7 +198,8 @@ class TWatchedRow : public QObject {
 };
 
 // Each row holds one watch of its object: removals drop theirs, so rows put
-// in and taken out again leave no watch behind; a reset keeps them.
+// in and taken out again leave no watch behind; a reset keeps them. A model
+// that owns its rows' lives watches none.
 TEST_F(ListModelTest, EachRowWatchesItsObjectOnceUntilItIsRemoved) {
   const struct {
     const char* what;
@@ -227,46 +228,57 @@ TEST_F(ListModelTest, EachRowWatchesItsObjectOnceUntilItIsRemoved) {
        }, 1},
   };
   for (const auto& c : cases) {
-    TListModel model;
-    TWatchedRow row;
-    c.run(model, &row);
-    EXPECT_EQ(row.Watches(), c.watches) << c.what;
-    model.reset();
+    for (const auto life : {ImBaseListModel::RowLife::Watched, ImBaseListModel::RowLife::OwnedByModel}) {
+      TListModel model(life);
+      TWatchedRow row;
+      c.run(model, &row);
+      EXPECT_EQ(row.Watches(), life == ImBaseListModel::RowLife::Watched ? c.watches : 0) << c.what;
+      model.reset();
+    }
   }
 }
 
-TEST_F(ListModelTest, ClearDataDeletesEveryRowInsideOneReset) {
-  auto* a = new QObject;
-  auto* b = new QObject;
-  auto* c = new QObject;
-  QPointer<QObject> watched[] = {a, b, c};
-  model_.appendList({a, b, c}, true);
-  log_ = std::make_unique<TSignalLog>(model_);
-  model_.clearData();
-  for (const QPointer<QObject>& object : watched) EXPECT_TRUE(object.isNull());
-  EXPECT_EQ(model_.itemCount(), 0);
-  EXPECT_EQ(Log(), (QStringList{"aboutToReset", "aboutToRemove 0 0", "removed", "count", "aboutToRemove 0 0", "removed",
-                                "count", "aboutToRemove 0 0", "removed", "count", "reset"}));
+// Watched or not, each row leaves with its own signals as its object goes.
+TEST(ListModel, ClearDataDeletesEveryRowInsideOneReset) {
+  for (const auto life : {ImBaseListModel::RowLife::Watched, ImBaseListModel::RowLife::OwnedByModel}) {
+    TListModel model(life);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto* a = new QObject;
+    auto* b = new QObject;
+    auto* c = new QObject;
+    QPointer<QObject> watched[] = {a, b, c};
+    model.appendList({a, b, c}, true);
+    TSignalLog log(model);
+    model.clearData();
+    for (const QPointer<QObject>& object : watched) EXPECT_TRUE(object.isNull());
+    EXPECT_EQ(model.itemCount(), 0);
+    EXPECT_EQ(log.lines, (QStringList{"aboutToReset", "aboutToRemove 0 0", "removed", "count", "aboutToRemove 0 0",
+                                      "removed", "count", "aboutToRemove 0 0", "removed", "count", "reset"}));
+  }
 }
 
 // QML takes an object that an invokable returns without an owner as its own;
-// the row must survive the collector while the model shows it.
-TEST_F(ListModelTest, ARowHandedToQmlSurvivesTheCollector) {
-  auto* row = new QObject;
-  QPointer<QObject> watched = row;
-  model_.append(row);
-  {
-    QQmlEngine engine;
-    engine.rootContext()->setContextProperty("listModel", &model_);
-    QQmlExpression fetch(engine.rootContext(), nullptr, "listModel.get(0) !== null");
-    EXPECT_TRUE(fetch.evaluate().toBool());
-    engine.collectGarbage();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+// the row must survive the collector while the model shows it, whether the
+// model watches its rows or owns them.
+TEST(ListModel, ARowHandedToQmlSurvivesTheCollector) {
+  for (const auto life : {ImBaseListModel::RowLife::Watched, ImBaseListModel::RowLife::OwnedByModel}) {
+    TListModel model(life);
+    auto* row = new QObject;
+    QPointer<QObject> watched = row;
+    model.append(row);
+    {
+      QQmlEngine engine;
+      engine.rootContext()->setContextProperty("listModel", &model);
+      QQmlExpression fetch(engine.rootContext(), nullptr, "listModel.get(0) !== null");
+      EXPECT_TRUE(fetch.evaluate().toBool());
+      engine.collectGarbage();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_EQ(model.itemCount(), 1);
+    model.clearData();
+    EXPECT_TRUE(watched.isNull());
   }
-  ASSERT_FALSE(watched.isNull());
-  EXPECT_EQ(model_.itemCount(), 1);
-  model_.clearData();
-  EXPECT_TRUE(watched.isNull());
 }
 
 }  // namespace
