@@ -145,10 +145,12 @@ class ContactsTest : public ::testing::Test {
 // ---- Loading ----
 
 TEST_F(ContactsTest, LoadsFriendsInQueryOrderThenAddsNewOnTopAndDropsFormerOnes) {
+  TContactRow annieAgain = Friend(20010, "Again", "again", "ag");
+  annieAgain.account = "20002@vorda.test";
   Open({Friend(20003, "李娜", "lina", "ln"), Account(kOwn, 1), Account("4000002@system.vorda.test", 1),
         Friend(20001, "张伟", "zhangwei", "zw"), Account("4000005@system.vorda.test", 1),
         Account("4000001@system.vorda.test", 1), Account("20009@vorda.test", 0),
-        Friend(20002, "Annie", "annie", "a")});
+        Friend(20002, "Annie", "annie", "a"), annieAgain});
   QSignalSpy inserted(contacts(), &QAbstractItemModel::rowsInserted);
   contacts()->initData();
   EXPECT_EQ(Accounts(contacts()), (QStringList{"20003@vorda.test", "20001@vorda.test",
@@ -159,6 +161,9 @@ TEST_F(ContactsTest, LoadsFriendsInQueryOrderThenAddsNewOnTopAndDropsFormerOnes)
   ASSERT_NE(lina, nullptr);
   EXPECT_EQ(lina->name(), "李娜");
   EXPECT_EQ(lina->fullspell(), "lina");
+  ASSERT_NE(contacts()->getUserEntity("20002@vorda.test"), nullptr);
+  EXPECT_EQ(contacts()->getUserEntity("20002@vorda.test")->name(), "Annie")
+      << "a later row of an account already read is left out";
 
   // Two new friends, one former friend, and a name changed under a row
   // already loaded.
