@@ -132,9 +132,7 @@ void ImBaseListModel::remove(QObject* obj) {
 }
 
 // Only the destroyed object's address is used. Its watches go with it, so
-// none is dropped here: one holding the object twice has both fire. Also
-// drops the row of an object of a model that owns its rows, about to be
-// deleted.
+// none is dropped here: one holding the object twice has both fire.
 void ImBaseListModel::removeDestroyedItem(QObject* obj) {
   const int row = m_pList->indexOf(obj);
   if (row >= 0) dropRow(row);
@@ -152,17 +150,21 @@ void ImBaseListModel::dropRow(int row) {
   emit itemCountChanged();
 }
 
-// A watched row's deletion runs removeDestroyedItem at once (same thread);
-// a row of a model that owns its rows is dropped just before its object is
-// deleted. Either way each row leaves with its own removal signals inside
-// the reset.
+// A watched row's deletion runs removeDestroyedItem at once (same thread),
+// once per watch; the rows of an object of a model that owns its rows are
+// dropped just before it is deleted. Either way each row leaves with its own
+// removal signals inside the reset, and an object held twice, gone with its
+// first row, is not deleted again.
 void ImBaseListModel::clearData() {
   VLOG << "size = " << m_pList->size();
   beginResetModel();
   const QList<QObject*> rows = *m_pList;
   for (QObject* obj : rows) {
+    if (obj && !m_pList->contains(obj)) continue;
     VLOG << obj;
-    if (!m_watchRows && obj) removeDestroyedItem(obj);
+    if (!obj) continue;
+    if (!m_watchRows)
+      for (int row = m_pList->indexOf(obj); row >= 0; row = m_pList->indexOf(obj)) dropRow(row);
     delete obj;
   }
   m_pList->clear();

@@ -238,7 +238,8 @@ TEST_F(ListModelTest, EachRowWatchesItsObjectOnceUntilItIsRemoved) {
   }
 }
 
-// Watched or not, each row leaves with its own signals as its object goes.
+// Watched or not, each row leaves with its own signals as its object goes,
+// and an object held twice is deleted once, its second row leaving with it.
 TEST(ListModel, ClearDataDeletesEveryRowInsideOneReset) {
   for (const auto life : {ImBaseListModel::RowLife::Watched, ImBaseListModel::RowLife::OwnedByModel}) {
     TListModel model(life);
@@ -253,6 +254,15 @@ TEST(ListModel, ClearDataDeletesEveryRowInsideOneReset) {
     for (const QPointer<QObject>& object : watched) EXPECT_TRUE(object.isNull());
     EXPECT_EQ(model.itemCount(), 0);
     EXPECT_EQ(log.lines, (QStringList{"aboutToReset", "aboutToRemove 0 0", "removed", "count", "aboutToRemove 0 0",
+                                      "removed", "count", "aboutToRemove 0 0", "removed", "count", "reset"}));
+
+    auto* twice = new QObject;
+    auto* once = new QObject;
+    model.appendList({twice, once, twice}, true);
+    log.lines.clear();
+    model.clearData();
+    EXPECT_EQ(model.itemCount(), 0);
+    EXPECT_EQ(log.lines, (QStringList{"aboutToReset", "aboutToRemove 0 0", "removed", "count", "aboutToRemove 1 1",
                                       "removed", "count", "aboutToRemove 0 0", "removed", "count", "reset"}));
   }
 }
