@@ -151,10 +151,11 @@ void ImBaseListModel::dropRow(int row) {
 }
 
 // A watched row's deletion runs removeDestroyedItem at once (same thread),
-// once per watch; the rows of an object of a model that owns its rows are
-// dropped just before it is deleted. Either way each row leaves with its own
-// removal signals inside the reset, and an object held twice, gone with its
-// first row, is not deleted again.
+// once per watch, so an object held twice leaves both rows with its first
+// and is not deleted again; the row of an object of a model that owns its
+// rows is dropped just before it is deleted. Either way each row leaves with
+// its own removal signals inside the reset. An object still to be deleted is
+// near the top of the list, so looking for it costs little.
 void ImBaseListModel::clearData() {
   VLOG << "size = " << m_pList->size();
   beginResetModel();
@@ -163,8 +164,7 @@ void ImBaseListModel::clearData() {
     if (obj && !m_pList->contains(obj)) continue;
     VLOG << obj;
     if (!obj) continue;
-    if (!m_watchRows)
-      for (int row = m_pList->indexOf(obj); row >= 0; row = m_pList->indexOf(obj)) dropRow(row);
+    if (!m_watchRows) removeDestroyedItem(obj);
     delete obj;
   }
   m_pList->clear();

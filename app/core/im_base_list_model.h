@@ -23,11 +23,12 @@ class ImBaseListModel : public QAbstractListModel {
   static constexpr int kObjectRole = Qt::UserRole + 1;
 
   // Who ends the rows' objects. Watched: anyone may destroy one, and its
-  // rows leave with it. OwnedByModel: an object dies only after the subclass
-  // removed its row, or in clearData, so no destruction is watched and the
-  // objects are marked C++-owned only as an invokable hands them to QML (get,
-  // and any of the subclass's own through keepOwnedByCpp): a model of many
-  // rows then links and marks none as they enter.
+  // rows leave with it. OwnedByModel: each object is held in one row and
+  // dies only after the subclass removed it, or in clearData, so no
+  // destruction is watched and the objects are marked C++-owned only as an
+  // invokable hands them to QML (get, and any of the subclass's own through
+  // keepOwnedByCpp): a model of many rows then links and marks none as they
+  // enter.
   enum class RowLife { Watched, OwnedByModel };
 
   ImBaseListModel(QObject* parent, QList<QObject*>* list, RowLife life = RowLife::Watched);

@@ -238,8 +238,9 @@ TEST_F(ListModelTest, EachRowWatchesItsObjectOnceUntilItIsRemoved) {
   }
 }
 
-// Watched or not, each row leaves with its own signals as its object goes,
-// and an object held twice is deleted once, its second row leaving with it.
+// Watched or not, each row leaves with its own signals as its object goes;
+// a watched object held twice is deleted once, its second row leaving with
+// it.
 TEST(ListModel, ClearDataDeletesEveryRowInsideOneReset) {
   for (const auto life : {ImBaseListModel::RowLife::Watched, ImBaseListModel::RowLife::OwnedByModel}) {
     TListModel model(life);
@@ -255,6 +256,7 @@ TEST(ListModel, ClearDataDeletesEveryRowInsideOneReset) {
     EXPECT_EQ(model.itemCount(), 0);
     EXPECT_EQ(log.lines, (QStringList{"aboutToReset", "aboutToRemove 0 0", "removed", "count", "aboutToRemove 0 0",
                                       "removed", "count", "aboutToRemove 0 0", "removed", "count", "reset"}));
+    if (life == ImBaseListModel::RowLife::OwnedByModel) continue;
 
     auto* twice = new QObject;
     auto* once = new QObject;
