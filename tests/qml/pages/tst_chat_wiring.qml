@@ -48,6 +48,11 @@ Item {
             return findChild(page, name)
         }
 
+        // A part the page makes on its first use, made now.
+        function made(name) {
+            return findChild(page, name + "Holder").get()
+        }
+
         function initTestCase() {
             classManager.createPostClass()
             var reads = { "getCrownType": 0, "getAuthType": 0, "getChampflag": 0, "getLegalizeTag": "",
@@ -74,8 +79,10 @@ Item {
         }
 
         function cleanup() {
-            var drawers = [page.groupSettingsDrawer, page.singleSettingsDrawer]
+            var drawers = [page.groupSettingsDrawer.object, page.singleSettingsDrawer.object]
             for (var i = 0; i < drawers.length; ++i) {
+                if (drawers[i] === null)
+                    continue
                 if (drawers[i].isShowing)
                     drawers[i].close()
                 tryCompare(drawers[i], "isShowing", false)
@@ -96,20 +103,25 @@ Item {
         function test_title_buttons_open_their_drawer_data() {
             return [
                 { tag: "group", account: "group-1", totype: HToType.GroupChat, button: "groupSettingsButton",
-                  drawer: "groupSettingsDrawer", other: "singleChatDrawer" },
+                  drawer: "groupSettingsDrawer", other: "singleChatDrawer", asks: "getGroupInfo(group-1)" },
                 { tag: "person", account: "friend-2", totype: HToType.SingleChat, button: "singleSettingsButton",
-                  drawer: "singleChatDrawer", other: "groupSettingsDrawer" }
+                  drawer: "singleChatDrawer", other: "groupSettingsDrawer", asks: "" }
             ]
         }
 
         function test_title_buttons_open_their_drawer(data) {
             open(data.account, data.totype)
+            verify(!page.isDrawerShowing)
+            groupManager.clearCalls()
+            mouseClick(part(data.button))
+            // Made by the click if it was not yet, and opened as a drawer
+            // made with the page was: the group's asks for its information.
             var drawer = part(data.drawer)
             verify(drawer !== null, data.drawer)
-            verify(!page.isDrawerShowing)
-            mouseClick(part(data.button))
             tryCompare(drawer, "isShowing", true)
-            verify(!part(data.other).isShowing)
+            if (data.asks !== "")
+                verify(groupManager.calls.indexOf(data.asks) >= 0, String(groupManager.calls))
+            verify(part(data.other) === null || !part(data.other).isShowing)
             compare(drawer.mapToItem(page, 0, 0).y, part("titleContainer").mapToItem(page, 0, 0).y
                     + part("titleContainer").height)
             compare(drawer.height, part("rightContainer").height - part("titleContainer").height)
@@ -126,7 +138,7 @@ Item {
         }
 
         function test_drawer_warnings_reach_the_toast(data) {
-            part(data.drawer).waring("warned by " + data.tag)
+            made(data.drawer).waring("warned by " + data.tag)
             compare(part("warningRect").text, "warned by " + data.tag)
         }
 
