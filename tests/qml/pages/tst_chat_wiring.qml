@@ -31,6 +31,12 @@ Item {
     }
 
     SignalSpy {
+        id: notMemberSpy
+        target: hGlobal
+        signalName: "notGroupMember"
+    }
+
+    SignalSpy {
         id: fileMissingSpy
         target: hGlobal
         signalName: "fileIsNotExists"
@@ -95,6 +101,25 @@ Item {
             tryCompare(page, "isCurrentAccountLoading", true)
             tryCompare(page, "isCurrentAccountLoading", false, 3000)
             tryVerify(function() { return list.delegate !== null && list.count === 3 })
+        }
+
+        // Told that the user left the open group: the page asks the user to
+        // acknowledge it, unless the user left it from the group's drawer
+        // (first, before anything made the drawer).
+        function test_a_group_left_while_open_data() {
+            return [ { tag: "told by the service", fromDrawer: false, asked: 1 },
+                     { tag: "left from the drawer", fromDrawer: true, asked: 0 } ]
+        }
+
+        function test_a_group_left_while_open(data) {
+            open("group-1", HToType.GroupChat)
+            if (data.fromDrawer)
+                made("groupSettingsDrawer").iWantToLeaveThisGroup = true
+            notMemberSpy.clear()
+            groupManager.leaveGroupNotify("group-1")
+            compare(notMemberSpy.count, data.asked)
+            if (data.fromDrawer)
+                verify(!page.groupSettingsDrawer.object.iWantToLeaveThisGroup)
         }
 
         // Each settings button of the title bar slides in the drawer of
