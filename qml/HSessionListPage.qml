@@ -1236,11 +1236,16 @@ SplitView {
             }
         }
 
-        // The menus of the message rows, one of each for the whole list.
-        HChatItemMenu {
+        // The menus of the message rows, one of each for the whole list;
+        // the message and file menus are made on their first opening.
+        HLazyItem {
             id: chatItemMenu
-            objectName: "chatItemMenu"
-            onSaveFinished: showWarning(succeeded ? HTr.fileSaveFinished : HTr.fileSaveFailed)
+            objectName: "chatItemMenuHolder"
+            anchors.fill: parent
+            component: HChatItemMenu {
+                objectName: "chatItemMenu"
+                onSaveFinished: showWarning(succeeded ? HTr.fileSaveFinished : HTr.fileSaveFailed)
+            }
         }
 
         HNotificationItemMenu {
@@ -1248,9 +1253,13 @@ SplitView {
             objectName: "notificationItemMenu"
         }
 
-        HFileOpenOptionsMenu {
+        HLazyItem {
             id: fileOpenOptionsMenu
-            objectName: "fileOpenOptionsMenu"
+            objectName: "fileOpenOptionsMenuHolder"
+            anchors.fill: parent
+            component: HFileOpenOptionsMenu {
+                objectName: "fileOpenOptionsMenu"
+            }
         }
 
         // The one player of the voice messages; it also opens the files,

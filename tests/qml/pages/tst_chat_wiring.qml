@@ -171,10 +171,8 @@ Item {
         function test_rows_reach_the_menus_and_the_player() {
             var row = list.itemAtIndex(0)
             verify(row !== null)
-            verify(part("chatItemMenu") !== null)
-            compare(row.itemMenu, part("chatItemMenu"))
-            verify(part("fileOpenOptionsMenu") !== null)
-            compare(row.fileMenu, part("fileOpenOptionsMenu"))
+            compare(row.itemMenu.get(), made("chatItemMenu"))
+            compare(row.fileMenu.get(), made("fileOpenOptionsMenu"))
             verify(part("notificationItemMenu") !== null)
             compare(part("chatItemMenu").player, part("globalQMLMediaPlayer"))
             // The file menu's Open goes through the player: a file that is
@@ -196,7 +194,7 @@ Item {
         }
 
         function test_save_result_in_the_toast(data) {
-            part("chatItemMenu").saveFinished(data.succeeded)
+            made("chatItemMenu").saveFinished(data.succeeded)
             compare(part("warningRect").text, data.text)
         }
 
