@@ -923,20 +923,26 @@ SplitView {
                             // answers hGlobal.openScreenshot.
                             onClicked: hGlobal.openScreenshot(false)
                             onContainsMouseChanged: {
-                                if (!containsMouse || screenshotMenu.opened || !screenshotButton.enabled)
+                                if (!containsMouse || !screenshotButton.enabled
+                                        || (screenshotMenu.object !== null && screenshotMenu.object.opened))
                                     return
                                 if (sessionListPage.Window.window
                                         && sessionListPage.Window.window.visibility === Window.FullScreen)
                                     return
-                                screenshotMenu.open()
+                                screenshotMenu.get().open()
                                 screenshotMenuTimer.restart()
                             }
                         }
-                        HScreenshotMenu {
+                        // Made on its first showing, over the button.
+                        HLazyItem {
                             id: screenshotMenu
-                            objectName: "screenshotMenu"
-                            onScreenshot: hGlobal.openScreenshot(false)
-                            onScreenshotWithoutVordaChat: hGlobal.openScreenshot(true)
+                            objectName: "screenshotMenuHolder"
+                            anchors.fill: parent
+                            component: HScreenshotMenu {
+                                objectName: "screenshotMenu"
+                                onScreenshot: hGlobal.openScreenshot(false)
+                                onScreenshotWithoutVordaChat: hGlobal.openScreenshot(true)
+                            }
                         }
                         // The menu goes once neither it nor the button is
                         // under the mouse.
@@ -944,10 +950,10 @@ SplitView {
                             id: screenshotMenuTimer
                             interval: 500
                             onTriggered: {
-                                if (screenshotArea.containsMouse || screenshotMenu.itemHovered)
+                                if (screenshotArea.containsMouse || screenshotMenu.object.itemHovered)
                                     restart()
                                 else
-                                    screenshotMenu.close()
+                                    screenshotMenu.object.close()
                             }
                         }
                     }

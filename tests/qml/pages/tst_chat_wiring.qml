@@ -203,11 +203,11 @@ Item {
         // capture with or without the main window.
         function test_screenshot_menu() {
             var button = part("screenshotButton")
+            mouseMove(button, button.width / 2, button.height / 2)
             var menu = part("screenshotMenu")
             verify(menu !== null)
-            mouseMove(button, button.width / 2, button.height / 2)
             tryCompare(menu, "opened", true)
-            compare(menu.parent, button)
+            compare(menu.parent.mapToItem(button, 0, 0), Qt.point(0, 0))
             compare(menu.y, -menu.height)
             mouseMove(page, 5, page.height - 5)
             wait(300)
