@@ -116,10 +116,11 @@ HWindow {
                 objectName: "sessionListPage"
             }
 
+            // The contacts tab, made on its first showing.
             Loader {
                 id: contactsPageLoader
                 objectName: "contactsPageLoader"
-                asynchronous: true
+                active: false
                 source: "./HContactsListPage.qml"
                 onLoaded: {
                     if (item.hasOwnProperty("curPageIndex"))
@@ -173,6 +174,8 @@ HWindow {
                 searchResultView.close()
                 hGlobal.currentPageIndexChanged(currentIndex)
                 checkLeftbarVisible()
+                if (currentIndex === HPageIndex.ContactPage)
+                    contactsPageLoader.active = true
                 if (currentIndex === HPageIndex.AppPage)
                     appsPageLoader.active = true
                 if (currentIndex === HPageIndex.GlobalPage && !webViewLoader.active) {
@@ -253,10 +256,14 @@ HWindow {
             }
         }
 
-        // The "+" menu of the lists' add buttons.
-        HAddButtonMenu {
+        // The "+" menu of the lists' add buttons, made on its first opening.
+        HLazyItem {
             id: addButtonMenu
-            objectName: "addButtonMenu"
+            objectName: "addButtonMenuHolder"
+            anchors.fill: parent
+            component: HAddButtonMenu {
+                objectName: "addButtonMenu"
+            }
         }
 
         // Parent of the inner dialogs (search message, friend request).

@@ -21,8 +21,9 @@ MouseArea {
     property var modelData: typeof model !== "undefined" && model ? model.modelData : null
     property int rowIndex: typeof index !== "undefined" ? index : -1
     // The page's state, read from the page that holds the list (its
-    // isMultiSelecting, isGroupChat, isGroupManager, isDrawerShowing) and its
-    // menus (chatItemMenu, fileOpenOptionsMenu).
+    // isMultiSelecting, isGroupChat, isGroupManager, isDrawerShowing) and the
+    // holders of its menus (chatItemMenu, fileOpenOptionsMenu), which make
+    // each menu on its first opening.
     readonly property bool multiSelecting: typeof isMultiSelecting !== "undefined" && isMultiSelecting
     readonly property bool groupChat: typeof isGroupChat !== "undefined" && isGroupChat
     readonly property bool managesGroup: typeof isGroupManager !== "undefined" && isGroupManager
@@ -193,16 +194,18 @@ MouseArea {
     }
 
     function openItemMenu(x, y, copyText, translationPart) {
-        if (itemMenu === null || multiSelecting || drawerShowing || itemMenu.opened)
+        if (itemMenu === null || multiSelecting || drawerShowing)
             return
-        if (!itemMenu.prepare(modelData, copyText, translationPart,
-                              { index: rowIndex, histories: isCheckHistories, group: groupChat,
-                                manager: managesGroup }))
+        var menu = itemMenu.get()
+        if (menu.opened)
             return
-        var point = mapToItem(itemMenu.parent, x, y)
-        itemMenu.x = point.x
-        itemMenu.y = point.y
-        itemMenu.open()
+        if (!menu.prepare(modelData, copyText, translationPart,
+                          { index: rowIndex, histories: isCheckHistories, group: groupChat, manager: managesGroup }))
+            return
+        var point = mapToItem(menu.parent, x, y)
+        menu.x = point.x
+        menu.y = point.y
+        menu.open()
     }
     // The contact card of account at the point (x, y) of item, kept in the
     // page's popup; chat gives the row's own values of the person, shown
@@ -232,15 +235,16 @@ MouseArea {
     // unless it lands on that text or within 10 px of it: the menu forgets
     // the selection and every text deselects.
     function pressedOutsideText(item, x, y) {
-        if (itemMenu === null || itemMenu.modelIdForText === "")
+        var menu = itemMenu === null ? null : itemMenu.object
+        if (menu === null || menu.modelIdForText === "")
             return
         if (selectionText !== null && selectionText.selectedText !== "") {
             var at = item.mapToItem(selectionText, x, y)
             if (at.x >= -10 && at.y >= -10 && at.x <= selectionText.width + 10 && at.y <= selectionText.height + 10)
                 return
         }
-        itemMenu.modelIdForText = ""
-        itemMenu.diffModelId()
+        menu.modelIdForText = ""
+        menu.diffModelId()
     }
 
     function rightClicked(x, y, copyText) {
@@ -252,11 +256,12 @@ MouseArea {
     function fileOpenOptionsClicked(x, y, filePath) {
         if (fileMenu === null)
             return
-        var point = mapToItem(fileMenu.parent, x, y)
-        fileMenu.filePath = filePath
-        fileMenu.x = point.x - fileMenu.width
-        fileMenu.y = point.y
-        fileMenu.open()
+        var menu = fileMenu.get()
+        var point = mapToItem(menu.parent, x, y)
+        menu.filePath = filePath
+        menu.x = point.x - menu.width
+        menu.y = point.y
+        menu.open()
     }
     function iconRightClicked(x, y, isSelf) {
         iconRightClickedAt(x, y, isSelf)

@@ -147,13 +147,23 @@ SplitView {
                            second === undefined ? "" : String(second))
     }
 
-    // The settings drawers the title bar and the column's rows open.
+    // The holders of the settings drawers the title bar and the column's
+    // rows open: each drawer is made on its first opening (get()).
     property alias groupSettingsDrawer: groupSettingsDrawer
     property alias singleSettingsDrawer: singleSettingsDrawer
     // What the message rows read of the page: whether a drawer covers the
     // list (no message menu then) and whether the user manages the group.
-    readonly property bool isDrawerShowing: groupSettingsDrawer.isShowing || singleSettingsDrawer.isShowing
+    readonly property bool isDrawerShowing: shownDrawer(groupSettingsDrawer) || shownDrawer(singleSettingsDrawer)
     readonly property bool isGroupManager: isCurrentGroupManager
+
+    function closeMemberPicker() {
+        if (atSomebodyPopup.object !== null)
+            atSomebodyPopup.object.close()
+    }
+
+    function shownDrawer(holder) {
+        return holder.object !== null && holder.object.isShowing
+    }
 
     function showTranslationSwitchMenu(posX, posY, toTr, modelId) {
         if (translationSwitchMenu === null)
@@ -285,8 +295,9 @@ SplitView {
             isMultiSelecting = false
             sessionManager.reselect()
         }
-        if (someoneHistoriesPopupWindow.isMultiSelecting) {
-            someoneHistoriesPopupWindow.isMultiSelecting = false
+        var histories = someoneHistoriesPopupWindow.object
+        if (histories !== null && histories.isMultiSelecting) {
+            histories.isMultiSelecting = false
             historyManager.reselect()
         }
     }
@@ -594,7 +605,8 @@ SplitView {
         sessionListView.callLoadMoreMsg = false
         loadingHistories.visible = false
         isGetDetailResultFinished = false
-        someoneHistoriesPopupWindow.close()
+        if (someoneHistoriesPopupWindow.object !== null)
+            someoneHistoriesPopupWindow.object.close()
         quitMultiSelectingStatus()
         sessionListView.delegate = null
     }
@@ -911,20 +923,26 @@ SplitView {
                             // answers hGlobal.openScreenshot.
                             onClicked: hGlobal.openScreenshot(false)
                             onContainsMouseChanged: {
-                                if (!containsMouse || screenshotMenu.opened || !screenshotButton.enabled)
+                                if (!containsMouse || !screenshotButton.enabled
+                                        || (screenshotMenu.object !== null && screenshotMenu.object.opened))
                                     return
                                 if (sessionListPage.Window.window
                                         && sessionListPage.Window.window.visibility === Window.FullScreen)
                                     return
-                                screenshotMenu.open()
+                                screenshotMenu.get().open()
                                 screenshotMenuTimer.restart()
                             }
                         }
-                        HScreenshotMenu {
+                        // Made on its first showing, over the button.
+                        HLazyItem {
                             id: screenshotMenu
-                            objectName: "screenshotMenu"
-                            onScreenshot: hGlobal.openScreenshot(false)
-                            onScreenshotWithoutVordaChat: hGlobal.openScreenshot(true)
+                            objectName: "screenshotMenuHolder"
+                            anchors.fill: parent
+                            component: HScreenshotMenu {
+                                objectName: "screenshotMenu"
+                                onScreenshot: hGlobal.openScreenshot(false)
+                                onScreenshotWithoutVordaChat: hGlobal.openScreenshot(true)
+                            }
                         }
                         // The menu goes once neither it nor the button is
                         // under the mouse.
@@ -932,10 +950,10 @@ SplitView {
                             id: screenshotMenuTimer
                             interval: 500
                             onTriggered: {
-                                if (screenshotArea.containsMouse || screenshotMenu.itemHovered)
+                                if (screenshotArea.containsMouse || screenshotMenu.object.itemHovered)
                                     restart()
                                 else
-                                    screenshotMenu.close()
+                                    screenshotMenu.object.close()
                             }
                         }
                     }
@@ -1038,8 +1056,8 @@ SplitView {
                         property string atSomebodyText: ""
 
                         onReturnPressed: {
-                            if (atSomebodyPopup.visible)
-                                atSomebodyPopup.acceptCurrentIndex()
+                            if (atSomebodyPopup.object !== null && atSomebodyPopup.object.visible)
+                                atSomebodyPopup.object.acceptCurrentIndex()
                             else
                                 sendTextMessage()
                         }
@@ -1054,9 +1072,10 @@ SplitView {
                             atSomebodyFromid = 0
                             groupManager.searchMembers(sessionManager.currentSessionId, "", 0)
                             var point = inputFlick.mapToItem(rightContainer, cursorRectangle.x, cursorRectangle.y)
-                            atSomebodyPopup.canAtAll = isCurrentGroupManager
-                            atSomebodyPopup.atAllEnabled = true
-                            atSomebodyPopup.show(point.x, point.y)
+                            var popup = atSomebodyPopup.get()
+                            popup.canAtAll = isCurrentGroupManager
+                            popup.atAllEnabled = true
+                            popup.show(point.x, point.y)
                         }
                         // A new text starts the member search from its first
                         // page; only the same text goes on from the stored
@@ -1066,15 +1085,21 @@ SplitView {
                                 atSomebodyText = somebody
                                 atSomebodyFromid = 0
                             }
-                            atSomebodyPopup.atAllEnabled = somebody === ""
+                            atSomebodyPopup.get().atAllEnabled = somebody === ""
                             groupManager.searchMembers(sessionManager.currentSessionId, somebody, atSomebodyFromid)
                         }
-                        onCloseAtSomebody: atSomebodyPopup.close()
-                        onUpPressed: atSomebodyPopup.indexUp()
-                        onDownPressed: atSomebodyPopup.indexDown()
+                        onCloseAtSomebody: closeMemberPicker()
+                        onUpPressed: {
+                            if (atSomebodyPopup.object !== null)
+                                atSomebodyPopup.object.indexUp()
+                        }
+                        onDownPressed: {
+                            if (atSomebodyPopup.object !== null)
+                                atSomebodyPopup.object.indexDown()
+                        }
                         onActiveFocusChanged: {
                             if (!activeFocus)
-                                atSomebodyPopup.close()
+                                closeMemberPicker()
                             else if (hGlobal.active)
                                 resetUnReadMsgCountForFocusIn()
                         }
@@ -1167,40 +1192,66 @@ SplitView {
             anchors.fill: parent
         }
 
-        HAtSomebodyPopupWindow {
+        HLazyItem {
             id: atSomebodyPopup
-            objectName: "atSomebodyPopup"
+            objectName: "atSomebodyPopupHolder"
             anchors.fill: parent
-            visible: false
-            onAcceptCurrentIndex: textArea.forceActiveFocus()
+            component: HAtSomebodyPopupWindow {
+                objectName: "atSomebodyPopup"
+                anchors.fill: parent
+                visible: false
+                onAcceptCurrentIndex: textArea.forceActiveFocus()
+            }
         }
 
-        HSomeoneHistoriesPopupWindow {
+        HLazyItem {
             id: someoneHistoriesPopupWindow
-            objectName: "someoneHistoriesPopupWindow"
+            objectName: "someoneHistoriesPopupWindowHolder"
+            component: HSomeoneHistoriesPopupWindow {
+                objectName: "someoneHistoriesPopupWindow"
+            }
         }
 
-        HGroupSettingsDrawer {
+        HLazyItem {
             id: groupSettingsDrawer
-            objectName: "groupSettingsDrawer"
+            objectName: "groupSettingsDrawerHolder"
             anchors.top: titleContainer.bottom
             anchors.bottom: parent.bottom
-            onWaring: sessionListPage.showWarning(waringInfo)
+            anchors.left: parent.left
+            anchors.right: parent.right
+            component: HGroupSettingsDrawer {
+                objectName: "groupSettingsDrawer"
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                onWaring: sessionListPage.showWarning(waringInfo)
+            }
         }
 
-        HSingleChatDrawer {
+        HLazyItem {
             id: singleSettingsDrawer
-            objectName: "singleChatDrawer"
+            objectName: "singleChatDrawerHolder"
             anchors.top: titleContainer.bottom
             anchors.bottom: parent.bottom
-            onWaring: sessionListPage.showWarning(waringInfo)
+            anchors.left: parent.left
+            anchors.right: parent.right
+            component: HSingleChatDrawer {
+                objectName: "singleChatDrawer"
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                onWaring: sessionListPage.showWarning(waringInfo)
+            }
         }
 
-        // The menus of the message rows, one of each for the whole list.
-        HChatItemMenu {
+        // The menus of the message rows, one of each for the whole list;
+        // the message and file menus are made on their first opening.
+        HLazyItem {
             id: chatItemMenu
-            objectName: "chatItemMenu"
-            onSaveFinished: showWarning(succeeded ? HTr.fileSaveFinished : HTr.fileSaveFailed)
+            objectName: "chatItemMenuHolder"
+            anchors.fill: parent
+            component: HChatItemMenu {
+                objectName: "chatItemMenu"
+                onSaveFinished: showWarning(succeeded ? HTr.fileSaveFinished : HTr.fileSaveFailed)
+            }
         }
 
         HNotificationItemMenu {
@@ -1208,9 +1259,13 @@ SplitView {
             objectName: "notificationItemMenu"
         }
 
-        HFileOpenOptionsMenu {
+        HLazyItem {
             id: fileOpenOptionsMenu
-            objectName: "fileOpenOptionsMenu"
+            objectName: "fileOpenOptionsMenuHolder"
+            anchors.fill: parent
+            component: HFileOpenOptionsMenu {
+                objectName: "fileOpenOptionsMenu"
+            }
         }
 
         // The one player of the voice messages; it also opens the files,
@@ -1455,12 +1510,13 @@ SplitView {
                 removeGroup(groupid)
         }
         function onLeaveGroupNotify(groupid) {
-            if (groupid === currentAccount && chatTabShown
-                    && !groupSettingsDrawer.iWantToLeaveThisGroup) {
+            var drawer = groupSettingsDrawer.object
+            if (groupid === currentAccount && chatTabShown && !(drawer !== null && drawer.iWantToLeaveThisGroup)) {
                 hGlobal.notGroupMember()
             } else {
                 leaveGroupAndDone(groupid)
-                groupSettingsDrawer.iWantToLeaveThisGroup = false
+                if (drawer !== null)
+                    drawer.iWantToLeaveThisGroup = false
             }
         }
         function onAddGroupMemResultError(errorJson) {
@@ -1507,7 +1563,7 @@ SplitView {
             quitMultiSelectingStatus()
         }
         function onEscapePressed() {
-            atSomebodyPopup.close()
+            closeMemberPicker()
             quitMultiSelectingStatus()
         }
         function onAddGroupMembersResultStatus(code, status, resultJson) {
@@ -1524,7 +1580,7 @@ SplitView {
         function onPositionToUnReadSession() {
             leftContainer.positionViewAtIndex(sessionListManager.getNextUnReadIndex(), ListView.SnapPosition)
         }
-        function onShowSomeoneHistoriesPopupWindow(account) { someoneHistoriesPopupWindow.open(account) }
+        function onShowSomeoneHistoriesPopupWindow(account) { someoneHistoriesPopupWindow.get().open(account) }
         function onNotGroupMemberKnown() { leaveGroupAndDone(currentAccount) }
         function onDisbandGroupSuccessed() { removeGroup(sessionManager.currentSessionId) }
         function onSyncToContactsCheckedConfirmOKClicked() { syncRow.checked = true }

@@ -23,9 +23,10 @@ HImageBase {
         onClicked: {
             var global = addButton.mapToGlobal(0, 0)
             var inBackground = addButton.mapToItem(backgroundObject, 0, 0)
-            addButtonMenu.x = (global.x - inBackground.x) - mainPage.x - pageMargins
-            addButtonMenu.y = (global.y - inBackground.y) - mainPage.y + addButton.height - pageMargins
-            addButtonMenu.open()
+            var menu = addButtonMenu.get()
+            menu.x = (global.x - inBackground.x) - mainPage.x - pageMargins
+            menu.y = (global.y - inBackground.y) - mainPage.y + addButton.height - pageMargins
+            menu.open()
         }
     }
 }

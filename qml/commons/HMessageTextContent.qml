@@ -13,7 +13,9 @@ Item {
     readonly property alias edit: edit
     // Only one text of the list keeps a selection: the menu names the text
     // (row id and part) whose selection started last and tells the others.
-    readonly property var menu: typeof chatItemMenu !== "undefined" ? chatItemMenu : null
+    // The message menu's holder (the menu is made on first use) and the menu.
+    readonly property var menuHolder: typeof chatItemMenu !== "undefined" ? chatItemMenu : null
+    readonly property var menu: menuHolder !== null ? menuHolder.object : null
     readonly property string selectionKey: (typeof modelData !== "undefined" && modelData ? modelData.id : "")
                                            + (isTranslation ? HSettings.translation : HSettings.none)
     readonly property real maximumWidth: Math.min((typeof listWidth !== "undefined" ? listWidth : Screen.width) * 0.7 - 20,
@@ -62,9 +64,10 @@ Item {
                 return
             if (typeof selectionText !== "undefined")
                 selectionText = edit
-            if (menu !== null && menu.modelIdForText !== selectionKey) {
-                menu.modelIdForText = selectionKey
-                menu.diffModelId()
+            var selectionMenu = menuHolder !== null ? menuHolder.get() : null
+            if (selectionMenu !== null && selectionMenu.modelIdForText !== selectionKey) {
+                selectionMenu.modelIdForText = selectionKey
+                selectionMenu.diffModelId()
             }
         }
         onActiveFocusChanged: {

@@ -238,9 +238,9 @@ Item {
         interval: 200
         onTriggered: {
             if (isGroup)
-                groupSettingsDrawer.trigered()
+                groupSettingsDrawer.get().trigered()
             else
-                singleSettingsDrawer.trigered()
+                singleSettingsDrawer.get().trigered()
         }
     }
 

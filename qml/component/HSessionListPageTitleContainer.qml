@@ -22,7 +22,7 @@ Rectangle {
 
     function personClicked() {
         if (isFriend())
-            singleSettingsDrawer.trigered()
+            singleSettingsDrawer.get().trigered()
         else
             hGlobal.showRequestBecomeFriendPopupWindow(currentAccount, currentIcon, currentName, currentUid,
                                                        currentLegalize, currentChampFlag, currentCrowntype,
@@ -63,7 +63,7 @@ Rectangle {
             cursorShape: Qt.PointingHandCursor
             onClicked: titleContainer.act(function() {
                 if (isGroupChat)
-                    groupSettingsDrawer.trigered()
+                    groupSettingsDrawer.get().trigered()
                 else
                     titleContainer.personClicked()
             })
@@ -107,7 +107,7 @@ Rectangle {
         width: 44
         height: 44
         source: "qrc:/images/session_page/group_settings.png"
-        onClicked: titleContainer.act(function() { groupSettingsDrawer.trigered() })
+        onClicked: titleContainer.act(function() { groupSettingsDrawer.get().trigered() })
     }
 
     TitleButton {

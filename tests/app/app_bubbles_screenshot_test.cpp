@@ -62,6 +62,7 @@ TEST(BubblesScreenshot, EveryKindOfRowAndTheMenus) {
 import QtQuick 2.9
 import QtQuick.Window 2.2
 import "qrc:/qml"
+import "qrc:/qml/commons"
 import "qrc:/qml/popups"
 import "qrc:/qml/settings"
 import HGlobal 1.0
@@ -90,14 +91,15 @@ Window {
     }
 
     function closeMenus() {
-        chatItemMenu.close()
+        if (chatItemMenu.object !== null)
+            chatItemMenu.object.close()
         notificationItemMenu.close()
     }
     function openMenuOn(row) {
         list.positionViewAtIndex(row, ListView.Center)
         var item = list.itemAtIndex(row)
         item.rightClicked(60, 20, "")
-        return chatItemMenu.opened
+        return chatItemMenu.object !== null && chatItemMenu.object.opened
     }
     function openNoticeMenu(row) {
         list.positionViewAtIndex(row, ListView.Center)
@@ -119,14 +121,18 @@ Window {
         model: Rows.rows(bubblePictures)
         delegate: HSessionDelegate {}
     }
-    HChatItemMenu {
+    HLazyItem {
         id: chatItemMenu
+        anchors.fill: parent
+        component: HChatItemMenu {}
     }
     HNotificationItemMenu {
         id: notificationItemMenu
     }
-    HFileOpenOptionsMenu {
+    HLazyItem {
         id: fileOpenOptionsMenu
+        anchors.fill: parent
+        component: HFileOpenOptionsMenu {}
     }
 }
 )"),

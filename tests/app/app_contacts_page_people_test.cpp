@@ -204,10 +204,13 @@ TEST_F(ContactsTab, AStrangersRequestIsListedAndAcceptingItMakesAFriend) {
 
 TEST_F(ContactsTab, APhoneSearchFindsTheAccountAndTheRequestCarriesTheNote) {
   const TPeerAccount& wanted = kAccounts[3];
-  QObject* menu = Part(main_, "indexPageBackground")->findChild<QObject*>("addButtonMenu");
-  ASSERT_NE(menu, nullptr);
-  // The window has only just been shown: its first click may be lost.
-  ASSERT_TRUE(ClickUntil(Part(page_, "contactsAddButton"), [menu] { return menu->property("visible").toBool(); }));
+  // The menu is made on the button's first click, which may be lost: the
+  // window has only just been shown.
+  QObject* menu = nullptr;
+  ASSERT_TRUE(ClickUntil(Part(page_, "contactsAddButton"), [&] {
+    menu = Part(main_, "indexPageBackground")->findChild<QObject*>("addButtonMenu");
+    return menu && menu->property("visible").toBool();
+  }));
   ASSERT_TRUE(RunEventsUntil([menu] { return menu->property("opened").toBool(); }));
   // The menu ignores clicks for a moment after it opens; a person who sees
   // nothing happen clicks again.

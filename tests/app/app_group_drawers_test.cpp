@@ -243,6 +243,11 @@ class GroupDrawers : public ::testing::Test {
     ASSERT_NE(main_, nullptr);
     ASSERT_EQ(main_->objectName(), "mainPage");
     main_->requestActivate();
+    // The window makes the drawer on its first opening; these tests watch
+    // it from before that.
+    QQuickItem* holder = Part(main_, "groupSettingsDrawerHolder");
+    ASSERT_NE(holder, nullptr);
+    QMetaObject::invokeMethod(holder, "get");
     drawer_ = Part(main_, "groupSettingsDrawer");
     ASSERT_NE(drawer_, nullptr);
     for (auto changed : {&ImGroupManager::adminsChanged, &ImGroupManager::ownerChanged})

@@ -41,10 +41,12 @@ Window {
 
     Item {
         id: groupSettingsDrawer
+        function get() { return groupSettingsDrawer }
         function trigered() {}
     }
     Item {
         id: singleSettingsDrawer
+        function get() { return singleSettingsDrawer }
         function trigered() {}
     }
     TextInput {

@@ -18,7 +18,7 @@ Item {
     width: 800
     height: 600
 
-    // The page's state and menu the rows read.
+    // The page's state and the holder of its menu the rows read.
     property bool isMultiSelecting: false
     property bool isDrawerShowing: false
     property var chatItemMenu: null
@@ -26,6 +26,11 @@ Item {
     property bool isGroupManager: false
     property var popup: null
     property string currentName: ""
+
+    // A menu made already, held as the page holds its menus.
+    function holding(menu) {
+        return { object: menu, get: function() { return menu } }
+    }
 
     // The page's translation picker, as the switch of a translation opens it.
     property var translationSwitchCalls: []
@@ -801,7 +806,7 @@ Item {
         // (another row, or the translation of the same row).
         function test_only_one_text_keeps_a_selection() {
             var menu = createTemporaryObject(menuComponent, root)
-            root.chatItemMenu = menu
+            root.chatItemMenu = holding(menu)
             var first = row({ id: 91, content: "first message here", translation: "erste Nachricht" })
             var second = row({ id: 92, content: "second message here" })
             var firstText = findChild(first, "messageText")
@@ -834,7 +839,7 @@ Item {
 
         function test_left_press_outside_a_text_clears_its_selection(data) {
             var menu = createTemporaryObject(menuComponent, root)
-            root.chatItemMenu = menu
+            root.chatItemMenu = holding(menu)
             var first = row({ id: 93, content: "select me here" })
             var other = row({ id: 94, content: "another message" }, { y: 150 })
             var picture = row({ id: 95, msgtype: HMessageType.Picture, width: 100, height: 100,
@@ -986,7 +991,7 @@ Item {
 
         function test_no_menu_while_multi_selecting_or_with_a_drawer(data) {
             var menu = createTemporaryObject(menuComponent, root)
-            root.chatItemMenu = menu
+            root.chatItemMenu = holding(menu)
             root.isMultiSelecting = data.multi
             root.isDrawerShowing = data.drawer
             var made = row({ msgtype: HMessageType.Message })

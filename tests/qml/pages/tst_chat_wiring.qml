@@ -31,6 +31,12 @@ Item {
     }
 
     SignalSpy {
+        id: notMemberSpy
+        target: hGlobal
+        signalName: "notGroupMember"
+    }
+
+    SignalSpy {
         id: fileMissingSpy
         target: hGlobal
         signalName: "fileIsNotExists"
@@ -46,6 +52,11 @@ Item {
 
         function part(name) {
             return findChild(page, name)
+        }
+
+        // A part the page makes on its first use, made now.
+        function made(name) {
+            return findChild(page, name + "Holder").get()
         }
 
         function initTestCase() {
@@ -74,8 +85,10 @@ Item {
         }
 
         function cleanup() {
-            var drawers = [page.groupSettingsDrawer, page.singleSettingsDrawer]
+            var drawers = [page.groupSettingsDrawer.object, page.singleSettingsDrawer.object]
             for (var i = 0; i < drawers.length; ++i) {
+                if (drawers[i] === null)
+                    continue
                 if (drawers[i].isShowing)
                     drawers[i].close()
                 tryCompare(drawers[i], "isShowing", false)
@@ -90,26 +103,50 @@ Item {
             tryVerify(function() { return list.delegate !== null && list.count === 3 })
         }
 
+        // Told that the user left the open group: the page asks the user to
+        // acknowledge it, unless the user left it from the group's drawer
+        // (first, before anything made the drawer).
+        function test_a_group_left_while_open_data() {
+            return [ { tag: "told by the service", fromDrawer: false, asked: 1 },
+                     { tag: "left from the drawer", fromDrawer: true, asked: 0 } ]
+        }
+
+        function test_a_group_left_while_open(data) {
+            open("group-1", HToType.GroupChat)
+            if (data.fromDrawer)
+                made("groupSettingsDrawer").iWantToLeaveThisGroup = true
+            notMemberSpy.clear()
+            groupManager.leaveGroupNotify("group-1")
+            compare(notMemberSpy.count, data.asked)
+            if (data.fromDrawer)
+                verify(!page.groupSettingsDrawer.object.iWantToLeaveThisGroup)
+        }
+
         // Each settings button of the title bar slides in the drawer of
         // its kind of conversation, over the messages below the title; the
         // rows then keep their menu closed.
         function test_title_buttons_open_their_drawer_data() {
             return [
                 { tag: "group", account: "group-1", totype: HToType.GroupChat, button: "groupSettingsButton",
-                  drawer: "groupSettingsDrawer", other: "singleChatDrawer" },
+                  drawer: "groupSettingsDrawer", other: "singleChatDrawer", asks: "getGroupInfo(group-1)" },
                 { tag: "person", account: "friend-2", totype: HToType.SingleChat, button: "singleSettingsButton",
-                  drawer: "singleChatDrawer", other: "groupSettingsDrawer" }
+                  drawer: "singleChatDrawer", other: "groupSettingsDrawer", asks: "" }
             ]
         }
 
         function test_title_buttons_open_their_drawer(data) {
             open(data.account, data.totype)
+            verify(!page.isDrawerShowing)
+            groupManager.clearCalls()
+            mouseClick(part(data.button))
+            // Made by the click if it was not yet, and opened as a drawer
+            // made with the page was: the group's asks for its information.
             var drawer = part(data.drawer)
             verify(drawer !== null, data.drawer)
-            verify(!page.isDrawerShowing)
-            mouseClick(part(data.button))
             tryCompare(drawer, "isShowing", true)
-            verify(!part(data.other).isShowing)
+            if (data.asks !== "")
+                verify(groupManager.calls.indexOf(data.asks) >= 0, String(groupManager.calls))
+            verify(part(data.other) === null || !part(data.other).isShowing)
             compare(drawer.mapToItem(page, 0, 0).y, part("titleContainer").mapToItem(page, 0, 0).y
                     + part("titleContainer").height)
             compare(drawer.height, part("rightContainer").height - part("titleContainer").height)
@@ -126,7 +163,7 @@ Item {
         }
 
         function test_drawer_warnings_reach_the_toast(data) {
-            part(data.drawer).waring("warned by " + data.tag)
+            made(data.drawer).waring("warned by " + data.tag)
             compare(part("warningRect").text, "warned by " + data.tag)
         }
 
@@ -134,10 +171,8 @@ Item {
         function test_rows_reach_the_menus_and_the_player() {
             var row = list.itemAtIndex(0)
             verify(row !== null)
-            verify(part("chatItemMenu") !== null)
-            compare(row.itemMenu, part("chatItemMenu"))
-            verify(part("fileOpenOptionsMenu") !== null)
-            compare(row.fileMenu, part("fileOpenOptionsMenu"))
+            compare(row.itemMenu.get(), made("chatItemMenu"))
+            compare(row.fileMenu.get(), made("fileOpenOptionsMenu"))
             verify(part("notificationItemMenu") !== null)
             compare(part("chatItemMenu").player, part("globalQMLMediaPlayer"))
             // The file menu's Open goes through the player: a file that is
@@ -159,7 +194,7 @@ Item {
         }
 
         function test_save_result_in_the_toast(data) {
-            part("chatItemMenu").saveFinished(data.succeeded)
+            made("chatItemMenu").saveFinished(data.succeeded)
             compare(part("warningRect").text, data.text)
         }
 
@@ -168,11 +203,11 @@ Item {
         // capture with or without the main window.
         function test_screenshot_menu() {
             var button = part("screenshotButton")
+            mouseMove(button, button.width / 2, button.height / 2)
             var menu = part("screenshotMenu")
             verify(menu !== null)
-            mouseMove(button, button.width / 2, button.height / 2)
             tryCompare(menu, "opened", true)
-            compare(menu.parent, button)
+            compare(menu.parent.mapToItem(button, 0, 0), Qt.point(0, 0))
             compare(menu.y, -menu.height)
             mouseMove(page, 5, page.height - 5)
             wait(300)

@@ -47,11 +47,13 @@ Item {
     Item {
         id: groupSettingsDrawer
         property int toggles: 0
+        function get() { return groupSettingsDrawer }
         function trigered() { ++toggles }
     }
     Item {
         id: singleSettingsDrawer
         property int toggles: 0
+        function get() { return singleSettingsDrawer }
         function trigered() { ++toggles }
     }
 

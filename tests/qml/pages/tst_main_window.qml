@@ -72,12 +72,16 @@ TestCase {
     function test_a_tab_change_tells_the_bus_and_the_apps_tab_is_a_placeholder() {
         var changes = spy(hGlobal, "currentPageIndexChanged")
         compare(part("appsPage"), null, "the apps tab is made on its first showing")
+        compare(part("contactsPage"), null, "the contacts tab is made on its first showing")
         page.setCurrentIndex(HPageIndex.AppPage)
         compare(changes.count, 1)
         compare(changes.signalArguments[0][0], HPageIndex.AppPage)
         verify(part("appsPage").visible)
         mouseClick(part("contactsIcon"))
         tryCompare(page, "currentPageIndex", HPageIndex.ContactPage)
+        // Made at once, showing the tab it was made for.
+        verify(part("contactsPage").visible)
+        compare(part("contactsPage").curPageIndex, HPageIndex.ContactPage)
         compare(changes.count, 2)
         verify(!part("webViewLoader").active, "the web page loads on its first showing only")
     }
