@@ -50,6 +50,14 @@ bool IsShareMessage(const Json::Value& message) {
          std::string_view(begin, static_cast<size_t>(end - begin)) == MsgTypeTable[kMsgTypeShare];
 }
 
+// Runs a check for a stored copy, then the insert when it finds none; the
+// rows of the check are only counted. False when either statement fails;
+// stored tells whether a copy was there.
+bool InsertUnlessStored(BaseDBManager& db, const TSqlStatement& exists, const TSqlStatement& insert, bool& stored) {
+  stored = false;
+  return db.ExecRows(exists, [&stored](const TRowView&) { stored = true; }) && (stored || db.Exec(insert));
+}
+
 }  // namespace
 
 bool TMsgSyncManager::OnHistoryResult(TAPIPacket& packet, const std::string& reply, int seen, int& finish) {
@@ -253,12 +261,12 @@ bool TMsgSyncManager::StoreHistoryBatch(const std::vector<THistoryRow>& rows,
     // The check, then the insert: two prepared statements that a run of
     // rows reuses, with the new row's id from the connection (the
     // transaction holds the database for this thread throughout).
-    TQueryResult copy;
-    if (!db.Exec(row.exists, &copy) || (copy.RowCount() == 0 && !db.Exec(row.insert))) {
+    bool stored = false;
+    if (!InsertUnlessStored(db, row.exists, row.insert, stored)) {
       ok = false;  // reported by the database layer; the other rows go on
       continue;
     }
-    if (copy.RowCount() > 0) continue;  // a copy is stored
+    if (stored) continue;  // a copy is stored
     const int rowId = static_cast<int>(db.LastInsertRowId());
     for (const std::string& key : ConversationKeys(row, session_.account)) {
       auto& entry = newest[key];
@@ -299,62 +307,88 @@ int64_t TMsgSyncManager::ReadMarkOf(const TMsgRecord& record) const {
 
 int64_t TMsgSyncManager::ReadMarkAt(const TMsgRecord& record, int64_t position) const {
   if (position <= 0) return -1;
-  TQueryResult rows;
+  int64_t mark = -1;
+  const auto read = [&mark](const TRowView& row) { mark = row.GetInt64(0); };
   const bool ok =
       record.totype == 1
-          ? session_.db->Exec(TSqlStatement{"select serialid from vd_message where touser=? and totype=1 and msgid>0 "
-                                            "and msgid<=? order by msgid desc LIMIT 1",
-                                            {record.touser, position}},
-                              &rows)
-          : session_.db->Exec(TSqlStatement{"select serialid from vd_message where accountid=? and totype=0 and "
-                                            "msgid>0 and msgid<=? order by msgid desc LIMIT 1",
-                                            {record.accountid, position}},
-                              &rows);
-  return ok && rows.RowCount() > 0 ? rows.GetInt64(0, 0) : -1;
+          ? session_.db->ExecRows({"select serialid from vd_message where touser=? and totype=1 and msgid>0 "
+                                   "and msgid<=? order by msgid desc LIMIT 1",
+                                   {record.touser, position}},
+                                  read)
+          : session_.db->ExecRows({"select serialid from vd_message where accountid=? and totype=0 and "
+                                   "msgid>0 and msgid<=? order by msgid desc LIMIT 1",
+                                   {record.accountid, position}},
+                                  read);
+  return ok ? mark : -1;
 }
+
+namespace {
+
+// The row of vd_message that `tail` picks (a condition with the values of its
+// marks) as the 16-member JSON text of a history announcement, with its row
+// id; "" when there is none. Integers are read as stored.
+std::string RowJsonWhere(BaseDBManager& db, const std::string& tail, TSqlArgs args, int& rowId) {
+  std::string text;
+  db.ExecRows({"select id,accountid,msgid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,remark,"
+               "sendflag,atflag,sendtime,serialid from vd_message " + tail,
+               std::move(args)},
+              [&](const TRowView& row) {
+                int c = 0;
+                rowId = row.GetInt(c++);
+                std::string items = MakeJsonIntField("id", rowId);
+                items += MakeJsonInt64Field("accountid", row.GetInt64(c++));
+                items += MakeJsonInt64Field("msgid", row.GetInt64(c++));
+                items += MakeJsonIntField("msgtype", row.GetInt(c++));
+                items += MakeJsonStringField("fromuser", row.GetString(c++));
+                items += MakeJsonStringField("fromgroup", row.GetString(c++));
+                items += MakeJsonIntField("fromver", row.GetInt(c++));
+                items += MakeJsonIntField("device", row.GetInt(c++));
+                items += MakeJsonStringField("touser", row.GetString(c++));
+                items += MakeJsonIntField("totype", row.GetInt(c++));
+                items += MakeJsonStringField("content", row.GetString(c++));
+                items += MakeJsonStringField("remark", row.GetString(c++));
+                items += MakeJsonIntField("sendflag", row.GetInt(c++));
+                items += MakeJsonIntField("atflag", row.GetInt(c++));
+                items += MakeJsonStringField("sendtime", row.GetString(c++));
+                items += MakeJsonInt64Field("serialid", row.GetInt64(c++));
+                text = WrapJsonObject(items);
+              });
+  return text;
+}
+
+}  // namespace
 
 void TMsgSyncManager::AnnounceHistory(const std::map<std::string, std::string>& accounts) {
   if (!session_.db || !SessionIsCurrent()) return;
   BaseDBManager& db = *session_.db;
-  for (const auto& entry : accounts) {
-    const std::string& account = entry.first;
-    if (account == session_.account) continue;
-    const int last = db.QueryInt("select msgid from vd_messagenew where account=?", 0, {account});
-    if (last > 0) {
-      std::string text = BuildRowJson(db, last);
-      if (!text.empty()) manager_.RaiseEvent(_EVENT_COME_IMMESSAGE, 1, last, std::move(text));
+  // Every account's last row is read in one transaction, which locks the
+  // file once rather than at each read; the events follow in order.
+  struct TAnnouncement {
+    const std::string* account;
+    int rowId;
+    std::string text;
+  };
+  std::vector<TAnnouncement> announcements;
+  {
+    TDBTransaction transaction(&db);
+    for (const auto& entry : accounts) {
+      if (entry.first == session_.account) continue;
+      TAnnouncement announcement{&entry.first, 0, {}};
+      announcement.text = RowJsonWhere(db, "where id=(select msgid from vd_messagenew where account=?)",
+                                       {entry.first}, announcement.rowId);
+      announcements.push_back(std::move(announcement));
     }
-    manager_.RaiseEvent(_EVENT_COME_HISTORYIM, 0, 0, account);
+  }
+  for (TAnnouncement& announcement : announcements) {
+    if (!announcement.text.empty())
+      manager_.RaiseEvent(_EVENT_COME_IMMESSAGE, 1, announcement.rowId, std::move(announcement.text));
+    manager_.RaiseEvent(_EVENT_COME_HISTORYIM, 0, 0, *announcement.account);
   }
 }
 
 std::string TMsgSyncManager::BuildRowJson(BaseDBManager& db, int rowId) {
-  TQueryResult rows;
-  if (!db.Exec(TSqlStatement{"select id,accountid,msgid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,"
-                             "content,remark,sendflag,atflag,sendtime,serialid from vd_message where id=?",
-                             {int64_t{rowId}}},
-               &rows) ||
-      rows.RowCount() == 0) {
-    return "";
-  }
-  int c = 0;
-  std::string items = MakeJsonIntField("id", rows.GetInt(0, c++));
-  items += MakeJsonInt64Field("accountid", rows.GetInt64(0, c++));
-  items += MakeJsonInt64Field("msgid", rows.GetInt64(0, c++));
-  items += MakeJsonIntField("msgtype", rows.GetInt(0, c++));
-  items += MakeJsonStringField("fromuser", rows.GetString(0, c++));
-  items += MakeJsonStringField("fromgroup", rows.GetString(0, c++));
-  items += MakeJsonIntField("fromver", rows.GetInt(0, c++));
-  items += MakeJsonIntField("device", rows.GetInt(0, c++));
-  items += MakeJsonStringField("touser", rows.GetString(0, c++));
-  items += MakeJsonIntField("totype", rows.GetInt(0, c++));
-  items += MakeJsonStringField("content", rows.GetString(0, c++));
-  items += MakeJsonStringField("remark", rows.GetString(0, c++));
-  items += MakeJsonIntField("sendflag", rows.GetInt(0, c++));
-  items += MakeJsonIntField("atflag", rows.GetInt(0, c++));
-  items += MakeJsonStringField("sendtime", rows.GetString(0, c++));
-  items += MakeJsonInt64Field("serialid", rows.GetInt64(0, c++));
-  return WrapJsonObject(items);
+  int found = 0;
+  return RowJsonWhere(db, "where id=?", {int64_t{rowId}}, found);
 }
 
 std::string TMsgSyncManager::SendersToRefresh(const TContactCache* contacts, const std::string& ownAccount,
@@ -410,31 +444,23 @@ bool TMsgSyncManager::StoreLastHistory(const std::vector<TMsgRecord>& records) {
                                                   r.remark, r.sendtime, r.atflag, 1, r.serialid);
     // The check, then the insert: one insert guarded by a subquery on its
     // own table would copy its row through a temporary table each time.
-    TQueryResult copy;
-    if (!db.Exec(BuildExistsQuery(r.msgid, r.fromuser, r.touser), &copy) ||
-        (copy.RowCount() == 0 && !db.Exec(insert))) {
+    bool stored = false;
+    if (!InsertUnlessStored(db, BuildExistsQuery(r.msgid, r.fromuser, r.touser), insert, stored)) {
       ok = false;  // reported by the database layer
     }
   }
   std::vector<TMsgRecord> rows;
   for (const TMsgRecord& r : records) {
-    TQueryResult newest;
+    TMsgRecord row;
     const bool found =
         r.totype == 1
-            ? db.Exec(TSqlStatement{"select id,msgid from vd_message where accountid=? and fromgroup=? and totype=1 "
-                                    "order by id desc LIMIT 1",
-                                    {r.accountid, r.fromgroup}},
-                      &newest)
-            : db.Exec(TSqlStatement{"select id,msgid from vd_message where accountid=? and totype=0 "
-                                    "order by id desc LIMIT 1",
-                                    {r.accountid}},
-                      &newest);
-    TMsgRecord row;
-    if (!found || newest.RowCount() == 0 || !LoadMessageRecord(db, session_.account, newest.GetInt(0, 0), row)) {
+            ? LoadNewestMessageRecord(db, session_.account, "accountid=? and fromgroup=? and totype=1",
+                                      {r.accountid, r.fromgroup}, row)
+            : LoadNewestMessageRecord(db, session_.account, "accountid=? and totype=0", {r.accountid}, row);
+    if (!found) {
       rows.clear();
       break;
     }
-    row.msgid = newest.GetInt64(0, 1);
     auto position = readIds_.find(row.accountid);
     row.maxreadsid = position == readIds_.end() ? -1 : ReadMarkAt(row, position->second);
     rows.push_back(std::move(row));
