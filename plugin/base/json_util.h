@@ -30,6 +30,9 @@ class PLUGIN_EXPORT Plugin {
   int GetJsonInt(const Json::Value& value, const std::string& name) const;
 };
 
+// An integer member's text as GetJsonString gives it.
+std::string JsonIntText(int64_t value);
+
 // An object's members as two parallel lists of texts, in ascending byte order
 // of the names.
 class TJsonArgs {

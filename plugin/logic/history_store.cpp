@@ -4,10 +4,7 @@
 // rows run in one transaction under the message insert lock, so a pushed copy
 // of the same message is never stored beside it, and a mark rises only over
 // messages that are committed.
-#include <json/value.h>
-
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 #include "base/codec.h"
@@ -41,15 +38,6 @@ std::vector<std::string> ConversationKeys(const TMsgSyncManager::THistoryRow& ro
   return keys;
 }
 
-// True when the message's "msgtype" is the text of a shared offer.
-bool IsShareMessage(const Json::Value& message) {
-  const Json::Value* type = message.isObject() ? message.find("msgtype", "msgtype" + 7) : nullptr;
-  const char* begin = nullptr;
-  const char* end = nullptr;
-  return type && type->isString() && type->getString(&begin, &end) &&
-         std::string_view(begin, static_cast<size_t>(end - begin)) == MsgTypeTable[kMsgTypeShare];
-}
-
 // Runs a check for a stored copy, then the insert when it finds none; the
 // rows of the check are only counted. False when either statement fails;
 // stored tells whether a copy was there.
@@ -61,50 +49,37 @@ bool InsertUnlessStored(BaseDBManager& db, const TSqlStatement& exists, const TS
 }  // namespace
 
 bool TMsgSyncManager::OnHistoryResult(TAPIPacket& packet, const std::string& reply, int seen, int& finish) {
-  const Plugin json;
-  const Json::Value root = json.ParseJson(reply);
-  if (!root.isObject() || json.GetJsonInt(root, "code") != 1) return false;
-  // Members are read in place: a page's array is large.
-  const Json::Value* result = root.find("result", "result" + 6);
-  if (!result || !result->isObject()) return false;
-  const int64_t maxid = JsonId(*result, "maxid");
-  const int count = json.GetJsonInt(*result, "count");
-  finish = json.GetJsonInt(*result, "finish");
-  const Json::Value* array = result->find("array", "array" + 5);
-  if (count > 0 && !StoreHistoryMessage(packet, array ? *array : Json::Value::nullSingleton(), seen,
-                                        json.GetJsonString(*result, "readid"), touchedAccounts_)) {
+  THistoryReply page = ReadHistoryReply(reply);
+  if (!page.object || page.code != 1 || !page.result) return false;
+  finish = page.finish;
+  if (page.count > 0 && !StoreHistoryMessage(packet, page, seen, touchedAccounts_)) {
     return false;  // the mark stays below what was not stored, so it is asked for again
   }
-  if (maxid > 0 && session_.infoDb) SetLastSyncId(*session_.infoDb, packet.param1, maxid);
+  if (page.maxid > 0 && session_.infoDb) SetLastSyncId(*session_.infoDb, packet.param1, page.maxid);
   return true;
 }
 
-bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value& array, int seen,
-                                          const std::string& readid, std::map<std::string, std::string>& touched) {
+bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, THistoryReply& reply, int seen,
+                                          std::map<std::string, std::string>& touched) {
   if (!session_.db) return false;
-  if (!array.isArray()) return true;
+  if (!reply.array) return true;
+  std::vector<THistoryItem>& items = reply.items;
   BaseDBManager& db = *session_.db;
   const std::string& own = session_.account;
   singleConversation_ = !packet.param1.empty();
   if (singleConversation_) {
-    ParseSingleReadId(readid);
+    ParseSingleReadId(reply.readid);
   } else {
-    ParseReadIdList(readid);
+    ParseReadIdList(reply.readid);
   }
 
   // Shared offers are confirmed with the service first, outside the lock.
-  // The array is walked in order (an index would look each element up).
-  const Plugin json;
-  std::vector<char> refusedShare(array.size(), 0);
-  {
-    size_t i = 0;
-    for (const Json::Value& message : array) {
-      const size_t at = i++;
-      if (!IsShareMessage(message)) continue;
-      const std::string content = UnescapeFourByteChars(json.GetJsonString(message, "content"));
-      if (IsFlashShareContent(content) && !messages_.FetchFlashShareDetail(json.GetJsonString(message, "remark")))
-        refusedShare[at] = 1;
-    }
+  std::vector<char> refusedShare(items.size(), 0);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].msgtype != MsgTypeTable[kMsgTypeShare]) continue;
+    if (IsFlashShareContent(UnescapeFourByteChars(items[i].content)) &&
+        !messages_.FetchFlashShareDetail(items[i].remark))
+      refusedShare[i] = 1;
   }
 
   std::map<std::string, int> senders;
@@ -114,14 +89,12 @@ bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value&
     // store a copy of these messages or of their offers.
     TMsgTransaction transaction(&db);
     std::vector<THistoryRow> rows;
-    rows.reserve(array.size());
+    rows.reserve(items.size());
     std::map<std::string, TSqlStatement> transferFixups;
     std::map<std::string, TSqlStatement> noticeFixups;
-    size_t i = 0;
-    for (const Json::Value& message : array) {
-      const size_t at = i++;
+    for (size_t at = 0; at < items.size(); ++at) {
       bool skip = false;
-      TMsgRecord r = ParseHistoryMessage(messages_, message, skip);
+      TMsgRecord r = ParseHistoryMessage(messages_, std::move(items[at]), skip);
       r.DeriveConversation(own);
       bool drop = false;
       switch (r.msgtype) {
@@ -197,20 +170,19 @@ bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value&
   return stored;
 }
 
-TMsgRecord TMsgSyncManager::ParseHistoryMessage(TMsgHandler& handler, const Json::Value& message, bool& skip) {
-  const Plugin json;
+TMsgRecord TMsgSyncManager::ParseHistoryMessage(TMsgHandler& handler, THistoryItem message, bool& skip) {
   TMsgRecord r;
-  r.msgid = JsonId(message, "id");
-  r.fromuser = json.GetJsonString(message, "fromuser");
-  r.fromgroup = json.GetJsonString(message, "fromgroup");
-  r.fromver = json.GetJsonInt(message, "fromversion");
-  r.device = json.GetJsonInt(message, "fromdev");
-  r.touser = json.GetJsonString(message, "touser");
-  r.msgtype = FindMsgType(json.GetJsonString(message, "msgtype"));
-  r.content = UnescapeFourByteChars(json.GetJsonString(message, "content"));
-  r.remark = json.GetJsonString(message, "remark");
-  r.sendtime = json.GetJsonString(message, "curtime");
-  if (json.HasJsonMember(message, "serialid")) r.serialid = JsonId(message, "serialid");
+  r.msgid = message.id;
+  r.fromuser = std::move(message.fromuser);
+  r.fromgroup = std::move(message.fromgroup);
+  r.fromver = message.fromversion;
+  r.device = message.fromdev;
+  r.touser = std::move(message.touser);
+  r.msgtype = FindMsgType(message.msgtype);
+  r.content = UnescapeFourByteChars(message.content);
+  r.remark = std::move(message.remark);
+  r.sendtime = std::move(message.curtime);
+  if (message.hasSerialid) r.serialid = message.serialid;
   // Only a text message with a remark can mention anyone.
   r.atflag = r.remark.empty() ? 0 : handler.GetAtFlag(r.msgtype, r.remark);
   if (r.msgtype == kMsgTypeGroupNotify) {
