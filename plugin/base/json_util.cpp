@@ -53,8 +53,9 @@ std::string TextOf(const Json::Value& member) {
       return JsonIntText(member.asInt64());
     case Json::uintValue:
       // An unsigned value from INT32_MAX up has no 32-bit form.
-      return member.asUInt64() < static_cast<uint64_t>(INT32_MAX) ? JsonIntText(static_cast<int64_t>(member.asUInt64()))
-                                                                 : std::string();
+      return member.asUInt64() < static_cast<uint64_t>(INT32_MAX)
+                 ? JsonIntText(static_cast<int64_t>(member.asUInt64()))
+                 : std::string();
     case Json::booleanValue:
       return member.asBool() ? "1" : "0";
     case Json::realValue: {

@@ -29,9 +29,9 @@ bool TMsgHandler::IsMineOrOpen(const TMsgRecord& record) const {
 
 bool TMsgHandler::ReadRowMarks(const std::string& account, TRowMarks& marks) {
   TRowMarks read;
-  if (!session_.db->ExecRows({"select maxreadsid,serialid from vd_messagenew where account=?", {account}},
+  // The first row counts; the scan stops there.
+  if (!session_.db->ExecRows({"select maxreadsid,serialid from vd_messagenew where account=? LIMIT 1", {account}},
                              [&read](const TRowView& row) {
-                               if (read.exists) return;  // the first row counts
                                read.exists = true;
                                read.maxreadsid = row.GetInt64(0);
                                read.serialid = row.GetInt64(1);

@@ -67,8 +67,8 @@ class TPlainReader {
       if (at_ == end_) return false;
       if (*at_++ == '"') return true;
       if (at_ == end_) return false;
-      const char* escapes = "\"\\/bfnrt";
-      const char* decoded = "\"\\/\b\f\n\r\t";
+      static constexpr char escapes[] = "\"\\/bfnrt";
+      static constexpr char decoded[] = "\"\\/\b\f\n\r\t";
       const char* found = std::strchr(escapes, *at_);
       if (!found || *at_ == '\0') return false;
       out += decoded[found - escapes];
@@ -135,9 +135,12 @@ class TPlainReader {
     const bool negative = Take('-');
     const char* digits = at_;
     number = 0;
-    while (at_ != end_ && *at_ >= '0' && *at_ <= '9') number = number * 10 + (*at_++ - '0');
+    for (; at_ != end_ && *at_ >= '0' && *at_ <= '9'; ++at_) {
+      if (at_ - digits == 18) return false;
+      number = number * 10 + (*at_ - '0');
+    }
     const size_t n = static_cast<size_t>(at_ - digits);
-    if (n == 0 || n > 18 || (n > 1 && *digits == '0') || (at_ != end_ && IsWordByte(*at_))) return false;
+    if (n == 0 || (n > 1 && *digits == '0') || (at_ != end_ && IsWordByte(*at_))) return false;
     if (negative) number = -number;
     return true;
   }

@@ -31,6 +31,7 @@ struct THistoryItem {
   int64_t serialid = 0;
 };
 
+// The reply's members; the defaults for what it lacks.
 struct THistoryReply {
   bool object = false;  // the text is a JSON object
   int code = 0;

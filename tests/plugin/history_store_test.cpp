@@ -460,7 +460,9 @@ TEST(HistoryReply, OnePassReadingGivesWhatTheDocumentGives) {
     THistoryReply plain;
     const bool taken = ReadPlainHistoryReply(c.text, plain);
     EXPECT_EQ(taken, c.onePass) << c.text;
-    if (taken) EXPECT_EQ(Describe(plain), document) << c.text;
+    if (taken) {
+      EXPECT_EQ(Describe(plain), document) << c.text;
+    }
     EXPECT_EQ(Describe(ReadHistoryReply(c.text)), document) << c.text;
   }
 }
