@@ -9,14 +9,10 @@
 
 #include "base/utils.h"
 
-namespace {
-
-std::string FormatInt(int64_t value) {
+std::string JsonIntText(int64_t value) {
   if (value < INT32_MIN || value > INT32_MAX) return std::string();
   return std::to_string(static_cast<int32_t>(value));
 }
-
-}  // namespace
 
 Json::Value Plugin::ParseJson(const std::string& text) const {
   try {
@@ -54,11 +50,12 @@ std::string TextOf(const Json::Value& member) {
     case Json::stringValue:
       return member.asString();
     case Json::intValue:
-      return FormatInt(member.asInt64());
+      return JsonIntText(member.asInt64());
     case Json::uintValue:
       // An unsigned value from INT32_MAX up has no 32-bit form.
-      return member.asUInt64() < static_cast<uint64_t>(INT32_MAX) ? FormatInt(static_cast<int64_t>(member.asUInt64()))
-                                                                 : std::string();
+      return member.asUInt64() < static_cast<uint64_t>(INT32_MAX)
+                 ? JsonIntText(static_cast<int64_t>(member.asUInt64()))
+                 : std::string();
     case Json::booleanValue:
       return member.asBool() ? "1" : "0";
     case Json::realValue: {

@@ -30,6 +30,10 @@ class PLUGIN_EXPORT Plugin {
   int GetJsonInt(const Json::Value& value, const std::string& name) const;
 };
 
+// An integer member's text as GetJsonString gives it: its 32-bit "%d"
+// text, "" out of range.
+std::string JsonIntText(int64_t value);
+
 // An object's members as two parallel lists of texts, in ascending byte order
 // of the names.
 class TJsonArgs {

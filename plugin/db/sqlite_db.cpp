@@ -141,9 +141,18 @@ std::string_view TRowView::Cell(int column) const {
   return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
-int TRowView::GetInt(int column) const { return std::atoi(Cell(column).data()); }
+// An integer cell is read as stored, without making its text; any other cell
+// is read from its text as TQueryResult reads it, which gives the same value.
+int TRowView::GetInt(int column) const {
+  if (sqlite3_column_type(statement_, column) == SQLITE_INTEGER)
+    return static_cast<int>(sqlite3_column_int64(statement_, column));
+  return std::atoi(Cell(column).data());
+}
 
-int64_t TRowView::GetInt64(int column) const { return std::strtoll(Cell(column).data(), nullptr, 10); }
+int64_t TRowView::GetInt64(int column) const {
+  if (sqlite3_column_type(statement_, column) == SQLITE_INTEGER) return sqlite3_column_int64(statement_, column);
+  return std::strtoll(Cell(column).data(), nullptr, 10);
+}
 
 int TSQLiteDB::ExecBound(const std::string& sql, const TSqlArgs& args, TQueryResult* result,
                          TSqlError* error) {

@@ -68,8 +68,9 @@ class TQueryResult {
 };
 
 // One row of a statement as it is stepped, read in place: valid only during
-// the call that hands it over. Its readings are TQueryResult's (an SQL NULL
-// reads as "", numbers are read from the text).
+// the call that hands it over. Its readings are TQueryResult's: an SQL NULL
+// reads as "", a number as its text reads; an integer cell gives its number
+// without its text being made.
 class TRowView {
  public:
   explicit TRowView(sqlite3_stmt* statement) : statement_(statement) {}

@@ -28,14 +28,17 @@ bool TMsgHandler::IsMineOrOpen(const TMsgRecord& record) const {
 }
 
 bool TMsgHandler::ReadRowMarks(const std::string& account, TRowMarks& marks) {
-  TQueryResult rows;
-  if (!session_.db->Exec(TSqlStatement{"select msgid,maxreadsid,serialid from vd_messagenew where account=?", {account}},
-                         &rows)) {
+  TRowMarks read;
+  // The first row counts; the scan stops there.
+  if (!session_.db->ExecRows({"select maxreadsid,serialid from vd_messagenew where account=? LIMIT 1", {account}},
+                             [&read](const TRowView& row) {
+                               read.exists = true;
+                               read.maxreadsid = row.GetInt64(0);
+                               read.serialid = row.GetInt64(1);
+                             })) {
     return false;
   }
-  marks.exists = rows.RowCount() > 0;
-  marks.maxreadsid = rows.GetInt64(0, 1);
-  marks.serialid = rows.GetInt64(0, 2);
+  marks = read;
   return true;
 }
 

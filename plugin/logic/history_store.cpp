@@ -4,10 +4,7 @@
 // rows run in one transaction under the message insert lock, so a pushed copy
 // of the same message is never stored beside it, and a mark rises only over
 // messages that are committed.
-#include <json/value.h>
-
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 #include "base/codec.h"
@@ -41,62 +38,48 @@ std::vector<std::string> ConversationKeys(const TMsgSyncManager::THistoryRow& ro
   return keys;
 }
 
-// True when the message's "msgtype" is the text of a shared offer.
-bool IsShareMessage(const Json::Value& message) {
-  const Json::Value* type = message.isObject() ? message.find("msgtype", "msgtype" + 7) : nullptr;
-  const char* begin = nullptr;
-  const char* end = nullptr;
-  return type && type->isString() && type->getString(&begin, &end) &&
-         std::string_view(begin, static_cast<size_t>(end - begin)) == MsgTypeTable[kMsgTypeShare];
+// Runs a check for a stored copy, then the insert when it finds none; the
+// rows of the check are only counted. False when either statement fails;
+// stored tells whether a copy was there.
+bool InsertUnlessStored(BaseDBManager& db, const TSqlStatement& exists, const TSqlStatement& insert, bool& stored) {
+  stored = false;
+  return db.ExecRows(exists, [&stored](const TRowView&) { stored = true; }) && (stored || db.Exec(insert));
 }
 
 }  // namespace
 
 bool TMsgSyncManager::OnHistoryResult(TAPIPacket& packet, const std::string& reply, int seen, int& finish) {
-  const Plugin json;
-  const Json::Value root = json.ParseJson(reply);
-  if (!root.isObject() || json.GetJsonInt(root, "code") != 1) return false;
-  // Members are read in place: a page's array is large.
-  const Json::Value* result = root.find("result", "result" + 6);
-  if (!result || !result->isObject()) return false;
-  const int64_t maxid = JsonId(*result, "maxid");
-  const int count = json.GetJsonInt(*result, "count");
-  finish = json.GetJsonInt(*result, "finish");
-  const Json::Value* array = result->find("array", "array" + 5);
-  if (count > 0 && !StoreHistoryMessage(packet, array ? *array : Json::Value::nullSingleton(), seen,
-                                        json.GetJsonString(*result, "readid"), touchedAccounts_)) {
+  THistoryReply page = ReadHistoryReply(reply);
+  if (!page.object || page.code != 1 || !page.result) return false;
+  finish = page.finish;
+  if (page.count > 0 && !StoreHistoryMessage(packet, page, seen, touchedAccounts_)) {
     return false;  // the mark stays below what was not stored, so it is asked for again
   }
-  if (maxid > 0 && session_.infoDb) SetLastSyncId(*session_.infoDb, packet.param1, maxid);
+  if (page.maxid > 0 && session_.infoDb) SetLastSyncId(*session_.infoDb, packet.param1, page.maxid);
   return true;
 }
 
-bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value& array, int seen,
-                                          const std::string& readid, std::map<std::string, std::string>& touched) {
+bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, THistoryReply& reply, int seen,
+                                          std::map<std::string, std::string>& touched) {
   if (!session_.db) return false;
-  if (!array.isArray()) return true;
+  if (!reply.array) return true;
+  std::vector<THistoryItem>& items = reply.items;
   BaseDBManager& db = *session_.db;
   const std::string& own = session_.account;
   singleConversation_ = !packet.param1.empty();
   if (singleConversation_) {
-    ParseSingleReadId(readid);
+    ParseSingleReadId(reply.readid);
   } else {
-    ParseReadIdList(readid);
+    ParseReadIdList(reply.readid);
   }
 
   // Shared offers are confirmed with the service first, outside the lock.
-  // The array is walked in order (an index would look each element up).
-  const Plugin json;
-  std::vector<char> refusedShare(array.size(), 0);
-  {
-    size_t i = 0;
-    for (const Json::Value& message : array) {
-      const size_t at = i++;
-      if (!IsShareMessage(message)) continue;
-      const std::string content = UnescapeFourByteChars(json.GetJsonString(message, "content"));
-      if (IsFlashShareContent(content) && !messages_.FetchFlashShareDetail(json.GetJsonString(message, "remark")))
-        refusedShare[at] = 1;
-    }
+  std::vector<char> refusedShare(items.size(), 0);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].msgtype != MsgTypeTable[kMsgTypeShare]) continue;
+    if (IsFlashShareContent(UnescapeFourByteChars(items[i].content)) &&
+        !messages_.FetchFlashShareDetail(items[i].remark))
+      refusedShare[i] = 1;
   }
 
   std::map<std::string, int> senders;
@@ -106,14 +89,12 @@ bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value&
     // store a copy of these messages or of their offers.
     TMsgTransaction transaction(&db);
     std::vector<THistoryRow> rows;
-    rows.reserve(array.size());
+    rows.reserve(items.size());
     std::map<std::string, TSqlStatement> transferFixups;
     std::map<std::string, TSqlStatement> noticeFixups;
-    size_t i = 0;
-    for (const Json::Value& message : array) {
-      const size_t at = i++;
+    for (size_t at = 0; at < items.size(); ++at) {
       bool skip = false;
-      TMsgRecord r = ParseHistoryMessage(messages_, message, skip);
+      TMsgRecord r = ParseHistoryMessage(messages_, std::move(items[at]), skip);
       r.DeriveConversation(own);
       bool drop = false;
       switch (r.msgtype) {
@@ -189,20 +170,19 @@ bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, const Json::Value&
   return stored;
 }
 
-TMsgRecord TMsgSyncManager::ParseHistoryMessage(TMsgHandler& handler, const Json::Value& message, bool& skip) {
-  const Plugin json;
+TMsgRecord TMsgSyncManager::ParseHistoryMessage(TMsgHandler& handler, THistoryItem message, bool& skip) {
   TMsgRecord r;
-  r.msgid = JsonId(message, "id");
-  r.fromuser = json.GetJsonString(message, "fromuser");
-  r.fromgroup = json.GetJsonString(message, "fromgroup");
-  r.fromver = json.GetJsonInt(message, "fromversion");
-  r.device = json.GetJsonInt(message, "fromdev");
-  r.touser = json.GetJsonString(message, "touser");
-  r.msgtype = FindMsgType(json.GetJsonString(message, "msgtype"));
-  r.content = UnescapeFourByteChars(json.GetJsonString(message, "content"));
-  r.remark = json.GetJsonString(message, "remark");
-  r.sendtime = json.GetJsonString(message, "curtime");
-  if (json.HasJsonMember(message, "serialid")) r.serialid = JsonId(message, "serialid");
+  r.msgid = message.id;
+  r.fromuser = std::move(message.fromuser);
+  r.fromgroup = std::move(message.fromgroup);
+  r.fromver = message.fromversion;
+  r.device = message.fromdev;
+  r.touser = std::move(message.touser);
+  r.msgtype = FindMsgType(message.msgtype);
+  r.content = UnescapeFourByteChars(message.content);
+  r.remark = std::move(message.remark);
+  r.sendtime = std::move(message.curtime);
+  if (message.hasSerialid) r.serialid = message.serialid;
   // Only a text message with a remark can mention anyone.
   r.atflag = r.remark.empty() ? 0 : handler.GetAtFlag(r.msgtype, r.remark);
   if (r.msgtype == kMsgTypeGroupNotify) {
@@ -253,12 +233,12 @@ bool TMsgSyncManager::StoreHistoryBatch(const std::vector<THistoryRow>& rows,
     // The check, then the insert: two prepared statements that a run of
     // rows reuses, with the new row's id from the connection (the
     // transaction holds the database for this thread throughout).
-    TQueryResult copy;
-    if (!db.Exec(row.exists, &copy) || (copy.RowCount() == 0 && !db.Exec(row.insert))) {
+    bool stored = false;
+    if (!InsertUnlessStored(db, row.exists, row.insert, stored)) {
       ok = false;  // reported by the database layer; the other rows go on
       continue;
     }
-    if (copy.RowCount() > 0) continue;  // a copy is stored
+    if (stored) continue;  // a copy is stored
     const int rowId = static_cast<int>(db.LastInsertRowId());
     for (const std::string& key : ConversationKeys(row, session_.account)) {
       auto& entry = newest[key];
@@ -299,62 +279,88 @@ int64_t TMsgSyncManager::ReadMarkOf(const TMsgRecord& record) const {
 
 int64_t TMsgSyncManager::ReadMarkAt(const TMsgRecord& record, int64_t position) const {
   if (position <= 0) return -1;
-  TQueryResult rows;
+  int64_t mark = -1;
+  const auto read = [&mark](const TRowView& row) { mark = row.GetInt64(0); };
   const bool ok =
       record.totype == 1
-          ? session_.db->Exec(TSqlStatement{"select serialid from vd_message where touser=? and totype=1 and msgid>0 "
-                                            "and msgid<=? order by msgid desc LIMIT 1",
-                                            {record.touser, position}},
-                              &rows)
-          : session_.db->Exec(TSqlStatement{"select serialid from vd_message where accountid=? and totype=0 and "
-                                            "msgid>0 and msgid<=? order by msgid desc LIMIT 1",
-                                            {record.accountid, position}},
-                              &rows);
-  return ok && rows.RowCount() > 0 ? rows.GetInt64(0, 0) : -1;
+          ? session_.db->ExecRows({"select serialid from vd_message where touser=? and totype=1 and msgid>0 "
+                                   "and msgid<=? order by msgid desc LIMIT 1",
+                                   {record.touser, position}},
+                                  read)
+          : session_.db->ExecRows({"select serialid from vd_message where accountid=? and totype=0 and "
+                                   "msgid>0 and msgid<=? order by msgid desc LIMIT 1",
+                                   {record.accountid, position}},
+                                  read);
+  return ok ? mark : -1;
 }
+
+namespace {
+
+// The row of vd_message that `tail` picks (a condition with the values of its
+// marks) as the 16-member JSON text of a history announcement, with its row
+// id; "" when there is none. Integers are read as stored.
+std::string RowJsonWhere(BaseDBManager& db, const std::string& tail, TSqlArgs args, int& rowId) {
+  std::string text;
+  db.ExecRows({"select id,accountid,msgid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,remark,"
+               "sendflag,atflag,sendtime,serialid from vd_message " + tail,
+               std::move(args)},
+              [&](const TRowView& row) {
+                int c = 0;
+                rowId = row.GetInt(c++);
+                std::string items = MakeJsonIntField("id", rowId);
+                items += MakeJsonInt64Field("accountid", row.GetInt64(c++));
+                items += MakeJsonInt64Field("msgid", row.GetInt64(c++));
+                items += MakeJsonIntField("msgtype", row.GetInt(c++));
+                items += MakeJsonStringField("fromuser", row.GetString(c++));
+                items += MakeJsonStringField("fromgroup", row.GetString(c++));
+                items += MakeJsonIntField("fromver", row.GetInt(c++));
+                items += MakeJsonIntField("device", row.GetInt(c++));
+                items += MakeJsonStringField("touser", row.GetString(c++));
+                items += MakeJsonIntField("totype", row.GetInt(c++));
+                items += MakeJsonStringField("content", row.GetString(c++));
+                items += MakeJsonStringField("remark", row.GetString(c++));
+                items += MakeJsonIntField("sendflag", row.GetInt(c++));
+                items += MakeJsonIntField("atflag", row.GetInt(c++));
+                items += MakeJsonStringField("sendtime", row.GetString(c++));
+                items += MakeJsonInt64Field("serialid", row.GetInt64(c++));
+                text = WrapJsonObject(items);
+              });
+  return text;
+}
+
+}  // namespace
 
 void TMsgSyncManager::AnnounceHistory(const std::map<std::string, std::string>& accounts) {
   if (!session_.db || !SessionIsCurrent()) return;
   BaseDBManager& db = *session_.db;
-  for (const auto& entry : accounts) {
-    const std::string& account = entry.first;
-    if (account == session_.account) continue;
-    const int last = db.QueryInt("select msgid from vd_messagenew where account=?", 0, {account});
-    if (last > 0) {
-      std::string text = BuildRowJson(db, last);
-      if (!text.empty()) manager_.RaiseEvent(_EVENT_COME_IMMESSAGE, 1, last, std::move(text));
+  // Every account's last row is read in one transaction, which locks the
+  // file once rather than at each read; the events follow in order.
+  struct TAnnouncement {
+    const std::string* account;
+    int rowId;
+    std::string text;
+  };
+  std::vector<TAnnouncement> announcements;
+  {
+    TDBTransaction transaction(&db);
+    for (const auto& entry : accounts) {
+      if (entry.first == session_.account) continue;
+      TAnnouncement announcement{&entry.first, 0, {}};
+      announcement.text = RowJsonWhere(db, "where id=(select msgid from vd_messagenew where account=?)",
+                                       {entry.first}, announcement.rowId);
+      announcements.push_back(std::move(announcement));
     }
-    manager_.RaiseEvent(_EVENT_COME_HISTORYIM, 0, 0, account);
+  }
+  for (TAnnouncement& announcement : announcements) {
+    if (!announcement.text.empty())
+      manager_.RaiseEvent(_EVENT_COME_IMMESSAGE, 1, announcement.rowId, std::move(announcement.text));
+    manager_.RaiseEvent(_EVENT_COME_HISTORYIM, 0, 0, *announcement.account);
   }
 }
 
 std::string TMsgSyncManager::BuildRowJson(BaseDBManager& db, int rowId) {
-  TQueryResult rows;
-  if (!db.Exec(TSqlStatement{"select id,accountid,msgid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,"
-                             "content,remark,sendflag,atflag,sendtime,serialid from vd_message where id=?",
-                             {int64_t{rowId}}},
-               &rows) ||
-      rows.RowCount() == 0) {
-    return "";
-  }
-  int c = 0;
-  std::string items = MakeJsonIntField("id", rows.GetInt(0, c++));
-  items += MakeJsonInt64Field("accountid", rows.GetInt64(0, c++));
-  items += MakeJsonInt64Field("msgid", rows.GetInt64(0, c++));
-  items += MakeJsonIntField("msgtype", rows.GetInt(0, c++));
-  items += MakeJsonStringField("fromuser", rows.GetString(0, c++));
-  items += MakeJsonStringField("fromgroup", rows.GetString(0, c++));
-  items += MakeJsonIntField("fromver", rows.GetInt(0, c++));
-  items += MakeJsonIntField("device", rows.GetInt(0, c++));
-  items += MakeJsonStringField("touser", rows.GetString(0, c++));
-  items += MakeJsonIntField("totype", rows.GetInt(0, c++));
-  items += MakeJsonStringField("content", rows.GetString(0, c++));
-  items += MakeJsonStringField("remark", rows.GetString(0, c++));
-  items += MakeJsonIntField("sendflag", rows.GetInt(0, c++));
-  items += MakeJsonIntField("atflag", rows.GetInt(0, c++));
-  items += MakeJsonStringField("sendtime", rows.GetString(0, c++));
-  items += MakeJsonInt64Field("serialid", rows.GetInt64(0, c++));
-  return WrapJsonObject(items);
+  int found = 0;
+  return RowJsonWhere(db, "where id=?", {int64_t{rowId}}, found);
 }
 
 std::string TMsgSyncManager::SendersToRefresh(const TContactCache* contacts, const std::string& ownAccount,
@@ -410,31 +416,23 @@ bool TMsgSyncManager::StoreLastHistory(const std::vector<TMsgRecord>& records) {
                                                   r.remark, r.sendtime, r.atflag, 1, r.serialid);
     // The check, then the insert: one insert guarded by a subquery on its
     // own table would copy its row through a temporary table each time.
-    TQueryResult copy;
-    if (!db.Exec(BuildExistsQuery(r.msgid, r.fromuser, r.touser), &copy) ||
-        (copy.RowCount() == 0 && !db.Exec(insert))) {
+    bool stored = false;
+    if (!InsertUnlessStored(db, BuildExistsQuery(r.msgid, r.fromuser, r.touser), insert, stored)) {
       ok = false;  // reported by the database layer
     }
   }
   std::vector<TMsgRecord> rows;
   for (const TMsgRecord& r : records) {
-    TQueryResult newest;
+    TMsgRecord row;
     const bool found =
         r.totype == 1
-            ? db.Exec(TSqlStatement{"select id,msgid from vd_message where accountid=? and fromgroup=? and totype=1 "
-                                    "order by id desc LIMIT 1",
-                                    {r.accountid, r.fromgroup}},
-                      &newest)
-            : db.Exec(TSqlStatement{"select id,msgid from vd_message where accountid=? and totype=0 "
-                                    "order by id desc LIMIT 1",
-                                    {r.accountid}},
-                      &newest);
-    TMsgRecord row;
-    if (!found || newest.RowCount() == 0 || !LoadMessageRecord(db, session_.account, newest.GetInt(0, 0), row)) {
+            ? LoadNewestMessageRecord(db, session_.account, "accountid=? and fromgroup=? and totype=1",
+                                      {r.accountid, r.fromgroup}, row)
+            : LoadNewestMessageRecord(db, session_.account, "accountid=? and totype=0", {r.accountid}, row);
+    if (!found) {
       rows.clear();
       break;
     }
-    row.msgid = newest.GetInt64(0, 1);
     auto position = readIds_.find(row.accountid);
     row.maxreadsid = position == readIds_.end() ? -1 : ReadMarkAt(row, position->second);
     rows.push_back(std::move(row));

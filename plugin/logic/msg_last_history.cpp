@@ -1,8 +1,6 @@
 // Last group history: the newest message of many groups in one request,
 // stored with the conversation rows it changes, after which the groups'
 // synchronisation marks rise to those messages.
-#include <json/value.h>
-
 #include "base/json_util.h"
 #include "base/trans_id.h"
 #include "core/api_codes.h"
@@ -22,24 +20,21 @@ int TMsgSyncManager::SyncLastHistory(THttpTaskManager& manager, const TMsgSessio
                       body);
   const std::string reply = packet.result;
   if (reply.empty()) return kLastEmptyReply;
-  const Plugin json;
-  const Json::Value root = json.ParseJson(reply);
-  if (!root.isObject()) return kLastNotJson;
-  const Json::Value* result = root.find("result", "result" + 6);
-  if (!result || !result->isObject()) return kLastNoResult;
-  const std::string readid = json.GetJsonString(*result, "readid");
-  if (readid.empty()) return kLastNoReadIds;
+  THistoryReply page = ReadHistoryReply(reply);
+  if (!page.object) return kLastNotJson;
+  if (!page.result) return kLastNoResult;
+  if (page.readid.empty()) return kLastNoReadIds;
 
   TMsgSyncManager history(manager, session);
-  history.ParseReadIdList(readid);
-  const Json::Value* array = result->find("array", "array" + 5);
+  history.ParseReadIdList(page.readid);
   std::vector<TMsgRecord> records;
   std::vector<std::pair<std::string, int64_t>> marks;
   std::map<std::string, int> senders;
-  if (array && array->isArray()) {
-    for (const Json::Value& message : *array) {
+  if (page.array) {
+    records.reserve(page.items.size());
+    for (THistoryItem& message : page.items) {
       bool skip = false;
-      TMsgRecord r = ParseLastMessage(history.messages_, session, message, skip);
+      TMsgRecord r = ParseLastMessage(history.messages_, session, std::move(message), skip);
       // The mark passes what is dropped too: it would be asked for again
       // at every login otherwise.
       marks.emplace_back(r.account, r.msgid);
@@ -67,8 +62,8 @@ int TMsgSyncManager::SyncLastHistory(THttpTaskManager& manager, const TMsgSessio
 }
 
 TMsgRecord TMsgSyncManager::ParseLastMessage(TMsgHandler& handler, const TMsgSession& session,
-                                             const Json::Value& message, bool& skip) {
-  TMsgRecord r = ParseHistoryMessage(handler, message, skip);
+                                             THistoryItem message, bool& skip) {
+  TMsgRecord r = ParseHistoryMessage(handler, std::move(message), skip);
   r.sendflag = r.fromuser == session.account ? 1 : 0;
   r.localsend = r.sendflag && r.device == session.deviceType ? 1 : 0;
   r.localpath.clear();

@@ -61,42 +61,67 @@ void TMsgRecord::DeriveConversation(const std::string& ownAccount) {
   totype = IsGroupAccount(touser) ? 1 : 0;
 }
 
-bool LoadMessageRecord(BaseDBManager& db, const std::string& ownAccount, int rowId, TMsgRecord& record) {
-  TQueryResult rows;
-  if (!db.Exec(TSqlStatement{"select accountid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,remark,"
-                "localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,cancelflag,sendtime,deleted,"
-                "revokeflag,serialid from vd_message where id=?",
-                {int64_t{rowId}}},
-               &rows) ||
-      rows.RowCount() == 0) {
-    return false;
-  }
-  int c = 0;
-  record.id = rowId;
-  record.accountid = rows.GetInt64(0, c++);
-  record.msgtype = rows.GetInt(0, c++);
-  record.fromuser = rows.GetString(0, c++);
-  record.fromgroup = rows.GetString(0, c++);
-  record.fromver = rows.GetInt(0, c++);
-  record.device = rows.GetInt(0, c++);
-  record.touser = rows.GetString(0, c++);
-  record.totype = rows.GetInt(0, c++);
-  record.content = rows.GetString(0, c++);
-  record.remark = rows.GetString(0, c++);
-  record.localpath = rows.GetString(0, c++);
-  record.fileurl = rows.GetString(0, c++);
-  record.sendflag = rows.GetInt(0, c++);
-  record.sendstate = rows.GetInt(0, c++);
-  record.localsend = rows.GetInt(0, c++);
-  record.seeflag = rows.GetInt(0, c++);
-  record.atflag = rows.GetInt(0, c++);
-  record.cancelflag = rows.GetInt(0, c++);
-  record.sendtime = rows.GetString(0, c++);
-  record.deleted = rows.GetInt(0, c++);
-  record.revokeflag = rows.GetInt(0, c++);
-  record.serialid = rows.GetInt64(0, c++);
-  record.account = GetConversationAccount(record.fromuser, record.touser, record.fromgroup, ownAccount);
+namespace {
+
+// The first row vd_message gives for `tail` (its condition and order, with
+// the values of its marks) read into record: id, msgid when withMsgid, the
+// other columns and the conversation account. Integers are read as stored.
+bool LoadRecordWhere(BaseDBManager& db, const std::string& ownAccount, const std::string& tail, TSqlArgs args,
+                     bool withMsgid, TMsgRecord& record) {
+  TMsgRecord loaded;
+  bool found = false;
+  const bool ok = db.ExecRows(
+      {"select id,msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,remark,localpath,"
+       "fileurl,sendflag,sendstate,localsend,seeflag,atflag,cancelflag,sendtime,deleted,revokeflag,serialid "
+       "from vd_message " + tail,
+       std::move(args)},
+      [&](const TRowView& row) {
+        found = true;
+        int c = 0;
+        loaded.id = row.GetInt(c++);
+        loaded.msgid = row.GetInt64(c++);
+        loaded.accountid = row.GetInt64(c++);
+        loaded.msgtype = row.GetInt(c++);
+        loaded.fromuser = row.GetString(c++);
+        loaded.fromgroup = row.GetString(c++);
+        loaded.fromver = row.GetInt(c++);
+        loaded.device = row.GetInt(c++);
+        loaded.touser = row.GetString(c++);
+        loaded.totype = row.GetInt(c++);
+        loaded.content = row.GetString(c++);
+        loaded.remark = row.GetString(c++);
+        loaded.localpath = row.GetString(c++);
+        loaded.fileurl = row.GetString(c++);
+        loaded.sendflag = row.GetInt(c++);
+        loaded.sendstate = row.GetInt(c++);
+        loaded.localsend = row.GetInt(c++);
+        loaded.seeflag = row.GetInt(c++);
+        loaded.atflag = row.GetInt(c++);
+        loaded.cancelflag = row.GetInt(c++);
+        loaded.sendtime = row.GetString(c++);
+        loaded.deleted = row.GetInt(c++);
+        loaded.revokeflag = row.GetInt(c++);
+        loaded.serialid = row.GetInt64(c++);
+      });
+  if (!ok || !found) return false;
+  // What the row does not give stays as the record had it.
+  if (!withMsgid) loaded.msgid = record.msgid;
+  loaded.maxreadsid = record.maxreadsid;
+  loaded.account = GetConversationAccount(loaded.fromuser, loaded.touser, loaded.fromgroup, ownAccount);
+  record = std::move(loaded);
   return true;
+}
+
+}  // namespace
+
+bool LoadMessageRecord(BaseDBManager& db, const std::string& ownAccount, int rowId, TMsgRecord& record) {
+  return LoadRecordWhere(db, ownAccount, "where id=?", {int64_t{rowId}}, false, record);
+}
+
+bool LoadNewestMessageRecord(BaseDBManager& db, const std::string& ownAccount, const std::string& condition,
+                             TSqlArgs args, TMsgRecord& record) {
+  return LoadRecordWhere(db, ownAccount, "where " + condition + " order by id desc LIMIT 1", std::move(args), true,
+                         record);
 }
 
 namespace {

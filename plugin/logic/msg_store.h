@@ -97,6 +97,11 @@ struct TMsgRecord {
 // does maxreadsid. Returns false, leaving the record alone, when there is no
 // such row or the query fails.
 bool LoadMessageRecord(BaseDBManager& db, const std::string& ownAccount, int rowId, TMsgRecord& record);
+// The same for the newest row (highest id) of vd_message that meets the
+// condition (the caller's SQL, its outside values bound from args), with its
+// msgid as well.
+bool LoadNewestMessageRecord(BaseDBManager& db, const std::string& ownAccount, const std::string& condition,
+                             TSqlArgs args, TMsgRecord& record);
 
 // The statement that marks a conversation's unseen messages seen: those of
 // the group account, or exchanged with the one-to-one account; with a limit

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "db/sqlite_db.h"
+#include "logic/history_reply.h"
 #include "logic/msg_handler.h"
 
 class BaseDBManager;
@@ -105,19 +106,20 @@ class TMsgSyncManager {
   // or that has no "result"; false too, with the mark left alone, when its
   // messages could not be stored.
   bool OnHistoryResult(TAPIPacket& packet, const std::string& reply, int seen, int& finish);
-  // Stores the messages of a reply's "array": checked, fixed up and
-  // inserted when not stored yet, in one transaction with the conversation
-  // rows they change, under the message insert lock; then the profiles of
-  // their senders are refreshed. touched gets every sender and receiver of a
-  // message that reached the insert, with its send time. True when every
-  // statement and the commit succeeded.
-  bool StoreHistoryMessage(TAPIPacket& packet, const Json::Value& array, int seen, const std::string& readid,
+  // Stores the messages of a reply's "array" (none when it has no array),
+  // with its "readid": checked, fixed up and inserted when not stored yet,
+  // in one transaction with the conversation rows they change, under the
+  // message insert lock; then the profiles of their senders are refreshed.
+  // The messages are moved out of the reply. touched gets every sender and
+  // receiver of a message that reached the insert, with its send time. True
+  // when every statement and the commit succeeded.
+  bool StoreHistoryMessage(TAPIPacket& packet, THistoryReply& reply, int seen,
                            std::map<std::string, std::string>& touched);
   // One history message as a record: the members of the message, its type
   // index, its mention flag, its content decoded; a group notice's text; a
   // recall's content becomes the recalled row's id (the target is marked
   // recalled), and skip is set when the target is not stored.
-  static TMsgRecord ParseHistoryMessage(TMsgHandler& handler, const Json::Value& message, bool& skip);
+  static TMsgRecord ParseHistoryMessage(TMsgHandler& handler, THistoryItem message, bool& skip);
   // The insert of one received row (sendstate 1, sendflag and localsend for
   // the own account and device) as "insert into vd_message(...) select ...",
   // so that a guard can follow it.
@@ -284,7 +286,7 @@ class TMsgSyncManager {
   // One last-history message as a complete record (ParseHistoryMessage, then
   // the send flags of the own account and device, sendstate 1, seeflag 0 and
   // the conversation).
-  static TMsgRecord ParseLastMessage(TMsgHandler& handler, const TMsgSession& session, const Json::Value& message,
+  static TMsgRecord ParseLastMessage(TMsgHandler& handler, const TMsgSession& session, THistoryItem message,
                                      bool& skip);
   // Stores the records of one last-history reply as SyncLastHistory says,
   // with the read positions of readIds (ParseReadIdList). True when committed.

@@ -151,6 +151,30 @@ TEST_F(DbLayerTest, BoundStatementsWithResultColumnsHandBackTheirRows) {
   EXPECT_EQ(rows.RowCount(), 0) << "no result columns, no rows";
 }
 
+// A row read in place gives every kind of cell the numbers a result set gives
+// it: integers (beyond 32 bits too), digits stored as text, reals, NULL.
+TEST_F(DbLayerTest, RowsReadInPlaceGiveTheNumbersOfAResultSet) {
+  const char* cells[] = {"7",    "-12",  "5000000000", "-9223372036854775808", "9223372036854775807",
+                         "2.9",  "-2.9", "1e3",        "1e20",                 "'42abc'",
+                         "' 8'", "'9e2'", "''",        "'x'",                  "x'3132'",
+                         "NULL"};
+  for (const char* cell : cells) {
+    const std::string sql = std::string("select ") + cell + ", typeof(" + cell + ")";
+    TQueryResult rows;
+    ASSERT_EQ(db_.Exec(TSqlStatement{sql + " where 1=?", {1}}, &rows), 1) << cell;
+    int calls = 0;
+    ASSERT_EQ(db_.ExecRows({sql + " where 1=?", {1}},
+                           [&](const TRowView& row) {
+                             ++calls;
+                             EXPECT_EQ(row.GetInt(0), rows.GetInt(0, 0)) << cell << " " << rows.GetString(0, 1);
+                             EXPECT_EQ(row.GetInt64(0), rows.GetInt64(0, 0)) << cell << " " << rows.GetString(0, 1);
+                             EXPECT_EQ(row.GetString(0), rows.GetString(0, 0)) << cell;
+                           }),
+              1);
+    EXPECT_EQ(calls, 1) << cell;
+  }
+}
+
 // Bound statements are kept prepared for reuse: more distinct ones than the
 // cache holds, taken in turns, each still answers its own values, and a kept
 // statement sees the table as a later change of its layout left it.

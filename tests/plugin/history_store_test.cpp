@@ -378,7 +378,7 @@ TEST_F(HistoryStore, HistoryMessagesBecomeRecords) {
                                   "{\"atUsers\":[{\"account\":\"10001@vorda.test\"}]}", int64_t{1} << 35);
   Json::Value json = TPeerHistoryService::MessageJson(m);
   bool skip = false;
-  TMsgRecord r = TMsgSyncManager::ParseHistoryMessage(handler, json, skip);
+  TMsgRecord r = TMsgSyncManager::ParseHistoryMessage(handler, ReadHistoryItem(json), skip);
   EXPECT_FALSE(skip);
   EXPECT_EQ(r.msgid, int64_t{1} << 41);
   EXPECT_EQ(r.serialid, int64_t{1} << 35);
@@ -389,7 +389,7 @@ TEST_F(HistoryStore, HistoryMessagesBecomeRecords) {
 
   json.removeMember("serialid");
   json["id"] = "77";
-  r = TMsgSyncManager::ParseHistoryMessage(handler, json, skip);
+  r = TMsgSyncManager::ParseHistoryMessage(handler, ReadHistoryItem(json), skip);
   EXPECT_EQ(r.msgid, 77);
   EXPECT_EQ(r.serialid, 0);
 
@@ -397,6 +397,74 @@ TEST_F(HistoryStore, HistoryMessagesBecomeRecords) {
                                           "{\"duration\":61,\"action\":\"hangup\",\"reason\":\"\",\"x\":1}", "old")})));
   EXPECT_NE(Column(5, "remark"), "old");
   EXPECT_NE(Column(5, "remark").find("\"duration\""), std::string::npos) << Column(5, "remark");
+}
+
+// Every member storing uses, as text, so that two readings compare whole.
+std::string Describe(const THistoryReply& r) {
+  std::string out = std::to_string(r.object) + " code=" + std::to_string(r.code) + " result=" +
+                    std::to_string(r.result) + " maxid=" + std::to_string(r.maxid) + " count=" +
+                    std::to_string(r.count) + " finish=" + std::to_string(r.finish) + " readid=" + r.readid +
+                    " array=" + std::to_string(r.array);
+  for (const THistoryItem& m : r.items) {
+    out += "\n id=" + std::to_string(m.id) + " from=" + m.fromuser + " group=" + m.fromgroup + " to=" + m.touser +
+           " type=" + m.msgtype + " content=" + m.content + " remark=" + m.remark + " time=" + m.curtime +
+           " ver=" + std::to_string(m.fromversion) + " dev=" + std::to_string(m.fromdev) +
+           " serial=" + (m.hasSerialid ? std::to_string(m.serialid) : "none");
+  }
+  return out;
+}
+
+// A reply is read in one pass when it is plain JSON, and then reads as the
+// JSON library's document of it reads: members of every kind, ids beyond 32
+// bits, escapes, elements that are no objects, members storing ignores.
+// Any other text is read through the document.
+TEST(HistoryReply, OnePassReadingGivesWhatTheDocumentGives) {
+  const std::string page =
+      R"({"code":1,"msg":"OK","result":{"array":[{"content":"a \"q\" \\ \/ \b\f\n\r\t \u00e9","curtime":"2026-03-28)"
+      R"( 15:20:00","fromdev":1,"fromgroup":"","fromuser":"400010@vorda.test","fromversion":1,"id":1000199001,)"
+      R"("msgtype":"msg","remark":"","serialid":100,"touser":"18000@vorda.test"}],"count":1,"finish":0,)"
+      R"("maxid":1000199001,"readid":"400010|5"}})";
+  struct Case {
+    std::string text;
+    bool onePass;
+  } cases[] = {
+      {page, false},  // "\u" is left to the library
+      {std::string(page).replace(page.find(" \\u00e9"), 7, " \xC3\xA9 \xF0\x9F\x98\x80"), true},
+      {R"( {"code" : 1 ,"result":{"maxid":2199023255552,"count":-5,"finish":99999999999,"readid":7,"array":[)"
+       R"({"id":2199023255552,"serialid":34359738368,"fromdev":-2147483649,"fromversion":-0}]}} )" "\r\n",
+       true},
+      {R"({"code":"1","result":{"array":[{"fromuser":12,"fromdev":"7x","fromversion":true,"remark":null,)"
+       R"("content":{"x":[1,{"y":[]}],"z":""},"touser":[1,"a"],"msgtype":false,"id":"77","serialid":null,)"
+       R"("other":1,"other":[2]},1,"x",null,[],{}],"count":true}})",
+       true},
+      {R"({"code":1,"result":{"array":{"id":1},"readid":null},"code2":{}})", true},
+      {R"({"code":1,"result":[{"array":[]}]})", true},
+      {R"({"result":{},"code":false})", true},
+      {R"({})", true},
+      {R"({"code":1,"result":{"array":[{"id":1,"id":2}]}})", false},  // the last one counts
+      {R"({"code":1,"code":2})", false},
+      {R"({"code":1,"result":{"array":[{"fromversion":1.5,"id":1e3}]}})", false},
+      {R"({"code":1,"result":{"array":[{"id":007}]}})", false},
+      {R"({"code":1,"result":{"array":[{"id":1234567890123456789,"serialid":-99999999999999999999}]}})", false},
+      {R"({"code":1,/* a comment */"result":{"array":[{"id":1,}],}})", false},
+      {"\xEF\xBB\xBF{\"code\":1}", false},
+      {R"({"code":1} trailing)", false},
+      {R"({"code":1,"result":{"array":[{"id":1}]})", false},
+      {R"([{"code":1}])", false},
+      {R"({"code":tru})", false},
+      {R"({"code":1,"result":{"content":"\x"}})", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const std::string document = Describe(ReadHistoryDocument(c.text));
+    THistoryReply plain;
+    const bool taken = ReadPlainHistoryReply(c.text, plain);
+    EXPECT_EQ(taken, c.onePass) << c.text;
+    if (taken) {
+      EXPECT_EQ(Describe(plain), document) << c.text;
+    }
+    EXPECT_EQ(Describe(ReadHistoryReply(c.text)), document) << c.text;
+  }
 }
 
 TEST_F(HistoryStore, SendersToRefreshAreThoseNotCachedAtTheirVersion) {
