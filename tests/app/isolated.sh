@@ -56,6 +56,18 @@ LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 QV4_JIT_CALL_THRESHOLD="${QV4_JIT_CALL_THRESHOLD:-1000}"
 export TMPDIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR QT_QPA_PLATFORM QT_LOGGING_RULES LP_NUM_THREADS
 export QV4_JIT_CALL_THRESHOLD
+# LeakSanitizer (sanitizer builds) matches its suppressions against the first
+# two frames of a leak's allocation stack, and reports a leak by them. The
+# frames below those were often guesses of the frame-pointer unwinder inside
+# system libraries, and for each guess it could not place in a library it
+# read the process's list of libraries again: at the exit of a window test,
+# more CPU than the whole test took before it. A caller's own resolution
+# (e.g. resolution=0, whole stacks) stands.
+case ${LSAN_OPTIONS:-} in
+  *resolution=*) ;;
+  *) LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}resolution=2" ;;
+esac
+export LSAN_OPTIONS
 if [ -n "$server" ]; then
   # Xvfb takes the first free display itself and writes its number once it
   # takes connections (then closes that pipe); only local connections.

@@ -160,6 +160,11 @@ TRound RunRound(Service& history, const std::string& path, int k, TMoment moment
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
+    // Until the k-th reply (or the held request) the round sleeps on the
+    // service, woken by either, and looks at the child between naps; from
+    // then on it watches the journal without sleeping, so that a transaction
+    // of a moment is still seen.
+    history.WaitAnsweredOrHeld(path, answeredBefore + k, std::chrono::milliseconds(5));
     const bool replied = history.Answered(path) >= answeredBefore + k;
     const bool next = history.WaitHeld(path, std::chrono::milliseconds(0));
     const bool storing = replied && Exists(journal);

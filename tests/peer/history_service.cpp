@@ -155,6 +155,10 @@ bool TPeerHistoryService::WaitHeld(const std::string& path, std::chrono::millise
   return gate_.WaitHeld(path, timeout);
 }
 
+bool TPeerHistoryService::WaitAnsweredOrHeld(const std::string& path, int answers, std::chrono::milliseconds timeout) {
+  return gate_.WaitAnsweredOrHeld(path, answers, timeout);
+}
+
 void TPeerHistoryService::ReleaseHeld(const std::string& path) { gate_.Release(path); }
 
 void TPeerHistoryService::RepeatUserPage(bool repeat) {

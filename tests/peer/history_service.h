@@ -106,6 +106,8 @@ class TPeerHistoryService {
   void HoldRequest(const std::string& path, int n);
   // True once the held request of the path has arrived, within timeout.
   bool WaitHeld(const std::string& path, std::chrono::milliseconds timeout);
+  // True once the path has `answers` answers or its held request has arrived.
+  bool WaitAnsweredOrHeld(const std::string& path, int answers, std::chrono::milliseconds timeout);
   void ReleaseHeld(const std::string& path);
   // Every one-to-one download page is the first page it gave, with finish 0.
   void RepeatUserPage(bool repeat);

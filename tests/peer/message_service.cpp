@@ -27,6 +27,10 @@ bool TPeerMessageService::WaitHeld(const std::string& path, std::chrono::millise
   return gate_.WaitHeld(path, timeout);
 }
 
+bool TPeerMessageService::WaitAnsweredOrHeld(const std::string& path, int answers, std::chrono::milliseconds timeout) {
+  return gate_.WaitAnsweredOrHeld(path, answers, timeout);
+}
+
 void TPeerMessageService::ReleaseHeld(const std::string& path) { gate_.Release(path); }
 
 int TPeerMessageService::RequestCount(const std::string& path) const { return gate_.RequestCount(path); }

@@ -77,6 +77,8 @@ class TPeerMessageService {
   void HoldRequest(const std::string& path, int n);
   // True once the held request of the path has arrived, within timeout.
   bool WaitHeld(const std::string& path, std::chrono::milliseconds timeout);
+  // True once the path has `answers` answers or its held request has arrived.
+  bool WaitAnsweredOrHeld(const std::string& path, int answers, std::chrono::milliseconds timeout);
   void ReleaseHeld(const std::string& path);
   // Requests of a send path received so far, and replies built for them.
   int RequestCount(const std::string& path) const;

@@ -32,6 +32,7 @@ void TPeerRequestGate::WaitIfHeld(const std::string& path, int n) {
 void TPeerRequestGate::Answered(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   ++answered_[path];
+  changed_.notify_all();
 }
 
 void TPeerRequestGate::Hold(const std::string& path, int n) {
@@ -43,7 +44,16 @@ void TPeerRequestGate::Hold(const std::string& path, int n) {
 
 bool TPeerRequestGate::WaitHeld(const std::string& path, std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
+  // No timeout only looks: a wait that has already expired still put the
+  // thread to sleep once, and a watcher that looks in a loop did so
+  // thousands of times a second.
+  if (timeout.count() <= 0) return arrived_.count(path) > 0;
   return changed_.wait_for(lock, timeout, [&] { return arrived_.count(path) > 0; });
+}
+
+bool TPeerRequestGate::WaitAnsweredOrHeld(const std::string& path, int answers, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return CountOf(answered_, path) >= answers || arrived_.count(path) > 0; });
 }
 
 void TPeerRequestGate::Release(const std::string& path) {

@@ -28,6 +28,9 @@ class TPeerRequestGate {
   void Hold(const std::string& path, int n);
   // True once the held request of the path has arrived, within timeout.
   bool WaitHeld(const std::string& path, std::chrono::milliseconds timeout);
+  // True once the path has at least `answers` answers or its held request has
+  // arrived, within timeout: a watcher sleeps until either happens.
+  bool WaitAnsweredOrHeld(const std::string& path, int answers, std::chrono::milliseconds timeout);
   void Release(const std::string& path);
 
   int RequestCount(const std::string& path) const;

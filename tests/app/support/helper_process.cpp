@@ -9,7 +9,9 @@ THelperProcess::THelperProcess(const QString& program, const QStringList& argume
     : process_(std::make_unique<QProcess>()) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   // Sanitizer builds: leaks of Qt's own platform plugins are not the program's.
-  environment.insert("LSAN_OPTIONS", "suppressions=" VORDA_LSAN_SUPPRESSIONS);
+  // The test's other leak-check options (isolated.sh) hold for the helper too.
+  const QString inherited = environment.value("LSAN_OPTIONS");
+  environment.insert("LSAN_OPTIONS", (inherited.isEmpty() ? "" : inherited + ":") + "suppressions=" VORDA_LSAN_SUPPRESSIONS);
   for (const QString& item : extra) environment.insert(item.section('=', 0, 0), item.section('=', 1));
   process_->setProcessEnvironment(environment);
   process_->setProcessChannelMode(QProcess::SeparateChannels);
