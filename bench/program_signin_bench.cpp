@@ -64,6 +64,7 @@
 #include "isolated_run.h"
 #include "login/im_login_manager.h"
 #include "pause_skipping_clock.h"
+#include "peer_cert.h"
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
@@ -268,6 +269,9 @@ TService& Service() {
   static TService* service = [] {
     auto* s = new TService;
     signin_floor::StartLargeAccountService(s->demo);
+    // The service's certificate authority, which the program and its
+    // library trust through VORDA_CA as the demo program does.
+    if (!WritePeerAuthorityPem(s->folder.filePath("peer-ca.pem").toStdString())) std::abort();
     // The login window's QR polls are held longer than their one-second
     // spacing, so that no wait of theirs meets the clock armed to skip the
     // sign-in's pause.
@@ -298,6 +302,7 @@ TProgramRun RunProgram(const char* self, int index, bool skipPause) {
   QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   env.insert("VORDA_SERVER", QString("127.0.0.1:%1").arg(service.demo.http.HttpPort()));
   env.insert("VORDA_OSS", QString("127.0.0.1:%1").arg(service.demo.http.HttpsPort()));
+  env.insert("VORDA_CA", service.folder.filePath("peer-ca.pem"));
   service.demo.http.ClearRequests();
   QProcess child;
   child.setProcessEnvironment(env);
