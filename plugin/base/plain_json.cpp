@@ -25,6 +25,11 @@ bool TPlainJsonReader::Next(char c) {
   return at_ != end_ && *at_ == c;
 }
 
+char TPlainJsonReader::Peek() {
+  SkipSpaces();
+  return at_ == end_ ? '\0' : *at_;
+}
+
 void TPlainJsonReader::SkipSpaces() {
   while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\r' || *at_ == '\n')) ++at_;
 }

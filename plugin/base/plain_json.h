@@ -71,6 +71,9 @@ class TPlainJsonReader {
   bool SkipValue(int depth);
   // True when, after blanks, c comes next (it is not taken).
   bool Next(char c);
+  // The byte that comes next after blanks ('\0' at the end), which tells a
+  // value's kind before it is read.
+  char Peek();
 
   // True the first time bit is seen: a member read twice is left to the JSON
   // library, which keeps the last one.

@@ -3,14 +3,12 @@
 // list and the pinned list. Every value taken from a reply or a request body
 // reaches SQL as a bound parameter.
 #include <json/value.h>
-#include <json/writer.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "core/api_packet.h"
 #include "db/db_manager.h"
 #include "im/session_store.h"
+#include "logic/detail_list_reply.h"
 #include "logic/user_detail.h"
 #include "logic/user_handler.h"
 #include "net/http_task_manager.h"
@@ -30,95 +29,6 @@ namespace {
 
 // Accounts per getdetaillist.do page.
 constexpr size_t kDetailPageSize = 1000;
-
-// Writes values as jsoncpp's styled writer lays them out (three-blank
-// indents, " : " after names, a closing newline), but with UTF-8 text as it
-// is instead of \u escapes. An object whose members are all null, booleans,
-// integers or texts (every user of a detail page) is written here directly,
-// the same text at a fraction of the cost; anything else goes through
-// jsoncpp. One writer serves one thread.
-class TStyledJsonWriter {
- public:
-  TStyledJsonWriter() {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "   ";
-    builder["emitUTF8"] = true;
-    builder["commentStyle"] = "None";
-    writer_.reset(builder.newStreamWriter());
-  }
-  void Append(const Json::Value& value, std::string& out) {
-    if (!AppendFlatObject(value, out)) {
-      text_.str(std::string());
-      writer_->write(value, &text_);
-      out += text_.str();
-    }
-    out += '\n';
-  }
-
- private:
-  static bool IsScalar(const Json::Value& value) {
-    switch (value.type()) {
-      case Json::nullValue:
-      case Json::intValue:
-      case Json::uintValue:
-      case Json::booleanValue:
-      case Json::stringValue:
-        return true;
-      default:
-        return false;
-    }
-  }
-
-  static void AppendScalar(const Json::Value& value, std::string& out) {
-    switch (value.type()) {
-      case Json::intValue:
-        out += std::to_string(value.asLargestInt());
-        break;
-      case Json::uintValue:
-        out += std::to_string(value.asLargestUInt());
-        break;
-      case Json::booleanValue:
-        out += value.asBool() ? "true" : "false";
-        break;
-      case Json::stringValue: {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        value.getString(&begin, &end);
-        AppendQuotedJson(out, std::string_view(begin, static_cast<size_t>(end - begin)), false);
-        break;
-      }
-      default:
-        out += "null";
-    }
-  }
-
-  // False, writing nothing, for a value that is no object of scalars.
-  static bool AppendFlatObject(const Json::Value& value, std::string& out) {
-    if (!value.isObject()) return false;
-    for (auto it = value.begin(); it != value.end(); ++it)
-      if (!IsScalar(*it)) return false;
-    if (value.empty()) {
-      out += "{}";
-      return true;
-    }
-    out += '{';
-    bool first = true;
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      out += first ? "\n   " : ",\n   ";
-      first = false;
-      const char* end = nullptr;
-      const char* name = it.memberName(&end);
-      AppendQuotedJson(out, std::string_view(name, static_cast<size_t>(end - name)), false);
-      out += " : ";
-      AppendScalar(*it, out);
-    }
-    out += "\n}";
-    return true;
-  }
-
-  std::unique_ptr<Json::StreamWriter> writer_;
-  std::ostringstream text_;
-};
 
 // Bytes a user's listed text takes on the whole, for the room a fetch's
 // text is given up front (a larger text grows as usual).
@@ -250,28 +160,7 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
 }
 
 void TUserHandler::StoreDetailList(const std::string& reply, int isfriend, std::string& items, int& count) {
-  StoreDetailUsers(ReadDetailList(reply, items, count), isfriend);
-}
-
-std::vector<TUserDetail> TUserHandler::ReadDetailList(const std::string& reply, std::string& items, int& count) {
-  Json::Value result;
-  if (!ReadServiceResult(reply, result)) return {};
-  const Plugin json;
-  if (json.GetJsonInt(result, "count") < 1) return {};  // so "result" is an object
-  const Json::Value list = std::move(result["array"]);
-  if (!list.isArray()) return {};
-  TStyledJsonWriter writer;
-  std::vector<TUserDetail> users;
-  users.reserve(list.size());
-  for (const Json::Value& element : list) {
-    TUserDetail user;
-    const bool storable = ReadUserDetail(element, user);
-    ++count;
-    if (!items.empty()) items += ",";
-    writer.Append(element, items);
-    if (storable) users.push_back(std::move(user));
-  }
-  return users;
+  StoreDetailUsers(ReadDetailListReply(reply, items, count), isfriend);
 }
 
 void TUserHandler::StoreDetailUsers(std::vector<TUserDetail> users, int isfriend) {
