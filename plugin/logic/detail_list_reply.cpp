@@ -175,10 +175,13 @@ class TDetailListPlainReader {
       return json_.ReadValue(3, m.text, &m.number);
     });
     if (!read) return false;
-    std::sort(members_.begin(), members_.end(),
-              [](const TPlainMember& a, const TPlainMember& b) { return a.name < b.name; });
-    for (size_t i = 1; i < members_.size(); ++i) {
-      if (members_[i].name == members_[i - 1].name) return false;
+    // The styled layout lists members by name.
+    order_.clear();
+    for (const TPlainMember& m : members_) order_.push_back(&m);
+    std::sort(order_.begin(), order_.end(),
+              [](const TPlainMember* a, const TPlainMember* b) { return a->name < b->name; });
+    for (size_t i = 1; i < order_.size(); ++i) {
+      if (order_[i]->name == order_[i - 1]->name) return false;
     }
     ++elements_;
     if (!listed_.empty()) listed_ += ",";
@@ -203,7 +206,8 @@ class TDetailListPlainReader {
     }
     listed_ += '{';
     bool first = true;
-    for (const TPlainMember& m : members_) {
+    for (const TPlainMember* member : order_) {
+      const TPlainMember& m = *member;
       listed_ += first ? "\n   " : ",\n   ";
       first = false;
       AppendQuotedJson(listed_, m.name, false);
@@ -236,6 +240,7 @@ class TDetailListPlainReader {
   int elements_ = 0;
   std::string listed_;
   std::vector<TPlainMember> members_;
+  std::vector<const TPlainMember*> order_;
   std::vector<TUserDetail> users_;
 };
 

@@ -50,7 +50,7 @@ enum TGroupMember : unsigned {
   kAdmin,
   kGroupMembers
 };
-constexpr const char* kGroupMemberNames[kGroupMembers] = {
+constexpr std::string_view kGroupMemberNames[kGroupMembers] = {
     "groupid", "role",      "status",     "version",    "type",       "banall",    "banurl",     "banchat",
     "banpic",  "banmsg",    "banscreenshot", "banuser", "banchild",   "title",     "maxmember",  "membercount",
     "parentid", "parentname", "parentlogo", "groupname", "fullspell", "initspell", "logo",       "surl",
@@ -234,7 +234,7 @@ TGroupUpdatePage ReadGroupUpdateDocument(const std::string& text) {
   for (const Json::Value& e : *list) {
     if (!e.isObject()) continue;
     TGroupElement element;
-    for (unsigned m = 0; m < kOwner; ++m) element.text[m] = json.GetJsonString(e, kGroupMemberNames[m]);
+    for (unsigned m = 0; m < kOwner; ++m) element.text[m] = json.GetJsonString(e, std::string(kGroupMemberNames[m]));
     element.hasParentid = json.HasJsonMember(e, "parentid") != 0;
     element.owner = FirstObjectNames(e, "owner");
     element.admin = FirstObjectNames(e, "admin");
