@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "db/db_manager.h"
 #include "im/session_store.h"
 #include "logic/detail_list_reply.h"
+#include "logic/friend_list_reply.h"
 #include "logic/user_detail.h"
 #include "logic/user_handler.h"
 #include "net/http_task_manager.h"
@@ -58,13 +58,6 @@ TSqlStatement RemarkStatement(const std::string& account, const std::string& nam
   return {"replace into vd_remark(account,name,crtime) values(?,?,?)", {account, name, crtime}};
 }
 
-// A member of a reply's result read in place (a list of thousands of
-// friends is large); null when the result is no object or lacks it.
-const Json::Value& MemberOf(const Json::Value& result, const char* name) {
-  const Json::Value* member = result.isObject() ? result.find(name, name + std::strlen(name)) : nullptr;
-  return member ? *member : Json::Value::nullSingleton();
-}
-
 // Appends text to a ","-separated list.
 void AppendListItem(std::string& list, const std::string& text) {
   if (!list.empty()) list += ",";
@@ -86,7 +79,7 @@ void TUserHandler::OnFriendVersions(TAPIPacket& packet, const std::string& reply
     }
   }
   std::string accounts;
-  const Json::Value& list = MemberOf(result, "array");
+  const Json::Value& list = JsonMember(result, "array");
   if (list.isArray()) {
     for (const Json::Value& element : list) {
       const std::string account = json.GetJsonString(element, "account");
@@ -190,37 +183,31 @@ void TUserHandler::StoreDetailUsers(std::vector<TUserDetail> users, int isfriend
 }
 
 void TUserHandler::OnFriendList(TAPIPacket& packet, const std::string& reply) {
-  Json::Value result;
-  if (!ReadServiceResult(reply, result)) return;
-  const Plugin json;
-  const int version = json.GetJsonInt(result, "version");
-  store_.SetBlackList(json.GetJsonString(result, "black"));
-  store_.SetTop(json.GetJsonString(result, "top"));
+  TFriendListReply list = ReadFriendListReply(reply);
+  if (!list.ok) return;
+  store_.SetBlackList(std::move(list.black));
+  store_.SetTop(std::move(list.top));
   std::shared_ptr<TDBManager> db = store_.GetDBManager();
 
-  const Json::Value& remarks = MemberOf(result, "remarks");
-  if (db && remarks.isArray() && !remarks.empty()) {
+  if (db && !list.remarks.empty()) {
     const std::string now = NowText();
     std::vector<TSqlStatement> rows;
-    for (const Json::Value& remark : remarks)
-      rows.push_back(RemarkStatement(json.GetJsonString(remark, "acc"), json.GetJsonString(remark, "name"), now));
+    rows.reserve(list.remarks.size());
+    for (const auto& [account, name] : list.remarks) rows.push_back(RemarkStatement(account, name, now));
     db->ExecListBatch(rows);
   }
 
   std::string kept;
   std::vector<std::string> removed;
-  const Json::Value& friends = MemberOf(result, "friends");
-  if (friends.isArray()) {
-    for (const Json::Value& item : friends) {
-      const std::string account = json.GetJsonString(item, "acc");
-      if (json.GetJsonInt(item, "deleted") != 0)
-        removed.push_back(account);
-      else
-        AppendListItem(kept, account);
-    }
+  for (auto& [account, deleted] : list.friends) {
+    if (deleted)
+      removed.push_back(std::move(account));
+    else
+      AppendListItem(kept, account);
   }
   if (FetchDetailList(packet, kept, 1) == 1) {
-    if (std::shared_ptr<InfoDBManager> info = store_.GetInfoDBManager()) info->SetSaveInfoInt(1, "FRIENDVER", version);
+    if (std::shared_ptr<InfoDBManager> info = store_.GetInfoDBManager())
+      info->SetSaveInfoInt(1, "FRIENDVER", list.version);
   }
 
   std::string announced;
