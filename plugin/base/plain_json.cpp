@@ -91,6 +91,13 @@ bool TPlainJsonReader::ReadText(int depth, std::string& text, int64_t& number, b
   }
 }
 
+bool TPlainJsonReader::ReadNumber(int depth, int& number) {
+  std::string text;
+  if (!ReadValue(depth, text)) return false;
+  number = AtoiText(text);
+  return true;
+}
+
 bool TPlainJsonReader::SkipValue(int depth) {
   std::string ignored;
   return ReadValue(depth, ignored);

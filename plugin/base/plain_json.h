@@ -27,6 +27,22 @@ class TPlainJsonReader {
     return at_ == end_;
   }
 
+  // A service reply as the whole text: the root's "code" (as GetJsonInt
+  // reads it) and, when its "result" is an object, each member of that
+  // through member(key, seen); result tells whether it was one. Other
+  // members are skipped; a repeated "code" or "result" is not taken.
+  template <typename Member>
+  bool ReadServiceReply(int& code, bool& result, Member member) {
+    return ReadRoot([&](std::string_view key, unsigned& seen) {
+      if (key == "code") return First(seen, 1) && ReadNumber(1, code);
+      if (key != "result") return SkipValue(1);
+      if (!First(seen, 2)) return false;
+      if (!Next('{')) return SkipValue(1);
+      result = true;
+      return ReadObject(1, member);
+    });
+  }
+
   // An object at depth: member(key, seen) reads each member's value; seen
   // starts at 0 for each object, for First.
   template <typename Member>
@@ -69,6 +85,8 @@ class TPlainJsonReader {
   // gives it.
   bool ReadValue(int depth, std::string& text, int64_t* id = nullptr);
   bool SkipValue(int depth);
+  // Any value, with the number GetJsonInt gives it.
+  bool ReadNumber(int depth, int& number);
   // True when, after blanks, c comes next (it is not taken).
   bool Next(char c);
   // The byte that comes next after blanks ('\0' at the end), which tells a

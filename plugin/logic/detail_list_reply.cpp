@@ -11,7 +11,6 @@
 
 #include "base/json_util.h"
 #include "base/plain_json.h"
-#include "base/utils.h"
 
 namespace {
 
@@ -121,7 +120,9 @@ class TDetailListPlainReader {
   explicit TDetailListPlainReader(const std::string& text) : json_(text) {}
 
   bool Read(std::string& items, int& count, std::vector<TUserDetail>& users) {
-    if (!json_.ReadRoot([&](std::string_view key, unsigned& seen) { return RootMember(key, seen); })) return false;
+    const bool read = json_.ReadServiceReply(
+        code_, result_, [&](std::string_view key, unsigned& seen) { return ResultMember(key, seen); });
+    if (!read) return false;
     if (code_ != 1 || !result_ || elementCount_ < 1 || !array_) return true;
     if (!listed_.empty()) {
       if (!items.empty()) items += ",";
@@ -133,29 +134,11 @@ class TDetailListPlainReader {
   }
 
  private:
-  enum : unsigned { kCode = 1, kResult = 2, kCount = 1, kArray = 2 };
-
-  bool RootMember(std::string_view key, unsigned& seen) {
-    if (key == "code") {
-      std::string text;
-      if (!TPlainJsonReader::First(seen, kCode) || !json_.ReadValue(1, text)) return false;
-      code_ = AtoiText(text);
-      return true;
-    }
-    if (key != "result") return json_.SkipValue(1);
-    if (!TPlainJsonReader::First(seen, kResult)) return false;
-    if (json_.Peek() != '{') return json_.SkipValue(1);
-    result_ = true;
-    return json_.ReadObject(1, [&](std::string_view name, unsigned& kept) { return ResultMember(name, kept); });
-  }
+  // Members kept in "result", by bit.
+  enum : unsigned { kCount = 1, kArray = 2 };
 
   bool ResultMember(std::string_view key, unsigned& seen) {
-    if (key == "count") {
-      std::string text;
-      if (!TPlainJsonReader::First(seen, kCount) || !json_.ReadValue(2, text)) return false;
-      elementCount_ = AtoiText(text);
-      return true;
-    }
+    if (key == "count") return TPlainJsonReader::First(seen, kCount) && json_.ReadNumber(2, elementCount_);
     if (key != "array") return json_.SkipValue(2);
     if (!TPlainJsonReader::First(seen, kArray)) return false;
     if (json_.Peek() != '[') return json_.SkipValue(2);

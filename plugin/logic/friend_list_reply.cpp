@@ -19,40 +19,21 @@ class TFriendListPlainReader {
   bool Read(TFriendListReply& reply) {
     int code = 0;
     bool result = false;
-    if (!json_.ReadRoot([&](std::string_view key, unsigned& seen) {
-          if (key == "code") {
-            std::string text;
-            if (!TPlainJsonReader::First(seen, 1) || !json_.ReadValue(1, text)) return false;
-            code = AtoiText(text);
-            return true;
-          }
-          if (key != "result") return json_.SkipValue(1);
-          if (!TPlainJsonReader::First(seen, 2)) return false;
-          if (json_.Peek() != '{') return json_.SkipValue(1);
-          result = true;
-          return json_.ReadObject(1, [&](std::string_view name, unsigned& kept) {
-            return ResultMember(name, kept, reply);
-          });
-        }))
-      return false;
-    if (code != 1) {
-      reply = TFriendListReply();
-      return true;
-    }
-    reply.ok = true;
+    const bool read = json_.ReadServiceReply(code, result, [&](std::string_view key, unsigned& seen) {
+      return ResultMember(key, seen, reply);
+    });
+    if (!read) return false;
+    if (code != 1) reply = TFriendListReply();
+    reply.ok = code == 1;
     return true;
   }
 
  private:
+  // Members kept in "result", by bit.
   enum : unsigned { kVersion = 1, kBlack = 2, kTop = 4, kRemarks = 8, kFriends = 16 };
 
   bool ResultMember(std::string_view key, unsigned& seen, TFriendListReply& reply) {
-    if (key == "version") {
-      std::string text;
-      if (!TPlainJsonReader::First(seen, kVersion) || !json_.ReadValue(2, text)) return false;
-      reply.version = AtoiText(text);
-      return true;
-    }
+    if (key == "version") return TPlainJsonReader::First(seen, kVersion) && json_.ReadNumber(2, reply.version);
     if (key == "black") return TPlainJsonReader::First(seen, kBlack) && json_.ReadValue(2, reply.black);
     if (key == "top") return TPlainJsonReader::First(seen, kTop) && json_.ReadValue(2, reply.top);
     const bool remarks = key == "remarks";

@@ -124,37 +124,19 @@ class TGroupPagePlainReader {
 
   bool Read(TGroupUpdatePage& page) {
     page.object = true;
-    return json_.ReadRoot([&](std::string_view key, unsigned& seen) { return RootMember(key, seen, page); });
+    return json_.ReadServiceReply(page.code, page.result, [&](std::string_view key, unsigned& seen) {
+      return ResultMember(key, seen, page);
+    });
   }
 
  private:
-  // Members kept at each level, by bit.
-  enum : unsigned { kCode = 1, kResult = 2, kList = 1, kEndtable = 2, kEndid = 4 };
-
-  bool RootMember(std::string_view key, unsigned& seen, TGroupUpdatePage& page) {
-    if (key == "code") {
-      std::string text;
-      if (!TPlainJsonReader::First(seen, kCode) || !json_.ReadValue(1, text)) return false;
-      page.code = AtoiText(text);
-      return true;
-    }
-    if (key == "result") {
-      if (!TPlainJsonReader::First(seen, kResult)) return false;
-      if (!json_.Next('{')) return json_.SkipValue(1);
-      page.result = true;
-      return json_.ReadObject(1,
-                              [&](std::string_view name, unsigned& kept) { return ResultMember(name, kept, page); });
-    }
-    return json_.SkipValue(1);
-  }
+  // Members kept in "result", by bit.
+  enum : unsigned { kList = 1, kEndtable = 2, kEndid = 4 };
 
   bool ResultMember(std::string_view key, unsigned& seen, TGroupUpdatePage& page) {
     for (auto [name, bit, to] : {std::tuple{"endtable", kEndtable, &page.endtable}, {"endid", kEndid, &page.endid}}) {
       if (key != name) continue;
-      std::string text;
-      if (!TPlainJsonReader::First(seen, bit) || !json_.ReadValue(2, text)) return false;
-      *to = AtoiText(text);
-      return true;
+      return TPlainJsonReader::First(seen, bit) && json_.ReadNumber(2, *to);
     }
     if (key != "group") return json_.SkipValue(2);
     if (!TPlainJsonReader::First(seen, kList)) return false;

@@ -20,37 +20,20 @@ class THistoryPlainReader {
 
   bool Read(THistoryReply& reply) {
     reply.object = true;
-    return json_.ReadRoot([&](std::string_view key, unsigned& seen) { return RootMember(key, seen, reply); });
+    return json_.ReadServiceReply(reply.code, reply.result, [&](std::string_view key, unsigned& seen) {
+      return ResultMember(key, seen, reply);
+    });
   }
 
  private:
-  // Members kept at each level, by bit, to refuse a repeated one.
+  // Members kept in "result", by bit, to refuse a repeated one.
   enum : unsigned {
-    kCode = 1,
-    kResult = 2,
     kMaxid = 1,
     kCount = 2,
     kFinish = 4,
     kReadid = 8,
     kArray = 16,
   };
-
-  bool RootMember(std::string_view key, unsigned& seen, THistoryReply& reply) {
-    std::string text;
-    if (key == "code") {
-      if (!TPlainJsonReader::First(seen, kCode) || !json_.ReadValue(1, text)) return false;
-      reply.code = AtoiText(text);
-      return true;
-    }
-    if (key == "result") {
-      if (!TPlainJsonReader::First(seen, kResult)) return false;
-      if (!json_.Next('{')) return json_.SkipValue(1);
-      reply.result = true;
-      return json_.ReadObject(
-          1, [&](std::string_view name, unsigned& fields) { return ResultMember(name, fields, reply); });
-    }
-    return json_.SkipValue(1);
-  }
 
   bool ResultMember(std::string_view key, unsigned& seen, THistoryReply& reply) {
     std::string text;

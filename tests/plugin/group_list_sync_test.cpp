@@ -9,6 +9,7 @@
 #include "core/packet_queue.h"
 #include "logic/group_update_page.h"
 #include "logic/sync_manager.h"
+#include "support/one_pass_cases.h"
 #include "support/group_fixture.h"
 #include "support/time_limits.h"
 
@@ -273,10 +274,7 @@ TEST(GroupUpdatePage, OnePassReadingGivesWhatTheDocumentGives) {
       R"("parentid":"14@group.vorda.test","parentlogo":"","parentname":"P","role":3,"status":0,"surl":"s15",)"
       R"("title":2,"topmsg":"a%20b%22","type":1,"version":2},{"groupid":"11@group.vorda.test","role":0,)"
       R"("status":0,"version":0,"groupname":"not read"}]}})";
-  struct Case {
-    std::string text;
-    bool onePass;
-  } cases[] = {
+  const TOnePassCase cases[] = {
       {page, false},  // "\u" is left to the library
       {std::string(page).replace(page.find(" \\u00e9"), 7, " \xC3\xA9 \xF0\x9F\x98\x80"), true},
       {R"( {"code" : "1" ,"result":{"endtable":true,"endid":"7","group":[{"groupid":12,"role":"2x","status":null,)"
@@ -306,16 +304,8 @@ TEST(GroupUpdatePage, OnePassReadingGivesWhatTheDocumentGives) {
       {R"({"code":1,"result":{"group":[{"groupname":"\x"}]}})", false},
       {"", false},
   };
-  for (const Case& c : cases) {
-    const std::string document = Describe(ReadGroupUpdateDocument(c.text));
-    TGroupUpdatePage plain;
-    const bool taken = ReadPlainGroupUpdatePage(c.text, plain);
-    EXPECT_EQ(taken, c.onePass) << c.text;
-    if (taken) {
-      EXPECT_EQ(Describe(plain), document) << c.text;
-    }
-    EXPECT_EQ(Describe(ReadGroupUpdatePage(c.text)), document) << c.text;
-  }
+  ExpectOnePassReadsAsDocument<TGroupUpdatePage>(cases, ReadPlainGroupUpdatePage, ReadGroupUpdateDocument,
+                                                 ReadGroupUpdatePage, Describe);
   // The fields of a full element, as the pass stores them.
   const TGroupUpdatePage read = ReadGroupUpdatePage(page);
   ASSERT_EQ(read.groups.size(), 2u);

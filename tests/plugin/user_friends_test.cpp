@@ -11,6 +11,7 @@
 
 #include "logic/contact_cache.h"
 #include "logic/friend_list_reply.h"
+#include "support/one_pass_cases.h"
 #include "support/user_service_fixture.h"
 
 namespace {
@@ -246,10 +247,7 @@ TEST(FriendListReply, OnePassReadingGivesWhatTheDocumentGives) {
       R"({"code":1,"msg":"OK","result":{"version":12,"black":"20003@vorda.test,20004@vorda.test","top":"20005",)"
       R"("remarks":[{"acc":"20001@vorda.test","name":"O'Neil \"Bo\" \\ \/ \b\f\n\r\t \u540d"}],)"
       R"("friends":[{"acc":"20001@vorda.test","deleted":0},{"acc":"20002@vorda.test","deleted":1}]}})";
-  struct Case {
-    std::string text;
-    bool onePass;
-  } cases[] = {
+  const TOnePassCase cases[] = {
       {list, false},  // "\u" is left to the library
       {std::string(list).replace(list.find(" \\u540d"), 7, " \xE5\x90\x8D"), true},
       {R"( {"result":{"friends":[{"deleted":true,"acc":7},{"deleted":"2"},{"acc":"a","deleted":null},1,"x",null,[],)"
@@ -273,16 +271,8 @@ TEST(FriendListReply, OnePassReadingGivesWhatTheDocumentGives) {
       {"<html>busy", false},
       {"", false},
   };
-  for (const Case& c : cases) {
-    const std::string document = Describe(ReadFriendListDocument(c.text));
-    TFriendListReply plain;
-    const bool taken = ReadPlainFriendListReply(c.text, plain);
-    EXPECT_EQ(taken, c.onePass) << c.text;
-    if (taken) {
-      EXPECT_EQ(Describe(plain), document) << c.text;
-    }
-    EXPECT_EQ(Describe(ReadFriendListReply(c.text)), document) << c.text;
-  }
+  ExpectOnePassReadsAsDocument<TFriendListReply>(cases, ReadPlainFriendListReply, ReadFriendListDocument,
+                                                 ReadFriendListReply, Describe);
   const TFriendListReply read = ReadFriendListReply(std::string(list).replace(list.find(" \\u540d"), 7, ""));
   ASSERT_EQ(read.remarks.size(), 1u);
   EXPECT_EQ(read.remarks[0].second, "O'Neil \"Bo\" \\ / \b\f\n\r\t");
