@@ -112,3 +112,15 @@ class TPlainJsonReader {
   const char* at_;
   const char* end_;
 };
+
+// The reply read by plain in one pass when it takes the text, else by
+// document through the JSON library.
+template <typename Reply>
+Reply ReadPlainOrDocument(const std::string& text, bool (*plain)(const std::string&, Reply&),
+                          Reply (*document)(const std::string&)) {
+  {
+    Reply reply;
+    if (plain(text, reply)) return reply;
+  }
+  return document(text);
+}

@@ -74,11 +74,7 @@ bool ReadPlainFriendListReply(const std::string& text, TFriendListReply& reply) 
 }
 
 TFriendListReply ReadFriendListReply(const std::string& text) {
-  {
-    TFriendListReply reply;
-    if (ReadPlainFriendListReply(text, reply)) return reply;
-  }
-  return ReadFriendListDocument(text);
+  return ReadPlainOrDocument(text, ReadPlainFriendListReply, ReadFriendListDocument);
 }
 
 TFriendListReply ReadFriendListDocument(const std::string& text) {

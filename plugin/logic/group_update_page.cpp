@@ -191,11 +191,7 @@ bool ReadPlainGroupUpdatePage(const std::string& text, TGroupUpdatePage& page) {
 }
 
 TGroupUpdatePage ReadGroupUpdatePage(const std::string& text) {
-  {
-    TGroupUpdatePage page;
-    if (ReadPlainGroupUpdatePage(text, page)) return page;
-  }
-  return ReadGroupUpdateDocument(text);
+  return ReadPlainOrDocument(text, ReadPlainGroupUpdatePage, ReadGroupUpdateDocument);
 }
 
 TGroupUpdatePage ReadGroupUpdateDocument(const std::string& text) {

@@ -123,11 +123,7 @@ bool ReadPlainHistoryReply(const std::string& text, THistoryReply& reply) {
 }
 
 THistoryReply ReadHistoryReply(const std::string& text) {
-  {
-    THistoryReply reply;
-    if (ReadPlainHistoryReply(text, reply)) return reply;
-  }
-  return ReadHistoryDocument(text);
+  return ReadPlainOrDocument(text, ReadPlainHistoryReply, ReadHistoryDocument);
 }
 
 THistoryReply ReadHistoryDocument(const std::string& text) {
