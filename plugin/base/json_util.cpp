@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "base/utils.h"
@@ -12,6 +13,11 @@
 std::string JsonIntText(int64_t value) {
   if (value < INT32_MIN || value > INT32_MAX) return std::string();
   return std::to_string(static_cast<int32_t>(value));
+}
+
+const Json::Value& JsonMember(const Json::Value& value, const char* name) {
+  const Json::Value* member = value.isObject() ? value.find(name, name + std::strlen(name)) : nullptr;
+  return member ? *member : Json::Value::nullSingleton();
 }
 
 Json::Value Plugin::ParseJson(const std::string& text) const {

@@ -30,6 +30,10 @@ class PLUGIN_EXPORT Plugin {
   int GetJsonInt(const Json::Value& value, const std::string& name) const;
 };
 
+// A member of an object read in place (a large list is not copied); null
+// when value is no object or lacks it.
+const Json::Value& JsonMember(const Json::Value& value, const char* name);
+
 // An integer member's text as GetJsonString gives it: its 32-bit "%d"
 // text, "" out of range.
 std::string JsonIntText(int64_t value);

@@ -4,11 +4,11 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/json_util.h"
-#include "base/os_base.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
 #include "core/api_codes.h"
@@ -16,78 +16,20 @@
 #include "db/db_manager.h"
 #include "im/session_store.h"
 #include "logic/group_cache.h"
+#include "logic/group_update_page.h"
 #include "logic/sync_manager.h"
-#include "net/http_msg.h"
 #include "net/http_task_manager.h"
 
 namespace {
 
 using TReplyGroups = std::map<std::string, TGroupInfo>;
 
-// The names of the first object of the array `member` (in ascending byte
-// order, as jsoncpp lists them); none when the array or object is missing.
-std::vector<std::string> FirstObjectNames(const Json::Value& element, const char* member) {
-  const Json::Value& list = element[member];
-  if (!list.isArray() || list.empty() || !list[0].isObject()) return {};
-  return list[0].getMemberNames();
-}
-
-// One element of "result"."group". A group at its current version comes with
-// "version" 0: only its role and status are kept, and its changed mark stays 0.
-TGroupInfo RecordFromElement(const Plugin& json, const Json::Value& e, bool& details) {
-  auto text = [&](const char* name) { return json.GetJsonString(e, name); };
-  auto number = [&](const char* name) { return json.GetJsonInt(e, name); };
-  TGroupInfo g;
-  g.groupid = text("groupid");
-  g.role = number("role");
-  g.status = number("status");
-  g.version = number("version");
-  if (g.version == 0) return g;
-  g.changed = 1;
-  for (auto [name, field] : {std::pair{"type", &TGroupInfo::type}, {"banall", &TGroupInfo::banall},
-                             {"banurl", &TGroupInfo::banurl}, {"banchat", &TGroupInfo::banchat},
-                             {"banpic", &TGroupInfo::banpic}, {"banmsg", &TGroupInfo::banmsg},
-                             {"banscreenshot", &TGroupInfo::banscreenshot}, {"banuser", &TGroupInfo::banuser},
-                             {"banchild", &TGroupInfo::banchild}, {"title", &TGroupInfo::title},
-                             {"maxmember", &TGroupInfo::maxmember}}) {
-    g.*field = number(name);
-  }
-  g.usercount = number("membercount");
-  if (json.HasJsonMember(e, "parentid")) {
-    g.parentid = text("parentid");
-    g.writeParentId = 1;
-  }
-  for (auto [name, field] : {std::pair{"parentname", &TGroupInfo::parentname},
-                             {"parentlogo", &TGroupInfo::parentlogo}, {"groupname", &TGroupInfo::groupname},
-                             {"fullspell", &TGroupInfo::fullspell}, {"initspell", &TGroupInfo::initspell},
-                             {"logo", &TGroupInfo::grouplogo}, {"surl", &TGroupInfo::surl},
-                             {"entrytime", &TGroupInfo::entrytime}, {"groupboard", &TGroupInfo::gboard},
-                             {"info", &TGroupInfo::groupinfo}}) {
-    g.*field = text(name);
-  }
-  g.gmsg = UrlDecode(text("topmsg"));
-  if (!g.entrytime.empty()) details = true;
-  const std::vector<std::string> owner = FirstObjectNames(e, "owner");
-  if (!owner.empty()) g.craccount = owner.front();
-  for (const std::string& admin : FirstObjectNames(e, "admin")) {
-    if (!g.admins.empty()) g.admins += ",";
-    g.admins += admin;
-  }
-  return g;
-}
-
 // Reads every page into groups (an id met again keeps its first record).
-// False for a failed page. A page's records are made, and its parsed text
-// freed, on a thread of its own while the next page is fetched; a page's
-// reader starts only once the one before it has ended, so the records go in
-// page order.
+// False for a failed page.
 bool FetchPages(THttpTaskManager& http, const std::string& groupList, TReplyGroups& groups, bool& details) {
   const std::string url = THttpTaskManager::BuildServiceURL("/group/info/process.do", "GROUPSERVER");
-  const Plugin json;
   std::set<std::pair<int, int>> asked;
   std::pair<int, int> at{0, 0};
-  Json::Value page;  // the page the reader works on; only the reader touches it while it runs
-  std::unique_ptr<TBaseThread> reader;
   for (;;) {
     asked.insert(at);
     const std::string body = WrapJsonObject(
@@ -98,31 +40,16 @@ bool FetchPages(THttpTaskManager& http, const std::string& groupList, TReplyGrou
     packet.code = _EVENT_COME_GROUPNOTIFY;
     packet.tag = TSyncManager::kSyncTag;
     if (http.RunPostTask(packet, url, body) != 0 || packet.result.empty()) return false;
-    Json::Value reply = json.ParseJson(packet.result);
-    if (!reply.isObject() || json.GetJsonInt(reply, "code") != 1 || !reply["result"].isObject()) return false;
-    const Json::Value& result = reply["result"];
+    TGroupUpdatePage page = ReadGroupUpdatePage(packet.result);
     // A reply without the list would read as "no groups" and mark every
     // local group left.
-    if (!result["group"].isArray()) return false;
-    const int endid = json.GetJsonInt(result, "endid");
-    const std::pair<int, int> next{json.GetJsonInt(result, "endtable"), endid};
-    reader.reset();  // joins the reader of the page before
-    page = std::move(reply);
-    reader = std::make_unique<TBaseThread>([&] {
-      const Json::Value& read = page;
-      for (const Json::Value& element : read["result"]["group"]) {
-        if (!element.isObject()) continue;
-        TGroupInfo g = RecordFromElement(json, element, details);
-        if (!g.groupid.empty()) groups.emplace(g.groupid, std::move(g));
-      }
-      page = Json::Value();
-      return 0u;
-    });
-    if (endid == 0) {
-      reader.reset();
-      return true;
+    if (!page.object || page.code != 1 || !page.result || !page.list) return false;
+    for (TGroupInfo& g : page.groups) {
+      if (!g.groupid.empty()) groups.emplace(g.groupid, std::move(g));
     }
-    at = next;
+    details = details || page.details;
+    if (page.endid == 0) return true;
+    at = {page.endtable, page.endid};
     // A position asked before would repeat the pages for ever.
     if (asked.count(at) > 0) return false;
   }

@@ -13,10 +13,8 @@
 #include "logic/user_handler.h"
 #include "net/http_task_manager.h"
 
-bool ReadUserDetail(const Json::Value& user, TUserDetail& detail) {
-  const Plugin json;
-  auto text = [&](const char* name) { return json.GetJsonString(user, name); };
-  auto number = [&](const char* name) { return json.GetJsonInt(user, name); };
+bool ReadUserDetail(const std::function<std::string(const char*)>& text, TUserDetail& detail) {
+  auto number = [&](const char* name) { return AtoiText(text(name)); };
   detail.account = text("account");
   detail.mobile = DecryptText(text("mobile"));
   detail.email = text("email");
@@ -32,6 +30,11 @@ bool ReadUserDetail(const Json::Value& user, TUserDetail& detail) {
   detail.crowntype = number("crowntype");
   detail.authtype = number("authtype");
   return ParseInt64Text(text("userid"), detail.userid);
+}
+
+bool ReadUserDetail(const Json::Value& user, TUserDetail& detail) {
+  const Plugin json;
+  return ReadUserDetail([&](const char* name) { return json.GetJsonString(user, name); }, detail);
 }
 
 TSqlStatement ContactRowStatement(const TUserDetail& d, int isfriend, const std::string& modifytime) {

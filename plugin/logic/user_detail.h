@@ -6,6 +6,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "db/sqlite_db.h"
@@ -33,6 +34,9 @@ struct TUserDetail {
 // whole decimal number: such a user is never stored, since the id is the
 // row's key. The other members are read all the same.
 bool ReadUserDetail(const Json::Value& user, TUserDetail& detail);
+// The same from text(name), the text Plugin::GetJsonString gives a member
+// ("" when missing); numbers are read from their texts.
+bool ReadUserDetail(const std::function<std::string(const char*)>& text, TUserDetail& detail);
 
 // The statement that replaces the user's vd_contact row, every value bound.
 TSqlStatement ContactRowStatement(const TUserDetail& detail, int isfriend, const std::string& modifytime);

@@ -3,14 +3,11 @@
 // list and the pinned list. Every value taken from a reply or a request body
 // reaches SQL as a bound parameter.
 #include <json/value.h>
-#include <json/writer.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -22,6 +19,8 @@
 #include "core/api_packet.h"
 #include "db/db_manager.h"
 #include "im/session_store.h"
+#include "logic/detail_list_reply.h"
+#include "logic/friend_list_reply.h"
 #include "logic/user_detail.h"
 #include "logic/user_handler.h"
 #include "net/http_task_manager.h"
@@ -30,95 +29,6 @@ namespace {
 
 // Accounts per getdetaillist.do page.
 constexpr size_t kDetailPageSize = 1000;
-
-// Writes values as jsoncpp's styled writer lays them out (three-blank
-// indents, " : " after names, a closing newline), but with UTF-8 text as it
-// is instead of \u escapes. An object whose members are all null, booleans,
-// integers or texts (every user of a detail page) is written here directly,
-// the same text at a fraction of the cost; anything else goes through
-// jsoncpp. One writer serves one thread.
-class TStyledJsonWriter {
- public:
-  TStyledJsonWriter() {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "   ";
-    builder["emitUTF8"] = true;
-    builder["commentStyle"] = "None";
-    writer_.reset(builder.newStreamWriter());
-  }
-  void Append(const Json::Value& value, std::string& out) {
-    if (!AppendFlatObject(value, out)) {
-      text_.str(std::string());
-      writer_->write(value, &text_);
-      out += text_.str();
-    }
-    out += '\n';
-  }
-
- private:
-  static bool IsScalar(const Json::Value& value) {
-    switch (value.type()) {
-      case Json::nullValue:
-      case Json::intValue:
-      case Json::uintValue:
-      case Json::booleanValue:
-      case Json::stringValue:
-        return true;
-      default:
-        return false;
-    }
-  }
-
-  static void AppendScalar(const Json::Value& value, std::string& out) {
-    switch (value.type()) {
-      case Json::intValue:
-        out += std::to_string(value.asLargestInt());
-        break;
-      case Json::uintValue:
-        out += std::to_string(value.asLargestUInt());
-        break;
-      case Json::booleanValue:
-        out += value.asBool() ? "true" : "false";
-        break;
-      case Json::stringValue: {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        value.getString(&begin, &end);
-        AppendQuotedJson(out, std::string_view(begin, static_cast<size_t>(end - begin)), false);
-        break;
-      }
-      default:
-        out += "null";
-    }
-  }
-
-  // False, writing nothing, for a value that is no object of scalars.
-  static bool AppendFlatObject(const Json::Value& value, std::string& out) {
-    if (!value.isObject()) return false;
-    for (auto it = value.begin(); it != value.end(); ++it)
-      if (!IsScalar(*it)) return false;
-    if (value.empty()) {
-      out += "{}";
-      return true;
-    }
-    out += '{';
-    bool first = true;
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      out += first ? "\n   " : ",\n   ";
-      first = false;
-      const char* end = nullptr;
-      const char* name = it.memberName(&end);
-      AppendQuotedJson(out, std::string_view(name, static_cast<size_t>(end - name)), false);
-      out += " : ";
-      AppendScalar(*it, out);
-    }
-    out += "\n}";
-    return true;
-  }
-
-  std::unique_ptr<Json::StreamWriter> writer_;
-  std::ostringstream text_;
-};
 
 // Bytes a user's listed text takes on the whole, for the room a fetch's
 // text is given up front (a larger text grows as usual).
@@ -148,13 +58,6 @@ TSqlStatement RemarkStatement(const std::string& account, const std::string& nam
   return {"replace into vd_remark(account,name,crtime) values(?,?,?)", {account, name, crtime}};
 }
 
-// A member of a reply's result read in place (a list of thousands of
-// friends is large); null when the result is no object or lacks it.
-const Json::Value& MemberOf(const Json::Value& result, const char* name) {
-  const Json::Value* member = result.isObject() ? result.find(name, name + std::strlen(name)) : nullptr;
-  return member ? *member : Json::Value::nullSingleton();
-}
-
 // Appends text to a ","-separated list.
 void AppendListItem(std::string& list, const std::string& text) {
   if (!list.empty()) list += ",";
@@ -176,7 +79,7 @@ void TUserHandler::OnFriendVersions(TAPIPacket& packet, const std::string& reply
     }
   }
   std::string accounts;
-  const Json::Value& list = MemberOf(result, "array");
+  const Json::Value& list = JsonMember(result, "array");
   if (list.isArray()) {
     for (const Json::Value& element : list) {
       const std::string account = json.GetJsonString(element, "account");
@@ -250,28 +153,7 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
 }
 
 void TUserHandler::StoreDetailList(const std::string& reply, int isfriend, std::string& items, int& count) {
-  StoreDetailUsers(ReadDetailList(reply, items, count), isfriend);
-}
-
-std::vector<TUserDetail> TUserHandler::ReadDetailList(const std::string& reply, std::string& items, int& count) {
-  Json::Value result;
-  if (!ReadServiceResult(reply, result)) return {};
-  const Plugin json;
-  if (json.GetJsonInt(result, "count") < 1) return {};  // so "result" is an object
-  const Json::Value list = std::move(result["array"]);
-  if (!list.isArray()) return {};
-  TStyledJsonWriter writer;
-  std::vector<TUserDetail> users;
-  users.reserve(list.size());
-  for (const Json::Value& element : list) {
-    TUserDetail user;
-    const bool storable = ReadUserDetail(element, user);
-    ++count;
-    if (!items.empty()) items += ",";
-    writer.Append(element, items);
-    if (storable) users.push_back(std::move(user));
-  }
-  return users;
+  StoreDetailUsers(ReadDetailListReply(reply, items, count), isfriend);
 }
 
 void TUserHandler::StoreDetailUsers(std::vector<TUserDetail> users, int isfriend) {
@@ -301,37 +183,31 @@ void TUserHandler::StoreDetailUsers(std::vector<TUserDetail> users, int isfriend
 }
 
 void TUserHandler::OnFriendList(TAPIPacket& packet, const std::string& reply) {
-  Json::Value result;
-  if (!ReadServiceResult(reply, result)) return;
-  const Plugin json;
-  const int version = json.GetJsonInt(result, "version");
-  store_.SetBlackList(json.GetJsonString(result, "black"));
-  store_.SetTop(json.GetJsonString(result, "top"));
+  TFriendListReply list = ReadFriendListReply(reply);
+  if (!list.ok) return;
+  store_.SetBlackList(std::move(list.black));
+  store_.SetTop(std::move(list.top));
   std::shared_ptr<TDBManager> db = store_.GetDBManager();
 
-  const Json::Value& remarks = MemberOf(result, "remarks");
-  if (db && remarks.isArray() && !remarks.empty()) {
+  if (db && !list.remarks.empty()) {
     const std::string now = NowText();
     std::vector<TSqlStatement> rows;
-    for (const Json::Value& remark : remarks)
-      rows.push_back(RemarkStatement(json.GetJsonString(remark, "acc"), json.GetJsonString(remark, "name"), now));
+    rows.reserve(list.remarks.size());
+    for (const auto& [account, name] : list.remarks) rows.push_back(RemarkStatement(account, name, now));
     db->ExecListBatch(rows);
   }
 
   std::string kept;
   std::vector<std::string> removed;
-  const Json::Value& friends = MemberOf(result, "friends");
-  if (friends.isArray()) {
-    for (const Json::Value& item : friends) {
-      const std::string account = json.GetJsonString(item, "acc");
-      if (json.GetJsonInt(item, "deleted") != 0)
-        removed.push_back(account);
-      else
-        AppendListItem(kept, account);
-    }
+  for (auto& [account, deleted] : list.friends) {
+    if (deleted)
+      removed.push_back(std::move(account));
+    else
+      AppendListItem(kept, account);
   }
   if (FetchDetailList(packet, kept, 1) == 1) {
-    if (std::shared_ptr<InfoDBManager> info = store_.GetInfoDBManager()) info->SetSaveInfoInt(1, "FRIENDVER", version);
+    if (std::shared_ptr<InfoDBManager> info = store_.GetInfoDBManager())
+      info->SetSaveInfoInt(1, "FRIENDVER", list.version);
   }
 
   std::string announced;

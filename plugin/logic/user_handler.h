@@ -109,11 +109,8 @@ class TUserHandler {
   // whose rows are committed. A reply that is not JSON, not code 1 or counts
   // none adds nothing.
   void StoreDetailList(const std::string& reply, int isfriend, std::string& items, int& count);
-  // The two halves of StoreDetailList. The first reads a reply: counts its
-  // elements, appends them to items and gives the users that may be stored,
-  // in order; it touches no store, so any thread may run it. The second
-  // writes those users as StoreDetailList says.
-  static std::vector<TUserDetail> ReadDetailList(const std::string& reply, std::string& items, int& count);
+  // The second half of StoreDetailList, after ReadDetailListReply: writes
+  // the users read as StoreDetailList says.
   void StoreDetailUsers(std::vector<TUserDetail> users, int isfriend);
 
   // ---- Friend list, remarks, black list and pins ----

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kConnectSeconds = 30;
+constexpr int kStorageConnectSeconds = 30;
 constexpr int64_t kIdleLimitMs = 30000;
 constexpr int kHeaderSize = 10;
 constexpr int kTrackerQuery = 101;
@@ -123,7 +123,7 @@ void RaiseTransferEvent(int code, int dialogID, int value, const std::string& te
 int TFileTransfer::StorageUpload(const THttpHost& tracker, const std::string& path, int withProgress, int dialogID,
                                  std::string& remotePath) {
   TUploadResources res;
-  res.tracker = TcpConnect(tracker.host, tracker.port, kConnectSeconds, &res.abort);
+  res.tracker = TcpConnect(tracker.host, tracker.port, kStorageConnectSeconds, &res.abort);
   if (res.tracker < 1) return kStorageTrackerUnreachable;
 
   char query[kHeaderSize] = {};
@@ -149,7 +149,7 @@ int TFileTransfer::StorageUpload(const THttpHost& tracker, const std::string& pa
   const TSessionView* view = GetSessionView();
   std::string named = view ? view->GetStorageHost() : std::string();
   if (!named.empty()) storageHost = named;
-  res.storage = TcpConnect(storageHost, storagePort, kConnectSeconds, &res.abort);
+  res.storage = TcpConnect(storageHost, storagePort, kStorageConnectSeconds, &res.abort);
   if (res.storage < 1) return kStorageUnreachable;
 
   // The file is opened before the request goes out, so the storage server is

@@ -7,7 +7,9 @@
 
 #include "base/json_util.h"
 #include "core/packet_queue.h"
+#include "logic/group_update_page.h"
 #include "logic/sync_manager.h"
+#include "support/one_pass_cases.h"
 #include "support/group_fixture.h"
 #include "support/time_limits.h"
 
@@ -236,6 +238,88 @@ TEST_F(GroupListSyncTest, RowsStoredWhileThePagesAreReadAreUpdatedNotInsertedAga
   EXPECT_EQ(Member(kRacing), "2 ");
   ASSERT_EQ(StatusEvents().size(), 1u);
   EXPECT_NE(StatusEvents()[0].text.find(kRacing), std::string::npos);
+}
+
+// Every field a page gives the pass, as text, so that two readings compare whole.
+std::string Describe(const TGroupUpdatePage& p) {
+  std::string out = std::to_string(p.object) + " code=" + std::to_string(p.code) + " result=" +
+                    std::to_string(p.result) + " list=" + std::to_string(p.list) + " end=" +
+                    std::to_string(p.endtable) + "/" + std::to_string(p.endid) + " details=" +
+                    std::to_string(p.details);
+  for (const TGroupInfo& g : p.groups) {
+    out += "\n " + g.groupid + " role=" + std::to_string(g.role) + " status=" + std::to_string(g.status) +
+           " version=" + std::to_string(g.version) + " changed=" + std::to_string(g.changed);
+    for (int n : {g.type, g.banall, g.banurl, g.banchat, g.banpic, g.banmsg, g.banscreenshot, g.banuser, g.banchild,
+                  g.title, g.maxmember, g.usercount, g.writeParentId})
+      out += " " + std::to_string(n);
+    for (const std::string* t : {&g.parentid, &g.parentname, &g.parentlogo, &g.groupname, &g.fullspell, &g.initspell,
+                                 &g.grouplogo, &g.surl, &g.entrytime, &g.gboard, &g.groupinfo, &g.gmsg, &g.craccount,
+                                 &g.admins})
+      out += " |" + *t;
+  }
+  return out;
+}
+
+// A page is read in one pass when it is plain JSON, and then reads as the
+// JSON library's document of it reads: members of every kind, the owner and
+// admin lists by their first object's names, elements that are no objects,
+// members the pass ignores. Any other text is read through the document.
+TEST(GroupUpdatePage, OnePassReadingGivesWhatTheDocumentGives) {
+  const std::string page =
+      R"({"code":1,"msg":"OK","result":{"endid":2,"endtable":1,"group":[{"admin":[{"50005@vorda.test":2,)"
+      R"("40004@vorda.test":2}],"banall":0,"banchat":1,"banchild":0,"banmsg":0,"banpic":1,"banscreenshot":0,)"
+      R"("banuser":0,"banurl":0,"entrytime":"2026-03-01 08:00:00","fullspell":"fresh","groupboard":"b \"q\" \\ \/",)"
+      R"("groupid":"15@group.vorda.test","groupname":"Fresh \u00e9","info":"i\n\t","initspell":"f",)"
+      R"("logo":"http://l/15.png","maxmember":500,"membercount":4,"owner":[{"30003@vorda.test":1}],)"
+      R"("parentid":"14@group.vorda.test","parentlogo":"","parentname":"P","role":3,"status":0,"surl":"s15",)"
+      R"("title":2,"topmsg":"a%20b%22","type":1,"version":2},{"groupid":"11@group.vorda.test","role":0,)"
+      R"("status":0,"version":0,"groupname":"not read"}]}})";
+  const TOnePassCase cases[] = {
+      {page, false},  // "\u" is left to the library
+      {std::string(page).replace(page.find(" \\u00e9"), 7, " \xC3\xA9 \xF0\x9F\x98\x80"), true},
+      {R"( {"code" : "1" ,"result":{"endtable":true,"endid":"7","group":[{"groupid":12,"role":"2x","status":null,)"
+       R"("version":99999999999,"type":false,"title":-3,"parentid":null,"owner":[],"admin":[[{"a":1}],{"b":1}],)"
+       R"("groupname":{"x":[1,{"y":[]}]},"logo":[1,"a"],"other":1,"other":[2]},1,"x",null,[],{}]}} )" "\r\n",
+       true},
+      {R"({"code":1,"result":{"endid":0,"group":[{"groupid":"g","version":1,"owner":[{"b":1,"a":2,"b":3},{"c":1}],)"
+       R"("admin":[{"z":1,"y":{"n":[]},"z":2}],"entrytime":""},{"groupid":"g","version":3,"owner":{"a":1}}]}})",
+       true},
+      {R"({"code":1,"result":{"group":{"groupid":"1"},"endid":3},"code2":{}})", true},
+      {R"({"code":1,"result":[{"group":[]}]})", true},
+      {R"({"result":{},"code":false})", true},
+      {R"({})", true},
+      {R"({"code":1,"result":{"group":[{"groupid":"a","groupid":"b"}]}})", false},  // the last one counts
+      {R"({"code":1,"result":{"group":[{"owner":[{"a":1}],"owner":[{"b":1}]}]}})", false},
+      {R"({"code":1,"code":2})", false},
+      {R"({"code":1,"result":{"endid":1,"endid":0,"group":[]}})", false},
+      {R"({"code":1,"result":{"group":[{"version":1.5,"role":1e3}]}})", false},
+      {R"({"code":1,"result":{"group":[{"version":007}]}})", false},
+      {R"({"code":1,"result":{"group":[{"version":1234567890123456789}]}})", false},
+      {R"({"code":1,/* a comment */"result":{"group":[{"version":1,}],}})", false},
+      {"\xEF\xBB\xBF{\"code\":1}", false},
+      {R"({"code":1} trailing)", false},
+      {R"({"code":1,"result":{"group":[{"version":1}]})", false},
+      {R"([{"code":1}])", false},
+      {R"({"code":tru})", false},
+      {R"({"code":1,"result":{"group":[{"groupname":"\x"}]}})", false},
+      {"", false},
+  };
+  ExpectOnePassReadsAsDocument<TGroupUpdatePage>(cases, ReadPlainGroupUpdatePage, ReadGroupUpdateDocument,
+                                                 ReadGroupUpdatePage, Describe);
+  // The fields of a full element, as the pass stores them.
+  const TGroupUpdatePage read = ReadGroupUpdatePage(page);
+  ASSERT_EQ(read.groups.size(), 2u);
+  const TGroupInfo& g = read.groups[0];
+  EXPECT_EQ(g.craccount, "30003@vorda.test");
+  EXPECT_EQ(g.admins, "40004@vorda.test,50005@vorda.test");
+  EXPECT_EQ(g.gmsg, "a b\"");
+  EXPECT_EQ(g.gboard, "b \"q\" \\ /");
+  EXPECT_EQ(g.groupname, "Fresh \xC3\xA9");
+  EXPECT_EQ(g.usercount, 4);
+  EXPECT_EQ(g.writeParentId, 1);
+  EXPECT_TRUE(read.details);
+  EXPECT_EQ(read.groups[1].groupname, "") << "a group at its version keeps its role and status only";
+  EXPECT_EQ(read.groups[1].changed, 0);
 }
 
 // Task 3 of the synchronisation manager runs the pass on its thread.

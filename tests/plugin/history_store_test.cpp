@@ -19,6 +19,7 @@
 #include "logic/msg_handler.h"
 #include "logic/msg_sync_manager.h"
 #include "net/http_task_manager.h"
+#include "support/one_pass_cases.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -424,10 +425,7 @@ TEST(HistoryReply, OnePassReadingGivesWhatTheDocumentGives) {
       R"( 15:20:00","fromdev":1,"fromgroup":"","fromuser":"400010@vorda.test","fromversion":1,"id":1000199001,)"
       R"("msgtype":"msg","remark":"","serialid":100,"touser":"18000@vorda.test"}],"count":1,"finish":0,)"
       R"("maxid":1000199001,"readid":"400010|5"}})";
-  struct Case {
-    std::string text;
-    bool onePass;
-  } cases[] = {
+  const TOnePassCase cases[] = {
       {page, false},  // "\u" is left to the library
       {std::string(page).replace(page.find(" \\u00e9"), 7, " \xC3\xA9 \xF0\x9F\x98\x80"), true},
       {R"( {"code" : 1 ,"result":{"maxid":2199023255552,"count":-5,"finish":99999999999,"readid":7,"array":[)"
@@ -455,16 +453,8 @@ TEST(HistoryReply, OnePassReadingGivesWhatTheDocumentGives) {
       {R"({"code":1,"result":{"content":"\x"}})", false},
       {"", false},
   };
-  for (const Case& c : cases) {
-    const std::string document = Describe(ReadHistoryDocument(c.text));
-    THistoryReply plain;
-    const bool taken = ReadPlainHistoryReply(c.text, plain);
-    EXPECT_EQ(taken, c.onePass) << c.text;
-    if (taken) {
-      EXPECT_EQ(Describe(plain), document) << c.text;
-    }
-    EXPECT_EQ(Describe(ReadHistoryReply(c.text)), document) << c.text;
-  }
+  ExpectOnePassReadsAsDocument<THistoryReply>(cases, ReadPlainHistoryReply, ReadHistoryDocument,
+                                              ReadHistoryReply, Describe);
 }
 
 TEST_F(HistoryStore, SendersToRefreshAreThoseNotCachedAtTheirVersion) {

@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "core/plugin_state.h"
 #include "logic/contact_cache.h"
+#include "logic/detail_list_reply.h"
 #include "logic/user_handler.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
@@ -216,6 +217,94 @@ TEST_F(UserDetail, DetailPagesAndRepliesWriteWhatTheCacheDoesNotHoldAlready) {
       EXPECT_EQ(cached->logo, c.user["logo"].asString()) << c.what;
     }
   }
+}
+
+// Every field a page gives storing and the answer, as text, so that two
+// readings compare whole.
+std::string Describe(const std::vector<TUserDetail>& users, const std::string& items, int count) {
+  std::string out = "count=" + std::to_string(count) + " items=" + items;
+  for (const TUserDetail& u : users) {
+    out += "\n " + std::to_string(u.userid) + "|" + u.account + "|" + u.mobile + "|" + u.email + "|" + u.name + "|" +
+           u.fullspell + "|" + u.initspell + "|" + u.summary + "|" + u.logo + "|" + u.biglogo + "|" +
+           std::to_string(u.version) + "|" + std::to_string(u.champflag) + "|" + u.legalizetag + "|" +
+           std::to_string(u.crowntype) + "|" + std::to_string(u.authtype);
+  }
+  return out;
+}
+
+// A page is read in one pass when it is plain JSON of flat users, and then
+// gives the users, the listed text and the count the JSON library's document
+// of it gives: every kind of scalar, escapes, names out of order, users that
+// cannot be stored, members storing ignores. Any other text (a nested value,
+// an element that is no object, a repeated name, ...) is read through the
+// document.
+TEST(DetailListReply, OnePassReadingGivesWhatTheDocumentGives) {
+  const std::string mobile = EncryptText("13900000001");
+  const std::string user =
+      R"({"userid":"20001","account":"20001@vorda.test","mobile":")" + mobile +
+      R"(","name":"O'Neil \"Bo\" \\ \/ \b\f\n\r\t \u540d","userversion":7,"champflag":true,"crowntype":"3",)"
+      R"("authtype":-2,"summary":null,"logo":"l","biglogo":false,"email":"a@example.com","fullspell":"o",)"
+      R"("initspell":"O","legalizetag":"t","isfriend":0,"zz":-0,"big":123456789012345678})";
+  const std::string plainUser = std::string(user).replace(user.find(" \\u540d"), 7, " \xE5\x90\x8D \x01\x7F");
+  auto page = [](const std::string& elements, const std::string& count = "2") {
+    return R"({"code":1,"msg":"OK","result":{"count":)" + count + R"(,"array":[)" + elements + "]}}";
+  };
+  struct Case {
+    std::string text;
+    bool onePass;
+  } cases[] = {
+      {page(user + "," + user), false},  // "\u" is left to the library
+      {page(plainUser + "," + plainUser), true},
+      {page(R"x({"userid":99999999999,"account":"a"},{"userid":"12)"},{"userid":-5},{},{"userid":"7"})x", "5"), true},
+      {" \r\n" + page(R"({ "userid" : "1" , "a" : "" })", "true") + " \t", true},
+      {page(R"({"userid":"1"})", "0"), true},
+      {page(R"({"userid":"1"})", "\"x\""), true},
+      {R"({"code":"1","result":{"array":[{"userid":"1"}],"count":1,"other":[{"x":{}}]}})", true},
+      {R"({"code":2,"result":{"count":1,"array":[{"userid":"1"}]}})", true},
+      {R"({"code":1,"result":[{"count":1}]})", true},
+      {R"({"code":1,"result":{"count":1,"array":{"userid":"1"}}})", true},
+      {R"({"code":1,"result":{"count":1}})", true},
+      {R"({})", true},
+      {page(R"({"userid":"1","tags":["a",2]})"), false},
+      {page(R"({"userid":"1","inner":{}})"), false},
+      {page(R"({"userid":"1"},7)"), false},
+      {page(R"({"userid":"1","name":"a","name":"b"})"), false},  // the last one counts
+      {page(R"({"userid":"1","score":0.5})"), false},
+      {page(R"({"userid":"1","big":1234567890123456789})"), false},
+      {R"({"code":1,"code":1,"result":{"count":1,"array":[{"userid":"1"}]}})", false},
+      {R"({"code":1,"result":{"count":1,"array":[{"userid":"1"}]}} trailing)", false},
+      {R"({"code":1,/* a comment */"result":{"count":1,"array":[{"userid":"1"}]}})", false},
+      {"\xEF\xBB\xBF" + page(R"({"userid":"1"})"), false},
+      {page(R"({"userid":"1",})"), false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& before : {std::string(), std::string("earlier")}) {
+      std::string items = before;
+      int count = 3;
+      const std::vector<TUserDetail> documentUsers = ReadDetailListDocument(c.text, items, count);
+      const std::string document = Describe(documentUsers, items, count);
+      items = before;
+      count = 3;
+      std::vector<TUserDetail> plainUsers;
+      const bool taken = ReadPlainDetailListReply(c.text, items, count, plainUsers);
+      EXPECT_EQ(taken, c.onePass) << c.text;
+      EXPECT_EQ(Describe(plainUsers, items, count), taken ? document : Describe({}, before, 3)) << c.text;
+      items = before;
+      count = 3;
+      const std::vector<TUserDetail> users = ReadDetailListReply(c.text, items, count);
+      EXPECT_EQ(Describe(users, items, count), document) << c.text;
+    }
+  }
+  std::string items;
+  int count = 0;
+  const std::vector<TUserDetail> users = ReadDetailListReply(page(plainUser + "," + plainUser), items, count);
+  ASSERT_EQ(users.size(), 2u);
+  EXPECT_EQ(users[0].mobile, "13900000001");
+  EXPECT_EQ(users[0].champflag, 1);
+  EXPECT_EQ(users[0].crowntype, 3);
+  EXPECT_EQ(users[0].name, "O'Neil \"Bo\" \\ / \b\f\n\r\t \xE5\x90\x8D \x01\x7F");
+  EXPECT_EQ(items.rfind("{\n   \"account\" : \"20001@vorda.test\",\n", 0), 0u) << items;
 }
 
 // The listed text of a page is each element as jsoncpp's styled writer (UTF-8

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "logic/contact_cache.h"
+#include "logic/friend_list_reply.h"
+#include "support/one_pass_cases.h"
 #include "support/user_service_fixture.h"
 
 namespace {
@@ -224,6 +226,60 @@ TEST_F(Friends, AFriendListThatIsNoSuccessChangesNothing) {
   }
   EXPECT_STREQ(host.GetBlackList(), "20003@vorda.test");
   EXPECT_EQ(Saved("FRIENDVER"), "");
+}
+
+// Every member a friend list gives storing, as text, so that two readings
+// compare whole.
+std::string Describe(const TFriendListReply& r) {
+  std::string out = std::to_string(r.ok) + " version=" + std::to_string(r.version) + " black=" + r.black +
+                    " top=" + r.top;
+  for (const auto& [account, name] : r.remarks) out += "\n remark " + account + "|" + name;
+  for (const auto& [account, deleted] : r.friends) out += "\n friend " + account + "|" + std::to_string(deleted);
+  return out;
+}
+
+// A friend list is read in one pass when it is plain JSON, and then reads as
+// the JSON library's document of it reads: members of every kind, elements
+// that are no objects, members storing ignores, a failed code. Any other
+// text is read through the document.
+TEST(FriendListReply, OnePassReadingGivesWhatTheDocumentGives) {
+  const std::string list =
+      R"({"code":1,"msg":"OK","result":{"version":12,"black":"20003@vorda.test,20004@vorda.test","top":"20005",)"
+      R"("remarks":[{"acc":"20001@vorda.test","name":"O'Neil \"Bo\" \\ \/ \b\f\n\r\t \u540d"}],)"
+      R"("friends":[{"acc":"20001@vorda.test","deleted":0},{"acc":"20002@vorda.test","deleted":1}]}})";
+  const TOnePassCase cases[] = {
+      {list, false},  // "\u" is left to the library
+      {std::string(list).replace(list.find(" \\u540d"), 7, " \xE5\x90\x8D"), true},
+      {R"( {"result":{"friends":[{"deleted":true,"acc":7},{"deleted":"2"},{"acc":"a","deleted":null},1,"x",null,[],)"
+       R"({}],"remarks":[{"name":false},3,{"acc":{"x":[1]},"name":[1]}],"version":"9","black":null,"top":5,)"
+       R"("other":1,"other":[2]},"code":"1"} )" "\r\n",
+       true},
+      {R"({"code":1,"result":{"friends":{"acc":"a"},"remarks":"x","version":99999999999}})", true},
+      {R"({"code":1,"result":[{"version":3}]})", true},
+      {R"({"code":2,"result":{"version":3,"black":"b","friends":[{"acc":"a"}]}})", true},
+      {R"({"result":{"version":3},"code":false})", true},
+      {R"({})", true},
+      {R"({"code":1,"result":{"friends":[{"acc":"a","acc":"b"}]}})", false},  // the last one counts
+      {R"({"code":1,"result":{"version":1,"version":2}})", false},
+      {R"({"code":1,"code":2})", false},
+      {R"({"code":1,"result":{"version":1.5}})", false},
+      {R"({"code":1,"result":{"friends":[{"acc":"a","deleted":1234567890123456789}]}})", false},
+      {R"({"code":1,/* a comment */"result":{"version":1}})", false},
+      {"\xEF\xBB\xBF{\"code\":1}", false},
+      {R"({"code":1} trailing)", false},
+      {R"({"code":1,"result":{"friends":[{"acc":"a"},]}})", false},
+      {"<html>busy", false},
+      {"", false},
+  };
+  ExpectOnePassReadsAsDocument<TFriendListReply>(cases, ReadPlainFriendListReply, ReadFriendListDocument,
+                                                 ReadFriendListReply, Describe);
+  const TFriendListReply read = ReadFriendListReply(std::string(list).replace(list.find(" \\u540d"), 7, ""));
+  ASSERT_EQ(read.remarks.size(), 1u);
+  EXPECT_EQ(read.remarks[0].second, "O'Neil \"Bo\" \\ / \b\f\n\r\t");
+  ASSERT_EQ(read.friends.size(), 2u);
+  EXPECT_FALSE(read.friends[0].second);
+  EXPECT_TRUE(read.friends[1].second);
+  EXPECT_EQ(read.version, 12);
 }
 
 // ---- Friend versions and the detail-list request ----
