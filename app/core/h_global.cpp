@@ -237,11 +237,26 @@ bool HGlobal::hasNewGroupNotify() const { return g_hasNewGroupNotify; }
 
 void HGlobal::setHasNewGroupNotify(bool has) { storeIfChanged(this, g_hasNewGroupNotify, has, &HGlobal::hasNewGroupNotifyChanged); }
 
-QString HGlobal::accountGroupNotify() const { return SystemAccount("4000001"); }
-QString HGlobal::accountOfficialNotify() const { return SystemAccount("4000002"); }
-QString HGlobal::accountSubscriptionNotify() const { return SystemAccount("4000003"); }
-QString HGlobal::accountVordapayNotify() const { return SystemAccount("4000004"); }
-QString HGlobal::accountVordaclubNotify() const { return SystemAccount("4000005"); }
+QString HGlobal::accountGroupNotify() const {
+  static const QString account = SystemAccount("4000001");
+  return account;
+}
+QString HGlobal::accountOfficialNotify() const {
+  static const QString account = SystemAccount("4000002");
+  return account;
+}
+QString HGlobal::accountSubscriptionNotify() const {
+  static const QString account = SystemAccount("4000003");
+  return account;
+}
+QString HGlobal::accountVordapayNotify() const {
+  static const QString account = SystemAccount("4000004");
+  return account;
+}
+QString HGlobal::accountVordaclubNotify() const {
+  static const QString account = SystemAccount("4000005");
+  return account;
+}
 
 bool HGlobal::windowIsMoving() const { return g_windowIsMoving; }
 
