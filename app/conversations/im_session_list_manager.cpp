@@ -192,13 +192,32 @@ void ImSessionListManager::initData() {
   const QString me = text(core()->GetMyAccount());
   const QString domain = "@" + HGlobal::instance()->accountGroupNotify().section('@', 1);
   const QStringList hidden = {"4000003" + domain, "4000004" + domain, "4000005" + domain, me};
-  QList<QObject*> items;
+  // The rows' keys and kinds first, with every unread count and @ mark asked
+  // for at once: the worker reads them while this thread builds the rows.
+  // Its answers come queued to this thread, so none is taken before the
+  // rows exist.
+  struct TLoadedKey {
+    int row;
+    QString key;
+  };
+  std::vector<TLoadedKey> keys;
   const int count = core()->DBGetRecordCount(handle);
+  keys.reserve(count);
   for (int row = 0; row < count; ++row) {
-    const char* values[kLoadColumnCount];
-    core()->DBGetRowValues(handle, row, values, kLoadColumnCount);
-    const QString key = text(values[kKeyColumn]);
+    const char* values[kKeyColumn + 1];
+    core()->DBGetRowValues(handle, row, values, kKeyColumn + 1);
+    QString key = text(values[kKeyColumn]);
     if (hidden.contains(key)) continue;
+    const int totype = std::atoi(values[kTotypeColumn]);
+    if (d->m_bComeFinish) updateMsgCount(key, totype);
+    if (totype == 1) updateAtFlag(key);
+    keys.push_back({row, std::move(key)});
+  }
+  QList<QObject*> items;
+  for (const TLoadedKey& loaded : keys) {
+    const char* values[kLoadColumnCount];
+    core()->DBGetRowValues(handle, loaded.row, values, kLoadColumnCount);
+    const QString& key = loaded.key;
     QVariantMap map = loadedRow(values);
     const bool pinned = checkTop(key);
     map.insert(QStringLiteral("topFlag"), pinned);
@@ -206,7 +225,6 @@ void ImSessionListManager::initData() {
     updateMap(map, key);
     const QString content = QStringLiteral("content");
     map.insert(content, shownContent(std::atoi(values[kMsgtypeColumn]), map.value(content).toString()));
-    const int totype = std::atoi(values[kTotypeColumn]);
     if (ImMsgEntity* existing = d->m_oSessionMap.value(key)) {
       existing->updateData(map);
     } else {
@@ -214,8 +232,6 @@ void ImSessionListManager::initData() {
       adopt(key, entity);
       items.prepend(entity);
     }
-    if (d->m_bComeFinish) updateMsgCount(key, totype);
-    if (totype == 1) updateAtFlag(key);
   }
   parseData(items);
   core()->DBRelease(handle);
