@@ -422,7 +422,8 @@ bool ImSessionListManager::removeSessionFromDB(const QString& account) {
 void ImSessionListManager::updateMsgCount(QString account, int type) {
   // The group-notification conversation keeps no count of its own here.
   if (account == HGlobal::instance()->accountGroupNotify()) return;
-  emit d->m_pSessionThread->updateMsgCount(account, type, ++d->m_nTicket);
+  d->m_nTicket = d->m_pSessionThread->nextTicket();
+  emit d->m_pSessionThread->updateMsgCount(account, type, d->m_nTicket);
 }
 
 void ImSessionListManager::updateAtFlag(QString account) { emit d->m_pSessionThread->updateAtFlag(account); }

@@ -2,12 +2,36 @@
 
 #include <QThread>
 
+#include <cstdlib>
+
 #include "core/app_log.h"
 #include "core/im_ui_interface.h"
 #include "core/sql_literal.h"
 
+namespace {
+
+// Requests waiting behind one before the worker reads every count at once:
+// one read of the whole table costs about as much as this many reads of
+// one row.
+constexpr quint64 kBacklogForFullRead = 64;
+
+}  // namespace
+
+SessionWorker::SessionWorker(const std::atomic<quint64>* issued, QObject* parent)
+    : QObject(parent), m_issued(issued) {}
+
 void SessionWorker::doUpdateMsgCount(QString account, int type, quint64 ticket) {
   if (type != 0 && type != 1) return;
+  // A request sent before the last full read has its answer in it: that
+  // read began after the request was sent.
+  if (ticket > m_countsCover && m_issued->load(std::memory_order_acquire) - ticket >= kBacklogForFullRead) {
+    const quint64 cover = m_issued->load(std::memory_order_acquire);
+    if (readAllCounts()) m_countsCover = cover;
+  }
+  if (ticket <= m_countsCover) {
+    emit msgCountChange(account, m_counts.value(account), ticket);
+    return;
+  }
   // The conversation key is the table's key: one row, whatever the peer's
   // side of its last message.
   const QString sql = "select unread from vd_messagenew where account=" + sqlLiteral(account);
@@ -22,6 +46,26 @@ void SessionWorker::doUpdateMsgCount(QString account, int type, quint64 ticket) 
   emit msgCountChange(account, count, ticket);
 }
 
+bool SessionWorker::readAllCounts() {
+  TAPIInterface* core = ImUiInterface::instance();
+  const long handle = core->DBSelectSql("select account, unread from vd_messagenew");
+  if (handle == 0) {
+    VLOG << "query failed";
+    return false;
+  }
+  m_counts.clear();
+  const int rows = core->DBGetRecordCount(handle);
+  for (int row = 0; row < rows; ++row) {
+    const char* values[2];
+    core->DBGetRowValues(handle, row, values, 2);
+    // A key stored twice answers with its first row, as the one-row read does.
+    const QString account = QString::fromUtf8(values[0]);
+    if (!m_counts.contains(account)) m_counts.insert(account, std::atoi(values[1]));
+  }
+  core->DBRelease(handle);
+  return true;
+}
+
 void SessionWorker::doUpdateAtFlag(QString account) {
   TAPIInterface* core = ImUiInterface::instance();
   const QByteArray text = account.toUtf8();
@@ -31,7 +75,7 @@ void SessionWorker::doUpdateAtFlag(QString account) {
 }
 
 ImSessionThread::ImSessionThread(QObject* parent)
-    : QObject(parent), m_pThread(new QThread(this)), m_pWorker(new SessionWorker) {
+    : QObject(parent), m_pThread(new QThread(this)), m_pWorker(new SessionWorker(&m_issued)) {
   SessionWorker* worker = m_pWorker;
   connect(worker, &SessionWorker::msgCountChange, this, &ImSessionThread::msgCountChange);
   connect(worker, &SessionWorker::msgAtFlagChange, this, &ImSessionThread::msgAtFlagChange);
