@@ -204,11 +204,9 @@ void ImSessionListManager::initData() {
   const int count = core()->DBGetRecordCount(handle);
   keys.reserve(count);
   for (int row = 0; row < count; ++row) {
-    const char* values[kKeyColumn + 1];
-    core()->DBGetRowValues(handle, row, values, kKeyColumn + 1);
-    QString key = text(values[kKeyColumn]);
+    QString key = text(core()->DBGetStrValue(handle, row, kKeyColumn));
     if (hidden.contains(key)) continue;
-    const int totype = std::atoi(values[kTotypeColumn]);
+    const int totype = core()->DBGetIntValue(handle, row, kTotypeColumn);
     if (d->m_bComeFinish) updateMsgCount(key, totype);
     if (totype == 1) updateAtFlag(key);
     keys.push_back({row, std::move(key)});
