@@ -326,7 +326,9 @@ int ImContactsManager::getCrownType(const QString& account) {
   return peerFlag(account, isOwnAccount(account), kCrownTypeLookup);
 }
 
-int ImContactsManager::getAuthType(const QString& account) { return peerFlag(account, isOwnAccount(account), kAuthTypeLookup); }
+int ImContactsManager::getAuthType(const QString& account) {
+  return peerFlag(account, isOwnAccount(account), kAuthTypeLookup);
+}
 
 // Whether the account is the user's own is read from the settings once for
 // the whole card.

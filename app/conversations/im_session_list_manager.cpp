@@ -257,7 +257,8 @@ void ImSessionListManager::updateMap(QVariantMap& map, const QString& account) {
   const QString fromuser = map.value(QStringLiteral("fromuser")).toString();
   const QString isMute = QStringLiteral("isMute");
   if (map.value(QStringLiteral("totype")).toInt() != 0) {
-    const QJsonDocument basic = QJsonDocument::fromJson(QByteArray(core()->GetGroupBasic(account.toUtf8().constData())));
+    const QByteArray basicJson(core()->GetGroupBasic(account.toUtf8().constData()));
+    const QJsonDocument basic = QJsonDocument::fromJson(basicJson);
     if (basic.isObject()) {
       const QJsonObject group = basic.object();
       map.insert(QStringLiteral("icon"), group.value(QLatin1String("grouplogo")).toVariant());
@@ -273,7 +274,8 @@ void ImSessionListManager::updateMap(QVariantMap& map, const QString& account) {
       map.insert(isMute, group->isMute());
     }
     const QString fromName = QStringLiteral("fromName");
-    if (map.value(fromName).toString().isEmpty()) map.insert(fromName, contacts->getName(fromuser) + QLatin1String(": "));
+    if (map.value(fromName).toString().isEmpty())
+      map.insert(fromName, contacts->getName(fromuser) + QLatin1String(": "));
   } else {
     contacts->insertUserCard(account, &map);
     ImUserEntity* user = contacts->getUserEntity(account);
