@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/app_log.h"
@@ -11,9 +12,11 @@
 namespace {
 
 // Requests waiting behind one before the worker reads every count at once:
-// one read of the whole table costs about as much as this many reads of
-// one row.
-constexpr quint64 kBacklogForFullRead = 64;
+// at least this many, and at least a sixth of the conversations last read,
+// as one read of the whole table costs about as much as reads of one row
+// for a sixth of it.
+constexpr quint64 kMinBacklogForFullRead = 64;
+constexpr quint64 kRowsPerOneRowRead = 6;
 
 }  // namespace
 
@@ -22,9 +25,11 @@ SessionWorker::SessionWorker(const std::atomic<quint64>* issued, QObject* parent
 
 void SessionWorker::doUpdateMsgCount(QString account, int type, quint64 ticket) {
   if (type != 0 && type != 1) return;
-  // A request sent before the last full read has its answer in it: that
-  // read began after the request was sent.
-  if (ticket > m_countsCover && m_issued->load(std::memory_order_acquire) - ticket >= kBacklogForFullRead) {
+  // With enough requests waiting, every count is read at once; a request
+  // sent before that read began has its answer in it.
+  const quint64 worthReadingAll =
+      std::max(kMinBacklogForFullRead, static_cast<quint64>(m_counts.size()) / kRowsPerOneRowRead);
+  if (ticket > m_countsCover && m_issued->load(std::memory_order_acquire) - ticket >= worthReadingAll) {
     const quint64 cover = m_issued->load(std::memory_order_acquire);
     if (readAllCounts()) m_countsCover = cover;
   }
