@@ -123,6 +123,23 @@ int cachedUserNumber(const QString& account, int type, int whenEmpty) {
   return text.isEmpty() ? whenEmpty : text.toInt();
 }
 
+bool isOwnAccount(const QString& account) { return account == HConfig::instance()->currentAccount(); }
+
+// A peer flag: the core's own value for the user, else the plugin's cached
+// number of its type, or whenEmpty when the cache has none.
+struct TPeerFlagLookup {
+  int (TAPIInterface::*own)();
+  int type;
+  int whenEmpty;
+};
+const TPeerFlagLookup kChampflagLookup{&TAPIInterface::GetChampFlag, 4, 0};
+const TPeerFlagLookup kCrownTypeLookup{&TAPIInterface::GetCrownType, 6, -1};
+const TPeerFlagLookup kAuthTypeLookup{&TAPIInterface::GetAuthType, 7, -1};
+
+int peerFlag(const QString& account, bool own, const TPeerFlagLookup& flag) {
+  return own ? (core()->*flag.own)() : cachedUserNumber(account, flag.type, flag.whenEmpty);
+}
+
 // The built-in accounts that never become rows: numbers 4000002 to 4000005
 // in the domain of the service's notice account.
 bool isBuiltInAccount(const QString& account) {
@@ -291,57 +308,61 @@ QStringList ImContactsManager::friendAccounts() const { return d->friendAccounts
 
 // ---- Lookup ----
 
-QString ImContactsManager::getName(const QString& account) {
-  if (account == HConfig::instance()->currentAccount()) return fromCore(core()->GetMyName());
-  if (ImUserEntity* entity = friendOf(account); entity && !entity->name().isEmpty()) return entity->name();
-  return cachedUserInfo(account, 0);
-}
+QString ImContactsManager::getName(const QString& account) { return nameOf(account, isOwnAccount(account)); }
 
 QString ImContactsManager::getSummary(const QString& account) {
-  if (account == HConfig::instance()->currentAccount()) return fromCore(core()->GetMySummary());
+  if (isOwnAccount(account)) return fromCore(core()->GetMySummary());
   if (ImUserEntity* entity = friendOf(account); entity && !entity->summary().isEmpty()) return entity->summary();
   return cachedUserInfo(account, 1);
 }
 
-QString ImContactsManager::getLogo(const QString& account) {
-  if (account == HConfig::instance()->currentAccount()) return fromCore(core()->GetMyLogo());
-  if (ImUserEntity* entity = friendOf(account); entity && !entity->logo().isEmpty()) return entity->logo();
-  return cachedUserInfo(account, 2);
-}
+QString ImContactsManager::getLogo(const QString& account) { return logoOf(account, isOwnAccount(account)); }
 
 int ImContactsManager::getChampflag(const QString& account) {
-  if (account == HConfig::instance()->currentAccount()) return core()->GetChampFlag();
-  return cachedUserNumber(account, 4, 0);
+  return peerFlag(account, isOwnAccount(account), kChampflagLookup);
 }
 
 int ImContactsManager::getCrownType(const QString& account) {
-  if (account == HConfig::instance()->currentAccount()) return core()->GetCrownType();
-  return cachedUserNumber(account, 6, -1);
+  return peerFlag(account, isOwnAccount(account), kCrownTypeLookup);
 }
 
 int ImContactsManager::getAuthType(const QString& account) {
-  if (account == HConfig::instance()->currentAccount()) return core()->GetAuthType();
-  return cachedUserNumber(account, 7, -1);
+  return peerFlag(account, isOwnAccount(account), kAuthTypeLookup);
 }
 
+// Whether the account is the user's own is read from the settings once for
+// the whole card.
 void ImContactsManager::insertUserCard(const QString& account, QVariantMap* map) {
-  map->insert("name", getName(account));
-  map->insert("icon", getLogo(account));
-  map->insert("champflag", getChampflag(account));
-  map->insert("crowntype", getCrownType(account));
-  map->insert("authtype", getAuthType(account));
+  const bool own = isOwnAccount(account);
+  map->insert(QStringLiteral("name"), nameOf(account, own));
+  map->insert(QStringLiteral("icon"), logoOf(account, own));
+  map->insert(QStringLiteral("champflag"), peerFlag(account, own, kChampflagLookup));
+  map->insert(QStringLiteral("crowntype"), peerFlag(account, own, kCrownTypeLookup));
+  map->insert(QStringLiteral("authtype"), peerFlag(account, own, kAuthTypeLookup));
+}
+
+QString ImContactsManager::nameOf(const QString& account, bool own) const {
+  if (own) return fromCore(core()->GetMyName());
+  if (ImUserEntity* entity = friendOf(account); entity && !entity->name().isEmpty()) return entity->name();
+  return cachedUserInfo(account, 0);
+}
+
+QString ImContactsManager::logoOf(const QString& account, bool own) const {
+  if (own) return fromCore(core()->GetMyLogo());
+  if (ImUserEntity* entity = friendOf(account); entity && !entity->logo().isEmpty()) return entity->logo();
+  return cachedUserInfo(account, 2);
 }
 
 QString ImContactsManager::getLegalizeTag(const QString& account) {
   if (!getLegalizeTagEnabled(getChampflag(account))) return QString();
   QString tag;
-  if (account == HConfig::instance()->currentAccount()) tag = fromCore(core()->GetLegalizeTag());
+  if (isOwnAccount(account)) tag = fromCore(core()->GetLegalizeTag());
   if (tag.isEmpty()) tag = cachedUserInfo(account, 5);
   return tag;
 }
 
 int ImContactsManager::getUserid(const QString& account) {
-  if (account == HConfig::instance()->currentAccount()) return fromCore(core()->GetMyUserID()).toInt();
+  if (isOwnAccount(account)) return fromCore(core()->GetMyUserID()).toInt();
   QString text = "0";
   if (ImUserEntity* entity = friendOf(account)) text = QString::number(entity->userid());
   if (text == "0") text = account.section('@', 0, 0);

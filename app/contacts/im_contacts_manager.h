@@ -218,6 +218,9 @@ class ImContactsManager : public ImBaseListModel {
 
   // The friend's entity, null when the account is not a friend.
   ImUserEntity* friendOf(const QString& account) const;
+  // getName and getLogo for an account known to be the user's own or not.
+  QString nameOf(const QString& account, bool own) const;
+  QString logoOf(const QString& account, bool own) const;
   void clearRows();
 
   // One HTTP request: the body gets "transid" (and "language" when asked),

@@ -16,7 +16,7 @@ namespace {
 constexpr int kRecheckMs = 9000;
 
 // Peer flags arrive as numbers or as their decimal text.
-int readIntText(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toString().toInt(); }
+int readIntText(const QVariantMap& map, const QString& key) { return map.value(key).toString().toInt(); }
 
 // The setters whose new values the log shows.
 void logSet(const char* key, const QVariant& value) {
@@ -44,19 +44,19 @@ ImMsgEntity::ImMsgEntity(const QVariantMap& map, QObject* parent) : QObject(pare
 ImMsgEntity::~ImMsgEntity() { VLOG; }
 
 #define IM_MSG_ENTITY_DEFINE(type, name, Setter, key, announced)                       \
-  type ImMsgEntity::name() const { return mapEntityRead<type>(m_data, key); }           \
+  type ImMsgEntity::name() const { return mapEntityRead<type>(m_data, QStringLiteral(key)); }           \
   type ImMsgEntity::set##Setter(const type& value) {                                     \
     logSet(key, QVariant::fromValue(value));                                             \
-    return mapEntityStore(this, m_data, key, name(), value, &ImMsgEntity::name##Changed); \
+    return mapEntityStore(this, m_data, QStringLiteral(key), name(), value, &ImMsgEntity::name##Changed); \
   }
 IM_MSG_ENTITY_HEAD(IM_MSG_ENTITY_DEFINE)
 IM_MSG_ENTITY_TAIL(IM_MSG_ENTITY_DEFINE)
 #undef IM_MSG_ENTITY_DEFINE
 
 #define IM_MSG_ENTITY_DEFINE_TEXT(type, name, Setter, key, announced)                   \
-  int ImMsgEntity::name() const { return readIntText(m_data, key); }                     \
+  int ImMsgEntity::name() const { return readIntText(m_data, QStringLiteral(key)); }                     \
   int ImMsgEntity::set##Setter(const int& value) {                                        \
-    return mapEntityStore(this, m_data, key, name(), value, &ImMsgEntity::name##Changed); \
+    return mapEntityStore(this, m_data, QStringLiteral(key), name(), value, &ImMsgEntity::name##Changed); \
   }
 IM_MSG_ENTITY_FLAGS_AS_TEXT(IM_MSG_ENTITY_DEFINE_TEXT)
 #undef IM_MSG_ENTITY_DEFINE_TEXT

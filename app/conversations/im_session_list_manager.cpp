@@ -7,7 +7,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "contacts/im_contacts_manager.h"
 #include "contacts/im_user_entity.h"
@@ -73,20 +75,47 @@ const char kLoadSql[] =
 // (the key) is read apart.
 struct TLoadColumn {
   int column;
-  const char* key;
+  QString key;
   bool number;
 };
-const TLoadColumn kLoadColumns[] = {
-    {0, "id", true},           {1, "msgid", true},       {2, "msgtype", true},    {3, "fromuser", false},
-    {4, "fromgroup", false},   {5, "fromver", false},    {6, "device", true},     {7, "touser", false},
-    {8, "totype", true},       {9, "content", false},    {10, "remark", false},   {11, "localpath", false},
-    {12, "fileurl", false},    {13, "sendflag", true},   {14, "sendstate", true}, {15, "localsend", true},
-    {16, "seeflag", true},     {17, "atflag", true},     {18, "cancelflag", true}, {19, "sendtime", false},
-    {20, "deleted", true},     {22, "revokeflag", true},
-};
+
+// The loaded columns in the order of their keys, so that a row's map is
+// built by appending each value after the last (no search, no key made).
+const std::vector<TLoadColumn>& loadColumns() {
+  static const std::vector<TLoadColumn> columns = [] {
+    std::vector<TLoadColumn> list = {
+        {0, QStringLiteral("id"), true},          {1, QStringLiteral("msgid"), true},
+        {2, QStringLiteral("msgtype"), true},     {3, QStringLiteral("fromuser"), false},
+        {4, QStringLiteral("fromgroup"), false},  {5, QStringLiteral("fromver"), false},
+        {6, QStringLiteral("device"), true},      {7, QStringLiteral("touser"), false},
+        {8, QStringLiteral("totype"), true},      {9, QStringLiteral("content"), false},
+        {10, QStringLiteral("remark"), false},    {11, QStringLiteral("localpath"), false},
+        {12, QStringLiteral("fileurl"), false},   {13, QStringLiteral("sendflag"), true},
+        {14, QStringLiteral("sendstate"), true},  {15, QStringLiteral("localsend"), true},
+        {16, QStringLiteral("seeflag"), true},    {17, QStringLiteral("atflag"), true},
+        {18, QStringLiteral("cancelflag"), true}, {19, QStringLiteral("sendtime"), false},
+        {20, QStringLiteral("deleted"), true},    {22, QStringLiteral("revokeflag"), true},
+    };
+    std::sort(list.begin(), list.end(), [](const TLoadColumn& a, const TLoadColumn& b) { return a.key < b.key; });
+    return list;
+  }();
+  return columns;
+}
+
+// The map of one loaded row; numbers read as the core's DBGetIntValue
+// reads them.
+QVariantMap loadedRow(const char* const* values) {
+  QVariantMap map;
+  for (const TLoadColumn& column : loadColumns())
+    map.insert(map.cend(), column.key,
+               column.number ? QVariant(std::atoi(values[column.column])) : QVariant(text(values[column.column])));
+  return map;
+}
 // The columns of kLoadSql, read at once per row.
 constexpr int kLoadColumnCount = 23;
 constexpr int kKeyColumn = 21;
+constexpr int kMsgtypeColumn = 2;
+constexpr int kTotypeColumn = 8;
 
 }  // namespace
 
@@ -127,8 +156,11 @@ struct ImSessionListManagerPrivate {
 
 ImSessionListManager* ImSessionListManager::instance() { return HSingleton<ImSessionListManager>::instance(); }
 
+// Rows are held once each and deleted only by the list (removeSession,
+// clearData): no destruction is watched. Every entity is C++-owned from its
+// construction, so getSession hands QML nothing it could collect.
 ImSessionListManager::ImSessionListManager()
-    : ImBaseListModel(nullptr, &m_rows), d(std::make_unique<ImSessionListManagerPrivate>()) {
+    : ImBaseListModel(nullptr, &m_rows, RowLife::OwnedByModel), d(std::make_unique<ImSessionListManagerPrivate>()) {
   traceCall("ImSessionListManager");  // the factory's order of construction is observed here
   qRegisterMetaType<ImSessionListManager*>("ImSessionListManager*");
   d->m_pSessionThread = std::make_unique<ImSessionThread>();
@@ -160,24 +192,37 @@ void ImSessionListManager::initData() {
   const QString me = text(core()->GetMyAccount());
   const QString domain = "@" + HGlobal::instance()->accountGroupNotify().section('@', 1);
   const QStringList hidden = {"4000003" + domain, "4000004" + domain, "4000005" + domain, me};
-  QList<QObject*> items;
+  // The rows' keys and kinds first, with every unread count and @ mark asked
+  // for at once: the worker reads them while this thread builds the rows.
+  // Its answers come queued to this thread, so none is taken before the
+  // rows exist.
+  struct TLoadedKey {
+    int row;
+    QString key;
+  };
+  std::vector<TLoadedKey> keys;
   const int count = core()->DBGetRecordCount(handle);
+  keys.reserve(count);
   for (int row = 0; row < count; ++row) {
-    const char* values[kLoadColumnCount];
-    core()->DBGetRowValues(handle, row, values, kLoadColumnCount);
-    const QString key = text(values[kKeyColumn]);
+    QString key = text(core()->DBGetStrValue(handle, row, kKeyColumn));
     if (hidden.contains(key)) continue;
-    // Numbers read as the core's DBGetIntValue reads them.
-    QVariantMap map;
-    for (const TLoadColumn& column : kLoadColumns)
-      map.insert(column.key, column.number ? QVariant(std::atoi(values[column.column]))
-                                           : QVariant(text(values[column.column])));
+    const int totype = core()->DBGetIntValue(handle, row, kTotypeColumn);
+    if (d->m_bComeFinish) updateMsgCount(key, totype);
+    if (totype == 1) updateAtFlag(key);
+    keys.push_back({row, std::move(key)});
+  }
+  QList<QObject*> items;
+  for (const TLoadedKey& loaded : keys) {
+    const char* values[kLoadColumnCount];
+    core()->DBGetRowValues(handle, loaded.row, values, kLoadColumnCount);
+    const QString& key = loaded.key;
+    QVariantMap map = loadedRow(values);
     const bool pinned = checkTop(key);
-    map.insert("topFlag", pinned);
+    map.insert(QStringLiteral("topFlag"), pinned);
     if (pinned && !d->m_oCurrentTopList.contains(key)) d->m_oCurrentTopList.append(key);
     updateMap(map, key);
-    map.insert("content", shownContent(map.value("msgtype").toInt(), map.value("content").toString()));
-    const int totype = map.value("totype").toInt();
+    const QString content = QStringLiteral("content");
+    map.insert(content, shownContent(std::atoi(values[kMsgtypeColumn]), map.value(content).toString()));
     if (ImMsgEntity* existing = d->m_oSessionMap.value(key)) {
       existing->updateData(map);
     } else {
@@ -185,8 +230,6 @@ void ImSessionListManager::initData() {
       adopt(key, entity);
       items.prepend(entity);
     }
-    if (d->m_bComeFinish) updateMsgCount(key, totype);
-    if (totype == 1) updateAtFlag(key);
   }
   parseData(items);
   core()->DBRelease(handle);
@@ -211,36 +254,41 @@ void ImSessionListManager::updateMap(QVariantMap& map, const QString& account) {
     return;
   }
   ImContactsManager* contacts = ImContactsManager::instance();
-  if (map.value("totype").toInt() != 0) {
-    const QJsonDocument basic = QJsonDocument::fromJson(text(core()->GetGroupBasic(account.toUtf8().constData())).toUtf8());
+  const QString fromuser = map.value(QStringLiteral("fromuser")).toString();
+  const QString isMute = QStringLiteral("isMute");
+  if (map.value(QStringLiteral("totype")).toInt() != 0) {
+    const QByteArray basicJson(core()->GetGroupBasic(account.toUtf8().constData()));
+    const QJsonDocument basic = QJsonDocument::fromJson(basicJson);
     if (basic.isObject()) {
       const QJsonObject group = basic.object();
-      map.insert("icon", group.value("grouplogo").toVariant());
-      map.insert("name", group.value("groupname").toVariant());
-      map.insert("groupstate", group.value("groupstate").toVariant());
-      map.insert("title", group.value("title").toVariant());
-      map.insert("role", group.value("role").toVariant());
+      map.insert(QStringLiteral("icon"), group.value(QLatin1String("grouplogo")).toVariant());
+      map.insert(QStringLiteral("name"), group.value(QLatin1String("groupname")).toVariant());
+      map.insert(QStringLiteral("groupstate"), group.value(QLatin1String("groupstate")).toVariant());
+      map.insert(QStringLiteral("title"), group.value(QLatin1String("title")).toVariant());
+      map.insert(QStringLiteral("role"), group.value(QLatin1String("role")).toVariant());
     } else {
       ImGroupManager::instance()->getGroupInfo(account, false);
     }
     if (ImGroupEntity* group = ImGroupManager::instance()->getGroupEntity(account)) {
-      map.insert("parentName", group->parentName());
-      map.insert("isMute", group->isMute());
+      map.insert(QStringLiteral("parentName"), group->parentName());
+      map.insert(isMute, group->isMute());
     }
-    if (map.value("fromName").toString().isEmpty())
-      map.insert("fromName", contacts->getName(map.value("fromuser").toString()) + ": ");
+    const QString fromName = QStringLiteral("fromName");
+    if (map.value(fromName).toString().isEmpty())
+      map.insert(fromName, contacts->getName(fromuser) + QLatin1String(": "));
   } else {
     contacts->insertUserCard(account, &map);
     ImUserEntity* user = contacts->getUserEntity(account);
-    map.insert("isMute", user ? user->isMute() : false);
+    map.insert(isMute, user ? user->isMute() : false);
   }
-  if (map.value("revokeflag").toInt() == 1) {
-    const QJsonObject remark = QJsonDocument::fromJson(map.value("remark").toString().toUtf8()).object();
-    map.insert("remark", ImSessionManager::instance()->getRevokeMsgRemarkString(
-                             remark.value("Revoker").toString(), map.value("fromuser").toString(),
-                             map.value("sendflag").toInt()));
+  if (map.value(QStringLiteral("revokeflag")).toInt() == 1) {
+    const QString remarkKey = QStringLiteral("remark");
+    const QJsonObject remark = QJsonDocument::fromJson(map.value(remarkKey).toString().toUtf8()).object();
+    map.insert(remarkKey, ImSessionManager::instance()->getRevokeMsgRemarkString(
+                              remark.value(QLatin1String("Revoker")).toString(), fromuser,
+                              map.value(QStringLiteral("sendflag")).toInt()));
   }
-  map.insert("account", account);
+  map.insert(QStringLiteral("account"), account);
 }
 
 void ImSessionListManager::wipeData() {
@@ -374,7 +422,8 @@ bool ImSessionListManager::removeSessionFromDB(const QString& account) {
 void ImSessionListManager::updateMsgCount(QString account, int type) {
   // The group-notification conversation keeps no count of its own here.
   if (account == HGlobal::instance()->accountGroupNotify()) return;
-  emit d->m_pSessionThread->updateMsgCount(account, type, ++d->m_nTicket);
+  d->m_nTicket = d->m_pSessionThread->nextTicket();
+  emit d->m_pSessionThread->updateMsgCount(account, type, d->m_nTicket);
 }
 
 void ImSessionListManager::updateAtFlag(QString account) { emit d->m_pSessionThread->updateAtFlag(account); }

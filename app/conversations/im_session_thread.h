@@ -6,15 +6,20 @@
 // before a reset.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <atomic>
 
 class QThread;
 
 class SessionWorker : public QObject {
   Q_OBJECT
  public:
-  using QObject::QObject;
+  // issued is the last ticket handed to a count request (owned by the
+  // caller, raised before each request is sent); it tells the worker how
+  // many requests wait behind the one it reads.
+  explicit SessionWorker(const std::atomic<quint64>* issued, QObject* parent = nullptr);
 
  signals:
   void msgCountChange(QString account, int count, quint64 ticket);
@@ -23,11 +28,22 @@ class SessionWorker : public QObject {
  public slots:
   // Reports the stored unread count of the conversation, also when it is 0;
   // nothing for a type other than 0 (one-to-one) or 1 (group), or when the
-  // query fails.
+  // query fails. With many requests waiting, every conversation's count is
+  // read at once and answers the requests sent before that read.
   void doUpdateMsgCount(QString account, int type, quint64 ticket);
   // Reports 1 when a stored group message mentions the user, else 2 when
   // one mentions everybody, else 0.
   void doUpdateAtFlag(QString account);
+
+ private:
+  // Reads every stored count into m_counts; false when the query fails.
+  bool readAllCounts();
+
+  const std::atomic<quint64>* m_issued;
+  // Every conversation's count as read when the requests up to
+  // m_countsCover had been sent.
+  QHash<QString, int> m_counts;
+  quint64 m_countsCover = 0;
 };
 
 class ImSessionThread : public QObject {
@@ -38,6 +54,10 @@ class ImSessionThread : public QObject {
   // Asks the thread to quit and waits for it without a limit.
   ~ImSessionThread() override;
 
+  // The ticket for the next count request: raise it, then emit
+  // updateMsgCount with it.
+  quint64 nextTicket() { return m_issued.fetch_add(1, std::memory_order_release) + 1; }
+
  signals:
   void updateMsgCount(QString account, int type, quint64 ticket);
   void updateAtFlag(QString account);
@@ -45,6 +65,7 @@ class ImSessionThread : public QObject {
   void msgAtFlagChange(QString account, int nFlag);
 
  private:
+  std::atomic<quint64> m_issued{0};
   QThread* m_pThread;
   SessionWorker* m_pWorker;
 };

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <array>
 #include <string_view>
 
 #include "base/deployment.h"
@@ -47,11 +48,18 @@ bool g_windowIsMoving = false;
 qint64 g_lastTick = 0;
 QMap<QString, QString> g_atSomebodyMap;
 
-// The system-account domain: what follows "@" in the library's notice account.
-QString SystemAccount(const char* number) {
-  const std::string_view notice(kSystemNoticeAccount);
-  const std::string_view domain = notice.substr(notice.find('@') + 1);
-  return QString::fromLatin1(number) + "@" + QString::fromUtf8(domain.data(), static_cast<int>(domain.size()));
+// The system account 400000n (n 1 to 5) in the system-account domain (what
+// follows "@" in the library's notice account), made once.
+const QString& SystemAccount(int n) {
+  static const std::array<QString, 5> accounts = [] {
+    const std::string_view notice(kSystemNoticeAccount);
+    const std::string_view domain = notice.substr(notice.find('@') + 1);
+    std::array<QString, 5> made;
+    for (int i = 0; i < 5; ++i)
+      made[i] = QString("400000%1@").arg(i + 1) + QString::fromUtf8(domain.data(), static_cast<int>(domain.size()));
+    return made;
+  }();
+  return accounts[n - 1];
 }
 
 // A value of a .desktop file's Exec key: quoted, with the characters the
@@ -237,11 +245,11 @@ bool HGlobal::hasNewGroupNotify() const { return g_hasNewGroupNotify; }
 
 void HGlobal::setHasNewGroupNotify(bool has) { storeIfChanged(this, g_hasNewGroupNotify, has, &HGlobal::hasNewGroupNotifyChanged); }
 
-QString HGlobal::accountGroupNotify() const { return SystemAccount("4000001"); }
-QString HGlobal::accountOfficialNotify() const { return SystemAccount("4000002"); }
-QString HGlobal::accountSubscriptionNotify() const { return SystemAccount("4000003"); }
-QString HGlobal::accountVordapayNotify() const { return SystemAccount("4000004"); }
-QString HGlobal::accountVordaclubNotify() const { return SystemAccount("4000005"); }
+QString HGlobal::accountGroupNotify() const { return SystemAccount(1); }
+QString HGlobal::accountOfficialNotify() const { return SystemAccount(2); }
+QString HGlobal::accountSubscriptionNotify() const { return SystemAccount(3); }
+QString HGlobal::accountVordapayNotify() const { return SystemAccount(4); }
+QString HGlobal::accountVordaclubNotify() const { return SystemAccount(5); }
 
 bool HGlobal::windowIsMoving() const { return g_windowIsMoving; }
 

@@ -17,10 +17,10 @@ ImGroupEntity::ImGroupEntity(const QVariantMap& map, QObject* parent) : QObject(
 
 #define IM_GROUP_ENTITY_DEFINE_MAP(type, name, Setter, key) MAP_ENTITY_DEFINE(ImGroupEntity, type, name, Setter, key, )
 #define IM_GROUP_ENTITY_DEFINE_LOGGED(type, name, Setter, key)                             \
-  type ImGroupEntity::name() const { return mapEntityRead<type>(m_data, key); }             \
+  type ImGroupEntity::name() const { return mapEntityRead<type>(m_data, QStringLiteral(key)); }             \
   type ImGroupEntity::set##Setter(const type& value) {                                       \
     VLOG << "setGroupstate:" << value;                                                       \
-    return mapEntityStore(this, m_data, key, name(), value, &ImGroupEntity::name##Changed); \
+    return mapEntityStore(this, m_data, QStringLiteral(key), name(), value, &ImGroupEntity::name##Changed); \
   }
 #define IM_GROUP_ENTITY_DEFINE_FLAG(type, name, Setter, key) \
   type ImGroupEntity::name() const { return m_b##Setter; }   \
@@ -29,10 +29,10 @@ ImGroupEntity::ImGroupEntity(const QVariantMap& map, QObject* parent) : QObject(
     return value;                                            \
   }
 #define IM_GROUP_ENTITY_DEFINE_NAME(type, name, Setter, key)                  \
-  type ImGroupEntity::name() const { return mapEntityRead<type>(m_data, key); } \
+  type ImGroupEntity::name() const { return mapEntityRead<type>(m_data, QStringLiteral(key)); } \
   type ImGroupEntity::set##Setter(const type& value) {                          \
     if (name() == value) return value;                                          \
-    m_data.insert(QLatin1String(key), value);                                   \
+    m_data.insert(QStringLiteral(key), value);                                   \
     updateSpell();                                                              \
     emit name##Changed();                                                       \
     return value;                                                               \

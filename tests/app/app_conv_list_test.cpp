@@ -194,6 +194,42 @@ TEST_F(ConvListTest, CountsAfterTheHistoryMakeATotalWithoutMutedRows) {
   EXPECT_EQ(List()->getNextUnReadIndex(), 0);
 }
 
+// A load asks for many counts at once, which the worker may answer from one
+// read of every count; a count asked after that read, and a reload after
+// the stored counts changed, read them again.
+TEST_F(ConvListTest, ManyCountsAtOnceAndCountsAskedAfterThemReadTheStoreAtTheirTime) {
+  constexpr int kConversations = 200;
+  std::vector<QVariantList> stored;
+  int sum = 0;
+  for (int i = 0; i < kConversations; ++i) {
+    stored.push_back(Stored(QString("%1@v").arg(1000 + i), i, i % 7));
+    sum += i % 7;
+  }
+  Open("", stored);
+  InjectDelivery(100013, 0, 0, "");
+  ASSERT_TRUE(RunEventsUntil([&] { return Total() == sum; })) << Total();
+  for (int i = 0; i < kConversations; ++i) EXPECT_EQ(List()->unReadMsgCount(QString("%1@v").arg(1000 + i)), i % 7) << i;
+
+  struct Case {
+    const char* what;
+    bool reload;
+  };
+  int round = 0;
+  for (const Case& c : {Case{"one count asked again", false}, Case{"a reload", true}}) {
+    SCOPED_TRACE(c.what);
+    ++round;
+    const QString changed = QString("%1@v").arg(1000 + 7 * round);
+    ASSERT_NO_FATAL_FAILURE(StoreUnread(changed, 40 + round));
+    if (c.reload)
+      List()->initData();
+    else
+      InjectDelivery(100025, 0, 0, changed);
+    ASSERT_TRUE(RunEventsUntil([&] { return List()->unReadMsgCount(changed) == 40 + round; }))
+        << List()->unReadMsgCount(changed);
+  }
+  ASSERT_TRUE(RunEventsUntil([&] { return Total() == sum + 41 + 42; })) << Total();
+}
+
 TEST_F(ConvListTest, ACountAskedBeforeAResetIsDropped) {
   const QString group = "33@group.vorda.test";
   Open("", {Stored("a@v", 5, 0), Stored(group, 1, 0)}, {Mentions({Mention(group, 1, 1)})});
