@@ -54,6 +54,14 @@ QString SystemAccount(const char* number) {
   return QString::fromLatin1(number) + "@" + QString::fromUtf8(domain.data(), static_cast<int>(domain.size()));
 }
 
+// System account 400000n (1 to 5), made once: the conversation rows ask for
+// these several times each.
+const QString& SystemAccountOf(int n) {
+  static const QString accounts[] = {SystemAccount("4000001"), SystemAccount("4000002"), SystemAccount("4000003"),
+                                     SystemAccount("4000004"), SystemAccount("4000005")};
+  return accounts[n - 1];
+}
+
 // A value of a .desktop file's Exec key: quoted, with the characters the
 // format reserves escaped, then escaped again as a string value.
 QString DesktopExecArgument(const QString& argument) {
@@ -237,11 +245,11 @@ bool HGlobal::hasNewGroupNotify() const { return g_hasNewGroupNotify; }
 
 void HGlobal::setHasNewGroupNotify(bool has) { storeIfChanged(this, g_hasNewGroupNotify, has, &HGlobal::hasNewGroupNotifyChanged); }
 
-QString HGlobal::accountGroupNotify() const { return SystemAccount("4000001"); }
-QString HGlobal::accountOfficialNotify() const { return SystemAccount("4000002"); }
-QString HGlobal::accountSubscriptionNotify() const { return SystemAccount("4000003"); }
-QString HGlobal::accountVordapayNotify() const { return SystemAccount("4000004"); }
-QString HGlobal::accountVordaclubNotify() const { return SystemAccount("4000005"); }
+QString HGlobal::accountGroupNotify() const { return SystemAccountOf(1); }
+QString HGlobal::accountOfficialNotify() const { return SystemAccountOf(2); }
+QString HGlobal::accountSubscriptionNotify() const { return SystemAccountOf(3); }
+QString HGlobal::accountVordapayNotify() const { return SystemAccountOf(4); }
+QString HGlobal::accountVordaclubNotify() const { return SystemAccountOf(5); }
 
 bool HGlobal::windowIsMoving() const { return g_windowIsMoving; }
 
