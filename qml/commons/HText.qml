@@ -10,23 +10,34 @@ Text {
     property alias textWidth: measured.textWidth
     property alias textHeight: measured.textHeight
 
-    function firstPositive(values) {
-        for (var i = 0; i < values.length; ++i) {
-            if (values[i] > 0)
-                return values[i]
-        }
-        return 0
-    }
+    // textWidth and textHeight take the first positive of the label's own
+    // sizes and then the metrics' ones, 0 when none is. Each is read only
+    // when those before it are not positive: the metrics lay the text out
+    // again for every size asked, and a laid-out label needs none of them.
     function updateSize() {
         if (text === "") {
             measured.textWidth = 0
             measured.textHeight = 0
             return
         }
-        measured.textWidth = firstPositive([paintedWidth, contentWidth, metrics.advanceWidth,
-                                            metrics.boundingRect.width, metrics.tightBoundingRect.width])
-        measured.textHeight = firstPositive([paintedHeight, contentHeight, metrics.boundingRect.height,
-                                             metrics.tightBoundingRect.height])
+        var w = paintedWidth
+        if (!(w > 0))
+            w = contentWidth
+        if (!(w > 0))
+            w = metrics.advanceWidth
+        if (!(w > 0))
+            w = metrics.boundingRect.width
+        if (!(w > 0))
+            w = metrics.tightBoundingRect.width
+        measured.textWidth = w > 0 ? w : 0
+        var h = paintedHeight
+        if (!(h > 0))
+            h = contentHeight
+        if (!(h > 0))
+            h = metrics.boundingRect.height
+        if (!(h > 0))
+            h = metrics.tightBoundingRect.height
+        measured.textHeight = h > 0 ? h : 0
     }
 
     textFormat: Text.PlainText

@@ -14,7 +14,11 @@ Rectangle {
 
     readonly property bool hovered: barHover.containsMouse || avatarArea.containsMouse || chatIcon.containsMouse
                                     || contactsIcon.containsMouse || webIcon.containsMouse
-    readonly property int unreadCount: sessionManager.unReadMsgCount
+    // The unread total as the badge tells it: the count up to 99, and 100
+    // for every total above. While the list loads the total moves once per
+    // conversation; held at 100, the badge's bindings and its text (laid
+    // out anew on each change) stay still.
+    readonly property int unreadCount: Math.min(sessionManager.unReadMsgCount, 100)
     // The settings card or the test editor while one is open.
     property var avatarPopup: null
     property int avatarRightClicks: 0

@@ -64,6 +64,11 @@ QtObject {
         nowMs = hGlobal.nowMs()
     }
 
+    // The calendar day of now and of the day before, for the last now that
+    // dayTimeText was asked with: every row of a list asks with the same
+    // now, and each field read from a local date converts its time zone.
+    readonly property var __nowDays: ({ now: NaN })
+
     // A send time ("yyyy-MM-dd hh:mm:ss", local) as the lists show it at
     // now (ms): "hh:mm" today, the word for yesterday when it was yesterday
     // within this year, "MM-dd" on another day of this year, "yyyy-M-d" in
@@ -72,15 +77,27 @@ QtObject {
         var parts = /^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2})/.exec(String(sendtime))
         if (!parts)
             return ""
+        var days = __nowDays
+        if (days.now !== now) {
+            var today = new Date(now)
+            var yesterday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1)
+            days.year = today.getFullYear()
+            days.month = today.getMonth()
+            days.date = today.getDate()
+            days.yesterdayYear = yesterday.getFullYear()
+            days.yesterdayMonth = yesterday.getMonth()
+            days.yesterdayDate = yesterday.getDate()
+            days.now = now
+        }
         var sent = new Date(Number(parts[1]), Number(parts[2]) - 1, Number(parts[3]))
-        var today = new Date(now)
-        if (sent.getFullYear() !== today.getFullYear())
-            return sent.getFullYear() + "-" + (sent.getMonth() + 1) + "-" + sent.getDate()
-        if (sent.getMonth() === today.getMonth() && sent.getDate() === today.getDate())
+        var year = sent.getFullYear()
+        var month = sent.getMonth()
+        var date = sent.getDate()
+        if (year !== days.year)
+            return year + "-" + (month + 1) + "-" + date
+        if (month === days.month && date === days.date)
             return parts[4] + ":" + parts[5]
-        var yesterday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1)
-        if (yesterday.getFullYear() === sent.getFullYear() && yesterday.getMonth() === sent.getMonth()
-                && yesterday.getDate() === sent.getDate())
+        if (days.yesterdayYear === year && days.yesterdayMonth === month && days.yesterdayDate === date)
             return HTr.yesterday
         return parts[2] + "-" + parts[3]
     }

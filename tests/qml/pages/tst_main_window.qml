@@ -138,7 +138,10 @@ TestCase {
             { tag: "none", count: 0, badge: false, plus: false },
             { tag: "seven", count: 7, badge: true, plus: false, text: "7" },
             { tag: "ninety-nine", count: 99, badge: true, plus: false, text: "99" },
-            { tag: "a hundred", count: 100, badge: false, plus: true }
+            { tag: "a hundred", count: 100, badge: false, plus: true },
+            { tag: "a thousand", count: 1000, badge: false, plus: true },
+            // Straight after a total above 99 the pill counts again.
+            { tag: "down to forty-two", count: 42, badge: true, plus: false, text: "42" }
         ]
     }
 
