@@ -128,13 +128,16 @@ HWindow {
                 }
             }
 
+            // The web tab, made on its first showing. Named by its file, so
+            // that compiling this window does not load the web engine.
             Loader {
                 id: webViewLoader
                 objectName: "webViewLoader"
                 active: false
-                sourceComponent: HWebEngineView {
-                    objectName: "webView"
-                    url: mainPage.currentProUrl
+                source: "./component/HWebEngineView.qml"
+                onLoaded: {
+                    item.objectName = "webView"
+                    item.url = Qt.binding(function() { return mainPage.currentProUrl })
                 }
             }
 
