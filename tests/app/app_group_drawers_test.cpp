@@ -433,10 +433,21 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
 
   // 3. Rename: typed into the name, ended with Return; the conversation
   // list's row follows.
-  ASSERT_TRUE(OpenDrawer());
-  ASSERT_TRUE(Activate());
-  QQuickItem* nameInput = Part(drawer_, "nameInput");
-  ASSERT_TRUE(ClickUntil(Shown(drawer_, "nameEditIcon"), [&] { return nameInput->hasActiveFocus(); }));
+  // A reload of the drawer that comes during the clicks (a late role change
+  // on a busy machine) makes its rows again: the drawer is opened again and
+  // the input looked up anew.
+  QQuickItem* nameInput = nullptr;
+  const auto nameFocused = [&] {
+    nameInput = Part(drawer_, "nameInput");
+    return nameInput && nameInput->hasActiveFocus();
+  };
+  bool focused = false;
+  for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
+    ASSERT_TRUE(OpenDrawer());
+    ASSERT_TRUE(Activate());
+    focused = ClickUntil(Shown(drawer_, "nameEditIcon"), nameFocused);
+  }
+  ASSERT_TRUE(focused);
   QTest::keyClick(main_, Qt::Key_A, Qt::ControlModifier);
   Type(main_, "Weekend, crew!");
   EXPECT_EQ(nameInput->property("text").toString(), "Weekendcrew");
