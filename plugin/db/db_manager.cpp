@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "base/utils.h"
@@ -22,6 +24,40 @@ std::string TableNameOf(const std::string& createSql) {
     if (!(words >> word)) return "";
   }
   return word;
+}
+
+// The n-th (from 0) blank-separated word of a statement; "" past its end.
+std::string WordOf(const std::string& sql, int n) {
+  std::istringstream words(sql);
+  std::string word;
+  for (int i = 0; i <= n; ++i) {
+    if (!(words >> word)) return "";
+  }
+  return word;
+}
+
+// The names of the file's tables and indexes ("table:" or "index:" before
+// each); false when the schema cannot be read (a lock, damage), when every
+// statement is run as if nothing were known.
+bool ReadSchemaNames(TSQLiteDB& db, std::set<std::string>& names) {
+  TQueryResult rows;
+  if (!db.Exec("select type, name from sqlite_master where type in ('table','index')", &rows, nullptr)) return false;
+  for (int r = 0; r < rows.RowCount(); ++r) names.insert(rows.GetString(r, 0) + ":" + rows.GetString(r, 1));
+  return true;
+}
+
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The columns of a table that exists, lowered (SQLite's names ignore case);
+// false when they cannot be read.
+bool ReadColumns(TSQLiteDB& db, const std::string& table, std::set<std::string>& columns) {
+  TQueryResult rows;
+  if (!db.Exec("select name from pragma_table_info('" + table + "')", &rows, nullptr)) return false;
+  for (int r = 0; r < rows.RowCount(); ++r) columns.insert(Lowered(rows.GetString(r, 0)));
+  return rows.RowCount() > 0;
 }
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
@@ -217,8 +253,12 @@ int BaseDBManager::SetSaveInfoInt(int type, const std::string& key, int value) {
   return SetSaveInfo(type, key, std::to_string(value));
 }
 
-int BaseDBManager::OpenWithTables(const std::string& path,
-                                  const std::vector<const char*>& tables) {
+// The schema is made in one transaction: each statement on its own would
+// write and delete the journal again (a new account's file takes dozens).
+// A table the schema lists is probed as before, so that a damaged or locked
+// file still fails here; one it does not list is created without the probe.
+int BaseDBManager::OpenWithTables(const std::string& path, const std::vector<const char*>& tables,
+                                  const std::function<void()>& more) {
   TMutexLock lock(mutex_);
   path_ = path;
   openError_ = 0;
@@ -227,26 +267,60 @@ int BaseDBManager::OpenWithTables(const std::string& path,
     openError_ = db_->ErrorCode();
     return 0;
   }
+  const bool inTransaction = db_->Exec("begin", nullptr);
+  const auto fail = [&] {
+    if (inTransaction) db_->Exec("rollback", nullptr);
+    db_->Close();
+    return 0;
+  };
+  std::set<std::string> names;
+  const bool known = ReadSchemaNames(*db_, names);
   for (const char* table : tables) {
-    if (!CreateTableIfMissing(table)) {
-      db_->Close();
-      return 0;
+    const std::string name = TableNameOf(table);
+    if (known && !name.empty() && names.count("table:" + name) == 0) {
+      TSqlError error;
+      if (!Exec(table, nullptr, &error)) {
+        openError_ = error.code;
+        return fail();
+      }
+    } else if (!CreateTableIfMissing(table)) {
+      return fail();
+    }
+  }
+  if (more) more();
+  if (inTransaction) {
+    TSqlError error;
+    if (!db_->Exec("commit", nullptr, &error)) {
+      openError_ = error.code;
+      return fail();
     }
   }
   return 1;
 }
 
+// Indexes and columns that later versions added: only those the file lacks
+// are made (a file made by this version has them all). Should the schema not
+// be readable, every statement runs and the ones that exist fail harmlessly.
 int TDBManager::Open(const std::string& path) {
-  Lock();
-  int ok = OpenWithTables(path, AccountTableStatements());
-  if (ok) {
-    // Indexes and column additions that exist already fail here at every
-    // open; their error lines are printed and the failures ignored.
-    for (const char* sql : AccountIndexStatements()) Connection().Exec(sql, nullptr);
-    for (const char* sql : AccountColumnAdditions()) Connection().Exec(sql, nullptr);
-  }
-  Unlock();
-  return ok;
+  return OpenWithTables(path, AccountTableStatements(), [this] {
+    TSQLiteDB& db = Connection();
+    std::set<std::string> names;
+    const bool known = ReadSchemaNames(db, names);
+    for (const char* sql : AccountIndexStatements()) {
+      if (!known || names.count("index:" + WordOf(sql, 2)) == 0) db.Exec(sql, nullptr);
+    }
+    std::map<std::string, std::set<std::string>> columns;
+    std::set<std::string> unreadable;
+    for (const char* sql : AccountColumnAdditions()) {
+      const std::string table = WordOf(sql, 2);
+      if (!columns.count(table) && !unreadable.count(table) && !ReadColumns(db, table, columns[table])) {
+        columns.erase(table);
+        unreadable.insert(table);
+      }
+      const auto it = columns.find(table);
+      if (it == columns.end() || it->second.count(Lowered(WordOf(sql, 5))) == 0) db.Exec(sql, nullptr);
+    }
+  });
 }
 
 int InfoDBManager::Open(const std::string& path) { return OpenWithTables(path, InfoTableStatements()); }

@@ -99,9 +99,10 @@ class BaseDBManager {
 
  protected:
   // Stores the path and opens the connection, then creates the missing tables
-  // of the list. On failure closes the connection, records the error code and
-  // returns 0.
-  int OpenWithTables(const std::string& path, const std::vector<const char*>& tables);
+  // of the list and runs `more`, all in one transaction. On failure closes the
+  // connection, records the error code and returns 0.
+  int OpenWithTables(const std::string& path, const std::vector<const char*>& tables,
+                     const std::function<void()>& more = {});
 
  private:
   int Run(const std::string& sql, const TSqlArgs* args, TQueryResult* result, TSqlError* error);

@@ -362,6 +362,48 @@ class ExclusiveHolder {
   sqlite3* db_ = nullptr;
 };
 
+// A file of an older version lacks columns and indexes that later versions
+// added: opening adds them and keeps its rows. A file this version made has
+// them all, and opening it again runs no statement that fails (each failure
+// prints an error line).
+TEST(DbOpen, AnOlderFileGetsTheLaterColumnsAndIndexesAndANewOneRunsNothingThatFails) {
+  TempDir dir;
+  const std::string path = dir.File("VordaChat.db");
+  {
+    sqlite3* old = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &old), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(old,
+                           "create table vd_group(groupid varchar(128),groupname varchar(128),primary key (groupid));"
+                           "insert into vd_group values('g1','kept');"
+                           "create table vd_message(id integer PRIMARY KEY autoincrement,msgid integer(10) default 0,"
+                           "accountid integer(20) default 0,content text,sendtime Datetime)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(old);
+  }
+  TDBManager db;
+  ASSERT_EQ(db.Open(path), 1);
+  EXPECT_EQ(db.QueryString("select groupname from vd_group where groupid='g1'"), "kept");
+  struct Added {
+    const char* table;
+    const char* column;
+  } added[] = {{"vd_group", "gmsg"}, {"vd_group", "banall"}, {"vd_message", "serialid"}, {"vd_message", "fwflag"}};
+  for (const Added& a : added) {
+    EXPECT_EQ(db.QueryInt("select count(*) from pragma_table_info(?) where name=?", 0, {a.table, a.column}), 1)
+        << a.table << "." << a.column;
+  }
+  EXPECT_EQ(db.QueryInt("select count(*) from sqlite_master where type='index' and name='msg_index1'", 0), 1);
+  EXPECT_EQ(db.QueryInt("select count(*) from vd_message where fwflag=0", -1), 0) << "the added columns are usable";
+  db.Close();
+
+  for (int open = 0; open < 2; ++open) {
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(db.Open(open == 0 ? path : dir.File("New.db")), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << (open == 0 ? "the upgraded file" : "a new file");
+    db.Close();
+  }
+}
+
 TEST(DbOpen, CorruptFileIsMovedAsideAndRecreated) {
   TempDir dir;
   const std::string path = dir.File("VordaChat.db");
