@@ -84,12 +84,14 @@ Item {
         }
     }
 
+    // The crown and the corner badge are read from their files only for
+    // the avatars that show them: an inactive loader makes nothing.
     Loader {
         objectName: "crownLoader"
         anchors.fill: parent
         anchors.margins: (-10 * root.width / 40) - 2
         active: root.champflag > 0 && (root.champflag & HSettings.initialMember) !== 0
-        sourceComponent: HOfficialIndicatorInitialMember {}
+        source: "HOfficialIndicatorInitialMember.qml"
     }
 
     Loader {
@@ -102,16 +104,7 @@ Item {
         anchors.bottomMargin: -2
         active: root.vLogoVisible && root.champflag > 0
                 && (root.champflag & (HSettings.groupMember | HSettings.organizationMember)) !== 0
-        sourceComponent: (root.champflag & HSettings.groupMember) !== 0 ? groupBadge : organizationBadge
-    }
-
-    Component {
-        id: groupBadge
-        HOfficialIndicatorGroupMember { anchors.fill: parent }
-    }
-
-    Component {
-        id: organizationBadge
-        HOfficialIndicatorOrganizationMember { anchors.fill: parent }
+        source: (root.champflag & HSettings.groupMember) !== 0 ? "HOfficialIndicatorGroupMember.qml"
+                                                              : "HOfficialIndicatorOrganizationMember.qml"
     }
 }
