@@ -30,6 +30,10 @@ Item {
                                        authType: -1, crownType: -1, champflag: 0, sendtime: "", msgtype: 0,
                                        content: "", remark: "", revokeflag: 0, fromName: "", atflag: 0,
                                        unReadMsgCount: 0, isMute: false, topFlag: false, parentName: "" })
+    // The medium fonts of the rows, made once: a row that sets the weight
+    // of its own font pays a type lookup of the weight for each label.
+    readonly property font rowNameFont: Qt.font({ pixelSize: 14, weight: Font.Medium })
+    readonly property font rowPreviewFont: Qt.font({ pixelSize: 12, weight: Font.Medium })
 
     signal setCurrentAccountName(string accountName)
     signal setCurrentAccountIcon(string accountIcon)
@@ -471,8 +475,7 @@ Item {
                 x: 68
                 y: row.isNotify && row.preview === "" ? (row.height - height) / 2 : 12
                 width: timeText.x - x - 8 - (groupMarker.visible ? groupMarker.width + 4 : 0)
-                font.pixelSize: 14
-                font.weight: Font.Medium
+                font: leftContainer.rowNameFont
                 color: "#333333"
                 elide: Text.ElideMiddle
                 textFormat: Text.PlainText
@@ -500,8 +503,7 @@ Item {
                 objectName: "rowTag"
                 x: 68
                 y: 36
-                font.pixelSize: 12
-                font.weight: Font.Medium
+                font: leftContainer.rowPreviewFont
                 color: "#F7334B"
                 textFormat: Text.PlainText
                 text: tagText(row.entity, row.draft)
@@ -512,8 +514,7 @@ Item {
                 x: 68 + tagLabel.width
                 y: 36
                 width: row.badgeX - 8 - x
-                font.pixelSize: 12
-                font.weight: Font.Medium
+                font: leftContainer.rowPreviewFont
                 color: "#8E8E93"
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -551,7 +552,8 @@ Item {
                     font.pixelSize: 10
                     color: "#FFFFFF"
                     textFormat: Text.PlainText
-                    text: String(row.unread)
+                    // Laid out only while the pill shows.
+                    text: pill.visible ? String(row.unread) : ""
                 }
             }
 
