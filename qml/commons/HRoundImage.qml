@@ -62,7 +62,8 @@ Item {
 
     // At its drawn size: the software renderer scales without mipmaps.
     HImageBase {
-        anchors.fill: parent
+        width: root.width
+        height: root.height
         visible: root.showingDefault
         source: root.defaultSource
         sourceSize: Qt.size(root.width, root.height)
@@ -96,12 +97,11 @@ Item {
 
     Loader {
         objectName: "badgeLoader"
+        // 2 px beyond the bottom-right corner.
+        x: root.width - width + 2
+        y: root.height - height + 2
         width: root.badgeSide
         height: root.badgeSide
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.rightMargin: -2
-        anchors.bottomMargin: -2
         active: root.vLogoVisible && root.champflag > 0
                 && (root.champflag & (HSettings.groupMember | HSettings.organizationMember)) !== 0
         source: (root.champflag & HSettings.groupMember) !== 0 ? "HOfficialIndicatorGroupMember.qml"
