@@ -62,7 +62,8 @@ Item {
 
     // At its drawn size: the software renderer scales without mipmaps.
     HImageBase {
-        anchors.fill: parent
+        width: root.width
+        height: root.height
         visible: root.showingDefault
         source: root.defaultSource
         sourceSize: Qt.size(root.width, root.height)
@@ -84,34 +85,26 @@ Item {
         }
     }
 
+    // The crown and the corner badge are read from their files only for
+    // the avatars that show them: an inactive loader makes nothing.
     Loader {
         objectName: "crownLoader"
         anchors.fill: parent
         anchors.margins: (-10 * root.width / 40) - 2
         active: root.champflag > 0 && (root.champflag & HSettings.initialMember) !== 0
-        sourceComponent: HOfficialIndicatorInitialMember {}
+        source: "HOfficialIndicatorInitialMember.qml"
     }
 
     Loader {
         objectName: "badgeLoader"
+        // 2 px beyond the bottom-right corner.
+        x: root.width - width + 2
+        y: root.height - height + 2
         width: root.badgeSide
         height: root.badgeSide
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.rightMargin: -2
-        anchors.bottomMargin: -2
         active: root.vLogoVisible && root.champflag > 0
                 && (root.champflag & (HSettings.groupMember | HSettings.organizationMember)) !== 0
-        sourceComponent: (root.champflag & HSettings.groupMember) !== 0 ? groupBadge : organizationBadge
-    }
-
-    Component {
-        id: groupBadge
-        HOfficialIndicatorGroupMember { anchors.fill: parent }
-    }
-
-    Component {
-        id: organizationBadge
-        HOfficialIndicatorOrganizationMember { anchors.fill: parent }
+        source: (root.champflag & HSettings.groupMember) !== 0 ? "HOfficialIndicatorGroupMember.qml"
+                                                              : "HOfficialIndicatorOrganizationMember.qml"
     }
 }

@@ -30,6 +30,10 @@ Item {
                                        authType: -1, crownType: -1, champflag: 0, sendtime: "", msgtype: 0,
                                        content: "", remark: "", revokeflag: 0, fromName: "", atflag: 0,
                                        unReadMsgCount: 0, isMute: false, topFlag: false, parentName: "" })
+    // The medium fonts of the rows, made once: a row that sets the weight
+    // of its own font pays a type lookup of the weight for each label.
+    readonly property font rowNameFont: Qt.font({ pixelSize: 14, weight: Font.Medium })
+    readonly property font rowPreviewFont: Qt.font({ pixelSize: 12, weight: Font.Medium })
 
     signal setCurrentAccountName(string accountName)
     signal setCurrentAccountIcon(string accountIcon)
@@ -352,6 +356,10 @@ Item {
         enabled: count > 0 && (typeof searchResultView === "undefined" || !searchResultView.visible)
         ScrollBar.vertical: HVerticalScrollBar {}
 
+        // The list makes every visible row at once when it fills, so a row
+        // holds few objects and few bindings: plain labels at fixed places,
+        // and one mouse area that also takes the clicks of the remove cross
+        // and of the badge.
         delegate: Rectangle {
             id: row
 
@@ -361,7 +369,23 @@ Item {
             readonly property bool isGroup: entity.totype === HToType.GroupChat
             readonly property string draft: draftText(account, leftContainer.draftsRevision)
             readonly property string preview: draft !== "" && entity.atflag <= 0 ? draft : previewText(entity)
-            readonly property bool hovered: rowArea.containsMouse || removeArea.containsMouse
+            readonly property bool hovered: rowArea.containsMouse
+            readonly property int unread: entity.unReadMsgCount
+            // The badge at the right edge: the notification dot, the 99+
+            // picture, the pill or nothing.
+            readonly property real badgeX: width - 12 - (isNotify ? 8 : unread > 99 ? 20 : unread > 0 ? pill.width : 0)
+
+            // The remove cross answers 4 px around itself, while it shows.
+            function onCross(x, y) {
+                return removeCross.visible && x >= removeCross.x - 4 && x < removeCross.x + removeCross.width + 4
+                        && y >= removeCross.y - 4 && y < removeCross.y + removeCross.height + 4
+            }
+
+            // The badge of the open conversation scrolls to the newest message.
+            function onBadge(x, y) {
+                return account === currentAccount && unread > 0 && x >= badgeX && x < width - 12
+                        && y >= 38 && y < 53
+            }
 
             objectName: "sessionRow_" + account
             width: ListView.view.width
@@ -370,7 +394,8 @@ Item {
 
             MouseArea {
                 id: rowArea
-                anchors.fill: parent
+                width: row.width
+                height: row.height
                 hoverEnabled: true
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onEntered: sessionList.currentIndex = index
@@ -378,11 +403,21 @@ Item {
                 onClicked: {
                     if (mouse.button === Qt.RightButton)
                         openMenu(row.entity)
+                    else if (row.onCross(mouse.x, mouse.y))
+                        doRemoveSession(row.account)
+                    else if (row.onBadge(mouse.x, mouse.y))
+                        setSessionViewToBegin()
                     else
                         chooseRow(index, row.entity)
                 }
+                // The cross and the badge take a second click as one more
+                // click.
                 onDoubleClicked: {
-                    if (mouse.button === Qt.LeftButton)
+                    if (mouse.button !== Qt.LeftButton)
+                        return
+                    if (row.onCross(mouse.x, mouse.y))
+                        doRemoveSession(row.account)
+                    else
                         setSessionViewToBegin()
                 }
             }
@@ -391,20 +426,15 @@ Item {
                 id: removeCross
                 objectName: "rowRemove"
                 x: 5
+                // Centred as an anchor centres an odd height.
+                y: row.height / 2 - 4
                 width: 7
                 height: 7
-                anchors.verticalCenter: parent.verticalCenter
                 visible: row.hovered
                 sourceSize: Qt.size(14, 14)
-                source: !visible ? "" : removeArea.containsMouse ? "qrc:/images/session_page/remove_highlight.png"
-                                                                 : "qrc:/images/session_page/remove.png"
-                MouseArea {
-                    id: removeArea
-                    anchors.fill: parent
-                    anchors.margins: -4
-                    hoverEnabled: true
-                    onClicked: doRemoveSession(row.account)
-                }
+                source: !visible ? "" : row.onCross(rowArea.mouseX, rowArea.mouseY)
+                                        ? "qrc:/images/session_page/remove_highlight.png"
+                                        : "qrc:/images/session_page/remove.png"
             }
 
             HRoundImage {
@@ -420,17 +450,16 @@ Item {
                 champflag: row.isGroup ? 0 : row.entity.champflag
 
                 HOfficialIndicatorVorda {
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
+                    x: 25
+                    y: 25
                     visible: row.isGroup && row.entity.title === 1
                 }
             }
 
-            HText {
+            Text {
                 id: timeText
                 objectName: "rowTime"
-                anchors.right: parent.right
-                anchors.rightMargin: 12
+                x: row.width - 12 - width
                 y: 14
                 font.pixelSize: 12
                 color: "#8E8E93"
@@ -438,81 +467,66 @@ Item {
                 text: HSettings.dayTimeText(row.entity.sendtime, HSettings.nowMs)
             }
 
-            Row {
-                id: nameRow
+            // A notification account's name is centred when it has no
+            // preview; a group's name is followed by the group marker.
+            Text {
+                id: nameText
+                objectName: "rowName"
                 x: 68
                 y: row.isNotify && row.preview === "" ? (row.height - height) / 2 : 12
-                spacing: 4
-                width: timeText.x - x - 8
-
-                // The name's own width from its metrics: an elided text's
-                // implicit width moves while it lays out, a loop when its
-                // width is bound to it.
-                TextMetrics {
-                    id: nameMetrics
-                    font: nameText.font
-                    text: nameText.text
-                }
-                HText {
-                    id: nameText
-                    objectName: "rowName"
-                    width: Math.min(Math.ceil(nameMetrics.advanceWidth) + 1,
-                                    nameRow.width - (groupMarker.visible ? groupMarker.width + 4 : 0))
-                    font.pixelSize: 14
-                    font.weight: Font.Medium
-                    color: "#333333"
-                    elide: Text.ElideMiddle
-                    textFormat: Text.PlainText
-                    text: rowName(row.entity)
-                }
-
-                HImageBase {
-                    id: groupMarker
-                    objectName: "rowGroupMarker"
-                    width: 16
-                    height: 11
-                    anchors.verticalCenter: nameText.verticalCenter
-                    visible: row.isGroup && !row.isNotify
-                    sourceSize: Qt.size(32, 22)
-                    source: visible ? "qrc:/images/session_page/group_marker.png" : ""
-                }
+                width: timeText.x - x - 8 - (groupMarker.visible ? groupMarker.width + 4 : 0)
+                font: leftContainer.rowNameFont
+                color: "#333333"
+                elide: Text.ElideMiddle
+                textFormat: Text.PlainText
+                text: rowName(row.entity)
             }
 
-            Row {
-                id: previewRow
+            HImageBase {
+                id: groupMarker
+                objectName: "rowGroupMarker"
+                // Right after the name's own width, or after its box when
+                // the name is elided.
+                x: !visible ? 0 : nameText.x + 4 + (nameText.truncated ? nameText.width
+                                                  : Math.min(Math.ceil(nameText.contentWidth) + 1, nameText.width))
+                width: 16
+                height: 11
+                anchors.verticalCenter: nameText.verticalCenter
+                visible: row.isGroup && !row.isNotify
+                sourceSize: Qt.size(32, 22)
+                source: visible ? "qrc:/images/session_page/group_marker.png" : ""
+            }
+
+            // The tag and the preview share the line up to the badge.
+            Text {
+                id: tagLabel
+                objectName: "rowTag"
                 x: 68
                 y: 36
-                width: badge.x - x - 8
-                visible: row.preview !== "" || tagLabel.text !== ""
-
-                HText {
-                    id: tagLabel
-                    objectName: "rowTag"
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
-                    color: "#F7334B"
-                    textFormat: Text.PlainText
-                    text: tagText(row.entity, row.draft)
-                }
-
-                HText {
-                    objectName: "rowPreview"
-                    width: previewRow.width - tagLabel.width
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
-                    color: "#8E8E93"
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    textFormat: Text.PlainText
-                    text: row.preview.replace(/\s*\n\s*/g, " ")
-                }
+                font: leftContainer.rowPreviewFont
+                color: "#F7334B"
+                textFormat: Text.PlainText
+                text: tagText(row.entity, row.draft)
             }
 
-            HText {
+            Text {
+                objectName: "rowPreview"
+                x: 68 + tagLabel.width
+                y: 36
+                width: row.badgeX - 8 - x
+                font: leftContainer.rowPreviewFont
+                color: "#8E8E93"
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                textFormat: Text.PlainText
+                text: row.preview.replace(/\s*\n\s*/g, " ")
+            }
+
+            Text {
                 objectName: "rowSubGroup"
                 x: 68
                 y: 56
-                width: parent.width - x - 12
+                width: row.width - x - 12
                 visible: row.entity.parentName !== ""
                 font.pixelSize: 12
                 color: "#8E8E93"
@@ -521,64 +535,55 @@ Item {
                 text: visible ? HTr.mainGroup + ": " + row.entity.parentName : ""
             }
 
-            Item {
-                id: badge
-                readonly property int count: row.entity.unReadMsgCount
-                anchors.right: parent.right
-                anchors.rightMargin: 12
+            Rectangle {
+                id: pill
+                objectName: "rowBadge"
+                x: row.badgeX
                 y: 38
-                width: row.isNotify ? 8 : count > 99 ? 20 : count > 0 ? pill.width : 0
-                height: 15
+                visible: !row.isNotify && row.unread > 0 && row.unread <= 99
+                height: 14
+                width: Math.max(countText.implicitWidth + 7, 14)
+                radius: 7
+                color: row.entity.isMute ? "#7D8398" : "#F7334B"
 
-                Rectangle {
-                    id: pill
-                    objectName: "rowBadge"
-                    visible: !row.isNotify && badge.count > 0 && badge.count <= 99
-                    height: 14
-                    width: Math.max(countText.implicitWidth + 7, 14)
-                    radius: 7
-                    color: row.entity.isMute ? "#7D8398" : "#F7334B"
-
-                    HText {
-                        id: countText
-                        anchors.centerIn: parent
-                        font.pixelSize: 10
-                        color: "#FFFFFF"
-                        text: String(badge.count)
-                    }
-                }
-
-                HImageBase {
-                    objectName: "rowBadgePlus"
-                    visible: !row.isNotify && badge.count > 99
-                    width: 20
-                    height: 15
-                    sourceSize: Qt.size(40, 30)
-                    source: visible ? (row.entity.isMute ? "qrc:/images/session_page/99_plus_message_mute.png"
-                                                         : "qrc:/images/session_page/99_plus_message.png") : ""
-                }
-
-                Rectangle {
-                    objectName: "rowDot"
-                    visible: (row.account === hGlobal.accountGroupNotify && hGlobal.hasNewGroupNotify)
-                             || (row.account === hGlobal.accountOfficialNotify && badge.count > 0)
-                    width: 8
-                    height: 8
-                    radius: 4
-                    color: "#F7334B"
-                }
-
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: row.account === currentAccount && badge.count > 0
-                    onClicked: setSessionViewToBegin()
+                Text {
+                    id: countText
+                    anchors.centerIn: parent
+                    font.pixelSize: 10
+                    color: "#FFFFFF"
+                    textFormat: Text.PlainText
+                    // Laid out only while the pill shows.
+                    text: pill.visible ? String(row.unread) : ""
                 }
             }
 
             HImageBase {
+                objectName: "rowBadgePlus"
+                x: row.badgeX
+                y: 38
+                visible: !row.isNotify && row.unread > 99
+                width: 20
+                height: 15
+                sourceSize: Qt.size(40, 30)
+                source: visible ? (row.entity.isMute ? "qrc:/images/session_page/99_plus_message_mute.png"
+                                                     : "qrc:/images/session_page/99_plus_message.png") : ""
+            }
+
+            Rectangle {
+                objectName: "rowDot"
+                x: row.badgeX
+                y: 38
+                visible: (row.account === hGlobal.accountGroupNotify && hGlobal.hasNewGroupNotify)
+                         || (row.account === hGlobal.accountOfficialNotify && row.unread > 0)
+                width: 8
+                height: 8
+                radius: 4
+                color: "#F7334B"
+            }
+
+            HImageBase {
                 objectName: "rowTop"
-                anchors.right: parent.right
-                anchors.top: parent.top
+                x: row.width - width
                 width: 9
                 height: 9
                 visible: row.entity.topFlag
@@ -587,9 +592,9 @@ Item {
             }
 
             Rectangle {
-                anchors.bottom: parent.bottom
                 x: 10
-                width: parent.width - 20
+                y: row.height - 1
+                width: row.width - 20
                 height: 1
                 color: "#F6F6F6"
             }

@@ -165,10 +165,14 @@ QtObject {
     // the row (the value in fields where the row lacks it or there is no
     // row). A delegate that binds to this follows every field and never
     // reads a row object that its model has just deleted.
+    // Each field of the row is read once: a read of a row object's
+    // property is a lookup by name and a dependency of the binding.
     function plainRow(row, fields) {
         var copy = {}
-        for (var key in fields)
-            copy[key] = row && row[key] !== undefined ? row[key] : fields[key]
+        for (var key in fields) {
+            var value = row ? row[key] : undefined
+            copy[key] = value !== undefined ? value : fields[key]
+        }
         return copy
     }
 

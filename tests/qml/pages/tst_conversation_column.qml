@@ -442,6 +442,68 @@ Item {
             compare(root.currentAccount, "a")
         }
 
+        // The row's one mouse area takes the clicks of the remove cross and
+        // of the badge by place.
+        function test_click_by_place_data() {
+            return [
+                { tag: "badge of the open row scrolls", open: "b", place: "badge", begin: 1, opened: "b", pending: "" },
+                { tag: "badge of another row opens it", open: "a", place: "badge", begin: 0, opened: "b", pending: "" },
+                { tag: "cross removes", open: "a", place: "cross", begin: 0, opened: "a", pending: "b" },
+                { tag: "beside the cross opens", open: "a", place: "name", begin: 0, opened: "b", pending: "" }
+            ]
+        }
+
+        function test_click_by_place(data) {
+            showRows([conversation({ account: "a" }), conversation({ account: "b", unReadMsgCount: 3 })])
+            root.currentAccount = data.open
+            var row = rowItem(1)
+            mouseMove(row, row.width / 2 - 1, row.height / 2)
+            mouseMove(row, row.width / 2, row.height / 2)
+            tryCompare(part(1, "rowRemove"), "visible", true)
+            var target = part(1, data.place === "badge" ? "rowBadge" : data.place === "cross" ? "rowRemove" : "rowName")
+            var before = root.beginCalls
+            mouseClick(target, target.width / 2, target.height / 2)
+            compare(root.beginCalls - before, data.begin)
+            compare(root.currentAccount, data.opened)
+            compare(root.needRemoveAccount, data.pending)
+        }
+
+        function test_remove_cross_lights_up_under_the_mouse() {
+            showRows([conversation({ account: "a" })])
+            var row = rowItem(0)
+            var cross = part(0, "rowRemove")
+            verify(!cross.visible)
+            mouseMove(row, row.width / 2, row.height / 2)
+            tryCompare(cross, "visible", true)
+            compare(String(cross.source), "qrc:/images/session_page/remove.png")
+            mouseMove(cross, cross.width / 2, cross.height / 2)
+            tryCompare(cross, "source", "qrc:/images/session_page/remove_highlight.png")
+            // Still the hovered row: the list keeps it current.
+            compare(leftContainer.sessionList.currentIndex, 0)
+            mouseMove(row, row.width / 2, row.height / 2)
+            tryCompare(cross, "source", "qrc:/images/session_page/remove.png")
+        }
+
+        // The group marker follows the name and never reaches the time.
+        function test_group_marker_follows_the_name_data() {
+            return [
+                { tag: "short name", name: "Team", elided: false },
+                { tag: "long name", name: "A group whose name is far too long for the row to hold", elided: true }
+            ]
+        }
+
+        function test_group_marker_follows_the_name(data) {
+            showRows([conversation({ account: "g", name: data.name, totype: HToType.GroupChat })])
+            var name = part(0, "rowName")
+            var marker = part(0, "rowGroupMarker")
+            var time = part(0, "rowTime")
+            verify(marker.visible)
+            compare(name.truncated, data.elided)
+            var gap = marker.x - (name.x + name.contentWidth)
+            verify(gap >= 4 && (data.elided || gap <= 6), "gap " + gap)
+            verify(marker.x + marker.width <= time.x - 8, marker.x + " " + time.x)
+        }
+
         function test_click_opens_double_click_scrolls() {
             showRows([conversation({ account: "a" }),
                       conversation({ account: hGlobal.accountGroupNotify, totype: HToType.GroupChat })])
