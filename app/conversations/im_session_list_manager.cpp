@@ -257,15 +257,14 @@ void ImSessionListManager::updateMap(QVariantMap& map, const QString& account) {
   const QString fromuser = map.value(QStringLiteral("fromuser")).toString();
   const QString isMute = QStringLiteral("isMute");
   if (map.value(QStringLiteral("totype")).toInt() != 0) {
-    const QByteArray basicJson(core()->GetGroupBasic(account.toUtf8().constData()));
-    const QJsonDocument basic = QJsonDocument::fromJson(basicJson);
-    if (basic.isObject()) {
-      const QJsonObject group = basic.object();
-      map.insert(QStringLiteral("icon"), group.value(QLatin1String("grouplogo")).toVariant());
-      map.insert(QStringLiteral("name"), group.value(QLatin1String("groupname")).toVariant());
-      map.insert(QStringLiteral("groupstate"), group.value(QLatin1String("groupstate")).toVariant());
-      map.insert(QStringLiteral("title"), group.value(QLatin1String("title")).toVariant());
-      map.insert(QStringLiteral("role"), group.value(QLatin1String("role")).toVariant());
+    // The group's short record, its numbers typed as its JSON text reads them.
+    TAPIGroupBasic basic;
+    if (core()->GetGroupBasicFields(account.toUtf8().constData(), &basic)) {
+      map.insert(QStringLiteral("icon"), text(basic.grouplogo));
+      map.insert(QStringLiteral("name"), text(basic.groupname));
+      map.insert(QStringLiteral("groupstate"), qlonglong(basic.groupstate));
+      map.insert(QStringLiteral("title"), qlonglong(basic.title));
+      map.insert(QStringLiteral("role"), qlonglong(basic.role));
     } else {
       ImGroupManager::instance()->getGroupInfo(account, false);
     }

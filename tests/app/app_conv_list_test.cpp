@@ -158,6 +158,33 @@ TEST_F(ConvListTest, LoadedContentReadsByMessageType) {
   }
 }
 
+// A group conversation shows the core's short record of the group: its name,
+// logo, state, title and role, the numbers as the record's JSON text gives
+// them, and a text that JSON must escape as stored.
+TEST_F(ConvListTest, ALoadedGroupShowsTheCoresRecordOfIt) {
+  const QString known = "35@group.vorda.test";
+  const QString quoted = "36@group.vorda.test";
+  const QString unknown = "37@group.vorda.test";
+  Open("", {Stored(known, 1), Stored(quoted, 2), Stored(unknown, 3)},
+       {{"vd_group",
+         {"groupid", "groupname", "grouplogo", "groupstate", "role", "title"},
+         {{known, "Team", "team.png", 0, 2, 1}, {quoted, "a \"b\"\n\\ \u4e2d", "", 1, 0, 0}}}});
+  List()->initData();
+  const QVariantMap row = List()->getSession(known)->getData();
+  EXPECT_EQ(row.value("name"), QVariant(QString("Team")));
+  EXPECT_EQ(row.value("icon"), QVariant(QString("team.png")));
+  for (const char* key : {"groupstate", "role", "title"})
+    EXPECT_EQ(row.value(key).userType(), QMetaType::LongLong) << key;
+  EXPECT_EQ(row.value("groupstate").toInt(), 0);
+  EXPECT_EQ(row.value("role").toInt(), 2);
+  EXPECT_EQ(row.value("title").toInt(), 1);
+  EXPECT_EQ(List()->getSession(quoted)->name(), QString("a \"b\"\n\\ \u4e2d"));
+  EXPECT_EQ(List()->getSession(quoted)->groupstate(), 1);
+  EXPECT_FALSE(ImGroupManager::instance()->pendingRequests().infoPending(known));
+  EXPECT_TRUE(ImGroupManager::instance()->pendingRequests().infoPending(unknown));
+  EXPECT_FALSE(List()->getSession(unknown)->getData().contains("name"));
+}
+
 // Counts are asked only once the history has come; every count is taken,
 // 0 included, and the total leaves muted rows out.
 TEST_F(ConvListTest, CountsAfterTheHistoryMakeATotalWithoutMutedRows) {
