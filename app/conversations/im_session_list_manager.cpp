@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -139,6 +140,9 @@ struct ImSessionListManagerPrivate {
   QHash<const ImMsgEntity*, int> m_oCounted;
   int m_nTotal = 0;
   bool m_bPublishQueued = false;
+  // The group manager whose owner and admin changes the list forwards to
+  // its rows (from its first row on).
+  QPointer<ImGroupManager> m_pFollowedGroups;
 
   void initTopList() { m_oTopList = accountList(text(core()->GetMyTop())); }
   void markReset(const QString& account) { m_oResetTicket.insert(account, m_nTicket); }
@@ -226,7 +230,7 @@ void ImSessionListManager::initData() {
     if (ImMsgEntity* existing = d->m_oSessionMap.value(key)) {
       existing->updateData(map);
     } else {
-      auto* entity = new ImMsgEntity(map);
+      ImMsgEntity* entity = makeRow(map);
       adopt(key, entity);
       items.prepend(entity);
     }
@@ -308,6 +312,25 @@ void ImSessionListManager::wipeRows() {
   doUpdateUnReadMsgCount();
 }
 
+// The rows' group marks follow the group manager through one connection of
+// the list each, made with the first row (the manager then exists already,
+// as every row asks it for its marks), instead of two per row.
+ImMsgEntity* ImSessionListManager::makeRow(const QVariantMap& map) {
+  ImGroupManager* groups = ImGroupManager::instance();
+  if (d->m_pFollowedGroups != groups) {
+    d->m_pFollowedGroups = groups;
+    connect(groups, &ImGroupManager::ownerChanged, this, [this] {
+      for (QObject* row : qAsConst(m_rows))
+        if (auto* entity = qobject_cast<ImMsgEntity*>(row)) entity->updateIsOwner();
+    });
+    connect(groups, &ImGroupManager::adminsChanged, this, [this] {
+      for (QObject* row : qAsConst(m_rows))
+        if (auto* entity = qobject_cast<ImMsgEntity*>(row)) entity->updateIsAdmin();
+    });
+  }
+  return new ImMsgEntity(map, nullptr, ImMsgEntity::GroupMarks::FollowedByModel);
+}
+
 // A row's count or mute may change from any model: the total follows at
 // once, and is published again once the change's handler has returned, so
 // arithmetic of the caller on the published total never sticks.
@@ -352,7 +375,7 @@ void ImSessionListManager::updateData(QVariantMap map, bool isEmpty) {
     if (HConfig::instance()->autoMoveToTop()) moveToBlockTop(row);
   } else {
     updateMap(map, key);
-    auto* entity = new ImMsgEntity(map);
+    ImMsgEntity* entity = makeRow(map);
     if (pinned) {
       insert(0, entity);
       if (!d->m_oCurrentTopList.contains(key)) d->m_oCurrentTopList.append(key);

@@ -344,6 +344,38 @@ TEST_F(ConvListTest, AGroupTheCoreDoesNotKnowIsAskedFor) {
   EXPECT_EQ(List()->getSession(group)->fromName(), List()->getSession(group)->fromName().trimmed() + " ");
 }
 
+// The rows' owner and admin marks follow the group manager 9 s after a
+// change, once per group row however the rows came and however often the
+// list was loaded; a one-to-one row schedules nothing.
+TEST_F(ConvListTest, GroupRowsFollowTheOwnerAndAdminsOncePerRow) {
+  TSteppedClock* clock = InstallSteppedClock();
+  const QString loaded = "38@group.vorda.test";
+  const QString applied = "39@group.vorda.test";
+  const QString sender = "20009@vorda.test";
+  Open("", {Stored(loaded, 1), Stored("a@v", 2)});
+  ImGroupManager* groups = ImGroupManager::instance();
+  groups->setOwner("other@v");
+  groups->setAdmins("");
+  List()->initData();
+  List()->initData();
+  List()->updateData(Message(applied, 3));
+  ASSERT_EQ(Rows(), QStringList({applied, "a@v", loaded}));
+  const int before = clock->pending();
+  groups->setOwner(sender);
+  EXPECT_EQ(clock->pending() - before, 2);
+  clock->advance(8999);
+  EXPECT_FALSE(List()->getSession(loaded)->isOwner());
+  clock->advance(1);
+  EXPECT_TRUE(List()->getSession(loaded)->isOwner());
+  EXPECT_TRUE(List()->getSession(applied)->isOwner());
+  groups->setAdmins(sender);
+  EXPECT_EQ(clock->pending() - before, 2);
+  clock->advance(9000);
+  EXPECT_TRUE(List()->getSession(loaded)->isAdmin());
+  EXPECT_TRUE(List()->getSession(applied)->isAdmin());
+  EXPECT_FALSE(List()->getSession("a@v")->isOwner());
+}
+
 // ---- Pins ----
 
 TEST_F(ConvListTest, PinsStopAtTheLimitEvenForAPinnedAccount) {
