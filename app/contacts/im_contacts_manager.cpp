@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/deployment.h"
 #include "contacts/im_contacts_manager_p.h"
@@ -74,15 +76,44 @@ struct TFriendTexts {
   }
 };
 
-// Runs the query, handing each row's texts to visit(values, count) as it is
-// read; false when the query fails.
-template <class Visit>
-bool selectRows(const char* sql, Visit& visit) {
-  const TAPIRowVisitor call = [](void* context, const char* const* values, int count) {
-    (*static_cast<Visit*>(context))(values, count);
-  };
-  return core()->DBSelectRows(sql, call, &visit) != 0;
-}
+// The rows of a query, their texts copied while the library holds the
+// account database's lock and read after it has let go: the library's
+// synchronisation threads write to that database meanwhile, and would
+// otherwise wait while each row becomes an entity.
+class TCopiedRows {
+ public:
+  // Runs the query and keeps the first `columns` texts of every row that has
+  // as many; false when the query fails (nothing is kept then).
+  bool select(const char* sql, int columns) {
+    columns_ = columns;
+    const TAPIRowVisitor copy = [](void* context, const char* const* values, int count) {
+      auto* rows = static_cast<TCopiedRows*>(context);
+      if (count < rows->columns_) return;
+      for (int column = 0; column < rows->columns_; ++column) {
+        rows->starts_.push_back(rows->texts_.size());
+        rows->texts_.append(values[column]).push_back('\0');
+      }
+    };
+    if (core()->DBSelectRows(sql, copy, this) != 0) return true;
+    texts_.clear();
+    starts_.clear();
+    return false;
+  }
+  int size() const { return columns_ ? static_cast<int>(starts_.size()) / columns_ : 0; }
+  // The texts of one row, valid until the next call.
+  const char* const* row(int index) {
+    at_.resize(columns_);
+    for (int column = 0; column < columns_; ++column)
+      at_[column] = texts_.data() + starts_[static_cast<size_t>(index) * columns_ + column];
+    return at_.data();
+  }
+
+ private:
+  int columns_ = 0;
+  std::string texts_;  // every text followed by a '\0'
+  std::vector<size_t> starts_;
+  std::vector<const char*> at_;
+};
 
 // QSet::contains hashes the key even when the set is empty (a set built
 // from a range has buckets), and a load asks two mostly empty sets per row.
@@ -225,36 +256,27 @@ void ImContactsManager::initData() {
   const QString own = fromCore(core()->GetMyAccount());
   const QStringList mutedList = HConfig::instance()->mutePeoples();
   const QSet<QString> muted(mutedList.cbegin(), mutedList.cend());
-  const int accountsBefore = d->friendAccounts.size();
   const bool hadFriends = !d->friendMap.isEmpty();
   QList<QObject*> added;
   QStringList synced;
-  // Each row becomes an entity as it is read; rows already present are
-  // skipped before the rest of their columns is converted.
-  auto visit = [&](const char* const* values, int count) {
-    if (count < kFriendColumns) return;
-    const TFriendTexts texts{values};
+  // A query that fails part way leaves nothing of the rows it read.
+  TCopiedRows rows;
+  if (!rows.select(kFriendQuery, kFriendColumns)) return;
+  // Rows already present are skipped before the rest of their columns is
+  // converted.
+  for (int row = 0; row < rows.size(); ++row) {
+    const TFriendTexts texts{rows.row(row)};
     const QString account = texts.text(kAccount);
-    if (account == own || isBuiltInAccount(account)) return;
+    if (account == own || isBuiltInAccount(account)) continue;
     // One search finds the row present or makes its place.
     ImUserEntity*& entity = d->friendMap[account];
-    if (entity) return;
+    if (entity) continue;
     entity = new ImUserEntity(friendRow(texts, account), !account.isEmpty() && holds(muted, account), nullptr);
     const bool sync = holds(saved, account);
     entity->setIsSync(sync);
     if (sync) synced << account;
     added.prepend(entity);
     d->friendAccounts << account;
-  };
-  if (!selectRows(kFriendQuery, visit)) {
-    // A query that fails part way leaves nothing of the rows it read.
-    for (QObject* row : qAsConst(added)) {
-      auto* entity = static_cast<ImUserEntity*>(row);
-      d->friendMap.remove(entity->account());
-      delete entity;
-    }
-    d->friendAccounts.erase(d->friendAccounts.begin() + accountsBefore, d->friendAccounts.end());
-    return;
   }
   savedSyncAccounts();
   VLOG << "new friends = " << added.size();
