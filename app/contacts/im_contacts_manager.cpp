@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/deployment.h"
 #include "contacts/im_contacts_manager_p.h"
@@ -16,6 +14,7 @@
 #include "contacts/im_user_entity.h"
 #include "core/app_log.h"
 #include "core/call_trace.h"
+#include "core/copied_rows.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
 #include "core/layer_links.h"
@@ -76,44 +75,6 @@ struct TFriendTexts {
   }
 };
 
-// The rows of a query, their texts copied while the library holds the
-// account database's lock and read after it has let go: the library's
-// synchronisation threads write to that database meanwhile, and would
-// otherwise wait while each row becomes an entity.
-class TCopiedRows {
- public:
-  // Runs the query and keeps the first `columns` texts of every row that has
-  // as many; false when the query fails (nothing is kept then).
-  bool select(const char* sql, int columns) {
-    columns_ = columns;
-    const TAPIRowVisitor copy = [](void* context, const char* const* values, int count) {
-      auto* rows = static_cast<TCopiedRows*>(context);
-      if (count < rows->columns_) return;
-      for (int column = 0; column < rows->columns_; ++column) {
-        rows->starts_.push_back(rows->texts_.size());
-        rows->texts_.append(values[column]).push_back('\0');
-      }
-    };
-    if (core()->DBSelectRows(sql, copy, this) != 0) return true;
-    texts_.clear();
-    starts_.clear();
-    return false;
-  }
-  int size() const { return columns_ ? static_cast<int>(starts_.size()) / columns_ : 0; }
-  // The texts of one row, valid until the next call.
-  const char* const* row(int index) {
-    at_.resize(columns_);
-    for (int column = 0; column < columns_; ++column)
-      at_[column] = texts_.data() + starts_[static_cast<size_t>(index) * columns_ + column];
-    return at_.data();
-  }
-
- private:
-  int columns_ = 0;
-  std::string texts_;  // every text followed by a '\0'
-  std::vector<size_t> starts_;
-  std::vector<const char*> at_;
-};
 
 // QSet::contains hashes the key even when the set is empty (a set built
 // from a range has buckets), and a load asks two mostly empty sets per row.

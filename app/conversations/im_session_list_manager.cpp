@@ -19,6 +19,7 @@
 #include "conversations/im_session_thread.h"
 #include "core/app_log.h"
 #include "core/call_trace.h"
+#include "core/copied_rows.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
@@ -188,8 +189,8 @@ void ImSessionListManager::initData() {
   doUpdateUnReadMsgCount();
   d->initTopList();
   setToppedSessionCount(d->m_oTopList.size());
-  const long handle = core()->DBSelectSql(kLoadSql);
-  if (handle == 0) {
+  TCopiedRows rows;
+  if (!rows.select(kLoadSql, kLoadColumnCount)) {
     VLOG << "query failed";
     return;
   }
@@ -205,20 +206,20 @@ void ImSessionListManager::initData() {
     QString key;
   };
   std::vector<TLoadedKey> keys;
-  const int count = core()->DBGetRecordCount(handle);
+  const int count = rows.size();
   keys.reserve(count);
   for (int row = 0; row < count; ++row) {
-    QString key = text(core()->DBGetStrValue(handle, row, kKeyColumn));
+    const char* const* values = rows.row(row);
+    QString key = text(values[kKeyColumn]);
     if (hidden.contains(key)) continue;
-    const int totype = core()->DBGetIntValue(handle, row, kTotypeColumn);
+    const int totype = std::atoi(values[kTotypeColumn]);
     if (d->m_bComeFinish) updateMsgCount(key, totype);
     if (totype == 1) updateAtFlag(key);
     keys.push_back({row, std::move(key)});
   }
   QList<QObject*> items;
   for (const TLoadedKey& loaded : keys) {
-    const char* values[kLoadColumnCount];
-    core()->DBGetRowValues(handle, loaded.row, values, kLoadColumnCount);
+    const char* const* values = rows.row(loaded.row);
     const QString& key = loaded.key;
     QVariantMap map = loadedRow(values);
     const bool pinned = checkTop(key);
@@ -236,7 +237,6 @@ void ImSessionListManager::initData() {
     }
   }
   parseData(items);
-  core()->DBRelease(handle);
   emit dataComplete();
   emit itemCountChanged();
 }

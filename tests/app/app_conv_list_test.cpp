@@ -158,6 +158,30 @@ TEST_F(ConvListTest, LoadedContentReadsByMessageType) {
   }
 }
 
+// A load whose query fails after some rows leaves the list empty and
+// announces nothing; the next load fills it.
+TEST_F(ConvListTest, AQueryFailingPartWayLeavesTheListEmptyAndSilent) {
+  Open("", {Stored("a@v", 1), Stored("b@v", 2), Stored("c@v", 3)});
+  List()->initData();
+  ASSERT_EQ(Rows().size(), 3);
+  auto exec = [](const QString& sql) { return ImUiInterface::instance()->execSql(sql); };
+  ASSERT_TRUE(exec("alter table vd_messagenew rename to vd_messagenew_rows"));
+  // The oldest conversation, read last, cannot be read: its content overflows.
+  ASSERT_TRUE(exec("create view vd_messagenew as select msgid, lastid, msgtype, fromuser, fromgroup, fromver, "
+                   "device, touser, totype, case when account = 'a@v' then abs(-9223372036854775808) else content "
+                   "end as content, remark, localpath, fileurl, sendflag, sendstate, localsend, unread, atflag, "
+                   "cancelflag, crtime, deleted, account, revokeflag from vd_messagenew_rows"));
+  QSignalSpy complete(List(), &ImSessionListManager::dataComplete);
+  List()->initData();
+  EXPECT_EQ(Rows(), QStringList());
+  EXPECT_EQ(complete.size(), 0);
+  ASSERT_TRUE(exec("drop view vd_messagenew"));
+  ASSERT_TRUE(exec("alter table vd_messagenew_rows rename to vd_messagenew"));
+  List()->initData();
+  EXPECT_EQ(Rows(), QStringList({"c@v", "b@v", "a@v"}));
+  EXPECT_EQ(complete.size(), 1);
+}
+
 // A group conversation shows the core's short record of the group: its name,
 // logo, state, title and role, the numbers as the record's JSON text gives
 // them, and a text that JSON must escape as stored.
