@@ -200,12 +200,15 @@ void ImSessionListManager::initData() {
   // The rows' keys and kinds first, with every unread count and @ mark asked
   // for at once: the worker reads them while this thread builds the rows.
   // Its answers come queued to this thread, so none is taken before the
-  // rows exist.
+  // rows exist. The counts are asked before the marks: the worker answers
+  // in order, and the list's total is whole once the last count is in,
+  // which would otherwise wait for two mark queries per group.
   struct TLoadedKey {
     int row;
     QString key;
   };
   std::vector<TLoadedKey> keys;
+  std::vector<int> groups;  // indexes into keys
   const int count = rows.size();
   keys.reserve(count);
   for (int row = 0; row < count; ++row) {
@@ -214,9 +217,10 @@ void ImSessionListManager::initData() {
     if (hidden.contains(key)) continue;
     const int totype = std::atoi(values[kTotypeColumn]);
     if (d->m_bComeFinish) updateMsgCount(key, totype);
-    if (totype == 1) updateAtFlag(key);
+    if (totype == 1) groups.push_back(static_cast<int>(keys.size()));
     keys.push_back({row, std::move(key)});
   }
+  for (int group : groups) updateAtFlag(keys[static_cast<size_t>(group)].key);
   QList<QObject*> items;
   for (const TLoadedKey& loaded : keys) {
     const char* const* values = rows.row(loaded.row);
