@@ -14,7 +14,6 @@
 #include "contacts/im_user_entity.h"
 #include "core/app_log.h"
 #include "core/call_trace.h"
-#include "core/copied_rows.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
 #include "core/layer_links.h"
@@ -75,6 +74,15 @@ struct TFriendTexts {
   }
 };
 
+// Runs the query, handing each row's texts to visit(values, count) as it is
+// read; false when the query fails.
+template <class Visit>
+bool selectRows(const char* sql, Visit& visit) {
+  const TAPIRowVisitor call = [](void* context, const char* const* values, int count) {
+    (*static_cast<Visit*>(context))(values, count);
+  };
+  return core()->DBSelectRows(sql, call, &visit) != 0;
+}
 
 // QSet::contains hashes the key even when the set is empty (a set built
 // from a range has buckets), and a load asks two mostly empty sets per row.
@@ -217,27 +225,36 @@ void ImContactsManager::initData() {
   const QString own = fromCore(core()->GetMyAccount());
   const QStringList mutedList = HConfig::instance()->mutePeoples();
   const QSet<QString> muted(mutedList.cbegin(), mutedList.cend());
+  const int accountsBefore = d->friendAccounts.size();
   const bool hadFriends = !d->friendMap.isEmpty();
   QList<QObject*> added;
   QStringList synced;
-  // A query that fails part way leaves nothing of the rows it read.
-  TCopiedRows rows;
-  if (!rows.select(kFriendQuery, kFriendColumns)) return;
-  // Rows already present are skipped before the rest of their columns is
-  // converted.
-  for (int row = 0; row < rows.size(); ++row) {
-    const TFriendTexts texts{rows.row(row)};
+  // Each row becomes an entity as it is read; rows already present are
+  // skipped before the rest of their columns is converted.
+  auto visit = [&](const char* const* values, int count) {
+    if (count < kFriendColumns) return;
+    const TFriendTexts texts{values};
     const QString account = texts.text(kAccount);
-    if (account == own || isBuiltInAccount(account)) continue;
+    if (account == own || isBuiltInAccount(account)) return;
     // One search finds the row present or makes its place.
     ImUserEntity*& entity = d->friendMap[account];
-    if (entity) continue;
+    if (entity) return;
     entity = new ImUserEntity(friendRow(texts, account), !account.isEmpty() && holds(muted, account), nullptr);
     const bool sync = holds(saved, account);
     entity->setIsSync(sync);
     if (sync) synced << account;
     added.prepend(entity);
     d->friendAccounts << account;
+  };
+  if (!selectRows(kFriendQuery, visit)) {
+    // A query that fails part way leaves nothing of the rows it read.
+    for (QObject* row : qAsConst(added)) {
+      auto* entity = static_cast<ImUserEntity*>(row);
+      d->friendMap.remove(entity->account());
+      delete entity;
+    }
+    d->friendAccounts.erase(d->friendAccounts.begin() + accountsBefore, d->friendAccounts.end());
+    return;
   }
   savedSyncAccounts();
   VLOG << "new friends = " << added.size();

@@ -203,8 +203,8 @@ TEST_F(ContactsTest, AFailedQueryLeavesRowsAndMarksAsTheyWere) {
   EXPECT_EQ(contacts()->getRemark("20001@vorda.test"), "");
 }
 
-// A query failing part way makes no friend of the rows it had read, and the
-// next load makes them afresh.
+// Friends are made as their rows are read: a query failing part way drops
+// what it had made, and the next load makes them afresh.
 TEST_F(ContactsTest, AQueryFailingPartWayLeavesNothingOfItsRows) {
   Open({Friend(20001, "A", "a", "a")});
   contacts()->initData();
