@@ -29,12 +29,14 @@ void logSet(const char* key, const QVariant& value) {
 
 }  // namespace
 
-ImMsgEntity::ImMsgEntity(const QVariantMap& map, QObject* parent) : QObject(parent), m_data(map) {
+ImMsgEntity::ImMsgEntity(const QVariantMap& map, QObject* parent, GroupMarks marks) : QObject(parent), m_data(map) {
   VLOG;
   QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
   ImGroupManager* groups = ImGroupManager::instance();
-  connect(groups, &ImGroupManager::ownerChanged, this, &ImMsgEntity::updateIsOwner);
-  connect(groups, &ImGroupManager::adminsChanged, this, &ImMsgEntity::updateIsAdmin);
+  if (marks == GroupMarks::FollowedByEntity) {
+    connect(groups, &ImGroupManager::ownerChanged, this, &ImMsgEntity::updateIsOwner);
+    connect(groups, &ImGroupManager::adminsChanged, this, &ImMsgEntity::updateIsAdmin);
+  }
   if (totype() == 1) {
     recheckOwner();
     recheckAdmin();

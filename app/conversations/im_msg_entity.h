@@ -87,8 +87,13 @@ class ImMsgEntity : public QObject {
   IM_MSG_ENTITY_TAIL(MAP_ENTITY_PROPERTY)
 
  public:
+  // Who calls updateIsOwner/updateIsAdmin when the group manager's owner or
+  // admins change: the entity through connections of its own, or the model
+  // that holds it, through one connection for all its rows.
+  enum class GroupMarks { FollowedByEntity, FollowedByModel };
   // Parentless entities stay owned by C++ even after QML was handed one.
-  explicit ImMsgEntity(const QVariantMap& map, QObject* parent = nullptr);
+  explicit ImMsgEntity(const QVariantMap& map, QObject* parent = nullptr,
+                       GroupMarks marks = GroupMarks::FollowedByEntity);
   ~ImMsgEntity() override;
 
   IM_MSG_ENTITY_HEAD(MAP_ENTITY_ACCESSORS)

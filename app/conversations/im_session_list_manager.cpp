@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -18,6 +19,7 @@
 #include "conversations/im_session_thread.h"
 #include "core/app_log.h"
 #include "core/call_trace.h"
+#include "core/copied_rows.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_translator.h"
@@ -139,6 +141,9 @@ struct ImSessionListManagerPrivate {
   QHash<const ImMsgEntity*, int> m_oCounted;
   int m_nTotal = 0;
   bool m_bPublishQueued = false;
+  // The group manager whose owner and admin changes the list forwards to
+  // its rows (from its first row on).
+  QPointer<ImGroupManager> m_pFollowedGroups;
 
   void initTopList() { m_oTopList = accountList(text(core()->GetMyTop())); }
   void markReset(const QString& account) { m_oResetTicket.insert(account, m_nTicket); }
@@ -184,8 +189,8 @@ void ImSessionListManager::initData() {
   doUpdateUnReadMsgCount();
   d->initTopList();
   setToppedSessionCount(d->m_oTopList.size());
-  const long handle = core()->DBSelectSql(kLoadSql);
-  if (handle == 0) {
+  TCopiedRows rows;
+  if (!rows.select(kLoadSql, kLoadColumnCount)) {
     VLOG << "query failed";
     return;
   }
@@ -195,26 +200,30 @@ void ImSessionListManager::initData() {
   // The rows' keys and kinds first, with every unread count and @ mark asked
   // for at once: the worker reads them while this thread builds the rows.
   // Its answers come queued to this thread, so none is taken before the
-  // rows exist.
+  // rows exist. The counts are asked before the marks: the worker answers
+  // in order, and the list's total is whole once the last count is in,
+  // which would otherwise wait for two mark queries per group.
   struct TLoadedKey {
     int row;
     QString key;
   };
   std::vector<TLoadedKey> keys;
-  const int count = core()->DBGetRecordCount(handle);
+  std::vector<int> groups;  // indexes into keys
+  const int count = rows.size();
   keys.reserve(count);
   for (int row = 0; row < count; ++row) {
-    QString key = text(core()->DBGetStrValue(handle, row, kKeyColumn));
+    const char* const* values = rows.row(row);
+    QString key = text(values[kKeyColumn]);
     if (hidden.contains(key)) continue;
-    const int totype = core()->DBGetIntValue(handle, row, kTotypeColumn);
+    const int totype = std::atoi(values[kTotypeColumn]);
     if (d->m_bComeFinish) updateMsgCount(key, totype);
-    if (totype == 1) updateAtFlag(key);
+    if (totype == 1) groups.push_back(static_cast<int>(keys.size()));
     keys.push_back({row, std::move(key)});
   }
+  for (int group : groups) updateAtFlag(keys[static_cast<size_t>(group)].key);
   QList<QObject*> items;
   for (const TLoadedKey& loaded : keys) {
-    const char* values[kLoadColumnCount];
-    core()->DBGetRowValues(handle, loaded.row, values, kLoadColumnCount);
+    const char* const* values = rows.row(loaded.row);
     const QString& key = loaded.key;
     QVariantMap map = loadedRow(values);
     const bool pinned = checkTop(key);
@@ -226,13 +235,12 @@ void ImSessionListManager::initData() {
     if (ImMsgEntity* existing = d->m_oSessionMap.value(key)) {
       existing->updateData(map);
     } else {
-      auto* entity = new ImMsgEntity(map);
+      ImMsgEntity* entity = makeRow(map);
       adopt(key, entity);
       items.prepend(entity);
     }
   }
   parseData(items);
-  core()->DBRelease(handle);
   emit dataComplete();
   emit itemCountChanged();
 }
@@ -257,15 +265,14 @@ void ImSessionListManager::updateMap(QVariantMap& map, const QString& account) {
   const QString fromuser = map.value(QStringLiteral("fromuser")).toString();
   const QString isMute = QStringLiteral("isMute");
   if (map.value(QStringLiteral("totype")).toInt() != 0) {
-    const QByteArray basicJson(core()->GetGroupBasic(account.toUtf8().constData()));
-    const QJsonDocument basic = QJsonDocument::fromJson(basicJson);
-    if (basic.isObject()) {
-      const QJsonObject group = basic.object();
-      map.insert(QStringLiteral("icon"), group.value(QLatin1String("grouplogo")).toVariant());
-      map.insert(QStringLiteral("name"), group.value(QLatin1String("groupname")).toVariant());
-      map.insert(QStringLiteral("groupstate"), group.value(QLatin1String("groupstate")).toVariant());
-      map.insert(QStringLiteral("title"), group.value(QLatin1String("title")).toVariant());
-      map.insert(QStringLiteral("role"), group.value(QLatin1String("role")).toVariant());
+    // The group's short record, its numbers typed as its JSON text reads them.
+    TAPIGroupBasic basic;
+    if (core()->GetGroupBasicFields(account.toUtf8().constData(), &basic)) {
+      map.insert(QStringLiteral("icon"), text(basic.grouplogo));
+      map.insert(QStringLiteral("name"), text(basic.groupname));
+      map.insert(QStringLiteral("groupstate"), qlonglong(basic.groupstate));
+      map.insert(QStringLiteral("title"), qlonglong(basic.title));
+      map.insert(QStringLiteral("role"), qlonglong(basic.role));
     } else {
       ImGroupManager::instance()->getGroupInfo(account, false);
     }
@@ -307,6 +314,25 @@ void ImSessionListManager::wipeRows() {
   clearData();
   emit itemCountChanged();
   doUpdateUnReadMsgCount();
+}
+
+// The rows' group marks follow the group manager through one connection of
+// the list each, made with the first row (the manager then exists already,
+// as every row asks it for its marks), instead of two per row.
+ImMsgEntity* ImSessionListManager::makeRow(const QVariantMap& map) {
+  ImGroupManager* groups = ImGroupManager::instance();
+  if (d->m_pFollowedGroups != groups) {
+    d->m_pFollowedGroups = groups;
+    connect(groups, &ImGroupManager::ownerChanged, this, [this] {
+      for (QObject* row : qAsConst(m_rows))
+        if (auto* entity = qobject_cast<ImMsgEntity*>(row)) entity->updateIsOwner();
+    });
+    connect(groups, &ImGroupManager::adminsChanged, this, [this] {
+      for (QObject* row : qAsConst(m_rows))
+        if (auto* entity = qobject_cast<ImMsgEntity*>(row)) entity->updateIsAdmin();
+    });
+  }
+  return new ImMsgEntity(map, nullptr, ImMsgEntity::GroupMarks::FollowedByModel);
 }
 
 // A row's count or mute may change from any model: the total follows at
@@ -353,7 +379,7 @@ void ImSessionListManager::updateData(QVariantMap map, bool isEmpty) {
     if (HConfig::instance()->autoMoveToTop()) moveToBlockTop(row);
   } else {
     updateMap(map, key);
-    auto* entity = new ImMsgEntity(map);
+    ImMsgEntity* entity = makeRow(map);
     if (pinned) {
       insert(0, entity);
       if (!d->m_oCurrentTopList.contains(key)) d->m_oCurrentTopList.append(key);

@@ -116,6 +116,9 @@ class ImSessionListManager : public ImBaseListModel {
 
   // Empties a list that has rows: rows, pinned lists, counts on their way.
   void wipeRows();
+  // A new row of the map, its group marks following the group manager
+  // through the list (see followGroupMarks).
+  ImMsgEntity* makeRow(const QVariantMap& map);
   // Enters a new row in the account map and follows its count and mute.
   void adopt(const QString& account, ImMsgEntity* entity);
   // Moves a row to the top of its block (pinned or not).

@@ -17,6 +17,17 @@ typedef void (*TAPICallBack)(int method, int status, int dialogID, int timer, co
 // order (NULL as the empty text), valid only during the call.
 typedef void (*TAPIRowVisitor)(void* context, const char* const* values, int count);
 
+// The fields of a group that a conversation row shows: what GetGroupBasic
+// writes as "groupname", "grouplogo", "groupstate", "role" and "title"
+// (texts pooled as the facade's texts are).
+struct TAPIGroupBasic {
+  const char* groupname;
+  const char* grouplogo;
+  int groupstate;
+  int role;
+  int title;
+};
+
 struct TFacadeState;
 
 // The facade. The program derives from it and creates one instance per
@@ -248,6 +259,10 @@ class PLUGIN_EXPORT TAPIInterface {
   const char* GetGroupBasic(const char* groupid);
   const char* GetGroupInfo(const char* groupid, int flag);
   const char* GetGroupInfobytype(const char* groupid, int type);
+  // The fields of GetGroupBasic a host shows, read in place: no record is
+  // copied and no JSON written. 1 when GetGroupBasic would find the group;
+  // else 0 and out is left alone.
+  int GetGroupBasicFields(const char* groupid, TAPIGroupBasic* out);
 
   // Delivery of finished packets and packet-less events to the callback, one
   // at a time under the process-wide callback mutex. The packet is freed

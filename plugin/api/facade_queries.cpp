@@ -167,6 +167,18 @@ const char* TAPIInterface::GetGroupBasic(const char* groupid) {
   return GroupText([&](TGroupCache& groups) { return groups.GetGroupBasic(ArgText(groupid)); });
 }
 
+int TAPIInterface::GetGroupBasicFields(const char* groupid, TAPIGroupBasic* out) {
+  TEngineUse engine;
+  if (!engine || !out) return 0;
+  return engine->GroupCache().ReadGroup(ArgText(groupid),
+                                        [out](const TGroupInfo& g) {
+                                          *out = {PoolText(g.groupname), PoolText(g.grouplogo), g.groupstate, g.role,
+                                                  g.title};
+                                        })
+             ? 1
+             : 0;
+}
+
 const char* TAPIInterface::GetGroupInfo(const char* groupid, int flag) {
   return GroupText([&](TGroupCache& groups) { return groups.GetGroupInfo(ArgText(groupid), flag); });
 }

@@ -375,6 +375,20 @@ std::string TGroupCache::GetGroupBasic(const std::string& groupId) {
                         MakeJsonIntField("title", g->title));
 }
 
+bool TGroupCache::ReadGroup(const std::string& groupId, const std::function<void(const TGroupInfo&)>& read) {
+  {
+    TMutexLock lock(lock_);
+    auto it = groups_.find(groupId);
+    if (it != groups_.end()) {
+      read(it->second);
+      return true;
+    }
+  }
+  std::optional<TGroupInfo> loaded = LookupOrLoad(groupId);
+  if (loaded) read(*loaded);
+  return loaded.has_value();
+}
+
 std::string TGroupCache::GetGroupInfobytype(const std::string& groupId, int type) {
   if (type < 0 || type > 24) return "";
   std::optional<TGroupInfo> found = LookupOrLoad(groupId);

@@ -4,6 +4,7 @@
 // group with event 100009.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -88,6 +89,10 @@ class TGroupCache {
   std::string GetGroupInfo(const std::string& groupId, int noFetch);
   // The short JSON text of a cached or stored group, "" when not found. Never fetches.
   std::string GetGroupBasic(const std::string& groupId);
+  // Runs read on the cached or stored group as GetGroupBasic finds it: in
+  // place under the cache lock when cached (read must not use the cache), on
+  // the loaded record otherwise. False, and read not run, when not found.
+  bool ReadGroup(const std::string& groupId, const std::function<void(const TGroupInfo&)>& read);
   // One field by type 0..24; "" for a group not found or another type. Never fetches.
   std::string GetGroupInfobytype(const std::string& groupId, int type);
   // A copy of the record after the fetch rule of GetGroupInfo (with noFetch

@@ -158,6 +158,57 @@ TEST_F(ConvListTest, LoadedContentReadsByMessageType) {
   }
 }
 
+// A load whose query fails after some rows leaves the list empty and
+// announces nothing; the next load fills it.
+TEST_F(ConvListTest, AQueryFailingPartWayLeavesTheListEmptyAndSilent) {
+  Open("", {Stored("a@v", 1), Stored("b@v", 2), Stored("c@v", 3)});
+  List()->initData();
+  ASSERT_EQ(Rows().size(), 3);
+  auto exec = [](const QString& sql) { return ImUiInterface::instance()->execSql(sql); };
+  ASSERT_TRUE(exec("alter table vd_messagenew rename to vd_messagenew_rows"));
+  // The oldest conversation, read last, cannot be read: its content overflows.
+  ASSERT_TRUE(exec("create view vd_messagenew as select msgid, lastid, msgtype, fromuser, fromgroup, fromver, "
+                   "device, touser, totype, case when account = 'a@v' then abs(-9223372036854775808) else content "
+                   "end as content, remark, localpath, fileurl, sendflag, sendstate, localsend, unread, atflag, "
+                   "cancelflag, crtime, deleted, account, revokeflag from vd_messagenew_rows"));
+  QSignalSpy complete(List(), &ImSessionListManager::dataComplete);
+  List()->initData();
+  EXPECT_EQ(Rows(), QStringList());
+  EXPECT_EQ(complete.size(), 0);
+  ASSERT_TRUE(exec("drop view vd_messagenew"));
+  ASSERT_TRUE(exec("alter table vd_messagenew_rows rename to vd_messagenew"));
+  List()->initData();
+  EXPECT_EQ(Rows(), QStringList({"c@v", "b@v", "a@v"}));
+  EXPECT_EQ(complete.size(), 1);
+}
+
+// A group conversation shows the core's short record of the group: its name,
+// logo, state, title and role, the numbers as the record's JSON text gives
+// them, and a text that JSON must escape as stored.
+TEST_F(ConvListTest, ALoadedGroupShowsTheCoresRecordOfIt) {
+  const QString known = "35@group.vorda.test";
+  const QString quoted = "36@group.vorda.test";
+  const QString unknown = "37@group.vorda.test";
+  Open("", {Stored(known, 1), Stored(quoted, 2), Stored(unknown, 3)},
+       {{"vd_group",
+         {"groupid", "groupname", "grouplogo", "groupstate", "role", "title"},
+         {{known, "Team", "team.png", 0, 2, 1}, {quoted, "a \"b\"\n\\ \u4e2d", "", 1, 0, 0}}}});
+  List()->initData();
+  const QVariantMap row = List()->getSession(known)->getData();
+  EXPECT_EQ(row.value("name"), QVariant(QString("Team")));
+  EXPECT_EQ(row.value("icon"), QVariant(QString("team.png")));
+  for (const char* key : {"groupstate", "role", "title"})
+    EXPECT_EQ(row.value(key).userType(), QMetaType::LongLong) << key;
+  EXPECT_EQ(row.value("groupstate").toInt(), 0);
+  EXPECT_EQ(row.value("role").toInt(), 2);
+  EXPECT_EQ(row.value("title").toInt(), 1);
+  EXPECT_EQ(List()->getSession(quoted)->name(), QString("a \"b\"\n\\ \u4e2d"));
+  EXPECT_EQ(List()->getSession(quoted)->groupstate(), 1);
+  EXPECT_FALSE(ImGroupManager::instance()->pendingRequests().infoPending(known));
+  EXPECT_TRUE(ImGroupManager::instance()->pendingRequests().infoPending(unknown));
+  EXPECT_FALSE(List()->getSession(unknown)->getData().contains("name"));
+}
+
 // Counts are asked only once the history has come; every count is taken,
 // 0 included, and the total leaves muted rows out.
 TEST_F(ConvListTest, CountsAfterTheHistoryMakeATotalWithoutMutedRows) {
@@ -315,6 +366,38 @@ TEST_F(ConvListTest, AGroupTheCoreDoesNotKnowIsAskedFor) {
   EXPECT_TRUE(ImGroupManager::instance()->pendingRequests().infoPending(group));
   EXPECT_FALSE(List()->getSession(group)->isMute());
   EXPECT_EQ(List()->getSession(group)->fromName(), List()->getSession(group)->fromName().trimmed() + " ");
+}
+
+// The rows' owner and admin marks follow the group manager 9 s after a
+// change, once per group row however the rows came and however often the
+// list was loaded; a one-to-one row schedules nothing.
+TEST_F(ConvListTest, GroupRowsFollowTheOwnerAndAdminsOncePerRow) {
+  TSteppedClock* clock = InstallSteppedClock();
+  const QString loaded = "38@group.vorda.test";
+  const QString applied = "39@group.vorda.test";
+  const QString sender = "20009@vorda.test";
+  Open("", {Stored(loaded, 1), Stored("a@v", 2)});
+  ImGroupManager* groups = ImGroupManager::instance();
+  groups->setOwner("other@v");
+  groups->setAdmins("");
+  List()->initData();
+  List()->initData();
+  List()->updateData(Message(applied, 3));
+  ASSERT_EQ(Rows(), QStringList({applied, "a@v", loaded}));
+  const int before = clock->pending();
+  groups->setOwner(sender);
+  EXPECT_EQ(clock->pending() - before, 2);
+  clock->advance(8999);
+  EXPECT_FALSE(List()->getSession(loaded)->isOwner());
+  clock->advance(1);
+  EXPECT_TRUE(List()->getSession(loaded)->isOwner());
+  EXPECT_TRUE(List()->getSession(applied)->isOwner());
+  groups->setAdmins(sender);
+  EXPECT_EQ(clock->pending() - before, 2);
+  clock->advance(9000);
+  EXPECT_TRUE(List()->getSession(loaded)->isAdmin());
+  EXPECT_TRUE(List()->getSession(applied)->isAdmin());
+  EXPECT_FALSE(List()->getSession("a@v")->isOwner());
 }
 
 // ---- Pins ----

@@ -116,6 +116,12 @@ std::vector<FamilyCall> FamilyCalls() {
        [](TestHost& h) { return Member(h.GetGroupInfo(kGroup, 1), "groupname"); },
        "", "Team"},
       {"GetGroupInfobytype", [](TestHost& h) { return std::string(h.GetGroupInfobytype(kGroup, 0)); }, "", "Team"},
+      {"GetGroupBasicFields",
+       [](TestHost& h) {
+         TAPIGroupBasic basic{"", "", 0, 0, 0};
+         return h.GetGroupBasicFields(kGroup, &basic) ? std::string(basic.groupname) : "0";
+       },
+       "0", "Team"},
       {"DeleteMessages", [=](TestHost& h) { return number(h.DeleteMessages(kStranger, "999")); }, "0", "1"},
       {"DeleteAllMessagesOfUser", [=](TestHost& h) { return number(h.DeleteAllMessagesOfUser(kStranger)); }, "0",
        "1"},
@@ -447,6 +453,50 @@ TEST_F(FacadeQueries, UserInfoGivesEachFieldOfACachedUserByType) {
   EXPECT_EQ(host.ExistUser(nullptr), 0);
 }
 
+// The fields a host reads in place are the members of the group's short
+// JSON text, for a cached group and for one only stored (which the read
+// caches, as the text's read does), with texts that JSON must escape and
+// numbers never set.
+TEST_F(FacadeQueries, GroupBasicFieldsAreTheShortTextsMembers) {
+  struct Case {
+    const char* name;
+    const char* groupid;
+    const char* groupname;
+    int groupstate;
+    int role;
+    int title;
+    bool cached;
+  } cases[] = {
+      {"cached", "30011@group.vorda.test", "Team", 0, 1, 2, true},
+      {"only stored", "30012@group.vorda.test", "Stored", 1, 0, 0, false},
+      {"texts JSON escapes", "30013@group.vorda.test", "a \"b\"\\ \xe4\xb8\xad\n", 2, 3, 1, true},
+      {"numbers never set", "30014@group.vorda.test", "", -1, -1, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGroupInfo group;
+    group.groupid = c.groupid;
+    group.groupname = c.groupname;
+    group.grouplogo = std::string("http://logo/") + c.name;
+    group.groupstate = c.groupstate;
+    group.role = c.role;
+    group.title = c.title;
+    ASSERT_EQ(engine().GroupCache().UpsertGroup(group), 1);
+    if (!c.cached) engine().GroupCache().Clear();
+    TAPIGroupBasic basic{};
+    ASSERT_EQ(host.GetGroupBasicFields(c.groupid, &basic), 1);
+    const std::string json = host.GetGroupBasic(c.groupid);
+    Json::Value root;
+    ASSERT_TRUE(Json::Reader().parse(json, root)) << json;
+    EXPECT_EQ(basic.groupname, root["groupname"].asString());
+    EXPECT_EQ(basic.grouplogo, root["grouplogo"].asString());
+    EXPECT_EQ(basic.groupstate, root["groupstate"].asInt());
+    EXPECT_EQ(basic.role, root["role"].asInt());
+    EXPECT_EQ(basic.title, root["title"].asInt());
+    EXPECT_EQ(std::string(basic.groupname), c.groupname);
+  }
+}
+
 TEST_F(FacadeQueries, GroupTextsComeFromTheGroupCache) {
   TGroupInfo team;
   team.groupid = kGroup;
@@ -466,6 +516,10 @@ TEST_F(FacadeQueries, GroupTextsComeFromTheGroupCache) {
   EXPECT_EQ(host.GetGroupInfobytype(kGroup, 2), EmptyText()) << "an empty field";
 
   const char* missing = "39999@group.vorda.test";
+  TAPIGroupBasic untouched{"kept", "kept", 7, 7, 7};
+  EXPECT_EQ(host.GetGroupBasicFields(missing, &untouched), 0);
+  EXPECT_STREQ(untouched.groupname, "kept");
+  EXPECT_EQ(untouched.groupstate, 7);
   EXPECT_EQ(host.GetGroupBasic(missing), EmptyText());
   EXPECT_EQ(host.GetGroupInfo(missing, 1), EmptyText());
   EXPECT_EQ(host.GetGroupInfobytype(missing, 0), EmptyText());
