@@ -1,5 +1,6 @@
 // The group list synchronisation after login: the local active groups against
 // the group server's "getupdate" pages, written in one batch.
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -93,6 +94,25 @@ TSqlStatement GroupUpsert(const TGroupInfo& g, int state, bool details, const st
            g.initspell}};
 }
 
+// The groups among ids in which account has a member row, asked a chunk of
+// ids at a time through the (groupid,account) index. False when a query
+// failed: nothing is then known.
+bool GroupsWithMember(BaseDBManager& db, const std::vector<std::string>& ids, const std::string& account,
+                      std::set<std::string>& found) {
+  constexpr size_t kChunk = 500;
+  for (size_t first = 0; first < ids.size(); first += kChunk) {
+    const size_t end = std::min(ids.size(), first + kChunk);
+    TSqlStatement probe{"select groupid from vd_groupuser where account=? and groupid in (", {account}};
+    for (size_t i = first; i < end; ++i) {
+      probe.sql += i == first ? "?" : ",?";
+      probe.args.emplace_back(ids[i]);
+    }
+    probe.sql += ")";
+    if (!db.ExecRows(probe, [&found](const TRowView& row) { found.insert(row.GetString(0)); })) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void TGroupCache::SyncGroupList() {
@@ -144,17 +164,36 @@ void TGroupCache::SyncGroupList() {
 
   const std::string own = engine_.GetAccount();
   const std::string time = groups.empty() ? std::string() : NowText();
+  // The batch, the reload and the merges under the database manager's mutex,
+  // from the look-up of the own member rows on: no other writer of a group
+  // comes between them.
+  db->Lock();
+  // With the groups that hold an own member row known, a role update goes
+  // only where that row is and an insert only where it is not; otherwise
+  // every group gets the update and an insert guarded by its own probe.
+  std::vector<std::string> written;
+  for (const auto& [id, g] : groups) {
+    if (g.changed != 0 && g.role >= 0) written.push_back(id);
+  }
+  std::set<std::string> members;
+  const bool membersKnown = GroupsWithMember(*db, written, own, members);
   std::string changedList;
   for (const auto& [id, g] : groups) {
     if (g.changed == 0 || g.role < 0) continue;
     const int state = g.status == 1 ? 2 : g.role == 0 ? 1 : 0;
     groupRows.push_back(GroupUpsert(g, state, details, time));
-    if (g.role > 0) {
+    const bool member = members.count(id) > 0;
+    if (g.role > 0 && (member || !membersKnown)) {
       roleUpdates.push_back({"update vd_groupuser set role=? where groupid=? and account=?", {int64_t{g.role}, id, own}});
     }
-    memberInserts.push_back({"insert into vd_groupuser(groupid,account,nick,role,entrytime) select ?,?,'',?,? "
-                             "where not exists (select 1 from vd_groupuser where groupid=? and account=?)",
-                             {id, own, int64_t{g.role}, g.entrytime, id, own}});
+    if (!membersKnown) {
+      memberInserts.push_back({"insert into vd_groupuser(groupid,account,nick,role,entrytime) select ?,?,'',?,? "
+                               "where not exists (select 1 from vd_groupuser where groupid=? and account=?)",
+                               {id, own, int64_t{g.role}, g.entrytime, id, own}});
+    } else if (!member) {
+      memberInserts.push_back({"insert into vd_groupuser(groupid,account,nick,role,entrytime) values(?,?,'',?,?)",
+                               {id, own, int64_t{g.role}, g.entrytime}});
+    }
     if (state != 0) inactive[id] = {state, g.role};
     if (!changedList.empty()) changedList += ",";
     std::string item = MakeJsonStringField("groupid", id);
@@ -166,12 +205,9 @@ void TGroupCache::SyncGroupList() {
   for (std::vector<TSqlStatement>* kind : {&groupRows, &roleUpdates, &memberInserts}) {
     std::move(kind->begin(), kind->end(), std::back_inserter(statements));
   }
-  // The batch, the reload and the merges under the database manager's mutex:
-  // no other writer of a group comes between them.
-  db->Lock();
-  const bool written = db->ExecListBatch(statements) == 1;
+  const bool stored = db->ExecListBatch(statements) == 1;
   Load();
-  if (written) {
+  if (stored) {
     for (const auto& [id, stateAndRole] : inactive) {
       TGroupInfo g;
       g.groupid = id;
@@ -181,7 +217,7 @@ void TGroupCache::SyncGroupList() {
     }
   }
   db->Unlock();
-  if (!written) return;
+  if (!stored) return;
   engine_.HttpTaskManager().RaiseEvent(
       _EVENT_COME_GROUPNOTIFY, 0, 0,
       "{\n" + MakeJsonStringField("notify", "status") + "\"group\":[" + changedList + "\n]}");

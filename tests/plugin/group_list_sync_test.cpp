@@ -240,6 +240,33 @@ TEST_F(GroupListSyncTest, RowsStoredWhileThePagesAreReadAreUpdatedNotInsertedAga
   EXPECT_NE(StatusEvents()[0].text.find(kRacing), std::string::npos);
 }
 
+// The own member row of each written group exists once afterwards, whatever
+// was stored before: none, another account's row only, or the own row, in
+// groups far enough apart in the list to be looked up in different chunks.
+TEST_F(GroupListSyncTest, EachWrittenGroupEndsWithOneOwnMemberRow) {
+  groupServer->SetPageSize(300);
+  std::vector<std::string> ids;
+  for (int n = 0; n < 1200; ++n) {
+    ids.push_back(std::to_string(100000 + n) + "@group.vorda.test");
+    TPeerGroup g = PeerGroup(ids.back(), "many", 2);
+    g.version = 1;
+    groupServer->SetGroup(g);
+  }
+  const std::string other = "77007@vorda.test";
+  for (const std::string& id : {ids[0], ids[700], ids[1199]}) {
+    db().Exec({"insert into vd_groupuser(groupid,account,role) values(?,?,3)", {id, other}});
+  }
+  for (const std::string& id : {ids[1], ids[650], ids[1198]}) {
+    db().Exec({"insert into vd_groupuser(groupid,account,role) values(?,?,3)", {id, kGroupOwn}});
+  }
+  cache().SyncGroupList();
+  for (const std::string& id : ids) {
+    ASSERT_EQ(Count("vd_groupuser", "groupid=? and account=?", {id, kGroupOwn}), 1) << id;
+    ASSERT_EQ(Member(id), "2 ") << id;
+  }
+  EXPECT_EQ(Count("vd_groupuser", "account=?", {other}), 3);
+}
+
 // Every field a page gives the pass, as text, so that two readings compare whole.
 std::string Describe(const TGroupUpdatePage& p) {
   std::string out = std::to_string(p.object) + " code=" + std::to_string(p.code) + " result=" +
