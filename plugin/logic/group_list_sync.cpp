@@ -94,15 +94,15 @@ TSqlStatement GroupUpsert(const TGroupInfo& g, int state, bool details, const st
            g.initspell}};
 }
 
-// The groups among ids in which account has a member row, asked a chunk of
-// ids at a time through the (groupid,account) index. False when a query
-// failed: nothing is then known.
-bool GroupsWithMember(BaseDBManager& db, const std::vector<std::string>& ids, const std::string& account,
-                      std::set<std::string>& found) {
+// The ids among ids that a select of one column finds, asked a chunk of ids
+// at a time as "<select> in (?,...)" after the select's own values. False
+// when a query failed: nothing is then known.
+bool FindListedIds(BaseDBManager& db, const std::string& select, const TSqlArgs& args,
+                   const std::vector<std::string>& ids, std::set<std::string>& found) {
   constexpr size_t kChunk = 500;
   for (size_t first = 0; first < ids.size(); first += kChunk) {
     const size_t end = std::min(ids.size(), first + kChunk);
-    TSqlStatement probe{"select groupid from vd_groupuser where account=? and groupid in (", {account}};
+    TSqlStatement probe{select + " in (", args};
     for (size_t i = first; i < end; ++i) {
       probe.sql += i == first ? "?" : ",?";
       probe.args.emplace_back(ids[i]);
@@ -111,6 +111,44 @@ bool GroupsWithMember(BaseDBManager& db, const std::vector<std::string>& ids, co
     if (!db.ExecRows(probe, [&found](const TRowView& row) { found.insert(row.GetString(0)); })) return false;
   }
   return true;
+}
+
+// The record a reload of the cache reads back from the row GroupUpsert
+// inserts for g in the given state (the columns the reload reads, with the
+// stored defaults of path and userversion).
+TGroupInfo InsertedRecord(const TGroupInfo& g, int state) {
+  TGroupInfo r;
+  r.groupid = g.groupid;
+  r.role = g.role;
+  r.type = g.type;
+  r.groupname = g.groupname;
+  r.grouplogo = g.grouplogo;
+  r.usercount = g.usercount;
+  r.version = g.version;
+  r.userversion = 0;
+  r.groupstate = state;
+  r.banall = g.banall;
+  r.banurl = g.banurl;
+  r.banpic = g.banpic;
+  r.banchat = g.banchat;
+  r.banmsg = g.banmsg;
+  r.banscreenshot = g.banscreenshot;
+  r.banuser = g.banuser;
+  r.title = g.title;
+  r.craccount = g.craccount;
+  r.parentid = g.parentid;
+  r.maxmember = g.maxmember;
+  r.banchild = g.banchild;
+  r.gboard = g.gboard;
+  r.gmsg = g.gmsg;
+  r.parentname = g.parentname;
+  r.parentlogo = g.parentlogo;
+  r.admins = g.admins;
+  r.fullspell = g.fullspell;
+  r.initspell = g.initspell;
+  r.surl = g.surl;
+  r.changed = 1;
+  return r;
 }
 
 }  // namespace
@@ -176,7 +214,17 @@ void TGroupCache::SyncGroupList() {
     if (g.changed != 0 && g.role >= 0) written.push_back(id);
   }
   std::set<std::string> members;
-  const bool membersKnown = GroupsWithMember(*db, written, own, members);
+  const bool membersKnown =
+      FindListedIds(*db, "select groupid from vd_groupuser where account=? and groupid", {own}, written, members);
+  // When no written group has a row yet and no other group is active, the
+  // groups a reload would bring are exactly the new active ones: the cache
+  // takes their records as inserted instead of reading them back.
+  std::set<std::string> existing;
+  const bool onlyInserts =
+      written.size() <= static_cast<size_t>(kLoadLimit) &&
+      db->QueryInt("select exists(select 1 from vd_group where groupstate=0)", 1) == 0 &&
+      FindListedIds(*db, "select groupid from vd_group where groupid", {}, written, existing) && existing.empty();
+  std::vector<TGroupInfo> inserted;
   std::string changedList;
   for (const auto& [id, g] : groups) {
     if (g.changed == 0 || g.role < 0) continue;
@@ -195,6 +243,7 @@ void TGroupCache::SyncGroupList() {
                                {id, own, int64_t{g.role}, g.entrytime}});
     }
     if (state != 0) inactive[id] = {state, g.role};
+    if (onlyInserts && state == 0) inserted.push_back(InsertedRecord(g, state));
     if (!changedList.empty()) changedList += ",";
     std::string item = MakeJsonStringField("groupid", id);
     item.pop_back();
@@ -206,7 +255,15 @@ void TGroupCache::SyncGroupList() {
     std::move(kind->begin(), kind->end(), std::back_inserter(statements));
   }
   const bool stored = db->ExecListBatch(statements) == 1;
-  Load();
+  if (stored && onlyInserts) {
+    TMutexLock lock(lock_);
+    for (TGroupInfo& g : inserted) {
+      std::string id = g.groupid;
+      groups_.insert_or_assign(std::move(id), std::move(g));
+    }
+  } else {
+    Load();
+  }
   if (stored) {
     for (const auto& [id, stateAndRole] : inactive) {
       TGroupInfo g;
