@@ -142,8 +142,9 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
       reader.reset();  // joins the reader of the page before
       reply = std::move(page.result);
       reader = std::make_unique<TBaseThread>([&] {
+        std::vector<TUserDetail> users = ReadDetailListReply(reply, items, total);
         if (beforeStore) beforeStore();
-        StoreDetailList(reply, isfriend, items, total);
+        StoreDetailUsers(std::move(users), isfriend);
         return 0u;
       });
     }

@@ -101,7 +101,8 @@ class TUserHandler {
   // otherwise; the text then holds what did arrive. Pages are stored on a
   // thread of their own, which this one waits for: the caller must not hold
   // the account database's mutex. That thread calls beforeStore, when given,
-  // before it stores a page (a wait for writes that must come first).
+  // after it has read a page and before it stores it (a wait for writes that
+  // must come first).
   int FetchDetailList(TAPIPacket& packet, const std::string& accounts, int isfriend,
                       const std::function<void()>& beforeStore = nullptr);
   // Stores the users of one getdetaillist.do reply: each element is counted
