@@ -114,41 +114,19 @@ bool FindListedIds(BaseDBManager& db, const std::string& select, const TSqlArgs&
 }
 
 // The record a reload of the cache reads back from the row GroupUpsert
-// inserts for g in the given state (the columns the reload reads, with the
-// stored defaults of path and userversion).
-TGroupInfo InsertedRecord(const TGroupInfo& g, int state) {
-  TGroupInfo r;
-  r.groupid = g.groupid;
-  r.role = g.role;
-  r.type = g.type;
-  r.groupname = g.groupname;
-  r.grouplogo = g.grouplogo;
-  r.usercount = g.usercount;
-  r.version = g.version;
-  r.userversion = 0;
-  r.groupstate = state;
-  r.banall = g.banall;
-  r.banurl = g.banurl;
-  r.banpic = g.banpic;
-  r.banchat = g.banchat;
-  r.banmsg = g.banmsg;
-  r.banscreenshot = g.banscreenshot;
-  r.banuser = g.banuser;
-  r.title = g.title;
-  r.craccount = g.craccount;
-  r.parentid = g.parentid;
-  r.maxmember = g.maxmember;
-  r.banchild = g.banchild;
-  r.gboard = g.gboard;
-  r.gmsg = g.gmsg;
-  r.parentname = g.parentname;
-  r.parentlogo = g.parentlogo;
-  r.admins = g.admins;
-  r.fullspell = g.fullspell;
-  r.initspell = g.initspell;
-  r.surl = g.surl;
-  r.changed = 1;
-  return r;
+// inserts for g in the given state: g without the fields the reload does not
+// read, with the stored defaults of path and userversion.
+TGroupInfo InsertedRecord(TGroupInfo g, int state) {
+  g.groupinfo.clear();
+  g.nick.clear();
+  g.entrytime.clear();
+  g.path.clear();
+  g.status = -1;
+  g.userversion = 0;
+  g.groupstate = state;
+  g.writeGroupInfo = g.writeGboard = g.writeGmsg = g.writeParentId = g.writeAdmins = 0;
+  g.changed = 1;
+  return g;
 }
 
 }  // namespace
