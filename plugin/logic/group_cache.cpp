@@ -18,7 +18,6 @@ constexpr char kSelectGroups[] =
     "banall,banurl,banpic,banchat,banmsg,banscreenshot,banuser,detail,title,craccount,parentid,maxmember,"
     "banchild,gboard,gmsg,parentname,parentlogo,admins,fullspell,initspell,surl from vd_group";
 
-constexpr int kLoadLimit = 5120;
 constexpr int kGoneCode = -18;
 
 // A record from a row of the 32-column select. Column 18 (detail) is not

@@ -121,8 +121,10 @@ class TGroupCache {
   // "getupdate" pages until one answers "endid" 0. Groups the server no longer
   // lists are marked left, those it lists with "status" 1 gone, those it
   // lists with role 0 left; new and changed groups and the own member rows
-  // are written in one batch. Then the cache is reloaded (the groups left or
-  // gone get their new state and role too) and event 100009 lists the groups
+  // are written in one batch. Then the cache is reloaded, or takes the
+  // records as inserted when the batch only added rows to a table without
+  // other active groups (the groups left or gone get their new state and
+  // role too) and event 100009 lists the groups
   // written: {"notify": "status","group":[{"groupid": ...}, ...]}. A failed
   // page (the request fails; the reply is empty, not JSON, has a code other
   // than 1, no "result" object or no "group" array; or a page position comes
@@ -145,6 +147,9 @@ class TGroupCache {
   std::optional<TGroupInfo> LookupOrLoad(const std::string& groupId);
   // Fetch rule shared by GetGroupInfo and FindGroup.
   std::optional<TGroupInfo> LookupWithFetch(const std::string& groupId, int noFetch, bool markWhenNoFetch);
+
+  // The most active groups a reload caches.
+  static constexpr int kLoadLimit = 5120;
 
   TSessionStore& engine_;
   TBaseMutex lock_;

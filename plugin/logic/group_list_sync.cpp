@@ -1,5 +1,6 @@
 // The group list synchronisation after login: the local active groups against
 // the group server's "getupdate" pages, written in one batch.
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -93,6 +94,41 @@ TSqlStatement GroupUpsert(const TGroupInfo& g, int state, bool details, const st
            g.initspell}};
 }
 
+// The ids among ids that a select of one column finds, asked a chunk of ids
+// at a time as "<select> in (?,...)" after the select's own values. False
+// when a query failed: nothing is then known.
+bool FindListedIds(BaseDBManager& db, const std::string& select, const TSqlArgs& args,
+                   const std::vector<std::string>& ids, std::set<std::string>& found) {
+  constexpr size_t kChunk = 500;
+  for (size_t first = 0; first < ids.size(); first += kChunk) {
+    const size_t end = std::min(ids.size(), first + kChunk);
+    TSqlStatement probe{select + " in (", args};
+    for (size_t i = first; i < end; ++i) {
+      probe.sql += i == first ? "?" : ",?";
+      probe.args.emplace_back(ids[i]);
+    }
+    probe.sql += ")";
+    if (!db.ExecRows(probe, [&found](const TRowView& row) { found.insert(row.GetString(0)); })) return false;
+  }
+  return true;
+}
+
+// The record a reload of the cache reads back from the row GroupUpsert
+// inserts for g in the given state: g without the fields the reload does not
+// read, with the stored defaults of path and userversion.
+TGroupInfo InsertedRecord(TGroupInfo g, int state) {
+  g.groupinfo.clear();
+  g.nick.clear();
+  g.entrytime.clear();
+  g.path.clear();
+  g.status = -1;
+  g.userversion = 0;
+  g.groupstate = state;
+  g.writeGroupInfo = g.writeGboard = g.writeGmsg = g.writeParentId = g.writeAdmins = 0;
+  g.changed = 1;
+  return g;
+}
+
 }  // namespace
 
 void TGroupCache::SyncGroupList() {
@@ -144,18 +180,48 @@ void TGroupCache::SyncGroupList() {
 
   const std::string own = engine_.GetAccount();
   const std::string time = groups.empty() ? std::string() : NowText();
+  // The batch, the reload and the merges under the database manager's mutex,
+  // from the look-up of the own member rows on: no other writer of a group
+  // comes between them.
+  db->Lock();
+  // With the groups that hold an own member row known, a role update goes
+  // only where that row is and an insert only where it is not; otherwise
+  // every group gets the update and an insert guarded by its own probe.
+  std::vector<std::string> written;
+  for (const auto& [id, g] : groups) {
+    if (g.changed != 0 && g.role >= 0) written.push_back(id);
+  }
+  std::set<std::string> members;
+  const bool membersKnown =
+      FindListedIds(*db, "select groupid from vd_groupuser where account=? and groupid", {own}, written, members);
+  // When no written group has a row yet and no other group is active, the
+  // groups a reload would bring are exactly the new active ones: the cache
+  // takes their records as inserted instead of reading them back.
+  std::set<std::string> existing;
+  const bool onlyInserts =
+      written.size() <= static_cast<size_t>(kLoadLimit) &&
+      db->QueryInt("select exists(select 1 from vd_group where groupstate=0)", 1) == 0 &&
+      FindListedIds(*db, "select groupid from vd_group where groupid", {}, written, existing) && existing.empty();
+  std::vector<TGroupInfo> inserted;
   std::string changedList;
   for (const auto& [id, g] : groups) {
     if (g.changed == 0 || g.role < 0) continue;
     const int state = g.status == 1 ? 2 : g.role == 0 ? 1 : 0;
     groupRows.push_back(GroupUpsert(g, state, details, time));
-    if (g.role > 0) {
+    const bool member = members.count(id) > 0;
+    if (g.role > 0 && (member || !membersKnown)) {
       roleUpdates.push_back({"update vd_groupuser set role=? where groupid=? and account=?", {int64_t{g.role}, id, own}});
     }
-    memberInserts.push_back({"insert into vd_groupuser(groupid,account,nick,role,entrytime) select ?,?,'',?,? "
-                             "where not exists (select 1 from vd_groupuser where groupid=? and account=?)",
-                             {id, own, int64_t{g.role}, g.entrytime, id, own}});
+    if (!membersKnown) {
+      memberInserts.push_back({"insert into vd_groupuser(groupid,account,nick,role,entrytime) select ?,?,'',?,? "
+                               "where not exists (select 1 from vd_groupuser where groupid=? and account=?)",
+                               {id, own, int64_t{g.role}, g.entrytime, id, own}});
+    } else if (!member) {
+      memberInserts.push_back({"insert into vd_groupuser(groupid,account,nick,role,entrytime) values(?,?,'',?,?)",
+                               {id, own, int64_t{g.role}, g.entrytime}});
+    }
     if (state != 0) inactive[id] = {state, g.role};
+    if (onlyInserts && state == 0) inserted.push_back(InsertedRecord(g, state));
     if (!changedList.empty()) changedList += ",";
     std::string item = MakeJsonStringField("groupid", id);
     item.pop_back();
@@ -166,12 +232,17 @@ void TGroupCache::SyncGroupList() {
   for (std::vector<TSqlStatement>* kind : {&groupRows, &roleUpdates, &memberInserts}) {
     std::move(kind->begin(), kind->end(), std::back_inserter(statements));
   }
-  // The batch, the reload and the merges under the database manager's mutex:
-  // no other writer of a group comes between them.
-  db->Lock();
-  const bool written = db->ExecListBatch(statements) == 1;
-  Load();
-  if (written) {
+  const bool stored = db->ExecListBatch(statements) == 1;
+  if (stored && onlyInserts) {
+    TMutexLock lock(lock_);
+    for (TGroupInfo& g : inserted) {
+      std::string id = g.groupid;
+      groups_.insert_or_assign(std::move(id), std::move(g));
+    }
+  } else {
+    Load();
+  }
+  if (stored) {
     for (const auto& [id, stateAndRole] : inactive) {
       TGroupInfo g;
       g.groupid = id;
@@ -181,7 +252,7 @@ void TGroupCache::SyncGroupList() {
     }
   }
   db->Unlock();
-  if (!written) return;
+  if (!stored) return;
   engine_.HttpTaskManager().RaiseEvent(
       _EVENT_COME_GROUPNOTIFY, 0, 0,
       "{\n" + MakeJsonStringField("notify", "status") + "\"group\":[" + changedList + "\n]}");

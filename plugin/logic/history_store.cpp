@@ -378,12 +378,13 @@ std::string TMsgSyncManager::SendersToRefresh(const TContactCache* contacts, con
 }
 
 int TMsgSyncManager::RefreshSenderDetails(const TMsgSession& session, TAPIPacket& packet,
-                                          const std::map<std::string, int>& senders) {
+                                          const std::map<std::string, int>& senders,
+                                          const std::function<void()>& beforeStore) {
   if (!session.contacts) return 1;
   const std::string list = SendersToRefresh(session.contacts, session.account, senders);
   // Profiles are stored in the engine's database: not once it is another's.
   if (list.empty() || !session.store || session.store->GetDBManager().get() != session.db.get()) return 1;
-  TUserHandler(*session.store, *session.contacts).FetchDetailList(packet, list, 0);
+  TUserHandler(*session.store, *session.contacts).FetchDetailList(packet, list, 0, beforeStore);
   return 1;
 }
 

@@ -2,6 +2,7 @@
 // stored with the conversation rows it changes, after which the groups'
 // synchronisation marks rise to those messages.
 #include "base/json_util.h"
+#include "base/os_base.h"
 #include "base/trans_id.h"
 #include "core/api_codes.h"
 #include "db/db_manager.h"
@@ -49,15 +50,22 @@ int TMsgSyncManager::SyncLastHistory(THttpTaskManager& manager, const TMsgSessio
       records.push_back(std::move(r));
     }
   }
-  const bool stored = history.StoreLastHistory(records);
-  if (stored && session.infoDb) {
-    // One commit for the marks of every group of the reply.
-    TDBTransaction transaction(session.infoDb.get());
-    for (const auto& [account, msgid] : marks) SetLastSyncId(*session.infoDb, account, msgid);
-  }
+  // The messages are stored, and then the marks raised, on a thread of their
+  // own while the senders' profiles are fetched; the profiles are stored only
+  // once that thread has ended, so every write keeps its place after the
+  // ones before it.
+  TBaseThread storing([&] {
+    if (history.StoreLastHistory(records) && session.infoDb) {
+      // One commit for the marks of every group of the reply.
+      TDBTransaction transaction(session.infoDb.get());
+      for (const auto& [account, msgid] : marks) SetLastSyncId(*session.infoDb, account, msgid);
+    }
+    return 0u;
+  });
   TAPIPacket profiles{};
   profiles.tag = tag;
-  RefreshSenderDetails(session, profiles, senders);
+  RefreshSenderDetails(session, profiles, senders, [&storing] { storing.Join(); });
+  storing.Join();
   return kLastStored;
 }
 

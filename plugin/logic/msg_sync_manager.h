@@ -159,9 +159,10 @@ class TMsgSyncManager {
   // Asks the user service (synchronously, with the packet) for the profiles
   // of the senders (account -> profile version) that the contact cache lacks
   // or holds older, when the session's database is still the engine's.
-  // Returns 1.
+  // beforeStore as TUserHandler::FetchDetailList's. Returns 1.
   static int RefreshSenderDetails(const TMsgSession& session, TAPIPacket& packet,
-                                  const std::map<std::string, int>& senders);
+                                  const std::map<std::string, int>& senders,
+                                  const std::function<void()>& beforeStore = nullptr);
   // The senders RefreshSenderDetails asks for, ","-separated in ascending
   // order: neither group accounts nor the own account, and only those not
   // cached at least at their version (every one without a cache).

@@ -103,7 +103,8 @@ void TUserHandler::OnFriendVersions(TAPIPacket& packet, const std::string& reply
   http.RaiseEvent(_EVENT_REPORT_FRIENDNOTIFY, 0, 0, "");
 }
 
-int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& accounts, int isfriend) {
+int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& accounts, int isfriend,
+                                  const std::function<void()>& beforeStore) {
   if (accounts.empty()) return 1;
   std::vector<std::string> list;
   SplitString(accounts, ',', list);
@@ -141,7 +142,9 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
       reader.reset();  // joins the reader of the page before
       reply = std::move(page.result);
       reader = std::make_unique<TBaseThread>([&] {
-        StoreDetailList(reply, isfriend, items, total);
+        std::vector<TUserDetail> users = ReadDetailListReply(reply, items, total);
+        if (beforeStore) beforeStore();
+        StoreDetailUsers(std::move(users), isfriend);
         return 0u;
       });
     }

@@ -5,6 +5,7 @@
 // stack of the thread that has the work, for one call, and owns nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,11 @@ class TUserHandler {
   // one). Returns 1 when the list is empty or every post got a reply, 0
   // otherwise; the text then holds what did arrive. Pages are stored on a
   // thread of their own, which this one waits for: the caller must not hold
-  // the account database's mutex.
-  int FetchDetailList(TAPIPacket& packet, const std::string& accounts, int isfriend);
+  // the account database's mutex. That thread calls beforeStore, when given,
+  // after it has read a page and before it stores it (a wait for writes that
+  // must come first).
+  int FetchDetailList(TAPIPacket& packet, const std::string& accounts, int isfriend,
+                      const std::function<void()>& beforeStore = nullptr);
   // Stores the users of one getdetaillist.do reply: each element is counted
   // and appended to items (styled JSON, "," between items); it is written to
   // vd_contact and the cache unless the cache holds it already with the same

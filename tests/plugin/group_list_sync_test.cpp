@@ -216,6 +216,39 @@ TEST_F(GroupListSyncTest, WithoutLocalGroupsTheListIsEmptyAndServerGroupsAreWrit
   EXPECT_EQ(GroupColumn(kGone, "groupstate||' '||role"), "2 3") << "listed as gone: written gone";
 }
 
+// Every field of a cached record, so that two caches compare whole.
+std::string DescribeRecord(const std::optional<TGroupInfo>& g) {
+  if (!g) return "none";
+  std::string out;
+  for (const std::string* t : {&g->groupid, &g->parentid, &g->parentname, &g->parentlogo, &g->path, &g->craccount,
+                               &g->admins, &g->groupname, &g->fullspell, &g->initspell, &g->grouplogo, &g->groupinfo,
+                               &g->gboard, &g->gmsg, &g->nick, &g->entrytime, &g->surl})
+    out += *t + "|";
+  for (int n : {g->status, g->usercount, g->maxmember, g->version, g->userversion, g->groupstate, g->type, g->role,
+                g->banall, g->banurl, g->banpic, g->banchat, g->banmsg, g->banchild, g->banscreenshot, g->banuser,
+                g->title, g->writeGroupInfo, g->writeGboard, g->writeGmsg, g->writeParentId, g->writeAdmins,
+                g->changed})
+    out += std::to_string(n) + " ";
+  return out;
+}
+
+// Into a table without active groups the pass only inserts: the cache then
+// holds what a reload from the table would give, for every active group
+// (one the cache missed would be read from the table, with its info).
+TEST_F(GroupListSyncTest, AfterOnlyInsertsTheCacheEqualsAReload) {
+  db().Exec("delete from vd_group");
+  cache().Clear();
+  cache().SyncGroupList();
+  ASSERT_EQ(GroupColumn(kChanged, "groupinfo"), "new info");
+  std::vector<std::string> after;
+  for (const char* id : {kChanged, kNew, kEntered}) after.push_back(DescribeRecord(cache().FindGroup(id, 1)));
+  cache().Clear();
+  cache().Load();
+  std::vector<std::string> reloaded;
+  for (const char* id : {kChanged, kNew, kEntered}) reloaded.push_back(DescribeRecord(cache().FindGroup(id, 1)));
+  EXPECT_EQ(after, reloaded);
+}
+
 // Another writer stores a group and the own member row while the pages are
 // read: the batch updates them instead of failing on the key or adding a
 // second member row.
@@ -238,6 +271,33 @@ TEST_F(GroupListSyncTest, RowsStoredWhileThePagesAreReadAreUpdatedNotInsertedAga
   EXPECT_EQ(Member(kRacing), "2 ");
   ASSERT_EQ(StatusEvents().size(), 1u);
   EXPECT_NE(StatusEvents()[0].text.find(kRacing), std::string::npos);
+}
+
+// The own member row of each written group exists once afterwards, whatever
+// was stored before: none, another account's row only, or the own row, in
+// groups far enough apart in the list to be looked up in different chunks.
+TEST_F(GroupListSyncTest, EachWrittenGroupEndsWithOneOwnMemberRow) {
+  groupServer->SetPageSize(300);
+  std::vector<std::string> ids;
+  for (int n = 0; n < 1200; ++n) {
+    ids.push_back(std::to_string(100000 + n) + "@group.vorda.test");
+    TPeerGroup g = PeerGroup(ids.back(), "many", 2);
+    g.version = 1;
+    groupServer->SetGroup(g);
+  }
+  const std::string other = "77007@vorda.test";
+  for (const std::string& id : {ids[0], ids[700], ids[1199]}) {
+    db().Exec({"insert into vd_groupuser(groupid,account,role) values(?,?,3)", {id, other}});
+  }
+  for (const std::string& id : {ids[1], ids[650], ids[1198]}) {
+    db().Exec({"insert into vd_groupuser(groupid,account,role) values(?,?,3)", {id, kGroupOwn}});
+  }
+  cache().SyncGroupList();
+  for (const std::string& id : ids) {
+    ASSERT_EQ(Count("vd_groupuser", "groupid=? and account=?", {id, kGroupOwn}), 1) << id;
+    ASSERT_EQ(Member(id), "2 ") << id;
+  }
+  EXPECT_EQ(Count("vd_groupuser", "account=?", {other}), 3);
 }
 
 // Every field a page gives the pass, as text, so that two readings compare whole.

@@ -210,6 +210,29 @@ TEST_F(SyncSteps, LastHistoryRepliesThatGiveNothingStoreNothing) {
   }
 }
 
+// The profile of an unknown sender is asked for after the page and stored
+// only after the page's messages (a profile row before them is refused).
+TEST_F(SyncSteps, LastHistoryStoresTheSendersProfilesAfterTheMessages) {
+  TPeerUser sender;
+  sender.userid = "20001";
+  sender.account = kSender;
+  sender.name = "Sender";
+  service->Users().AddUser(sender);
+  AddPeerMessage(Group(71), 100);
+  AddPeerMessage(Group(72), 200);
+  Run({"create trigger early before insert on vd_contact when (select count(*) from vd_message) < 2 "
+       "begin select raise(abort,'profile before the messages'); end",
+       {}});
+  EXPECT_EQ(TMsgSyncManager::SyncLastHistory(Tasks(), Session(), "71,72", TSyncManager::kSyncTag),
+            TMsgSyncManager::kLastStored);
+  EXPECT_EQ(Select("select msgid from vd_message order by msgid"), (Rows{{"100"}, {"200"}}));
+  EXPECT_EQ(Mark(Group(72)), 200);
+  EXPECT_EQ(Select("select account,name from vd_contact"), (Rows{{kSender, "Sender"}}));
+  const std::vector<TPeerRequest> asked = RequestsTo(TPeerUserDetail::kDetailListPath);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].body.find("20001"), std::string::npos) << asked[0].body;
+}
+
 // A mark rises only over rows that are committed: when a message cannot be
 // stored the marks stay, so the next login asks for those groups again.
 TEST_F(SyncSteps, LastHistoryMarksStayWhenTheRowsAreNotStored) {
