@@ -17,11 +17,20 @@ class TNotifyEvent : public QEvent {
     static const QEvent::Type kind = static_cast<QEvent::Type>(QEvent::registerEventType());
     return kind;
   }
-  explicit TNotifyEvent(std::unique_ptr<UIMessage> message) : QEvent(Kind()), message_(std::move(message)) {}
-  const UIMessage* message() const { return message_.get(); }
+  TNotifyEvent(std::unique_ptr<UIMessage> message, QByteArray utf8)
+      : QEvent(Kind()), message_(std::move(message)), utf8_(std::move(utf8)) {}
+  // The message with its text decoded, on the hub's thread.
+  const UIMessage* message() {
+    if (!utf8_.isEmpty()) {
+      message_->m_Arg1 = QString::fromUtf8(utf8_);
+      utf8_.clear();
+    }
+    return message_.get();
+  }
 
  private:
   std::unique_ptr<UIMessage> message_;
+  QByteArray utf8_;
 };
 
 }  // namespace
@@ -30,8 +39,8 @@ ImNotifyManager::ImNotifyManager() : QObject(nullptr) {}
 
 ImNotifyManager::~ImNotifyManager() = default;
 
-void ImNotifyManager::post(std::unique_ptr<UIMessage> message) {
-  QCoreApplication::postEvent(this, new TNotifyEvent(std::move(message)));
+void ImNotifyManager::post(std::unique_ptr<UIMessage> message, QByteArray utf8) {
+  QCoreApplication::postEvent(this, new TNotifyEvent(std::move(message), std::move(utf8)));
 }
 
 void ImNotifyManager::doNotify(const UIMessage* pMsg) {

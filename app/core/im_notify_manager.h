@@ -6,6 +6,7 @@
 // use the message only during their call.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <memory>
 
@@ -19,7 +20,10 @@ class ImNotifyManager : public QObject {
   ~ImNotifyManager() override;
 
   // Thread-safe: queues the message to the hub's thread, which takes it over.
-  void post(std::unique_ptr<UIMessage> message);
+  // A non-empty utf8 becomes the message's m_Arg1 there, before the
+  // broadcast: decoding a large text (the friend list's is megabytes) would
+  // otherwise hold up the core's thread that delivers it.
+  void post(std::unique_ptr<UIMessage> message, QByteArray utf8 = QByteArray());
   // On the hub's thread: logs the code and emits notify unless the code is
   // 100023 (the pushed "moment" event nobody handles).
   void doNotify(const UIMessage* pMsg);

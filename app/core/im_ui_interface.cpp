@@ -91,11 +91,11 @@ void ImUiInterface::releaseInterface() {
   m_pNotifyManager.reset();
 }
 
-void ImUiInterface::notify(std::unique_ptr<UIMessage> pMsg) {
+void ImUiInterface::notify(std::unique_ptr<UIMessage> pMsg, QByteArray utf8) {
   VLOG << "pMsg = " << static_cast<const void*>(pMsg.get());
   std::shared_lock<std::shared_mutex> lock(m_hubMutex);
   if (m_bClosing || !m_pNotifyManager) return;
-  m_pNotifyManager->post(std::move(pMsg));
+  m_pNotifyManager->post(std::move(pMsg), std::move(utf8));
 }
 
 const char* ImUiInterface::GetIPAddress(int index) {
@@ -122,11 +122,13 @@ void ui_CallBack(int method, int status, int dialogID, int timer, const char* te
   message->m_nStatus = status;
   message->m_nDialogID = dialogID;
   message->m_nTimer = timer;
-  message->m_Arg1 = QString::fromUtf8(text ? text : "");
+  // The text is copied here and decoded on the GUI thread.
+  QByteArray utf8(text ? text : "");
+  if (utf8.isEmpty()) message->m_Arg1 = QString::fromUtf8("");
   VLOG << "ui_CallBack : method = " << method;
   VLOG << "ui_CallBack : status = " << status;
   VLOG << "ui_CallBack : dialogID = " << dialogID;
   VLOG << "ui_CallBack : timer = " << timer;
-  VLOG << "ui_CallBack : m_Arg1 = " << maskSecrets(message->m_Arg1);
-  ImUiInterface::instance()->notify(std::move(message));
+  VLOG << "ui_CallBack : m_Arg1 = " << maskSecrets(QString::fromUtf8(utf8));
+  ImUiInterface::instance()->notify(std::move(message), std::move(utf8));
 }

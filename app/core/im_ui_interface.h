@@ -46,9 +46,9 @@ class ImUiInterface : public TAPIInterface {
   // thread's next call.
   const char* GetIPAddress(int index) override;
 
-  // Takes one message over and queues it to the hub; dropped (freed) once
-  // releaseInterface has begun.
-  void notify(std::unique_ptr<UIMessage> pMsg);
+  // Takes one message over and queues it to the hub (utf8 as the hub's
+  // post takes it); dropped (freed) once releaseInterface has begun.
+  void notify(std::unique_ptr<UIMessage> pMsg, QByteArray utf8 = QByteArray());
 
   // ---- Request URLs ----
   // The full URL of a known request path on its server kind, the open-API
