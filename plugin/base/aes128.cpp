@@ -46,28 +46,31 @@ constexpr int kRounds = 10;
 
 // Multiplication by x in GF(2^8) modulo x^8 + x^4 + x^3 + x + 1.
 inline uint8_t Times2(uint8_t value) {
-  return uint8_t((value << 1) ^ ((value & 0x80) ? 0x1b : 0));
+  return uint8_t((value << 1) ^ (0x1b & -(value >> 7)));
 }
 
 // The state is the block in its byte order: column c holds bytes 4c..4c+3.
 void AddRoundKey(uint8_t* state, const uint8_t* roundKey) {
-  for (int i = 0; i < 16; ++i) state[i] ^= roundKey[i];
+  uint64_t s[2], k[2];
+  std::memcpy(s, state, 16);
+  std::memcpy(k, roundKey, 16);
+  s[0] ^= k[0];
+  s[1] ^= k[1];
+  std::memcpy(state, s, 16);
 }
 
-void SubBytes(uint8_t* state, const uint8_t* table) {
-  for (int i = 0; i < 16; ++i) state[i] = table[state[i]];
-}
+// Where ShiftRows takes each byte from: row r moves left by r columns, so
+// byte 4c + r comes from column c + r (right by r, column c - r, when
+// inverse).
+constexpr uint8_t kShiftFrom[16] = {0, 5, 10, 15, 4, 9, 14, 3, 8, 13, 2, 7, 12, 1, 6, 11};
+constexpr uint8_t kInverseShiftFrom[16] = {0, 13, 10, 7, 4, 1, 14, 11, 8, 5, 2, 15, 12, 9, 6, 3};
 
-// Row r moves left by r columns (right when inverse).
-void ShiftRows(uint8_t* state, bool inverse) {
+// SubBytes and ShiftRows in one pass (each byte is substituted alone, so the
+// two commute).
+void SubShift(uint8_t* state, const uint8_t* table, const uint8_t* from) {
   uint8_t copy[16];
   std::memcpy(copy, state, 16);
-  for (int column = 0; column < 4; ++column) {
-    for (int row = 1; row < 4; ++row) {
-      int from = inverse ? (column - row + 4) % 4 : (column + row) % 4;
-      state[4 * column + row] = copy[4 * from + row];
-    }
-  }
+  for (int i = 0; i < 16; ++i) state[i] = table[copy[from[i]]];
 }
 
 void MixColumns(uint8_t* state) {
@@ -121,8 +124,7 @@ void TAes128::EncryptBlock(const uint8_t* in, uint8_t* out) const {
   std::memcpy(state, in, 16);
   AddRoundKey(state, roundKeys_);
   for (int round = 1; round <= kRounds; ++round) {
-    SubBytes(state, kSbox);
-    ShiftRows(state, false);
+    SubShift(state, kSbox, kShiftFrom);
     if (round != kRounds) MixColumns(state);
     AddRoundKey(state, roundKeys_ + 16 * round);
   }
@@ -134,8 +136,7 @@ void TAes128::DecryptBlock(const uint8_t* in, uint8_t* out) const {
   std::memcpy(state, in, 16);
   AddRoundKey(state, roundKeys_ + 16 * kRounds);
   for (int round = kRounds - 1; round >= 0; --round) {
-    ShiftRows(state, true);
-    SubBytes(state, kInverseSbox);
+    SubShift(state, kInverseSbox, kInverseShiftFrom);
     AddRoundKey(state, roundKeys_ + 16 * round);
     if (round != 0) InverseMixColumns(state);
   }
