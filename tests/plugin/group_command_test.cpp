@@ -61,6 +61,7 @@ class GroupCommandTest : public GroupFixture {
     storage.Stop();
     EXPECT_TRUE(groupServer->Failures().empty()) << groupServer->Failures().front();
     EXPECT_TRUE(login->Failures().empty()) << login->Failures().front();
+    GroupFixture::TearDown();
   }
 
   // Queues the command through the facade and waits for its answer.

@@ -56,6 +56,7 @@ class GroupPushTest : public GroupFixture {
   void TearDown() override {
     host.Release();
     EXPECT_TRUE(groupServer->Failures().empty()) << groupServer->Failures().front();
+    GroupFixture::TearDown();
   }
 
   // Sends the command through the facade and waits for its answer.

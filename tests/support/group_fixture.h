@@ -35,6 +35,9 @@ class GroupFixture : public ::testing::Test {
     engine().SetAccount("10001", kGroupOwn);
     engine().SetUserProfile(kGroupOwnName, "", "", "", 4, 0, "", 0, 0, 0, 1);
   }
+  // The peer's threads end before the group server they answer from goes
+  // (members go in reverse order, the server first).
+  void TearDown() override { peer.Stop(); }
 
   TAPIEngine& engine() { return *GetAPIEngine(); }
   TGroupCache& cache() { return engine().GroupCache(); }
