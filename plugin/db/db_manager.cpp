@@ -13,19 +13,6 @@
 
 namespace {
 
-// The table name of a creation statement: the third blank-separated word
-// before its first "("; "" when there is no "(".
-std::string TableNameOf(const std::string& createSql) {
-  const size_t paren = createSql.find('(');
-  if (paren == std::string::npos) return "";
-  std::istringstream words(createSql.substr(0, paren));
-  std::string word;
-  for (int i = 0; i < 3; ++i) {
-    if (!(words >> word)) return "";
-  }
-  return word;
-}
-
 // The n-th (from 0) blank-separated word of a statement; "" past its end.
 std::string WordOf(const std::string& sql, int n) {
   std::istringstream words(sql);
@@ -34,6 +21,13 @@ std::string WordOf(const std::string& sql, int n) {
     if (!(words >> word)) return "";
   }
   return word;
+}
+
+// The table name of a creation statement: the third blank-separated word
+// before its first "("; "" when there is no "(".
+std::string TableNameOf(const std::string& createSql) {
+  const size_t paren = createSql.find('(');
+  return paren == std::string::npos ? "" : WordOf(createSql.substr(0, paren), 2);
 }
 
 // The names of the file's tables and indexes ("table:" or "index:" before
@@ -51,13 +45,14 @@ std::string Lowered(std::string text) {
   return text;
 }
 
-// The columns of a table that exists, lowered (SQLite's names ignore case);
-// false when they cannot be read.
-bool ReadColumns(TSQLiteDB& db, const std::string& table, std::set<std::string>& columns) {
+// The columns of a table, lowered (SQLite's names ignore case); none when
+// they cannot be read.
+std::set<std::string> ReadColumns(TSQLiteDB& db, const std::string& table) {
   TQueryResult rows;
-  if (!db.Exec("select name from pragma_table_info('" + table + "')", &rows, nullptr)) return false;
+  std::set<std::string> columns;
+  if (!db.Exec("select name from pragma_table_info('" + table + "')", &rows, nullptr)) return columns;
   for (int r = 0; r < rows.RowCount(); ++r) columns.insert(Lowered(rows.GetString(r, 0)));
-  return rows.RowCount() > 0;
+  return columns;
 }
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
@@ -309,16 +304,12 @@ int TDBManager::Open(const std::string& path) {
     for (const char* sql : AccountIndexStatements()) {
       if (!known || names.count("index:" + WordOf(sql, 2)) == 0) db.Exec(sql, nullptr);
     }
+    // Each table's columns, read at its first addition.
     std::map<std::string, std::set<std::string>> columns;
-    std::set<std::string> unreadable;
     for (const char* sql : AccountColumnAdditions()) {
-      const std::string table = WordOf(sql, 2);
-      if (!columns.count(table) && !unreadable.count(table) && !ReadColumns(db, table, columns[table])) {
-        columns.erase(table);
-        unreadable.insert(table);
-      }
-      const auto it = columns.find(table);
-      if (it == columns.end() || it->second.count(Lowered(WordOf(sql, 5))) == 0) db.Exec(sql, nullptr);
+      const auto [it, first] = columns.try_emplace(WordOf(sql, 2));
+      if (first) it->second = ReadColumns(db, it->first);
+      if (it->second.count(Lowered(WordOf(sql, 5))) == 0) db.Exec(sql, nullptr);
     }
   });
 }
