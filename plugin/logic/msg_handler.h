@@ -202,8 +202,10 @@ class TMsgHandler {
   // or the service's code, with nothing stored.
   int RevokeMsg(TAPIPacket& packet);
   // Request 200208 (argument 1: the item "account"): moves the conversation's
-  // read mark to its newest serial id, unread 0, and posts it. Returns 0,
-  // posting nothing, when no message has a serial id; else the POST's result.
+  // read mark to its newest serial id, unread 0, and posts it when the
+  // service has not accepted that mark or a later one from this database.
+  // Returns 0, posting nothing, when no message has a serial id or the mark
+  // was posted already; else the POST's result.
   int UpdateLastRead(TAPIPacket& packet);
   // Marks one row deleted, after queueing its deletion on the server (200403)
   // whatever follows; rebuilds the conversation row when the row was its

@@ -1,7 +1,9 @@
 // Changes to stored messages: recall, the last-read mark, local and server
 // deletion, the loader of the forward and resend paths, and the friend notice
 // after a first message.
+#include <map>
 #include <set>
+#include <utility>
 
 #include "base/json_util.h"
 #include "base/os_base.h"
@@ -39,6 +41,40 @@ class TFriendUpdateSet {
 TFriendUpdateSet& FriendUpdates() {
   static TFriendUpdateSet set;
   return set;
+}
+
+// The read marks the service accepted, per account database and
+// conversation. A mark is posted only when it passes the one accepted or on
+// its way, so answering the other side's read mark posts nothing, while a
+// failed post is tried again by the next update.
+class TPostedReadMarks {
+ public:
+  // True when serial passes the conversation's mark, which it becomes;
+  // before gets the mark it passed.
+  bool Claim(const std::string& database, const std::string& account, int64_t serial, int64_t& before) {
+    TMutexLock lock(mutex_);
+    int64_t& mark = marks_[{database, account}];
+    if (serial <= mark) return false;
+    before = mark;
+    mark = serial;
+    return true;
+  }
+  // Gives a claim back after its post failed: the mark returns to before,
+  // unless a later claim moved it on meanwhile.
+  void Release(const std::string& database, const std::string& account, int64_t serial, int64_t before) {
+    TMutexLock lock(mutex_);
+    int64_t& mark = marks_[{database, account}];
+    if (mark == serial) mark = before;
+  }
+
+ private:
+  TBaseMutex mutex_;
+  std::map<std::pair<std::string, std::string>, int64_t> marks_;
+};
+
+TPostedReadMarks& PostedReadMarks() {
+  static TPostedReadMarks marks;
+  return marks;
 }
 
 // The first column of the first row as a 64-bit value; 0 without a row.
@@ -114,11 +150,17 @@ int TMsgHandler::UpdateLastRead(TAPIPacket& packet) {
                             {account, account}});
   if (newest <= 0) return 0;
   SetReadMark(db, account, newest);
+  TPostedReadMarks& posted = PostedReadMarks();
+  const std::string& database = db.Path();
+  int64_t before = 0;
+  if (!posted.Claim(database, account, newest, before)) return 0;
   const std::string body =
       WrapJsonObject(THttpTaskManager::AppendClientInfo() + MakeJsonStringField("from", session_.account) +
                      MakeJsonStringField("to", account) + MakeJsonInt64Field("id", newest));
-  return manager_.RunPostTask(packet, THttpTaskManager::BuildServiceURL("/im/readed/user/readed.do", "IMSERVER"),
-                              body);
+  const int result = manager_.RunPostTask(
+      packet, THttpTaskManager::BuildServiceURL("/im/readed/user/readed.do", "IMSERVER"), body);
+  if (result != 0) posted.Release(database, account, newest, before);
+  return result;
 }
 
 int TMsgHandler::DeleteMessage(int id) {

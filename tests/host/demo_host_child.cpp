@@ -10,6 +10,11 @@
 //   sendmany <touser> <count> <prefix>     count texts prefix0, prefix1, ...; R the count
 //   file <touser> <msgtype> <path>         SendMsgFile; R the row id
 //   read <account>                         UpdateLastRead; R the dialog id
+//   open <account>                         SetCurChatSession and UpdateLastRead, as the chat
+//                                          page does; then, as the page does, each new message
+//                                          and read mark naming the account is answered with
+//                                          UpdateLastRead, told first as "E -1 0 <dialog> read";
+//                                          R the dialog id
 //   revoke <row id>                        RevokeMsg; R its result
 //   download <url> <path>                  DownloadFile; R the dialog id
 //   post <path> <server kind> <body>      SendPost to the service; "$transid"
@@ -50,12 +55,31 @@ void Say(const std::string& line) {
   std::fflush(stdout);
 }
 
+class ChildHost : public TAPIInterface {};
+
+ChildHost* theHost = nullptr;
+std::mutex openMutex;
+std::string openChat;  // the conversation the "open" command opened
+
+// The chat page's read update: a new dialog id, told, then queued.
+int ReadConversation(const std::string& account) {
+  const int id = theHost->CreateDialogID();
+  Say("E -1 0 " + std::to_string(id) + " read");
+  return theHost->UpdateLastRead(id, account.c_str()) >= 0 ? id : -1;
+}
+
 void OnEvent(int method, int status, int dialogID, int, const char* text) {
+  if ((method == 100008 || method == 100025) && text) {
+    std::string open;
+    {
+      std::lock_guard<std::mutex> lock(openMutex);
+      open = openChat;
+    }
+    if (!open.empty() && std::string(text).find(open) != std::string::npos) ReadConversation(open);
+  }
   Say("E " + std::to_string(method) + " " + std::to_string(status) + " " + std::to_string(dialogID) + " " +
       (text ? text : ""));
 }
-
-class ChildHost : public TAPIInterface {};
 
 // The word at the start of rest, which loses it and the blank after it.
 std::string Word(std::string& rest) {
@@ -88,6 +112,7 @@ void Query(ChildHost& host, const std::string& sql) {
 int main(int argc, char** argv) {
   if (argc != 4) return 3;
   ChildHost host;
+  theHost = &host;
   host.Init();
   host.SetCallBack(&OnEvent);
   host.Run();
@@ -115,6 +140,13 @@ int main(int argc, char** argv) {
     } else if (command == "read") {
       const int id = host.CreateDialogID();
       Say("R " + std::to_string(host.UpdateLastRead(id, rest.c_str()) >= 0 ? id : -1));
+    } else if (command == "open") {
+      host.SetCurChatSession(rest.c_str());
+      {
+        std::lock_guard<std::mutex> lock(openMutex);
+        openChat = rest;
+      }
+      Say("R " + std::to_string(ReadConversation(rest)));
     } else if (command == "revoke") {
       Say("R " + std::to_string(host.RevokeMsg(std::atoi(rest.c_str()))));
     } else if (command == "download") {

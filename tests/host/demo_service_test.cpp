@@ -187,6 +187,69 @@ TEST_F(DemoService, OneToOneTextsMarksRecallsFilesAndAbsence) {
   EXPECT_EQ(received.size(), static_cast<size_t>(kTexts + 2 + kAway));
 }
 
+// Both hosts show their conversation with each other and answer every new
+// message and read mark with a read update, as the chat page does. Through
+// 20 texts each posts at most one read mark per message of the
+// conversation, and once the last marks have travelled nothing more is
+// posted: a read update then, whose answer comes after, posts nothing.
+TEST_F(DemoService, OpenConversationsPostReadMarksOnlyForNewMessages) {
+  const std::string a = kAccounts[0].account;
+  const std::string b = kAccounts[1].account;
+  auto hostA = SignIn(0);
+  auto hostB = SignIn(1);
+  constexpr int kReadUpdate = -1;  // the child's own line before each read update
+  constexpr int kLastRead = 200208;
+  hostA->Call("open " + b);
+  hostB->Call("open " + a);
+
+  constexpr int kTexts = 20;
+  for (int i = 0; i < kTexts; ++i) {
+    TDemoChild& from = i % 2 == 0 ? *hostA : *hostB;
+    TDemoChild& to = i % 2 == 0 ? *hostB : *hostA;
+    const size_t before = to.EventsOf(kMessage).size();
+    const int row = from.CallInt("send " + (i % 2 == 0 ? b : a) + " 0 text " + std::to_string(i));
+    ASSERT_EQ(from.AnswerOf(kSend, row).status, 0);
+    ASSERT_TRUE(to.WaitCount(kMessage, before + 1)) << "text " << i;
+  }
+
+  // The read marks each account posted, as the service received them.
+  auto posts = [&](const std::string& from) {
+    size_t n = 0;
+    for (const TPeerRequest& request : service->http.Requests())
+      if (request.path == "/im/readed/user/readed.do" && ParsePeerJson(request.body)["from"].asString() == from) ++n;
+    return n;
+  };
+  // Settled: every read update of both hosts answered, every posted mark
+  // arrived at the other side, and neither host changed while the service
+  // was counted.
+  auto settled = [&] {
+    const size_t eventsA = hostA->Events().size();
+    const size_t eventsB = hostB->Events().size();
+    const bool answered = hostA->EventsOf(kLastRead).size() == hostA->EventsOf(kReadUpdate).size() &&
+                          hostB->EventsOf(kLastRead).size() == hostB->EventsOf(kReadUpdate).size();
+    const bool arrived = hostB->EventsOf(kMaxReaded).size() == posts(a) &&
+                         hostA->EventsOf(kMaxReaded).size() == posts(b);
+    return answered && arrived && hostA->Events().size() == eventsA && hostB->Events().size() == eventsB;
+  };
+  const size_t bound = kTexts;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!settled() && posts(a) <= bound && posts(b) <= bound && std::chrono::steady_clock::now() < deadline)
+    hostA->WaitFor([](const std::vector<TEvent>&) { return false; }, std::chrono::milliseconds(20));
+  EXPECT_LE(posts(a), bound) << "read marks posted in answer to read marks";
+  EXPECT_LE(posts(b), bound) << "read marks posted in answer to read marks";
+  ASSERT_TRUE(settled());
+  EXPECT_GE(posts(b), kTexts / 2u) << "each text A sent was marked read by B";
+
+  const size_t postsA = posts(a);
+  const size_t postsB = posts(b);
+  for (TDemoChild* host : {hostA.get(), hostB.get()}) {
+    const int dialog = host->CallInt("read " + (host == hostA.get() ? b : a));
+    EXPECT_EQ(host->AnswerOf(kLastRead, dialog).status, 0);
+  }
+  EXPECT_EQ(posts(a), postsA) << "nothing new to mark read";
+  EXPECT_EQ(posts(b), postsB) << "nothing new to mark read";
+}
+
 // A text to the group of the five reaches the other four once each; a
 // member removed from the group gets no more and may not send to it.
 TEST_F(DemoService, GroupTextsReachTheMembersAndNotARemovedOne) {
