@@ -17,22 +17,28 @@ const QString kSearchColumns =
     "id,msgid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,content,remark,localpath,fileurl,sendflag,"
     "sendstate,localsend,seeflag,atflag,cancelflag,sendtime,deleted,revokeflag,orilocalpath";
 
-// Plain text messages whose content holds the pattern, neither deleted nor
-// recalled, outside the system conversations (accountid is the number that
-// leads the conversation's account).
-QString matchFilter(const QString& pattern) {
-  return "content like " + sqlLiteral("%" + pattern + "%") +
-         " and msgtype = 0 and deleted = 0 and revokeflag = 0 and"
-         " accountid not in (4000001, 4000002, 4000003, 4000004)";
+// Plain text messages whose content holds the search pattern, bound to the
+// one "?", neither deleted nor recalled, outside the system conversations
+// (accountid is the number that leads the conversation's account).
+const char kMatchFilter[] =
+    "content like ? escape '\\' and msgtype = 0 and deleted = 0 and revokeflag = 0 and"
+    " accountid not in (4000001, 4000002, 4000003, 4000004)";
+
+// The statement with the search pattern bound: its handle, 0 when it fails.
+long selectMatches(const QString& sql, const QString& pattern) {
+  const QByteArray text = pattern.toUtf8();
+  const char* texts[] = {text.constData()};
+  return ImUiInterface::instance()->DBSelectSql(sql.toUtf8().constData(), texts, 1);
 }
 
 // Groups the user is in: listed and not left, removed or dissolved.
 const char kJoinedGroups[] = "select groupid from vd_group where groupstate = 0";
 
-// The rows of a statement as plain maps; empty when it fails.
-QList<QVariantMap> selectMaps(const QString& sql) {
+// The rows of a statement as plain maps, with the search pattern bound when
+// there is one; empty when it fails.
+QList<QVariantMap> selectMaps(const QString& sql, const QString& pattern = QString()) {
   TAPIInterface* db = ImUiInterface::instance();
-  const long handle = db->DBSelectSql(sql.toUtf8().constData());
+  const long handle = pattern.isEmpty() ? db->DBSelectSql(sql.toUtf8().constData()) : selectMatches(sql, pattern);
   QList<QVariantMap> maps;
   if (handle != 0) {
     // The showTime rule needs a previous row of this read only.
@@ -45,21 +51,19 @@ QList<QVariantMap> selectMaps(const QString& sql) {
   return maps;
 }
 
-bool isSearchedChar(QChar c) {
-  const ushort u = c.unicode();
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || (u >= 0x4E00 && u <= 0x9FA5);
-}
-
 }  // namespace
 
 QString SearchMsgWorker::searchPattern(const QString& key) {
-  QStringList kept;
-  for (const QChar c : key)
-    if (isSearchedChar(c)) kept << QString(c);
-  return kept.join('%');
+  if (key.isEmpty()) return QString();
+  QString escaped;
+  for (const QChar c : key) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('\\');
+    escaped += c;
+  }
+  return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-QString SearchMsgWorker::conversationSearchSql(const QString& pattern, int size, const QString& me) {
+QString SearchMsgWorker::conversationSearchSql(int size, const QString& me) {
   const QString self = sqlLiteral(me);
   // Each match is keyed by its conversation, so a partner's received and
   // sent messages make one result. The newest match is the greatest send
@@ -67,7 +71,7 @@ QString SearchMsgWorker::conversationSearchSql(const QString& pattern, int size,
   // that holds the max().
   const QString matches =
       "select id, sendtime, totype, case when totype = 1 then fromgroup when fromuser = " + self +
-      " then touser else fromuser end as account from vd_message where " + matchFilter(pattern) +
+      " then touser else fromuser end as account from vd_message where " + kMatchFilter +
       " and ((totype = 1 and fromgroup in (" + kJoinedGroups + ")) or (totype = 0 and (fromuser <> " + self +
       " or touser <> " + self + ")))";
   return "select id, account, cnt from (select id, account, count(1) as cnt,"
@@ -79,22 +83,22 @@ QString SearchMsgWorker::messagesByIdSql(const QStringList& ids) {
   return "select " + kSearchColumns + " from vd_message where id in (" + ids.join(',') + ") order by sendtime desc, id desc";
 }
 
-QString SearchMsgWorker::accountSearchSql(const QString& pattern, const QString& sAccountId, bool isGroup) {
+QString SearchMsgWorker::accountSearchSql(const QString& sAccountId, bool isGroup) {
   const QString account = sqlLiteral(sAccountId);
   const QString conversation =
       isGroup ? "fromgroup = " + account + " and totype = 1 and fromgroup in (" + kJoinedGroups + ")"
               : "(fromuser = " + account + " or touser = " + account + ") and totype = 0";
-  return "select " + kSearchColumns + " from vd_message where " + conversation + " and " + matchFilter(pattern) +
+  return "select " + kSearchColumns + " from vd_message where " + conversation + " and " + kMatchFilter +
          " order by sendtime desc, id desc";
 }
 
 QList<QVariantMap> SearchMsgWorker::grepConversations(const QString& key, int size, const QString& me) {
   const QString pattern = searchPattern(key);
   if (pattern.isEmpty()) return {};
-  const QString sql = conversationSearchSql(pattern, size, me);
+  const QString sql = conversationSearchSql(size, me);
   VLOG << "searchSQL:" << sql;
   TAPIInterface* db = ImUiInterface::instance();
-  const long handle = db->DBSelectSql(sql.toUtf8().constData());
+  const long handle = selectMatches(sql, pattern);
   if (handle == 0) {
     VLOG << "query failed";
     db->DBRelease(handle);
@@ -121,9 +125,9 @@ QList<QVariantMap> SearchMsgWorker::grepConversations(const QString& key, int si
 QList<QVariantMap> SearchMsgWorker::doFilterMsgByAccount(const QString& key, const QString& sAccountId, bool isGroup) {
   const QString pattern = searchPattern(key);
   if (pattern.isEmpty()) return {};
-  const QString sql = accountSearchSql(pattern, sAccountId, isGroup);
+  const QString sql = accountSearchSql(sAccountId, isGroup);
   VLOG << "searchSql:" << sql;
-  return selectMaps(sql);
+  return selectMaps(sql, pattern);
 }
 
 void SearchMsgWorker::doGrepMsg(QString key, int size, QString me, quint64 ticket) {

@@ -20,9 +20,9 @@ class SearchMsgWorker : public QObject {
  public:
   using QObject::QObject;
 
-  // The LIKE pattern of a key: its ASCII letters, digits and CJK ideographs
-  // (U+4E00 to U+9FA5) in order with "%" between them, so it matches any
-  // text holding them in that order; "" when the key has none of them.
+  // The LIKE pattern of a key, matching a text that contains the key as
+  // typed (ASCII letters in either case): the key between two "%", its own
+  // "%", "_" and "\\" escaped with "\\"; "" for an empty key.
   static QString searchPattern(const QString& key);
   // The conversation search: one map per conversation whose plain text
   // messages match key (system accounts, deleted and recalled messages and
@@ -37,12 +37,12 @@ class SearchMsgWorker : public QObject {
   // key without a pattern or when the statement fails. Any thread.
   static QList<QVariantMap> doFilterMsgByAccount(const QString& key, const QString& sAccountId, bool isGroup);
 
-  // The statements of the searches for a non-empty pattern. The
+  // The statements of the searches, the pattern bound to their one "?". The
   // conversation search's rows are (id of the newest match, account, match
   // count), newest first; its messages are then read by id.
-  static QString conversationSearchSql(const QString& pattern, int size, const QString& me);
+  static QString conversationSearchSql(int size, const QString& me);
   static QString messagesByIdSql(const QStringList& ids);
-  static QString accountSearchSql(const QString& pattern, const QString& sAccountId, bool isGroup);
+  static QString accountSearchSql(const QString& sAccountId, bool isGroup);
 
  signals:
   void grepMsgFinished(QList<QVariantMap> maps, quint64 ticket);

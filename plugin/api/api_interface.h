@@ -211,6 +211,11 @@ class PLUGIN_EXPORT TAPIInterface {
   // Runs the host's SELECT and keeps its rows: the handle, which the host
   // passes to DBRelease when done; 0 when the statement fails.
   long DBSelectSql(const char* sql);
+  // The same with count texts bound, in order, to the statement's "?"
+  // parameters (a null text binds the empty text), so no value the person
+  // typed becomes part of the statement. 0 as well for a negative count or
+  // no texts with a count above 0.
+  long DBSelectSql(const char* sql, const char* const* texts, int count);
   // Rows and columns of a handle's result; 0 for 0 or an unknown handle.
   int DBGetRecordCount(long handle);
   int DBGetFieldCount(long handle);

@@ -59,6 +59,16 @@ long TAPIInterface::DBSelectSql(const char* sql) {
   return QueryHandles().Add(std::move(rows));
 }
 
+long TAPIInterface::DBSelectSql(const char* sql, const char* const* texts, int count) {
+  std::shared_ptr<TDBManager> db = AccountDatabase();
+  if (!db || count < 0 || (count > 0 && !texts)) return 0;
+  TSqlStatement statement{ArgText(sql), {}};
+  for (int i = 0; i < count; ++i) statement.args.emplace_back(ArgText(texts[i]));
+  auto rows = std::make_unique<TQueryResult>();
+  if (!db->Exec(statement, rows.get())) return 0;
+  return QueryHandles().Add(std::move(rows));
+}
+
 int TAPIInterface::DBGetRecordCount(long handle) {
   std::shared_ptr<const TQueryResult> rows = QueryHandles().Find(handle);
   return rows ? rows->RowCount() : 0;

@@ -114,6 +114,16 @@ Item {
             currentIndex = currentIndex - 1 < 0 ? resultCount - 1 : currentIndex - 1
     }
 
+    // The text as rich text, everything escaped, with length characters
+    // from at coloured (nothing coloured when at is negative).
+    function colouredSpan(source, at, length) {
+        if (at < 0)
+            return HSettings.replacePlainCharToHtml(source)
+        return HSettings.replacePlainCharToHtml(source.substring(0, at)) + "<font color=\"#03C087\">"
+                + HSettings.replacePlainCharToHtml(source.substr(at, length)) + "</font>"
+                + HSettings.replacePlainCharToHtml(source.substring(at + length))
+    }
+
     // The text as rich text with its match coloured: the search text where
     // it occurs, else the first character whose pinyin holds it. Everything
     // else of the text is escaped.
@@ -133,11 +143,23 @@ Item {
                 }
             }
         }
-        if (at < 0)
-            return HSettings.replacePlainCharToHtml(source)
-        return HSettings.replacePlainCharToHtml(source.substring(0, at)) + "<font color=\"#03C087\">"
-                + HSettings.replacePlainCharToHtml(source.substr(at, length)) + "</font>"
-                + HSettings.replacePlainCharToHtml(source.substring(at + length))
+        return colouredSpan(source, at, length)
+    }
+
+    // A found message's line as rich text: the prefix (a group sender's
+    // name), then the text with the search text coloured where the message
+    // search found it, as typed with ASCII letters in either case.
+    function coloredRecord(prefix, text) {
+        var source = String(prefix) + String(text)
+        if (source === "")
+            return ""
+        var key = String(searchText)
+        var at = key === "" ? -1 : asciiLower(String(text)).indexOf(asciiLower(key))
+        return colouredSpan(source, at < 0 ? -1 : String(prefix).length + at, key.length)
+    }
+
+    function asciiLower(text) {
+        return text.replace(/[A-Z]/g, function (c) { return c.toLowerCase() })
     }
 
     // The line of a chat-record row: a count of records, or the record's
@@ -154,7 +176,7 @@ Item {
             return HSettings.replacePlainCharToHtml(HTr.vordaPayNotification)
         if (row.revokeflag === 1)
             return coloredName(row.remark)
-        return coloredName((row.totype === HToType.GroupChat ? row.fromName : "") + HSettings.emojiCodesAsText(row.content))
+        return coloredRecord(row.totype === HToType.GroupChat ? row.fromName : "", HSettings.emojiCodesAsText(row.content))
     }
 
     function chatDetailsTitle() {

@@ -70,11 +70,11 @@ TEST(SearchOnline, FindsTheStoredTextsWithSqliteCounts) {
 
   ImSearchMsgManager* model = ImSearchMsgManager::instance();
   auto watch = WatchModel(model);
-  for (const char* key : {"hello", "wor", "你好", "2024", "rh"}) {
+  for (const char* key : {"hello", "wor", "你好", "2024", "rt h", "RePort"}) {
     SCOPED_TRACE(key);
     // sqlite3's count of the stored matches by conversation, and their
-    // conversations newest first.
-    const QString like = "%" + QString::fromUtf8(key).split("", Qt::SkipEmptyParts).join('%') + "%";
+    // conversations newest first (the keys hold no wildcard).
+    const QString like = "%" + QString::fromUtf8(key) + "%";
     const std::vector<QVariantList> expected = reader.Rows(
         "select case when totype = 1 then fromgroup when fromuser = ?1 then touser else fromuser end as c, count(*), "
         "max(sendtime || printf('|%012d', id)) as newest from vd_message where msgtype = 0 and content like ?2 "

@@ -1,6 +1,7 @@
 // The message search on an offline account database: the conversation
 // search against a plain scan of a seeded fixture, the rules a search text
-// follows (letters and digits in order, quotes and wildcards inert), one row
+// follows (the text as typed, ASCII case folded, quotes and wildcards
+// inert), one row
 // per conversation with its own name and picture, the size of a result, the
 // messages of one conversation, and the search thread (same rows, only the
 // latest search shown, the model deleted while its search runs).
@@ -96,20 +97,17 @@ std::vector<TResult> Results(ImSearchMsgManager* model) {
   return rows;
 }
 
-// The plain reading of the search: the key's ASCII letters, digits and
-// ideographs must appear in the content in order, ASCII case folded.
+// The plain reading of the search: the content holds the key as typed,
+// ASCII letters in either case.
 bool Matches(const QString& content, const QString& key) {
-  QString wanted;
-  for (QChar c : key) {
-    const ushort u = c.unicode();
-    if ((u < 128 && c.isLetterOrNumber()) || (u >= 0x4E00 && u <= 0x9FA5)) wanted += c;
-  }
-  if (wanted.isEmpty()) return false;
-  auto fold = [](QChar c) { return c.unicode() < 128 ? c.toLower() : c; };
-  int at = 0;
-  for (QChar c : content)
-    if (at < wanted.size() && fold(c) == fold(wanted[at])) ++at;
-  return at == wanted.size();
+  if (key.isEmpty()) return false;
+  auto fold = [](const QString& text) {
+    QString folded = text;
+    for (QChar& c : folded)
+      if (c.unicode() < 128) c = c.toLower();
+    return folded;
+  };
+  return fold(content).contains(fold(key));
 }
 
 // What a conversation search must give, by a plain scan of the messages.
@@ -190,6 +188,8 @@ std::vector<TMsg> RuleFixture() {
       {11, "20006@vorda.test", kMe, 0, "a1b", 45, 2},  // a picture's address
       {12, "20007@vorda.test", kMe, 0, "100%_done' a1b", 5},
       {13, kQuoted, kMe, 0, "quoted a1b", 6},
+      {14, kCarol, kMe, 0, QString::fromUtf8("会议 at 10:00 明天"), 8},
+      {15, kCarol, kMe, 0, QString::fromUtf8("会 the 议"), 9},
   };
 }
 
@@ -200,39 +200,50 @@ TEST_F(SearchTest, ConversationSearchFollowsTheSearchRules) {
     int size;
     std::vector<TResult> rows;
   } cases[] = {
-      // Letters and digits in order, anything between; a partner's received
-      // and sent matches make one row; excluded kinds never show.
-      {"a1 b", 0,
-       {{kBob, 3, 3}, {kJoined, 5, 1}, {kQuoted, 13, 1}, {"20007@vorda.test", 12, 1}}},
-      {"a1 b", 3, {{kBob, 3, 3}, {kJoined, 5, 1}, {kQuoted, 13, 1}}},
-      {"2024", 3, {{kCarol, 4, 1}}},       // digits stay in the pattern
-      {"REPORT", 3, {{kCarol, 4, 1}}},      // ASCII case folded
-      {"%_'", 0, {}},                       // no letter or digit: nothing
+      // The text as typed, ASCII case folded; a partner's received and
+      // sent matches make one row; excluded kinds never show.
+      {"a1b", 0, {{kBob, 2, 1}, {kJoined, 5, 1}, {kQuoted, 13, 1}, {"20007@vorda.test", 12, 1}}},
+      {"a1b", 3, {{kBob, 2, 1}, {kJoined, 5, 1}, {kQuoted, 13, 1}}},
+      {"b", 0, {{kBob, 3, 3}, {kCarol, 4, 1}, {kJoined, 5, 1}, {kQuoted, 13, 1}, {"20007@vorda.test", 12, 1}}},
+      {"a 1 b", 0, {{kBob, 3, 1}}},           // blanks are part of the text
+      {"ab", 0, {{kCarol, 4, 1}}},            // letters in order but apart do not match
+      {"2024", 3, {{kCarol, 4, 1}}},          // digits
+      {"10:00", 0, {{kCarol, 14, 1}}},        // punctuation
+      {"REPORT", 3, {{kCarol, 4, 1}}},        // ASCII case folded
+      {"\u4f1a\u8bae AT", 0, {{kCarol, 14, 1}}},  // ideographs and Latin letters
+      {"\u4f1a\u8bae", 0, {{kCarol, 14, 1}}},     // not the ideographs apart
+      {"%", 0, {{"20007@vorda.test", 12, 1}}},      // the wildcards are plain characters
+      {"_", 0, {{"20007@vorda.test", 12, 1}}},
+      {"0%_d", 0, {{"20007@vorda.test", 12, 1}}},
+      {"a%b", 0, {}},
+      {"a_b", 0, {}},
+      {"done' a1", 0, {{"20007@vorda.test", 12, 1}}},  // a quote too
       {"", 0, {}},
       {"zzz", 0, {}},
   };
   for (const auto& c : cases) {
+    const QString key = QString::fromUtf8(c.key);
     SCOPED_TRACE(std::string(c.key) + " size " + std::to_string(c.size));
     Model()->filterMsg("a");  // rows to replace
     QSignalSpy finished(Model(), &ImSearchMsgManager::grepMsgFinished);
-    Model()->filterMsg(c.key, c.size);
+    Model()->filterMsg(key, c.size);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(Results(Model()), c.rows);
-    EXPECT_EQ(Results(Model()), PlainSearch(messages_, c.key, c.size));
+    EXPECT_EQ(Results(Model()), PlainSearch(messages_, key, c.size));
   }
 }
 
 TEST_F(SearchTest, ResultRowsShowTheirConversation) {
   Open(RuleFixture());
-  Model()->filterMsg("a1b", 0);
-  ASSERT_GE(Model()->rowCount(), 2);
+  Model()->filterMsg("b", 0);
+  ASSERT_GE(Model()->rowCount(), 3);
   auto* bob = qobject_cast<ImMsgEntity*>(Model()->get(0));
   EXPECT_EQ(bob->fromuser(), kMe) << "the newest match is the user's own";
   EXPECT_EQ(bob->name(), "Bob");
   EXPECT_EQ(bob->icon(), "http://127.0.0.1:9/bob.png");
   EXPECT_EQ(bob->title(), 0);
   EXPECT_EQ(bob->content(), "a 1 b!");
-  auto* dev = qobject_cast<ImMsgEntity*>(Model()->get(1));
+  auto* dev = qobject_cast<ImMsgEntity*>(Model()->get(2));
   EXPECT_EQ(dev->name(), "Dev");
   EXPECT_EQ(dev->icon(), "http://127.0.0.1:9/dev.png");
   EXPECT_EQ(dev->title(), 2);
@@ -288,7 +299,7 @@ TEST_F(SearchTest, ConversationSearchMatchesAPlainScan) {
     messages.push_back(m);
   }
   Open(messages);
-  const char* keys[] = {"a", "ab", "A b", "a1", "20", "2014", "你好", "好a", "x'", "%", "zz"};
+  const char* keys[] = {"a", "ab", "A b", "a1", "20", "2014", "你好", "好a", "x'", "%", "_", "%_", "b_", "zz"};
   for (const char* key : keys) {
     for (const int size : {3, 0, 5}) {
       SCOPED_TRACE(std::string(key) + " size " + std::to_string(size));
@@ -315,13 +326,20 @@ TEST_F(SearchTest, MessagesOfOneConversation) {
     bool isGroup;
     QStringList ids;
   } cases[] = {
-      {"ab", kBob, false, {"20", "3", "2", "1"}},
-      {"a1b", kBob, false, {"3", "2", "1"}},
-      {"ab", kJoined, true, {"5"}},
+      {"b", kBob, false, {"20", "3", "2", "1"}},
+      {"ab", kBob, false, {"20"}},           // not the letters apart
+      {"a1b", kBob, false, {"2"}},           // ASCII case folded
+      {"A 1 B!", kBob, false, {"3"}},        // blanks and punctuation kept
+      {"a1b", kJoined, true, {"5"}},
       {"ab", kLeft, true, {}},  // the user is no longer in the group
-      {"ab", kQuoted, false, {"22", "13"}},
+      {"ab", kQuoted, false, {"22"}},
+      {"o'neil", kQuoted, false, {"22"}},
       {"ab", "x' or '1'='1", false, {}},
+      {"%", kBob, false, {}},                // wildcards are plain characters
+      {"_", kBob, false, {}},
       {"%_'", kBob, false, {}},
+      {"\u4f1a\u8bae AT 10:00", kCarol, false, {"14"}},
+      {"\u4f1a\u8bae", kCarol, false, {"14"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE((c.key + " in " + c.account).toStdString());
@@ -330,7 +348,7 @@ TEST_F(SearchTest, MessagesOfOneConversation) {
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(RowIds(*Model(), "id"), c.ids);
   }
-  Model()->filterMsgByAccount("ab", kBob, false);
+  Model()->filterMsgByAccount("b", kBob, false);
   EXPECT_EQ(qobject_cast<ImMsgEntity*>(Model()->get(0))->name(), "Bob") << "each row shows its sender";
   EXPECT_EQ(qobject_cast<ImMsgEntity*>(Model()->get(1))->name(), ImContactsManager::instance()->getName(kMe));
 }
@@ -356,9 +374,9 @@ TEST_F(SearchTest, OnlyTheLatestSearchIsShown) {
   ASSERT_TRUE(RunEventsUntil([&] { return finished.count() == 2; }));
   EXPECT_EQ(Results(Model()), (std::vector<TResult>{{kCarol, 4, 1}}));
 
-  // A key without a pattern clears the rows and finishes at once.
+  // An empty key clears the rows and finishes at once.
   finished.clear();
-  Model()->grepMsg("%_'");
+  Model()->grepMsg("");
   EXPECT_EQ(finished.count(), 1);
   EXPECT_EQ(Model()->rowCount(), 0);
 }

@@ -199,6 +199,33 @@ Item {
             compare(view.coloredName(data.source), data.result)
         }
 
+        // A found message is coloured where the message search matched it:
+        // the text as typed, ASCII letters in either case, never a pinyin
+        // guess nor letters apart; a group sender's name is not searched.
+        function test_record_colouring_data() {
+            var green = "<font color=\"#03C087\">"
+            return [
+                { tag: "as typed", key: "fee", prefix: "", text: "coffee", result: "cof" + green + "fee</font>" },
+                { tag: "other case", key: "COF", prefix: "", text: "Coffee", result: green + "Cof</font>fee" },
+                { tag: "letters apart", key: "cfe", prefix: "", text: "coffee", result: "coffee" },
+                { tag: "no pinyin", key: "zh", prefix: "", text: "张三", result: "张三" },
+                { tag: "digits and punctuation", key: "10:00", prefix: "", text: "at 10:00!",
+                  result: "at " + green + "10:00</font>!" },
+                { tag: "wildcards", key: "%_", prefix: "", text: "100%_ done", result: "100" + green + "%_</font> done" },
+                { tag: "ideographs and letters", key: "会议 AT", prefix: "", text: "明天会议 at 9",
+                  result: "明天" + green + "会议 at</font> 9" },
+                { tag: "not in the sender's name", key: "bo", prefix: "Bob: ", text: "a boat",
+                  result: "Bob: a " + green + "bo</font>at" },
+                { tag: "escaped", key: "<b", prefix: "<i>: ", text: "x<b>",
+                  result: "&lt;i&gt;: x" + green + "&lt;b</font>&gt;" }
+            ]
+        }
+
+        function test_record_colouring(data) {
+            view.searchText = data.key
+            compare(view.coloredRecord(data.prefix, data.text), data.result)
+        }
+
         function test_rows_show_names_as_text() {
             fill([contact("u1", "<img src=http://127.0.0.1:1/x>")], [group("g1", "<a href=\"http://h/\">club</a>")],
                  [record("u3", "<b>Dan</b>", 1, { content: "<img src=x> hi" })])
