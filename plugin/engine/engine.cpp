@@ -123,6 +123,9 @@ void TAPIEngine::InstallHttpRoutes() {
   routes.SetReplyHook([this](TAPIPacket& packet, const std::string& url, const std::string& reply) {
     return TUserHandler(*this, *contactCache_).HandleUserResponse(packet, url, reply);
   });
+  // A request the service left unanswered may mean the service is gone: the
+  // IM session checks its server at once rather than at its next keep-alive.
+  routes.SetUnansweredHook([this] { imConnection_->PostCommand(kIMCheckServer); });
 
   // The message handler's requests, each run by a handler over the session
   // it was queued in. Sends of one conversation keep the order they were

@@ -89,6 +89,10 @@ int TIMConnection::Start() {
   // Letters are stamped as they arrive, ahead of the pushes queued before
   // them, so a slow push handler never makes a live server look silent.
   client_->SetLetterCallBack([this](const std::string& letter) { session_->StampArrival(letter); });
+  // A datagram that found the server's port closed (or its host gone) takes
+  // an online session offline at once, as a lost network does, instead of
+  // after the server's silence; the offline steps then log in again.
+  client_->SetUnreachableCallBack([this] { PostCommand(kIMNetworkDown); });
   // The client runs before the command thread, which hands it sockets.
   client_->Start(1);
   httpAbort_.Reset();
@@ -263,6 +267,9 @@ void TIMConnection::HandleCommand(int command, uint64_t onlineStamp) {
       break;
     case kIMNetworkDown:
       session_->NetworkDown(onlineStamp);
+      break;
+    case kIMCheckServer:
+      session_->CheckServer();
       break;
     default:
       break;

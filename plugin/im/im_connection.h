@@ -26,7 +26,9 @@ class TSessionStore;
 struct TEngineSession;
 
 // Commands the facade queues on the IM connection controller.
-enum TIMCommand { kIMRegister = 1, kIMUnregister = 2, kIMNetworkUp = 3, kIMNetworkDown = 4 };
+// kIMCheckServer: a request to the service got no answer; the session asks
+// the IM server whether it is still there.
+enum TIMCommand { kIMRegister = 1, kIMUnregister = 2, kIMNetworkUp = 3, kIMNetworkDown = 4, kIMCheckServer = 5 };
 
 enum TIMConnectionState {
   kConnectionInitial = 0,

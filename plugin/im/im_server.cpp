@@ -1,8 +1,11 @@
 #include "im/im_server.h"
 
+#include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -33,14 +36,44 @@ std::string FrameText(const std::string& text) {
   return frame;
 }
 
+bool IsUnreachable(int error) { return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH; }
+
+// Empties the socket's error queue (and its pending error); true when one of
+// them said that a datagram found no one at its address.
+bool TakeUnreachable(int sock) {
+  int pending = 0;
+  socklen_t length = sizeof pending;
+  bool unreachable = getsockopt(sock, SOL_SOCKET, SO_ERROR, &pending, &length) == 0 && IsUnreachable(pending);
+  char data[64];
+  alignas(cmsghdr) char control[512];
+  for (;;) {
+    iovec iov{data, sizeof data};
+    msghdr message{};
+    message.msg_iov = &iov;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    if (recvmsg(sock, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) break;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+      if ((c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR) ||
+          (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_RECVERR)) {
+        sock_extended_err error{};
+        std::memcpy(&error, CMSG_DATA(c), sizeof error);
+        unreachable = unreachable || IsUnreachable(static_cast<int>(error.ee_errno));
+      }
+    }
+  }
+  return unreachable;
+}
+
 void ReportDroppedDatagram() { std::printf("IM_CallBack: Message is too length.\n"); }
 
 std::atomic<int64_t> g_datagramsSent{0};
 
 }  // namespace
 
-TIMServer::TIMServer(TReceiveCallBack onReceive, TIMExitFlag exiting)
-    : onReceive_(std::move(onReceive)), exiting_(std::move(exiting)) {
+TIMServer::TIMServer(TReceiveCallBack onReceive, TIMExitFlag exiting, TIMUnreachableCallBack onUnreachable)
+    : onReceive_(std::move(onReceive)), exiting_(std::move(exiting)), onUnreachable_(std::move(onUnreachable)) {
   thread_ = std::make_unique<TBaseThread>([this] { return Run(); });
 }
 
@@ -58,6 +91,12 @@ void TIMServer::Stop() {
 }
 
 void TIMServer::SetPendingSocket(int sock) {
+  if (sock > 0) {
+    // A socket of either family: the option of the other one fails harmlessly.
+    const int on = 1;
+    setsockopt(sock, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+    setsockopt(sock, IPPROTO_IPV6, IPV6_RECVERR, &on, sizeof on);
+  }
   {
     std::lock_guard<std::mutex> lock(socketMutex_);
     // A socket handed over earlier and never taken would otherwise leak.
@@ -157,6 +196,8 @@ unsigned TIMServer::Run() {
     }
     pollfd p{current_, POLLIN, 0};
     if (poll(&p, 1, kReceivePollMs) <= 0) continue;
+    if ((p.revents & POLLERR) && TakeUnreachable(current_) && onUnreachable_) onUnreachable_();
+    if (!(p.revents & POLLIN)) continue;
     // Everything waiting is taken in one call and handed on as one batch;
     // the flag and a pending socket get a look between batches.
     for (int i = 0; i < kReceiveBatch; ++i) {
@@ -189,7 +230,7 @@ int TIMClient::Start(int resend) {
   started_ = true;
   // The server exists before any thread that sends through it starts.
   server_ = std::make_unique<TIMServer>(
-      [this](const TIMDatagram* datagrams, int count) { ReceiveBatch(datagrams, count); }, exiting_);
+      [this](const TIMDatagram* datagrams, int count) { ReceiveBatch(datagrams, count); }, exiting_, unreachable_);
   resend_ = resend;
   if (resend_) {
     auto send = [this](const std::string& text, const std::string& host, int port) { Send(text, host, port); };

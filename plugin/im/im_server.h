@@ -37,6 +37,11 @@ using TIMExitFlag = std::function<bool()>;
 // it arrives and before it is queued for processing.
 using TIMLetterCallBack = std::function<void(const std::string& letter)>;
 
+// Told on the receive thread when the system reports that a datagram sent
+// on the socket found no one at its address (an ICMP unreachable answer:
+// the server's port closed, or its host or network unreachable).
+using TIMUnreachableCallBack = std::function<void()>;
+
 // A datagram of this size or more is refused, on receipt and on sending.
 constexpr int kIMDatagramLimit = 8192;
 // The longest datagram a receive takes in.
@@ -56,14 +61,15 @@ class TIMServer {
   static constexpr int kReceiveBatch = 64;
 
   // Starts the receive thread at once; it idles until a socket is handed over.
-  TIMServer(TReceiveCallBack onReceive, TIMExitFlag exiting);
+  TIMServer(TReceiveCallBack onReceive, TIMExitFlag exiting, TIMUnreachableCallBack onUnreachable = nullptr);
   // Stops the receive thread and closes the socket in use.
   virtual ~TIMServer();
   TIMServer(const TIMServer&) = delete;
   TIMServer& operator=(const TIMServer&) = delete;
 
   // Hands a bound socket to the receive loop, which takes it over (and closes
-  // the one it had). 0 makes the loop close its socket and idle.
+  // the one it had), with the system's unreachable answers switched on for
+  // it. 0 makes the loop close its socket and idle.
   void SetPendingSocket(int sock);
   // Sends one frame on the socket in use (a handed-over one counts at once,
   // before the receive loop takes it); nothing without one. Returns 1 when
@@ -85,6 +91,7 @@ class TIMServer {
 
   TReceiveCallBack onReceive_;
   TIMExitFlag exiting_;
+  TIMUnreachableCallBack onUnreachable_;
   std::atomic<bool> running_{true};
   // Guards the socket between senders and the loop that closes and replaces
   // it: a descriptor number is reused at once after close.
@@ -111,11 +118,12 @@ class TIMClient {
   TIMClient(const TIMClient&) = delete;
   TIMClient& operator=(const TIMClient&) = delete;
 
-  // All three are set before Start; the sizes take effect there.
+  // All of these are set before Start; the sizes take effect there.
   void SetResendPoolSize(int size) { resendPoolSize_ = size; }
   void SetKeyRingSize(int size) { keyRingSize_ = size; }
   void SetLogCallBack(TIMLogCallBack log) { log_ = std::move(log); }
   void SetLetterCallBack(TIMLetterCallBack letters) { letters_ = std::move(letters); }
+  void SetUnreachableCallBack(TIMUnreachableCallBack unreachable) { unreachable_ = std::move(unreachable); }
 
   // Makes the resend control and key ring when resend is non-zero, starts
   // the processing thread and the server's receive thread. Runs once;
@@ -178,6 +186,7 @@ class TIMClient {
   TIMExitFlag exiting_;
   TIMLogCallBack log_;
   TIMLetterCallBack letters_;
+  TIMUnreachableCallBack unreachable_;
   int resendPoolSize_ = kDefaultSize;
   int keyRingSize_ = kDefaultSize;
   int resend_ = 1;

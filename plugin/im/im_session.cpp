@@ -40,6 +40,7 @@ void TIMSession::Clear() {
   tickCount_ = 0;
   timerBase_ = 0;
   lastActivity_ = 0;
+  lastCheck_ = 0;
   lastArrival_.store(0);
   state_ = kSessionNone;
 }
@@ -212,6 +213,16 @@ void TIMSession::NetworkDown(uint64_t onlineStamp) {
     timerBase_ = SessionNowSeconds();
   }
   Raise({_EVENT_RELOGIN_FAIL, 0});
+}
+
+void TIMSession::CheckServer() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int64_t now = SessionNowSeconds();
+    if (state_ != kSessionOnline || (lastCheck_ != 0 && now - lastCheck_ < kCheckServerGapSec)) return;
+    lastCheck_ = now;
+  }
+  SendRepeated("a", 1);
 }
 
 void TIMSession::Unregister() {

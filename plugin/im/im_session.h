@@ -52,6 +52,11 @@ class TIMSession {
   // session last came online (onlineStamp, OnlineCount then) is stale: the
   // server's answer since shows the network up, so it is dropped.
   void NetworkDown(uint64_t onlineStamp);
+  // Online only, at most once in kCheckServerGapSec: one keep-alive "a" out
+  // of turn. A live server answers it; a closed port answers with the
+  // system's unreachable notice, which takes the session down.
+  void CheckServer();
+  static constexpr int64_t kCheckServerGapSec = 5;
   // How many times the session has come online; any thread.
   uint64_t OnlineCount() const { return onlineCount_.load(); }
   // Unless the state is none: state none and the R letter five times.
@@ -76,6 +81,7 @@ class TIMSession {
   int tickCount_ = 0;
   int64_t timerBase_ = 0;     // seconds
   int64_t lastActivity_ = 0;  // seconds
+  int64_t lastCheck_ = 0;     // seconds; the last CheckServer letter
   std::atomic<int64_t> lastArrival_{0};  // seconds; written by the receive thread
   int state_ = kSessionNone;
   std::atomic<uint64_t> onlineCount_{0};  // written under mutex_

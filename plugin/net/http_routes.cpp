@@ -37,3 +37,9 @@ std::string THttpRoutes::OrderKey(const TAPIPacket& packet) const {
   auto it = orderKeys_.find(packet.code);
   return it == orderKeys_.end() ? std::string() : it->second(packet);
 }
+
+void THttpRoutes::SetUnansweredHook(TUnansweredHook hook) { unansweredHook_ = std::move(hook); }
+
+void THttpRoutes::ShowUnanswered() const {
+  if (unansweredHook_) unansweredHook_();
+}

@@ -33,6 +33,9 @@ class THttpRoutes {
   // The key a queued packet is kept in step by ("" for none): packets with
   // the same key run one at a time, in the order they were queued.
   using TOrderKey = std::function<std::string(const TAPIPacket& packet)>;
+  // Told when a request got no answer at all (no connection, or nothing
+  // came back), on the thread that sent it.
+  using TUnansweredHook = std::function<void()>;
 
   // Makes the handler that every attempt of one packet runs (a request that
   // is run again when its first run fails). It is made when the packet is
@@ -45,6 +48,7 @@ class THttpRoutes {
   void SetRequestHook(TRequestHook hook);
   void SetReplyHook(TReplyHook hook);
   void SetOrderKey(int code, TOrderKey key);
+  void SetUnansweredHook(TUnansweredHook hook);
 
   // The result of the handler of the packet's code; kTaskNotRun without one.
   int RunTask(TAPIPacket& packet) const;
@@ -57,6 +61,8 @@ class THttpRoutes {
   int ShowReply(TAPIPacket& packet, const std::string& url, const std::string& reply) const;
   // The order key of the packet's code; "" without one.
   std::string OrderKey(const TAPIPacket& packet) const;
+  // Runs the unanswered hook, if any.
+  void ShowUnanswered() const;
 
  private:
   std::map<int, TTaskHandler> tasks_;
@@ -64,4 +70,5 @@ class THttpRoutes {
   TRequestHook requestHook_;
   TReplyHook replyHook_;
   std::map<int, TOrderKey> orderKeys_;
+  TUnansweredHook unansweredHook_;
 };

@@ -343,6 +343,7 @@ int THttpTaskManager::Exchange(THttpBaseClient& client, const THttpHost& host, c
   int length = client.Post(&host, request);
   if (length <= 0 || !client.GetResponseData()) {
     WriteHttpLog("Send get message to %s:%d[%s]\n fail\n", host.host, host.port, tag);
+    if (length <= 0) routes_.ShowUnanswered();
     return length <= 0 ? kHttpNoReply : kHttpNoData;
   }
   const char* data = client.GetResponseData();
@@ -383,6 +384,7 @@ int THttpTaskManager::GetToFile(THttpBaseClient& client, const THttpHost& host, 
   int length = client.Get(&host, request, file, withProgress, dialogID);
   if (length <= 0 || !client.GetResponseData()) {
     WriteHttpLog("Send get message to %s:%d[%s]\n fail\n", host.host, host.port, tag);
+    if (length <= 0) routes_.ShowUnanswered();
     return length <= 0 ? kHttpNoReply : kHttpNoData;
   }
   std::string header(client.GetResponseData(), static_cast<size_t>(length));

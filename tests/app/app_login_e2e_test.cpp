@@ -33,6 +33,7 @@
 #include "support/call_record.h"
 #include "support/delivery_recorder.h"
 #include "support/login_peer.h"
+#include "support/net_helpers.h"
 #include "support/qstring_print.h"
 
 namespace {
@@ -329,6 +330,26 @@ TEST(LoginEndToEnd, TheSessionLettersDriveTheReloginStateWithoutAnotherStartUp) 
     EXPECT_EQ(manager()->syncMsgPower(), step.power) << step.msgType;
   }
   EXPECT_EQ(power.count(), 2);
+  LogOut(true);
+}
+
+// The IM server going away shows as the re-login state (the connection bar)
+// once a request finds the service gone, without waiting for the server's
+// silence; the state goes when the server is back on its port and the
+// library's next re-probe has logged in again.
+TEST(LoginEndToEnd, AServerThatGoesAwayShowsTheReloginStateUntilItIsBack) {
+  LogIn();
+  manager()->setIsRelogin(false);
+  const int port = g_im.Port();
+  g_im.Stop();
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/nowhere";
+  bridge()->SendPost(bridge()->CreateDialogID(), nowhere.c_str(), "{}");
+  ASSERT_TRUE(Settle([&] { return manager()->isRelogin(); })) << "the lost server is shown";
+
+  g_im.SetPort(port);
+  ASSERT_TRUE(g_im.Start());
+  ASSERT_TRUE(RunEventsUntil([&] { return !manager()->isRelogin(); }, std::chrono::seconds(60)))
+      << "logged in again once the server is back";
   LogOut(true);
 }
 

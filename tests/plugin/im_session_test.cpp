@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "base/hashes.h"
+#include "support/net_helpers.h"
 #include "support/im_login_fixture.h"
 
 namespace {
@@ -158,6 +159,59 @@ TEST_F(IMSessionTest, NinetySecondsOfSilenceGoOfflineAndReloginBringsItBack) {
   EXPECT_EQ(Count(_EVENT_LOGIN_SUCCESS), 1u);
   EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 1);
   EXPECT_EQ(SessionState(), kSessionOnline);
+}
+
+// A server whose port closes is noticed at the first letter that finds it
+// closed, here the keep-alive at 30 s, not after 90 s of silence; while it
+// is away the session stays offline, and once it is back on its port the
+// next 10-second re-probe logs in again.
+TEST_F(IMSessionTest, AServerThatGoesAwayIsNoticedAtTheNextLetterAndLoggedInAgainOnItsReturn) {
+  ASSERT_TRUE(LogIn());
+  StopPeer();
+  for (int second = 1; second < 30; ++second) ASSERT_TRUE(SecondAway()) << second;
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u) << "nothing went out to find the port closed";
+  ASSERT_TRUE(SecondAway());
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1)) << "the keep-alive met a closed port";
+  EXPECT_EQ(SessionState(), kSessionOffline);
+  EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 0);
+
+  for (int second = 0; second < 40; ++second) ASSERT_TRUE(SecondAway()) << second;
+  EXPECT_EQ(SessionState(), kSessionOffline);
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 1u);
+
+  const size_t logins = peer_.Logins().size();
+  ASSERT_TRUE(RestartPeer());
+  ASSERT_TRUE(SecondsUntil([&] { return Count(_EVENT_RELOGIN_SUCCESS) == 1; }, 2 * 10 + TIMConnection::kProbeAttempts));
+  EXPECT_EQ(peer_.Logins().size(), logins + 1);
+  EXPECT_EQ(SessionState(), kSessionOnline);
+  EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 1);
+}
+
+// A request the service leaves unanswered makes the session ask its server
+// at once: a live server answers and the session stays; a closed port takes
+// it offline without waiting for the next keep-alive.
+TEST_F(IMSessionTest, AnUnansweredRequestMakesTheSessionCheckItsServerAtOnce) {
+  ASSERT_TRUE(LogIn());
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/nowhere";
+  host_.SendPost(1, nowhere.c_str(), "{}");
+  ASSERT_TRUE(host_.WaitForCount(_REQUEST_HTTP_SENDPOST, 1));
+  ASSERT_TRUE(WaitReal([&] { return peer_.SessionCounts().keepAlives == 1; })) << "the server was asked";
+  ASSERT_TRUE(Quiet());
+  EXPECT_EQ(SessionState(), kSessionOnline);
+  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
+
+  // Within the gap between two checks, a second unanswered request asks nothing.
+  StopPeer();
+  const int64_t sent = IMDatagramsSent();
+  host_.SendPost(2, nowhere.c_str(), "{}");
+  ASSERT_TRUE(host_.WaitForCount(_REQUEST_HTTP_SENDPOST, 2));
+  ASSERT_TRUE(WaitReal([&] { return Connection().IsWaiting(); }));
+  EXPECT_EQ(IMDatagramsSent(), sent);
+
+  for (int64_t second = 0; second < TIMSession::kCheckServerGapSec; ++second) ASSERT_TRUE(SecondAway());
+  host_.SendPost(3, nowhere.c_str(), "{}");
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1)) << "the check met a closed port";
+  EXPECT_EQ(SessionState(), kSessionOffline);
 }
 
 TEST_F(IMSessionTest, KeepAlivesThenUnregisterSendsFiveLogoutsAndNothingMore) {

@@ -210,6 +210,30 @@ class IMLoginFixture : public testing::Test {
     ADD_FAILURE() << "not reached within " << max << " seconds";
     return false;
   }
+  // The peer goes away: its port closes, so what the client sends meets
+  // the system's unreachable answer.
+  void StopPeer() {
+    peerPort_ = peer_.Port();
+    peer_.Stop();
+  }
+  // The peer back on its port. What the client sent while it was away never
+  // arrived, so Quiet counts from here.
+  bool RestartPeer() {
+    peer_.SetPort(peerPort_);
+    if (!peer_.Start()) return false;
+    sentBefore_ = IMDatagramsSent() - static_cast<int64_t>(peer_.FromClientCount());
+    return true;
+  }
+  // One second while the peer is away: the clock moves on once the command
+  // thread waits, and the resend thread's visit and the command thread's
+  // next wait are awaited (nothing can answer, so Quiet cannot be).
+  bool SecondAway() {
+    if (!WaitReal([&] { return Connection().IsWaiting(); })) return false;
+    const TVDResendCtrl* resends = Connection().Client()->ResendCtrl();
+    const int tick = resends->Tick();
+    clock_.Advance(1000);
+    return WaitReal([&] { return resends->Tick() != tick; }) && WaitReal([&] { return Connection().IsWaiting(); });
+  }
   size_t Count(int code) { return host_.EventsOf(code).size(); }
   // MakeRegister, then the clock moves on a second at a time until the
   // peer has the session login: the clock then reads the login time, and
@@ -256,5 +280,6 @@ class IMLoginFixture : public testing::Test {
   static constexpr const char* kMarkerPrefix = "quiet-marker-";
   int64_t sentBefore_ = 0;
   int markersSent_ = 0;
+  int peerPort_ = 0;  // the port of a peer StopPeer stopped
   std::set<std::string> markerIds_;
 };
