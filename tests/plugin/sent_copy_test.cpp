@@ -94,21 +94,9 @@ TEST_F(SentCopyTest, AResendPostsNothingWhenTheServiceStoredTheFirstSend) {
     if (c.copy == TCopy::kHeldByAnotherRow) SentText(c.to, "hello", msgid);
     const int id = FailedText(c.to, "hello");
     const std::string rowTime = Message(id, "sendtime");
-    switch (c.copy) {
-      case TCopy::kSameTime:
-        StoredAtService(msgid, c.to, "hello", rowTime);
-        break;
-      case TCopy::kOlder:
-        StoredAtService(msgid, c.to, "hello", kOlder);
-        break;
-      case TCopy::kOtherText:
-        StoredAtService(msgid, c.to, "hullo", rowTime);
-        break;
-      case TCopy::kHeldByAnotherRow:
-        StoredAtService(msgid, c.to, "hello", rowTime);
-        break;
-      case TCopy::kNone:
-        break;
+    if (c.copy != TCopy::kNone) {
+      StoredAtService(msgid, c.to, c.copy == TCopy::kOtherText ? "hullo" : "hello",
+                      c.copy == TCopy::kOlder ? kOlder : rowTime);
     }
     const int posts = messages->RequestCount(TPeerMessageService::kUserSend);
     messages->SetNextMsgid(msgid + 5);
