@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int kRevokeStatusOk = 0;
+// The core's status for a request it did not run: its session had ended.
+constexpr int kStatusSessionEnded = 12;
 const char* const kRowTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
 // The 23 columns of a message row in map order; true marks an int column.
@@ -516,7 +518,10 @@ void ImSessionBase::onNotify(const UIMessage* pMsg) {
   }
 }
 
+bool ImSessionBase::isEndedSessionAnswer(const UIMessage* pMsg) { return pMsg->m_nStatus == kStatusSessionEnded; }
+
 void ImSessionBase::applyRecallReply(const UIMessage* pMsg) {
+  if (isEndedSessionAnswer(pMsg)) return;
   const int id = pMsg->m_nDialogID;
   if (pMsg->m_nStatus == kRevokeStatusOk) {
     if (ImMsgEntity* row = sessionData()->listMap.value(id)) {

@@ -141,6 +141,10 @@ class ImSessionBase : public ImBaseListModel {
   // A video row without a usable place for its full file gets one (the
   // video folder, named by the file's address), stored with the row.
   void chooseVideoPath(QVariantMap* map);
+  // True for the core's answer to a request of a session that is no longer
+  // current (another account's send or recall, held over a switch): it
+  // names another account's row and must reach no view of this one.
+  static bool isEndedSessionAnswer(const UIMessage* pMsg);
 
  private:
   void finishFileRow(QVariantMap* map);

@@ -400,6 +400,7 @@ void ImSessionManager::onNotify(const UIMessage* pMsg) {
       break;
     case 200201:
     case 200202:
+      if (isEndedSessionAnswer(pMsg)) break;
       if (pMsg->m_nStatus == 0) {
         VLOG << "send reply " << maskSecrets(pMsg->m_Arg1);
       } else {

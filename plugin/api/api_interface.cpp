@@ -1,5 +1,7 @@
 #include "api/api_interface.h"
 
+#include <mutex>
+
 #include "core/api_codes.h"
 #include "engine/engine.h"
 #include "engine/facade_state.h"
@@ -17,7 +19,21 @@ TAPIInterface::~TAPIInterface() {
   if (GetAPIInterface() == this) SetAPIInterface(nullptr);
 }
 
+namespace {
+
+// Held by Init and by Release from the withdrawal to the freeing: an engine
+// is made only once the one before it is gone, since the exit flag and the
+// parts the layers below use are the process's, not one engine's. Never
+// destroyed: a global facade's destructor runs Release at exit.
+std::mutex& EngineLifeMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+
+}  // namespace
+
 void TAPIInterface::Init() {
+  std::lock_guard<std::mutex> life(EngineLifeMutex());
   if (GetAPIEngine()) return;
   SetAPIEngine(new TAPIEngine([this](std::unique_ptr<TAPIPacket> p) { DeliverPacket(std::move(p)); }, *state_));
 }
@@ -33,6 +49,9 @@ int TAPIInterface::Run() {
 // calls under way have left it. Those waiting on the network end first: the
 // synchronous requests are aborted, the exit flag ends the rest.
 void TAPIInterface::Release() {
+  // A call from inside the callback while the engine stops returns at once.
+  if (!GetAPIEngine()) return;
+  std::lock_guard<std::mutex> life(EngineLifeMutex());
   TAPIEngine* engine = WithdrawAPIEngine();
   if (!engine) return;
   EndSyncCalls();

@@ -40,7 +40,8 @@ class PLUGIN_EXPORT TAPIInterface {
   TAPIInterface(const TAPIInterface&) = delete;
   TAPIInterface& operator=(const TAPIInterface&) = delete;
 
-  // Lifecycle.
+  // Lifecycle. Init waits for a Release under way on another thread, so a
+  // new engine never starts beside one that is still stopping.
   void Init();
   void SetCallBack(TAPICallBack callback);
   int Run();
@@ -177,7 +178,10 @@ class PLUGIN_EXPORT TAPIInterface {
   // row id as its dialog id. SendMsgIM, SendMsgFile, SendMsgThumbnailFile and
   // FwSendMsg return the new row id, 0 when nothing was stored (the request
   // still goes, under 0); RepeatSendMsg sends row id again (with file in place
-  // of its stored file when given) and returns id. 0 without Init.
+  // of its stored file when given) and returns id. 0 without Init. A resent
+  // text is first looked for among the conversation's newest messages at the
+  // service: when the first send was stored there, its answer lost, the row
+  // takes that copy's ids, nothing is posted, and the answer is 0.
   int SendMsgIM(const char* touser, int msgtype, const char* content, const char* remark);
   int SendMsgFile(const char* touser, int msgtype, const char* file, const char* remark);
   // file is the thumbnail, orifile the full-size picture sent after it.
@@ -232,13 +236,16 @@ class PLUGIN_EXPORT TAPIInterface {
   int DBGetRowValues(long handle, int row, const char** values, int count);
   // Frees a handle's result. 0, a released or an unknown handle is ignored.
   void DBRelease(long handle);
-  // Runs the host's one SELECT statement and hands each row to visit as it
+  // Runs the host's one SELECT (or WITH ... SELECT) statement, refusing
+  // unrun anything else (a pragma, a transaction, an attachment, a write, a
+  // second statement), and hands each row to visit as it
   // is read, in order, keeping nothing: a host that turns a large result
   // into rows of its own copies no text twice. The account database stays
   // locked until the call returns, so visit must not wait on another
   // thread that uses it. 1 when every row was read; 0 without a database
-  // or when the statement fails, reported as DBSelectSql reports it (rows
-  // visited before a failure stay visited).
+  // or when the statement is refused or fails, reported as DBSelectSql
+  // reports it and never run again (rows visited before a failure stay
+  // visited).
   int DBSelectRows(const char* sql, TAPIRowVisitor visit, void* context);
   // Runs the host's statement; rows of a SELECT are discarded. 1, or 0 on failure.
   long DBExecSql(const char* sql);

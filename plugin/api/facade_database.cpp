@@ -2,6 +2,8 @@
 // saved values into the engine, the contact and group caches, and the
 // one-time migrations.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "api/api_interface.h"
 #include "engine/engine.h"
@@ -55,8 +57,11 @@ void CloseIfDamaged(BaseDBManager* db, const std::string& path) {
 
 std::shared_ptr<TDBManager> OpenAccountDatabase(const std::string& path, int busyTimeoutMs) {
   std::shared_ptr<TDBManager> db = OpenManager<TDBManager>(path, busyTimeoutMs);
-  // A message still being sent when the last run ended counts as failed.
-  if (db) db->Exec("update vd_message set sendstate=0 where sendstate=2");
+  // A message still being sent when the last run ended counts as failed, in
+  // its conversation row as well.
+  if (db)
+    db->ExecListBatch(std::vector<std::string>{"update vd_message set sendstate=0 where sendstate=2",
+                                               "update vd_messagenew set sendstate=0 where sendstate=2"});
   return db;
 }
 

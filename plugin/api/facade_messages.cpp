@@ -101,8 +101,11 @@ int TAPIInterface::RepeatSendMsg(int id, const char* file) {
   if (!newFile.empty()) stored.localpath = newFile;
   // Sending again: the row shows it, and a failure after this shows again.
   if (loaded) handler.SetSendState(id, 2);
+  // Marked as a resend: the worker first looks for a copy the service stored
+  // of the first send.
   Queue(stored.localpath.empty() ? _REQUEST_HTTP_SENDMSGIM : _REQUEST_HTTP_SENDMSGFILE, id,
         SendItems(loaded ? id : 0, stored.touser, stored.msgtype) + MakeJsonStringItem("msg", stored.content) +
-            MakeJsonStringItem("file", stored.localpath) + MakeJsonStringItem("remark", stored.remark));
+            MakeJsonStringItem("file", stored.localpath) + MakeJsonStringItem("remark", stored.remark) +
+            MakeJsonIntItem("resend", 1));
   return id;
 }

@@ -104,40 +104,17 @@ int TAPIInterface::DBSelectRows(const char* sql, TAPIRowVisitor visit, void* con
   std::shared_ptr<TDBManager> db = AccountDatabase();
   if (!db || !visit) return 0;
   const std::string text = ArgText(sql);
-  int rc = SQLITE_ERROR;
-  {
-    TDBManagerLock lock(*db);
-    sqlite3* connection = db->Connection().Handle();
-    if (!connection) return 0;
-    sqlite3_stmt* statement = nullptr;
-    rc = sqlite3_prepare_v2(connection, text.c_str(), -1, &statement, nullptr);
-    // No statement, or one that would change the database: refused unrun.
-    if (rc == SQLITE_OK && (!statement || !sqlite3_stmt_readonly(statement))) {
-      sqlite3_finalize(statement);
-      return 0;
-    }
-    const int count = rc == SQLITE_OK ? sqlite3_column_count(statement) : 0;
-    std::vector<const char*> values(static_cast<size_t>(count));
-    while (rc == SQLITE_OK) {
-      const int step = sqlite3_step(statement);
-      if (step == SQLITE_DONE) break;
-      if (step != SQLITE_ROW) {
-        rc = step;
-        break;
-      }
-      for (int column = 0; column < count; ++column) {
-        const unsigned char* value = sqlite3_column_text(statement, column);
-        values[static_cast<size_t>(column)] = value ? reinterpret_cast<const char*>(value) : EmptyText();
-      }
-      visit(context, values.data(), count);
-    }
-    sqlite3_finalize(statement);
-  }
-  if (rc == SQLITE_OK) return 1;
-  // The manager reports the failure and notes a damaged file, as for every
-  // statement it runs; a read changes nothing when run again.
-  db->Exec(text);
-  return 0;
+  // The check and the run under one hold of the manager, so nothing changes
+  // the schema in between; a failure is reported once by the manager and
+  // never run again.
+  TDBManagerLock lock(*db);
+  if (!IsSingleQuery(db->Connection(), text)) return 0;
+  std::vector<const char*> values;
+  return db->ExecRows(TSqlStatement{text, {}}, [&](const TRowView& row) {
+    values.resize(static_cast<size_t>(row.ColumnCount()));
+    for (int column = 0; column < row.ColumnCount(); ++column) values[static_cast<size_t>(column)] = row.Cell(column).data();
+    visit(context, values.data(), row.ColumnCount());
+  });
 }
 
 long TAPIInterface::DBExecSql(const char* sql) {

@@ -293,23 +293,24 @@ int BaseDBManager::OpenWithTables(const std::string& path, const std::vector<con
   return 1;
 }
 
-// Indexes and columns that later versions added: only those the file lacks
-// are made (a file made by this version has them all). Should the schema not
-// be readable, every statement runs and the ones that exist fail harmlessly.
+// Columns and indexes that later versions added: only those the file lacks
+// are made (a file made by this version has them all), the columns first,
+// since indexes are made on them. Should the schema not be readable, every
+// statement runs and the ones that exist fail harmlessly.
 int TDBManager::Open(const std::string& path) {
   return OpenWithTables(path, AccountTableStatements(), [this] {
     TSQLiteDB& db = Connection();
-    std::set<std::string> names;
-    const bool known = ReadSchemaNames(db, names);
-    for (const char* sql : AccountIndexStatements()) {
-      if (!known || names.count("index:" + WordOf(sql, 2)) == 0) db.Exec(sql, nullptr);
-    }
     // Each table's columns, read at its first addition.
     std::map<std::string, std::set<std::string>> columns;
     for (const char* sql : AccountColumnAdditions()) {
       const auto [it, first] = columns.try_emplace(WordOf(sql, 2));
       if (first) it->second = ReadColumns(db, it->first);
       if (it->second.count(Lowered(WordOf(sql, 5))) == 0) db.Exec(sql, nullptr);
+    }
+    std::set<std::string> names;
+    const bool known = ReadSchemaNames(db, names);
+    for (const char* sql : AccountIndexStatements()) {
+      if (!known || names.count("index:" + WordOf(sql, 2)) == 0) db.Exec(sql, nullptr);
     }
   });
 }

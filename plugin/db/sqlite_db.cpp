@@ -34,7 +34,42 @@ int CollectRow(void* target, int n, char** values, char** names) {
   return 0;
 }
 
+// The preparation's authorizer of IsSingleQuery: reading only.
+int AllowReadingOnly(void*, int action, const char*, const char*, const char*, const char*) {
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+      return SQLITE_OK;
+    default:
+      return SQLITE_DENY;
+  }
+}
+
+// True when what follows a statement is only blanks and semicolons.
+bool IsEmptyTail(const char* tail) {
+  return !tail || std::string_view(tail).find_first_not_of(" \t\r\n;") == std::string_view::npos;
+}
+
 }  // namespace
+
+bool IsSingleQuery(TSQLiteDB& db, const std::string& sql) {
+  sqlite3* connection = db.Handle();
+  if (!connection) return false;
+  // The connection's mutex keeps the authorizer to this one preparation.
+  sqlite3_mutex* mutex = sqlite3_db_mutex(connection);
+  sqlite3_mutex_enter(mutex);
+  sqlite3_set_authorizer(connection, &AllowReadingOnly, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(connection, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail);
+  sqlite3_set_authorizer(connection, nullptr, nullptr);
+  const bool single = rc == SQLITE_OK && statement && sqlite3_stmt_readonly(statement) && IsEmptyTail(tail);
+  sqlite3_finalize(statement);
+  sqlite3_mutex_leave(mutex);
+  return single;
+}
 
 bool IsSelectStatement(const std::string& sql) {
   size_t i = 0;
@@ -246,7 +281,7 @@ sqlite3_stmt* TSQLiteDB::CachedStatement(const std::string& sql, int* rc, std::s
     sqlite3_finalize(statement);
     return nullptr;
   }
-  if (tail && *tail && std::string(tail).find_first_not_of(" \t\r\n;") != std::string::npos) {
+  if (!IsEmptyTail(tail)) {
     sqlite3_finalize(statement);
     *rc = SQLITE_MISUSE;
     *message = "bound values take exactly one statement";

@@ -150,6 +150,12 @@ class TSQLiteDB {
   std::list<TCachedStatement> cached_;
 };
 
+// True when the text is one statement that only reads tables: a SELECT, or
+// WITH ... SELECT, followed by nothing but blanks and semicolons. A pragma,
+// a transaction, an attachment, a write or a second statement gives false,
+// as does a text that does not prepare. Nothing is run.
+bool IsSingleQuery(TSQLiteDB& db, const std::string& sql);
+
 // True when the statement text, after leading blanks, begins with "select" in
 // any letter case: such statements hand their rows to a result set.
 bool IsSelectStatement(const std::string& sql);

@@ -1,5 +1,8 @@
 #include "engine/engine.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/api_codes.h"
 #include "engine/facade_state.h"
 #include "core/packet_queue.h"
@@ -327,11 +330,17 @@ void TAPIEngine::InstallPushRoutes() {
 
 // The own profile a pushed "updatedetail" carries: saved as values of type 1
 // when the companion database is open, and set in the session either way.
-// False, with nothing changed, when the content is not a JSON object.
+// False, with nothing changed, when the content is not a JSON object or
+// names none of the profile's members.
 bool TAPIEngine::UpdateOwnDetail(const std::string& content) {
+  static const char* const kMembers[] = {"name",        "logo",        "biglogo",   "summary",
+                                         "userversion", "champflag",   "legalizetag", "unjoingroup",
+                                         "crowntype",   "authtype",    "allowrecommand"};
   Plugin json;
   const Json::Value detail = json.ParseJson(content);
-  if (!detail.isObject()) return false;
+  if (!detail.isObject() ||
+      std::none_of(std::begin(kMembers), std::end(kMembers), [&](const char* key) { return detail.isMember(key); }))
+    return false;
   auto text = [&](const char* key) { return json.GetJsonString(detail, key); };
   auto number = [&](const char* key) { return json.GetJsonInt(detail, key); };
   const std::string name = text("name"), logo = text("logo"), bigLogo = text("biglogo"), summary = text("summary");

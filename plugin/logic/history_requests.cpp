@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <set>
 
+#include "base/codec.h"
 #include "base/json_util.h"
 #include "base/utils.h"
 #include "db/conversation_id.h"
 #include "db/db_manager.h"
+#include "logic/history_reply.h"
 #include "logic/msg_sync_manager.h"
 #include "net/http_task_manager.h"
 
@@ -50,6 +52,18 @@ bool ReadIdListReply(const std::string& reply, std::string& msgids, int64_t* rea
   if (readPosition) *readPosition = TMsgSyncManager::JsonId(result, "maxreaded");
   msgids = json.GetJsonString(result, "msgids");
   return true;
+}
+
+// Where the bodies of a conversation's message ids are asked for.
+std::string MidHistoryURL(const std::string& account) {
+  return IsGroupAccount(account)
+             ? THttpTaskManager::BuildAccountURL("/im/message/group/getmidhistory.do", account, kServerKind)
+             : THttpTaskManager::BuildServiceURL("/im/message/user/getmidhistory.do", kServerKind);
+}
+
+// The body that asks for the bodies of ids.
+std::string MidHistoryBody(const std::string& account, const std::string& ids) {
+  return WrapJsonObject(MakeJsonStringField("touser", account) + MakeJsonStringField("msgids", ids));
 }
 
 }  // namespace
@@ -135,16 +149,12 @@ int TMsgSyncManager::FetchMidHistory(TAPIPacket& packet, const std::string& ids,
   if (ids.empty()) return kFetchNoIds;
   const std::string account = packet.param1;
   const std::vector<int64_t> missing = ParseIdList(FilterStoredIds(ids, account));
-  const std::string url =
-      IsGroupAccount(account)
-          ? THttpTaskManager::BuildAccountURL("/im/message/group/getmidhistory.do", account, kServerKind)
-          : THttpTaskManager::BuildServiceURL("/im/message/user/getmidhistory.do", kServerKind);
+  const std::string url = MidHistoryURL(account);
   for (size_t first = 0; first < missing.size(); first += kBodyBatch) {
     const auto begin = missing.begin() + static_cast<std::ptrdiff_t>(first);
     const auto end = missing.begin() + static_cast<std::ptrdiff_t>(std::min(first + kBodyBatch, missing.size()));
-    const std::string body =
-        WrapJsonObject(MakeJsonStringField("touser", account) + MakeJsonStringField("msgids", JoinIds(begin, end)));
-    if (manager_.RunPostTask(packet, url, body) != 0) return kFetchRequestFailed;
+    if (manager_.RunPostTask(packet, url, MidHistoryBody(account, JoinIds(begin, end))) != 0)
+      return kFetchRequestFailed;
     // A copy: storing may ask for profiles with the same packet.
     const std::string reply = packet.result;
     if (reply.empty()) return kFetchEmptyReply;
@@ -152,6 +162,25 @@ int TMsgSyncManager::FetchMidHistory(TAPIPacket& packet, const std::string& ids,
     if (!OnHistoryResult(packet, reply, seen, finish)) return kFetchNotStored;
   }
   return kFetchDone;
+}
+
+bool TMsgSyncManager::AdoptSentCopies(TAPIPacket& packet) {
+  const std::string account = packet.param1;
+  int64_t readPosition = 0;
+  bool answered = false;
+  const std::string ids = FetchHistoryIds(packet, -1, kResendLookBack, readPosition, &answered);
+  if (!answered) return false;
+  const std::string missing = FilterStoredIds(ids, account);
+  if (missing.empty()) return true;
+  if (manager_.RunPostTask(packet, MidHistoryURL(account), MidHistoryBody(account, missing)) != 0) return false;
+  const THistoryReply reply = ReadHistoryReply(packet.result);
+  if (!reply.object || reply.code != 1) return false;
+  for (const THistoryItem& item : reply.items) {
+    if (item.fromuser != session_.account) continue;
+    messages_.AdoptSentCopy(item.id, item.touser, FindMsgType(item.msgtype), UnescapeFourByteChars(item.content),
+                            item.curtime, item.serialid);
+  }
+  return true;
 }
 
 int TMsgSyncManager::SyncUserHistoryFirst(TAPIPacket& packet) {

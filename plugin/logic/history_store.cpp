@@ -38,14 +38,6 @@ std::vector<std::string> ConversationKeys(const TMsgSyncManager::THistoryRow& ro
   return keys;
 }
 
-// Runs a check for a stored copy, then the insert when it finds none; the
-// rows of the check are only counted. False when either statement fails;
-// stored tells whether a copy was there.
-bool InsertUnlessStored(BaseDBManager& db, const TSqlStatement& exists, const TSqlStatement& insert, bool& stored) {
-  stored = false;
-  return db.ExecRows(exists, [&stored](const TRowView&) { stored = true; }) && (stored || db.Exec(insert));
-}
-
 }  // namespace
 
 bool TMsgSyncManager::OnHistoryResult(TAPIPacket& packet, const std::string& reply, int seen, int& finish) {
@@ -138,7 +130,7 @@ bool TMsgSyncManager::StoreHistoryMessage(TAPIPacket& packet, THistoryReply& rep
                                        r.fromver, r.touser, r.msgtype, r.content, r.remark, r.sendtime, r.atflag,
                                        r.seeflag, r.serialid),
                       BuildExistsQuery(r.msgid, r.fromuser, r.touser), r.msgid, r.fromuser, r.fromgroup,
-                      r.touser});
+                      r.touser, r.msgtype, r.content, r.sendtime, r.serialid});
       touched[r.fromuser] = r.sendtime;
       touched[r.touser] = r.sendtime;
 
@@ -221,6 +213,18 @@ TSqlStatement TMsgSyncManager::BuildExistsQuery(int64_t msgid, const std::string
   return {"select id from vd_message where msgid=? and totype=?", {msgid, 0}};
 }
 
+// The check, then the insert: one insert guarded by a subquery on its own
+// table would copy its row through a temporary table each time. The rows of
+// the check are only counted.
+bool TMsgSyncManager::StoreUnlessStored(BaseDBManager& db, const THistoryRow& row, bool& stored) {
+  stored = false;
+  if (!db.ExecRows(row.exists, [&stored](const TRowView&) { stored = true; })) return false;
+  if (!stored && row.fromuser == session_.account &&
+      messages_.AdoptSentCopy(row.msgid, row.touser, row.msgtype, row.content, row.sendtime, row.serialid) > 0)
+    stored = true;
+  return stored || db.Exec(row.insert);
+}
+
 bool TMsgSyncManager::StoreHistoryBatch(const std::vector<THistoryRow>& rows,
                                         const std::vector<TSqlStatement>& fixups) {
   if (!session_.db) return false;
@@ -234,7 +238,7 @@ bool TMsgSyncManager::StoreHistoryBatch(const std::vector<THistoryRow>& rows,
     // rows reuses, with the new row's id from the connection (the
     // transaction holds the database for this thread throughout).
     bool stored = false;
-    if (!InsertUnlessStored(db, row.exists, row.insert, stored)) {
+    if (!StoreUnlessStored(db, row, stored)) {
       ok = false;  // reported by the database layer; the other rows go on
       continue;
     }
@@ -412,13 +416,20 @@ bool TMsgSyncManager::StoreLastHistory(const std::vector<TMsgRecord>& records) {
   TMsgTransaction transaction(&db);
   bool ok = true;
   for (const TMsgRecord& r : records) {
-    const TSqlStatement insert = InsertHistoryRow(session_.account, session_.deviceType, r.msgid, r.fromuser,
-                                                  r.fromgroup, r.device, r.fromver, r.touser, r.msgtype, r.content,
-                                                  r.remark, r.sendtime, r.atflag, 1, r.serialid);
-    // The check, then the insert: one insert guarded by a subquery on its
-    // own table would copy its row through a temporary table each time.
+    const THistoryRow row{InsertHistoryRow(session_.account, session_.deviceType, r.msgid, r.fromuser, r.fromgroup,
+                                           r.device, r.fromver, r.touser, r.msgtype, r.content, r.remark, r.sendtime,
+                                           r.atflag, 1, r.serialid),
+                          BuildExistsQuery(r.msgid, r.fromuser, r.touser),
+                          r.msgid,
+                          r.fromuser,
+                          r.fromgroup,
+                          r.touser,
+                          r.msgtype,
+                          r.content,
+                          r.sendtime,
+                          r.serialid};
     bool stored = false;
-    if (!InsertUnlessStored(db, BuildExistsQuery(r.msgid, r.fromuser, r.touser), insert, stored)) {
+    if (!StoreUnlessStored(db, row, stored)) {
       ok = false;  // reported by the database layer
     }
   }

@@ -133,6 +133,19 @@ int TMsgHandler::SetSendFailed(int rowId) {
   return 1;
 }
 
+int TMsgHandler::AdoptSentCopy(int64_t msgid, const std::string& touser, int msgtype, const std::string& content,
+                               const std::string& time, int64_t serialid) {
+  if (!session_.db || msgid <= 0 || time.empty()) return 0;
+  BaseDBManager& db = *session_.db;
+  TDBTransaction writes(&db);
+  const int rowId = db.QueryInt(
+      "select id from vd_message where msgid=0 and sendflag=1 and sendstate<>1 and deleted=0 and fromuser=? and "
+      "touser=? and msgtype=? and content=? and sendtime<=? order by sendtime desc,id desc limit 1",
+      0, {session_.account, touser, int64_t{msgtype}, content, time});
+  if (rowId <= 0 || !SetSendDone(rowId, std::to_string(msgid), serialid, time, "", "")) return 0;
+  return writes.Commit() ? rowId : 0;
+}
+
 std::string TMsgHandler::BuildMessageJson(int rowId, int64_t msgid, int msgtype, const std::string& fromuser,
                                           const std::string& fromgroup, int fromver, int device,
                                           const std::string& touser, int totype, const std::string& content,

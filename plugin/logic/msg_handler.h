@@ -138,6 +138,16 @@ class TMsgHandler {
                   const std::string& content, const std::string& remark);
   // Sets sendstate 0 in the row and its conversation row. Returns 1.
   int SetSendFailed(int rowId);
+  // An own message the service holds (msgid, time and serial id as it gives
+  // them), met again by a synchronisation or by a resend's check, taken as
+  // the copy of the unsent row it was sent from: a failed or sending own row
+  // with no service id yet (so no other copy took it), to the same account,
+  // of the same kind and content, stored locally at or before the service's
+  // time; of several, the latest. That row becomes sent with the service's
+  // ids (SetSendDone), so the text is neither stored nor sent twice. Returns
+  // the row's id; 0 when no row matches or the writes fail.
+  int AdoptSentCopy(int64_t msgid, const std::string& touser, int msgtype, const std::string& content,
+                    const std::string& time, int64_t serialid);
 
   // The 17-member message JSON of event 100008: "key": value items joined by
   // "," in a fixed order, no newline.
@@ -190,6 +200,11 @@ class TMsgHandler {
   // lands in the group's conversation row. No event when nothing was stored.
   void AddLocalNotice(const std::string& fromuser, const std::string& fromgroup, const std::string& touser,
                       const std::string& content, const std::string& remark);
+  // Whether the service holds row id's text already: the row has a service
+  // id, or the conversation's newest messages hold a copy of it (then given
+  // to the row, TMsgSyncManager::AdoptSentCopies). Either way the row is
+  // marked sent. False when no copy is found or the service cannot be asked.
+  bool HasSentCopy(const TAPIPacket& packet, int id, const std::string& touser);
   // Sets sendstate in the row and, when it is the last one, its conversation
   // row, in one transaction. Returns 1; 0 without a database or when a
   // statement fails.

@@ -11,6 +11,7 @@
 #include "db/db_manager.h"
 #include "im/session_store.h"
 #include "logic/msg_handler.h"
+#include "logic/msg_sync_manager.h"
 #include "logic/msg_send_wire.h"
 #include "logic/service_reply.h"
 #include "logic/sync_manager.h"
@@ -68,6 +69,13 @@ int TMsgHandler::SendMsg(TAPIPacket& packet) {
   const std::string file = items.GetString("file");
   const std::string orifile = items.GetString("orifile");
   std::string remark = items.GetString("remark");
+  // A resend of a text whose first answer was lost: when the service stored
+  // it after all, the row becomes sent with the stored copy's ids and
+  // nothing is posted again.
+  if (items.GetInt("resend") == 1 && file.empty() && HasSentCopy(packet, id, touser)) {
+    packet.result = LocalSuccessText();
+    return 0;
+  }
 
   std::string content;
   std::string fileUrl;
@@ -145,6 +153,19 @@ int TMsgHandler::SendMsg(TAPIPacket& packet) {
     UpdateTransferRemark(*session_.db, session_.account, touser, content, remark, serialid);
   }
   return 0;
+}
+
+bool TMsgHandler::HasSentCopy(const TAPIPacket& packet, int id, const std::string& touser) {
+  if (!session_.db) return false;
+  const auto sent = [&] { return session_.db->HasRows("select id from vd_message where id=? and msgid<>0", {id}); };
+  if (!sent()) {
+    TAPIPacket lookup(packet);
+    lookup.param1 = touser;
+    TMsgSyncManager(manager_, session_).AdoptSentCopies(lookup);
+    if (!sent()) return false;
+  }
+  SetSendState(id, 1);
+  return true;
 }
 
 int TMsgHandler::SendPromptMsg(TAPIPacket& packet) {

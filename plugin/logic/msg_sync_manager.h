@@ -80,6 +80,15 @@ class TMsgSyncManager {
   // Returns a TFetchResult: 1 for an empty list, 0 also when every id is
   // stored already (nothing is asked).
   int FetchMidHistory(TAPIPacket& packet, const std::string& ids, int seen);
+  // Before a row is sent again: asks for the newest kResendLookBack message
+  // ids of the conversation (the packet's param1) and the bodies of those
+  // not stored, and gives each own message among them to the unsent row it
+  // was sent from (TMsgHandler::AdoptSentCopy). Nothing else is stored.
+  // False when a request failed.
+  bool AdoptSentCopies(TAPIPacket& packet);
+  // A resend follows its failure closely: the first send's copy, when the
+  // service stored it, is among the conversation's newest messages.
+  static constexpr int kResendLookBack = 20;
   // The login downloads (task 1 of the synchronisation); each returns 0.
   // First download of the one-to-one conversations: one page, announced.
   int SyncUserHistoryFirst(TAPIPacket& packet);
@@ -131,8 +140,9 @@ class TMsgSyncManager {
   // The query that finds a stored copy: the same msgid in the same group, or
   // for a one-to-one message in any one-to-one conversation.
   static TSqlStatement BuildExistsQuery(int64_t msgid, const std::string& fromuser, const std::string& touser);
-  // One row to store: its insert, the query that finds a stored copy, and
-  // the parties that say which conversation row it changes.
+  // One row to store: its insert, the query that finds a stored copy, the
+  // parties that say which conversation row it changes, and what an own
+  // message's unsent row is matched by (TMsgHandler::AdoptSentCopy).
   struct THistoryRow {
     TSqlStatement insert;
     TSqlStatement exists;
@@ -140,6 +150,10 @@ class TMsgSyncManager {
     std::string fromuser;
     std::string fromgroup;
     std::string touser;
+    int msgtype = 0;
+    std::string content;
+    std::string sendtime;
+    int64_t serialid = 0;
   };
   // Under the message insert lock and in one transaction: inserts each row
   // that its exists query does not find, runs the fix-ups, then applies the
@@ -325,6 +339,10 @@ class TMsgSyncManager {
   // The same for a given read position (a server message id); -1 for a
   // position below 1.
   int64_t ReadMarkAt(const TMsgRecord& record, int64_t position) const;
+  // Inserts the row unless a copy is stored: its msgid, or for an own
+  // message the unsent row it was sent from, which then becomes sent. False
+  // when a statement fails; stored tells whether a copy was there.
+  bool StoreUnlessStored(BaseDBManager& db, const THistoryRow& row, bool& stored);
   // The reply of a GET on the packet's worker client; "" when it failed.
   std::string GetReply(TAPIPacket& packet, const std::string& url);
   // True while the engine holds the session's database (or no engine is named).

@@ -344,6 +344,31 @@ TEST_F(ConvSendTest, AFailedMessageIsSendingAgainAtOnceWhenResent) {
   EXPECT_EQ(Row(0)->sendstate(), 1);
 }
 
+// Answers to another account's sends and recalls, held over an account
+// switch, come as status 12 under that account's row ids, which this
+// account's rows share: they change no row and announce no recall.
+TEST_F(ConvSendTest, AnswersOfAnEndedSessionLeaveThisAccountsRowsAlone) {
+  Open(kAnn);
+  model_->sendTextMsg(kAnn, "sent");
+  const int sent = Row(0)->id();
+  InjectDelivery(200201, 0, sent, "{\"code\":1}");
+  Settle();
+  model_->sendTextMsg(kAnn, "sending");
+  const int sending = Row(0)->id();
+  ASSERT_EQ(Row(1)->sendstate(), 1);
+  ASSERT_EQ(Row(0)->sendstate(), 2);
+  QSignalSpy recalls(model_, &ImSessionBase::recallMsgNotify);
+  for (int method : {200201, 200202, 200204}) {
+    SCOPED_TRACE(method);
+    for (int id : {sent, sending}) InjectDelivery(method, 12, id, "{}");
+    Settle();
+    EXPECT_EQ(Row(1)->sendstate(), 1);
+    EXPECT_EQ(Row(0)->sendstate(), 2);
+    EXPECT_EQ(Row(1)->revokeflag(), 0);
+  }
+  EXPECT_EQ(recalls.count(), 0);
+}
+
 // Three selected messages, one shown only by the history browser, to two
 // targets: six copies, the targets in order for each message, messages
 // oldest first.

@@ -6,10 +6,21 @@
 // recalls every second one once it is sent (200204). The tests kill it while
 // it fetches, sends and stores.
 //
+// With a write ("send" or "recall") and a count after the peer account, the
+// child kills itself right after that write of the path has run for the
+// count-th time: the insert of an outgoing row, or the recalled mark, each
+// the first of the writes that belong together. The kill point is watched on
+// SQLite's own statement trace, which is why the child links SQLite besides
+// the library.
+//
 // Usage: history_kill_child <http port> <database path> <group account|--sync> <page size>
-//        history_kill_child <http port> <database path> --send <peer account>
+//        history_kill_child <http port> <database path> --send <peer account> [send|recall <count>]
 // Exit codes: 0 stored, 2 login refused or no answer in time, 3 bad
 // arguments or database, 10 + status for a failed request.
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
@@ -62,6 +73,39 @@ bool WaitFor(std::initializer_list<int> methods, int dialogID, Answer& found) {
 
 class ChildHost : public TAPIInterface {};
 
+// The statement text the kill waits for, and how many runs of it are left
+// (counted from the end of the login's history, whose own recalls take the
+// same statement; a count at or below 0 never fires).
+std::string g_killAfter;
+int g_killCount = 0;
+std::atomic<int> g_killCountdown{0};
+
+int OnStatementEnd(unsigned, void*, void* statement, void*) {
+  const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+  if (sql && std::string(sql).rfind(g_killAfter, 0) == 0 && g_killCountdown.fetch_sub(1) == 1) raise(SIGKILL);
+  return 0;
+}
+
+// Every connection the library opens reports its finished statements.
+int WatchConnection(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, &OnStatementEnd, nullptr);
+  return SQLITE_OK;
+}
+
+// The first words of each kill point's statement.
+bool ArmKill(const std::string& write, int count) {
+  if (write == "send") {
+    g_killAfter = "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,"
+                  "content,remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,sendtime,fwflag)";
+  } else if (write == "recall") {
+    g_killAfter = "update vd_message set revokeflag=1";
+  } else {
+    return false;
+  }
+  g_killCount = count;
+  return count > 0 && sqlite3_auto_extension(reinterpret_cast<void (*)()>(&WatchConnection)) == SQLITE_OK;
+}
+
 // Writes why the child ends (its output is the test's log file), with every
 // answer seen so far, and gives the exit code back.
 int Say(int code, const std::string& why) {
@@ -75,7 +119,8 @@ int Say(int code, const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) return 3;
+  if (argc != 5 && argc != 7) return 3;
+  if (argc == 7 && !ArmKill(argv[5], std::atoi(argv[6]))) return 3;
   const int port = std::atoi(argv[1]);
   const std::string database = argv[2];
   const std::string group = argv[3];
@@ -98,6 +143,7 @@ int main(int argc, char** argv) {
   if (group == "--sync" || group == "--send") {
     Answer ended{};
     if (!WaitFor({kHistoryEnded}, 0, ended)) return Say(2, "the login's history did not end in time");
+    g_killCountdown = g_killCount;
   }
   if (group == "--send") {
     for (int i = 1; i <= kSends; ++i) {

@@ -107,4 +107,34 @@ TEST_F(SendKill, KilledWhileSendingOrRecallingItLeavesEachMessageWhole) {
   for (const std::string& failure : messages->Failures()) ADD_FAILURE() << failure;
 }
 
+// Killed right after the first of the writes that belong together: a sent
+// row before its conversation row, a recalled mark before its recall row
+// (the third outgoing insert is the first recall's row). What the file holds
+// then is whole only because each group of writes commits as one.
+TEST_F(SendKill, KilledBetweenTheWritesOfASendOrARecallItLeavesNoHalf) {
+  const struct {
+    const char* write;
+    int count;
+  } points[] = {{"send", 1}, {"send", 2}, {"recall", 1}, {"send", 3}, {"recall", 2}};
+  int round = 0;
+  for (const auto& point : points) {
+    const std::string where = std::string(point.write) + " " + std::to_string(point.count);
+    const TRound r = RunRound(*messages, TPeerMessageService::kUserSend, 1, TMoment::kAsTheReplyIsSent, true, journal,
+                              [&] {
+                                return Spawn({std::to_string(side.http.HttpPort()), dbPath, "--send", kFriend,
+                                              point.write, std::to_string(point.count)},
+                                             Log(round));
+                              });
+    EXPECT_EQ(r.exit, 128 + SIGKILL) << where << ": the child was to die at the write:\n" << ReadLog(Log(round));
+    for (const std::string& p : Look(dbPath)) ADD_FAILURE() << where << ": " << p;
+    ++round;
+  }
+  const TRound last = RunRound(*messages, TPeerMessageService::kUserSend, 1, TMoment::kAsTheReplyIsSent, true,
+                               journal, [&] { return SpawnChild(round); });
+  EXPECT_EQ(last.exit, 0) << "a last run ends well:\n" << ReadLog(Log(round));
+  for (const std::string& p : Look(dbPath)) ADD_FAILURE() << "last run: " << p;
+  for (const std::string& failure : side.Failures()) ADD_FAILURE() << failure;
+  for (const std::string& failure : messages->Failures()) ADD_FAILURE() << failure;
+}
+
 }  // namespace

@@ -227,4 +227,41 @@ TEST_F(DbSchemaTest, OldLayoutGainsTheAddedColumnsAndKeepsItsRows) {
   EXPECT_EQ(db.QueryString("select msgid||'|'||content||'|'||accountid from vd_message"), "42|hello|0");
 }
 
+// A file from before conversation ids: the indexes on them are made in the
+// same first opening that adds the columns, and no statement fails.
+TEST_F(DbSchemaTest, AFileWithoutConversationIdsGetsItsIndexesAtTheFirstOpening) {
+  {
+    InfoDBManager raw;
+    ASSERT_EQ(raw.Open(path_), 1);
+    ASSERT_EQ(raw.ExecListBatch(std::vector<std::string>{
+                  "create table vd_message(id integer PRIMARY KEY autoincrement,msgid integer(10) default 0,"
+                  "msgtype integer(2),fromuser varchar(64),fromgroup varchar(64),fromver integer(10),"
+                  "device integer(2),touser varchar(64),totype integer(2),content text,remark varchar(1024),"
+                  "localpath varchar(512),fileurl varchar(512),sendflag INTEGER(2) default 0,"
+                  "sendstate INTEGER(2) default 0,localsend INTEGER(2) default 0,seeflag INTEGER(2) default 0,"
+                  "atflag INTEGER(2) default 0,cancelflag INTEGER(2) default 0,sendtime Datetime,"
+                  "deleted integer default 0)",
+                  "create table vd_messagenew(account varchar(32),msgid INTEGER(20) default 0,"
+                  "isservice INTEGER(2) default 0,servtype INTEGER(2) default 0,lastid INTEGER(10) default 0,"
+                  "msgtype INTEGER(10) default 0,content TEXT,unread INTEGER(10) default 0,crtime Datetime,"
+                  "deleted integer default 0,primary key (account))",
+                  "insert into vd_message(msgid,touser,content) values(42,'20001@x','hello')",
+                  "insert into vd_messagenew(account,msgid,content) values('20001@x',1,'hello')",
+              }),
+              1);
+  }
+  TDBManager db;
+  testing::internal::CaptureStdout();
+  const int opened = db.Open(path_);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(opened, 1);
+  EXPECT_EQ(printed, "") << "no statement of the opening failed";
+  const std::vector<std::string> indexes = Indexes(db);
+  for (const char* index : {"msg_index3 vd_message(accountid)", "msgnew_accountid vd_messagenew(accountid)"}) {
+    EXPECT_NE(std::find(indexes.begin(), indexes.end(), index), indexes.end()) << index;
+  }
+  EXPECT_EQ(db.QueryString("select content||'|'||accountid from vd_message"), "hello|0");
+  EXPECT_EQ(db.QueryString("select content||'|'||accountid from vd_messagenew"), "hello|0");
+}
+
 }  // namespace

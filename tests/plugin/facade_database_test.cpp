@@ -112,7 +112,10 @@ TEST_F(FacadeDatabase, AnExistingAccountIsRepairedMigratedAndLoaded) {
   Prepare<TDBManager>(AccountPath(),
                       {"insert into vd_message(id,fromuser,touser,sendstate) values(1,'me@x','42@x',2)",
                        "insert into vd_message(id,fromuser,touser,sendstate) values(2,'me@x','43@x',1)",
+                       "insert into vd_message(id,fromuser,touser,sendstate) values(3,'me@x','44@x',2)",
                        "insert into vd_messagenew(account) values('42@x')",
+                       "insert into vd_messagenew(account,touser,msgid,sendstate) values('43@x','43@x',2,1)",
+                       "insert into vd_messagenew(account,touser,msgid,sendstate) values('44@x','44@x',3,2)",
                        "insert into vd_contact(userid,account,mobile,name,isfriend) values(7,'7@x','138','Seven',1)",
                        "insert into vd_group(groupid,groupname,groupstate) values('g1','Group one',0)",
                        "insert into vd_group(groupid,groupname,groupstate) values('g2','Left group',1)"});
@@ -133,6 +136,9 @@ TEST_F(FacadeDatabase, AnExistingAccountIsRepairedMigratedAndLoaded) {
 
   EXPECT_EQ(Query("select sendstate from vd_message where id=1"), "0") << "a message left sending has failed";
   EXPECT_EQ(Query("select sendstate from vd_message where id=2"), "1");
+  EXPECT_EQ(Query("select sendstate from vd_message where id=3"), "0");
+  EXPECT_EQ(Query("select sendstate from vd_messagenew where account='44@x'"), "0") << "its conversation row agrees";
+  EXPECT_EQ(Query("select sendstate from vd_messagenew where account='43@x'"), "1");
   EXPECT_EQ(Query("select mobile from vd_contact where userid=7"), "");
   EXPECT_EQ(Query("select accountid from vd_messagenew where account='42@x'"), "42");
   EXPECT_EQ(Query("select accountid from vd_message where id=1"), "42");

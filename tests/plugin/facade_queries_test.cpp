@@ -306,8 +306,9 @@ struct TVisitedRows {
 };
 
 // Rows handed over as they are read give the texts the kept result gives;
-// a failure part way is reported after the rows read before it; statements
-// that are no reading are refused without running.
+// a failure part way is reported after the rows read before it, and never
+// run again; anything but one select (a pragma, a transaction, an
+// attachment, a write, a second statement) is refused without running.
 TEST_F(FacadeQueries, RowsHandedOverAsTheyAreReadMatchTheKeptResult) {
   const char* sql = "select 'Ann', null, 12, '', -3.5 union all select 'Bob', 'x', 7, 'y', 0";
   TVisitedRows visited;
@@ -335,6 +336,15 @@ TEST_F(FacadeQueries, RowsHandedOverAsTheyAreReadMatchTheKeptResult) {
       {nullptr, 0, {}},
       {"delete from vd_remark", 0, {}},
       {"insert into vd_remark(account,name) values('20001@vorda.test','Annie') returning name", 0, {}},
+      {"with t(x) as (select 7) select x from t", 1, {"7"}},
+      {"with t(x) as (select 7) delete from vd_remark", 0, {}},
+      {"select 1 union all select abs(-9223372036854775808); delete from vd_remark", 0, {}},
+      {"select 1; delete from vd_remark", 0, {}},
+      {"select 1; select 2", 0, {}},
+      {"pragma query_only=1", 0, {}},
+      {"pragma writable_schema=on", 0, {}},
+      {"begin", 0, {}},
+      {"attach database ':memory:' as other", 0, {}},
   };
   ASSERT_TRUE(db().Exec("insert into vd_remark(account,name) values('20002@vorda.test','Bo')"));
   for (const auto& c : cases) {
@@ -343,6 +353,9 @@ TEST_F(FacadeQueries, RowsHandedOverAsTheyAreReadMatchTheKeptResult) {
     EXPECT_EQ(rows.rows, c.rows) << (c.sql ? c.sql : "null");
   }
   EXPECT_EQ(db().QueryInt("select count(*) from vd_remark", -1), 1) << "nothing but reading ran";
+  EXPECT_TRUE(db().Exec("insert into vd_remark(account,name) values('20003@vorda.test','Cy')"))
+      << "the database still takes writes";
+  EXPECT_EQ(db().QueryInt("select count(*) from pragma_database_list where name='other'", -1), 0) << "nothing attached";
   EXPECT_EQ(host.DBSelectRows("select 1", nullptr, nullptr), 0) << "no visitor";
 }
 

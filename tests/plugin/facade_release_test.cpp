@@ -126,4 +126,40 @@ TEST(FacadeRelease, HostThreadsCallingThroughReleaseFinishOrFindNoEngine) {
   host.DBRelease(handle);
 }
 
+// Init while Release waits for a call under way: the new engine is made once
+// the old one is freed, so its exit flag stays down and its parts stay in
+// place; it answers and stops like any other. Rounds, because the old
+// engine's end and the new one's start would meet at different points.
+TEST(FacadeRelease, InitDuringAReleaseStartsAnEngineThatWorks) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    TestHost host;
+    host.Start();
+    std::atomic<bool> initCalled{false};
+    std::atomic<bool> holding{false};
+    std::thread user([&] {
+      TEngineUse use;
+      holding = static_cast<bool>(use);
+      while (!initCalled.load()) std::this_thread::yield();
+    });
+    ASSERT_TRUE(WaitForCondition([&] { return holding.load(); }, std::chrono::seconds(30)));
+    std::thread releasing([&] { host.Release(); });
+    ASSERT_TRUE(WaitForCondition([] { return GetAPIEngine() == nullptr; }, std::chrono::seconds(30)))
+        << "Release withdraws the engine at once";
+    initCalled = true;
+    host.Init();
+    releasing.join();
+    user.join();
+
+    ASSERT_NE(GetAPIEngine(), nullptr);
+    EXPECT_EQ(IsPluginExiting(), 0) << "the old engine's end lowered nothing of the new one";
+    EXPECT_NE(GetSessionView(), nullptr);
+    EXPECT_NE(GetEventSink(), nullptr);
+    EXPECT_EQ(host.Run(), 1);
+    EXPECT_NE(host.CreateDialogID(), 0);
+    host.Release();
+    EXPECT_EQ(GetAPIEngine(), nullptr);
+  }
+}
+
 }  // namespace

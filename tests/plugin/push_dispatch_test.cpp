@@ -362,8 +362,9 @@ TEST_F(PushDispatch, EveryPushReachesItsHandlerOrBecomesItsEvent) {
                    }});
   cases.push_back({"sys updatedetail that is not JSON", sys("updatedetail", "{\"name\":"), none,
                    [this] { EXPECT_STREQ(host.GetMyName(), "Neu"); }});
-  // JSON that is not an object carries no profile: nothing saved or set.
-  for (const char* content : {"5", "\"x\"", "[]", "[{\"name\":\"Listed\"}]", "true"}) {
+  // JSON that is not an object, or an object with none of the profile's
+  // members, carries no profile: nothing saved or set, no event.
+  for (const char* content : {"5", "\"x\"", "[]", "[{\"name\":\"Listed\"}]", "true", "{}", "{\"nick\":\"Other\"}"}) {
     cases.push_back({std::string("sys updatedetail of ") + content, sys("updatedetail", content), none, [this] {
                        EXPECT_STREQ(host.GetMyName(), "Neu");
                        EXPECT_STREQ(host.GetMyBigLogo(), "bl");

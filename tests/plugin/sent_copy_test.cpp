@@ -1,0 +1,163 @@
+// A text the service stored though its sender never read the answer is kept
+// once: a resend first looks among the conversation's newest messages at the
+// service, and a history that brings the text back gives it to the row it was
+// sent from, failed or still sending. Equal texts sent on purpose stay apart.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "history_service.h"
+#include "support/outgoing_fixture.h"
+
+namespace {
+
+constexpr char kOlder[] = "2026-01-01 10:00:00";
+
+class SentCopyTest : public OutgoingFixture {
+ protected:
+  void SetUp() override {
+    OutgoingFixture::SetUp();
+    history = std::make_unique<TPeerHistoryService>(peer, kOwn, kToken);
+  }
+  void TearDown() override {
+    for (const std::string& failure : history->Failures()) ADD_FAILURE() << failure;
+    OutgoingFixture::TearDown();
+  }
+
+  // A text to `to` whose send the service answers with HTTP 500: the row is
+  // failed. Returns its row id.
+  int FailedText(const std::string& to, const std::string& text) {
+    messages->ScriptNextSend(TPeerMessageService::ServerError());
+    const int id = host.SendMsgIM(to.c_str(), 0, text.c_str(), "");
+    EXPECT_EQ(Answer(_REQUEST_HTTP_SENDMSGIM, id).status, 6);
+    EXPECT_EQ(Message(id, "sendstate"), "0");
+    return id;
+  }
+  // A text to `to` the service accepts under msgid. Returns its row id.
+  int SentText(const std::string& to, const std::string& text, int64_t msgid) {
+    messages->SetNextMsgid(msgid);
+    const int id = host.SendMsgIM(to.c_str(), 0, text.c_str(), "");
+    EXPECT_EQ(Answer(_REQUEST_HTTP_SENDMSGIM, id).status, 0);
+    return id;
+  }
+  // The service's copy of an own text to `to`, the first of its
+  // conversation (serial id 1, as the service numbers a send there).
+  void StoredAtService(int64_t msgid, const std::string& to, const std::string& text, const std::string& time) {
+    TPeerHistoryMessage message;
+    message.id = msgid;
+    message.fromuser = kOwn;
+    message.touser = to;
+    message.content = text;
+    message.curtime = time;
+    message.fromdev = kOwnDevice;
+    message.serialid = 1;
+    history->Add(message);
+  }
+  // The answers of one request code for one row among the events.
+  static size_t AnswersOf(const std::vector<HostEvent>& events, int code, int id) {
+    size_t n = 0;
+    for (const HostEvent& e : events) n += e.method == code && e.dialogID == id;
+    return n;
+  }
+  int Rows(const std::string& to, const std::string& text) {
+    return db().QueryInt("select count(*) from vd_message where touser=? and content=?", -1, {to, text});
+  }
+
+  std::unique_ptr<TPeerHistoryService> history;
+};
+
+// A resend of a failed row: a copy of the first send at the service, and only
+// one that no other row holds and that is not older than the row, makes the
+// row sent with the copy's ids and posts nothing; otherwise the text is
+// posted again.
+TEST_F(SentCopyTest, AResendPostsNothingWhenTheServiceStoredTheFirstSend) {
+  enum class TCopy { kNone, kSameTime, kOlder, kOtherText, kHeldByAnotherRow };
+  struct Case {
+    const char* what;
+    const char* to;
+    TCopy copy;
+    bool posted;
+  };
+  const Case cases[] = {
+      {"the service stored the first send", "20001@vorda.test", TCopy::kSameTime, false},
+      {"the service holds nothing", "20002@vorda.test", TCopy::kNone, true},
+      {"the service holds an equal text from before the row", "20003@vorda.test", TCopy::kOlder, true},
+      {"the service holds another text", "20004@vorda.test", TCopy::kOtherText, true},
+      {"the service's equal text is another row's, sent on purpose", "20005@vorda.test", TCopy::kHeldByAnotherRow,
+       true},
+  };
+  int64_t msgid = 8100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    msgid += 10;
+    if (c.copy == TCopy::kHeldByAnotherRow) SentText(c.to, "hello", msgid);
+    const int id = FailedText(c.to, "hello");
+    const std::string rowTime = Message(id, "sendtime");
+    if (c.copy != TCopy::kNone) {
+      StoredAtService(msgid, c.to, c.copy == TCopy::kOtherText ? "hullo" : "hello",
+                      c.copy == TCopy::kOlder ? kOlder : rowTime);
+    }
+    const int posts = messages->RequestCount(TPeerMessageService::kUserSend);
+    messages->SetNextMsgid(msgid + 5);
+    host.RepeatSendMsg(id, "");
+    ASSERT_TRUE(host.WaitFor(
+        [&](const std::vector<HostEvent>& events) { return AnswersOf(events, _REQUEST_HTTP_SENDMSGIM, id) == 2; }));
+    EXPECT_EQ(host.EventsOf(_REQUEST_HTTP_SENDMSGIM).back().status, 0);
+    EXPECT_EQ(messages->RequestCount(TPeerMessageService::kUserSend), posts + (c.posted ? 1 : 0));
+    EXPECT_EQ(Message(id, "sendstate"), "1");
+    EXPECT_EQ(Message(id, "msgid"), std::to_string(c.posted ? msgid + 5 : msgid));
+    EXPECT_EQ(Conversation(c.to, "sendstate"), "1");
+    EXPECT_EQ(Rows(c.to, "hello"), c.copy == TCopy::kHeldByAnotherRow ? 2 : 1);
+  }
+}
+
+// A history that brings back an own text gives it to the failed or still
+// sending row it was sent from: one row, sent, with the service's ids, and
+// the answer of a send still under way changes nothing more. An equal text
+// older than the row is a message of its own.
+TEST_F(SentCopyTest, AHistoryCopyOfAnUnsentRowBecomesThatRow) {
+  struct Case {
+    const char* what;
+    const char* to;
+    bool sending;  // else failed
+    bool older;
+    int rows;
+  };
+  const Case cases[] = {
+      {"a failed row", "20011@vorda.test", false, false, 1},
+      {"a row still sending", "20012@vorda.test", true, false, 1},
+      {"a failed row beside an older equal text", "20013@vorda.test", false, true, 2},
+  };
+  int64_t msgid = 8500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    msgid += 10;
+    int id = 0;
+    if (c.sending) {
+      messages->SetNextMsgid(msgid);
+      messages->HoldRequest(TPeerMessageService::kUserSend,
+                            messages->RequestCount(TPeerMessageService::kUserSend) + 1);
+      id = host.SendMsgIM(c.to, 0, "hi there", "");
+      ASSERT_TRUE(messages->WaitHeld(TPeerMessageService::kUserSend, std::chrono::seconds(30)));
+    } else {
+      id = FailedText(c.to, "hi there");
+    }
+    StoredAtService(msgid, c.to, "hi there", c.older ? kOlder : Message(id, "sendtime"));
+    ASSERT_EQ(Answer(_REQUEST_GETHISTORY, host.GetHistoryMsg(c.to, -1, 20)).status, 0);
+    if (c.sending) {
+      messages->ReleaseHeld(TPeerMessageService::kUserSend);
+      ASSERT_EQ(Answer(_REQUEST_HTTP_SENDMSGIM, id).status, 0);
+    }
+    EXPECT_EQ(Rows(c.to, "hi there"), c.rows);
+    EXPECT_EQ(Count("msgid=" + std::to_string(msgid)), 1);
+    EXPECT_EQ(Message(id, "sendstate"), c.older ? "0" : "1");
+    EXPECT_EQ(Message(id, "msgid"), c.older ? "0" : std::to_string(msgid));
+    if (!c.older) {
+      EXPECT_EQ(Message(id, "serialid"), "1");
+      EXPECT_EQ(Conversation(c.to, "sendstate"), "1");
+    }
+  }
+}
+
+}  // namespace
