@@ -144,7 +144,8 @@ void ImLoginManagerPrivate::prepareAccount(const QString& account) {
 }
 
 bool ImLoginManagerPrivate::doLogin(const QString& phone, const QString& nationCode, const QString& verifyCode) {
-  VINFO << "signing in by phone" << maskSecret(phone) << "nation code" << nationCode;
+  VINFO << "signing in by phone: phone =" << maskSecret(phone) << "nationCode =" << nationCode
+        << "verifyCode =" << maskSecret(verifyCode);
   prepareAccount(phone);
   if (!core()->SetMobileLogin(phone.toUtf8().constData(), nationCode.toUtf8().constData(),
                               verifyCode.toUtf8().constData(), m_sDeviceId.toUtf8().constData(), 1)) {
