@@ -21,6 +21,9 @@ HWindow {
     property string qrcodeSource: ""
     // The country selector opens after the first login attempt.
     property bool loginAttempted: false
+    // The backdrops turn until a login starts, and only while this window is
+    // the active one: a window nobody looks at draws no cross-fades.
+    property bool carouselTurning: false
 
     function refreshQRcode() {
         qrcodeSource = "image://QZXing/encode/" + encodeURIComponent(imLoginManager.getQRcodeString())
@@ -44,7 +47,7 @@ HWindow {
             loginButton.enabled = true
             if (loginResult)
                 return
-            carouselTimer.stop()
+            carouselTurning = false
             setLoadingState()
             imLoginManager.login(phoneInput.text, countryCodeSelector.countryCodeText, codeInput.text)
         } else {
@@ -71,7 +74,7 @@ HWindow {
     Component.onCompleted: {
         hTranslator.setCurrentLanguage(hTranslator.language)
         hGlobal.isOnline()
-        carouselTimer.start()
+        carouselTurning = true
         if (phoneInput.text === "")
             phoneInput.forceActiveFocus()
         else
@@ -85,7 +88,7 @@ HWindow {
             loginPage.loginResult = true
         }
         function onLoginSuccess() {
-            carouselTimer.stop()
+            loginPage.carouselTurning = false
             classManager.createPostClass()
             if (!loginPage.qrcodeLogin)
                 hConfig.setValue(loginPage.lastLoginCountryCode, countryCodeSelector.countryCodeText)
@@ -99,7 +102,7 @@ HWindow {
             background.opacity = 1
             background.scale = 1
             loginButton.state = "normal"
-            carouselTimer.restart()
+            loginPage.carouselTurning = true
             loginPage.showWarning(failureMsg !== "" ? failureMsg : HTr.loginFailed)
         }
     }
@@ -187,6 +190,7 @@ HWindow {
                 id: carouselTimer
                 interval: 6000
                 repeat: true
+                running: loginPage.carouselTurning && loginPage.active
                 onTriggered: {
                     carousel.addIndex += 1
                     backPicture.source = frontPicture.source
@@ -224,11 +228,14 @@ HWindow {
 
             // The phone form. Beneath the QR code view it is drawn at no
             // opacity, which spares its effects and pictures at the first
-            // frame; it keeps its focus and state.
+            // frame; it keeps its focus and state, but its inputs show no
+            // cursor there, whose blinking would redraw the window twice a
+            // second.
             Item {
                 id: phoneForm
+                readonly property bool shown: !qrcodeLoader.active
                 anchors.fill: parent
-                opacity: qrcodeLoader.active ? 0 : 1
+                opacity: shown ? 1 : 0
 
                 HRoundImage {
                     id: avatar
@@ -327,6 +334,7 @@ HWindow {
                         font.pixelSize: 16
                         validator: RegExpValidator { regExp: /[0-9]+/ }
                         placeholderText: HTr.loginPhoneInput
+                        cursorVisible: activeFocus && phoneForm.shown
                         text: {
                             var stored = hConfig.value(loginPage.lastLoginAccount)
                             return typeof stored === "string" ? stored : ""
@@ -373,6 +381,7 @@ HWindow {
                         font.pixelSize: 16
                         validator: RegExpValidator { regExp: /[0-9]{0,6}/ }
                         placeholderText: HTr.loginCodeInput
+                        cursorVisible: activeFocus && phoneForm.shown
                         KeyNavigation.tab: phoneInput
                         onLengthChanged: loginPage.verifyAndLogin()
                     }

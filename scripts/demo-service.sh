@@ -53,3 +53,30 @@ service_up() {
   grep -q '^state ' "$log" || { echo "vorda-peer did not start in 10 s" >&2; return 1; }
   echo "vorda-peer (pid $peer_pid) listens on 127.0.0.1: http $http_port, https $https_port; $(grep '^state ' "$log")"
 }
+
+# How many VordaChat processes use the service on the HTTP port: those whose
+# VORDA_SERVER names it (programs of other runs, or started by hand).
+service_users() {
+  local n=0 p name
+  for p in /proc/[0-9]*; do
+    { read -r name <"$p/comm"; } 2>/dev/null || continue
+    [ "$name" = VordaChat ] || continue
+    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "VORDA_SERVER=127.0.0.1:$http_port" && n=$((n + 1))
+  done
+  echo "$n"
+}
+
+# At the end of a run: stops the service that service_up started (peer_pid),
+# unless another program still uses it. Its last line says which.
+service_down() {
+  [ -n "$peer_pid" ] || return 0
+  local users
+  users=$(service_users)
+  if [ "$users" -gt 0 ]; then
+    echo "The demo service (pid $peer_pid) keeps running: $users other program(s) still use it; stop it with: kill $peer_pid"
+    return 0
+  fi
+  kill "$peer_pid" 2>/dev/null || true
+  wait "$peer_pid" 2>/dev/null || true
+  echo "Stopped the demo service (pid $peer_pid) that this run started."
+}

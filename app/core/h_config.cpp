@@ -87,7 +87,8 @@ QVariant HConfig::value(const QString& key, const QVariant& defaultValue) {
 QVariant HConfig::value(const QString& key) { return value(key, QVariant()); }
 
 void HConfig::setValue(const QString& key, const QVariant& value) {
-  VLOG << key << value;
+  // The value may be the account's phone number.
+  VLOG << key;
   if (key == kLastLoginAccount) g_currentGroup = value.toString();
   setValueInGroup(key, GroupOf(key), value);
 

@@ -14,7 +14,8 @@
 #include "core/im_notify_manager.h"
 #include "core/secret_mask.h"
 
-Q_LOGGING_CATEGORY(lcVorda, "vorda.app")
+Q_LOGGING_CATEGORY(lcVorda, "vorda.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcVordaTexts, "vorda.app.texts", QtInfoMsg)
 
 namespace {
 
@@ -125,10 +126,9 @@ void ui_CallBack(int method, int status, int dialogID, int timer, const char* te
   // The text is copied here and decoded on the GUI thread.
   QByteArray utf8(text ? text : "");
   if (utf8.isEmpty()) message->m_Arg1 = QString::fromUtf8("");
-  VLOG << "ui_CallBack : method = " << method;
-  VLOG << "ui_CallBack : status = " << status;
-  VLOG << "ui_CallBack : dialogID = " << dialogID;
-  VLOG << "ui_CallBack : timer = " << timer;
-  VLOG << "ui_CallBack : m_Arg1 = " << maskSecrets(QString::fromUtf8(utf8));
+  VLOG << "method" << method << "status" << status << "dialogID" << dialogID << "timer" << timer << "text"
+       << utf8.size() << "bytes";
+  if (lcVordaTexts().isDebugEnabled())
+    qCDebug(lcVordaTexts).noquote() << Q_FUNC_INFO << maskSecrets(QString::fromUtf8(utf8));
   ImUiInterface::instance()->notify(std::move(message), std::move(utf8));
 }

@@ -2,9 +2,15 @@
 
 #include <openssl/crypto.h>
 
+#include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
 
 namespace {
 
@@ -33,6 +39,12 @@ void applyTlsDefaults(const QString& extraCaFile) {
   tls.applied = false;
 }
 
+QString tlsExtraCaFile() {
+  TlsState& tls = state();
+  QMutexLocker lock(&tls.mutex);
+  return tls.extraCaFile;
+}
+
 void ensureTlsDefaults() {
   TlsState& tls = state();
   QMutexLocker lock(&tls.mutex);
@@ -51,6 +63,40 @@ void setSystemAuthorityReader(TlsAuthorityReader reader) {
   QMutexLocker lock(&tls.mutex);
   tls.reader = reader;
   tls.applied = false;
+}
+
+void ImWebCertificateCheck::review(QObject* error) {
+  if (!error) return;
+  const QUrl url = error->property("url").toUrl();
+  const QString caFile = tlsExtraCaFile();
+  const QList<QSslCertificate> authorities =
+      caFile.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromPath(caFile, QSsl::Pem);
+  if (url.scheme() != QLatin1String("https") || url.host().isEmpty() || authorities.isEmpty()) {
+    QMetaObject::invokeMethod(error, "rejectCertificate");
+    return;
+  }
+  QMetaObject::invokeMethod(error, "defer");
+  auto* socket = new QSslSocket(this);
+  QSslConfiguration configuration = socket->sslConfiguration();
+  configuration.setCaCertificates(authorities);
+  configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  socket->setSslConfiguration(configuration);
+  socket->setPeerVerifyName(url.host());
+  // The first of handshake, failure and time-out answers; the error may be
+  // gone by then (the page closed).
+  auto answered = std::make_shared<bool>(false);
+  auto answer = [socket, answered, pending = QPointer<QObject>(error)](const char* method) {
+    if (*answered) return;
+    *answered = true;
+    if (pending) QMetaObject::invokeMethod(pending, method);
+    socket->disconnect();
+    socket->abort();
+    socket->deleteLater();
+  };
+  connect(socket, &QSslSocket::encrypted, this, [answer] { answer("ignoreCertificateError"); });
+  connect(socket, &QAbstractSocket::errorOccurred, this, [answer] { answer("rejectCertificate"); });
+  QTimer::singleShot(kWebCertificateCheckMs, socket, [answer] { answer("rejectCertificate"); });
+  socket->connectToHostEncrypted(url.host(), static_cast<quint16>(url.port(443)));
 }
 
 QNetworkReply* ImNetworkAccessManager::createRequest(Operation operation, const QNetworkRequest& request,

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QObject>
 #include <QSslCertificate>
 #include <QString>
 
@@ -19,6 +20,8 @@ void keepTlsLibraryUntilExit();
 // Sets the CA file added to the system's authorities (none when empty); the
 // authorities are read again at the next request.
 void applyTlsDefaults(const QString& extraCaFile);
+// The CA file applyTlsDefaults set last.
+QString tlsExtraCaFile();
 // Makes Qt's default TLS configuration verify peers against the system's
 // authorities plus the CA file, reading them the first time only; safe from
 // any thread.
@@ -27,6 +30,23 @@ void ensureTlsDefaults();
 // tests count and replace it. nullptr restores the default.
 using TlsAuthorityReader = QList<QSslCertificate> (*)();
 void setSystemAuthorityReader(TlsAuthorityReader reader);
+
+// Answers the web view's certificate errors. The web engine trusts only the
+// system's authorities; an error is accepted only when the server of the
+// page's host and port presents a chain that the CA file of applyTlsDefaults
+// alone verifies for that host (a TLS handshake of its own, within
+// kWebCertificateCheckMs). Every other error, and every error without a CA
+// file, is rejected.
+class ImWebCertificateCheck : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kWebCertificateCheckMs = 10000;
+  using QObject::QObject;
+
+  // error: the web engine's certificate error (its "url", and "defer",
+  // "ignoreCertificateError" and "rejectCertificate"), answered once.
+  Q_INVOKABLE void review(QObject* error);
+};
 
 // A network access manager whose requests set the TLS defaults up first.
 class ImNetworkAccessManager : public QNetworkAccessManager {

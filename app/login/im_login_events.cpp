@@ -54,10 +54,9 @@ void ImLoginManagerPrivate::onSyncMessage(const QString& text) {
 // "result" object counts as user type 0, so the page never waits for ever.
 // The profile is stored before loginSuccess, whose handlers read it.
 void ImLoginManagerPrivate::onLoginAccepted(const QString& text) {
-  VLOG << "--time::---_EVENT_LOGIN_SUCCESS " << ImUiInterface::getCurrentTime();
   const QVariantMap result = MapOf(text).value("result").toMap();
   const int userType = result.value("usertype").toInt();
-  VLOG << "nUsertype = " << userType;
+  VINFO << "signed in, user type" << userType;
   q_ptr->setSyncMsgPower(userType != 0);
   q_ptr->downAppCfg();
   storeOwnProfile();
@@ -94,7 +93,7 @@ void ImLoginManagerPrivate::onQrResult(int status, const QString& account) {
   }
   m_bQrPending = false;
   if (status == 0) {
-    VLOG << "QRLogin " << account;
+    VLOG << "QRLogin " << maskSecret(account);
     q_ptr->QRLogin(account);
   } else {
     emit q_ptr->qrcodeInvalid();
@@ -159,19 +158,19 @@ void ImLoginManager::onNotify(const UIMessage* pMsg) {
       break;
     case kLoginFail:
       // The reason is in the status; the page shows its own text.
-      VLOG << "_EVENT_LOGIN_FAIL " << maskSecrets(text) << " status = " << pMsg->m_nStatus;
+      VWARN << "sign-in failed, status" << pMsg->m_nStatus;
       emit loginFailure(QString());
       break;
     case kReloginSuccess:
-      VLOG << "_EVENT_RELOGIN_SUCCESS";
+      VINFO << "signed in again";
       setIsRelogin(false);
       break;
     case kReloginFail:
-      VLOG << "_EVENT_RELOGIN_FAIL";
+      VINFO << "signing in again failed";
       setIsRelogin(true);
       break;
     case kKickOut:
-      VLOG << "_EVENT_RECV_KICKOUT";
+      VWARN << "signed out by a sign-in elsewhere";
       emit recvKickOut(kKickOut, QString());
       d->doWipeData();
       break;
@@ -187,7 +186,7 @@ void ImLoginManager::onNotify(const UIMessage* pMsg) {
       break;
     }
     case kSysKickOut:
-      VLOG << "_EVENT_REPORT_SYSKICKOUT";
+      VWARN << "signed out by the service";
       emit recvKickOut(kSysKickOut, MapOf(text).value("content").toString());
       d->doWipeData();
       break;

@@ -144,8 +144,8 @@ void ImLoginManagerPrivate::prepareAccount(const QString& account) {
 }
 
 bool ImLoginManagerPrivate::doLogin(const QString& phone, const QString& nationCode, const QString& verifyCode) {
-  VLOG << "--time::---doLogin " << ImUiInterface::getCurrentTime();
-  VLOG << "phone = " << phone << " nationCode = " << nationCode << " verifyCode = " << maskSecret(verifyCode);
+  VINFO << "signing in by phone: phone =" << maskSecret(phone) << "nationCode =" << nationCode
+        << "verifyCode =" << maskSecret(verifyCode);
   prepareAccount(phone);
   if (!core()->SetMobileLogin(phone.toUtf8().constData(), nationCode.toUtf8().constData(),
                               verifyCode.toUtf8().constData(), m_sDeviceId.toUtf8().constData(), 1)) {
@@ -157,8 +157,7 @@ bool ImLoginManagerPrivate::doLogin(const QString& phone, const QString& nationC
 }
 
 bool ImLoginManagerPrivate::doQRLogin(const QString& qrInfo) {
-  VLOG << "--time::---doQRLogin " << ImUiInterface::getCurrentTime();
-  VLOG << "qrInfo = " << qrInfo;
+  VINFO << "signing in by a scanned QR code" << maskSecret(qrInfo);
   prepareAccount(qrInfo);
   if (!core()->SetQRLogin(qrInfo.toUtf8().constData(), m_sDeviceId.toUtf8().constData(), 1)) {
     VWARN << "the core refused the login data";
@@ -259,7 +258,7 @@ void ImLoginManager::login(QString phone, QString nationCode, QString verifyCode
   const bool usable = ImLoginManagerPrivate::isAccountName(phone, kNameBytes) &&
                       nationCode.toUtf8().size() <= kNameBytes && verifyCode.toUtf8().size() <= kNameBytes;
   if (!usable) {
-    VWARN << "data error ! phone = " << phone;
+    VWARN << "data error ! phone = " << maskSecret(phone);
     emit logging();
     emit loginFailure(QString());
     return;
@@ -274,7 +273,7 @@ void ImLoginManager::login(QString phone, QString nationCode, QString verifyCode
 void ImLoginManager::QRLogin(QString qrInfo) {
   d->m_bQrPending = false;
   if (!ImLoginManagerPrivate::isAccountName(qrInfo, kQrIdBytes)) {
-    VWARN << "unusable QR id: " << qrInfo;
+    VWARN << "unusable QR id: " << maskSecret(qrInfo);
     emit qrcodeInvalid();
     return;
   }

@@ -152,7 +152,7 @@ void ImLoginManagerWorker::getCurrentProUrl() {
 // ---- the manager's side ----
 
 void ImLoginManager::sendGetVerifycode(QString phone, QString nationCode) {
-  VLOG << "phone = " << phone << " nationCode = " << nationCode;
+  VLOG << "phone = " << maskSecret(phone) << " nationCode = " << nationCode;
   d->doSendGetVerifycode(phone, nationCode);
 }
 

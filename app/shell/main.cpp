@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   installCrashHandler();
   QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
   prepareSceneGraph();
+  prepareWebEngine();
   if (QCoreApplication::testAttribute(Qt::AA_UseOpenGLES)) {
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
     VLOG << "Can use AA_UseOpenGLES";

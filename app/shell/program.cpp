@@ -1,5 +1,7 @@
 #include "shell/program.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QOpenGLContext>
@@ -117,6 +119,16 @@ void prepareQmlEngine(QQmlEngine& engine, QObject* application, QObject* classMa
   publishContextProperties(engine.rootContext(), application);
   engine.rootContext()->setContextProperty("classManager", classManager);
   engine.rootContext()->setContextProperty("imLoginManager", loginManager);
+  // Never deleted: its checks under way end with the process, not with the
+  // application object.
+  static ImWebCertificateCheck* const webCertificates = new ImWebCertificateCheck;
+  engine.rootContext()->setContextProperty("webCertificateCheck", webCertificates);
+}
+
+void prepareWebEngine() {
+  if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
+  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  VWARN << "Running as root: the web engine's sandbox is off.";
 }
 
 int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* classManager, QObject* loginManager) {

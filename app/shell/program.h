@@ -30,8 +30,9 @@ inline constexpr char kRootPageUrl[] = "qrc:/qml/HSplashPage.qml";
 void registerQmlTypes(QQmlEngine& engine);
 // Everything the pages need from the native side before the first file
 // loads: network managers that set the TLS defaults up (core/tls_defaults.h)
-// at their first request, the types above and the eight objects the pages may use before
-// login ("classManager" and "imLoginManager" are the two given).
+// at their first request, the types above and the nine objects the pages may use before
+// login ("classManager" and "imLoginManager" are the two given;
+// "webCertificateCheck" answers the web views' certificate errors).
 void prepareQmlEngine(QQmlEngine& engine, QObject* application, QObject* classManager, QObject* loginManager);
 // prepareQmlEngine, then loads the invisible root page. 0, or -1 when the
 // page yields no root object.
@@ -53,6 +54,12 @@ bool quickDrawsInSoftware(const QProcessEnvironment& environment, bool gpuDevice
 // window's context only when it makes it, and with one context for every
 // window (the basic render loop) that is the login window's.
 void prepareSceneGraph();
+// Before the application object: the web engine's sandbox cannot run in a
+// process of the root user (the engine then refuses to draw a page and the
+// program crashes), so as root it is switched off, with a warning saying so;
+// otherwise it stays on. A choice the user made (QTWEBENGINE_DISABLE_SANDBOX)
+// stands.
+void prepareWebEngine();
 // Once the application object exists and before the first window, when
 // prepareSceneGraph chose OpenGL: if no OpenGL context can be made (no
 // driver, a virtual machine without 3D, the offscreen platform), Qt Quick

@@ -21,8 +21,8 @@ bool IsSecretName(const std::string& name) {
   for (const char* part : {"token", "password", "passwd", "secret"}) {
     if (lower.find(part) != std::string::npos) return true;
   }
-  for (const char* exact :
-       {"verifycode", "checkcode", "ticket", "sign", "signature", "finger", "key", "pwd", "authorization"}) {
+  for (const char* exact : {"verifycode", "checkcode", "ticket", "sign", "signature", "finger", "key", "pwd",
+                            "authorization", "phone", "mobile", "mobilephone", "phonenumber", "telephone"}) {
     if (lower == exact) return true;
   }
   return false;

@@ -15,6 +15,7 @@ std::string MaskSecret(const std::string& value);
 // a JSON member and of a URL query parameter whose name marks a secret (the
 // name holds "token", "password", "passwd" or "secret", or is "verifycode",
 // "checkcode", "ticket", "sign", "signature", "finger", "key", "pwd" or
-// "authorization", in any case; a JSON member "code" with a text value, as a
-// group password travels, too).
+// "authorization", or names a phone number: "phone", "mobile",
+// "mobilephone", "phonenumber" or "telephone", in any case; a JSON member
+// "code" with a text value, as a group password travels, too).
 std::string MaskSecrets(const std::string& text);

@@ -1,6 +1,9 @@
 #include "base/os_base.h"
 
+#include <pthread.h>
+
 #include <chrono>
+#include <cstring>
 
 int TBaseMutex::Lock(int ms) {
   const auto self = std::this_thread::get_id();
@@ -34,6 +37,12 @@ uint32_t CurrentThreadId() {
   static std::atomic<uint32_t> next{1};
   thread_local uint32_t id = next.fetch_add(1);
   return id;
+}
+
+void NameCurrentThread(const char* name) {
+  char shortName[16] = {};
+  std::strncpy(shortName, name, sizeof shortName - 1);
+  pthread_setname_np(pthread_self(), shortName);
 }
 
 TBaseThread::TBaseThread(StartFunction fn, void* arg, unsigned, unsigned) {

@@ -102,3 +102,6 @@ class TBaseThread : public TSingleObject {
 
 // Small numeric id of the calling thread (never 0).
 uint32_t CurrentThreadId();
+// Names the calling thread as the system lists it (the first 15 bytes), so
+// a look at the process tells its threads apart.
+void NameCurrentThread(const char* name);

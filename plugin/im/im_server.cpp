@@ -3,7 +3,9 @@
 #include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,8 +23,6 @@
 namespace {
 
 constexpr size_t kKindSearchBytes = 20;
-constexpr int kReceivePollMs = 10;
-constexpr int64_t kIdleSocketMs = 1000;
 
 // Whether the frame of a text stays below the datagram limit.
 bool FitsDatagram(const std::string& text) { return text.size() + kFrameHeaderSize < static_cast<size_t>(kIMDatagramLimit); }
@@ -73,6 +73,7 @@ std::atomic<int64_t> g_datagramsSent{0};
 
 TIMServer::TIMServer(TReceiveCallBack onReceive, TIMExitFlag exiting, TIMUnreachableCallBack onUnreachable)
     : onReceive_(std::move(onReceive)), exiting_(std::move(exiting)), onUnreachable_(std::move(onUnreachable)) {
+  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   thread_ = std::make_unique<TBaseThread>([this] { return Run(); });
 }
 
@@ -81,11 +82,19 @@ TIMServer::~TIMServer() {
   std::lock_guard<std::mutex> lock(socketMutex_);
   CloseSocket(current_);
   if (hasPending_) CloseSocket(pending_);
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void TIMServer::WakeLoop() {
+  const uint64_t one = 1;
+  // The counter only grows: a wake written twice before the loop reads it
+  // is one wake.
+  if (write(wakeFd_, &one, sizeof one) < 0) return;
 }
 
 void TIMServer::Stop() {
   running_.store(false);
-  idleWake_.SetPermanent();
+  WakeLoop();
   thread_->Join();
 }
 
@@ -103,7 +112,7 @@ void TIMServer::SetPendingSocket(int sock) {
     pending_ = sock;
     hasPending_ = true;
   }
-  idleWake_.Set();
+  WakeLoop();
 }
 
 void TIMServer::TakePendingSocket() {
@@ -182,21 +191,26 @@ unsigned TIMServer::Run() {
   std::vector<iovec> iov(kReceiveBatch);
   std::vector<mmsghdr> msgs(kReceiveBatch);
   std::vector<TIMDatagram> batch(kReceiveBatch);
+  NameCurrentThread("im-receive");
   while (running_.load()) {
     if (exiting_ && exiting_()) {
       running_.store(false);
       break;
     }
     TakePendingSocket();
-    // Only this thread changes current_, so it reads it without the lock.
-    if (current_ <= 0) {
-      idleWake_.SleepFor(kIdleSocketMs);
-      continue;
+    // Sleeps until a datagram, a hand-over or a stop: nothing here is due at
+    // a time. Only this thread changes current_, so it reads it without the
+    // lock.
+    pollfd p[2] = {{wakeFd_, POLLIN, 0}, {current_, POLLIN, 0}};
+    const nfds_t watched = current_ > 0 ? 2 : 1;
+    if (poll(p, watched, -1) <= 0) continue;
+    if (p[0].revents & POLLIN) {
+      uint64_t wakes;
+      if (read(wakeFd_, &wakes, sizeof wakes) < 0) continue;
     }
-    pollfd p{current_, POLLIN, 0};
-    if (poll(&p, 1, kReceivePollMs) <= 0) continue;
-    if ((p.revents & POLLERR) && TakeUnreachable(current_) && onUnreachable_) onUnreachable_();
-    if (!(p.revents & POLLIN)) continue;
+    if (watched < 2) continue;
+    if ((p[1].revents & POLLERR) && TakeUnreachable(current_) && onUnreachable_) onUnreachable_();
+    if (!(p[1].revents & POLLIN)) continue;
     // Everything waiting is taken in one call and handed on as one batch;
     // the flag and a pending socket get a look between batches.
     for (int i = 0; i < kReceiveBatch; ++i) {
@@ -379,12 +393,13 @@ void TIMClient::ProcessRecv(const std::string& text) {
 }
 
 unsigned TIMClient::RunProcessing() {
+  NameCurrentThread("im-process");
   std::deque<std::string> texts;
   while (running_.load()) {
     if (Exiting()) break;
     if (!PopAllReceived(&texts)) {
-      // Cut short when a text is queued.
-      queueWake_.SleepFor(kIdlePollMs);
+      // Until a text is queued or Stop.
+      queueWake_.SleepFor(-1);
       continue;
     }
     // The texts of one receive batch at a time share one write batch: the

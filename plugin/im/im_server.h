@@ -61,6 +61,8 @@ class TIMServer {
   static constexpr int kReceiveBatch = 64;
 
   // Starts the receive thread at once; it idles until a socket is handed over.
+  // The exit flag is read whenever the thread wakes (a datagram, a hand-over
+  // or Stop); it sleeps without a time-out in between.
   TIMServer(TReceiveCallBack onReceive, TIMExitFlag exiting, TIMUnreachableCallBack onUnreachable = nullptr);
   // Stops the receive thread and closes the socket in use.
   virtual ~TIMServer();
@@ -88,6 +90,8 @@ class TIMServer {
   unsigned Run();
   // Takes over a pending socket, closing the current one under the send lock.
   void TakePendingSocket();
+  // Ends the receive thread's wait (hand-over, stop).
+  void WakeLoop();
 
   TReceiveCallBack onReceive_;
   TIMExitFlag exiting_;
@@ -99,14 +103,14 @@ class TIMServer {
   int current_ = 0;
   int pending_ = 0;
   bool hasPending_ = false;
-  TWakeEvent idleWake_;
+  // Readable while the receive thread has a hand-over or a stop to see.
+  int wakeFd_ = -1;
   std::unique_ptr<TBaseThread> thread_;
 };
 
 class TIMClient {
  public:
   static constexpr int kDefaultSize = 10000;
-  static constexpr int64_t kIdlePollMs = 300;
 
   // dispatch: the receiver of every accepted text; server: the IM server
   // address; exiting: the plugin-wide exit flag (none: only Stop ends the

@@ -91,6 +91,7 @@ std::vector<TVDResendCtrl::TResend> TVDResendCtrl::VisitBucket() {
 }
 
 unsigned TVDResendCtrl::Run() {
+  NameCurrentThread("im-resend");
   for (;;) {
     {
       // The wait ends at an absolute time, so a clock that moves on while

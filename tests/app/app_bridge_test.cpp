@@ -7,6 +7,10 @@
 #include <netinet/in.h>
 
 #include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
 #include <set>
 #include <string>
 #include <thread>
@@ -133,6 +137,58 @@ TEST(BridgeDeliveries, TextsArriveDecodedAsUtf8) {
   ASSERT_NE(g_recorder->find(kFriendNotice, 1), nullptr);
   EXPECT_EQ(g_recorder->find(kFriendNotice, 1)->text, "");
   EXPECT_EQ(g_recorder->find(kFriendNotice, 2)->text, QString::fromUtf8("你好, café"));
+}
+
+// Every message logged while it lives, from any thread.
+class LogCapture {
+ public:
+  LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+  ~LogCapture() { qInstallMessageHandler(previous_); }
+  static QStringList lines() {
+    QMutexLocker lock(&mutex_);
+    return lines_;
+  }
+
+ private:
+  static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+    QMutexLocker lock(&mutex_);
+    lines_ << message;
+  }
+  QtMessageHandler previous_;
+  static inline QMutex mutex_;
+  static inline QStringList lines_;
+};
+
+TEST(BridgeDeliveries, TheLogShowsADeliverysSizeAndItsTextOnlyWhenAskedFor) {
+  constexpr int kFriendNotice = 100010;
+  const QByteArray text = "{\"mobile\":\"13800138000\",\"msg\":\"meet at noon\"}";
+  const QString size = QString::number(text.size()) + " bytes";
+  const struct {
+    const char* rules;
+    bool sizeLine;
+    bool textLine;
+  } cases[] = {
+      {"", false, false},
+      {"vorda.app.debug=true", true, false},
+      {"vorda.app.debug=true\nvorda.app.texts.debug=true", true, true},
+  };
+  int dialog = 900;
+  for (const auto& c : cases) {
+    QLoggingCategory::setFilterRules(c.rules);
+    QStringList lines;
+    {
+      LogCapture capture;
+      ui_CallBack(kFriendNotice, 0, ++dialog, 0, text.constData());
+      lines = LogCapture::lines();
+    }
+    QLoggingCategory::setFilterRules("");
+    ASSERT_TRUE(RunEventsUntil([dialog] { return g_recorder->find(kFriendNotice, dialog) != nullptr; }));
+    const QString joined = lines.join(QLatin1Char(10));
+    const std::string all = joined.toStdString();
+    EXPECT_EQ(joined.contains(size), c.sizeLine) << c.rules << ": " << all;
+    EXPECT_EQ(joined.contains("meet at noon"), c.textLine) << c.rules << ": " << all;
+    EXPECT_FALSE(joined.contains("13800138000")) << c.rules << ": the phone number shows";
+  }
 }
 
 TEST(BridgeAddress, IsTheFirstIPv4AddressThatIsNotLoopback) {

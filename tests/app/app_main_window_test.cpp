@@ -12,7 +12,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -28,6 +27,7 @@
 #include "core/h_global.h"
 #include "core/h_system_services.h"
 #include "core/h_translator.h"
+#include "core/tls_defaults.h"
 #include "desktop/h_system_tray_icon.h"
 #include "contacts/im_contacts_manager.h"
 #include "conversations/im_session_list_manager.h"
@@ -80,18 +80,6 @@ class ServiceEnvironment : public ::testing::Environment {
     delete g_service;
   }
 };
-
-// The web engine verifies certificates against the NSS database of HOME: a
-// home of this process's own trusts the peer's CA there (VORDA_CA, written
-// before main), as a user's browser would trust an installed authority.
-bool TrustPeerCaInWebEngine(const QString& home) {
-  const QString database = "sql:" + home + "/.pki/nssdb";
-  if (!QDir().mkpath(home + "/.pki/nssdb")) return false;
-  const QString authority = qEnvironmentVariable("VORDA_CA");
-  return !authority.isEmpty() &&
-         QProcess::execute("certutil", {"-N", "-d", database, "--empty-password"}) == 0 &&
-         QProcess::execute("certutil", {"-A", "-d", database, "-n", "vorda-peer", "-t", "C,,", "-i", authority}) == 0;
-}
 
 const TPeerAccount& FirstAccount() {
   static const TPeerAccount account = TPeerDemo::Accounts().front();
@@ -150,7 +138,9 @@ TEST(MainWindow, ReplacesTheLoginWindowAtItsSizeAndShowsEachTab) {
     if (wanted == 2) {
       QQuickItem* view = Part(main, "webView");
       ASSERT_NE(view, nullptr);
-      // Loaded over HTTPS from the peer, its certificate verified.
+      // Loaded over HTTPS from the peer, its certificate verified against the
+      // CA file the program was given (VORDA_CA), which the web engine's own
+      // store does not hold; as root, the engine's sandbox is off.
       ASSERT_TRUE(RunEventsUntil([view] {
         return !view->property("loading").toBool() && view->property("title").toString() == "Vorda Exchange";
       })) << view->property("url").toString().toStdString() << " " << view->property("title").toString().toStdString();
@@ -379,14 +369,12 @@ TEST(MainWindow, TrayRestoreAndQuit) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // The web engine's profile goes to a home of this process's own.
   QTemporaryDir home;
-  if (!TrustPeerCaInWebEngine(home.path())) {
-    fprintf(stderr, "the peer's CA is not in the web engine's trust store\n");
-    return 1;
-  }
   qputenv("HOME", home.path().toUtf8());
   prepareSceneGraph();
+  prepareWebEngine();
+  applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
   QApplication app(argc, argv);
   installManagerLinks();
   QApplication::setQuitOnLastWindowClosed(false);

@@ -2,7 +2,7 @@
 # Runs one test process of the program with settings, data, cache and
 # runtime folders of its own (the settings store and the bridge exist before main,
 # so they must be set before the process starts) and, unless the caller
-# chose a platform, no display and no debug lines.
+# chose a platform, no display.
 #   isolated.sh [--xvfb "SERVER ARGS"] COMMAND [ARGS...]
 # --xvfb starts a virtual X server of its own (Xvfb with SERVER ARGS, e.g.
 # "-screen 0 1366x768x24") for the command and stops it afterwards, unless
@@ -45,8 +45,6 @@ XDG_DATA_HOME="$dir/data"
 XDG_CACHE_HOME="$dir/cache"
 XDG_RUNTIME_DIR="$dir/runtime"
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-# The program's debug lines (one burst test alone would print 100,000).
-QT_LOGGING_RULES="${QT_LOGGING_RULES:-vorda.app.debug=false}"
 # Mesa's software OpenGL starts a drawing thread per core in every window
 # test; with a test per core running, two each draw as fast for less time.
 LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
@@ -54,7 +52,7 @@ LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 # as the program sets it for itself (prepareScriptEngine): the tests' own
 # mains make their QML engines without it.
 QV4_JIT_CALL_THRESHOLD="${QV4_JIT_CALL_THRESHOLD:-1000}"
-export TMPDIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR QT_QPA_PLATFORM QT_LOGGING_RULES LP_NUM_THREADS
+export TMPDIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR QT_QPA_PLATFORM LP_NUM_THREADS
 export QV4_JIT_CALL_THRESHOLD
 # LeakSanitizer (sanitizer builds) matches its suppressions against the first
 # two frames of a leak's allocation stack, and reports a leak by them. The

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -67,15 +68,15 @@ class DemoRun : public ::testing::Test {
     EXPECT_NE(kill(peerPid, 0), 0) << "vorda-peer does not end";
   }
 
-  // The service step of ./scripts/run; what it says. A service it starts
-  // keeps running (its pid in peerPid).
-  std::string ServiceStep() {
+  // Runs steps of ./scripts/run (bash, after scripts/demo-service.sh) on the
+  // test's ports and folders; what they say.
+  std::string RunSteps(const std::string& steps) {
     const char* names[] = {"HTTP", "HTTPS", "IM", "TRACKER", "STORAGE"};
     std::string command = "cd '" VORDA_SOURCE_DIR "' && env VORDA_DEMO_DIR='" + BuildFile(VORDA_BUILD_DIR) +
                           "' VORDA_DEMO_FILES='" + dir.path() + "' VORDA_DEMO_STATE='" + dir.File("state") + "'";
     for (size_t i = 0; i < ports.size(); ++i)
       command += std::string(" VORDA_DEMO_") + names[i] + "_PORT=" + std::to_string(ports[i]);
-    command += " bash -c 'set -eu; source scripts/demo-service.sh; service_up; echo \"pid ${peer_pid:-0}\"' 2>&1";
+    command += " bash -c 'set -eu; source scripts/demo-service.sh; " + steps + "' 2>&1";
     std::string said;
     FILE* pipe = popen(command.c_str(), "r");
     EXPECT_NE(pipe, nullptr);
@@ -83,6 +84,13 @@ class DemoRun : public ::testing::Test {
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0) << said;
+    return said;
+  }
+
+  // The service step of ./scripts/run; what it says. A service it starts
+  // keeps running (its pid in peerPid).
+  std::string ServiceStep() {
+    const std::string said = RunSteps("service_up; echo \"pid ${peer_pid:-0}\"");
     const size_t at = said.rfind("pid ");
     const int pid = at == std::string::npos ? 0 : std::atoi(said.c_str() + at + 4);
     if (pid > 0) peerPid = pid;
@@ -127,6 +135,48 @@ TEST_F(DemoRun, TheSecondRunUsesTheRunningServiceAndTheSavedAccount) {
   const std::vector<std::vector<std::string>> expected = {
       {"first run"}, {"Echo: first run"}, {"second run"}, {"Echo: second run"}};
   EXPECT_EQ(texts, expected) << "the saved database holds both runs";
+}
+
+// The last line of a text.
+std::string LastLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
+TEST_F(DemoRun, TheEndOfARunStopsItsServiceOnlyWhenNoOtherProgramUsesIt) {
+  ServiceStep();
+  ASSERT_GT(peerPid, 0);
+  const std::string down = "peer_pid=" + std::to_string(peerPid) + "; service_down";
+  // A program of another run, still signed in: a process named VordaChat
+  // whose environment names the service.
+  const std::string program = dir.File("VordaChat");
+  ASSERT_EQ(symlink("/bin/sleep", program.c_str()), 0);
+  const std::string server = "VORDA_SERVER=127.0.0.1:" + std::to_string(ports[0]);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    char* const argv[] = {const_cast<char*>("VordaChat"), const_cast<char*>("600"), nullptr};
+    char* const envp[] = {const_cast<char*>(server.c_str()), nullptr};
+    execve(program.c_str(), argv, envp);
+    _exit(127);
+  }
+  const std::string comm = "/proc/" + std::to_string(other) + "/comm";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadWholeFile(comm) != "VordaChat\n" && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(ReadWholeFile(comm), "VordaChat\n");
+
+  std::string said = RunSteps(down);
+  EXPECT_EQ(LastLine(said).rfind("The demo service (pid " + std::to_string(peerPid) + ") keeps running: 1 other", 0),
+            0u)
+      << said;
+  EXPECT_EQ(kill(peerPid, 0), 0) << "the other program's service was stopped";
+
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  said = RunSteps(down);
+  EXPECT_EQ(LastLine(said), "Stopped the demo service (pid " + std::to_string(peerPid) + ") that this run started.")
+      << said;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -36,6 +38,25 @@ bool WaitUntil(const std::function<bool()>& pred, int ms = 10000) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return true;
+}
+
+// The times the thread of this process named `name` has woken from a sleep
+// (its voluntary context switches); -1 when there is no such thread.
+long ThreadWakes(const std::string& name) {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return -1;
+  long wakes = -1;
+  while (dirent* entry = readdir(tasks)) {
+    const std::string task = std::string("/proc/self/task/") + entry->d_name;
+    std::string comm;
+    std::ifstream(task + "/comm") >> comm;
+    if (comm != name) continue;
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) wakes = std::stol(line.substr(line.find(':') + 1));
+  }
+  closedir(tasks);
+  return wakes;
 }
 
 std::string Request(const std::string& id, const std::string& recroute = "") {
@@ -485,6 +506,25 @@ TEST_F(IMTransportTest, SocketHandOverReplacesAndClearsTheSocket) {
   }
   stop = true;
   sender.join();
+}
+
+TEST_F(IMTransportTest, TheReceiveThreadSleepsUntilADatagramArrives) {
+  StartClient();
+  Settle();
+  const long before = ThreadWakes("im-receive");
+  ASSERT_GE(before, 0);
+  // Half a minute of protocol time, each resend visit awaited, and at least
+  // a fifth of a second of real time, in which a receive loop with a time-out
+  // of its own would wake again and again: nothing arrives, so the thread
+  // has nothing to wake for, however long this takes.
+  const auto start = std::chrono::steady_clock::now();
+  Seconds(30);
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200)) Seconds(1);
+  EXPECT_LE(ThreadWakes("im-receive") - before, 1);
+  // A datagram still wakes it at once.
+  peer_.SendText("t");
+  ASSERT_TRUE(WaitDispatched(1));
+  EXPECT_GT(ThreadWakes("im-receive"), before);
 }
 
 TEST_F(IMTransportTest, StopsPromptlyAndEndsOnTheExitFlag) {
