@@ -303,13 +303,11 @@ SplitView {
     }
 
     // True when the text would be refused in this conversation for holding
-    // a web address. Each test gets a fresh expression: a global one keeps
-    // its position between calls and would let every second text through.
+    // a web address.
     function isUrlBanned(plain) {
         if (!isGroupChat || isCurrentGroupManager || !groupManager.isBanUrls(sessionManager.currentSessionId))
             return false
-        return new RegExp(HSettings.textRegExp.source, "i").test(plain)
-                || new RegExp(HSettings.textRegExp1.source).test(plain)
+        return hGlobal.holdsAddress(plain)
     }
 
     // The mentioned names of a text, in order.
@@ -1432,6 +1430,7 @@ SplitView {
         target: sessionListManager
         ignoreUnknownSignals: true
         function onCurrentSessionUnReadMsgReceived(unReadMsgCount) { resetUnReadMsgCountForFocusInBase(unReadMsgCount) }
+        function onSetTopSessionExceedAllowMaximum() { showWarning(HTr.toppedSessionsHasReachedLimit) }
         function onDelFriendSignal(accounts) {
             for (var i = 0; i < accounts.length; ++i)
                 removeConversation(accounts[i])
