@@ -303,11 +303,13 @@ SplitView {
     }
 
     // True when the text would be refused in this conversation for holding
-    // a web address.
+    // a web address. Each test gets a fresh expression: a global one keeps
+    // its position between calls and would let every second text through.
     function isUrlBanned(plain) {
         if (!isGroupChat || isCurrentGroupManager || !groupManager.isBanUrls(sessionManager.currentSessionId))
             return false
-        return hGlobal.holdsAddress(plain)
+        return new RegExp(HSettings.textRegExp.source, "i").test(plain)
+                || new RegExp(HSettings.textRegExp1.source).test(plain)
     }
 
     // The mentioned names of a text, in order.

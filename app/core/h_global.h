@@ -271,9 +271,6 @@ class HGlobal : public QObject {
   // The message text as runs {text, link}, link "" for plain text: the
   // links of SplitTextLinks.
   Q_INVOKABLE static QVariantList textLinks(const QString& text);
-  // Whether the text holds a web or mail address in any form (whether or
-  // not it would be linked): what a group banning addresses refuses.
-  Q_INVOKABLE static bool holdsAddress(const QString& text);
   // Hands the address to the desktop's handler when SafeDesktopLink passes
   // it (http, https, mailto); false, and nothing opened, otherwise.
   Q_INVOKABLE bool openLink(const QString& address);

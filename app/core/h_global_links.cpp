@@ -15,8 +15,6 @@ QVariantList HGlobal::textLinks(const QString& text) {
   return runs;
 }
 
-bool HGlobal::holdsAddress(const QString& text) { return HoldsAddress(text); }
-
 QString HGlobal::webPageLink(const QString& address) { return SafeWebPageLink(address); }
 
 bool HGlobal::openLink(const QString& address) {

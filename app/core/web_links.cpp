@@ -56,14 +56,6 @@ QString FoundTarget(const QString& found) {
   return QStringLiteral("http://") + found;
 }
 
-// The addresses a text holds, in any letter case, with or without a scheme.
-const QRegularExpression& AddressFinder() {
-  static const QRegularExpression addresses(
-      QStringLiteral("(https?://)?[-a-zA-Z0-9@:%._+~#=/]{2,256}\\.[a-z]{2,6}\\b([-a-zA-Z0-9@:%_+.~#?&/=]*)"),
-      QRegularExpression::CaseInsensitiveOption);
-  return addresses;
-}
-
 }  // namespace
 
 QString SafeDesktopLink(const QString& address) { return CheckedLink(address, true); }
@@ -71,9 +63,13 @@ QString SafeDesktopLink(const QString& address) { return CheckedLink(address, tr
 QString SafeWebPageLink(const QString& address) { return CheckedLink(address, false); }
 
 QVector<TextLinkPiece> SplitTextLinks(const QString& text) {
+  // The addresses a text holds, in any letter case, with or without a scheme.
+  static const QRegularExpression addresses(
+      QStringLiteral("(https?://)?[-a-zA-Z0-9@:%._+~#=/]{2,256}\\.[a-z]{2,6}\\b([-a-zA-Z0-9@:%_+.~#?&/=]*)"),
+      QRegularExpression::CaseInsensitiveOption);
   QVector<TextLinkPiece> pieces;
   int plainFrom = 0;
-  QRegularExpressionMatchIterator found = AddressFinder().globalMatch(text);
+  QRegularExpressionMatchIterator found = addresses.globalMatch(text);
   while (found.hasNext()) {
     const QRegularExpressionMatch match = found.next();
     const QString link = SafeDesktopLink(FoundTarget(match.captured()));
@@ -85,5 +81,3 @@ QVector<TextLinkPiece> SplitTextLinks(const QString& text) {
   if (plainFrom < text.size()) pieces.append({text.mid(plainFrom), {}});
   return pieces;
 }
-
-bool HoldsAddress(const QString& text) { return AddressFinder().match(text).hasMatch(); }

@@ -30,7 +30,3 @@ struct TextLinkPiece {
 // to "mailto:", a web address without a scheme to "http://"; one whose
 // target SafeDesktopLink refuses stays plain text.
 QVector<TextLinkPiece> SplitTextLinks(const QString& text);
-
-// Whether the text holds anything SplitTextLinks would find as an address,
-// linked or not.
-bool HoldsAddress(const QString& text);

@@ -201,7 +201,7 @@ HPopupWindow {
                     transformOrigin: Item.TopLeft
                     onNewViewRequested: webPopup.openNewView(request.requestedUrl)
                     onNavigationRequested: {
-                        if (hGlobal.webPageLink(request.url) === "")
+                        if (request.isMainFrame && hGlobal.webPageLink(request.url) === "")
                             request.action = WebEngineNavigationRequest.IgnoreRequest
                     }
                     onUrlChanged: webPopup.isLeaderboard = String(url).indexOf("Leaderboard") !== -1

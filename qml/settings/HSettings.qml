@@ -23,6 +23,16 @@ QtObject {
     readonly property bool groupRemoveInactiveIsAllowed: true
     readonly property int insertPictureMaxSize: 80
     readonly property var atSomeoneRegexp: /@([^\u00a0]*)?\s/g
+    // A web address inside a text, and a whole text that is one (the group
+    // address ban reads them; the links of messages come from hGlobal).
+    readonly property var strRegex: /(https?:\/\/)?[-a-zA-Z0-9@:%._\+~#=\/]{2,256}\.[a-z]{2,6}\b([-a-zA-Z0-9@:%_\+.~#?&//=\/]*)/gi
+    // Without the global flag: a test() keeps no position between calls, so
+    // asking twice about one text gives one answer.
+    readonly property var textRegExp: new RegExp(strRegex.source, "i")
+    readonly property var strRegex1: /^[-a-zA-Z0-9@:%._\+~#=\/]{2,256}\.[a-z]{2,6}\b([-a-zA-Z0-9@:%_\+.~#?&//=\/]*)$/
+    readonly property var textRegExp1: new RegExp(strRegex1)
+    readonly property var emailPattern: /^[a-zA-Z0-9._-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,6}$/
+    readonly property var emailRegExp: new RegExp(emailPattern)
     // The unit after a coin's name on a quotes card.
     readonly property string quotesUnit: "/USD"
     readonly property string mapWebUri: "https://map.vorda.chat/marker?position="

@@ -106,13 +106,6 @@ TEST(WebLinks, FoundAddressesAreLinkedOnlyToSafeTargets) {
   for (const auto& c : cases) EXPECT_EQ(Runs(c.text), c.runs) << c.name;
 }
 
-TEST(WebLinks, AnyFoundAddressCountsAsHeld) {
-  EXPECT_TRUE(HoldsAddress("see vorda.chat now"));
-  EXPECT_TRUE(HoldsAddress("FILE:///C:/x.EXE"));
-  EXPECT_TRUE(HoldsAddress("ADA@EXAMPLE.COM"));
-  EXPECT_FALSE(HoldsAddress("no address here."));
-}
-
 // The system's handler as the helper reaches it: every address recorded.
 class TOpenRecorder : public HSystemServices {
  public:

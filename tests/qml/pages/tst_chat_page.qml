@@ -414,11 +414,12 @@ Item {
         // The list keeps rows made beyond its edges; a sticker there stands
         // still until its row scrolls back in.
         function test_a_sticker_plays_only_while_its_row_is_on_screen() {
-            var rows = [{ id: 1, msgtype: HMessageType.Gif, content: HSettings.emojiVordaGifOnlyNames[0], sendflag: 0,
-                          sendstate: 1, totype: 0 }]
+            var sender = { fromuser: "friend-1", name: "Friend", icon: "", sendstate: 1, totype: 0 }
+            var rows = [Object.assign({ id: 1, msgtype: HMessageType.Gif, content: HSettings.emojiVordaGifOnlyNames[0],
+                                        sendflag: 0 }, sender)]
             for (var i = 0; i < 40; ++i)
-                rows.push({ id: i + 2, msgtype: HMessageType.Message, content: "row " + i, sendflag: i % 2, sendstate: 1,
-                            totype: 0 })
+                rows.push(Object.assign({ id: i + 2, msgtype: HMessageType.Message, content: "row " + i, sendflag: i % 2 },
+                                        sender))
             sessionManager.setRows(rows)
             tryCompare(list, "count", rows.length)
             tryVerify(function() { return list.itemAtIndex(0) !== null })

@@ -756,8 +756,14 @@ TestCase {
         ]
     }
 
+    SignalSpy {
+        id: escapes
+        target: hGlobal
+        signalName: "escapePressed"
+    }
+
     function test_escape_closes_an_inner_dialog_before_the_window_takes_it(data) {
-        var escapes = spy(hGlobal, "escapePressed")
+        escapes.clear()
         page.requestActivate()
         tryCompare(page, "active", true)
         hGlobal.showSearchResultMessage("Team", "hi")

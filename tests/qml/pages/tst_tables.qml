@@ -137,8 +137,8 @@ TestCase {
 
     function test_address_checks_answer_the_same_every_time() {
         for (var i = 0; i < 3; ++i) {
-            verify(hGlobal.holdsAddress("see vorda.chat now"), "check " + i)
-            verify(hGlobal.holdsAddress("vorda.chat"), "whole check " + i)
+            verify(HSettings.textRegExp.test("see vorda.chat now"), "check " + i)
+            verify(HSettings.textRegExp1.test("vorda.chat"), "whole check " + i)
         }
     }
 
