@@ -1,8 +1,9 @@
 import QtQuick 2.9
 
 // The one player of the chat page; also opens pictures, videos, web pages
-// and files with the desktop's handlers after checking that a file's content
-// is of the kind its name says. The media engine behind it (the multimedia
+// and files with the desktop's handlers (through hGlobal, which lets only
+// web and mail addresses and existing local files through) after checking
+// that a file's content is of the kind its name says. The media engine behind it (the multimedia
 // module and its back end, slow to start) is made at the first play, so the
 // main window opens without it and a session that plays nothing never
 // starts it.
@@ -82,20 +83,20 @@ QtObject {
         if (!hGlobal.isImage(imageUrl))
             return
         if (hGlobal.mimeTypeIsImage(imageUrl))
-            Qt.openUrlExternally(imageUrl)
+            hGlobal.openLocalFile(imageUrl)
         else
             hGlobal.fileFormatError()
     }
 
     function doOpenVideo(videoUrl) {
         if (hGlobal.mimeTypeIsVideo(videoUrl))
-            Qt.openUrlExternally(videoUrl)
+            hGlobal.openLocalFile(videoUrl)
         else
             hGlobal.fileFormatError()
     }
 
     function doOpenWebUrl(webUrl) {
-        Qt.openUrlExternally(webUrl)
+        hGlobal.openLink(webUrl)
     }
 
     // The kind the file's name claims (an index of fileKinds), or -1.
@@ -134,7 +135,7 @@ QtObject {
                 hGlobal.fileFormatError()
                 return
             }
-            Qt.openUrlExternally(hGlobal.localPathToUrl(fileUrl))
+            hGlobal.openLocalFile(fileUrl)
         } catch (error) {
             console.warn(error.lineNumber + ":" + error.columnNumber + " " + error.fileName + " " + error.message)
         }

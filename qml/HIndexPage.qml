@@ -430,9 +430,12 @@ HWindow {
         }
     }
 
+    // While a dialog shows, Escape reaches it as a key instead: an inner
+    // dialog closes on it.
     Shortcut {
         sequence: "Escape"
         context: Qt.WindowShortcut
+        enabled: !hGlobal.dialogShowing
         onActivated: {
             if (!onWindows && pageFullScreen)
                 mainPage.showNormal()

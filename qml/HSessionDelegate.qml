@@ -30,6 +30,12 @@ MouseArea {
     readonly property bool drawerShowing: typeof isDrawerShowing !== "undefined" && isDrawerShowing
     readonly property var itemMenu: typeof chatItemMenu !== "undefined" ? chatItemMenu : null
     readonly property var fileMenu: typeof fileOpenOptionsMenu !== "undefined" ? fileOpenOptionsMenu : null
+    // Whether the row lies in its list's viewport (always outside a list):
+    // animated pictures play only then, not in the rows the list keeps made
+    // beyond its edges.
+    readonly property bool rowOnScreen: ListView.view === null
+                                        || (y + height > ListView.view.contentY
+                                            && y < ListView.view.contentY + ListView.view.height)
 
     property Component hSendTextMsgCom: HSendTextMsgCom {}
     property Component hReceiveTextMsgCom: HReceiveTextMsgCom {}
@@ -208,7 +214,7 @@ MouseArea {
         menu.open()
     }
     // The contact card of account at the point (x, y) of item, kept in the
-    // page's popup; chat gives the row's own values of the person, shown
+    // page's popup until it closes, then destroyed; chat gives the row's own values of the person, shown
     // until the details come. In a group whose private chats are banned,
     // a member who manages nothing gets the banned tip instead.
     function showContactCard(item, x, y, account, chat) {
@@ -223,6 +229,11 @@ MouseArea {
             singleChactEnabled: true, currentAccount: account, x: at.x, y: at.y })
         if (card === null)
             return null
+        card.closed.connect(function() {
+            if (typeof popup !== "undefined" && popup === card)
+                popup = null
+            card.destroy()
+        })
         if (chat)
             card.showFromChat(chat.icon, chat.name, chat.champflag, chat.crownType, chat.authType)
         if (typeof popup !== "undefined")

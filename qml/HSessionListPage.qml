@@ -1432,6 +1432,7 @@ SplitView {
         target: sessionListManager
         ignoreUnknownSignals: true
         function onCurrentSessionUnReadMsgReceived(unReadMsgCount) { resetUnReadMsgCountForFocusInBase(unReadMsgCount) }
+        function onSetTopSessionExceedAllowMaximum() { showWarning(HTr.toppedSessionsHasReachedLimit) }
         function onDelFriendSignal(accounts) {
             for (var i = 0; i < accounts.length; ++i)
                 removeConversation(accounts[i])

@@ -5,7 +5,8 @@
 // network or logs out after a long sleep, the quit and the restart after a
 // kick-out, the network-state relay, the message tone, and the mentions of
 // the message being written. Its file, text, emoji, recall and transfer
-// helpers live in h_global_files.cpp and h_global_text.cpp. GUI thread only,
+// helpers live in h_global_files.cpp and h_global_text.cpp, its openings of
+// addresses and files in h_global_links.cpp. GUI thread only,
 // except ping and the helpers said to run anywhere.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 
@@ -263,6 +265,21 @@ class HGlobal : public QObject {
   // Milliseconds since the epoch on the same clock: the one "now" of the
   // pages' time texts, replaced with the rest of the services in tests.
   Q_INVOKABLE double nowMs();
+
+  // ---- Addresses from other people (core/web_links.h): every opening by
+  // the desktop goes through openLink or openLocalFile ----
+  // The message text as runs {text, link}, link "" for plain text: the
+  // links of SplitTextLinks.
+  Q_INVOKABLE static QVariantList textLinks(const QString& text);
+  // Hands the address to the desktop's handler when SafeDesktopLink passes
+  // it (http, https, mailto); false, and nothing opened, otherwise.
+  Q_INVOKABLE bool openLink(const QString& address);
+  // Hands an existing local file (a path or a "file:" URL) to the desktop's
+  // handler; false, and nothing opened, when there is no such file.
+  Q_INVOKABLE bool openLocalFile(const QString& path);
+  // The address the embedded web view may load (SafeWebPageLink: http and
+  // https), "" when it may load none.
+  Q_INVOKABLE static QString webPageLink(const QString& address);
 
   // ---- Mentions of the message being written ----
   // "AT_ALL_MEMBERS": the mention of everyone.

@@ -1,6 +1,7 @@
 #include "core/h_system_services.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QNetworkConfigurationManager>
 #include <QProcess>
 #include <QTimer>
@@ -20,6 +21,8 @@ constexpr int kKillWaitMs = 1000;
 void HSystemServices::singleShot(int msec, QObject* context, std::function<void()> action) {
   QTimer::singleShot(msec, context, std::move(action));
 }
+
+void HSystemServices::openUrl(const QUrl&) {}
 
 HRealSystemServices::HRealSystemServices(HGlobal* helper) {
   auto* network = new QNetworkConfigurationManager;
@@ -51,3 +54,5 @@ bool HRealSystemServices::startDetached(const QString& program, const QProcessEn
 }
 
 bool HRealSystemServices::isOnline() { return static_cast<QNetworkConfigurationManager*>(m_network.get())->isOnline(); }
+
+void HRealSystemServices::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }

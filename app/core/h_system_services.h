@@ -1,11 +1,12 @@
 // What the global helper asks of the system: the clock of its sleep check
-// and recall windows, external commands (ping), starting the restarter, and
-// whether the machine is online. Tests put fakes in place (HGlobal::setSystemServices).
+// and recall windows, external commands (ping), starting the restarter,
+// whether the machine is online, and the desktop's handlers of addresses. Tests put fakes in place (HGlobal::setSystemServices).
 #pragma once
 
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,9 @@ class HSystemServices {
   // Runs action once after msec on the GUI thread, unless context is
   // destroyed first (QTimer::singleShot; a stepped clock in tests).
   virtual void singleShot(int msec, QObject* context, std::function<void()> action);
+  // Hands a checked address to the desktop's handler (HGlobal::openLink and
+  // openLocalFile only). Fakes open nothing unless they say otherwise.
+  virtual void openUrl(const QUrl& url);
 };
 
 // The real system: the wall clock, QProcess, and Qt's network configuration
@@ -45,6 +49,7 @@ class HRealSystemServices : public HSystemServices {
   int run(const QString& program, const QStringList& arguments, int waitMs) override;
   bool startDetached(const QString& program, const QProcessEnvironment& environment) override;
   bool isOnline() override;
+  void openUrl(const QUrl& url) override;
 
  private:
   std::unique_ptr<QObject> m_network;

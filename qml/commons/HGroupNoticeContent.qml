@@ -4,6 +4,9 @@ import "../translator"
 
 // The group notice, read by members and edited by managers. Publishing asks
 // for confirmation first; an empty text asks to clear the notice instead.
+// An edit neither published nor cancelled is kept when the panel is taken
+// away (its drawer closing or reloading) and shown again at the next opening
+// for the same group.
 HRightSliderOutDrawer {
     id: noticeContent
     objectName: "groupNoticeContent"
@@ -11,6 +14,10 @@ HRightSliderOutDrawer {
     property bool editable: false
     readonly property int maximumLength: 500
     property string loadedText: ""
+    // The group whose notice this is, and the kept edit: { groupId, text },
+    // or null.
+    property string groupId: ""
+    property var draft: null
 
     signal enteredTooLong(bool isTooLong)
     signal published(string text)
@@ -35,7 +42,13 @@ HRightSliderOutDrawer {
 
     onAboutToOpen: {
         loadedText = groupManager.board
-        noticeArea.text = loadedText
+        noticeArea.text = draft !== null && draft.groupId === groupId ? draft.text : loadedText
+    }
+    onAboutToClose: {
+        if (editable && noticeArea.text !== loadedText)
+            draft = { groupId: groupId, text: noticeArea.text }
+        else if (draft !== null && draft.groupId === groupId)
+            draft = null
     }
 
     Connections {
@@ -43,18 +56,23 @@ HRightSliderOutDrawer {
         function onAgreedToPublishGroupNotice() {
             if (!noticeContent.isShowing)
                 return
+            noticeContent.loadedText = noticeArea.text
             noticeContent.published(noticeArea.text)
             noticeContent.close()
         }
         function onAgreedToClearGroupNotice() {
             if (!noticeContent.isShowing)
                 return
+            noticeArea.text = ""
+            noticeContent.loadedText = ""
             noticeContent.published("")
             noticeContent.close()
         }
         function onAgreedToExitEditGroupNotice() {
-            if (noticeContent.isShowing)
-                noticeContent.close()
+            if (!noticeContent.isShowing)
+                return
+            noticeArea.text = noticeContent.loadedText
+            noticeContent.close()
         }
     }
 

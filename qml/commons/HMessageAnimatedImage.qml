@@ -2,7 +2,7 @@ import QtQuick 2.9
 import HGlobal 1.0
 
 // An animated picture message (a ".gif" file): up to 400 wide, uncropped;
-// it animates while the page is still.
+// it animates while the page is still and its row is on screen.
 HMessagePicture {
     objectName: "HMessageAnimatedImage"
     bound: 400
@@ -18,6 +18,7 @@ HMessagePicture {
         cache: false
         source: available && localPath !== "" ? hGlobal.localPathToUrl(localPath) : ""
         playing: !(typeof isCurrentAccountLoading !== "undefined" && isCurrentAccountLoading)
+                 && (typeof rowOnScreen === "undefined" || rowOnScreen)
     }
     onLeftClicked: {
         if (available)

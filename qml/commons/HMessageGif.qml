@@ -1,7 +1,8 @@
 import QtQuick 2.9
 import "../settings"
 
-// A sticker: the packaged animation of its name, at most 130 x 130.
+// A sticker: the packaged animation of its name, at most 130 x 130; it
+// plays while its row is on screen.
 AnimatedImage {
     id: gif
     objectName: "HMessageGif"
@@ -12,7 +13,7 @@ AnimatedImage {
     width: 130
     height: 130
     fillMode: Image.PreserveAspectFit
-    playing: status === AnimatedImage.Ready
+    playing: status === AnimatedImage.Ready && (typeof rowOnScreen === "undefined" || rowOnScreen)
     onSourceChanged: {
         var size = hGlobal.imageSize(source)
         if (size.width > 0 && size.height > 0) {

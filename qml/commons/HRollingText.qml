@@ -1,7 +1,9 @@
 import QtQuick 2.9
+import QtQuick.Window 2.2
 
 // A one-line label that scrolls as an endless marquee when its text does
-// not fit: two copies, separatorPixel apart, move one pixel per interval.
+// not fit: two copies, separatorPixel apart, move one pixel per interval,
+// while the label and its window are shown.
 Item {
     id: rollingText
 
@@ -19,6 +21,7 @@ Item {
     property alias textItem: content
 
     readonly property bool tooWide: content.textWidth > width
+    readonly property bool windowShown: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
 
     signal lineLaidOut(var line)
     signal linkActivated(string link)
@@ -90,9 +93,10 @@ Item {
     }
 
     Timer {
+        objectName: "stepTimer"
         interval: rollingText.interval
         repeat: true
-        running: rollingText.running && rollingText.visible && rollingText.tooWide
+        running: rollingText.running && rollingText.visible && rollingText.windowShown && rollingText.tooWide
         onTriggered: rollingText.step()
     }
 }

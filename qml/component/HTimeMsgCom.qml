@@ -1,8 +1,10 @@
 import QtQuick 2.9
+import "../settings"
 import "../translator"
 
 // The time line above a message: today only the time, yesterday its word,
-// this year month and day, other years the whole date.
+// this year month and day, other years the whole date; read again at each
+// minute of the pages' clock, so it turns over at midnight.
 Text {
     objectName: "HTimeMsgCom"
 
@@ -33,5 +35,5 @@ Text {
     verticalAlignment: Text.AlignVCenter
     font.pixelSize: 12
     color: "#C5C5C5"
-    text: sendtime === "" ? "" : label(sendtime, hGlobal.nowMs())
+    text: sendtime === "" ? "" : label(sendtime, HSettings.nowMs)
 }

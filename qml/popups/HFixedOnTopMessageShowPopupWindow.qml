@@ -55,7 +55,7 @@ HDialog {
             color: "#4E4E4E"
             selectionColor: "#FCF07F"
             text: HSettings.plainTextToHtmlText(area, fixedOnTopDialog.text, false)
-            onLinkActivated: Qt.openUrlExternally(link)
+            onLinkActivated: hGlobal.openLink(link)
             Keys.onPressed: {
                 if (event.matches(StandardKey.Copy)) {
                     hClipboard.setText(HSettings.htmlTextToPlainText(area.getFormattedText(area.selectionStart,

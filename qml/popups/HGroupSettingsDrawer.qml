@@ -769,12 +769,16 @@ HRightSliderOutDrawer {
                     id: topSwitch
                     objectName: "topSwitch"
                     text: HTr.topSession
-                    switchEnabled: sessionListManager.toppedSessionCount < hConfig.maxTopSessionSize
+                    // Unpinning is always allowed; a pin past the limit is
+                    // refused by the list (the page says why) and flips back.
                     onDelayTriggered: groupSettingsDrawer.whenOnline(function() {
-                        if (topSwitch.checked || !topSwitch.switchEnabled)
-                            sessionListManager.setTop(sessionManager.currentSessionId)
-                        else
-                            sessionListManager.cancelTop(sessionManager.currentSessionId)
+                        var account = sessionManager.currentSessionId
+                        if (topSwitch.checked) {
+                            sessionListManager.setTop(account)
+                            topSwitch.checked = sessionListManager.checkTop(account)
+                        } else {
+                            sessionListManager.cancelTop(account)
+                        }
                     })
                 }
                 SwitchRow {
@@ -869,6 +873,7 @@ HRightSliderOutDrawer {
     HGroupNoticeContent {
         id: noticeContent
         editable: isCurrentGroupManager
+        groupId: currentAccount
         onEnteredTooLong: groupSettingsDrawer.enteredTooLongWaring(isTooLong)
         onPublished: groupManager.setGroupInfoBoard(currentAccount, text)
     }

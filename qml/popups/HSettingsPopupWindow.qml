@@ -26,7 +26,7 @@ HPopupWindow {
             hGlobal.showDownloadVordaChatAppPopupWindow()
             break
         case "versionRow":
-            Qt.openUrlExternally(webSiteUrl)
+            hGlobal.openLink(webSiteUrl)
             break
         case "privacyRow":
             hGlobal.showPrivacySettingPopupWindow()

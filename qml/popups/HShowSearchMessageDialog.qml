@@ -45,7 +45,7 @@ HInnerDialog {
             color: "#333333"
             selectionColor: "#FCF07F"
             text: HSettings.plainTextToHtmlText(area, showSearchMessageDialog.text, false)
-            onLinkActivated: Qt.openUrlExternally(link)
+            onLinkActivated: hGlobal.openLink(link)
             Keys.onPressed: {
                 if (event.matches(StandardKey.Copy)) {
                     hClipboard.setText(HSettings.htmlTextToPlainText(area.getFormattedText(area.selectionStart,

@@ -252,12 +252,16 @@ HRightSliderOutDrawer {
                     id: topSwitch
                     objectName: "topSwitch"
                     text: HTr.topSession
-                    switchEnabled: sessionListManager.toppedSessionCount < hConfig.maxTopSessionSize
+                    // Unpinning is always allowed; a pin past the limit is
+                    // refused by the list (the page says why) and flips back.
                     onDelayTriggered: singleChatDrawer.whenOnline(function() {
-                        if (topSwitch.checked || !topSwitch.switchEnabled)
-                            sessionListManager.setTop(sessionManager.currentSessionId)
-                        else
-                            sessionListManager.cancelTop(sessionManager.currentSessionId)
+                        var account = currentAccount
+                        if (topSwitch.checked) {
+                            sessionListManager.setTop(account)
+                            topSwitch.checked = sessionListManager.checkTop(account)
+                        } else {
+                            sessionListManager.cancelTop(account)
+                        }
                     })
                 }
                 SwitchRow {

@@ -8,7 +8,9 @@ import "../translator"
 
 // A web page beside the main window: shared news and the like, quotes, or a
 // group's member list (with its leaderboard). A failed load is retried at
-// most three times, then the failure shows with a button to try again.
+// most three times, then the failure shows with a button to try again. The
+// addresses come from other people's cards: only http and https load, a
+// page's new windows and navigations included; any other shows nothing.
 HPopupWindow {
     id: webPopup
 
@@ -31,12 +33,15 @@ HPopupWindow {
     property bool firstLoadStarted: false
 
     function showWindow(background, showUrl, currentFrom, vIndex) {
+        var link = hGlobal.webPageLink(showUrl)
+        if (link === "")
+            return
         viewIndex = vIndex
         isLeaderboard = false
         retries = 0
         loadFailed = false
         firstLoadStarted = false
-        webView.url = showUrl
+        webView.url = link
         webPopup.currentFrom = currentFrom
         width = vIndex === viewList ? 800 : 400
         height = vIndex === viewList ? 500 : (vIndex === viewQuotes ? 650 : 600)
@@ -56,7 +61,7 @@ HPopupWindow {
                 y = topRight.y - 5
             }
         } else {
-            viewListUrl = showUrl
+            viewListUrl = link
             flags = Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
         }
         show()
@@ -81,6 +86,13 @@ HPopupWindow {
             return HTr.vordaChat + "-" + HTr.quotes
         var kind = shareKindText(currentFrom)
         return kind === "" ? HTr.vordaChat : HTr.vordaChat + "-" + kind
+    }
+
+    // A page's request for a new window loads here, when its address may.
+    function openNewView(requestedUrl) {
+        var link = hGlobal.webPageLink(requestedUrl)
+        if (link !== "")
+            webView.url = link
     }
 
     function retry() {
@@ -187,7 +199,11 @@ HPopupWindow {
                     height: viewIndex === viewQuotes ? 1100 : parent.height
                     scale: viewIndex === viewQuotes ? 0.5 : 1
                     transformOrigin: Item.TopLeft
-                    onNewViewRequested: webView.url = request.requestedUrl
+                    onNewViewRequested: webPopup.openNewView(request.requestedUrl)
+                    onNavigationRequested: {
+                        if (request.isMainFrame && hGlobal.webPageLink(request.url) === "")
+                            request.action = WebEngineNavigationRequest.IgnoreRequest
+                    }
                     onUrlChanged: webPopup.isLeaderboard = String(url).indexOf("Leaderboard") !== -1
                     onLoadingChanged: {
                         if (loadRequest.status === WebEngineView.LoadStartedStatus) {

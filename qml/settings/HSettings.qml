@@ -23,6 +23,8 @@ QtObject {
     readonly property bool groupRemoveInactiveIsAllowed: true
     readonly property int insertPictureMaxSize: 80
     readonly property var atSomeoneRegexp: /@([^\u00a0]*)?\s/g
+    // A web address inside a text, and a whole text that is one (the group
+    // address ban reads them; the links of messages come from hGlobal).
     readonly property var strRegex: /(https?:\/\/)?[-a-zA-Z0-9@:%._\+~#=\/]{2,256}\.[a-z]{2,6}\b([-a-zA-Z0-9@:%_\+.~#?&//=\/]*)/gi
     // Without the global flag: a test() keeps no position between calls, so
     // asking twice about one text gives one answer.
@@ -209,14 +211,8 @@ QtObject {
         return replacePlainCharToHtml(text.replace(/ /g, "\u00a0"))
     }
 
-    function linkHtml(showTextObject, match, isSend) {
-        var target = match
-        emailRegExp.lastIndex = 0
-        textRegExp1.lastIndex = 0
-        if (emailRegExp.test(match))
-            target = "mailto:" + match
-        else if (textRegExp1.test(match))
-            target = startsWith(match, "http://") || startsWith(match, "https://") ? match : "http://" + match
+    // A link of a message text (target checked by hGlobal.textLinks).
+    function linkHtml(showTextObject, match, target, isSend) {
         var hovered = showTextObject !== null && showTextObject !== undefined && showTextObject.hoveredLink === target
         var color = hovered ? (isSend ? "#FAE100" : "#00E09C") : (isSend ? "#FFF505" : "#00D091")
         return "<a href='" + replacePlainCharToHtml(target) + "' style='color:\"" + color + "\";text-decoration:"
@@ -224,21 +220,17 @@ QtObject {
     }
 
     // Links are found in the raw text, so a query's "&" stays part of its
-    // address; the pieces between and the links are escaped afterwards.
+    // address; the runs between and the links are escaped afterwards.
     function plainTextToHtmlTextBase(showTextObject, plainText, isSend, doUrl) {
         if (plainText === undefined || plainText === null || plainText === "")
             return ""
         var text = String(plainText)
         var html = ""
         if (doUrl) {
-            var links = new RegExp(strRegex.source, "gi")
-            var last = 0
-            var match
-            while ((match = links.exec(text)) !== null) {
-                html += escapedPiece(text.substring(last, match.index)) + linkHtml(showTextObject, match[0], isSend)
-                last = match.index + match[0].length
-            }
-            html += escapedPiece(text.substring(last))
+            var runs = hGlobal.textLinks(text)
+            for (var i = 0; i < runs.length; ++i)
+                html += runs[i].link === "" ? escapedPiece(runs[i].text)
+                                            : linkHtml(showTextObject, runs[i].text, runs[i].link, isSend)
         } else {
             html = escapedPiece(text)
         }

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -60,15 +59,6 @@ class TRecordingFileManager : public HFileManager {
   QStringList* shown_;
 };
 
-class TUrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  QStringList opened;
-
- public slots:
-  void open(const QUrl& url) { opened << url.toLocalFile(); }
-};
-
 // The service, the program signed in as the first account, and the window
 // holding the chat page with the row menus and the player; once per process.
 struct Service : DemoProgram {
@@ -76,7 +66,6 @@ struct Service : DemoProgram {
   std::unique_ptr<TDeliveryRecorder> recorder;
   std::unique_ptr<QObject> window;
   QStringList shownInFolder;
-  TUrlRecorder urls;
 };
 Service* g_service = nullptr;
 
@@ -91,7 +80,6 @@ class ServiceEnvironment : public ::testing::Environment {
     s.recorder = std::make_unique<TDeliveryRecorder>();
     s.PrepareProgram();
     HGlobal::setFileManager(std::make_unique<TRecordingFileManager>(&s.shownInFolder));
-    QDesktopServices::setUrlHandler("file", &s.urls, "open");
     prepareQmlEngine(*s.engine, qApp, s.factory.get(), ImLoginManager::instance());
     ImLoginManager::instance()->login(QString::fromStdString(kAccounts[0].phone), "86", "123456");
     ASSERT_TRUE(RunEventsUntil([&] { return !s.recorder->of(kLoginSuccess).empty(); }, std::chrono::seconds(60)));
@@ -103,7 +91,6 @@ class ServiceEnvironment : public ::testing::Environment {
   }
 
   void TearDown() override {
-    QDesktopServices::unsetUrlHandler("file");
     g_service->window.reset();
     g_service->Stop();
     g_service->recorder.reset();
@@ -266,18 +253,18 @@ TEST(BubblesEndToEnd, MediaArriveDownloadShowPlayAndOpen) {
   ClickEntry(fileMenu, "menuOpenFolder");
   ASSERT_TRUE(RunEventsUntil([] { return !g_service->shownInFolder.isEmpty(); }));
   EXPECT_EQ(g_service->shownInFolder, QStringList{file->localpath()});
-  EXPECT_EQ(g_service->urls.opened, QStringList{}) << "the file itself was opened";
+  EXPECT_EQ(g_service->openedUrls, QList<QUrl>{}) << "the file itself was opened";
   ASSERT_TRUE(RunEventsUntil([fileMenu] { return !fileMenu->property("visible").toBool(); }));
 
   // The video: a click fetches the whole clip, which then opens with the
   // desktop's player.
   ImMsgEntity* video = arrivals.byType[HGlobal::Video];
   Click(FindItem(Shown(video), "picture"));
-  ASSERT_TRUE(RunEventsUntil([&] { return !g_service->urls.opened.isEmpty(); }, std::chrono::seconds(60)))
+  ASSERT_TRUE(RunEventsUntil([&] { return !g_service->openedUrls.isEmpty(); }, std::chrono::seconds(60)))
       << "the clip's state " << video->property("oriDownloadState").toInt() << " at "
       << video->property("orilocalpath").toString().toStdString();
   EXPECT_EQ(video->property("oriDownloadState").toInt(), HGlobal::Downloaded);
-  EXPECT_EQ(QFileInfo(g_service->urls.opened.value(0)).size(), static_cast<qint64>(g_service->media.videoBytes));
+  EXPECT_EQ(QFileInfo(g_service->openedUrls.value(0).toLocalFile()).size(), static_cast<qint64>(g_service->media.videoBytes));
 
   // Copy on a picture puts the picture itself on the clipboard.
   QApplication::clipboard()->clear();
@@ -346,4 +333,3 @@ int main(int argc, char** argv) {
   return RUN_ALL_TESTS();
 }
 
-#include "app_bubbles_e2e_test.moc"

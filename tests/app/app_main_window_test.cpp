@@ -299,7 +299,8 @@ TEST(MainWindow, TheWebPopupAndThePlusMenu) {
   QQuickWindow* main = MainWindow();
   ASSERT_NE(main, nullptr);
   QObject* factory = main->property("backgroundObject").value<QObject*>();
-  emit HGlobal::instance()->showShareNewsPopupWindow("about:blank", HGlobal::News);
+  // Only web addresses load there; nothing listens on this port.
+  emit HGlobal::instance()->showShareNewsPopupWindow("http://127.0.0.1:9/", HGlobal::News);
   QQuickWindow* web = WindowOf(factory->property("shareNewsPopupWindow"));
   ASSERT_NE(web, nullptr);
   EXPECT_EQ(web->x(), main->x() + main->width() - 2);

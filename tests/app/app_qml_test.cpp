@@ -20,14 +20,20 @@
 namespace {
 
 // Answers for the helper's system: the tests' clock, online, every command
-// succeeds and is recorded, nothing is started.
+// succeeds, nothing is started, and what the desktop is asked to open is
+// recorded in the tests' support (openedUrls).
 class RecordedSystemServices : public HSystemServices {
  public:
+  explicit RecordedSystemServices(QmlTestSupport* support) : support_(support) {}
   qint64 now() override { return QmlTestSupport::nowMs() / 1000; }
   qint64 nowMs() override { return QmlTestSupport::nowMs(); }
   int run(const QString&, const QStringList&, int) override { return 0; }
   bool startDetached(const QString&, const QProcessEnvironment&) override { return true; }
   bool isOnline() override { return true; }
+  void openUrl(const QUrl& url) override { support_->open(url); }
+
+ private:
+  QmlTestSupport* support_;
 };
 
 }  // namespace
@@ -37,11 +43,12 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
-    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
+    auto* support = new QmlTestSupport(engine);
+    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>(support));
     auto* classManager = new FakeClassManager(engine->rootContext(), engine);
     auto* loginManager = new FakeLoginManager(engine);
     prepareQmlEngine(*engine, QCoreApplication::instance(), classManager, loginManager);
-    engine->rootContext()->setContextProperty("testSupport", new QmlTestSupport(engine));
+    engine->rootContext()->setContextProperty("testSupport", support);
 #ifdef VORDA_SCREENSHOT_DIR
     engine->rootContext()->setContextProperty("screenshotDir", QStringLiteral(VORDA_SCREENSHOT_DIR));
 #endif

@@ -29,6 +29,8 @@ struct DemoProgram {
   TPeerDemo demo;
   std::unique_ptr<QQmlApplicationEngine> engine;
   std::shared_ptr<ImCreateClassManager> factory;
+  // What the desktop was asked to open.
+  QList<QUrl> openedUrls;
 
   // Starts the service (its state in dir unless options name a file) and
   // points the program at it.
@@ -43,7 +45,7 @@ struct DemoProgram {
   // the program's main sets them up.
   void PrepareProgram() {
     applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
-    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
+    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>(&openedUrls));
     HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
     engine = std::make_unique<QQmlApplicationEngine>();
     factory = std::make_shared<ImCreateClassManager>(engine->rootContext(), nullptr);

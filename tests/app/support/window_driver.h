@@ -9,14 +9,22 @@
 
 #include "core/h_system_services.h"
 
-// The machine as the global object sees it: online, and a kick-out's
-// restart of the program is recorded, never started.
+// The machine as the global object sees it: online, a kick-out's restart of
+// the program never started, and what the desktop is asked to open recorded
+// in opened (when given), never opened.
 class RecordedSystemServices : public HSystemServices {
  public:
+  explicit RecordedSystemServices(QList<QUrl>* opened = nullptr) : opened_(opened) {}
   qint64 now() override { return QDateTime::currentSecsSinceEpoch(); }
   int run(const QString&, const QStringList&, int) override { return 0; }
   bool startDetached(const QString&, const QProcessEnvironment&) override { return true; }
   bool isOnline() override { return true; }
+  void openUrl(const QUrl& url) override {
+    if (opened_) opened_->append(url);
+  }
+
+ private:
+  QList<QUrl>* opened_;
 };
 
 // The item of that object name under item, through the visual tree (items

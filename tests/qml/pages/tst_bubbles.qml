@@ -25,6 +25,8 @@ Item {
     property bool isGroupChat: false
     property bool isGroupManager: false
     property var popup: null
+    // A card under watch: an object property turns null when it is destroyed.
+    property QtObject watchedCard: null
     property string currentName: ""
 
     // A menu made already, held as the page holds its menus.
@@ -56,6 +58,11 @@ Item {
         for (var key in fields)
             data[key] = fields[key]
         return data
+    }
+
+    Component {
+        id: timeLineComponent
+        HTimeMsgCom {}
     }
 
     Component {
@@ -518,6 +525,30 @@ Item {
         // row's values of the person; in a group that bans private chats a
         // member who manages nothing gets the tip instead, and the histories
         // window shows no card.
+        // A closed card is let go and destroyed: clicks leave no hidden
+        // windows behind.
+        function closeCard() {
+            root.watchedCard = root.popup
+            root.popup.close()
+            compare(root.popup, null)
+            tryCompare(root, "watchedCard", null)
+        }
+
+        function test_the_time_line_turns_over_at_midnight() {
+            testSupport.setNowMs(new Date(2026, 5, 1, 23, 59, 30).getTime())
+            HSettings.refreshNow()
+            try {
+                var line = createTemporaryObject(timeLineComponent, root, { sendtime: "2026-06-01 23:59:00" })
+                compare(line.text, "23:59")
+                testSupport.setNowMs(new Date(2026, 5, 2, 0, 0, 30).getTime())
+                HSettings.refreshNow()
+                compare(line.text, HTr.yesterday + " 23:59")
+            } finally {
+                testSupport.setNowMs(root.nowMs)
+                HSettings.refreshNow()
+            }
+        }
+
         function test_avatar_click_shows_the_contact_card_data() {
             return [
                 { tag: "one to one", group: false, manager: false, ban: false, histories: false, card: true },
@@ -546,9 +577,7 @@ Item {
                 compare(root.popup.currentChampflag, 2)
                 compare(root.popup.currentAuthtype, 3)
                 verify(root.popup.visible)
-                root.popup.close()
-                root.popup.destroy()
-                root.popup = null
+                closeCard()
             }
             root.isGroupChat = false
             root.isGroupManager = false
@@ -888,9 +917,7 @@ Item {
             compare(warningSpy.count, data.tip ? 1 : 0)
             if (data.card) {
                 compare(root.popup.currentAccount, account)
-                root.popup.close()
-                root.popup.destroy()
-                root.popup = null
+                closeCard()
             }
             root.isGroupChat = false
             hConfig.setValue("MY_ACCOUNT", signedIn)

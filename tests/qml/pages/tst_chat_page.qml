@@ -406,6 +406,34 @@ Item {
             }
         }
 
+        function test_a_refused_pin_says_why() {
+            sessionListManager.setTopSessionExceedAllowMaximum()
+            compare(part("warningRect").text, HTr.toppedSessionsHasReachedLimit)
+        }
+
+        // The list keeps rows made beyond its edges; a sticker there stands
+        // still until its row scrolls back in.
+        function test_a_sticker_plays_only_while_its_row_is_on_screen() {
+            var sender = { fromuser: "friend-1", name: "Friend", icon: "", sendstate: 1, totype: 0 }
+            var rows = [Object.assign({ id: 1, msgtype: HMessageType.Gif, content: HSettings.emojiVordaGifOnlyNames[0],
+                                        sendflag: 0 }, sender)]
+            for (var i = 0; i < 40; ++i)
+                rows.push(Object.assign({ id: i + 2, msgtype: HMessageType.Message, content: "row " + i, sendflag: i % 2 },
+                                        sender))
+            sessionManager.setRows(rows)
+            tryCompare(list, "count", rows.length)
+            tryVerify(function() { return list.itemAtIndex(0) !== null })
+            var row = list.itemAtIndex(0)
+            var sticker = findChild(row, "HMessageGif")
+            verify(sticker !== null)
+            tryCompare(sticker, "playing", true)
+            list.contentY = row.y - list.height - 10
+            compare(list.itemAtIndex(0), row, "the row stays made off screen")
+            tryCompare(sticker, "playing", false)
+            list.contentY = row.y
+            tryCompare(sticker, "playing", true)
+        }
+
         function test_official_rows_show_title_time_and_detail() {
             open(hGlobal.accountOfficialNotify, HToType.SingleChat, 0)
             sessionManager.setRows([{ "id": 9, "content": "Maintenance <b>tonight</b>", "sendtime": "2027-01-02 10:00:00",

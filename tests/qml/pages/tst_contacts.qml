@@ -515,6 +515,32 @@ Item {
             compare(willToClearHistoryAccount, "")
         }
 
+        // At the limit of pinned chats a pinned chat still unpins; a pin the
+        // list refuses flips the switch back.
+        function test_the_pin_switch_at_the_limit_data() {
+            return [
+                { tag: "unpin", pinned: true, call: "cancelTop(20101@vorda.test)" },
+                { tag: "refused pin", pinned: false, call: "setTop(20101@vorda.test)" }
+            ]
+        }
+
+        function test_the_pin_switch_at_the_limit(data) {
+            sessionListManager.toppedSessionCount = hConfig.maxTopSessionSize
+            sessionListManager.setResult("checkTop", data.pinned)
+            try {
+                openDrawer()
+                var pin = part(drawer, "topSwitch")
+                compare(pin.checked, data.pinned)
+                sessionListManager.clearCalls()
+                mouseClick(part(pin, "delaySwitch"))
+                tryVerify(function() { return sessionListManager.calls.indexOf(data.call) !== -1 }, 3000)
+                compare(pin.checked, false)
+            } finally {
+                sessionListManager.toppedSessionCount = 0
+                sessionListManager.clearResults()
+            }
+        }
+
         function test_the_remark_is_sent_trimmed_and_shown() {
             contactsManager.setResult("getRemark", "Old")
             openDrawer()

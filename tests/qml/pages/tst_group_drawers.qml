@@ -319,6 +319,72 @@ Item {
             compare(sessionManager.sent.length, 1)
         }
 
+        // A notice being written survives its panel being taken away, by
+        // the drawer closing or by its reload after a manager change; a
+        // cancel drops it.
+        function test_a_notice_being_written_survives_the_drawer_going_away_data() {
+            return [
+                { tag: "drawer closed", reload: false },
+                { tag: "reload after a manager change", reload: true }
+            ]
+        }
+        function test_a_notice_being_written_survives_the_drawer_going_away(data) {
+            groupManager.board = "Old notice"
+            openLoaded(members(10, 12))
+            var notice = part(drawer, "groupNoticeContent")
+            var area = part(notice, "noticeArea")
+            notice.open()
+            tryCompare(notice, "isShowing", true)
+            compare(area.text, "Old notice")
+            area.text = "Dinner moved to 8"
+            if (data.reload) {
+                groupManager.adminsChanged()
+                tryCompare(notice, "isShowing", false, 2000)
+                compare(groupManager.callsOf("getGroupInfo").length, 2)
+                groupManager.getGroupInfoResult(0, "7@group.vorda.test")
+            } else {
+                drawer.closeImmediate()
+                tryCompare(drawer, "isShowing", false)
+                groupManager.calls = []
+                openLoaded(members(10, 12))
+            }
+            notice.open()
+            tryCompare(notice, "isShowing", true)
+            compare(area.text, "Dinner moved to 8")
+            hGlobal.agreedToExitEditGroupNotice()
+            tryCompare(notice, "isShowing", false)
+            notice.open()
+            tryCompare(notice, "isShowing", true)
+            compare(area.text, "Old notice")
+            compare(groupManager.callsOf("setGroupInfoBoard"), [])
+        }
+
+        // At the limit of pinned chats a pinned group still unpins; a pin
+        // the list refuses flips the switch back.
+        function test_the_pin_switch_at_the_limit_data() {
+            return [
+                { tag: "unpin", pinned: true, call: "cancelTop(7@group.vorda.test)" },
+                { tag: "refused pin", pinned: false, call: "setTop(7@group.vorda.test)" }
+            ]
+        }
+        function test_the_pin_switch_at_the_limit(data) {
+            sessionListManager.toppedSessionCount = hConfig.maxTopSessionSize
+            sessionListManager.setResult("checkTop", data.pinned)
+            try {
+                openLoaded(members(10, 12))
+                var pin = part(drawer, "topSwitch")
+                compare(pin.checked, data.pinned)
+                sessionListManager.clearCalls()
+                mouseClick(part(pin, "delaySwitch"))
+                tryVerify(function() { return sessionListManager.calls.indexOf(data.call) !== -1 }, 3000)
+                compare(pin.checked, false)
+            } finally {
+                sessionListManager.toppedSessionCount = 0
+                sessionListManager.clearResults()
+                sessionListManager.clearCalls()
+            }
+        }
+
         function test_child_groups_page_on_from_the_stored_cursor() {
             openLoaded(members(10, 12))
             groupChildManager.setRows([{ groupid: "c1", groupname: "c1", grouplogo: "", title: 0 }])

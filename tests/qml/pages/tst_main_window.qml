@@ -14,6 +14,9 @@ TestCase {
     when: windowShown
 
     property var page: null
+    // A web address the popups may load; nothing listens on this port of
+    // the loopback address.
+    readonly property string webAddress: "http://127.0.0.1:9/"
 
     Component {
         id: spyComponent
@@ -196,9 +199,9 @@ TestCase {
     function test_each_request_creates_its_popup_once_data() {
         var rows = [
             ["forwardMessage", [3, false], "forwardPopupWindow"],
-            ["showShareNewsPopupWindow", ["about:blank", 0], "shareNewsPopupWindow"],
-            ["showQuotesPopupWindow", ["about:blank"], "quotesPopupWindow"],
-            ["showGroupInfoListPopupWindow", ["about:blank"], "groupInfoListPopupWindow"],
+            ["showShareNewsPopupWindow", [webAddress, 0], "shareNewsPopupWindow"],
+            ["showQuotesPopupWindow", [webAddress], "quotesPopupWindow"],
+            ["showGroupInfoListPopupWindow", [webAddress], "groupInfoListPopupWindow"],
             ["showFixedOnTopMessageDetails", ["pinned"], "fixedOnTopMessageShowPopupWindow"],
             ["showSearchResultMessage", ["Team", "hi"], "showSearchMessageDialog"],
             ["showRequestBecomeFriendPopupWindow", ["a@x", "", "A", "1", "", 0, 0, 0], "requestBecomeFriendPopupWindow"],
@@ -606,8 +609,7 @@ TestCase {
     }
 
     function test_the_web_popup_retries_a_failed_load_three_times_then_shows_the_failure() {
-        // Nothing listens on this port of the loopback address.
-        hGlobal.showQuotesPopupWindow("http://127.0.0.1:9/")
+        hGlobal.showQuotesPopupWindow(webAddress)
         var popup = page.backgroundObject.quotesPopupWindow
         tryVerify(function() { return popup.visible })
         compare(popup.width, 400)
@@ -628,10 +630,152 @@ TestCase {
     }
 
     function test_the_web_popup_titles(data) {
-        hGlobal.showShareNewsPopupWindow("about:blank", data.from)
+        hGlobal.showShareNewsPopupWindow(webAddress, data.from)
         var popup = page.backgroundObject.shareNewsPopupWindow
         compare(part("webTitle", popup.contentItem).text, data.title)
         compare(popup.currentFrom, data.from)
         popup.close()
+    }
+
+    // ---- what received content may open ----
+
+    // A received message row as the conversation model gives it.
+    function receivedRow(id, fields) {
+        var row = { id: id, msgtype: HMessageType.Message, sendflag: HSendflag.Receive,
+                    sendstate: HSendstate.SendSuccessed, revokeflag: 0, showTime: false,
+                    sendtime: "2023-11-14 22:13:00", content: "", remark: "", translation: "", audioText: "",
+                    seconds: 0, playflag: 0, selected: false, fromuser: "friend-1", name: "Friend", icon: "",
+                    width: 0, height: 0, localpath: "", orilocalpath: "", fileurl: "", fileName: "", fileSize: "",
+                    downloadState: HDownloadState.Downloaded, oriDownloadState: HDownloadState.Downloaded,
+                    progress: 0, totype: 0 }
+        for (var key in fields)
+            row[key] = fields[key]
+        return row
+    }
+
+    function showReceived(rows) {
+        var chat = part("sessionListPage")
+        sessionManager.setResult("openRows", 0)
+        chat.openSession("friend-1", false)
+        tryCompare(chat, "isCurrentAccountLoading", true)
+        tryCompare(chat, "isCurrentAccountLoading", false, 3000)
+        sessionManager.setRows(rows)
+        var list = part("sessionListView")
+        tryCompare(list, "count", rows.length)
+        tryVerify(function() {
+            for (var i = 0; i < rows.length; ++i) {
+                if (list.itemAtIndex(i) === null)
+                    return false
+            }
+            return true
+        })
+        waitForRendering(list)
+        return list
+    }
+
+    // Clicks the first link of a message text; its target, or "" when the
+    // text has none.
+    function clickFirstLink(text) {
+        for (var y = 2; y < text.height; y += 4) {
+            for (var x = 2; x < text.width; x += 4) {
+                var link = text.linkAt(x, y)
+                if (link !== "") {
+                    mouseClick(text, x, y)
+                    return link
+                }
+            }
+        }
+        return ""
+    }
+
+    function test_received_content_opens_only_web_addresses() {
+        var share = function(url) { return JSON.stringify({ type: HShareType.News, url: url, title: "News" }) }
+        var list = showReceived([
+            receivedRow(1, { content: "FILE:///tmp/x.EXE" }),
+            receivedRow(2, { content: "see https://example.com/a now" }),
+            receivedRow(3, { msgtype: HMessageType.Share, content: share("file:///etc/passwd") }),
+            receivedRow(4, { msgtype: HMessageType.Share, content: share(webAddress) })
+        ])
+        testSupport.clearOpenedUrls()
+        var factory = page.backgroundObject
+
+        // The local file is plain text: a click on it opens nothing.
+        var fileText = part("messageText", list.itemAtIndex(0))
+        compare(clickFirstLink(fileText), "")
+        mouseClick(fileText, fileText.width / 2, fileText.height / 2)
+        // The card pointing at a local file shows no web page.
+        mouseClick(part("HMessageShareNews", list.itemAtIndex(2)))
+        verify(factory.shareNewsPopupWindow === null || !factory.shareNewsPopupWindow.visible)
+        verify(factory.shareNewsPopupWindow === null || String(factory.shareNewsPopupWindow.webViewUrl) === "")
+        compare(testSupport.openedUrls, [])
+
+        // The web address reaches the desktop; the web card the web view.
+        compare(clickFirstLink(part("messageText", list.itemAtIndex(1))), "https://example.com/a")
+        compare(testSupport.openedUrls, ["https://example.com/a"])
+        mouseClick(part("HMessageShareNews", list.itemAtIndex(3)))
+        var popup = factory.shareNewsPopupWindow
+        tryVerify(function() { return popup !== null && popup.visible })
+        compare(String(popup.webViewUrl), webAddress)
+        popup.close()
+    }
+
+    function test_the_web_popup_loads_only_web_addresses_data() {
+        return [
+            { tag: "local file", address: "file:///etc/passwd", shown: false },
+            { tag: "local file in capitals", address: "FILE:///tmp/x.txt", shown: false },
+            { tag: "script", address: "javascript:alert(1)", shown: false },
+            { tag: "inline page", address: "data:text/html,<p>x</p>", shown: false },
+            { tag: "user info", address: "http://bank.example@127.0.0.1:9/", shown: false },
+            { tag: "web", address: webAddress, shown: true }
+        ]
+    }
+
+    function test_the_web_popup_loads_only_web_addresses(data) {
+        hGlobal.showQuotesPopupWindow(data.address)
+        var popup = page.backgroundObject.quotesPopupWindow
+        verify(popup !== null)
+        compare(popup.visible, data.shown)
+        compare(String(popup.webViewUrl), data.shown ? data.address : "")
+        var view = part("popupWebView", popup.contentItem)
+        verify(!view.settings.localContentCanAccessFileUrls)
+        verify(!view.settings.localContentCanAccessRemoteUrls)
+        if (!data.shown)
+            return
+        // A page's new window loads in the popup only with a web address.
+        popup.openNewView("file:///etc/passwd")
+        compare(String(popup.webViewUrl), data.address)
+        popup.openNewView("http://127.0.0.1:9/other")
+        compare(String(popup.webViewUrl), "http://127.0.0.1:9/other")
+        popup.close()
+    }
+
+    function test_escape_closes_an_inner_dialog_before_the_window_takes_it_data() {
+        return [
+            { tag: "dialog focused", intoText: false },
+            { tag: "its text focused", intoText: true }
+        ]
+    }
+
+    SignalSpy {
+        id: escapes
+        target: hGlobal
+        signalName: "escapePressed"
+    }
+
+    function test_escape_closes_an_inner_dialog_before_the_window_takes_it(data) {
+        escapes.clear()
+        page.requestActivate()
+        tryCompare(page, "active", true)
+        hGlobal.showSearchResultMessage("Team", "hi")
+        var dialog = page.backgroundObject.showSearchMessageDialog
+        tryCompare(dialog, "visible", true)
+        if (data.intoText)
+            mouseClick(part("searchMessageArea", dialog))
+        keyClick(Qt.Key_Escape)
+        tryCompare(dialog, "visible", false)
+        compare(escapes.count, 0)
+        // Without a dialog the window's own Escape acts.
+        keyClick(Qt.Key_Escape)
+        compare(escapes.count, 1)
     }
 }

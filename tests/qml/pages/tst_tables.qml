@@ -81,6 +81,12 @@ TestCase {
             { tag: "query with ampersand", text: "ab.com/?x=1&y=2 ok",
               html: span(link("http://ab.com/?x=1&amp;y=2", "ab.com/?x=1&amp;y=2") + "\u00a0ok") },
             { tag: "mail", text: "me@vorda.chat", html: span(link("mailto:me@vorda.chat", "me@vorda.chat")) },
+            { tag: "address in capitals", text: "Example.COM", html: span(link("http://example.com", "Example.COM")) },
+            { tag: "local file stays text", text: "FILE:///C:/Users/me/Downloads/run.EXE",
+              html: span("FILE:///C:/Users/me/Downloads/run.EXE") },
+            { tag: "network share stays text", text: "SMB://host.example/x.EXE", html: span("SMB://host.example/x.EXE") },
+            { tag: "markup from the sender", text: "<a href='file:///x'>x</a>",
+              html: span("&lt;a\u00a0href=&#039;file:///x&#039;&gt;x&lt;/a&gt;") },
             { tag: "emoji", text: "[挨打]",
               html: span("<img src='qrc:/images/emoji/emoji_aida.png' height='28' width='28' />") },
             { tag: "no emoji", text: "[word]", html: span("[word]") }

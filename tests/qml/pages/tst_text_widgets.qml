@@ -1,4 +1,5 @@
 import QtQuick 2.9
+import QtQuick.Window 2.2
 import QtTest 1.2
 import "qrc:/qml/commons"
 import "qrc:/qml/settings"
@@ -22,6 +23,22 @@ Item {
     Component {
         id: rollingComponent
         HRollingText { width: 100; height: 30 }
+    }
+
+    // A marquee in a window of its own, as in a dialog or the main window.
+    Component {
+        id: rollingWindowComponent
+        Window {
+            property alias marquee: marquee
+            width: 120
+            height: 40
+            HRollingText {
+                id: marquee
+                width: 100
+                height: 30
+                text: "A label far too long for its hundred pixels of room"
+            }
+        }
     }
 
     Component {
@@ -112,6 +129,23 @@ Item {
             }
             compare(steps, 70)
             compare(second.x, marquee.width)
+        }
+
+        function test_the_marquee_steps_only_while_its_window_is_shown() {
+            var window = createTemporaryObject(rollingWindowComponent, root)
+            var timer = findChild(window.marquee, "stepTimer")
+            verify(window.marquee.tooWide)
+            verify(!timer.running, "a window not yet shown")
+            window.show()
+            tryCompare(timer, "running", true)
+            window.hide()
+            tryCompare(timer, "running", false)
+            window.showMinimized()
+            tryCompare(timer, "running", false)
+            window.showNormal()
+            tryCompare(timer, "running", true)
+            window.marquee.visible = false
+            tryCompare(timer, "running", false)
         }
 
         function test_the_length_check_data() {

@@ -1,0 +1,32 @@
+// Addresses from other people: which of them may be handed to the desktop or
+// the embedded web view, and where a message text holds them. Pure
+// functions, any thread.
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// The address as the desktop may receive it: http or https with a host and
+// no user info, or mailto with one plain address and nothing after it (a
+// mail client may read "?attach=" as a file to send). The scheme comes back
+// in small letters and a host in its ASCII form, so a look-alike name shows
+// as what it is. "" for anything else: other schemes in any letter case
+// (file, smb, javascript, data...), relative and UNC paths, blanks, control
+// and layout characters, backslashes.
+QString SafeDesktopLink(const QString& address);
+
+// The same for the embedded web view: http and https only.
+QString SafeWebPageLink(const QString& address);
+
+// A run of a message text: plain, or an address shown as typed with the
+// target it opens.
+struct TextLinkPiece {
+  QString text;
+  QString link;  // "" for plain text
+};
+
+// The text cut into plain runs and links, in order, their texts joined the
+// whole text. A found address is linked in any letter case: a mail address
+// to "mailto:", a web address without a scheme to "http://"; one whose
+// target SafeDesktopLink refuses stays plain text.
+QVector<TextLinkPiece> SplitTextLinks(const QString& text);

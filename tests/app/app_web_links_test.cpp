@@ -1,0 +1,158 @@
+// Addresses from other people: which targets may reach the desktop or the
+// embedded web view, how a message text is cut into plain runs and links,
+// and the global helper's one opening, recorded through the system services.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/h_global.h"
+#include "core/h_system_services.h"
+#include "core/web_links.h"
+#include "support/qstring_print.h"
+
+namespace {
+
+struct LinkCase {
+  const char* name;
+  QString address;
+  QString desktop;  // what SafeDesktopLink gives
+  QString webPage;  // what SafeWebPageLink gives
+};
+
+TEST(WebLinks, OnlyWebAndMailAddressesPass) {
+  const LinkCase cases[] = {
+      {"http", "http://example.com/a?b=1&c=2#d", "http://example.com/a?b=1&c=2#d", "http://example.com/a?b=1&c=2#d"},
+      {"https with port", "https://example.com:8443/x", "https://example.com:8443/x", "https://example.com:8443/x"},
+      {"scheme and host in capitals", "HTTPS://EXAMPLE.COM/Path", "https://example.com/Path",
+       "https://example.com/Path"},
+      {"mixed-case scheme", "hTtP://example.com", "http://example.com", "http://example.com"},
+      {"mail", "mailto:ada@example.com", "mailto:ada@example.com", ""},
+      {"mail in capitals", "MAILTO:Ada@Example.COM", "mailto:Ada@Example.COM", ""},
+      {"mail with a query", "mailto:ada@example.com?attach=/etc/passwd", "", ""},
+      {"mail with two addresses", "mailto:a@example.com,b@example.com", "", ""},
+      {"local file", "file:///tmp/x.EXE", "", ""},
+      {"local file in capitals", "FILE:///C:/Users/me/Downloads/run.EXE", "", ""},
+      {"file on a host", "FILE://host.example/share/x.EXE", "", ""},
+      {"network share", "SMB://host.example/x.EXE", "", ""},
+      {"script", "javascript:alert(1)", "", ""},
+      {"script in capitals", "JavaScript://example.com/%0Aalert(1)", "", ""},
+      {"inline data", "data:text/html,<script>alert(1)</script>", "", ""},
+      {"UNC path", "\\\\host.example\\share\\x.exe", "", ""},
+      {"slashes only", "//host.example/share/x.exe", "", ""},
+      {"backslash after the scheme", "http:\\\\host.example\\x", "", ""},
+      {"backslash before an @", "https://example.com\\@evil.example/", "", ""},
+      {"no slashes after the scheme", "http:example.com", "", ""},
+      {"no host", "http:///x", "", ""},
+      {"user info", "https://bank.example@evil.example/", "", ""},
+      {"user and password", "http://user:pw@example.com/", "", ""},
+      {"look-alike host", QString::fromUtf8("https://\xD0\xB0pple.com/"), "https://xn--pple-43d.com/",
+       "https://xn--pple-43d.com/"},
+      {"international host", QString::fromUtf8("http://b\xC3\xBC" "cher.example/"), "http://xn--bcher-kva.example/",
+       "http://xn--bcher-kva.example/"},
+      {"space", "http://example.com/a b", "", ""},
+      {"no-break space", QString::fromUtf8("http://example.com/a\xC2\xA0" "b"), "", ""},
+      {"line feed", "http://example.com/\nfile:///x", "", ""},
+      {"tab", "http://exa\tmple.com/", "", ""},
+      {"NUL", QString("http://example.com/") + QChar(0) + "x", "", ""},
+      {"direction override", QString::fromUtf8("https://example.com/\xE2\x80\xAE" "exe.txt"), "", ""},
+      {"zero width", QString::fromUtf8("https://exa\xE2\x80\x8Bmple.com/"), "", ""},
+      {"relative", "example.com", "", ""},
+      {"empty", "", "", ""},
+  };
+  for (const LinkCase& c : cases) {
+    EXPECT_EQ(SafeDesktopLink(c.address), c.desktop) << c.name;
+    EXPECT_EQ(SafeWebPageLink(c.address), c.webPage) << c.name;
+  }
+}
+
+// The runs of a text as "text|link" (plain runs with an empty link).
+QStringList Runs(const QString& text) {
+  QStringList runs;
+  QString joined;
+  for (const TextLinkPiece& piece : SplitTextLinks(text)) {
+    runs << piece.text + "|" + piece.link;
+    joined += piece.text;
+  }
+  EXPECT_EQ(joined, text) << "the runs give the whole text";
+  return runs;
+}
+
+TEST(WebLinks, FoundAddressesAreLinkedOnlyToSafeTargets) {
+  const struct {
+    const char* name;
+    QString text;
+    QStringList runs;
+  } cases[] = {
+      {"plain", "hello there", {"hello there|"}},
+      {"web address", "see https://example.com/a?x=1&y=2 now",
+       {"see |", "https://example.com/a?x=1&y=2|https://example.com/a?x=1&y=2", " now|"}},
+      {"no scheme", "vorda.chat", {"vorda.chat|http://vorda.chat"}},
+      {"capitals", "EXAMPLE.COM/Path and Example.COM",
+       {"EXAMPLE.COM/Path|http://example.com/Path", " and |", "Example.COM|http://example.com"}},
+      {"scheme in capitals", "HTTPS://EXAMPLE.COM", {"HTTPS://EXAMPLE.COM|https://example.com"}},
+      {"mail address", "write to ada@example.com", {"write to |", "ada@example.com|mailto:ada@example.com"}},
+      {"local file", "FILE:///C:/Users/me/Downloads/run.EXE", {"FILE:///C:/Users/me/Downloads/run.EXE|"}},
+      {"local file in small letters", "open file:///tmp/x.EXE", {"open file:///tmp/x.EXE|"}},
+      {"file on a host", "FILE://host.example/share/x.EXE", {"FILE://host.example/share/x.EXE|"}},
+      {"network share", "SMB://host.example/x.EXE", {"SMB://host.example/x.EXE|"}},
+      {"script", "javascript://example.com/%0aalert(1)", {"javascript://example.com/%0aalert(1)|"}},
+      {"user info", "http://bank.example@evil.example/x", {"http://bank.example@evil.example/x|"}},
+      {"host and port", "example.com:8080/x", {"example.com:8080/x|http://example.com:8080/x"}},
+      {"markup stays text", "<a href='file:///x'>vorda.chat</a>",
+       {"<a href='file:///x'>|", "vorda.chat|http://vorda.chat", "</a>|"}},
+      {"web after a refused one", "smb://a.example/x then vorda.chat",
+       {"smb://a.example/x then |", "vorda.chat|http://vorda.chat"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Runs(c.text), c.runs) << c.name;
+}
+
+// The system's handler as the helper reaches it: every address recorded.
+class TOpenRecorder : public HSystemServices {
+ public:
+  qint64 now() override { return 1700000000; }
+  int run(const QString&, const QStringList&, int) override { return 0; }
+  bool startDetached(const QString&, const QProcessEnvironment&) override { return true; }
+  bool isOnline() override { return true; }
+  void openUrl(const QUrl& url) override { opened->append(url.toString(QUrl::FullyEncoded)); }
+  QStringList* opened = nullptr;
+};
+
+class OpeningTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto recorder = std::make_unique<TOpenRecorder>();
+    recorder->opened = &opened_;
+    HGlobal::instance()->setSystemServices(std::move(recorder));
+  }
+  QStringList opened_;
+};
+
+TEST_F(OpeningTest, OnlyCheckedAddressesReachTheDesktop) {
+  HGlobal* global = HGlobal::instance();
+  EXPECT_FALSE(global->openLink("FILE:///tmp/x.EXE"));
+  EXPECT_FALSE(global->openLink("smb://host.example/x.exe"));
+  EXPECT_FALSE(global->openLink("javascript:alert(1)"));
+  EXPECT_TRUE(global->openLink("HTTPS://Example.com/a"));
+  EXPECT_TRUE(global->openLink("mailto:ada@example.com"));
+  EXPECT_EQ(opened_, QStringList({"https://example.com/a", "mailto:ada@example.com"}));
+}
+
+TEST_F(OpeningTest, OnlyExistingLocalFilesOpenAsFiles) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath("photo.png");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  HGlobal* global = HGlobal::instance();
+  EXPECT_FALSE(global->openLocalFile(folder.filePath("missing.png")));
+  EXPECT_FALSE(global->openLocalFile(folder.path()));
+  EXPECT_FALSE(global->openLocalFile("https://example.com/photo.png"));
+  EXPECT_FALSE(global->openLocalFile("qrc:/images/logo.png"));
+  EXPECT_TRUE(global->openLocalFile(HGlobal::localPathToUrl(path)));
+  EXPECT_TRUE(global->openLocalFile(path));
+  const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+  EXPECT_EQ(opened_, QStringList({url, url}));
+}
+
+}  // namespace
