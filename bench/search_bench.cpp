@@ -133,9 +133,11 @@ QString Key(const benchmark::State& state) { return QString::fromUtf8(kKeys[stat
 
 // A raw connection with one statement prepared.
 struct TRaw {
-  explicit TRaw(const QString& sql) {
+  // The statement with the search pattern bound to its one "?".
+  TRaw(const QString& sql, const QString& pattern) {
     sqlite3_open(Store().path().c_str(), &db);
     sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, pattern.toUtf8().constData(), -1, SQLITE_TRANSIENT);
   }
   ~TRaw() {
     sqlite3_finalize(statement);
@@ -156,7 +158,7 @@ int RawConversationSearch(TRaw& raw) {
 }
 
 int RawConversationRows(const QString& key, int size) {
-  TRaw raw(SearchMsgWorker::conversationSearchSql(SearchMsgWorker::searchPattern(key), size, kMe));
+  TRaw raw(SearchMsgWorker::conversationSearchSql(size, kMe), SearchMsgWorker::searchPattern(key));
   return RawConversationSearch(raw);
 }
 
@@ -172,8 +174,8 @@ void BM_FilterMsg(benchmark::State& state) {
 
 void BM_RawFilterMsg(benchmark::State& state) {
   if (!Store().ok) return state.SkipWithError("no database");
-  TRaw raw(SearchMsgWorker::conversationSearchSql(SearchMsgWorker::searchPattern(Key(state)),
-                                                  static_cast<int>(state.range(1)), kMe));
+  TRaw raw(SearchMsgWorker::conversationSearchSql(static_cast<int>(state.range(1)), kMe),
+           SearchMsgWorker::searchPattern(Key(state)));
   int rows = 0;
   for (auto _ : state) rows = RawConversationSearch(raw);
   state.counters["rows"] = rows;
@@ -193,8 +195,8 @@ void BM_FilterMsgByAccount(benchmark::State& state) {
   ImSearchMsgManager* model = ImSearchMsgManager::instance();
   const QString key = Key(state);
   for (auto _ : state) model->filterMsgByAccount(key, QString::fromStdString(kBigPartner), false);
-  TRaw raw(SearchMsgWorker::accountSearchSql(SearchMsgWorker::searchPattern(key), QString::fromStdString(kBigPartner),
-                                             false));
+  TRaw raw(SearchMsgWorker::accountSearchSql(QString::fromStdString(kBigPartner), false),
+           SearchMsgWorker::searchPattern(key));
   if (model->rowCount() != RawRowsAsMaps(raw.statement).size()) return state.SkipWithError("rows differ");
   state.counters["rows"] = model->rowCount();
 }
@@ -202,8 +204,8 @@ BENCHMARK(BM_FilterMsgByAccount)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)-
 
 void BM_RawFilterMsgByAccount(benchmark::State& state) {
   if (!Store().ok) return state.SkipWithError("no database");
-  TRaw raw(SearchMsgWorker::accountSearchSql(SearchMsgWorker::searchPattern(Key(state)),
-                                             QString::fromStdString(kBigPartner), false));
+  TRaw raw(SearchMsgWorker::accountSearchSql(QString::fromStdString(kBigPartner), false),
+           SearchMsgWorker::searchPattern(Key(state)));
   int rows = 0;
   for (auto _ : state) rows = RawRowsAsMaps(raw.statement).size();
   state.counters["rows"] = rows;
