@@ -16,6 +16,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/qml_test_support.h"
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    QmlWarningGate::InstallForQuickTest(*engine);
     HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
     auto* classManager = new FakeClassManager(engine->rootContext(), engine);
     auto* loginManager = new FakeLoginManager(engine);

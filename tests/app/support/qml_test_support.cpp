@@ -1,5 +1,7 @@
 #include "support/qml_test_support.h"
 
+#include "support/qml_warning_gate.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -96,3 +98,7 @@ void QmlTestSupport::setClipboard(const QVariantMap& formats) {
   if (formats.contains("image")) data->setImageData(QImage(formats.value("image").toString()));
   QGuiApplication::clipboard()->setMimeData(data);
 }
+
+void QmlTestSupport::holdWarnings() { QmlWarningGate::Hold(); }
+
+QStringList QmlTestSupport::takeHeldWarnings() { return QmlWarningGate::TakeHeld(); }

@@ -75,16 +75,22 @@ TestCase {
         var broken = Qt.createComponent("qrc:/qml/HNoSuchPage.qml", Component.Asynchronous)
         tryCompare(broken, "status", Component.Error)
         splash.indexPageComponent = broken
-        ignoreWarning(/Cannot load \.\/HIndexPage\.qml/)
+        testSupport.holdWarnings()
         hGlobal.showIndexPage()
+        var warnings = testSupport.takeHeldWarnings()
+        compare(warnings.length, 1, warnings)
+        verify(/Cannot load \.\/HIndexPage\.qml/.test(warnings[0]), warnings[0])
         compare(splash.currentWindow, login)
         verify(login.visible)
     }
 
     function test_a_broken_page_keeps_the_window_shown() {
         var login = splash.currentWindow
-        ignoreWarning(/Cannot load \.\/HNoSuchPage\.qml/)
+        testSupport.holdWarnings()
         splash.showPage("./HNoSuchPage.qml")
+        var warnings = testSupport.takeHeldWarnings()
+        compare(warnings.length, 1, warnings)
+        verify(/Cannot load \.\/HNoSuchPage\.qml/.test(warnings[0]), warnings[0])
         compare(splash.currentWindow, login)
         verify(login.visible)
     }

@@ -1,0 +1,124 @@
+#include "support/qml_warning_gate.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QThread>
+#include <QtTest/qtestcase.h>
+
+#include <memory>
+
+namespace QmlWarningGate {
+namespace {
+
+// Lines of Qt's own that name a QML source but are no fault of ours, by their
+// exact text, each with the reason it is allowed.
+const char* const kAllowed[] = {
+    nullptr,
+};
+
+QtMessageHandler g_below = nullptr;
+Report g_report = nullptr;
+QMutex g_heldMutex;
+bool g_holding = false;
+QStringList g_held;
+
+bool Allowed(const QString& message) {
+  for (const char* allowed : kAllowed)
+    if (allowed && message == QLatin1String(allowed)) return true;
+  return false;
+}
+
+bool IsQmlSource(const QString& text) {
+  return text.startsWith(QLatin1String("qrc:")) || text.startsWith(QLatin1String("file:"));
+}
+
+// The QML file and line a message names: the context's where the message
+// came through a QML logger (console.warn, the engine's own warnings), else
+// the first "<url>:<line>" of its text.
+void Where(const QMessageLogContext& context, const QString& message, QString* file, int* line) {
+  const QString contextFile = QString::fromUtf8(context.file);
+  if (IsQmlSource(contextFile)) {
+    *file = contextFile;
+    *line = context.line;
+    return;
+  }
+  static const QRegularExpression kUrlLine(QStringLiteral("((?:qrc|file):[^\\s]+?\\.(?:qml|js)):(\\d+)"));
+  const QRegularExpressionMatch match = kUrlLine.match(message);
+  *file = match.hasMatch() ? match.captured(1) : QString();
+  *line = match.hasMatch() ? match.captured(2).toInt() : 0;
+}
+
+void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (!FailsOn(type, message, context.file)) {
+    g_below(type, context, message);
+    return;
+  }
+  {
+    QMutexLocker lock(&g_heldMutex);
+    if (g_holding) {
+      g_held << message;
+      return;
+    }
+  }
+  g_below(type, context, message);
+  QString file;
+  int line = 0;
+  Where(context, message, &file, &line);
+  // A page's console line names its place only in the context.
+  const QString text = file.isEmpty() || message.contains(file) ? message
+                                                                 : QString("%1:%2: %3").arg(file).arg(line).arg(message);
+  const Report report = g_report;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread())
+    report(text, file, line);
+  else
+    QMetaObject::invokeMethod(app, [report, text, file, line] { report(text, file, line); }, Qt::QueuedConnection);
+}
+
+void FailQuickTest(const QString& message, const QString& file, int line) {
+  QTest::qFail(message.toUtf8().constData(), file.toUtf8().constData(), line);
+}
+
+}  // namespace
+
+bool FailsOn(QtMsgType type, const QString& message, const char* contextFile) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return false;
+  const bool namesQml = IsQmlSource(QString::fromUtf8(contextFile)) || message.contains(QLatin1String("qrc:/")) ||
+                        message.contains(QLatin1String("file:/")) || message.contains(QLatin1String(".qml:"));
+  return namesQml && !Allowed(message);
+}
+
+void Install(Report report) {
+  g_report = report;
+  if (!g_below) g_below = qInstallMessageHandler(Handle);
+}
+
+void Hold() {
+  QMutexLocker lock(&g_heldMutex);
+  g_holding = true;
+}
+
+QStringList TakeHeld() {
+  QMutexLocker lock(&g_heldMutex);
+  g_holding = false;
+  QStringList held;
+  held.swap(g_held);
+  return held;
+}
+
+void InstallForQuickTest(QQmlEngine& engine) {
+  if (!g_below) {
+    QQmlComponent component(&engine);
+    component.setData("import QtTest 1.2\nTestResult {}", QUrl());
+    std::unique_ptr<QObject> result(component.create());
+    if (!result) qFatal("%s", qPrintable(component.errorString()));
+    QMetaObject::invokeMethod(result.get(), "startLogging");
+  }
+  Install(FailQuickTest);
+}
+
+}  // namespace QmlWarningGate
