@@ -285,13 +285,13 @@ class FakeGroupManager : public RecordingListModel {
     call("muteNotifications", {groupid, isMute});
   }
 
-  Q_INVOKABLE QVariant getIsAdmin(const QString& id) { return answer("getIsAdmin", {id}); }
-  Q_INVOKABLE QVariant getIsOwner(const QString& id) { return answer("getIsOwner", {id}); }
-  Q_INVOKABLE QVariant isBanall(const QString& id) { return call("isBanall", {id}); }
-  Q_INVOKABLE QVariant isBanuser(const QString& id) { return call("isBanuser", {id}); }
-  Q_INVOKABLE QVariant isBanUrls(const QString& id) { return call("isBanUrls", {id}); }
-  Q_INVOKABLE QVariant isBanPics(const QString& id) { return call("isBanPics", {id}); }
-  Q_INVOKABLE QVariant isBanChat(const QString& id) { return answer("isBanChat", {id}); }
+  Q_INVOKABLE bool getIsAdmin(const QString& id) { return answer("getIsAdmin", {id}).toBool(); }
+  Q_INVOKABLE bool getIsOwner(const QString& id) { return answer("getIsOwner", {id}).toBool(); }
+  Q_INVOKABLE bool isBanall(const QString& id) { return call("isBanall", {id}).toBool(); }
+  Q_INVOKABLE bool isBanuser(const QString& id) { return call("isBanuser", {id}).toBool(); }
+  Q_INVOKABLE bool isBanUrls(const QString& id) { return call("isBanUrls", {id}).toBool(); }
+  Q_INVOKABLE bool isBanPics(const QString& id) { return call("isBanPics", {id}).toBool(); }
+  Q_INVOKABLE bool isBanChat(const QString& id) { return answer("isBanChat", {id}).toBool(); }
   Q_INVOKABLE void searchMembers(const QString& id, const QString& text, int fromid) {
     call("searchMembers", {id, text, fromid});
   }

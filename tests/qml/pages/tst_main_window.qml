@@ -14,6 +14,7 @@ TestCase {
     when: windowShown
 
     property var page: null
+    property var spies: []
 
     Component {
         id: spyComponent
@@ -21,7 +22,9 @@ TestCase {
     }
 
     function spy(target, signalName) {
-        return createTemporaryObject(spyComponent, testCase, { target: target, signalName: signalName })
+        var created = createTemporaryObject(spyComponent, testCase, { target: target, signalName: signalName })
+        spies = spies.concat([created])
+        return created
     }
 
     function part(name, root) {
@@ -55,6 +58,11 @@ TestCase {
     }
 
     function cleanup() {
+        // A spy's connection to its signal outlives the spy: each lets go
+        // before it goes, or the signal of a later test reaches it.
+        for (var i = 0; i < spies.length; ++i)
+            spies[i].target = null
+        spies = []
         page.destroy()
         page = null
         wait(0)

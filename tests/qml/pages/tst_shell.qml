@@ -39,6 +39,8 @@ TestCase {
 
     function test_login_success_replaces_the_login_window_by_the_main_window() {
         var login = splash.currentWindow
+        // A login makes the managers before the main window shows.
+        classManager.createPostClass()
         hGlobal.showIndexPage()
         var main = splash.currentWindow
         verify(main !== login)
