@@ -322,6 +322,14 @@ TestCase {
         return box
     }
 
+    // Escape in the main window goes on to the pages, which leave the
+    // choosing of rows and close their pickers on it.
+    function test_escape_reaches_the_pages() {
+        var escapes = spy(hGlobal, "escapePressed")
+        keyClick(Qt.Key_Escape)
+        compare(escapes.count, 1)
+    }
+
     // A page asks the main window for a confirmation: only the agreeing
     // button answers it, and the avatar's card opens again afterwards.
     function test_a_page_asking_for_confirmation_gets_the_box_data() {
@@ -477,8 +485,10 @@ TestCase {
         page.destroy()
         page = null
         wait(0)
+        var updated = spy(hGlobal, "userInfoUpdateSuccessed")
         contactsManager.updateUserInfoFailure()
         contactsManager.updateUserInfoSuccess()
+        compare(updated.count, 0, "no popup is left to take the answers")
         page = Qt.createComponent("qrc:/qml/HIndexPage.qml").createObject(null)
     }
 
