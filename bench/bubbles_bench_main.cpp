@@ -23,6 +23,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/bubble_fixture.h"
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
   qputenv("QSG_RENDER_LOOP", "basic");
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForBenchmark();
   QTemporaryDir pictures;
   QQmlEngine engine;
   prepareQmlEngine(engine, &app, nullptr, nullptr);

@@ -16,6 +16,7 @@
 
 #include "shell/manager_links.h"
 #include "shell/program.h"
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForBenchmark();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (SourcesRun()) return 0;

@@ -37,6 +37,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
+#include "support/qml_warning_gate.h"
 #include "support/window_driver.h"
 
 namespace {
@@ -389,6 +390,7 @@ int main(int argc, char** argv) {
   prepareSceneGraph();
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::AddGlobalTestEnvironment(new ServiceEnvironment);
   return RUN_ALL_TESTS();

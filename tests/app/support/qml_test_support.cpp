@@ -1,7 +1,5 @@
 #include "support/qml_test_support.h"
 
-#include "support/qml_warning_gate.h"
-
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -12,6 +10,9 @@
 #include <QFile>
 #include <QResource>
 #include <QTemporaryDir>
+#include <QtTest/qtestcase.h>
+
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ QmlTestSupport::QmlTestSupport(QObject* parent) : QObject(parent), fixtures_(new
 }
 
 QmlTestSupport::~QmlTestSupport() {
+  // Warnings a test held and never took would pass unseen.
+  for (const QString& line : QmlWarningGate::TakeHeld())
+    QTest::qFail(qPrintable("a warning held and never taken: " + line), __FILE__, __LINE__);
   for (const char* scheme : kRecordedSchemes) QDesktopServices::unsetUrlHandler(scheme);
   delete fixtures_;
 }

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QtTest/qtestcase.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace QmlWarningGate {
@@ -83,6 +85,11 @@ void FailQuickTest(const QString& message, const QString& file, int line) {
   QTest::qFail(message.toUtf8().constData(), file.toUtf8().constData(), line);
 }
 
+void ExitWithWarning(const QString& message, const QString&, int) {
+  std::fprintf(stderr, "a warning of our QML: %s\n", message.toUtf8().constData());
+  std::_Exit(EXIT_FAILURE);
+}
+
 }  // namespace
 
 bool FailsOn(QtMsgType type, const QString& message, const char* contextFile) {
@@ -96,6 +103,8 @@ void Install(Report report) {
   g_report = report;
   if (!g_below) g_below = qInstallMessageHandler(Handle);
 }
+
+void InstallForBenchmark() { Install(ExitWithWarning); }
 
 void Hold() {
   QMutexLocker lock(&g_heldMutex);

@@ -42,4 +42,8 @@ void InstallForQuickTest(QQmlEngine& engine);
 // the application object exists.
 void InstallForGoogleTest();
 
+// The benchmarks' gate: a benchmark that draws pages stops at the first
+// warning, printing it, with a failing exit status.
+void InstallForBenchmark();
+
 }  // namespace QmlWarningGate
