@@ -16,26 +16,22 @@
 namespace QmlWarningGate {
 namespace {
 
-// Lines of Qt's own that name a QML source but are no fault of ours, by their
-// exact text, each with the reason it is allowed.
-const char* const kAllowed[] = {
-    nullptr,
-};
-
 QtMessageHandler g_below = nullptr;
 Report g_report = nullptr;
 QMutex g_heldMutex;
 bool g_holding = false;
 QStringList g_held;
 
-bool Allowed(const QString& message) {
-  for (const char* allowed : kAllowed)
-    if (allowed && message == QLatin1String(allowed)) return true;
-  return false;
+// A QML file or script of the resources or of a folder.
+bool IsQmlSource(const QString& text) {
+  return (text.startsWith(QLatin1String("qrc:")) || text.startsWith(QLatin1String("file:"))) &&
+         (text.endsWith(QLatin1String(".qml")) || text.endsWith(QLatin1String(".js")));
 }
 
-bool IsQmlSource(const QString& text) {
-  return text.startsWith(QLatin1String("qrc:")) || text.startsWith(QLatin1String("file:"));
+// The "<url of a QML file>:<line>" a message names first, if any.
+QRegularExpressionMatch QmlPlace(const QString& message) {
+  static const QRegularExpression kPlace(QStringLiteral("((?:qrc|file):\\S+?\\.(?:qml|js)):(\\d+)"));
+  return kPlace.match(message);
 }
 
 // The QML file and line a message names: the context's where the message
@@ -48,10 +44,9 @@ void Where(const QMessageLogContext& context, const QString& message, QString* f
     *line = context.line;
     return;
   }
-  static const QRegularExpression kUrlLine(QStringLiteral("((?:qrc|file):[^\\s]+?\\.(?:qml|js)):(\\d+)"));
-  const QRegularExpressionMatch match = kUrlLine.match(message);
-  *file = match.hasMatch() ? match.captured(1) : QString();
-  *line = match.hasMatch() ? match.captured(2).toInt() : 0;
+  const QRegularExpressionMatch place = QmlPlace(message);
+  *file = place.hasMatch() ? place.captured(1) : QString();
+  *line = place.hasMatch() ? place.captured(2).toInt() : 0;
 }
 
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -94,9 +89,7 @@ void ExitWithWarning(const QString& message, const QString&, int) {
 
 bool FailsOn(QtMsgType type, const QString& message, const char* contextFile) {
   if (type == QtDebugMsg || type == QtInfoMsg) return false;
-  const bool namesQml = IsQmlSource(QString::fromUtf8(contextFile)) || message.contains(QLatin1String("qrc:/")) ||
-                        message.contains(QLatin1String("file:/")) || message.contains(QLatin1String(".qml:"));
-  return namesQml && !Allowed(message);
+  return IsQmlSource(QString::fromUtf8(contextFile)) || QmlPlace(message).hasMatch();
 }
 
 void Install(Report report) {

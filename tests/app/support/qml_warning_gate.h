@@ -1,8 +1,9 @@
 // Fails a test on every warning our QML raises: a JavaScript error (TypeError,
 // ReferenceError, "Cannot read property"), a binding loop, a picture that does
 // not load, a page's own console warning. A Qt message handler recognises them
-// by the source they name, a QML file of the resources (qrc:/) or of a folder
-// (file:); the line goes on to the handler below, so it is still printed.
+// by the place they name, a line of a QML file of the resources (qrc:/) or of
+// a folder (file:); the line goes on to the handler below, so it is still
+// printed.
 #pragma once
 
 #include <QString>
@@ -20,8 +21,9 @@ using Report = void (*)(const QString& message, const QString& file, int line);
 // process; a second call only changes the report.
 void Install(Report report);
 
-// Whether the gate fails on a message: a warning or worse that names a QML
-// source, not one of the few lines of Qt's own allowed by their exact text.
+// Whether the gate fails on a message: a warning or worse that comes from a
+// QML file or names a line of one. Qt's own QML files count too: their
+// warnings in these tests came from what our pages asked of them.
 bool FailsOn(QtMsgType type, const QString& message, const char* contextFile);
 
 // For a test that raises a warning on purpose: from Hold on, warnings are
