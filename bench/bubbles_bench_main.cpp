@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
   QQmlEngine engine;
   prepareQmlEngine(engine, &app, nullptr, nullptr);
   PrepareBubblePictures(engine.rootContext(), pictures.path());
+  QQmlPropertyMap conversation;
+  PrepareBubbleConversation(engine.rootContext(), &conversation);
   const Figures plain = Measure(engine, true);
   const Figures rows = Measure(engine, false);
   Print("60 mixed rows to first frame", rows.firstFrameMs, plain.firstFrameMs);

@@ -42,10 +42,8 @@ TEST(BubblesScreenshot, EveryKindOfRowAndTheMenus) {
   QQmlEngine engine;
   prepareQmlEngine(engine, QCoreApplication::instance(), nullptr, nullptr);
   PrepareBubblePictures(engine.rootContext(), QString::fromStdString(dir.path()));
-  // The open conversation as the recall notices read it.
   QQmlPropertyMap conversation;
-  conversation.insert("currentSessionId", "mia");
-  engine.rootContext()->setContextProperty("sessionManager", &conversation);
+  PrepareBubbleConversation(engine.rootContext(), &conversation);
   QQmlComponent component(&engine);
   component.setData(WithBubbleRows(R"(
 import QtQuick 2.9
