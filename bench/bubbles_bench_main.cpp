@@ -23,6 +23,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/bubble_fixture.h"
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -127,10 +128,13 @@ int main(int argc, char** argv) {
   qputenv("QSG_RENDER_LOOP", "basic");
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForBenchmark();
   QTemporaryDir pictures;
   QQmlEngine engine;
   prepareQmlEngine(engine, &app, nullptr, nullptr);
   PrepareBubblePictures(engine.rootContext(), pictures.path());
+  QQmlPropertyMap conversation;
+  PrepareBubbleConversation(engine.rootContext(), &conversation);
   const Figures plain = Measure(engine, true);
   const Figures rows = Measure(engine, false);
   Print("60 mixed rows to first frame", rows.firstFrameMs, plain.firstFrameMs);

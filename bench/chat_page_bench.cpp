@@ -23,6 +23,7 @@
 #include "frame_timing.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
   qputenv("QSG_RENDER_LOOP", "basic");
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForBenchmark();
   QQmlEngine engine;
   auto* classManager = new FakeClassManager(engine.rootContext(), &engine);
   auto* loginManager = new FakeLoginManager(&engine);

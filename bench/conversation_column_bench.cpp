@@ -29,6 +29,7 @@
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
   QLoggingCategory::setFilterRules("vorda.app.debug=false");
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForBenchmark();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   g_pages.reset();

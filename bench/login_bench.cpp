@@ -37,6 +37,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/login_peer.h"
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -212,6 +213,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   chooseSceneGraphBackend();  // the offscreen platform draws in software
   installManagerLinks();
+  QmlWarningGate::InstallForBenchmark();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   g_pages.reset();

@@ -70,6 +70,7 @@
 #include "shell/program.h"
 #include "signin_floor.h"
 #include "support/window_driver.h"
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ int RunChild(int argc, char** argv, bool skipPause) {
   QApplication::setQuitOnLastWindowClosed(false);
   chooseSceneGraphBackend();
   installManagerLinks();
+  QmlWarningGate::InstallForBenchmark();
   prepareScriptEngine();
   applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
   HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());

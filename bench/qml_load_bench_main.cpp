@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "login/im_login_manager.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -23,12 +25,12 @@ const char kCompiledLoginPage[] = "qrc:/qml/HLoginPage.qml";
 
 bool SourcesRun() { return qEnvironmentVariableIsSet("QML_DISABLE_DISK_CACHE"); }
 
-// One engine with the pages' types and objects, the login window made and
-// destroyed.
+// One engine with the pages' types and objects and the login manager the
+// window asks for its QR code, the login window made and destroyed.
 void LoadLoginWindow(benchmark::State& state, const QUrl& url) {
   for (auto _ : state) {
     QQmlEngine engine;
-    prepareQmlEngine(engine, QCoreApplication::instance(), nullptr, nullptr);
+    prepareQmlEngine(engine, QCoreApplication::instance(), nullptr, ImLoginManager::instance());
     QQmlComponent component(&engine, url);
     std::unique_ptr<QObject> window(component.create());
     if (!window) {
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
   QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForBenchmark();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (SourcesRun()) return 0;

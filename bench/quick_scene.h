@@ -24,6 +24,7 @@
 #include "isolated_app_bench.h"
 #include "login/im_login_manager.h"
 #include "shell/program.h"
+#include "support/qml_warning_gate.h"
 
 // The bare scene: a ListView of Text rows of the given height over "names",
 // shown while "shown" is true.
@@ -133,5 +134,6 @@ inline void BareFixedStringKeystrokes(benchmark::State& state, TQuickScene& scen
 inline int RunQuickBenchmarks(int argc, char** argv, const std::function<void()>& cleanUp) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+  QmlWarningGate::InstallForBenchmark();
   return RunIsolatedAppBenchmarks<QApplication>(argc, argv, cleanUp);
 }

@@ -24,8 +24,8 @@ Text {
         id: hSwitch
         width: 45
         height: 25
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.right: switchRow.right
+        anchors.verticalCenter: switchRow.verticalCenter
         enabled: false
     }
 

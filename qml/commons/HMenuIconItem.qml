@@ -7,21 +7,17 @@ HHoveredMouseArea {
     // The menu this entry belongs to (set by HMenu).
     property var hostMenu: null
     property url iconSource: ""
-    property int textPaintedWidth: -1
+    // A binding, not a handler of the text and visibility: those change
+    // while a destroyed menu takes its entries down too.
+    readonly property int textPaintedWidth: label.textWidth + 62
     property alias text: label.text
 
     signal triggered()
-
-    function updateTextPaintedWidth() {
-        textPaintedWidth = label.textWidth + 62
-    }
 
     visible: false
     opacityChangedEnabled: false
     width: hostMenu ? hostMenu.width : 56
     height: visible ? 40 : 0
-    onTextChanged: updateTextPaintedWidth()
-    onVisibleChanged: updateTextPaintedWidth()
     onDelayTriggered: {
         // No entry is taken while the menu's double-click guard runs: the
         // clicks that opened the menu must not also choose from it.
@@ -39,9 +35,9 @@ HHoveredMouseArea {
 
     HImageBase {
         id: icon
-        anchors.left: parent.left
+        anchors.left: menuIconItem.left
         anchors.leftMargin: 15
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: menuIconItem.verticalCenter
         width: 18
         height: 18
         source: menuIconItem.iconSource
@@ -52,7 +48,7 @@ HHoveredMouseArea {
         id: label
         anchors.left: icon.right
         anchors.leftMargin: 14
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: menuIconItem.verticalCenter
         color: "#333333"
         font.pixelSize: 14
     }

@@ -6,21 +6,17 @@ HHoveredMouseArea {
 
     // The menu this entry belongs to (set by HMenu).
     property var hostMenu: null
-    property int textPaintedWidth: -1
+    // A binding, not a handler of the text and visibility: those change
+    // while a destroyed menu takes its entries down too.
+    readonly property int textPaintedWidth: label.textWidth + 30
     property alias text: label.text
 
     signal triggered()
-
-    function updateTextPaintedWidth() {
-        textPaintedWidth = label.textWidth + 30
-    }
 
     visible: false
     opacityChangedEnabled: false
     width: hostMenu ? hostMenu.width : 56
     height: visible ? 31 : 0
-    onTextChanged: updateTextPaintedWidth()
-    onVisibleChanged: updateTextPaintedWidth()
     onDelayTriggered: {
         // No entry is taken while the menu's double-click guard runs: the
         // clicks that opened the menu must not also choose from it.
@@ -38,9 +34,9 @@ HHoveredMouseArea {
 
     HText {
         id: label
-        anchors.left: parent.left
+        anchors.left: menuItem.left
         anchors.leftMargin: 15
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenter: menuItem.verticalCenter
         color: "#333333"
         font.pixelSize: 14
     }

@@ -7,7 +7,8 @@ HMessageCard {
     id: shareCard
 
     readonly property var share: typeof shareContent !== "undefined" && shareContent ? shareContent : ({})
-    property string defaultPicture: "qrc:/images/share_message/" + kind + "_default.png"
+    // Each kind of card has its picture; the common card has none.
+    property string defaultPicture: kind === "" ? "" : "qrc:/images/share_message/" + kind + "_default.png"
     property alias titleText: title
     property alias summaryText: summary
 

@@ -35,12 +35,13 @@ HDialog {
         for (var box = background.first; box; box = box.nextBox)
             box.clear()
     }
-    // During a re-login nothing is asked: the boxes empty with a warning.
+    // During a re-login nothing is asked: the boxes empty with a warning,
+    // after the change of the code that asked has run its course.
     function offline() {
         if (!imLoginManager.isRelogin)
             return false
         hGlobal.networkDisconnectWarning()
-        doOnClosed()
+        Qt.callLater(doOnClosed)
         return true
     }
     function lookUp() {

@@ -41,6 +41,7 @@
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
 #include "support/demo_program.h"
+#include "support/qml_warning_gate.h"
 #include "support/window_driver.h"
 
 namespace {
@@ -328,6 +329,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::AddGlobalTestEnvironment(new ServiceEnvironment);
   return RUN_ALL_TESTS();

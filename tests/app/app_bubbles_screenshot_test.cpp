@@ -23,19 +23,10 @@
 #include "shell/program.h"
 #include "support/bubble_fixture.h"
 #include "support/delivery_recorder.h"
+#include "support/qml_warning_gate.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-QStringList g_warnings;
-
-// The progress bar widget is still the style's own, whose animation picture
-// Qt's style cannot read here; that one line is not the rows'.
-void KeepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtDebugMsg || type == QtInfoMsg) return;
-  if (text.contains("Controls.2/Imagine/images/progressbar-animation")) return;
-  g_warnings << text;
-}
 
 QImage Grab(QQuickWindow* window) {
   QSharedPointer<QQuickItemGrabResult> grab = window->contentItem()->grabToImage();
@@ -46,17 +37,13 @@ QImage Grab(QQuickWindow* window) {
 }
 
 TEST(BubblesScreenshot, EveryKindOfRowAndTheMenus) {
-  g_warnings.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(KeepWarnings);
   HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
   TempDir dir;
   QQmlEngine engine;
   prepareQmlEngine(engine, QCoreApplication::instance(), nullptr, nullptr);
   PrepareBubblePictures(engine.rootContext(), QString::fromStdString(dir.path()));
-  // The open conversation as the recall notices read it.
   QQmlPropertyMap conversation;
-  conversation.insert("currentSessionId", "mia");
-  engine.rootContext()->setContextProperty("sessionManager", &conversation);
+  PrepareBubbleConversation(engine.rootContext(), &conversation);
   QQmlComponent component(&engine);
   component.setData(WithBubbleRows(R"(
 import QtQuick 2.9
@@ -173,8 +160,6 @@ Window {
     save(menu.file);
     QMetaObject::invokeMethod(object.get(), "closeMenus");
   }
-  qInstallMessageHandler(previous);
-  EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join("\n").toStdString();
 }
 
 }  // namespace
@@ -183,5 +168,6 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   return RUN_ALL_TESTS();
 }

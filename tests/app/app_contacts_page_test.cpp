@@ -36,6 +36,7 @@
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
 #include "support/demo_program.h"
+#include "support/qml_warning_gate.h"
 #include "support/window_driver.h"
 
 namespace {
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::AddGlobalTestEnvironment(new DemoRootPageEnvironment(&g_service));
   return RUN_ALL_TESTS();

@@ -1,12 +1,17 @@
 // The pages' tests stand fakes (tests/qml/fakes) in for the managers and
 // list models of contacts, groups and conversations. The fakes must go by
 // the names the factory publishes the real objects under, and whatever the
-// fakes carry must be a property or a method of the real class.
+// fakes carry must be a property or a method of the real class, and each
+// member of the real class the pages use must be the fake's too.
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QMetaMethod>
+#include <QRegularExpression>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <algorithm>
 #include <memory>
 
 #include "contacts/im_contacts_manager.h"
@@ -49,6 +54,17 @@ QStringList FakeMembers(QObject* fake) {
   return members;
 }
 
+// The managers the fakes stand in for, by the names the pages reach them.
+const std::pair<const char*, const QMetaObject*> kManagers[] = {
+    {"contactsManager", &ImContactsManager::staticMetaObject},
+    {"contactsManagerproxy", &ImContactsManagerProxy::staticMetaObject},
+    {"atSearchUserManager", &ImSearchUserManager::staticMetaObject},
+    {"sessionManager", &ImSessionManager::staticMetaObject},
+    {"sessionListManager", &ImSessionListManager::staticMetaObject},
+    {"searchMsgManager", &ImSearchMsgManager::staticMetaObject},
+    {"groupManager", &ImGroupManager::staticMetaObject},
+    {"groupManagerproxy", &ImGroupManagerProxy::staticMetaObject}};
+
 TEST(ContactsFakes, GoByTheRealObjectsNamesAndCarryOnlyTheirMembers) {
   TBridgePeer peer;
   ASSERT_TRUE(peer.Start(false));
@@ -58,16 +74,7 @@ TEST(ContactsFakes, GoByTheRealObjectsNamesAndCarryOnlyTheirMembers) {
   QQmlEngine fakeEngine;
   FakeClassManager fakes(fakeEngine.rootContext());
   fakes.createPostClass();
-  const std::pair<const char*, const QMetaObject*> cases[] = {
-      {"contactsManager", &ImContactsManager::staticMetaObject},
-      {"contactsManagerproxy", &ImContactsManagerProxy::staticMetaObject},
-      {"atSearchUserManager", &ImSearchUserManager::staticMetaObject},
-      {"sessionManager", &ImSessionManager::staticMetaObject},
-      {"sessionListManager", &ImSessionListManager::staticMetaObject},
-      {"searchMsgManager", &ImSearchMsgManager::staticMetaObject},
-      {"groupManager", &ImGroupManager::staticMetaObject},
-      {"groupManagerproxy", &ImGroupManagerProxy::staticMetaObject}};
-  for (const auto& [name, meta] : cases) {
+  for (const auto& [name, meta] : kManagers) {
     QObject* real = realEngine.rootContext()->contextProperty(name).value<QObject*>();
     ASSERT_NE(real, nullptr) << name;
     EXPECT_STREQ(real->metaObject()->className(), meta->className()) << name;
@@ -78,6 +85,59 @@ TEST(ContactsFakes, GoByTheRealObjectsNamesAndCarryOnlyTheirMembers) {
   }
   factory.reset();
   peer.Stop();
+}
+
+// The text of every page file and script.
+QStringList PageSources() {
+  QStringList sources;
+  QDirIterator it(VORDA_QML_SOURCE_DIR, {"*.qml", "*.js"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    if (file.open(QIODevice::ReadOnly)) sources << QString::fromUtf8(file.readAll());
+  }
+  return sources;
+}
+
+// Whether the pages use a member of a manager: "<name>.<member>" for a
+// property or a method, a handler "on<Member>" in a file that takes the
+// manager as a target for a signal.
+bool PagesUse(const QStringList& sources, const QString& name, bool isSignal, const QString& member) {
+  if (isSignal) {
+    const QRegularExpression target("target:\\s*" + name + "\\b");
+    const QRegularExpression handler("\\bon" + member.left(1).toUpper() + member.mid(1) + "\\b");
+    return std::any_of(sources.begin(), sources.end(),
+                       [&](const QString& text) { return text.contains(target) && text.contains(handler); });
+  }
+  const QRegularExpression use("\\b" + name + "\\." + member + "\\b");
+  return std::any_of(sources.begin(), sources.end(), [&](const QString& text) { return text.contains(use); });
+}
+
+// Each property, invokable and signal of a real manager that the pages use
+// is one the fake answers: a page's call to a member the fake lacks would
+// throw in the pages' tests, or a handler of its signal never run.
+TEST(ContactsFakes, AnswerEveryMemberOfTheRealObjectsThePagesUse) {
+  const QStringList sources = PageSources();
+  ASSERT_FALSE(sources.isEmpty());
+  QQmlEngine fakeEngine;
+  FakeClassManager fakes(fakeEngine.rootContext());
+  fakes.createPostClass();
+  for (const auto& [name, meta] : kManagers) {
+    const QMetaObject* fake = fakes.manager(name)->metaObject();
+    const QMetaObject* base = &QObject::staticMetaObject;
+    for (int i = base->propertyCount(); i < meta->propertyCount(); ++i) {
+      const QString member = meta->property(i).name();
+      if (PagesUse(sources, name, false, member))
+        EXPECT_GE(fake->indexOfProperty(meta->property(i).name()), 0) << name << "." << member.toStdString();
+    }
+    for (int i = base->methodCount(); i < meta->methodCount(); ++i) {
+      const QMetaMethod method = meta->method(i);
+      if (method.methodType() == QMetaMethod::Slot && method.access() != QMetaMethod::Public) continue;
+      const QString member = QString::fromLatin1(method.name());
+      const bool isSignal = method.methodType() == QMetaMethod::Signal;
+      if (!PagesUse(sources, name, isSignal, member)) continue;
+      EXPECT_TRUE(IsMember(*fake, member)) << name << "." << member.toStdString();
+    }
+  }
 }
 
 }  // namespace

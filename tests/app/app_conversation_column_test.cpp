@@ -35,6 +35,7 @@
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/im_harness.h"
+#include "support/qml_warning_gate.h"
 #include "shell/manager_links.h"
 #include "support/qstring_print.h"
 #include "support/window_driver.h"
@@ -59,17 +60,6 @@ class WallClockServices : public HSystemServices {
 
 ImSessionListManager* List() { return ImSessionListManager::instance(); }
 
-// The warnings the pages log (a file of qml/ named in them) and every
-// picture that does not load.
-QStringList g_pageWarnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void RecordPageWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg && (message.contains(".qml:") || message.contains("qrc:/images/")))
-    g_pageWarnings << message;
-  g_previousHandler(type, context, message);
-}
-
 class ConversationColumn : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,7 +75,6 @@ class ConversationColumn : public ::testing::Test {
     markupName_ = "<img src=http://127.0.0.1:" + std::to_string(demo_.http.HttpPort()) + "/x>张敏";
     ASSERT_TRUE(demo_.users->Users().ChangeUser(kMarkupFriend, [this](TPeerUser& user) { user.name = markupName_; }));
 
-    g_previousHandler = qInstallMessageHandler(RecordPageWarnings);
     HGlobal::instance()->setSystemServices(std::make_unique<WallClockServices>());
     HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
     engine_ = std::make_unique<QQmlEngine>();
@@ -113,7 +102,6 @@ class ConversationColumn : public ::testing::Test {
   }
 
   void TearDown() override {
-    EXPECT_TRUE(g_pageWarnings.isEmpty()) << g_pageWarnings.join("\n").toStdString();
     window_.reset();
     factory_.reset();
     engine_.reset();
@@ -122,7 +110,6 @@ class ConversationColumn : public ::testing::Test {
     CloseModelsConnection();
     demo_.Stop();
     ForgetAccount(QString::fromStdString(me_.phone));
-    qInstallMessageHandler(g_previousHandler);
   }
 
   QQuickItem* Part(const char* name) { return FindItem(window_->contentItem(), name); }
@@ -363,6 +350,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName("Vorda Chat");
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   QApplication::setQuitOnLastWindowClosed(false);
   return RUN_ALL_TESTS();
 }

@@ -12,14 +12,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
-#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -35,6 +33,7 @@
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/im_harness.h"
+#include "support/qml_warning_gate.h"
 #include "support/qstring_print.h"
 #include "user_service.h"
 
@@ -42,19 +41,6 @@ namespace {
 
 constexpr int kHistoryDone = 100013;
 constexpr const char* kOwnGroup = "2@group.vorda.test";
-
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-// QML warnings and failed loads of pictures. A picture the build does not
-// make yet (none in the resources) is left to the picture table.
-void CollectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  const int at = message.indexOf("Cannot open: qrc:/images/");
-  const bool notMadeYet = at >= 0 && !QFile::exists(message.mid(at + int(strlen("Cannot open: qrc"))).trimmed());
-  if (type == QtWarningMsg && (message.contains("qrc:") || message.contains(".qml")) && !notMadeYet)
-    g_warnings << message;
-  g_previousHandler(type, context, message);
-}
 
 // An item of a window by object name, delegates included.
 QQuickItem* Find(QQuickItem* from, const QString& name) {
@@ -132,8 +118,6 @@ TEST(GroupCodesEndToEnd, JoinByCodeWithAndWithoutApprovalAndAsAMember) {
   ASSERT_TRUE(online.WaitFor(kHistoryDone)) << online.Seen();
   HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
   prepareQmlEngine(online.engine(), QCoreApplication::instance(), nullptr, ImLoginManager::instance());
-  g_warnings.clear();
-  g_previousHandler = qInstallMessageHandler(CollectWarnings);
   QSignalSpy opened(HGlobal::instance(), &HGlobal::openChat);
 
   Dialog enter(online.engine(), "HCodeEnterGroupPopupWindow.qml");
@@ -228,9 +212,6 @@ TEST(GroupCodesEndToEnd, JoinByCodeWithAndWithoutApprovalAndAsAMember) {
   EXPECT_EQ(create.Text("first") + create.Text("second") + create.Text("third") + create.Text("fourth"), "2468");
   create.Shot("existing_code.png");
   create.window()->close();
-
-  qInstallMessageHandler(g_previousHandler);
-  EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join("\n").toStdString();
 }
 
 }  // namespace
@@ -240,5 +221,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setFont(QFont("WenQuanYi Micro Hei"));
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   return RUN_ALL_TESTS();
 }

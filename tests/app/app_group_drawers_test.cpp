@@ -44,6 +44,7 @@
 #include "shell/manager_links.h"
 #include "support/delivery_recorder.h"
 #include "support/demo_program.h"
+#include "support/qml_warning_gate.h"
 #include "support/qstring_print.h"
 #include "support/window_driver.h"
 
@@ -669,6 +670,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setFont(QFont("WenQuanYi Micro Hei"));
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::AddGlobalTestEnvironment(new DemoRootPageEnvironment(&g_service));
   return RUN_ALL_TESTS();

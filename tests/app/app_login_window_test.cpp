@@ -36,6 +36,7 @@
 #include "shell/program.h"
 #include "support/bridge_peer.h"
 #include "support/delivery_recorder.h"
+#include "support/qml_warning_gate.h"
 #include "support/qstring_print.h"
 #include "support/window_driver.h"
 
@@ -343,6 +344,7 @@ int main(int argc, char** argv) {
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::AddGlobalTestEnvironment(new ServiceEnvironment);
   return RUN_ALL_TESTS();

@@ -37,6 +37,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
+#include "support/qml_warning_gate.h"
 #include "support/window_driver.h"
 
 namespace {
@@ -378,6 +379,7 @@ int main(int argc, char** argv) {
   applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::AddGlobalTestEnvironment(new ServiceEnvironment);
   return RUN_ALL_TESTS();

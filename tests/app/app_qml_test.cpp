@@ -16,6 +16,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/qml_test_support.h"
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ class Setup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    QmlWarningGate::InstallForQuickTest(*engine);
     auto* support = new QmlTestSupport(engine);
     HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>(support));
     auto* classManager = new FakeClassManager(engine->rootContext(), engine);

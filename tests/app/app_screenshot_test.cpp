@@ -23,6 +23,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
+#include "support/qml_warning_gate.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
 #include "support/tray_fixture.h"
@@ -185,5 +186,6 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   return RUN_ALL_TESTS();
 }

@@ -11,7 +11,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFont>
-#include <QFile>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,7 +22,6 @@
 #include <QTest>
 #include <cstdlib>
 #include <functional>
-#include <cstring>
 #include <memory>
 
 #include "core/h_translator.h"
@@ -31,6 +29,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
+#include "support/qml_warning_gate.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
 
@@ -132,19 +131,6 @@ Item {
 }
 )";
 
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-// QML warnings and failed loads of pictures. A picture the build does not
-// make yet (none in the resources) is left to the picture table.
-void CollectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  const int at = message.indexOf("Cannot open: qrc:/images/");
-  const bool notMadeYet = at >= 0 && !QFile::exists(message.mid(at + int(strlen("Cannot open: qrc"))).trimmed());
-  if (type == QtWarningMsg && (message.contains("qrc:") || message.contains(".qml")) && !notMadeYet)
-    g_warnings << message;
-  g_previousHandler(type, context, message);
-}
-
 class ScreenshotToolTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -152,8 +138,6 @@ class ScreenshotToolTest : public testing::Test {
     second_ = QGuiApplication::screens().at(1)->geometry();
     ASSERT_EQ(second_.size(), QSize(1366, 768));
     HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
-    g_warnings.clear();
-    g_previousHandler = qInstallMessageHandler(CollectWarnings);
 
     fixture_.setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     fixture_.setGeometry(kFixture.translated(second_.topLeft()));
@@ -180,8 +164,6 @@ class ScreenshotToolTest : public testing::Test {
     if (tool_) tool_->close();
     host_.reset();
     fixture_.close();
-    qInstallMessageHandler(g_previousHandler);
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join("\n").toStdString();
   }
 
   // An item of the tool by object name, delegates included.
@@ -323,5 +305,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setFont(QFont("WenQuanYi Micro Hei"));
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "shell/manager_links.h"
+#include "support/qml_warning_gate.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName("Vorda Chat");
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   return RUN_ALL_TESTS();
 }

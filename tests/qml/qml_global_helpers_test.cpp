@@ -9,6 +9,7 @@
 
 #include "core/h_global.h"
 #include "support/png_bytes.h"
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ class TGlobalHelpersSetup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
+    QmlWarningGate::InstallForQuickTest(*engine);
     const QString dir = m_dir.path();
     Write(dir + "/a b%#.png", PngBytes(40, 30));
     Write(dir + "/text.png", "not a picture\n");

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QQmlContext>
+#include <QQmlPropertyMap>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -32,6 +33,13 @@ inline void PrepareBubblePictures(QQmlContext* context, const QString& folder) {
                                           {"landscape", WriteBubblePicture(folder + "/landscape.png", 1000, 500)},
                                           {"small", WriteBubblePicture(folder + "/small.png", 100, 100)},
                                           {"tall", WriteBubblePicture(folder + "/tall.png", 300, 900)}});
+}
+
+// Gives the context the open conversation ("sessionManager") as the recall
+// notices of the rows read it.
+inline void PrepareBubbleConversation(QQmlContext* context, QQmlPropertyMap* conversation) {
+  conversation->insert("currentSessionId", "mia");
+  context->setContextProperty("sessionManager", conversation);
 }
 
 // The QML text with "BUBBLE_ROWS" replaced by the address of the rows' file

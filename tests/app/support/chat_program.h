@@ -26,6 +26,7 @@
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/demo_program.h"
+#include "support/qml_warning_gate.h"
 #include "support/window_driver.h"
 
 struct ChatProgram : DemoProgram {
@@ -115,6 +116,7 @@ inline int RunChatProgramTests(int argc, char** argv, ChatProgram** program, TPe
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   installManagerLinks();
+  QmlWarningGate::InstallForGoogleTest();
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::AddGlobalTestEnvironment(new ChatProgramEnvironment(program, std::move(options), windowName));
   return RUN_ALL_TESTS();

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QResource>
 #include <QTemporaryDir>
+#include <QtTest/qtestcase.h>
+
+#include "support/qml_warning_gate.h"
 
 namespace {
 
@@ -22,6 +25,9 @@ QmlTestSupport::QmlTestSupport(QObject* parent) : QObject(parent), fixtures_(new
 }
 
 QmlTestSupport::~QmlTestSupport() {
+  // Warnings a test held and never took would pass unseen.
+  for (const QString& line : QmlWarningGate::TakeHeld())
+    QTest::qFail(qPrintable("a warning held and never taken: " + line), __FILE__, __LINE__);
   for (const char* scheme : kRecordedSchemes) QDesktopServices::unsetUrlHandler(scheme);
   delete fixtures_;
 }
@@ -96,3 +102,7 @@ void QmlTestSupport::setClipboard(const QVariantMap& formats) {
   if (formats.contains("image")) data->setImageData(QImage(formats.value("image").toString()));
   QGuiApplication::clipboard()->setMimeData(data);
 }
+
+void QmlTestSupport::holdWarnings() { QmlWarningGate::Hold(); }
+
+QStringList QmlTestSupport::takeHeldWarnings() { return QmlWarningGate::TakeHeld(); }

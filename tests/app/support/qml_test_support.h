@@ -49,6 +49,11 @@ class QmlTestSupport : public QObject {
   // The colour of a pixel of a grabbed picture (the image of an item's
   // grabToImage result); transparent off the picture.
   Q_INVOKABLE QColor pixel(const QVariant& image, int x, int y) const;
+  // For a test that makes a page warn on purpose: the page warnings from
+  // holdWarnings on are kept instead of failing the test, until
+  // takeHeldWarnings returns them.
+  Q_INVOKABLE void holdWarnings();
+  Q_INVOKABLE QStringList takeHeldWarnings();
 
  public slots:
   // The desktop's URL handler while the tests run.

@@ -25,9 +25,14 @@ class FakeSessionListModel : public RecordingListModel {
   Q_INVOKABLE void setTop(const QString& account) { call("setTop", {account}); }
   Q_INVOKABLE void cancelTop(const QString& account) { call("cancelTop", {account}); }
   Q_INVOKABLE void clearAllUnReadMsgCount() { call("clearAllUnReadMsgCount"); }
+  Q_INVOKABLE int getNextUnReadIndex() { return answer("getNextUnReadIndex").toInt(); }
+  Q_INVOKABLE void setSessionName(const QString& account, const QString& name) {
+    call("setSessionName", {account, name});
+  }
 
  signals:
   void toppedSessionCountChanged();
+  void delFriendSignal(QStringList accounts);
   void setTopSessionExceedAllowMaximum();
   void currentSessionUnReadMsgReceived(int unReadMsgCount);
 

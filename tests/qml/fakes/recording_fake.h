@@ -125,6 +125,16 @@ class FakeContactsManager : public RecordingListModel {
   Q_OBJECT
   Q_PROPERTY(bool hasNewFriendReq MEMBER hasNewFriendReq_ NOTIFY hasNewFriendReqChanged)
   Q_PROPERTY(QVariantList commonGroups MEMBER commonGroups_ NOTIFY commonGroupsChanged)
+  // The open conversation's account and what its detail answered.
+  Q_PROPERTY(QString account MEMBER account_ NOTIFY accountChanged)
+  Q_PROPERTY(QString logo MEMBER logo_ NOTIFY logoChanged)
+  Q_PROPERTY(int champflag MEMBER champflag_ NOTIFY champflagChanged)
+  Q_PROPERTY(int crownType MEMBER crownType_ NOTIFY crownTypeChanged)
+  Q_PROPERTY(int authType MEMBER authType_ NOTIFY authTypeChanged)
+  Q_PROPERTY(QString legalizetag MEMBER legalizetag_ NOTIFY legalizetagChanged)
+  Q_PROPERTY(QString summary MEMBER summary_ NOTIFY summaryChanged)
+  Q_PROPERTY(int userid MEMBER userid_ NOTIFY useridChanged)
+  Q_PROPERTY(bool updateFinished MEMBER updateFinished_ NOTIFY updateFinishedChanged)
 
  public:
   explicit FakeContactsManager(QObject* parent = nullptr) : RecordingListModel(parent) {}
@@ -182,9 +192,24 @@ class FakeContactsManager : public RecordingListModel {
   Q_INVOKABLE void removeData(const QString& account) { call("removeData", {account}); }
   Q_INVOKABLE void setAllSelected(bool selected) { call("setAllSelected", {selected}); }
   Q_INVOKABLE QStringList selectedAccounts() { return call("selectedAccounts").toStringList(); }
+  Q_INVOKABLE void checkMoreMembers(const QString& groupid, const QStringList& accounts) {
+    call("checkMoreMembers", {groupid, accounts.join("|")});
+  }
+  Q_INVOKABLE void checkMoreMembers(const QString& groupid) { call("checkMoreMembers", {groupid}); }
+  Q_INVOKABLE void updateIsSync(const QString& account, bool isSync) { call("updateIsSync", {account, isSync}); }
 
  signals:
   void isSyncAccountsChanged();
+  void accountChanged();
+  void logoChanged();
+  void champflagChanged();
+  void crownTypeChanged();
+  void authTypeChanged();
+  void legalizetagChanged();
+  void summaryChanged();
+  void useridChanged();
+  void updateFinishedChanged();
+  void checkMoreMembersResult(int result);
   void removeBlackResult(int result);
   void hasNewFriendReqChanged();
   void commonGroupsChanged();
@@ -205,10 +230,19 @@ class FakeContactsManager : public RecordingListModel {
   bool hasNewFriendReq_ = false;
   QVariantList commonGroups_;
   QStringList requestCache_;
+  QString account_;
+  QString logo_;
+  int champflag_ = 0;
+  int crownType_ = 0;
+  int authType_ = 0;
+  QString legalizetag_;
+  QString summary_;
+  int userid_ = 0;
+  bool updateFinished_ = false;
 };
 
-// The group manager as the alerts, the conversation column, the contacts
-// page and the chat page reach it.
+// The group manager as the pages reach it: every member of the real one
+// they use (app_contacts_request_fakes_test checks).
 class FakeGroupManager : public RecordingListModel {
   Q_OBJECT
   Q_PROPERTY(QString groupname MEMBER groupname_ NOTIFY groupnameChanged)
@@ -220,6 +254,14 @@ class FakeGroupManager : public RecordingListModel {
   Q_PROPERTY(QString board MEMBER board_ NOTIFY boardChanged)
   Q_PROPERTY(bool isOwner MEMBER isOwner_ NOTIFY isOwnerChanged)
   Q_PROPERTY(bool isSuper MEMBER isSuper_ NOTIFY isSuperChanged)
+  Q_PROPERTY(bool isAdmin MEMBER isAdmin_ NOTIFY isAdminChanged)
+  Q_PROPERTY(QString code MEMBER code_ NOTIFY codeChanged)
+  Q_PROPERTY(int countdown MEMBER countdown_ NOTIFY countdownChanged)
+  Q_PROPERTY(QString info MEMBER info_ NOTIFY infoChanged)
+  Q_PROPERTY(int type MEMBER type_ NOTIFY typeChanged)
+  Q_PROPERTY(QString parentName MEMBER parentName_ NOTIFY parentNameChanged)
+  Q_PROPERTY(int maxmember MEMBER maxmember_ NOTIFY maxmemberChanged)
+  Q_PROPERTY(QVariantList createGroupUsers MEMBER createGroupUsers_ NOTIFY createGroupUsersChanged)
 
  public:
   explicit FakeGroupManager(QObject* parent = nullptr) : RecordingListModel(parent) {}
@@ -243,13 +285,13 @@ class FakeGroupManager : public RecordingListModel {
     call("muteNotifications", {groupid, isMute});
   }
 
-  Q_INVOKABLE QVariant getIsAdmin(const QString& id) { return answer("getIsAdmin", {id}); }
-  Q_INVOKABLE QVariant getIsOwner(const QString& id) { return answer("getIsOwner", {id}); }
-  Q_INVOKABLE QVariant isBanall(const QString& id) { return call("isBanall", {id}); }
-  Q_INVOKABLE QVariant isBanuser(const QString& id) { return call("isBanuser", {id}); }
-  Q_INVOKABLE QVariant isBanUrls(const QString& id) { return call("isBanUrls", {id}); }
-  Q_INVOKABLE QVariant isBanPics(const QString& id) { return call("isBanPics", {id}); }
-  Q_INVOKABLE QVariant isBanChat(const QString& id) { return answer("isBanChat", {id}); }
+  Q_INVOKABLE bool getIsAdmin(const QString& id) { return answer("getIsAdmin", {id}).toBool(); }
+  Q_INVOKABLE bool getIsOwner(const QString& id) { return answer("getIsOwner", {id}).toBool(); }
+  Q_INVOKABLE bool isBanall(const QString& id) { return call("isBanall", {id}).toBool(); }
+  Q_INVOKABLE bool isBanuser(const QString& id) { return call("isBanuser", {id}).toBool(); }
+  Q_INVOKABLE bool isBanUrls(const QString& id) { return call("isBanUrls", {id}).toBool(); }
+  Q_INVOKABLE bool isBanPics(const QString& id) { return call("isBanPics", {id}).toBool(); }
+  Q_INVOKABLE bool isBanChat(const QString& id) { return answer("isBanChat", {id}).toBool(); }
   Q_INVOKABLE void searchMembers(const QString& id, const QString& text, int fromid) {
     call("searchMembers", {id, text, fromid});
   }
@@ -259,9 +301,113 @@ class FakeGroupManager : public RecordingListModel {
   Q_INVOKABLE QString getGroupIcon(const QString& groupid) { return answer("getGroupIcon", {groupid}).toString(); }
   Q_INVOKABLE int getTitle(const QString& groupid) { return answer("getTitle", {groupid}).toInt(); }
   Q_INVOKABLE QStringList selectedAccounts() { return call("selectedAccounts").toStringList(); }
+  Q_INVOKABLE QString getGroupname(const QString& groupid) { return answer("getGroupname", {groupid}).toString(); }
+  Q_INVOKABLE bool checkMute(const QString& groupid) { return answer("checkMute", {groupid}).toBool(); }
+  Q_INVOKABLE bool isBanscreenshot(const QString& groupid) { return answer("isBanscreenshot", {groupid}).toBool(); }
+  Q_INVOKABLE void updateSelected(const QString& account, bool selected) { call("updateSelected", {account, selected}); }
+  Q_INVOKABLE void resetAllGroupsAdded() { call("resetAllGroupsAdded"); }
+  Q_INVOKABLE void setGroupAdded(const QString& groupid, bool added) { call("setGroupAdded", {groupid, added}); }
+  Q_INVOKABLE void createGroup(const QString& parentid, const QString& groupname, const QString& type,
+                               const QStringList& userList) {
+    call("createGroup", {parentid, groupname, type, userList.join("|")});
+  }
+  Q_INVOKABLE void getGroupByPassword(const QString& password, const QString& reason = QString()) {
+    call("getGroupByPassword", {password, reason});
+  }
+  Q_INVOKABLE void getInfoByCode(const QString& groupcode) { call("getInfoByCode", {groupcode}); }
+  Q_INVOKABLE void leaveGroup(const QString& groupid) { call("leaveGroup", {groupid}); }
+  Q_INVOKABLE void addGroupMembers(const QString& groupid, const QStringList& userList) {
+    call("addGroupMembers", {groupid, userList.join("|")});
+  }
+  Q_INVOKABLE void banuser(const QString& groupid, const QString& isAll, const QString& url, const QString& pic,
+                           const QStringList& ban = QStringList(), const QStringList& allow = QStringList()) {
+    call("banuser", {groupid, isAll, url, pic, ban.join("|"), allow.join("|")});
+  }
+  Q_INVOKABLE void banChat(const QString& groupid, const QString& chat) { call("banChat", {groupid, chat}); }
+  Q_INVOKABLE void banScreenshot(const QString& groupid, const QString& screenshot) {
+    call("banScreenshot", {groupid, screenshot});
+  }
+  Q_INVOKABLE void loadMoreMembers(const QString& groupid, int fromid) { call("loadMoreMembers", {groupid, fromid}); }
+  Q_INVOKABLE void getChildGroups(const QString& groupid, int fromid) { call("getChildGroups", {groupid, fromid}); }
+  Q_INVOKABLE void releaseGroup(const QString& groupid, const QString& parentid, const QStringList& childList) {
+    call("releaseGroup", {groupid, parentid, childList.join("|")});
+  }
+  Q_INVOKABLE void destroyGroup(const QString& groupid) { call("destroyGroup", {groupid}); }
+  Q_INVOKABLE void getBanUsers(const QString& groupid, int fromid = 0) { call("getBanUsers", {groupid, fromid}); }
+  Q_INVOKABLE void setGroupInfoName(const QString& groupid, const QString& groupName) {
+    call("setGroupInfoName", {groupid, groupName});
+  }
+  Q_INVOKABLE void setGroupInfoLogo(const QString& groupid, const QString& logopath) {
+    call("setGroupInfoLogo", {groupid, logopath});
+  }
+  Q_INVOKABLE void setGroupInfoInfo(const QString& groupid, const QString& info) {
+    call("setGroupInfoInfo", {groupid, info});
+  }
+  Q_INVOKABLE void setGroupInfoType(const QString& groupid, int type) { call("setGroupInfoType", {groupid, type}); }
+  Q_INVOKABLE void setGroupInfoBoard(const QString& groupid, const QString& groupBoard) {
+    call("setGroupInfoBoard", {groupid, groupBoard});
+  }
+  Q_INVOKABLE void setGroupInfoCode(const QString& groupid, const QString& code) {
+    call("setGroupInfoCode", {groupid, code});
+  }
+  Q_INVOKABLE void requestGroupInfoCode(const QString& groupid) { call("requestGroupInfoCode", {groupid}); }
+  Q_INVOKABLE void removeGroupInfoCode(const QString& groupid) { call("removeGroupInfoCode", {groupid}); }
+  Q_INVOKABLE void setGroupInfoTopmsg(const QString& groupid, int id, const QString& content) {
+    call("setGroupInfoTopmsg", {groupid, id, content});
+  }
+  Q_INVOKABLE void removeGroupInfoTopmsg(const QString& groupid) { call("removeGroupInfoTopmsg", {groupid}); }
+  Q_INVOKABLE void transferGroup(const QString& groupid, const QString& newOwner) {
+    call("transferGroup", {groupid, newOwner});
+  }
+  Q_INVOKABLE void addGroupAdmins(const QString& groupid, const QStringList& admins) {
+    call("addGroupAdmins", {groupid, admins.join("|")});
+  }
+  Q_INVOKABLE void delGroupAdmins(const QString& groupid, const QStringList& members) {
+    call("delGroupAdmins", {groupid, members.join("|")});
+  }
+  Q_INVOKABLE void deduplicate(const QString& groupid, const QStringList& deduplicate = QStringList()) {
+    call("deduplicate", {groupid, deduplicate.join("|")});
+  }
+  Q_INVOKABLE void getDeduplicate(const QString& groupid) { call("getDeduplicate", {groupid}); }
+  Q_INVOKABLE void getInactiveMembers(const QString& groupid, int days = 14, int num = 40, int fromid = 0) {
+    call("getInactiveMembers", {groupid, days, num, fromid});
+  }
+  Q_INVOKABLE void testGroupCommand(const QString& testCommand) { call("testGroupCommand", {testCommand}); }
 
  signals:
   void isSyncAccountsChanged();
+  void isAdminChanged();
+  void codeChanged();
+  void countdownChanged();
+  void infoChanged();
+  void typeChanged();
+  void parentNameChanged();
+  void maxmemberChanged();
+  void createGroupUsersChanged();
+  void ownerChanged();
+  void adminsChanged();
+  void currentGroupMembersChanged(QString currentGroupMembers);
+  void addGroupAdminsResult(int result);
+  void addGroupMemResult(int result, int status, int code, QString resultJson);
+  void createGroupResult(int result, QString groupid, QString groupname, QString parentid, int code,
+                         QString errormsg);
+  void deduplicateResult(int result);
+  void delGroupAdminsNotify();
+  void delGroupAdminsResult(int result);
+  void destroyResult(int result);
+  void getChildGroupsResult(int result, int fromid);
+  void getDeduplicateResult(QString result);
+  void getGroupByPasswordResult(int result, QString groupid);
+  void getInactiveMembersResult(QString result, int endid);
+  void getInfoByCodeResult(QString result);
+  void joinGroupNotifyReceived(QString groupid);
+  void loadMoreMembersResult(int result, int fromid);
+  void releaseResult(int result);
+  void setGroupInfoBoardResult(bool setGroupInfoBoardOk);
+  void setGroupInfoCodeResult(int result);
+  void setGroupInfoError(QString errorMsg, int errorCode);
+  void setUsersBanResult(int result);
+  void transferGroupResult(int result);
   void groupnameChanged();
   void roleChanged();
   void getGroupInfoResult(int result, QString groupid);
@@ -291,6 +437,14 @@ class FakeGroupManager : public RecordingListModel {
   QString board_;
   bool isOwner_ = false;
   bool isSuper_ = false;
+  bool isAdmin_ = false;
+  QString code_;
+  int countdown_ = 0;
+  QString info_;
+  int type_ = 0;
+  QString parentName_;
+  int maxmember_ = 0;
+  QVariantList createGroupUsers_;
 };
 
 

@@ -53,6 +53,13 @@ TestCase {
             input.text = code.substr(0, i)
     }
 
+    // The managers' names are published once before the tests: a name new
+    // to the engine makes it evaluate every binding again, this test case's
+    // own "when" among them, while a test runs.
+    function initTestCase() {
+        classManager.createPostClass()
+    }
+
     function init() {
         imLoginManager.clearCalls()
         classManager.clearCalls()
@@ -190,8 +197,7 @@ TestCase {
             steps.push("contacts " + contactsManager.calls.join(";"))
         }
         hGlobal.showIndexPage.connect(onShow)
-        if (typeof contactsManager !== "undefined")
-            contactsManager.clearCalls()
+        contactsManager.clearCalls()
         imLoginManager.loginSuccess()
         hGlobal.showIndexPage.disconnect(onShow)
         compare(steps, ["showIndexPage", "country " + data.stored, "classManager createPostClass()", "contacts "])

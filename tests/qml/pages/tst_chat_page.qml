@@ -101,6 +101,7 @@ Item {
             contactsManager.setResult("isSyncAccounts", undefined)
             groupManager.setResult("isSyncAccounts", undefined)
             page.isMultiSelecting = false
+            groupManager.isOwner = false
             input.clear()
             page.draftsMap.clear()
             sessionListManager.setRows([])
@@ -249,6 +250,38 @@ Item {
             input.needAtSomebody("an")
             compare(groupManager.calls, ["searchMembers(group-1,a,0)", "searchMembers(group-1,a,40)",
                                          "searchMembers(group-1,an,0)"])
+        }
+
+        // A manager's picker starts on "All", and a name typed after the "@"
+        // takes "All" away: Return mentions the member found, not everyone.
+        function test_a_name_after_the_at_mentions_the_member_found() {
+            groupManager.isOwner = true
+            open("group-1", HToType.GroupChat)
+            atSearchUserManager.setRows([{ "account": "member-3", "name": "Zhang", "logo": "" }])
+            typeText("@")
+            var picker = part("atSomebodyPopup")
+            verify(picker.visible)
+            compare(picker.currentIndex, -1, "on All")
+            typeText("zh")
+            compare(picker.currentIndex, 0, "on the member found")
+            keyClick(Qt.Key_Return)
+            verify(!picker.visible)
+            typeText("hi")
+            send()
+            compare(sends(), ["sendTextMsg(group-1,@Zhang\u00a0hi,1,false,[member-3])"])
+        }
+
+        // Escape, which the main window hands to the pages, leaves the
+        // choosing of rows with nothing chosen.
+        function test_escape_leaves_multi_select() {
+            open("friend-7", HToType.SingleChat, 6)
+            page.isMultiSelecting = true
+            page.selectedMsgCount = 2
+            verify(part("multiSelectOptions").visible)
+            hGlobal.escapePressed()
+            verify(!page.isMultiSelecting)
+            verify(!part("multiSelectOptions").visible)
+            compare(page.selectedMsgCount, 0)
         }
 
         function test_files_and_folders_data() {

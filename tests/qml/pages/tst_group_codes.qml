@@ -303,7 +303,7 @@ Item {
             hGlobal.networkDisconnectWarning.disconnect(warn)
             compare(groupManager.calls, [])
             compare(warnings, 2)
-            compare(boxes(enterDialog), "")
+            tryVerify(function() { return boxes(enterDialog) === "" })
             verify(!enterDialog.isLoading)
             verify(!createDialog.isLoading)
         }

@@ -6,7 +6,9 @@ import QtTest 1.2
 TestCase {
     name: "LoadEverything"
 
+    // The pages are made after a login, with the managers it makes.
     function test_every_file_gives_a_ready_component_and_an_object() {
+        classManager.createPostClass()
         var files = testSupport.qmlFiles
         compare(files.length, testSupport.sourceQmlCount)
         for (var i = 0; i < files.length; ++i) {
@@ -24,11 +26,15 @@ TestCase {
             compare(component.status, Component.Ready, files[i] + ": " + component.errorString())
             var object = component.createObject(null)
             verify(object !== null, files[i])
+            // Gone before the next is made, as the program's pages go: one
+            // waiting for deletion must not take the next one's signals.
             object.destroy()
+            wait(0)
         }
     }
 
-    function test_post_login_managers_appear_with_the_factory_call() {
+    // First of the functions (they run by name), before any other makes the managers.
+    function test_after_login_managers_appear_with_the_factory_call() {
         var names = ["sessionManager", "sessionListManager", "historyManager", "searchMsgManager",
                      "contactsManager", "contactsManagerproxy", "atSearchUserManager", "groupManager",
                      "groupManagerproxy", "groupManagerproxyForContactsListPage", "groupMemberManager",
@@ -103,4 +109,29 @@ TestCase {
     }
 
     id: testCase
+
+    // What the main window hosts for the parts made here on their own: the
+    // dialogs and the drafts their connections take as targets.
+    QtObject {
+        id: fileDialog
+        property int openFileType: 0
+        property url fileUrl
+        signal acceptedAndVerified()
+        signal rejected()
+        signal opened()
+        signal closed()
+    }
+    QtObject {
+        id: fileSaveDialog
+        property url fileUrl
+        signal accepted()
+        signal rejected()
+        signal saveAsScreenCaptureResult(bool successed)
+    }
+    QtObject {
+        id: draftsMap
+        signal draftsChanged()
+        function containsKey(key) { return false }
+        function value(key) { return "" }
+    }
 }

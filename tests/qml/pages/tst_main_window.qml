@@ -17,6 +17,7 @@ TestCase {
     // A web address the popups may load; nothing listens on this port of
     // the loopback address.
     readonly property string webAddress: "http://127.0.0.1:9/"
+    property var spies: []
 
     Component {
         id: spyComponent
@@ -24,7 +25,9 @@ TestCase {
     }
 
     function spy(target, signalName) {
-        return createTemporaryObject(spyComponent, testCase, { target: target, signalName: signalName })
+        var created = createTemporaryObject(spyComponent, testCase, { target: target, signalName: signalName })
+        spies = spies.concat([created])
+        return created
     }
 
     function part(name, root) {
@@ -58,6 +61,11 @@ TestCase {
     }
 
     function cleanup() {
+        // A spy's connection to its signal outlives the spy: each lets go
+        // before it goes, or the signal of a later test reaches it.
+        for (var i = 0; i < spies.length; ++i)
+            spies[i].target = null
+        spies = []
         page.destroy()
         page = null
         wait(0)
@@ -317,6 +325,14 @@ TestCase {
         return box
     }
 
+    // Escape in the main window goes on to the pages, which leave the
+    // choosing of rows and close their pickers on it.
+    function test_escape_reaches_the_pages() {
+        var escapes = spy(hGlobal, "escapePressed")
+        keyClick(Qt.Key_Escape)
+        compare(escapes.count, 1)
+    }
+
     // A page asks the main window for a confirmation: only the agreeing
     // button answers it, and the avatar's card opens again afterwards.
     function test_a_page_asking_for_confirmation_gets_the_box_data() {
@@ -472,8 +488,10 @@ TestCase {
         page.destroy()
         page = null
         wait(0)
+        var updated = spy(hGlobal, "userInfoUpdateSuccessed")
         contactsManager.updateUserInfoFailure()
         contactsManager.updateUserInfoSuccess()
+        compare(updated.count, 0, "no popup is left to take the answers")
         page = Qt.createComponent("qrc:/qml/HIndexPage.qml").createObject(null)
     }
 

@@ -39,6 +39,8 @@ TestCase {
 
     function test_login_success_replaces_the_login_window_by_the_main_window() {
         var login = splash.currentWindow
+        // A login makes the managers before the main window shows.
+        classManager.createPostClass()
         hGlobal.showIndexPage()
         var main = splash.currentWindow
         verify(main !== login)
@@ -75,16 +77,22 @@ TestCase {
         var broken = Qt.createComponent("qrc:/qml/HNoSuchPage.qml", Component.Asynchronous)
         tryCompare(broken, "status", Component.Error)
         splash.indexPageComponent = broken
-        ignoreWarning(/Cannot load \.\/HIndexPage\.qml/)
+        testSupport.holdWarnings()
         hGlobal.showIndexPage()
+        var warnings = testSupport.takeHeldWarnings()
+        compare(warnings.length, 1, warnings)
+        verify(/Cannot load \.\/HIndexPage\.qml/.test(warnings[0]), warnings[0])
         compare(splash.currentWindow, login)
         verify(login.visible)
     }
 
     function test_a_broken_page_keeps_the_window_shown() {
         var login = splash.currentWindow
-        ignoreWarning(/Cannot load \.\/HNoSuchPage\.qml/)
+        testSupport.holdWarnings()
         splash.showPage("./HNoSuchPage.qml")
+        var warnings = testSupport.takeHeldWarnings()
+        compare(warnings.length, 1, warnings)
+        verify(/Cannot load \.\/HNoSuchPage\.qml/.test(warnings[0]), warnings[0])
         compare(splash.currentWindow, login)
         verify(login.visible)
     }
