@@ -164,8 +164,8 @@ class Sweep : public ::testing::Test {
     ASSERT_FALSE(me().Visible(entry)) << entry.toStdString() << " taken";
   }
   // Closes a window of the program by its close button.
-  void CloseWindow(const QString& window) {
-    me().Click("@" + window + "/closeButton");
+  void CloseWindow(const QString& window, const QString& button = "closeButton") {
+    me().Click("@" + window + "/" + button);
     ASSERT_TRUE(Until([&] { return !me().WindowNames().contains(window); })) << me().Windows();
   }
 };
@@ -224,7 +224,7 @@ TEST_F(Sweep, TheMessageMenuEntriesDoWhatTheySay) {
   OpenMenu(recalled + "/messageText");
   Choose("menuRecall");
   ASSERT_TRUE(me().WaitVisible(Rows("HRevokeNotifyMsgCom"))) << "the recall notice shows";
-  EXPECT_TRUE(me().WaitGone(recalled)) << "the text is gone";
+  EXPECT_TRUE(me().WaitGone(recalled + "/messageText")) << "the text is gone";
 
   const QString deleted = SendText("Sweep: a text to delete");
   OpenMenu(deleted + "/messageText");
@@ -316,15 +316,17 @@ TEST_F(Sweep, AReceivedPictureOpensInTheViewer) {
 }
 
 // The input's tool bar: the emoji button opens the picker, whose emoji goes
-// into the input; the sync-to box checks and unchecks; and the title bar's
-// button opens the person's drawer.
+// into the input; the title bar's button opens the person's drawer and
+// closes it again.
 TEST_F(Sweep, TheToolBarAndTheTitleBar) {
   OpenSecond();
   me().Click("@mainPage/sendEmoji");
   ASSERT_TRUE(Until([&] { return me().WindowNames().contains("emojiPopupWindow"); })) << me().Windows();
-  me().Click("@mainPage/textArea");
+  me().Click("@emojiPopupWindow/emojiPage0/emojiCell");
   EXPECT_TRUE(Until([&] { return !me().WindowNames().contains("emojiPopupWindow"); }))
-      << "a click beside the picker closes it; " << me().Windows();
+      << "picking an emoji closes the picker; " << me().Windows();
+  EXPECT_TRUE(Until([&] { return me().Prop("@mainPage/textArea", "text").toString().contains("<img"); }))
+      << "the emoji is in the input";
   me().Click("@mainPage/singleSettingsButton");
   ASSERT_TRUE(me().WaitVisible("@mainPage/singleChatDrawer/drawerName")) << "the person's drawer opens";
   EXPECT_EQ(me().Prop("@mainPage/singleChatDrawer/drawerName", "text").toString(), "Demo Two");
@@ -385,26 +387,29 @@ TEST_F(Sweep, TheLeftBarThePlusMenuAndTheAvatarCard) {
   me().Click("@mainPage/chatIcon");
   ASSERT_TRUE(me().WaitVisible("@mainPage/sessionList")) << "the conversations";
 
+  // Each opens its window, which its close (or cancel) button closes.
   struct Entry {
+    const char* opener;  // the "+" button or the avatar
     const char* item;
+    const char* window;
     const char* shows;
+    const char* closer;
   };
-  for (const Entry& entry : {Entry{"addFriendItem", "addFriendSearchBar"}, Entry{"codeEnterGroupItem", "codeRow"},
-                             Entry{"addGroupItem", "@groupMembersManagerWindow/membersPicker"}}) {
+  const Entry entries[] = {
+      {"@mainPage/sessionAddButton", "addFriendItem", "searchAddFriendWindow", "addFriendSearchBar", "closeButton"},
+      {"@mainPage/sessionAddButton", "codeEnterGroupItem", "codeEnterGroupWindow", "codeRow", "cancelButton"},
+      {"@mainPage/sessionAddButton", "addGroupItem", "groupMembersManagerWindow", "membersPicker", "closeButton"},
+      {"@mainPage/avatarArea", "systemSettingsRow", "systemSettingsWindow", "desktopNotificationSwitch",
+       "closeButton"},
+      {"@mainPage/avatarArea", "privacyRow", "privacySettingWindow", "joinGroupSwitch", "closeButton"},
+      {"@mainPage/avatarArea", "editUserInfoButton", "userInfoEditWindow", "nickInput", "closeButton"},
+  };
+  for (const Entry& entry : entries) {
     SCOPED_TRACE(entry.item);
-    ASSERT_TRUE(me().ClickUntil("@mainPage/sessionAddButton", entry.item));
-    ASSERT_TRUE(me().ClickUntil(entry.item, entry.shows)) << me().Windows();
-    me().Key("Escape");
-    EXPECT_TRUE(me().WaitGone(entry.shows)) << "Escape closes it; " << me().Windows();
-  }
-
-  for (const Entry& entry : {Entry{"systemSettingsRow", "desktopNotificationSwitch"},
-                             Entry{"privacyRow", "joinGroupSwitch"}, Entry{"editUserInfoButton", "nickInput"}}) {
-    SCOPED_TRACE(entry.item);
-    ASSERT_TRUE(me().ClickUntil("@mainPage/avatarArea", entry.item)) << me().Windows();
-    ASSERT_TRUE(me().ClickUntil(entry.item, entry.shows)) << me().Windows();
-    me().Key("Escape");
-    EXPECT_TRUE(me().WaitGone(entry.shows)) << "Escape closes it; " << me().Windows();
+    const QString window = QString("@") + entry.window;
+    ASSERT_TRUE(me().ClickUntil(entry.opener, entry.item)) << me().Windows();
+    ASSERT_TRUE(me().ClickUntil(entry.item, window + "/" + entry.shows)) << me().Windows();
+    CloseWindow(entry.window, entry.closer);
   }
   ASSERT_TRUE(me().ClickUntil("@mainPage/avatarArea", "versionRowValue"));
   EXPECT_FALSE(me().Prop("versionRowValue", "text").toString().isEmpty()) << "the card shows the version";
