@@ -54,6 +54,14 @@ struct World {
 };
 World* g_world = nullptr;
 
+// Demo Two's host sends (its "send" or "file" command); whether the
+// service took it.
+bool Sent(const std::string& command) {
+  TDemoChild& two = *g_world->second;
+  const int row = two.CallInt(command);
+  return two.AnswerOf(command.rfind("file", 0) == 0 ? demo_harness::kSendFile : demo_harness::kSend, row).status == 0;
+}
+
 // The rows of the open chat of a kind, by their row component.
 QString Rows(const QString& component) { return kList + "/" + component; }
 
@@ -76,12 +84,12 @@ class Sweep : public ::testing::Test {
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write(QByteArray(3000, 'm'));
     notes.close();
-    TDemoChild& two = *w.second;
     const std::string one = kAccounts[0].account;
-    EXPECT_EQ(two.AnswerOf(demo_harness::kSendFile, two.CallInt("file " + one + " 3 " + w.dir.File("minutes.txt"))).status, 0);
-    EXPECT_EQ(two.AnswerOf(demo_harness::kSendFile, two.CallInt("file " + one + " 2 " + w.dir.File("sky.png"))).status, 0);
-    EXPECT_EQ(two.AnswerOf(demo_harness::kSend, two.CallInt("send " + one + " 0 " + kReceivedText.toStdString())).status, 0);
-    EXPECT_EQ(two.AnswerOf(demo_harness::kSend, two.CallInt("send " + kGroup.toStdString() + " 0 " + kGroupText.toStdString())).status, 0);
+    for (const std::string& command :
+         {"file " + one + " 3 " + w.dir.File("minutes.txt"), "file " + one + " 2 " + w.dir.File("sky.png"),
+          "send " + one + " 0 " + kReceivedText.toStdString(),
+          "send " + kGroup.toStdString() + " 0 " + kGroupText.toStdString()})
+      EXPECT_TRUE(Sent(command)) << command;
     w.program = std::make_unique<Program>(BuildFile(VORDA_JOURNEY_PROGRAM), BuildFile(VORDA_TEST_AGENT_LIBRARY),
                                           *w.service, qEnvironmentVariable("XDG_RUNTIME_DIR") + "/sweep-agent");
     ASSERT_TRUE(w.program->Connect()) << "no agent in the program of the test build type";
@@ -243,8 +251,9 @@ TEST_F(Sweep, TheMessageMenuEntriesDoWhatTheySay) {
   EXPECT_EQ(QUrl(me().Opened().last()).toLocalFile(), local);
   ASSERT_TRUE(me().ClickUntil(file + "/fileOpenOptions", "menuOpenFolder"));
   Choose("menuOpenFolder");
+  const QString folder = QFileInfo(local).absolutePath();
   EXPECT_TRUE(Until([&] {
-    return me().Opened().size() == before + 2 && QUrl(me().Opened().last()).toLocalFile() == QFileInfo(local).absolutePath();
+    return me().Opened().size() == before + 2 && QUrl(me().Opened().last()).toLocalFile() == folder;
   })) << "its folder is shown: " << me().Opened().join(" ").toStdString();
 }
 
@@ -363,10 +372,7 @@ TEST_F(Sweep, TheConversationRowMenu) {
   // Demo Two writes while another chat is open: its row counts it unread.
   OpenBySearch(me(), "Demo group", kGroup);
   const QString second = "@mainPage/sessionList/sessionRow_" + kSecond;
-  EXPECT_EQ(g_world->second->AnswerOf(demo_harness::kSend,
-                                      g_world->second->CallInt("send " + kAccounts[0].account + " 0 Sweep: unread"))
-                .status,
-            0);
+  EXPECT_TRUE(Sent("send " + kAccounts[0].account + " 0 Sweep: unread"));
   ASSERT_TRUE(me().WaitVisible(second + "/rowBadge", 60)) << "the text counts as unread";
   OpenRowMenu(kSecond);
   Choose("menuMarkedAsRead");
