@@ -422,6 +422,31 @@ TEST_F(Sweep, TheLeftBarThePlusMenuAndTheAvatarCard) {
   me().Key("Escape");
 }
 
+// The one check of the program's output that the window tests of the real
+// program share: our pages' warnings and script errors fail a test, Qt's
+// own notes about the machine do not.
+TEST(ProgramOutput, PageFaultsAreTold) {
+  const struct {
+    const char* line;
+    bool fault;
+  } cases[] = {
+      {"[warning] default: qrc:/qml/HSessionListPage.qml:924: TypeError: Property 'x' of object is not a function",
+       true},
+      {"[warning] default: qrc:/qml/popups/HMenu.qml:12:5: QML Item: Binding loop detected for property \"width\"",
+       true},
+      {"[warning] default: <Unknown File>: ReferenceError: chatItemMenu is not defined", true},
+      {"[warning] qml: 12:3 qrc:/qml/HGlobalQMLMediaPlayer.qml cannot open", true},
+      {"[warning] default: qrc:/images/session_page/missing.png: no such picture", true},
+      {"[critical] js: Error: a page threw", true},
+      {"==123==ERROR: AddressSanitizer: heap-use-after-free", true},
+      {"app/core/x.cpp:10:5: runtime error: signed integer overflow", true},
+      {"[warning] default: QSystemTrayIcon::setVisible: No Icon set", false},
+      {"[warning] vorda.app: int main(int, char**) Current Version:  1.3.2.39-test", false},
+      {"[debug] default: qrc:/qml/HSessionListPage.qml loaded", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPageFault(c.line), c.fault) << c.line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -39,10 +39,8 @@ QList<int> FreePorts(int count) {
   return ports;
 }
 
-// Whether a line the program printed (as "[type] category: message") is a
-// fault: a warning or critical message of the QML engine or of a page's
-// script (its file, a script error, a console warning), a picture that did
-// not load, or a sanitizer's report.
+}  // namespace
+
 bool IsPageFault(const QString& line) {
   if (line.contains("runtime error:") || line.contains("Sanitizer")) return true;
   if (!line.startsWith("[warning]") && !line.startsWith("[critical]")) return false;
@@ -52,8 +50,6 @@ bool IsPageFault(const QString& line) {
     if (line.contains(mark)) return true;
   return false;
 }
-
-}  // namespace
 
 int Slowdown() { return SanitizerSlowdown() > 1 ? 3 : 1; }
 

@@ -25,6 +25,12 @@ int Slowdown();
 // pred holds or the time is up.
 bool Until(const std::function<bool()>& pred, int seconds = 20);
 
+// Whether a line the program printed (as "[type] category: message") is a
+// fault of our pages or of the program: a warning or critical message of
+// the QML engine or of a page's script (its file, a script error, a console
+// warning), a picture that did not load, or a sanitizer's report.
+bool IsPageFault(const QString& line);
+
 // vorda-peer (the program at peerProgram) on free ports with a state folder
 // of its own.
 class DemoService {
