@@ -422,6 +422,27 @@ TEST_F(Sweep, TheLeftBarThePlusMenuAndTheAvatarCard) {
   me().Key("Escape");
 }
 
+// The search view's sections: people and groups by name, a person's row
+// opening the conversation; messages by a word, a hit opening the message.
+TEST_F(Sweep, TheSearchViewSections) {
+  const QString view = "@mainPage/searchResultView";
+  Search(me(), "Demo");
+  ASSERT_TRUE(Until([&] {
+    return me().Prop(view, "contactCount").toInt() > 0 && me().Prop(view, "groupCount").toInt() > 0;
+  })) << "people and groups named so";
+  me().Click(view + "/contactsSection/resultName[text~=Two]");
+  ASSERT_TRUE(me().WaitGone(view)) << "the row opens its conversation";
+  EXPECT_TRUE(Until([&] { return me().Prop("@mainPage/sessionListPage", "currentAccount").toString() == kSecond; }));
+
+  Search(me(), "seven");
+  ASSERT_TRUE(Until([&] { return me().Prop(view, "chatCount").toInt() == 1; })) << "the message with the word";
+  me().Click(view + "/chatsSection/recordText#0");
+  ASSERT_TRUE(me().WaitVisible("showSearchMessageDialog")) << "the hit shows the message";
+  EXPECT_EQ(me().Prop("showSearchMessageDialog", "text").toString(), "@Demo One see you at seven");
+  me().Click("@mainPage/dialogShade", {{"dx", 0.95}, {"dy", 0.95}});
+  EXPECT_TRUE(me().WaitGone("showSearchMessageDialog"));
+}
+
 // The one check of the program's output that the window tests of the real
 // program share: our pages' warnings and script errors fail a test, Qt's
 // own notes about the machine do not.
