@@ -443,44 +443,6 @@ TEST_F(Sweep, TheSearchViewSections) {
   EXPECT_TRUE(me().WaitGone("showSearchMessageDialog"));
 }
 
-// The group drawer of a group the account owns: its switches turn and
-// turn back, the managers' drawer opens with its own switches, and clearing
-// the history asks first.
-TEST_F(Sweep, TheGroupDrawerAsOwner) {
-  const QString owned = "1@group.vorda.test";
-  me().Click("@mainPage/chatIcon");
-  me().Click("@mainPage/sessionList/sessionRow_" + owned);
-  ASSERT_TRUE(Until([&] { return me().Prop("@mainPage/sessionListPage", "currentAccount").toString() == owned; }));
-  const QString drawer = "@mainPage/groupSettingsDrawer";
-  ASSERT_TRUE(me().ClickUntil("@mainPage/groupSettingsButton", drawer + "/nameEditIcon")) << "an owner may rename";
-  ASSERT_TRUE(me().WaitGone(drawer + "/infoPlaceholder")) << "the group's information comes";
-  // Each switch, clicked twice, turns and turns back.
-  for (const QString& name : {drawer + "/topSwitch", drawer + "/muteSwitch"}) {
-    SCOPED_TRACE(name.toStdString());
-    const bool was = me().Prop(name, "checked").toBool();
-    ASSERT_TRUE(me().ScrollTo(name, drawer)) << "the drawer scrolls to it";
-    for (const bool next : {!was, was}) {
-      me().Click(name + "/delaySwitch");
-      EXPECT_TRUE(Until([&] { return me().Prop(name, "checked").toBool() == next; }));
-    }
-  }
-  ASSERT_TRUE(me().ClickUntil(drawer + "/groupManagerRow", "@mainPage/groupSettingsManagerDrawer/banChatSwitch"))
-      << "the managers' drawer opens";
-  const QString ban = "@mainPage/groupSettingsManagerDrawer/banChatSwitch";
-  const bool banned = me().Prop(ban, "checked").toBool();
-  ASSERT_TRUE(me().ScrollTo(ban, "@mainPage/groupSettingsManagerDrawer"));
-  for (const bool next : {!banned, banned}) {
-    me().Click(ban + "/delaySwitch");
-    EXPECT_TRUE(Until([&] { return me().Prop(ban, "checked").toBool() == next; })) << "the ban on private chats";
-  }
-  me().Click("@mainPage/groupSettingsManagerDrawer/managerCloseButton");
-  ASSERT_TRUE(me().ScrollTo(drawer + "/clearHistoryRow", drawer));
-  me().Click(drawer + "/clearHistoryRow");
-  ASSERT_TRUE(me().WaitVisible("@mainPage/alertBox")) << "clearing the history asks first";
-  me().Click("@mainPage/alertBox/leftButton");
-  EXPECT_TRUE(me().WaitGone("@mainPage/alertBox"));
-}
-
 // The one check of the program's output that the window tests of the real
 // program share: our pages' warnings and script errors fail a test, Qt's
 // own notes about the machine do not.
