@@ -337,11 +337,12 @@ TEST_F(Sweep, TheToolBarAndTheTitleBar) {
   EXPECT_TRUE(Until([&] { return me().Prop("@mainPage/textArea", "text").toString().contains("<img"); }))
       << "the emoji is in the input";
   me().Click("@mainPage/singleSettingsButton");
-  ASSERT_TRUE(me().WaitVisible("@mainPage/singleChatDrawer/drawerName")) << "the person's drawer opens";
-  EXPECT_EQ(me().Prop("@mainPage/singleChatDrawer/drawerName", "text").toString(), "Demo Two");
+  const QString drawer = "@mainPage/singleChatDrawer";
+  ASSERT_TRUE(Until([&] { return me().Prop(drawer, "isShowing").toBool(); })) << "the person's drawer opens";
+  EXPECT_EQ(me().Prop(drawer + "/drawerName", "text").toString(), "Demo Two");
   me().Click("@mainPage/singleSettingsButton");
-  EXPECT_TRUE(Until([&] { return !me().Prop("@mainPage/singleChatDrawer", "isShowing").toBool(); }))
-      << "the button closes it again";
+  EXPECT_TRUE(Until([&] { return me().Prop(drawer, "opacity").toDouble() == 0; })) << "the button closes it again";
+  EXPECT_FALSE(me().Prop(drawer, "isShowing").toBool());
 }
 
 // The conversation row's menu: pin and unpin, mute and unmute, mark read,
@@ -441,6 +442,43 @@ TEST_F(Sweep, TheSearchViewSections) {
   EXPECT_EQ(me().Prop("showSearchMessageDialog", "text").toString(), "@Demo One see you at seven");
   me().Click("@mainPage/dialogShade", {{"dx", 0.95}, {"dy", 0.95}});
   EXPECT_TRUE(me().WaitGone("showSearchMessageDialog"));
+}
+
+// The group drawer of a group the account owns: its switches turn and
+// turn back, the managers' drawer opens with its own switches, and clearing
+// the history asks first.
+TEST_F(Sweep, TheGroupDrawerAsOwner) {
+  const QString owned = "1@group.vorda.test";
+  me().Click("@mainPage/chatIcon");
+  OpenBySearch(me(), QString::fromUtf8("\xE5\xBC\x80\xE5\x8F\x91\xE8\xAE\xA8\xE8\xAE\xBA\xE7\xBE\xA4"), owned);
+  const QString drawer = "@mainPage/groupSettingsDrawer";
+  ASSERT_TRUE(me().ClickUntil("@mainPage/groupSettingsButton", drawer + "/nameEditIcon")) << "an owner may rename";
+  ASSERT_TRUE(me().WaitGone(drawer + "/infoPlaceholder")) << "the group's information comes";
+  // Each switch, clicked twice, turns and turns back.
+  for (const QString& name : {drawer + "/topSwitch", drawer + "/muteSwitch"}) {
+    SCOPED_TRACE(name.toStdString());
+    const bool was = me().Prop(name, "checked").toBool();
+    ASSERT_TRUE(me().ScrollTo(name, drawer)) << "the drawer scrolls to it";
+    for (const bool next : {!was, was}) {
+      me().Click(name + "/delaySwitch");
+      EXPECT_TRUE(Until([&] { return me().Prop(name, "checked").toBool() == next; }));
+    }
+  }
+  ASSERT_TRUE(me().ClickUntil(drawer + "/groupManagerRow", "@mainPage/groupSettingsManagerDrawer/banChatSwitch"))
+      << "the managers' drawer opens";
+  const QString ban = "@mainPage/groupSettingsManagerDrawer/banChatSwitch";
+  const bool banned = me().Prop(ban, "checked").toBool();
+  ASSERT_TRUE(me().ScrollTo(ban, "@mainPage/groupSettingsManagerDrawer"));
+  for (const bool next : {!banned, banned}) {
+    me().Click(ban + "/delaySwitch");
+    EXPECT_TRUE(Until([&] { return me().Prop(ban, "checked").toBool() == next; })) << "the ban on private chats";
+  }
+  me().Click("@mainPage/groupSettingsManagerDrawer/managerCloseButton");
+  ASSERT_TRUE(me().ScrollTo(drawer + "/clearHistoryRow", drawer));
+  me().Click(drawer + "/clearHistoryRow");
+  ASSERT_TRUE(me().WaitVisible("@mainPage/alertBox")) << "clearing the history asks first";
+  me().Click("@mainPage/alertBox/leftButton");
+  EXPECT_TRUE(me().WaitGone("@mainPage/alertBox"));
 }
 
 // The one check of the program's output that the window tests of the real
