@@ -7,6 +7,7 @@ import HFileSaveDialog 1.0
 import "./commons"
 import "./component"
 import "./popups"
+import "./screenshot"
 import "./settings"
 import "./translator"
 
@@ -288,6 +289,28 @@ SplitView {
             message += agree.name + (agree.count > 1 ? HTr.etc : " ") + HTr.openNeedAllowedJoin
         if (message !== "")
             hGlobal.createGroupChatResultAlert(message)
+    }
+
+    // Multi-select from a message's menu: that message alone is selected.
+    function startMultiSelect(id) {
+        isMultiSelecting = true
+        sessionManager.setSelected(id, true)
+        selectedMsgCount = 1
+    }
+
+    // Starts a capture unless one shows: the main window is hidden first
+    // when asked (never a full-screen one) and given its visibility back
+    // when the capture closes.
+    function openScreenshot(withoutVordaChat) {
+        var capture = screenshotTool.get()
+        if (capture.visible)
+            return
+        var window = sessionListPage.Window.window
+        capture.ownerVisibility = window ? window.visibility : Window.Windowed
+        if (withoutVordaChat && window && window.visibility !== Window.FullScreen)
+            window.hide()
+        var at = screenshotButton.mapToGlobal(0, 0)
+        capture.openAndPostion(at.x, at.y)
     }
 
     function quitMultiSelectingStatus() {
@@ -944,6 +967,25 @@ SplitView {
                                 onScreenshotWithoutVordaChat: hGlobal.openScreenshot(true)
                             }
                         }
+                        // The capture window, made at its first use.
+                        HLazyItem {
+                            id: screenshotTool
+                            objectName: "screenshotToolHolder"
+                            component: HScreenshot {
+                                objectName: "screenshotTool"
+                                property int ownerVisibility: Window.Windowed
+                                onVisibleChanged: {
+                                    var window = sessionListPage.Window.window
+                                    if (!visible && window && window.visibility !== ownerVisibility)
+                                        window.visibility = ownerVisibility
+                                }
+                                onConfirmed: {
+                                    if (fileUrl !== "")
+                                        textArea.insertPicture(fileUrl)
+                                }
+                                onSaveAsResult: showWarning(succeed ? HTr.fileSaveFinished : HTr.fileSaveFailed)
+                            }
+                        }
                         // The menu goes once neither it nor the button is
                         // under the mouse.
                         Timer {
@@ -1251,6 +1293,7 @@ SplitView {
             component: HChatItemMenu {
                 objectName: "chatItemMenu"
                 onSaveFinished: showWarning(succeeded ? HTr.fileSaveFinished : HTr.fileSaveFailed)
+                onMultiSelectTriggered: startMultiSelect(modelId)
             }
         }
 
@@ -1556,6 +1599,7 @@ SplitView {
             sessionManager.sendGifMsg(currentAccount, emojiGif, currentTotype)
             setSessionViewToBegin()
         }
+        function onOpenScreenshot(withoutVordaChat) { openScreenshot(withoutVordaChat) }
         function onSendFileOnly(url) { sendFileOnly(url) }
         function onSendPicture(fileName) { sendPicture(fileName) }
         function onFileFormatError() { showWarning(HTr.formatErrorTip) }

@@ -9,6 +9,7 @@ import "../translator"
 // group it names.
 HDialog {
     id: codeEnterGroupPopupWindow
+    objectName: "codeEnterGroupWindow"
 
     property bool isLoading: false
     readonly property string code: background.first.text + background.second.text

@@ -128,6 +128,7 @@ HPopupWindow {
                 id: cellDelegate
                 Rectangle {
                     id: cell
+                    objectName: "emojiCell"
                     readonly property var grid: GridView.view
                     readonly property var row: typeof modelData !== "undefined" ? modelData
                                                : (typeof model !== "undefined" ? model : null)

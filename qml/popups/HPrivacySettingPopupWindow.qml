@@ -6,6 +6,7 @@ import "../translator"
 // and the black list, each entry with a button that takes it off.
 HDialog {
     id: privacyPopup
+    objectName: "privacySettingWindow"
 
     function updateModel() {
         var accounts = contactsManager.getContactsBlackList()

@@ -45,6 +45,7 @@ HMenu {
 
     HMenuItem {
         objectName: "menuNotifications"
+        visible: true
         text: sessionListMenu.donotDisturb ? HTr.allowMessageNotification : HTr.donotDisturb
         onTriggered: {
             if (sessionListMenu.isGroup)
@@ -56,6 +57,7 @@ HMenu {
 
     HMenuItem {
         objectName: "menuSettings"
+        visible: true
         text: sessionListMenu.isGroup ? HTr.groupSettings : HTr.userInfo
         onTriggered: leftContainer.setCurrentAccountAndDelayOpenSettings(sessionListMenu.currentAccount,
                                                                            sessionListMenu.isGroup)
@@ -63,12 +65,14 @@ HMenu {
 
     HMenuItem {
         objectName: "menuDelete"
+        visible: true
         text: HTr.delChat
         onTriggered: leftContainer.doRemoveSession(sessionListMenu.currentAccount)
     }
 
     HMenuItem {
         objectName: "menuClearHistory"
+        visible: true
         text: HTr.clearHistory
         onTriggered: {
             willToClearHistoryAccount = sessionListMenu.currentAccount

@@ -5,6 +5,7 @@ import "../translator"
 // System settings: the desktop notification switch. The message tone and
 // the interface language cannot be switched here.
 HDialog {
+    objectName: "systemSettingsWindow"
     width: 360
     height: 320
     windowTitle: HTr.systemSettings

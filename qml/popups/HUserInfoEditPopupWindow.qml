@@ -6,6 +6,7 @@ import "../translator"
 // the Finished button. Answers are taken only for a request this popup sent.
 HDialog {
     id: editPopup
+    objectName: "userInfoEditWindow"
 
     property string logoPath: ""
     readonly property int nickMaximum: 10

@@ -7,12 +7,14 @@
 //   {"op":"count","path":P}               how many items the path's last step matches
 //   {"op":"click","path":P,"button":"right","double":true,"dx":0.5,"dy":0.5}
 //   {"op":"hover","path":P}               the mouse moved over P
+//   {"op":"wheel","path":P,"steps":N}     the wheel turned N notches over P (positive: away, up)
 //   {"op":"type","text":T}                keys into the item that has the focus
 //   {"op":"key","key":"Return","modifiers":"ctrl"}
 //   {"op":"drop","path":P,"files":[...]}  files dragged from outside and let go
 //   {"op":"grab","path":P,"file":F}       the window holding P saved as a picture
 //   {"op":"record","path":P,"props":[...]} from now on, P's state at every frame drawn
 //   {"op":"recorded","path":P}            the states recorded, each kept when it changed
+//   {"op":"opened"}                       the URLs the program asked the desktop to open
 // A click with "link" lands on the place of a text that shows that link.
 // A path is object names joined by "/", each looked for depth first under
 // the item the step before found ("*" for any item); "name[property=value]"
@@ -21,7 +23,10 @@
 // first step "@name" names the window. Everything reaches the items as a person's
 // input does: mouse and key events through the window system's queue, drags
 // as the platform's drag events, typed text beyond ASCII as an input
-// method's commit.
+// method's commit. The URLs the program hands to the desktop (a picture for
+// its viewer, a web page, a folder for the file manager) are kept, never
+// opened.
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -37,6 +42,7 @@
 #include <QSaveFile>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 
@@ -238,6 +244,18 @@ QJsonObject Hover(const QJsonObject& request) {
   return {{"ok", true}};
 }
 
+QJsonObject Wheel(const QJsonObject& request) {
+  QQuickItem* item = Find(request.value("path").toString());
+  if (!item || !item->isVisible()) return Failure("no visible item " + request.value("path").toString());
+  QQuickWindow* window = item->window();
+  const QPoint at = PointIn(item, request);
+  QTest::mouseMove(window, at);
+  QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120 * request.value("steps").toInt()),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(window, &wheel);
+  return {{"ok", true}};
+}
+
 QJsonObject Type(const QJsonObject& request) {
   QQuickWindow* window = FocusWindow();
   if (!window) return Failure("no window has the focus");
@@ -343,6 +361,27 @@ QJsonObject Recorded(const QJsonObject& request) {
   return {{"ok", true}, {"states", recording.states}};
 }
 
+// The desktop's handler of the schemes the program opens, in its place.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  UrlRecorder() {
+    for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(scheme, this, "open");
+  }
+  ~UrlRecorder() override {
+    for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(scheme);
+  }
+  QJsonArray urls;
+
+ public slots:
+  void open(const QUrl& url) { urls << url.toString(); }
+
+ private:
+  static constexpr const char* kSchemes[] = {"file", "http", "https"};
+};
+UrlRecorder* g_urls = nullptr;
+
 QJsonObject Answer(const QJsonObject& request) {
   const QString op = request.value("op").toString();
   if (op == "windows") return Windows();
@@ -350,18 +389,22 @@ QJsonObject Answer(const QJsonObject& request) {
   if (op == "count") return {{"ok", true}, {"count", Resolve(request.value("path").toString()).size()}};
   if (op == "click") return Click(request);
   if (op == "hover") return Hover(request);
+  if (op == "wheel") return Wheel(request);
   if (op == "type") return Type(request);
   if (op == "key") return Key(request);
   if (op == "drop") return Drop(request);
   if (op == "grab") return Grab(request);
   if (op == "record") return Record(request);
   if (op == "recorded") return Recorded(request);
+  if (op == "opened") return {{"ok", true}, {"urls", g_urls->urls}};
   return Failure("no operation " + op);
 }
 
 class Agent : public QObject {
  public:
   explicit Agent(const QString& name) : QObject(qApp) {
+    g_urls = new UrlRecorder;
+    g_urls->setParent(this);
     connect(&server_, &QLocalServer::newConnection, this, [this] {
       while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::readyRead, socket, [socket] {
@@ -392,3 +435,5 @@ class Agent : public QObject {
 extern "C" __attribute__((visibility("default"))) void vordaTestAgentStart() {
   new Agent(qEnvironmentVariable("VORDA_TEST_AGENT_SOCKET"));
 }
+
+#include "app_journey_agent.moc"

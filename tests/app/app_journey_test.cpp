@@ -11,8 +11,6 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,16 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
-#include <QProcess>
-#include <QRectF>
-#include <QRegularExpression>
 #include <QSettings>
-#include <QTcpServer>
-#include <QTextDocumentFragment>
-#include <QTimer>
-#include <QUdpSocket>
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -37,280 +27,27 @@
 #include "../host/demo_harness.h"
 #include "demo_service.h"
 #include "support/build_file.h"
+#include "support/program_driver.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
-#include "support/time_limits.h"
 
 namespace {
 
 using demo_harness::TDemoChild;
+using namespace program_driver;
 
-// Waits stretch under a sanitizer, though not as far as its usual factor.
-const int kSlowdown = SanitizerSlowdown() > 1 ? 3 : 1;
-
+const int kSlowdown = Slowdown();
 const std::vector<TPeerAccount> kAccounts = TPeerDemo::Accounts();
 const QString kEcho = QString::fromUtf8(TPeerDemo::kEchoAccount);
-
-// Waits, handling this process's events (the clipboard it offers), until
-// pred holds or the time is up.
-bool Until(const std::function<bool()>& pred, int seconds = 20) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!pred()) {
-    if (waited.elapsed() > seconds * 1000 * kSlowdown) return false;
-    QEventLoop loop;
-    QTimer::singleShot(25, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
-
-// Ports free now on 127.0.0.1 for TCP and UDP (the IM port is UDP), each
-// held until all are chosen.
-QList<int> FreePorts(int count) {
-  std::vector<std::unique_ptr<QTcpServer>> tcp;
-  std::vector<std::unique_ptr<QUdpSocket>> udp;
-  QList<int> ports;
-  while (ports.size() < count) {
-    tcp.push_back(std::make_unique<QTcpServer>());
-    if (!tcp.back()->listen(QHostAddress::LocalHost)) return {};
-    udp.push_back(std::make_unique<QUdpSocket>());
-    if (udp.back()->bind(QHostAddress::LocalHost, tcp.back()->serverPort())) ports << tcp.back()->serverPort();
-  }
-  return ports;
-}
-
-// vorda-peer on free ports with a state folder of its own.
-class DemoService {
- public:
-  // A port another process takes between the choice and the start is
-  // chosen again.
-  explicit DemoService(const QString& folder) : certificate_(folder + "/vorda-peer-ca.pem") {
-    for (int attempt = 0; attempt < 5 && process_.state() != QProcess::Running; ++attempt) {
-      const QList<int> ports = FreePorts(5);
-      if (ports.size() != 5) {
-        ADD_FAILURE() << "no free ports";
-        return;
-      }
-      said_.clear();
-      process_.setProcessChannelMode(QProcess::MergedChannels);
-      process_.start(QString::fromStdString(BuildFile(VORDA_PEER_PROGRAM)),
-                     {"--cert", certificate_, "--state", folder + "/peer", "--http-port", QString::number(ports[0]),
-                      "--https-port", QString::number(ports[1]), "--im-port", QString::number(ports[2]),
-                      "--tracker-port", QString::number(ports[3]), "--storage-port", QString::number(ports[4])});
-      httpPort_ = ports[0];
-      httpsPort_ = ports[1];
-      EXPECT_TRUE(Until([this] {
-        said_ += QString::fromUtf8(process_.readAll());
-        return said_.contains("\nstate ") || process_.state() == QProcess::NotRunning;
-      })) << said_.toStdString();
-      if (process_.state() != QProcess::Running) process_.waitForFinished();
-    }
-    EXPECT_EQ(process_.state(), QProcess::Running) << said_.toStdString();
-  }
-  ~DemoService() {
-    process_.terminate();
-    process_.waitForFinished(30000 * kSlowdown);
-  }
-
-  int httpPort() const { return httpPort_; }
-  int httpsPort() const { return httpsPort_; }
-  const QString& certificate() const { return certificate_; }
-
- private:
-  QString certificate_;
-  QProcess process_;
-  QString said_;
-  int httpPort_ = 0;
-  int httpsPort_ = 0;
-};
-
-// A started VordaChat (a program of this build, named as BuildFile takes
-// it): everything it prints kept, its agent reached over the local socket.
-class Program {
- public:
-  Program(const char* executable, const DemoService& service, const QString& socket) : socket_(socket) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("VORDA_SERVER", "127.0.0.1:" + QString::number(service.httpPort()));
-    environment.insert("VORDA_OSS", "127.0.0.1:" + QString::number(service.httpsPort()));
-    environment.insert("VORDA_CA", service.certificate());
-    environment.insert("VORDA_TEST_AGENT", QString::fromStdString(BuildFile(VORDA_TEST_AGENT_LIBRARY)));
-    environment.insert("VORDA_TEST_AGENT_SOCKET", socket);
-    // Each line says its kind, so warnings stand out from the rest.
-    environment.insert("QT_MESSAGE_PATTERN", "[%{type}] %{message}");
-    process_.setProcessEnvironment(environment);
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QString::fromStdString(BuildFile(executable)), QStringList{});
-  }
-  ~Program() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(30000);
-  }
-
-  // Connects to the agent once it listens.
-  bool Connect() {
-    return Until([this] {
-      Drain();
-      link_.connectToServer(socket_);
-      return link_.waitForConnected(1000);
-    }, 60);
-  }
-
-  QJsonObject Ask(const QJsonObject& request) {
-    link_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n");
-    link_.flush();
-    QElapsedTimer waited;
-    waited.start();
-    while (!link_.canReadLine() && link_.state() == QLocalSocket::ConnectedState &&
-           waited.elapsed() < 60000 * kSlowdown) {
-      QCoreApplication::processEvents();
-      link_.waitForReadyRead(10);
-    }
-    const QJsonObject answer = QJsonDocument::fromJson(link_.readLine()).object();
-    if (!answer.value("ok").toBool())
-      ADD_FAILURE() << QJsonDocument(request).toJson().toStdString() << " -> "
-                    << answer.value("error").toString().toStdString();
-    return answer;
-  }
-
-  // The lines the program printed as QML warnings, pictures that did not
-  // load or sanitizer reports.
-  QStringList PageWarnings() {
-    Drain();
-    QStringList found;
-    for (const QString& line : output_.split('\n'))
-      if (((line.startsWith("[warning]") || line.startsWith("[critical]")) &&
-           (line.contains(".qml:") || line.contains("qrc:/images/") || line.contains("QML"))) ||
-          line.contains("runtime error:") || line.contains("Sanitizer"))
-        found << line;
-    return found;
-  }
-
-  bool WaitForExit() {
-    return Until([this] {
-      Drain();
-      return process_.state() == QProcess::NotRunning;
-    }, 60);
-  }
-  QProcess& process() { return process_; }
-
- private:
-  void Drain() { output_ += QString::fromUtf8(process_.readAll()); }
-
-  QString socket_;
-  QProcess process_;
-  QLocalSocket link_;
-  QString output_;
-};
-
-// What the test does and sees through the agent.
-class Person {
- public:
-  explicit Person(Program& program) : program_(program) {}
-
-  QJsonObject Item(const QString& path, const QStringList& props = {}) {
-    return program_.Ask({{"op", "item"}, {"path", path}, {"props", QJsonArray::fromStringList(props)}});
-  }
-  QJsonValue Prop(const QString& path, const QString& name) {
-    return Item(path, {name}).value("props").toObject().value(name);
-  }
-  bool Visible(const QString& path) {
-    const QJsonObject item = Item(path);
-    return item["found"].toBool() && item["visible"].toBool();
-  }
-  int Count(const QString& path) { return program_.Ask({{"op", "count"}, {"path", path}})["count"].toInt(); }
-  bool WaitVisible(const QString& path, int seconds = 30) {
-    return Until([&] { return Visible(path); }, seconds);
-  }
-  bool WaitGone(const QString& path, int seconds = 30) {
-    return Until([&] { return !Visible(path); }, seconds);
-  }
-
-  // Waits until the item at path stands still: a menu or popup that slides
-  // or grows into place is clicked where it ends, as a person would.
-  bool Settled(const QString& path) {
-    QRectF last;
-    int still = 0;
-    return Until([&] {
-      const QJsonObject item = Item(path);
-      const QRectF now(item["x"].toDouble(), item["y"].toDouble(), item["width"].toDouble(),
-                       item["height"].toDouble());
-      still = now == last ? still + 1 : 0;
-      last = now;
-      return still >= 3;
-    }, 10);
-  }
-
-  void Click(const QString& path, QJsonObject extra = {}) {
-    ASSERT_TRUE(WaitVisible(path)) << path.toStdString() << "; " << Windows();
-    Settled(path);
-    extra.insert("op", "click");
-    extra.insert("path", path);
-    program_.Ask(extra);
-  }
-  // Clicks path until shown shows: a menu ignores clicks for a moment after
-  // it opens, and a person who sees nothing happen clicks again.
-  bool ClickUntil(const QString& path, const QString& shown) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      if (Visible(path) && Settled(path)) program_.Ask({{"op", "click"}, {"path", path}});
-      if (WaitVisible(shown, 4)) return true;
-    }
-    return false;
-  }
-  // The windows shown, by name, with the one active marked: what a person
-  // would see when a click seems to do nothing.
-  std::string Windows() {
-    QStringList shown;
-    for (const QJsonValue& window : program_.Ask({{"op", "windows"}})["windows"].toArray())
-      shown << window["name"].toString() + (window["active"].toBool() ? " (active)" : "");
-    return "windows shown: " + shown.join(", ").toStdString();
-  }
-  void Hover(const QString& path) {
-    ASSERT_TRUE(WaitVisible(path)) << path.toStdString();
-    program_.Ask({{"op", "hover"}, {"path", path}});
-  }
-  void Type(const QString& text) { program_.Ask({{"op", "type"}, {"text", text}}); }
-  void Key(const QString& key, const QString& modifiers = {}) {
-    program_.Ask({{"op", "key"}, {"key", key}, {"modifiers", modifiers}});
-  }
-  void ClickAndType(const QString& path, const QString& text) {
-    Click(path);
-    Type(text);
-  }
-  QJsonObject Drop(const QString& path, const QStringList& files) {
-    return program_.Ask({{"op", "drop"}, {"path", path}, {"files", QJsonArray::fromStringList(files)}});
-  }
-  void Record(const QString& path, const QStringList& props) {
-    program_.Ask({{"op", "record"}, {"path", path}, {"props", QJsonArray::fromStringList(props)}});
-  }
-  QJsonArray Recorded(const QString& path) { return program_.Ask({{"op", "recorded"}, {"path", path}})["states"].toArray(); }
-
-  // The tour's picture number n: the window holding path.
-  void Picture(int n, const QString& name, const QString& path) {
-    const QString folder = QString(VORDA_SCREENSHOT_DIR) + "/journey";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    // Two frames after the last change.
-    Until([] { return false; }, 0);
-    const QString file = QString("%1/%2_%3.png").arg(folder).arg(n, 2, 10, QChar('0')).arg(name);
-    program_.Ask({{"op", "grab"}, {"path", path}, {"file", file}});
-    EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
-  }
-
- private:
-  Program& program_;
-};
-
-// Settings before the first start: the program in English.
-void ChooseEnglish() {
-  const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vorda";
-  ASSERT_TRUE(QDir().mkpath(folder));
-  QFile settings(folder + "/Vorda Chat.conf");
-  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-  settings.write("[General]\nCurrentLanguage=0\n");
-}
+const QString kPictures = QString(VORDA_SCREENSHOT_DIR) + "/journey";
 
 QString SocketPath() { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/journey-agent"; }
+
+// The program of the test build type, started.
+std::unique_ptr<Program> Start(const DemoService& service) {
+  return std::make_unique<Program>(BuildFile(VORDA_JOURNEY_PROGRAM), BuildFile(VORDA_TEST_AGENT_LIBRARY), service,
+                                   SocketPath());
+}
 
 class Journey : public ::testing::Test {
  protected:
@@ -320,8 +57,8 @@ class Journey : public ::testing::Test {
 // The program of the default build type, given the agent, never loads it:
 // its login window comes up and no agent answers.
 TEST_F(Journey, TheDefaultBuildTypeHasNoAgent) {
-  DemoService service(QString::fromStdString(dir.path()));
-  Program program(VORDA_DEFAULT_PROGRAM, service, SocketPath());
+  DemoService service(QString::fromStdString(dir.path()), BuildFile(VORDA_PEER_PROGRAM));
+  Program program(BuildFile(VORDA_DEFAULT_PROGRAM), BuildFile(VORDA_TEST_AGENT_LIBRARY), service, SocketPath());
   const QString log = qEnvironmentVariable("XDG_DATA_HOME") + "/Vorda/Vorda Chat/log/vordachat.log";
   ASSERT_TRUE(Until([&] {
     QFile file(log);
@@ -331,43 +68,6 @@ TEST_F(Journey, TheDefaultBuildTypeHasNoAgent) {
   link.connectToServer(SocketPath());
   EXPECT_FALSE(link.waitForConnected(1000));
   EXPECT_FALSE(QFile::exists(SocketPath()));
-}
-
-// The objects of the sign-in, shared by the first and the second start.
-void SignIn(Person& me, bool pictures) {
-  ASSERT_TRUE(me.WaitVisible("qrcodeHolder", 60)) << "the login window opens on the QR code";
-  me.Click("switchLoginMode");
-  ASSERT_TRUE(me.WaitVisible("phoneInput"));
-  if (me.Prop("phoneInput", "text").toString().isEmpty())
-    me.ClickAndType("phoneInput", QString::fromStdString(kAccounts[0].phone));
-  EXPECT_EQ(me.Prop("phoneInput", "text").toString().toStdString(), kAccounts[0].phone);
-  me.Click("sendCodeButton");
-  if (pictures) me.Picture(1, "login_phone", "phoneInput");
-  me.ClickAndType("codeInput", "123456");
-  ASSERT_TRUE(me.WaitVisible("@mainPage/leftBar", 60)) << "the main window replaces the login window";
-  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/userLogo", "status").toInt() == 1; }))
-      << "the account's picture is shown";
-  EXPECT_TRUE(me.Prop("@mainPage/userLogo", "source").toString().contains("portrait"))
-      << me.Prop("@mainPage/userLogo", "source").toString().toStdString();
-}
-
-// Types into the conversation column's search bar.
-void Search(Person& me, const QString& text) {
-  me.Click("@mainPage/sessionSearchBar/searchInput");
-  me.Key("A", "ctrl");
-  me.Type(text);
-  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/searchResultView", "searchText").toString() == text; }));
-}
-
-// Opens a conversation through the search: its name, then Return.
-void OpenBySearch(Person& me, const QString& name, const QString& account) {
-  Search(me, name);
-  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/searchResultView", "currentAccount").toString() == account; }));
-  me.Key("Return");
-  ASSERT_TRUE(me.WaitGone("@mainPage/searchResultView"));
-  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/sessionListPage", "currentAccount").toString() == account; }))
-      << me.Prop("@mainPage/sessionListPage", "currentAccount").toString().toStdString();
-  ASSERT_TRUE(me.WaitVisible("@mainPage/textArea"));
 }
 
 // The groups a demo account's library host is told it is in.
@@ -402,17 +102,10 @@ bool ToldOf(TDemoChild& host, const QString& group, const QString& text) {
   }, std::chrono::seconds(30 * kSlowdown));
 }
 
-// The text a rich text shows.
-QString PlainText(const QString& html) { return QTextDocumentFragment::fromHtml(html).toPlainText(); }
-
-QString RowOf(const QString& content) {
-  return "@mainPage/sessionListView/HSessionDelegate[modelData.content=" + content + "]";
-}
-
 TEST_F(Journey, AFirstHourOnTheDemoService) {
   ChooseEnglish();
   const QString folder = QString::fromStdString(dir.path());
-  DemoService service(folder);
+  DemoService service(folder, BuildFile(VORDA_PEER_PROGRAM));
   // The second demo account writes twice before the first signs in.
   TDemoChild second(service.httpPort(), dir.File("second.db"), kAccounts[1].phone);
   ASSERT_TRUE(second.SignedIn());
@@ -420,9 +113,9 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     EXPECT_EQ(second.AnswerOf(demo_harness::kSend, second.CallInt("send " + kAccounts[0].account + " 0 " + waiting))
                   .status,
               0);
-  auto program = std::make_unique<Program>(VORDA_JOURNEY_PROGRAM, service, SocketPath());
+  auto program = Start(service);
   ASSERT_TRUE(program->Connect()) << "no agent in the program of the test build type";
-  Person me(*program);
+  Person me(*program, kPictures);
 
   // 1. The login window; the phone form; a code; the main window with the
   // account's picture.
@@ -699,9 +392,9 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     // The language is kept per account once one has signed in.
     QSettings(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vorda/Vorda Chat.conf", QSettings::IniFormat)
         .setValue(QString::fromStdString(kAccounts[0].phone) + "/CurrentLanguage", 0);
-    program = std::make_unique<Program>(VORDA_JOURNEY_PROGRAM, service, SocketPath());
+    program = Start(service);
     ASSERT_TRUE(program->Connect());
-    Person again(*program);
+    Person again(*program, kPictures);
     SignIn(again, false);
     if (!again.Visible("@mainPage/leftBar")) return;
     ASSERT_TRUE(again.WaitVisible(echoRow, 60));

@@ -1,0 +1,515 @@
+// The sweep of the real program's controls: VordaChat of the test build type
+// signed in as the first demo account against vorda-peer (the journey's
+// machinery, support/program_driver.h), the second demo account's library
+// host sending it a text, a picture and a file, one to one and in the demo
+// group. Each step reaches a control as a person would and checks what the
+// person then sees; what goes to the desktop (a picture for its viewer, a
+// folder for the file manager) is checked as the URL the program hands over.
+// The cases share one signed-in program (each also runs alone); any QML
+// warning or script error the program prints fails the case it came in.
+// The pictures go to build/screenshots/sweep/.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <memory>
+
+#include "../host/demo_harness.h"
+#include "demo_service.h"
+#include "support/build_file.h"
+#include "support/program_driver.h"
+#include "support/qstring_print.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using demo_harness::TDemoChild;
+using namespace program_driver;
+
+const std::vector<TPeerAccount> kAccounts = TPeerDemo::Accounts();
+const QString kSecond = QString::fromStdString(kAccounts[1].account);
+const QString kGroup = QString::fromUtf8(TPeerDemo::kDemoGroup);
+const QString kReceivedText = "Sweep: a text from Demo Two";
+const QString kGroupText = "Sweep: a group text from Demo Two";
+const QString kList = "@mainPage/sessionListView";
+// The message menu's entries stand in the window's overlay; multi-select
+// is on for every message kind the demo sends.
+const QString kMenuOpen = "menuMultiSelect";
+
+// The signed-in program and the second account's host, shared by the cases.
+struct World {
+  TempDir dir;
+  std::unique_ptr<DemoService> service;
+  std::unique_ptr<TDemoChild> second;
+  std::unique_ptr<Program> program;
+  std::unique_ptr<Person> me;
+  int warningsSeen = 0;
+};
+World* g_world = nullptr;
+
+// Demo Two's host sends (its "send" or "file" command); whether the
+// service took it.
+bool Sent(const std::string& command) {
+  TDemoChild& two = *g_world->second;
+  const int row = two.CallInt(command);
+  return two.AnswerOf(command.rfind("file", 0) == 0 ? demo_harness::kSendFile : demo_harness::kSend, row).status == 0;
+}
+
+// The rows of the open chat of a kind, by their row component.
+QString Rows(const QString& component) { return kList + "/" + component; }
+
+class Sweep : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_world = new World;
+    World& w = *g_world;
+    ChooseEnglish();
+    const QString folder = QString::fromStdString(w.dir.path());
+    w.service = std::make_unique<DemoService>(folder, BuildFile(VORDA_PEER_PROGRAM));
+    // Demo Two sends Demo One a file, a picture and a text, and writes in
+    // the demo group, before Demo One signs in.
+    w.second = std::make_unique<TDemoChild>(w.service->httpPort(), w.dir.File("second.db"), kAccounts[1].phone);
+    ASSERT_TRUE(w.second->SignedIn());
+    QImage sky(240, 160, QImage::Format_RGB32);
+    sky.fill(QColor("#5AA0E0"));
+    ASSERT_TRUE(sky.save(w.dir.File("sky.png").c_str()));
+    QFile notes(w.dir.File("minutes.txt").c_str());
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray(3000, 'm'));
+    notes.close();
+    const std::string one = kAccounts[0].account;
+    for (const std::string& command :
+         {"file " + one + " 3 " + w.dir.File("minutes.txt"), "file " + one + " 2 " + w.dir.File("sky.png"),
+          "send " + one + " 0 " + kReceivedText.toStdString(),
+          "send " + kGroup.toStdString() + " 0 " + kGroupText.toStdString()})
+      EXPECT_TRUE(Sent(command)) << command;
+    w.program = std::make_unique<Program>(BuildFile(VORDA_JOURNEY_PROGRAM), BuildFile(VORDA_TEST_AGENT_LIBRARY),
+                                          *w.service, qEnvironmentVariable("XDG_RUNTIME_DIR") + "/sweep-agent");
+    ASSERT_TRUE(w.program->Connect()) << "no agent in the program of the test build type";
+    w.me = std::make_unique<Person>(*w.program, QString(VORDA_SCREENSHOT_DIR) + "/sweep");
+    SignIn(*w.me, false);
+  }
+  static void TearDownTestSuite() {
+    delete g_world;
+    g_world = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(g_world->me) << "the program did not start";
+    ASSERT_TRUE(me().Visible("@mainPage/leftBar")) << "signed in";
+  }
+  // The lines the program printed during the case that are page faults.
+  void TearDown() override {
+    const QStringList warnings = g_world->program->PageWarnings();
+    const QStringList fresh = warnings.mid(g_world->warningsSeen);
+    g_world->warningsSeen = warnings.size();
+    EXPECT_TRUE(fresh.isEmpty()) << fresh.join("\n").toStdString();
+    if (HasFailure()) fprintf(stderr, "%s\n", g_world->program->Output().toStdString().c_str());
+  }
+
+  Person& me() { return *g_world->me; }
+
+  // Right-clicks path and waits for the message menu.
+  void OpenMenu(const QString& path) {
+    ASSERT_TRUE(me().WaitVisible(path)) << path.toStdString();
+    // Rows move while pictures load and the list keeps its end in view: the
+    // message is brought into view again before each try.
+    for (int attempt = 0; attempt < 3 && !me().Visible(kMenuOpen); ++attempt) {
+      me().ScrollTo(path, kList);
+      me().Click(path, {{"button", "right"}});
+      me().WaitVisible(kMenuOpen, 4);
+    }
+    ASSERT_TRUE(me().Visible(kMenuOpen)) << "the message menu opens on " << path.toStdString();
+  }
+  // The message menu's entries shown, by name.
+  QStringList MenuEntries() {
+    QStringList shown;
+    for (const char* name : {"menuDownload", "menuCopy", "menuForward", "menuRecall", "menuFixedOnTop",
+                             "menuCanceledOnTop", "menuPause", "menuPlay", "menuStop", "menuSave", "menuTranslate",
+                             "menuChatHistories", "menuMultiSelect", "menuDelete"})
+      // The conversation row's menu has a "menuDelete" too, hidden.
+      if (me().Visible(QString(name) + "[visible=true]")) shown << name;
+    return shown;
+  }
+  void CloseMenu() {
+    me().Key("Escape");
+    ASSERT_TRUE(me().WaitGone(kMenuOpen));
+  }
+  // Opens the chat with Demo Two.
+  void OpenSecond() { OpenBySearch(me(), "Demo Two", kSecond); }
+  // Sends a text from the input of the open chat; its row once sent.
+  QString SendText(const QString& text) {
+    me().ClickAndType("@mainPage/textArea", text);
+    me().Click("@mainPage/sendButton");
+    const QString row = RowOf(text);
+    EXPECT_TRUE(Until([&] { return me().Prop(row, "modelData.sendstate").toInt() == 1; }, 60)) << "sent";
+    return row;
+  }
+  // The conversation row's menu of account, opened.
+  void OpenRowMenu(const QString& account) {
+    const QString row = "@mainPage/sessionList/sessionRow_" + account;
+    ASSERT_TRUE(me().WaitVisible(row)) << account.toStdString();
+    for (int attempt = 0; attempt < 3 && !me().Visible("menuNotifications"); ++attempt) {
+      me().Click(row, {{"button", "right"}});
+      me().WaitVisible("menuNotifications", 4);
+    }
+    ASSERT_TRUE(me().Visible("menuNotifications")) << "the row's menu opens";
+  }
+  // Chooses a menu's entry: clicked until the menu closes (it takes no
+  // click for a moment after it opens).
+  void Choose(const QString& entry) {
+    for (int attempt = 0; attempt < 5 && me().Visible(entry); ++attempt) {
+      me().Click(entry);
+      me().WaitGone(entry, 2);
+    }
+    ASSERT_FALSE(me().Visible(entry)) << entry.toStdString() << " taken";
+  }
+  // Closes a window of the program by its close button.
+  void CloseWindow(const QString& window, const QString& button = "closeButton") {
+    me().Click("@" + window + "/" + button);
+    ASSERT_TRUE(Until([&] { return !me().WindowNames().contains(window); })) << me().Windows();
+  }
+};
+
+// Each kind of message the demo sends offers its entries: received text,
+// picture and file one to one, a received text in a group, an own text.
+TEST_F(Sweep, TheMessageMenuOffersTheEntriesOfEachKind) {
+  OpenSecond();
+  const QString own = SendText("Sweep: my own text");
+  struct Case {
+    const char* what;
+    QString path;
+    QStringList entries;
+  };
+  const QList<Case> cases = {
+      {"a received text", RowOf(kReceivedText) + "/messageText",
+       {"menuCopy", "menuForward", "menuTranslate", "menuMultiSelect", "menuDelete"}},
+      {"a received picture", Rows("HReceiveImageMsgCom") + "/picture",
+       {"menuCopy", "menuForward", "menuSave", "menuMultiSelect", "menuDelete"}},
+      {"a received file not downloaded", Rows("HReceiveFileMsgCom") + "/fileName",
+       {"menuDownload", "menuCopy", "menuForward", "menuMultiSelect", "menuDelete"}},
+      {"an own text", own + "/messageText",
+       {"menuCopy", "menuForward", "menuRecall", "menuTranslate", "menuMultiSelect", "menuDelete"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenMenu(c.path);
+    EXPECT_EQ(MenuEntries(), c.entries);
+    CloseMenu();
+  }
+  OpenBySearch(me(), "Demo group", kGroup);
+  OpenMenu(RowOf(kGroupText) + "/messageText");
+  EXPECT_EQ(MenuEntries(), (QStringList{"menuCopy", "menuForward", "menuTranslate", "menuChatHistories",
+                                        "menuMultiSelect", "menuDelete"}))
+      << "a group's received text also offers the sender's history";
+  ASSERT_TRUE(me().ClickUntil("menuChatHistories", "historyList")) << "the sender's history opens";
+  me().Key("Escape");
+}
+
+// The entries' effects: copy puts the text on the clipboard, forward opens
+// the forward window, recall leaves the recall notice, delete takes the row
+// away, download brings the file, whose link opens it and whose options
+// open its folder.
+TEST_F(Sweep, TheMessageMenuEntriesDoWhatTheySay) {
+  OpenSecond();
+  OpenMenu(RowOf(kReceivedText) + "/messageText");
+  Choose("menuCopy");
+  EXPECT_TRUE(Until([] { return QGuiApplication::clipboard()->text() == kReceivedText; }))
+      << "copied: " << QGuiApplication::clipboard()->text().toStdString();
+
+  OpenMenu(Rows("HReceiveImageMsgCom") + "/picture");
+  ASSERT_TRUE(me().ClickUntil("menuForward", "@forwardPopupWindow/forwardPicker")) << "the forward window opens";
+  CloseWindow("forwardPopupWindow");
+
+  const QString recalled = SendText("Sweep: a text to recall");
+  OpenMenu(recalled + "/messageText");
+  Choose("menuRecall");
+  ASSERT_TRUE(me().WaitVisible(Rows("HRevokeNotifyMsgCom"))) << "the recall notice shows";
+  EXPECT_TRUE(me().WaitGone(recalled + "/messageText")) << "the text is gone";
+
+  const QString deleted = SendText("Sweep: a text to delete");
+  OpenMenu(deleted + "/messageText");
+  Choose("menuDelete[visible=true]");
+  EXPECT_TRUE(me().WaitGone(deleted)) << "the deleted text is gone";
+
+  const QString file = Rows("HReceiveFileMsgCom");
+  OpenMenu(file + "/fileName");
+  Choose("menuDownload");
+  ASSERT_TRUE(me().WaitVisible(file + "/fileOpenLink", 60)) << "the file comes and can be opened";
+  const QString local = me().Prop(kList + "/HSessionDelegate[modelData.msgtype=3]", "modelData.localpath").toString();
+  ASSERT_TRUE(QFile::exists(local)) << local.toStdString();
+  const int before = me().Opened().size();
+  me().Click(file + "/fileOpenLink", {{"link", local}});
+  ASSERT_TRUE(Until([&] { return me().Opened().size() == before + 1; })) << "the link opens the file";
+  EXPECT_EQ(QUrl(me().Opened().last()).toLocalFile(), local);
+  ASSERT_TRUE(me().ClickUntil(file + "/fileOpenOptions", "menuOpenFolder"));
+  Choose("menuOpenFolder");
+  const QString folder = QFileInfo(local).absolutePath();
+  EXPECT_TRUE(Until([&] {
+    return me().Opened().size() == before + 2 && QUrl(me().Opened().last()).toLocalFile() == folder;
+  })) << "its folder is shown: " << me().Opened().join(" ").toStdString();
+}
+
+// The menu of a received text offers translate; the demo service's
+// translation shows under the text.
+TEST_F(Sweep, TranslateShowsTheTranslationUnderTheText) {
+  OpenSecond();
+  const QString row = RowOf(kReceivedText);
+  OpenMenu(row + "/messageText");
+  ASSERT_TRUE(me().ClickUntil("menuTranslate", row + "/translationText")) << "the translation shows";
+  EXPECT_FALSE(me().Prop(row + "/translationText", "text").toString().isEmpty());
+  EXPECT_NE(PlainText(me().Prop(row + "/translationText", "text").toString()), kReceivedText)
+      << "a translation, not the text again";
+  me().Picture(2, "translation", row);
+}
+
+// Multi-select from a text's menu: check boxes on the rows, that row
+// checked, the bar in place of the input; another row's click checks it
+// too; the bar's close leaves it.
+TEST_F(Sweep, MultiSelectShowsCheckBoxesAndTheBar) {
+  OpenSecond();
+  const QString row = RowOf(kReceivedText);
+  OpenMenu(row + "/messageText");
+  ASSERT_TRUE(me().ClickUntil("menuMultiSelect", "@mainPage/forwardOption")) << "the multi-select bar shows";
+  ASSERT_TRUE(me().WaitVisible(row + "/multiSelectCheck"));
+  EXPECT_TRUE(me().Prop(row + "/multiSelectCheck", "checked").toBool()) << "the message chosen is checked";
+  const QString picture = kList + "/HSessionDelegate[modelData.msgtype=2]";
+  ASSERT_TRUE(me().WaitVisible(picture + "/multiSelectCheck")) << "every selectable row has its box";
+  EXPECT_FALSE(me().Prop(picture + "/multiSelectCheck", "checked").toBool());
+  me().Click(picture + "/multiSelectArea");
+  EXPECT_TRUE(Until([&] { return me().Prop(picture + "/multiSelectCheck", "checked").toBool(); }))
+      << "a click on a row checks it";
+  me().Picture(1, "multi_select", "@mainPage/forwardOption");
+  me().Click("@mainPage/closeOption");
+  ASSERT_TRUE(me().WaitGone("@mainPage/forwardOption")) << "the bar goes";
+  EXPECT_TRUE(me().WaitVisible("@mainPage/textArea")) << "the input is back";
+  EXPECT_FALSE(me().Visible(row + "/multiSelectCheck"));
+}
+
+// The screenshot button opens the capture window over the screen; Escape
+// closes it and the main window stays.
+TEST_F(Sweep, TheScreenshotButtonOpensTheCapture) {
+  OpenSecond();
+  me().Click("@mainPage/screenshotButton");
+  ASSERT_TRUE(Until([&] { return me().WindowNames().contains("screenshotTool"); })) << me().Windows();
+  ASSERT_TRUE(me().WaitVisible("@screenshotTool/screenImage"));
+  me().Picture(3, "screenshot_tool", "@screenshotTool/screenImage");
+  me().Click("@screenshotTool/screenImage");
+  me().Key("Escape");
+  ASSERT_TRUE(Until([&] { return !me().WindowNames().contains("screenshotTool"); })) << me().Windows();
+  EXPECT_TRUE(me().Visible("@mainPage/leftBar")) << "the main window shows again";
+}
+
+// A click and a double click on a received picture hand it to the
+// desktop's picture viewer.
+TEST_F(Sweep, AReceivedPictureOpensInTheViewer) {
+  OpenSecond();
+  const QString picture = Rows("HReceiveImageMsgCom") + "/picture";
+  ASSERT_TRUE(me().WaitVisible(picture));
+  ASSERT_TRUE(Until([&] { return me().Prop(picture, "status").toInt() == 1; })) << "the picture is downloaded";
+  const QString local = me().Prop(kList + "/HSessionDelegate[modelData.msgtype=2]", "modelData.localpath").toString();
+  const int before = me().Opened().size();
+  me().Click(picture);
+  ASSERT_TRUE(Until([&] { return me().Opened().size() == before + 1; })) << "a click opens the viewer";
+  EXPECT_EQ(QUrl(me().Opened().last()).toLocalFile(), local);
+  me().Click(picture, {{"double", true}});
+  EXPECT_TRUE(Until([&] { return me().Opened().size() > before + 1; })) << "so does a double click";
+  me().Picture(4, "picture_viewer", picture);
+}
+
+// The input's tool bar: the emoji button opens the picker, whose emoji goes
+// into the input; the title bar's button opens the person's drawer and
+// closes it again.
+TEST_F(Sweep, TheToolBarAndTheTitleBar) {
+  OpenSecond();
+  me().Click("@mainPage/sendEmoji");
+  ASSERT_TRUE(Until([&] { return me().WindowNames().contains("emojiPopupWindow"); })) << me().Windows();
+  me().Click("@emojiPopupWindow/emojiPage0/emojiCell");
+  EXPECT_TRUE(Until([&] { return !me().WindowNames().contains("emojiPopupWindow"); }))
+      << "picking an emoji closes the picker; " << me().Windows();
+  EXPECT_TRUE(Until([&] { return me().Prop("@mainPage/textArea", "text").toString().contains("<img"); }))
+      << "the emoji is in the input";
+  me().Click("@mainPage/singleSettingsButton");
+  const QString drawer = "@mainPage/singleChatDrawer";
+  ASSERT_TRUE(Until([&] { return me().Prop(drawer, "isShowing").toBool(); })) << "the person's drawer opens";
+  EXPECT_EQ(me().Prop(drawer + "/drawerName", "text").toString(), "Demo Two");
+  me().Click("@mainPage/singleSettingsButton");
+  EXPECT_TRUE(Until([&] { return me().Prop(drawer, "opacity").toDouble() == 0; })) << "the button closes it again";
+  EXPECT_FALSE(me().Prop(drawer, "isShowing").toBool());
+}
+
+// The conversation row's menu: pin and unpin, mute and unmute, mark read,
+// delete.
+TEST_F(Sweep, TheConversationRowMenu) {
+  const QString group = "@mainPage/sessionList/sessionRow_" + kGroup;
+  OpenRowMenu(kGroup);
+  const bool pinned = me().Visible(group + "/rowTop");
+  EXPECT_EQ(me().Prop("menuTop", "text").toString(), pinned ? "Unpin chat" : "Pin chat");
+  Choose("menuTop");
+  EXPECT_TRUE(Until([&] { return me().Visible(group + "/rowTop") != pinned; })) << "pinned or unpinned";
+  OpenRowMenu(kGroup);
+  EXPECT_EQ(me().Prop("menuTop", "text").toString(), pinned ? "Pin chat" : "Unpin chat");
+  Choose("menuTop");
+  EXPECT_TRUE(Until([&] { return me().Visible(group + "/rowTop") == pinned; })) << "back as it was";
+
+  OpenRowMenu(kGroup);
+  const QString mute = me().Prop("menuNotifications", "text").toString();
+  Choose("menuNotifications");
+  EXPECT_TRUE(Until([&] {
+    OpenRowMenu(kGroup);
+    const QString now = me().Prop("menuNotifications", "text").toString();
+    me().Key("Escape");
+    me().WaitGone("menuNotifications");
+    return now != mute;
+  })) << "the entry now offers the other way: " << mute.toStdString();
+
+  // Demo Two writes while another chat is open: its row counts it unread.
+  OpenBySearch(me(), "Demo group", kGroup);
+  const QString second = "@mainPage/sessionList/sessionRow_" + kSecond;
+  EXPECT_TRUE(Sent("send " + kAccounts[0].account + " 0 Sweep: unread"));
+  ASSERT_TRUE(me().WaitVisible(second + "/rowBadge", 60)) << "the text counts as unread";
+  OpenRowMenu(kSecond);
+  Choose("menuMarkedAsRead");
+  EXPECT_TRUE(me().WaitGone(second + "/rowBadge")) << "marked read";
+
+  OpenRowMenu(kSecond);
+  Choose("menuDelete[visible=true]");
+  EXPECT_TRUE(me().WaitGone(second)) << "the conversation is removed";
+}
+
+// The left bar's tabs, the "+" menu's entries and the avatar card's rows
+// each open what they name.
+TEST_F(Sweep, TheLeftBarThePlusMenuAndTheAvatarCard) {
+  me().Click("@mainPage/contactsIcon");
+  ASSERT_TRUE(me().WaitVisible("@mainPage/contactsSearchBar")) << "the contacts";
+  me().Click("@mainPage/webIcon");
+  ASSERT_TRUE(me().WaitVisible("@mainPage/webViewLoader")) << "the web tab";
+  me().Click("@mainPage/chatIcon");
+  ASSERT_TRUE(me().WaitVisible("@mainPage/sessionList")) << "the conversations";
+
+  // Each opens its window, which its close (or cancel) button closes.
+  struct Entry {
+    const char* opener;  // the "+" button or the avatar
+    const char* item;
+    const char* window;
+    const char* shows;
+    const char* closer;
+  };
+  const Entry entries[] = {
+      {"@mainPage/sessionAddButton", "addFriendItem", "searchAddFriendWindow", "addFriendSearchBar", "closeButton"},
+      {"@mainPage/sessionAddButton", "codeEnterGroupItem", "codeEnterGroupWindow", "codeRow", "cancelButton"},
+      {"@mainPage/sessionAddButton", "addGroupItem", "groupMembersManagerWindow", "membersPicker", "closeButton"},
+      {"@mainPage/avatarArea", "systemSettingsRow", "systemSettingsWindow", "desktopNotificationSwitch",
+       "closeButton"},
+      {"@mainPage/avatarArea", "privacyRow", "privacySettingWindow", "joinGroupSwitch", "closeButton"},
+      {"@mainPage/avatarArea", "editUserInfoButton", "userInfoEditWindow", "nickInput", "closeButton"},
+  };
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.item);
+    const QString window = QString("@") + entry.window;
+    ASSERT_TRUE(me().ClickUntil(entry.opener, entry.item)) << me().Windows();
+    ASSERT_TRUE(me().ClickUntil(entry.item, window + "/" + entry.shows)) << me().Windows();
+    CloseWindow(entry.window, entry.closer);
+  }
+  ASSERT_TRUE(me().ClickUntil("@mainPage/avatarArea", "versionRowValue"));
+  EXPECT_FALSE(me().Prop("versionRowValue", "text").toString().isEmpty()) << "the card shows the version";
+  me().Key("Escape");
+}
+
+// The search view's sections: people and groups by name, a person's row
+// opening the conversation; messages by a word, a hit opening the message.
+TEST_F(Sweep, TheSearchViewSections) {
+  const QString view = "@mainPage/searchResultView";
+  Search(me(), "Demo");
+  ASSERT_TRUE(Until([&] {
+    return me().Prop(view, "contactCount").toInt() > 0 && me().Prop(view, "groupCount").toInt() > 0;
+  })) << "people and groups named so";
+  me().Click(view + "/contactsSection/resultName[text~=Two]");
+  ASSERT_TRUE(me().WaitGone(view)) << "the row opens its conversation";
+  EXPECT_TRUE(Until([&] { return me().Prop("@mainPage/sessionListPage", "currentAccount").toString() == kSecond; }));
+
+  Search(me(), "seven");
+  ASSERT_TRUE(Until([&] { return me().Prop(view, "chatCount").toInt() == 1; })) << "the message with the word";
+  me().Click(view + "/chatsSection/recordText#0");
+  ASSERT_TRUE(me().WaitVisible("showSearchMessageDialog")) << "the hit shows the message";
+  EXPECT_EQ(me().Prop("showSearchMessageDialog", "text").toString(), "@Demo One see you at seven");
+  me().Click("@mainPage/dialogShade", {{"dx", 0.95}, {"dy", 0.95}});
+  EXPECT_TRUE(me().WaitGone("showSearchMessageDialog"));
+}
+
+// The group drawer of a group the account owns: its switches turn and
+// turn back, the managers' drawer opens with its own switches, and clearing
+// the history asks first.
+TEST_F(Sweep, TheGroupDrawerAsOwner) {
+  const QString owned = "1@group.vorda.test";
+  me().Click("@mainPage/chatIcon");
+  OpenBySearch(me(), QString::fromUtf8("\xE5\xBC\x80\xE5\x8F\x91\xE8\xAE\xA8\xE8\xAE\xBA\xE7\xBE\xA4"), owned);
+  const QString drawer = "@mainPage/groupSettingsDrawer";
+  ASSERT_TRUE(me().ClickUntil("@mainPage/groupSettingsButton", drawer + "/nameEditIcon")) << "an owner may rename";
+  ASSERT_TRUE(me().WaitGone(drawer + "/infoPlaceholder")) << "the group's information comes";
+  // Each switch, clicked twice, turns and turns back.
+  for (const QString& name : {drawer + "/topSwitch", drawer + "/muteSwitch"}) {
+    SCOPED_TRACE(name.toStdString());
+    const bool was = me().Prop(name, "checked").toBool();
+    ASSERT_TRUE(me().ScrollTo(name, drawer)) << "the drawer scrolls to it";
+    for (const bool next : {!was, was}) {
+      me().Click(name + "/delaySwitch");
+      EXPECT_TRUE(Until([&] { return me().Prop(name, "checked").toBool() == next; }));
+    }
+  }
+  ASSERT_TRUE(me().ClickUntil(drawer + "/groupManagerRow", "@mainPage/groupSettingsManagerDrawer/banChatSwitch"))
+      << "the managers' drawer opens";
+  const QString ban = "@mainPage/groupSettingsManagerDrawer/banChatSwitch";
+  const bool banned = me().Prop(ban, "checked").toBool();
+  ASSERT_TRUE(me().ScrollTo(ban, "@mainPage/groupSettingsManagerDrawer"));
+  for (const bool next : {!banned, banned}) {
+    me().Click(ban + "/delaySwitch");
+    EXPECT_TRUE(Until([&] { return me().Prop(ban, "checked").toBool() == next; })) << "the ban on private chats";
+  }
+  me().Click("@mainPage/groupSettingsManagerDrawer/managerCloseButton");
+  ASSERT_TRUE(me().ScrollTo(drawer + "/clearHistoryRow", drawer));
+  me().Click(drawer + "/clearHistoryRow");
+  ASSERT_TRUE(me().WaitVisible("@mainPage/alertBox")) << "clearing the history asks first";
+  me().Click("@mainPage/alertBox/leftButton");
+  EXPECT_TRUE(me().WaitGone("@mainPage/alertBox"));
+}
+
+// The one check of the program's output that the window tests of the real
+// program share: our pages' warnings and script errors fail a test, Qt's
+// own notes about the machine do not.
+TEST(ProgramOutput, PageFaultsAreTold) {
+  const struct {
+    const char* line;
+    bool fault;
+  } cases[] = {
+      {"[warning] default: qrc:/qml/HSessionListPage.qml:924: TypeError: Property 'x' of object is not a function",
+       true},
+      {"[warning] default: qrc:/qml/popups/HMenu.qml:12:5: QML Item: Binding loop detected for property \"width\"",
+       true},
+      {"[warning] default: <Unknown File>: ReferenceError: chatItemMenu is not defined", true},
+      {"[warning] qml: 12:3 qrc:/qml/HGlobalQMLMediaPlayer.qml cannot open", true},
+      {"[warning] default: qrc:/images/session_page/missing.png: no such picture", true},
+      {"[critical] js: Error: a page threw", true},
+      {"==123==ERROR: AddressSanitizer: heap-use-after-free", true},
+      {"app/core/x.cpp:10:5: runtime error: signed integer overflow", true},
+      {"[warning] default: QSystemTrayIcon::setVisible: No Icon set", false},
+      {"[warning] vorda.app: int main(int, char**) Current Version:  1.3.2.39-test", false},
+      {"[debug] default: qrc:/qml/HSessionListPage.qml loaded", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPageFault(c.line), c.fault) << c.line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  QGuiApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,354 @@
+#include "support/program_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QEventLoop>
+#include <QImage>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QRectF>
+#include <QTcpServer>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QUdpSocket>
+#include <memory>
+#include <vector>
+
+#include "demo_service.h"
+#include "support/time_limits.h"
+
+namespace program_driver {
+namespace {
+
+// Ports free now on 127.0.0.1 for TCP and UDP (the IM port is UDP), each
+// held until all are chosen.
+QList<int> FreePorts(int count) {
+  std::vector<std::unique_ptr<QTcpServer>> tcp;
+  std::vector<std::unique_ptr<QUdpSocket>> udp;
+  QList<int> ports;
+  while (ports.size() < count) {
+    tcp.push_back(std::make_unique<QTcpServer>());
+    if (!tcp.back()->listen(QHostAddress::LocalHost)) return {};
+    udp.push_back(std::make_unique<QUdpSocket>());
+    if (udp.back()->bind(QHostAddress::LocalHost, tcp.back()->serverPort())) ports << tcp.back()->serverPort();
+  }
+  return ports;
+}
+
+}  // namespace
+
+bool IsPageFault(const QString& line) {
+  if (line.contains("runtime error:") || line.contains("Sanitizer")) return true;
+  if (!line.startsWith("[warning]") && !line.startsWith("[critical]")) return false;
+  static const QStringList kMarks = {" qml: ", " js: ", ".qml:", "qrc:", "QML", "<Unknown File>",
+                                     "TypeError", "ReferenceError", "SyntaxError", "RangeError"};
+  for (const QString& mark : kMarks)
+    if (line.contains(mark)) return true;
+  return false;
+}
+
+int Slowdown() { return SanitizerSlowdown() > 1 ? 3 : 1; }
+
+bool Until(const std::function<bool()>& pred, int seconds) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!pred()) {
+    if (waited.elapsed() > seconds * 1000 * Slowdown()) return false;
+    QEventLoop loop;
+    QTimer::singleShot(25, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+// A port another process takes between the choice and the start is chosen
+// again.
+DemoService::DemoService(const QString& folder, const std::string& peerProgram)
+    : certificate_(folder + "/vorda-peer-ca.pem") {
+  for (int attempt = 0; attempt < 5 && process_.state() != QProcess::Running; ++attempt) {
+    const QList<int> ports = FreePorts(5);
+    if (ports.size() != 5) {
+      ADD_FAILURE() << "no free ports";
+      return;
+    }
+    said_.clear();
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QString::fromStdString(peerProgram),
+                   {"--cert", certificate_, "--state", folder + "/peer", "--http-port", QString::number(ports[0]),
+                    "--https-port", QString::number(ports[1]), "--im-port", QString::number(ports[2]),
+                    "--tracker-port", QString::number(ports[3]), "--storage-port", QString::number(ports[4])});
+    httpPort_ = ports[0];
+    httpsPort_ = ports[1];
+    EXPECT_TRUE(Until([this] {
+      said_ += QString::fromUtf8(process_.readAll());
+      return said_.contains("\nstate ") || process_.state() == QProcess::NotRunning;
+    })) << said_.toStdString();
+    if (process_.state() != QProcess::Running) process_.waitForFinished();
+  }
+  EXPECT_EQ(process_.state(), QProcess::Running) << said_.toStdString();
+}
+
+DemoService::~DemoService() {
+  process_.terminate();
+  process_.waitForFinished(30000 * Slowdown());
+}
+
+Program::Program(const std::string& executable, const std::string& agent, const DemoService& service,
+                 const QString& socket)
+    : socket_(socket) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("VORDA_SERVER", "127.0.0.1:" + QString::number(service.httpPort()));
+  environment.insert("VORDA_OSS", "127.0.0.1:" + QString::number(service.httpsPort()));
+  environment.insert("VORDA_CA", service.certificate());
+  environment.insert("VORDA_TEST_AGENT", QString::fromStdString(agent));
+  environment.insert("VORDA_TEST_AGENT_SOCKET", socket);
+  // The web engine refuses to start its sandbox for root, which test
+  // machines often are.
+  environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // Each line says its kind and category, so warnings stand out from the
+  // rest and a script's console lines are known by theirs.
+  environment.insert("QT_MESSAGE_PATTERN", "[%{type}] %{category}: %{message}");
+  process_.setProcessEnvironment(environment);
+  process_.setProcessChannelMode(QProcess::MergedChannels);
+  process_.start(QString::fromStdString(executable), QStringList{});
+}
+
+Program::~Program() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.kill();
+  process_.waitForFinished(30000);
+}
+
+bool Program::Connect() {
+  return Until([this] {
+    Drain();
+    link_.connectToServer(socket_);
+    return link_.waitForConnected(1000);
+  }, 60);
+}
+
+QJsonObject Program::Ask(const QJsonObject& request) {
+  link_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n");
+  link_.flush();
+  QElapsedTimer waited;
+  waited.start();
+  while (!link_.canReadLine() && link_.state() == QLocalSocket::ConnectedState &&
+         waited.elapsed() < 60000 * Slowdown()) {
+    QCoreApplication::processEvents();
+    link_.waitForReadyRead(10);
+  }
+  const QJsonObject answer = QJsonDocument::fromJson(link_.readLine()).object();
+  if (!answer.value("ok").toBool())
+    ADD_FAILURE() << QJsonDocument(request).toJson().toStdString() << " -> "
+                  << answer.value("error").toString().toStdString();
+  return answer;
+}
+
+QStringList Program::PageWarnings() {
+  Drain();
+  QStringList found;
+  for (const QString& line : output_.split('\n'))
+    if (IsPageFault(line)) found << line;
+  return found;
+}
+
+const QString& Program::Output() {
+  Drain();
+  return output_;
+}
+
+bool Program::WaitForExit() {
+  return Until([this] {
+    Drain();
+    return process_.state() == QProcess::NotRunning;
+  }, 60);
+}
+
+void Program::Drain() { output_ += QString::fromUtf8(process_.readAll()); }
+
+Person::Person(Program& program, const QString& pictures) : program_(program), pictures_(pictures) {}
+
+QJsonObject Person::Item(const QString& path, const QStringList& props) {
+  return program_.Ask({{"op", "item"}, {"path", path}, {"props", QJsonArray::fromStringList(props)}});
+}
+
+QJsonValue Person::Prop(const QString& path, const QString& name) {
+  return Item(path, {name}).value("props").toObject().value(name);
+}
+
+bool Person::Visible(const QString& path) {
+  const QJsonObject item = Item(path);
+  return item["found"].toBool() && item["visible"].toBool();
+}
+
+int Person::Count(const QString& path) { return program_.Ask({{"op", "count"}, {"path", path}})["count"].toInt(); }
+
+bool Person::WaitVisible(const QString& path, int seconds) {
+  return Until([&] { return Visible(path); }, seconds);
+}
+
+bool Person::WaitGone(const QString& path, int seconds) {
+  return Until([&] { return !Visible(path); }, seconds);
+}
+
+bool Person::Settled(const QString& path) {
+  QRectF last;
+  int still = 0;
+  return Until([&] {
+    const QJsonObject item = Item(path);
+    const QRectF now(item["x"].toDouble(), item["y"].toDouble(), item["width"].toDouble(), item["height"].toDouble());
+    still = now == last ? still + 1 : 0;
+    last = now;
+    return still >= 3;
+  }, 10);
+}
+
+void Person::Click(const QString& path, QJsonObject extra) {
+  ASSERT_TRUE(WaitVisible(path)) << path.toStdString() << "; " << Windows();
+  Settled(path);
+  extra.insert("op", "click");
+  extra.insert("path", path);
+  program_.Ask(extra);
+}
+
+bool Person::ClickUntil(const QString& path, const QString& shown) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (Visible(path) && Settled(path)) program_.Ask({{"op", "click"}, {"path", path}});
+    if (WaitVisible(shown, 4)) return true;
+  }
+  return false;
+}
+
+QStringList Person::WindowNames() {
+  QStringList names;
+  for (const QJsonValue& window : program_.Ask({{"op", "windows"}})["windows"].toArray())
+    names << window["name"].toString();
+  return names;
+}
+
+std::string Person::Windows() {
+  QStringList shown;
+  for (const QJsonValue& window : program_.Ask({{"op", "windows"}})["windows"].toArray())
+    shown << window["name"].toString() + (window["active"].toBool() ? " (active)" : "");
+  return "windows shown: " + shown.join(", ").toStdString();
+}
+
+void Person::Hover(const QString& path) {
+  ASSERT_TRUE(WaitVisible(path)) << path.toStdString();
+  program_.Ask({{"op", "hover"}, {"path", path}});
+}
+
+bool Person::ScrollTo(const QString& path, const QString& list) {
+  // In view and still over a few looks: a list that loads more rows at its
+  // top moves them once more after the wheel has brought them in.
+  int still = 0;
+  double last = -1;
+  return Until([&] {
+    const QJsonObject item = Item(path);
+    const QJsonObject view = Item(list);
+    if (!item["found"].toBool() || !view["found"].toBool()) return false;
+    const double top = item["y"].toDouble() - view["y"].toDouble();
+    const double bottom = top + item["height"].toDouble() - view["height"].toDouble();
+    if (top >= 0 && bottom <= 0) {
+      still = item["y"].toDouble() == last ? still + 1 : 0;
+      last = item["y"].toDouble();
+      return still >= 4;
+    }
+    still = 0;
+    program_.Ask({{"op", "wheel"}, {"path", list}, {"steps", top < 0 ? 1 : -1}});
+    return false;
+  });
+}
+
+void Person::Type(const QString& text) { program_.Ask({{"op", "type"}, {"text", text}}); }
+
+void Person::Key(const QString& key, const QString& modifiers) {
+  program_.Ask({{"op", "key"}, {"key", key}, {"modifiers", modifiers}});
+}
+
+void Person::ClickAndType(const QString& path, const QString& text) {
+  Click(path);
+  Type(text);
+}
+
+QJsonObject Person::Drop(const QString& path, const QStringList& files) {
+  return program_.Ask({{"op", "drop"}, {"path", path}, {"files", QJsonArray::fromStringList(files)}});
+}
+
+void Person::Record(const QString& path, const QStringList& props) {
+  program_.Ask({{"op", "record"}, {"path", path}, {"props", QJsonArray::fromStringList(props)}});
+}
+
+QJsonArray Person::Recorded(const QString& path) {
+  return program_.Ask({{"op", "recorded"}, {"path", path}})["states"].toArray();
+}
+
+QStringList Person::Opened() {
+  QStringList urls;
+  for (const QJsonValue& url : program_.Ask({{"op", "opened"}})["urls"].toArray()) urls << url.toString();
+  return urls;
+}
+
+void Person::Picture(int n, const QString& name, const QString& path) {
+  ASSERT_TRUE(QDir().mkpath(pictures_));
+  // Two frames after the last change.
+  Until([] { return false; }, 0);
+  const QString file = QString("%1/%2_%3.png").arg(pictures_).arg(n, 2, 10, QChar('0')).arg(name);
+  program_.Ask({{"op", "grab"}, {"path", path}, {"file", file}});
+  EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+}
+
+void ChooseEnglish() {
+  const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vorda";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile settings(folder + "/Vorda Chat.conf");
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+  settings.write("[General]\nCurrentLanguage=0\n");
+}
+
+void SignIn(Person& me, bool pictures) {
+  const TPeerAccount first = TPeerDemo::Accounts()[0];
+  ASSERT_TRUE(me.WaitVisible("qrcodeHolder", 60)) << "the login window opens on the QR code";
+  me.Click("switchLoginMode");
+  ASSERT_TRUE(me.WaitVisible("phoneInput"));
+  if (me.Prop("phoneInput", "text").toString().isEmpty())
+    me.ClickAndType("phoneInput", QString::fromStdString(first.phone));
+  EXPECT_EQ(me.Prop("phoneInput", "text").toString().toStdString(), first.phone);
+  me.Click("sendCodeButton");
+  if (pictures) me.Picture(1, "login_phone", "phoneInput");
+  me.ClickAndType("codeInput", "123456");
+  ASSERT_TRUE(me.WaitVisible("@mainPage/leftBar", 60)) << "the main window replaces the login window";
+  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/userLogo", "status").toInt() == 1; }))
+      << "the account's picture is shown";
+  EXPECT_TRUE(me.Prop("@mainPage/userLogo", "source").toString().contains("portrait"))
+      << me.Prop("@mainPage/userLogo", "source").toString().toStdString();
+}
+
+void Search(Person& me, const QString& text) {
+  me.Click("@mainPage/sessionSearchBar/searchInput");
+  me.Key("A", "ctrl");
+  me.Type(text);
+  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/searchResultView", "searchText").toString() == text; }));
+}
+
+void OpenBySearch(Person& me, const QString& name, const QString& account) {
+  Search(me, name);
+  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/searchResultView", "currentAccount").toString() == account; }));
+  me.Key("Return");
+  ASSERT_TRUE(me.WaitGone("@mainPage/searchResultView"));
+  ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/sessionListPage", "currentAccount").toString() == account; }))
+      << me.Prop("@mainPage/sessionListPage", "currentAccount").toString().toStdString();
+  ASSERT_TRUE(me.WaitVisible("@mainPage/textArea"));
+}
+
+QString RowOf(const QString& content) {
+  return "@mainPage/sessionListView/HSessionDelegate[modelData.content=" + content + "]";
+}
+
+QString PlainText(const QString& html) { return QTextDocumentFragment::fromHtml(html).toPlainText(); }
+
+}  // namespace program_driver

@@ -1,0 +1,147 @@
+// The real program driven from a test, as a person would drive it: VordaChat
+// of the test build type in a process of its own, under the test's Xvfb,
+// against vorda-peer in another, reached through the test agent the program
+// loads (app_journey_agent.cpp): items found by object name, clicks and keys
+// as input events, pictures of the windows, the URLs it hands to the
+// desktop. Everything the program prints is kept; PageWarnings is the one
+// check of it that the window tests of the real program share.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+
+namespace program_driver {
+
+// Waits stretch under a sanitizer, though not as far as its usual factor.
+int Slowdown();
+
+// Waits, handling this process's events (the clipboard it offers), until
+// pred holds or the time is up.
+bool Until(const std::function<bool()>& pred, int seconds = 20);
+
+// Whether a line the program printed (as "[type] category: message") is a
+// fault of our pages or of the program: a warning or critical message of
+// the QML engine or of a page's script (its file, a script error, a console
+// warning), a picture that did not load, or a sanitizer's report.
+bool IsPageFault(const QString& line);
+
+// vorda-peer (the program at peerProgram) on free ports with a state folder
+// of its own.
+class DemoService {
+ public:
+  DemoService(const QString& folder, const std::string& peerProgram);
+  ~DemoService();
+
+  int httpPort() const { return httpPort_; }
+  int httpsPort() const { return httpsPort_; }
+  const QString& certificate() const { return certificate_; }
+
+ private:
+  QString certificate_;
+  QProcess process_;
+  QString said_;
+  int httpPort_ = 0;
+  int httpsPort_ = 0;
+};
+
+// A started VordaChat (the program at executable) with the agent library
+// named by agent, listening on socket.
+class Program {
+ public:
+  Program(const std::string& executable, const std::string& agent, const DemoService& service,
+          const QString& socket);
+  ~Program();
+
+  // Connects to the agent once it listens.
+  bool Connect();
+  // One request to the agent; a refusal fails the test.
+  QJsonObject Ask(const QJsonObject& request);
+
+  // The lines the program printed that are faults of our pages or of the
+  // program: QML warnings (binding loops, failed loads), JavaScript errors
+  // and console warnings, and sanitizer reports.
+  QStringList PageWarnings();
+
+  // Everything the program printed so far.
+  const QString& Output();
+
+  bool WaitForExit();
+  QProcess& process() { return process_; }
+
+ private:
+  void Drain();
+
+  QString socket_;
+  QProcess process_;
+  QLocalSocket link_;
+  QString output_;
+};
+
+// What the test does and sees through the agent.
+class Person {
+ public:
+  // Pictures go to pictures (a folder), numbered.
+  Person(Program& program, const QString& pictures);
+
+  QJsonObject Item(const QString& path, const QStringList& props = {});
+  QJsonValue Prop(const QString& path, const QString& name);
+  bool Visible(const QString& path);
+  int Count(const QString& path);
+  bool WaitVisible(const QString& path, int seconds = 30);
+  bool WaitGone(const QString& path, int seconds = 30);
+  // Waits until the item at path stands still: a menu or popup that slides
+  // or grows into place is clicked where it ends, as a person would.
+  bool Settled(const QString& path);
+
+  void Click(const QString& path, QJsonObject extra = {});
+  // Clicks path until shown shows: a menu ignores clicks for a moment after
+  // it opens, and a person who sees nothing happen clicks again.
+  bool ClickUntil(const QString& path, const QString& shown);
+  // The windows shown, by name, with the one active marked: what a person
+  // would see when a click seems to do nothing.
+  std::string Windows();
+  // The names of the windows shown.
+  QStringList WindowNames();
+  void Hover(const QString& path);
+  // Turns the wheel over the list until the item at path shows whole
+  // within it, as a person scrolls to a message.
+  bool ScrollTo(const QString& path, const QString& list);
+  void Type(const QString& text);
+  void Key(const QString& key, const QString& modifiers = {});
+  void ClickAndType(const QString& path, const QString& text);
+  QJsonObject Drop(const QString& path, const QStringList& files);
+  void Record(const QString& path, const QStringList& props);
+  QJsonArray Recorded(const QString& path);
+  // The URLs the program asked the desktop to open (a browser, a viewer, a
+  // file manager), oldest first; the program's agent keeps them instead.
+  QStringList Opened();
+
+  // Picture number n of the tour: the window holding path.
+  void Picture(int n, const QString& name, const QString& path);
+
+ private:
+  Program& program_;
+  QString pictures_;
+};
+
+// Settings before the first start: the program in English.
+void ChooseEnglish();
+// The sign-in of the first demo account by phone and code; pictures takes
+// the phone form's picture.
+void SignIn(Person& me, bool pictures);
+// Types into the conversation column's search bar.
+void Search(Person& me, const QString& text);
+// Opens a conversation through the search: its name, then Return.
+void OpenBySearch(Person& me, const QString& name, const QString& account);
+// The row of the open chat that shows content.
+QString RowOf(const QString& content);
+// The text a rich text shows.
+QString PlainText(const QString& html);
+
+}  // namespace program_driver
