@@ -4,10 +4,7 @@
 // library signs in with a new account database and talks; the second run
 // finds that service answering and uses it, and the same account signs in
 // again with its saved database and goes on with its conversation.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,32 +25,10 @@ using namespace demo_harness;
 constexpr char kPhone[] = "13800138000";
 constexpr char kEcho[] = "19999@vorda.test";
 
-// Five ports free on 127.0.0.1 now: each held until all are chosen.
-std::vector<int> FreePorts() {
-  std::vector<int> fds;
-  std::vector<int> ports;
-  for (int i = 0; i < 5; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "no free port";
-      return {};
-    }
-    fds.push_back(fd);
-    ports.push_back(ntohs(address.sin_port));
-  }
-  for (int fd : fds) close(fd);
-  return ports;
-}
-
 class DemoRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ports = FreePorts();
+    ports = FreePorts(5);
     ASSERT_EQ(ports.size(), 5u);
   }
 
