@@ -135,9 +135,18 @@ class TDemoChild {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait_for(lock, std::chrono::milliseconds(20));
     }
-    pid_ = 0;
-    reader_.join();
-    close(output_);
+    Ended();
+  }
+
+  // Kills the child at once (SIGKILL), as a crash would. Its events stay
+  // readable.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    close(input_);
+    Ended();
   }
 
   // Sends a command and gives back its "R" answer.
@@ -213,6 +222,12 @@ class TDemoChild {
   }
 
  private:
+  void Ended() {
+    pid_ = 0;
+    reader_.join();
+    close(output_);
+  }
+
   void Write(const std::string& line) {
     const std::string text = line + "\n";
     EXPECT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));

@@ -174,7 +174,7 @@ std::string PeerImEnvelope::ToText() const {
   if (!params.empty()) {
     t += ",\"params\": {";
     for (size_t i = 0; i < params.size(); ++i)
-      t += (i ? "," : "") + std::string("\"") + params[i].first + "\": " + Quote(params[i].second);
+      t += (i ? "," : "") + Quote(params[i].first) + ": " + Quote(params[i].second);
     t += "}";
   }
   return t + "}";
@@ -216,8 +216,11 @@ bool TestImServer::Start() {
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   startMs_ = 0;
   startMs_ = NowMs();
-  startStamp_ = std::chrono::duration_cast<std::chrono::microseconds>(
-                    std::chrono::system_clock::now().time_since_epoch()).count();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    startStamp_ = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::system_clock::now().time_since_epoch()).count();
+  }
   running_ = true;
   thread_ = std::thread([this] { Run(); });
   return true;
