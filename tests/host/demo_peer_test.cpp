@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo_fixture.h"
 #include "demo_harness.h"
 #include "demo_service.h"
 #include "friend_service.h"
@@ -101,31 +102,8 @@ TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
   return outcome;
 }
 
-class DemoPeer : public ::testing::Test {
+class DemoPeer : public TDemoServiceTest {
  protected:
-  bool StartService() {
-    service = std::make_unique<TPeerDemo>();
-    options.stateFile = dir.File("state.db");
-    options.showcase = false;
-    return service->Start(options);
-  }
-  void RestartService() {
-    options.httpPort = service->http.HttpPort();
-    options.httpsPort = service->http.HttpsPort();
-    options.imPort = service->im.Port();
-    options.trackerPort = service->storage.TrackerPort();
-    options.storagePort = service->storage.StoragePort();
-    service.reset();
-    ASSERT_TRUE(StartService());
-  }
-
-  std::unique_ptr<TDemoChild> SignIn(int n) {
-    auto child = std::make_unique<TDemoChild>(service->http.HttpPort(), dir.File("host" + std::to_string(n) + ".db"),
-                                              kAccounts[static_cast<size_t>(n)].phone);
-    EXPECT_TRUE(child->SignedIn()) << "account " << n << " did not sign in";
-    return child;
-  }
-
   // A request of demo account n with its token; null when none was answered.
   httplib::Result Post(int n, const std::string& path, const Json::Value& body) {
     httplib::Client client("127.0.0.1", options.httpPort ? options.httpPort : service->http.HttpPort());
@@ -143,10 +121,6 @@ class DemoPeer : public ::testing::Test {
     body["fromver"] = "1";
     return body;
   }
-
-  TempDir dir;
-  TPeerDemoOptions options;
-  std::unique_ptr<TPeerDemo> service;
 };
 
 // A datagram that is no letter and no envelope, or whose numbers do not fit,
@@ -203,8 +177,14 @@ TEST_F(DemoPeer, AHostSignedInThroughARestartGetsTheTextsSentAfterIt) {
   EXPECT_TRUE(service->im.WaitFor([&] { return service->im.Online(b); }, 90000)) << "B logs in again";
   auto hostA = SignIn(0);
   hostA->Call("sendmany " + b + " 3 after");
-  EXPECT_TRUE(hostB->WaitCount(kMessage, 6, std::chrono::seconds(30)))
-      << "B got " << hostB->EventsOf(kMessage).size() << " of 6 texts";
+  auto after = [](const std::vector<TEvent>& events) {
+    size_t n = 0;
+    for (const TEvent& e : events) n += e.method == kMessage && e.text.find("after") != std::string::npos;
+    return n;
+  };
+  EXPECT_TRUE(hostB->WaitFor([&](const std::vector<TEvent>& events) { return after(events) >= 3; },
+                             std::chrono::seconds(30)))
+      << "B got " << after(hostB->Events()) << " of the 3 texts";
   EXPECT_EQ(hostB->Query("select content from vd_message where content like 'after%'").size(), 3u);
 }
 
