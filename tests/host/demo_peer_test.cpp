@@ -274,6 +274,7 @@ TEST_F(DemoPeer, ABadRequestIsAnsweredOrClosedWithinThreeSeconds) {
       {"a body over the limit", head + "Content-Length: 60000000\r\n\r\n", false, 413},
       {"half a request, then a half-close", "GET /demo/ping HTTP/1.1\r\nHost: 1", true, 0},
       {"a good request", "GET /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", false, 200},
+      {"a good body of several lines", head + "Content-Length: 9\r\n\r\n{\n  \"a\"\n}", false, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -13,6 +13,7 @@
 
 #include <openssl/err.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -87,9 +88,10 @@ class TRequestSplitter {
       }
       const size_t seen = head_.size();
       head_.append(input, i, std::string::npos);
-      for (size_t k = seen; k < head_.size(); ++k)
-        if (head_[k] == '\n' && (k == 0 || head_[k - 1] != '\r')) return 400;
       size_t end = head_.find("\r\n\r\n");
+      // Bytes after the block are the body's and the next request's.
+      for (size_t k = seen; k < std::min(end, head_.size()); ++k)
+        if (head_[k] == '\n' && (k == 0 || head_[k - 1] != '\r')) return 400;
       if (end == std::string::npos) return head_.size() > kHeaderCap ? 431 : 0;
       if (end + 4 > kHeaderCap) return 431;
       std::string raw = head_.substr(0, end + 4);
