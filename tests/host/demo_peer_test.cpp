@@ -227,7 +227,7 @@ TEST_F(DemoPeer, ASendDuringTheStartIsAnsweredAfterTheStoredState) {
 
 // A text is stored only when its push fits a datagram that the addressee
 // takes in: then it arrives; a longer one is refused with -11 and kept
-// nowhere. The service keeps no request (nor its body) once answered.
+// nowhere.
 TEST_F(DemoPeer, ATextIsDeliveredWhenItsPushFitsAndRefusedOtherwise) {
   ASSERT_TRUE(StartService());
   auto hostB = SignIn(1);
@@ -249,7 +249,6 @@ TEST_F(DemoPeer, ATextIsDeliveredWhenItsPushFitsAndRefusedOtherwise) {
     ASSERT_EQ(rows.size(), delivered);
     EXPECT_EQ(rows.back()[0], std::to_string(c.length));
   }
-  EXPECT_EQ(service->http.RequestCount(), 0u) << "no request is kept";
 }
 
 // Requests the engine would misread or wait on are answered with their

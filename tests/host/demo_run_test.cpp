@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +104,28 @@ TEST_F(DemoRun, TheSecondRunUsesTheRunningServiceAndTheSavedAccount) {
   const std::vector<std::vector<std::string>> expected = {
       {"first run"}, {"Echo: first run"}, {"second run"}, {"Echo: second run"}};
   EXPECT_EQ(texts, expected) << "the saved database holds both runs";
+}
+
+// The service keeps no request once answered: twenty bodies of 5 MB leave
+// its resident memory much as it was.
+TEST_F(DemoRun, TheServiceKeepsNoRequestBodies) {
+  ServiceStep();
+  ASSERT_GT(peerPid, 0);
+  auto residentKb = [this] {
+    std::ifstream status("/proc/" + std::to_string(peerPid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0L;
+  };
+  const long before = residentKb();
+  const std::string body(5 << 20, 'x');
+  for (int i = 0; i < 20; ++i) {
+    httplib::Client client("127.0.0.1", ports[0]);
+    const httplib::Result answer = client.Post("/demo/ping", body, "text/plain");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+  }
+  EXPECT_LT(residentKb() - before, 40 * 1024) << "of 100 MB posted";
 }
 
 }  // namespace

@@ -401,7 +401,6 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   // Requests wait until the state is loaded and every path is set: a send
   // taken in earlier would get an id that a stored message has.
   http.Hold(true);
-  http.SetRecording(false);
   http.SetBodyLimit(kBodyLimit);
   http.SetPorts(options.httpPort, options.httpsPort);
   im.SetPort(options.imPort);
