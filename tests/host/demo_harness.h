@@ -3,9 +3,12 @@
 // driven through pipes, whose every callback the test sees as an event.
 #pragma once
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +32,7 @@ extern char** environ;
 namespace demo_harness {
 
 constexpr int kLoginAccepted = 100004;
+constexpr int kReloginAccepted = 100006;
 constexpr int kMessage = 100008;
 constexpr int kHistoryEnded = 100013;
 constexpr int kMaxReaded = 100025;
@@ -37,6 +41,29 @@ constexpr int kSendFile = 200202;
 constexpr int kRevoke = 200204;
 constexpr int kPost = 200102;
 constexpr int kDownload = 200104;
+
+// count TCP ports free on 127.0.0.1 now: each held until all are chosen.
+inline std::vector<int> FreePorts(int count) {
+  std::vector<int> fds;
+  std::vector<int> ports;
+  for (int i = 0; i < count; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no free port";
+      if (fd >= 0) close(fd);
+      break;
+    }
+    fds.push_back(fd);
+    ports.push_back(ntohs(address.sin_port));
+  }
+  for (int fd : fds) close(fd);
+  return ports;
+}
 
 struct TEvent {
   int method = 0;
@@ -108,9 +135,18 @@ class TDemoChild {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait_for(lock, std::chrono::milliseconds(20));
     }
-    pid_ = 0;
-    reader_.join();
-    close(output_);
+    Ended();
+  }
+
+  // Kills the child at once (SIGKILL), as a crash would. Its events stay
+  // readable.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    close(input_);
+    Ended();
   }
 
   // Sends a command and gives back its "R" answer.
@@ -186,6 +222,12 @@ class TDemoChild {
   }
 
  private:
+  void Ended() {
+    pid_ = 0;
+    reader_.join();
+    close(output_);
+  }
+
   void Write(const std::string& line) {
     const std::string text = line + "\n";
     EXPECT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));

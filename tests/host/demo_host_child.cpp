@@ -16,6 +16,7 @@
 //                                          UpdateLastRead, told first as "E -1 0 <dialog> read";
 //                                          R the dialog id
 //   revoke <row id>                        RevokeMsg; R its result
+//   resend <row id>                        RepeatSendMsg; R its result
 //   download <url> <path>                  DownloadFile; R the dialog id
 //   post <path> <server kind> <body>      SendPost to the service; "$transid"
 //                                          in the body becomes a new one; R the dialog id
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
       Say("R " + std::to_string(ReadConversation(rest)));
     } else if (command == "revoke") {
       Say("R " + std::to_string(host.RevokeMsg(std::atoi(rest.c_str()))));
+    } else if (command == "resend") {
+      Say("R " + std::to_string(host.RepeatSendMsg(std::atoi(rest.c_str()), "")));
     } else if (command == "download") {
       const std::string url = Word(rest);
       const int id = host.CreateDialogID();

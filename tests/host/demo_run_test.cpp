@@ -4,17 +4,17 @@
 // library signs in with a new account database and talks; the second run
 // finds that service answering and uses it, and the same account signs in
 // again with its saved database and goes on with its conversation.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,32 +29,10 @@ using namespace demo_harness;
 constexpr char kPhone[] = "13800138000";
 constexpr char kEcho[] = "19999@vorda.test";
 
-// Five ports free on 127.0.0.1 now: each held until all are chosen.
-std::vector<int> FreePorts() {
-  std::vector<int> fds;
-  std::vector<int> ports;
-  for (int i = 0; i < 5; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "no free port";
-      return {};
-    }
-    fds.push_back(fd);
-    ports.push_back(ntohs(address.sin_port));
-  }
-  for (int fd : fds) close(fd);
-  return ports;
-}
-
 class DemoRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ports = FreePorts();
+    ports = FreePorts(5);
     ASSERT_EQ(ports.size(), 5u);
   }
 
@@ -177,6 +155,28 @@ TEST_F(DemoRun, TheEndOfARunStopsItsServiceOnlyWhenNoOtherProgramUsesIt) {
   said = RunSteps(down);
   EXPECT_EQ(LastLine(said), "Stopped the demo service (pid " + std::to_string(peerPid) + ") that this run started.")
       << said;
+}
+
+// The service keeps no request once answered: twenty bodies of 5 MB leave
+// its resident memory much as it was.
+TEST_F(DemoRun, TheServiceKeepsNoRequestBodies) {
+  ServiceStep();
+  ASSERT_GT(peerPid, 0);
+  auto residentKb = [this] {
+    std::ifstream status("/proc/" + std::to_string(peerPid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0L;
+  };
+  const long before = residentKb();
+  const std::string body(5 << 20, 'x');
+  for (int i = 0; i < 20; ++i) {
+    httplib::Client client("127.0.0.1", ports[0]);
+    const httplib::Result answer = client.Post("/demo/ping", body, "text/plain");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+  }
+  EXPECT_LT(residentKb() - before, 40 * 1024) << "of 100 MB posted";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo_fixture.h"
 #include "demo_harness.h"
 #include "demo_large.h"
 #include "demo_service.h"
@@ -37,34 +38,11 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-class DemoService : public ::testing::Test {
+class DemoService : public TDemoServiceTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(StartService()); }
-
-  // The service on the state file; the same ports as before on a restart.
-  bool StartService() {
-    service = std::make_unique<TPeerDemo>();
-    options.stateFile = dir.File("state.db");
-    options.showcase = false;
+  void SetUp() override {
     options.echoDelayMs = 50;
-    return service->Start(options);
-  }
-  void RestartService() {
-    options.httpPort = service->http.HttpPort();
-    options.httpsPort = service->http.HttpsPort();
-    options.imPort = service->im.Port();
-    options.trackerPort = service->storage.TrackerPort();
-    options.storagePort = service->storage.StoragePort();
-    service.reset();
     ASSERT_TRUE(StartService());
-  }
-
-  // A child host signed in as demo account n (from 0), with its own database.
-  std::unique_ptr<TDemoChild> SignIn(int n) {
-    auto child = std::make_unique<TDemoChild>(service->http.HttpPort(), dir.File("host" + std::to_string(n) + ".db"),
-                                              kAccounts[static_cast<size_t>(n)].phone);
-    EXPECT_TRUE(child->SignedIn()) << "account " << n << " did not sign in";
-    return child;
   }
 
   // Texts of a conversation as the host stored them, oldest row first:
@@ -105,9 +83,6 @@ class DemoService : public ::testing::Test {
       for (const std::string& failure : service->relay->Failures()) ADD_FAILURE() << failure;
   }
 
-  TempDir dir;
-  TPeerDemoOptions options;
-  std::unique_ptr<TPeerDemo> service;
 };
 
 // 200 texts from A reach B once each, in order, with the service's serial

@@ -364,6 +364,7 @@ void KeepGroups(TPeerRelayStore& store, TPeerGroupService& groups) {
     if (std::optional<TPeerGroup> group = PeerGroupFromRecord(record)) kept.push_back(std::move(*group));
   groups.Restore(kept);
   groups.SetKeeper([&store](const std::vector<TPeerGroup>& changed) {
+    TPeerRelayStore::Transaction transaction(&store);
     for (const TPeerGroup& group : changed) store.SetGroup(group.groupId, PeerGroupRecord(group));
   });
 }
@@ -397,6 +398,10 @@ TPeerDemo::TPeerDemo() = default;
 TPeerDemo::~TPeerDemo() { Stop(); }
 
 bool TPeerDemo::Start(const TPeerDemoOptions& options) {
+  // Requests wait until the state is loaded and every path is set: a send
+  // taken in earlier would get an id that a stored message has.
+  http.Hold(true);
+  http.SetBodyLimit(kBodyLimit);
   http.SetPorts(options.httpPort, options.httpsPort);
   im.SetPort(options.imPort);
   storage.SetPorts(options.trackerPort, options.storagePort);
@@ -514,6 +519,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     if (!Scan(phone)) reply = TPeerReply{404, "text/plain", {}, "No demo account has the phone " + phone + ".\n"};
     return reply;
   });
+  http.Hold(false);
   return true;
 }
 

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -77,9 +80,17 @@ double Draw(uint32_t seed, const std::string& bytes, int occurrence, size_t rule
 std::string AsText(const Json::Value& v) {
   if (v.isString()) return v.asString();
   if (v.isBool()) return v.asBool() ? "1" : "0";
-  if (v.isIntegral()) return std::to_string(v.asLargestInt());
+  if (v.isInt64()) return std::to_string(v.asInt64());
+  if (v.isUInt64()) return std::to_string(v.asUInt64());
   if (v.isDouble()) return std::to_string(v.asDouble());
   return "";
+}
+
+// An int member's value into out (0 when it is no number); false for a
+// number that is no int.
+bool ReadInt(const Json::Value& v, int* out) {
+  *out = v.isInt() ? v.asInt() : 0;
+  return v.isInt() || !v.isNumeric();
 }
 
 }  // namespace
@@ -120,12 +131,19 @@ bool PeerImEnvelope::Parse(const std::string& text) {
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) return false;
+  // The reader throws on nesting deeper than its limit: such a text is no
+  // envelope like any other that does not parse.
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (!root.isObject()) return false;
   if (root.isMember("request")) {
     kind = 1;
   } else if (root.isMember("response")) {
     kind = 2;
-    status = root["response"].isIntegral() ? root["response"].asInt() : 0;
+    if (!ReadInt(root["response"], &status)) return false;
   } else {
     return false;
   }
@@ -134,7 +152,7 @@ bool PeerImEnvelope::Parse(const std::string& text) {
   from = AsText(root["from"]);
   to = AsText(root["to"]);
   method = AsText(root["method"]);
-  client = root["client"].isIntegral() ? root["client"].asInt() : 0;
+  if (!ReadInt(root["client"], &client)) return false;
   route = AsText(root["route"]);
   recroute = AsText(root["recroute"]);
   contenttype = AsText(root["contenttype"]);
@@ -156,7 +174,7 @@ std::string PeerImEnvelope::ToText() const {
   if (!params.empty()) {
     t += ",\"params\": {";
     for (size_t i = 0; i < params.size(); ++i)
-      t += (i ? "," : "") + std::string("\"") + params[i].first + "\": " + Quote(params[i].second);
+      t += (i ? "," : "") + Quote(params[i].first) + ": " + Quote(params[i].second);
     t += "}";
   }
   return t + "}";
@@ -198,6 +216,11 @@ bool TestImServer::Start() {
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   startMs_ = 0;
   startMs_ = NowMs();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    startStamp_ = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::system_clock::now().time_since_epoch()).count();
+  }
   running_ = true;
   thread_ = std::thread([this] { Run(); });
   return true;
@@ -321,6 +344,11 @@ size_t TestImServer::UnackedPushes() {
   return unacked_.size();
 }
 
+size_t TestImServer::BadDatagrams() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return badDatagrams_;
+}
+
 size_t TestImServer::PushResends() {
   std::lock_guard<std::mutex> lock(mutex_);
   return resends_;
@@ -369,9 +397,7 @@ std::string TestImServer::SendPush(const std::string& from, const std::string& t
   PeerImEnvelope e;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    int n = nextId_++;
-    e.id = "s" + std::to_string(n) + "@peer";
-    e.transid = "pt" + std::to_string(n);
+    NumberPush(e);
   }
   e.from = from;
   e.to = to;
@@ -384,6 +410,15 @@ std::string TestImServer::SendPush(const std::string& from, const std::string& t
   }
   SendText(text);
   return text;
+}
+
+// A client remembers the ids of the pushes it took in, across a login
+// again: the server's start time in the id keeps those of a restarted
+// server apart from the ones before.
+void TestImServer::NumberPush(PeerImEnvelope& e) {
+  const int n = nextId_++;
+  e.id = "s" + std::to_string(n) + "." + std::to_string(startStamp_) + "@peer";
+  e.transid = "pt" + std::to_string(n);
 }
 
 void TestImServer::Track(const std::string& id, const std::string& frame, int port, const std::string& account) {
@@ -400,9 +435,7 @@ std::string TestImServer::PushTo(const std::string& account, const std::string& 
     auto session = sessions_.find(account);
     if (session == sessions_.end()) return "";
     port = session->second;
-    const int n = nextId_++;
-    e.id = "s" + std::to_string(n) + "@peer";
-    e.transid = "pt" + std::to_string(n);
+    NumberPush(e);
   }
   e.from = from;
   e.to = to;
@@ -417,6 +450,19 @@ std::string TestImServer::PushTo(const std::string& account, const std::string& 
   Route(false, frame, port);
   Wake();
   return text;
+}
+
+bool TestImServer::PushFits(const std::string& from, const std::string& to, const std::string& contentType,
+                            const std::vector<std::pair<std::string, std::string>>& params) {
+  constexpr size_t kClientDatagramMax = 8191;
+  PeerImEnvelope e;
+  e.id = "s" + std::to_string(INT32_MAX) + "." + std::to_string(INT64_MAX) + "@peer";
+  e.transid = "pt" + std::to_string(INT32_MAX);
+  e.from = from;
+  e.to = to;
+  e.contenttype = contentType;
+  e.params = params;
+  return PeerImFrame(e.ToText()).size() <= kClientDatagramMax;
 }
 
 bool TestImServer::Online(const std::string& account) {
@@ -548,7 +594,16 @@ void TestImServer::Transmit(const std::string& frame, int toPort) {
 void TestImServer::HandleFromClient(const std::string& frame, int port, bool loopback) {
   Record(true, frame, false, port);
   std::string text;
-  if (!PeerImUnframe(frame, &text)) return;
+  PeerImEnvelope e;
+  const bool valid = PeerImUnframe(frame, &text);
+  const bool envelope = valid && text.size() > kShortMax && e.Parse(text);
+  if (!valid || (text.size() > kShortMax && !envelope)) {
+    // Neither a letter nor an envelope: no acknowledgement, no answer.
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++badDatagrams_;
+    changed_.notify_all();
+    if (!valid) return;
+  }
   bool autoAck;
   std::function<void(const std::string&)> onText;
   {
@@ -556,8 +611,6 @@ void TestImServer::HandleFromClient(const std::string& frame, int port, bool loo
     autoAck = autoAck_ && !silent_;
     onText = onText_;
   }
-  PeerImEnvelope e;
-  const bool envelope = text.size() > kShortMax && e.Parse(text);
   if (envelope && e.kind == 2) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (unacked_.erase(e.id)) changed_.notify_all();
@@ -609,7 +662,17 @@ void TestImServer::AnswerSession(const std::string& text, int port, bool loopbac
   }
   const int answerPort = loopback ? port : 0;
   if (text == "a" || (text.size() > 1 && text[0] == 'r' && text[1] >= '0' && text[1] <= '9')) {
-    if (!silent) Route(false, PeerImFrame("a"), answerPort);
+    if (silent) return;
+    // A keep-alive from a port without a session (one this server never
+    // accepted, or one from before its restart) is told that the session is
+    // no longer valid, so the client logs in again.
+    bool known;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      known = loopback && std::any_of(sessions_.begin(), sessions_.end(),
+                                      [port](const auto& session) { return session.second == port; });
+    }
+    Route(false, PeerImFrame(known ? "a" : "f"), answerPort);
     return;
   }
   if (text.size() > 1 && text[0] == 'R' && text[1] >= '0' && text[1] <= '9') {

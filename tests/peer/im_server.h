@@ -42,7 +42,8 @@ struct PeerImEnvelope {
   std::vector<std::pair<std::string, std::string>> params;
 
   // Parses a JSON envelope text; false when it is not an object with a
-  // "request" or "response" member.
+  // "request" or "response" member, or its "response" or "client" is a
+  // number out of an int's range.
   bool Parse(const std::string& text);
   // Writes the envelope in the client's item order and spacing.
   std::string ToText() const;
@@ -189,6 +190,10 @@ class TestImServer {
   std::string PushTo(const std::string& account, const std::string& from, const std::string& to,
                      const std::string& contentType, const std::vector<std::pair<std::string, std::string>>& params);
   bool Online(const std::string& account);
+  // Whether such a push, with the longest id the server gives, fits a
+  // datagram that a client takes in (clients drop 8,192 bytes or more).
+  static bool PushFits(const std::string& from, const std::string& to, const std::string& contentType,
+                       const std::vector<std::pair<std::string, std::string>>& params);
   // ---- end of sessions of several accounts ----
 
   // Requests from the client are answered with a response (status 1) unless
@@ -202,7 +207,8 @@ class TestImServer {
   // The session side, off until turned on: "o" probes from loopback are
   // answered with "o" to their own port, login envelopes are checked and
   // answered as set here (after their acknowledgement), "a" and "r"
-  // keep-alives are answered with "a". Silent: nothing at all goes back,
+  // keep-alives are answered with "a" from the port of an accepted login and
+  // with "f" from any other. Silent: nothing at all goes back,
   // acknowledgements included, until turned off; the test's own sends still
   // go.
   void SetSessionSide(bool on);
@@ -239,6 +245,9 @@ class TestImServer {
   size_t UnackedPushes();
   // How many times the peer has sent a push again.
   size_t PushResends();
+  // Datagrams from the client that were neither a valid letter nor an
+  // envelope: not acknowledged, not answered, only counted.
+  size_t BadDatagrams();
   // A group notice push (PeerGroupNotifyParams); returns its text.
   std::string SendGroupNotify(const std::string& group, const std::string& id, const std::string& content,
                               const std::string& curtime = "2026-03-01 10:00:00");
@@ -298,6 +307,8 @@ class TestImServer {
     int port = 0;          // 0: the client port
     std::string account;   // the session's account of a push to one
   };
+  // Gives a push its envelope id and transid (mutex_ held).
+  void NumberPush(PeerImEnvelope& e);
   // Registers a push for resending (mutex_ held).
   void Track(const std::string& id, const std::string& frame, int port, const std::string& account);
 
@@ -308,6 +319,7 @@ class TestImServer {
   std::atomic<bool> running_{false};
   std::thread thread_;
   int64_t startMs_ = 0;
+  int64_t startStamp_ = 0;  // wall-clock microseconds of the start
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -332,6 +344,7 @@ class TestImServer {
   int resendMs_ = 0;
   std::map<std::string, Unacked> unacked_;  // by envelope id
   size_t resends_ = 0;
+  size_t badDatagrams_ = 0;
   bool recording_ = true;
   std::map<std::string, int> sessions_;  // account -> port of its session
 };

@@ -1,12 +1,15 @@
 // The peer's listening side. It accepts plain or TLS connections on
 // 127.0.0.1, hands every request header block to the owner exactly as it
 // arrived (byte for byte, before the HTTP engine parses it away), and relays
-// the connection to the peer's HTTP engine on an internal port.
+// the connection to the peer's HTTP engine on an internal port. Requests
+// whose framing is wrong are refused here with 400, 408, 411, 413 or 431
+// and the connection closed.
 #pragma once
 
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <list>
 #include <memory>
@@ -35,6 +38,9 @@ class TPeerFront {
   TPeerFront(const TPeerFront&) = delete;
   TPeerFront& operator=(const TPeerFront&) = delete;
 
+  // Requests with a longer body are refused with 413 (0, the default: no
+  // limit). Before Start.
+  void SetBodyLimit(size_t bytes) { bodyLimit_ = bytes; }
   // Listens on 127.0.0.1. False when that fails.
   bool Start();
   // Stops accepting, ends every connection and joins all threads.
@@ -57,6 +63,7 @@ class TPeerFront {
   int listenFd_ = -1;
   int wakeFd_ = -1;
   int port_ = 0;
+  size_t bodyLimit_ = 0;
   std::atomic<bool> stopping_{false};
   std::thread acceptThread_;
   std::mutex connectionsMutex_;

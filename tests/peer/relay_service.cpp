@@ -53,6 +53,23 @@ std::vector<std::string> SplitList(const std::string& text) {
   return items;
 }
 
+// The chat push that relays a stored message.
+PeerChatPush ChatPushOf(const TPeerHistoryMessage& m) {
+  PeerChatPush push;
+  push.from = m.fromuser;
+  push.to = m.touser;
+  push.id = std::to_string(m.id);
+  push.fromgroup = m.fromgroup;
+  push.fromdev = std::to_string(m.fromdev);
+  push.fromversion = std::to_string(m.fromversion);
+  push.msgtype = m.msgtype;
+  push.content = TPeerHistoryService::EscapeContent(m.content);
+  push.remark = m.remark;
+  push.curtime = m.curtime;
+  push.serialid = std::to_string(m.serialid);
+  return push;
+}
+
 std::string JoinAccounts(const std::vector<std::string>& items) {
   std::string text;
   for (const std::string& item : items) text += (text.empty() ? "" : ",") + item;
@@ -162,9 +179,14 @@ void TPeerRelayService::Load() {
 
 void TPeerRelayService::MakeFriends(const std::string& a, const std::string& b) {
   std::lock_guard<std::mutex> lock(mutex_);
+  TPeerRelayStore::Transaction transaction(store_);
+  SetFriends(a, b, true);
+}
+
+void TPeerRelayService::SetFriends(const std::string& a, const std::string& b, bool friends) {
   for (const auto& [owner, other] : {std::make_pair(a, b), std::make_pair(b, a)}) {
     TPeerRelayTie& tie = Tie(owner, other);
-    tie.isFriend = true;
+    tie.isFriend = friends;
     SaveTie(tie);
   }
 }
@@ -241,7 +263,7 @@ TPeerRelayService::TSent TPeerRelayService::Send(const std::string& from, const 
       addressees = {from, to};
     }
     TPeerHistoryMessage& m = sent.message;
-    m.id = nextId_++;
+    m.id = nextId_;
     m.fromuser = from;
     m.fromgroup = IsGroup(to) ? to : "";
     m.touser = to;
@@ -251,7 +273,14 @@ TPeerRelayService::TSent TPeerRelayService::Send(const std::string& from, const 
     m.curtime = PeerLocalTimeNow();
     m.fromdev = fromdev;
     m.fromversion = fromversion;
-    m.serialid = ++serials_[ConversationKey(from, to)];
+    int64_t& serial = serials_[ConversationKey(from, to)];
+    m.serialid = serial + 1;
+    // A text whose push would not reach the addressee is refused, not
+    // stored and then never delivered.
+    if (!TestImServer::PushFits(from, to, "im", PeerChatParams(ChatPushOf(m))))
+      return {kTooLong, "The message is too long", {}};
+    ++nextId_;
+    serial = m.serialid;
     ++relayed_;
     if (store_) store_->AddMessage(m);
     // Under the lock, so that pushes leave in the order of the serial ids.
@@ -276,19 +305,7 @@ void TPeerRelayService::Deliver(const std::string& account, const TPeerHistoryMe
   if (it != accounts_.end()) it->second.history->Add(m);
   // The sender's own device has the message already.
   if (account == m.fromuser) return;
-  PeerChatPush push;
-  push.from = m.fromuser;
-  push.to = m.touser;
-  push.id = std::to_string(m.id);
-  push.fromgroup = m.fromgroup;
-  push.fromdev = std::to_string(m.fromdev);
-  push.fromversion = std::to_string(m.fromversion);
-  push.msgtype = m.msgtype;
-  push.content = TPeerHistoryService::EscapeContent(m.content);
-  push.remark = m.remark;
-  push.curtime = m.curtime;
-  push.serialid = std::to_string(m.serialid);
-  im_.PushTo(account, m.fromuser, m.touser, "im", PeerChatParams(push));
+  im_.PushTo(account, m.fromuser, m.touser, "im", PeerChatParams(ChatPushOf(m)));
 }
 
 TPeerReply TPeerRelayService::SendPath(const TPeerRequest& request) {
@@ -463,6 +480,7 @@ TPeerReply TPeerRelayService::FriendVersions(const std::string& account) {
 // through again; the answer lists every blocked account.
 TPeerReply TPeerRelayService::SetBlack(const std::string& account, const Json::Value& body) {
   std::lock_guard<std::mutex> lock(mutex_);
+  TPeerRelayStore::Transaction transaction(store_);
   for (const char* member : {"adduser", "deluser"}) {
     for (const std::string& other : SplitList(body[member].asString())) {
       TPeerRelayTie& tie = Tie(account, other);
@@ -514,13 +532,14 @@ TPeerReply TPeerRelayService::FriendAccept(const std::string& account, const Jso
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (accounts_.count(other) == 0) return PeerCodeReply(kUnknownAccount, "Unknown account");
+    TPeerRelayStore::Transaction transaction(store_);
     for (TPeerRelayRequest& request : requests_) {
       if (request.from != other || request.to != account) continue;
       request.state = 1;
       if (store_) store_->SetRequest(request);
     }
+    SetFriends(account, other, true);
   }
-  MakeFriends(account, other);
   PushFriendUpdate({account, other});
   return PeerCodeReply(1, "OK");
 }
@@ -530,11 +549,8 @@ TPeerReply TPeerRelayService::FriendDelete(const std::string& account, const Jso
   const std::string other = body["friend"].asString();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& [owner, peer] : {std::make_pair(account, other), std::make_pair(other, account)}) {
-      TPeerRelayTie& tie = Tie(owner, peer);
-      tie.isFriend = false;
-      SaveTie(tie);
-    }
+    TPeerRelayStore::Transaction transaction(store_);
+    SetFriends(account, other, false);
   }
   PushFriendUpdate({account, other});
   return PeerCodeReply(1, "OK");
@@ -549,6 +565,7 @@ TPeerReply TPeerRelayService::FriendRequests(const std::string& account, const J
   int count = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    TPeerRelayStore::Transaction transaction(store_);
     for (auto it = requests_.rbegin(); it != requests_.rend(); ++it) {
       if (it->to != account) continue;
       if (count >= start && count < start + size) {

@@ -14,8 +14,10 @@
 // lasts across restarts.
 //
 // Refusals, as {"code", "msg"}: -10 an addressee the service does not know,
-// -12 a sender the addressee has blocked, -15 a sender that is no member of
-// the group; 0 a request without a known token.
+// -11 a text too long for its push to fit a datagram, -12 a sender the
+// addressee has blocked, -15 a sender that is no member of the group; 0 a
+// request without a known token. The store's changes of one request are one
+// transaction.
 #pragma once
 
 #include <json/json.h>
@@ -43,6 +45,7 @@ class TPeerUserService;
 class TPeerRelayService {
  public:
   static constexpr int kUnknownAccount = -10;
+  static constexpr int kTooLong = -11;
   static constexpr int kBlocked = -12;
   static constexpr int kNotMember = -15;
 
@@ -113,6 +116,8 @@ class TPeerRelayService {
   TPeerReply FriendHasNew(const std::string& account);
   void OnProfileChanged(const std::string& account);
 
+  // Under the lock: a and b become friends of each other, or stop being.
+  void SetFriends(const std::string& a, const std::string& b, bool friends);
   // Under the lock: the tie of owner to other (made when missing), saved.
   TPeerRelayTie& Tie(const std::string& owner, const std::string& other);
   void SaveTie(const TPeerRelayTie& tie);

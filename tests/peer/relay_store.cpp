@@ -37,7 +37,7 @@ constexpr const char* kSchema =
 TPeerRelayStore::~TPeerRelayStore() { sqlite3_close(db_); }
 
 bool TPeerRelayStore::Open(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) return false;
   sqlite3_busy_timeout(db_, 5000);
   char* error = nullptr;
@@ -51,9 +51,12 @@ bool TPeerRelayStore::Open(const std::string& path) {
 
 bool TPeerRelayStore::Run(const std::string& sql, const std::vector<Value>& values,
                           const std::function<void(sqlite3_stmt*)>& row) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   sqlite3_stmt* stmt = nullptr;
-  if (!db_ || sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return false;
+  if (!db_ || sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    failed_ = true;
+    return false;
+  }
   for (size_t i = 0; i < values.size(); ++i) {
     const int at = static_cast<int>(i + 1);
     if (values[i].isNumber) {
@@ -68,7 +71,25 @@ bool TPeerRelayStore::Run(const std::string& sql, const std::vector<Value>& valu
   while ((step = sqlite3_step(stmt)) == SQLITE_ROW)
     if (row) row(stmt);
   sqlite3_finalize(stmt);
+  failed_ = failed_ || step != SQLITE_DONE;
   return step == SQLITE_DONE;
+}
+
+TPeerRelayStore::Transaction::Transaction(TPeerRelayStore* store) : store_(store) {
+  if (!store_) return;
+  store_->mutex_.lock();
+  if (store_->depth_++ == 0) {
+    store_->failed_ = false;
+    store_->Run("begin immediate", {});
+  }
+}
+
+TPeerRelayStore::Transaction::~Transaction() {
+  if (!store_) return;
+  if (--store_->depth_ == 0) {
+    if (store_->failed_ || !store_->Run("commit", {})) store_->Run("rollback", {});
+  }
+  store_->mutex_.unlock();
 }
 
 void TPeerRelayStore::AddMessage(const TPeerHistoryMessage& m) {

@@ -4,6 +4,7 @@
 // and black lists, friend requests, the groups as the group server last
 // changed them, and the bytes of uploaded files and objects.
 // Every call is one statement or one transaction; outside values are bound.
+// A Transaction makes the calls of one request a single transaction.
 #pragma once
 
 #include <sqlite3.h>
@@ -45,6 +46,21 @@ struct TPeerRelayMark {
 
 class TPeerRelayStore {
  public:
+  // The store's calls on this thread while it lives are one transaction,
+  // committed at its end when every one of them succeeded and rolled back
+  // otherwise; other threads' calls wait. Transactions nest: the outermost
+  // one decides. A null store makes nothing.
+  class Transaction {
+   public:
+    explicit Transaction(TPeerRelayStore* store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    TPeerRelayStore* store_;
+  };
+
   TPeerRelayStore() = default;
   ~TPeerRelayStore();
   TPeerRelayStore(const TPeerRelayStore&) = delete;
@@ -92,6 +108,8 @@ class TPeerRelayStore {
   bool Run(const std::string& sql, const std::vector<Value>& values,
            const std::function<void(sqlite3_stmt*)>& row = nullptr);
 
-  std::mutex mutex_;
+  std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;
+  int depth_ = 0;        // open Transactions (mutex_ held by their thread)
+  bool failed_ = false;  // a call inside them failed
 };

@@ -100,6 +100,10 @@ bool TestPeer::Start() {
   if (!engine_->tls) return false;
 
   auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      released_.wait(lock, [this] { return !held_ || stopping_; });
+    }
     TPeerRequest record = TakeRecord(req.remote_port);
     record.method = req.method;
     record.target = req.target;
@@ -109,7 +113,7 @@ bool TestPeer::Start() {
     std::shared_ptr<const Route> route = FindRoute(req.path);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      requests_.push_back(record);
+      if (recording_) requests_.push_back(record);
     }
     if (!route) {
       res.status = 404;
@@ -129,6 +133,7 @@ bool TestPeer::Start() {
   server.Delete(".*", handle);
   server.Options(".*", handle);
   server.set_keep_alive_max_count(1000000);
+  if (bodyLimit_ > 0) server.set_payload_max_length(bodyLimit_);
   server.set_tcp_nodelay(true);
   engine_->port = server.bind_to_any_port("127.0.0.1");
   if (engine_->port <= 0) return false;
@@ -152,6 +157,8 @@ bool TestPeer::Start() {
   };
   httpFront_ = std::make_unique<TPeerFront>(nullptr, engine_->port, listener("http"), wantedHttpPort_);
   httpsFront_ = std::make_unique<TPeerFront>(engine_->tls, engine_->port, listener("https"), wantedHttpsPort_);
+  httpFront_->SetBodyLimit(bodyLimit_);
+  httpsFront_->SetBodyLimit(bodyLimit_);
   return httpFront_->Start() && httpsFront_->Start();
 }
 
@@ -165,6 +172,11 @@ void TestPeer::ServeCertificate(std::unique_ptr<TPeerCertificate> certificate) {
 }
 
 void TestPeer::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  released_.notify_all();
   if (httpFront_) httpFront_->Stop();
   if (httpsFront_) httpsFront_->Stop();
   engine_.reset();
@@ -173,6 +185,7 @@ void TestPeer::Stop() {
   certificate_.reset();
   std::lock_guard<std::mutex> lock(mutex_);
   pendingHeaders_.clear();
+  stopping_ = false;
 }
 
 int TestPeer::HttpPort() const { return httpFront_ ? httpFront_->Port() : 0; }
@@ -214,6 +227,21 @@ void TestPeer::ClearScripts() {
   routes_.clear();
   fallback_.reset();
 }
+
+void TestPeer::Hold(bool held) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = held;
+  }
+  released_.notify_all();
+}
+
+void TestPeer::SetRecording(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  recording_ = on;
+}
+
+void TestPeer::SetBodyLimit(size_t bytes) { bodyLimit_ = bytes; }
 
 std::vector<TPeerRequest> TestPeer::Requests() const {
   std::lock_guard<std::mutex> lock(mutex_);

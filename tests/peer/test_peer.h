@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -82,6 +83,17 @@ class TestPeer {
   void SetFallbackHandler(Handler handler);
   void ClearScripts();
 
+  // While held, requests wait unanswered until the hold ends (or Stop lets
+  // them through): a service holds them until it is ready to answer. A hold
+  // lasts across Stop and Start; none by default.
+  void Hold(bool held);
+  // Every request is kept for Requests() unless this is turned off, as a
+  // long-running service does.
+  void SetRecording(bool on);
+  // The next Start answers a request whose body is longer than this with
+  // 413 without reading the body (default: no limit).
+  void SetBodyLimit(size_t bytes);
+
   // Every request received so far, oldest first.
   std::vector<TPeerRequest> Requests() const;
   size_t RequestCount() const;
@@ -104,11 +116,16 @@ class TestPeer {
   std::unique_ptr<TPeerFront> httpsFront_;
   int wantedHttpPort_ = 0;
   int wantedHttpsPort_ = 0;
+  size_t bodyLimit_ = 0;  // 0: none
 
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<const Route>> routes_;
   std::shared_ptr<const Route> fallback_;
   std::vector<TPeerRequest> requests_;
+  bool recording_ = true;
+  bool held_ = false;
+  bool stopping_ = false;  // Stop lets held requests through to end the engine
+  std::condition_variable released_;
   // Header blocks relayed but not yet answered, by engine-side port.
   std::map<int, std::deque<std::pair<std::string, std::string>>> pendingHeaders_;
 };

@@ -13,6 +13,7 @@
 // A QR code is confirmed only on demand: the line "scan PHONE" on the
 // console (or one digit 1-5 for the demo accounts in order), or a GET of
 // "/demo/scan?phone=PHONE" on the HTTP port (./scripts/run scan PHONE).
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -126,7 +127,13 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // threads started below inherit the mask
   const int signals = signalfd(-1, &stopSignals, SFD_CLOEXEC);
 
+  // Buffers of 1 MiB and more (request bodies) go back to the system when
+  // freed: with the allocator's moving threshold, twenty bodies of 5 MB
+  // stayed resident after their requests ended.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   TPeerDemo demo;
+  // A service that runs for days keeps no request once answered.
+  demo.http.SetRecording(false);
   if (signals < 0 || !demo.Start(options)) {
     std::fprintf(stderr, "vorda-peer: could not start\n");
     return 1;

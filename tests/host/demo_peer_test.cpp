@@ -1,0 +1,334 @@
+// The demo service against what a long-running service meets: datagrams and
+// HTTP requests that are wrong, texts too long to push, requests during a
+// start, a restart under signed-in hosts, and a save that fails half-way.
+#include <httplib.h>
+#include <poll.h>
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo_fixture.h"
+#include "demo_harness.h"
+#include "demo_service.h"
+#include "friend_service.h"
+#include "message_service.h"
+#include "peer_json.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace demo_harness;
+
+const std::vector<TPeerAccount> kAccounts = TPeerDemo::Accounts();
+
+// A UDP socket on 127.0.0.1 that talks to the service's IM port.
+class TDatagrams {
+ public:
+  explicit TDatagrams(int imPort) : imPort_(imPort) {
+    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  ~TDatagrams() { close(fd_); }
+
+  void Send(const std::string& bytes) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(imPort_));
+    sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+  // The text of the next datagram that pred accepts, "" when none comes in 10 s.
+  std::string Next(const std::function<bool(const std::string&)>& pred) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char buffer[65536];
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      std::string text;
+      if (n > 0 && PeerImUnframe(std::string(buffer, static_cast<size_t>(n)), &text) && pred(text)) return text;
+    }
+    return "";
+  }
+
+ private:
+  int fd_ = -1;
+  int imPort_;
+};
+
+// What a connection got for raw request bytes within 3 s: the status of the
+// answer's first line (0 without one), and whether the service closed it.
+struct TRawOutcome {
+  int status = 0;
+  bool closed = false;
+};
+
+TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
+  TRawOutcome outcome;
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  if (halfClose) shutdown(fd, SHUT_WR);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  std::string got;
+  char buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      outcome.closed = true;
+      break;
+    }
+    got.append(buffer, static_cast<size_t>(n));
+    if (got.find("\r\n") != std::string::npos) break;
+  }
+  if (got.rfind("HTTP/1.1 ", 0) == 0) outcome.status = std::atoi(got.c_str() + 9);
+  close(fd);
+  return outcome;
+}
+
+class DemoPeer : public TDemoServiceTest {
+ protected:
+  // A request of demo account n with its token; null when none was answered.
+  httplib::Result Post(int n, const std::string& path, const Json::Value& body) {
+    httplib::Client client("127.0.0.1", options.httpPort ? options.httpPort : service->http.HttpPort());
+    client.set_read_timeout(30, 0);
+    return client.Post(path.c_str(), {{"VD-IM-TOKEN", kAccounts[static_cast<size_t>(n)].accessToken}},
+                       PeerJsonReply(body).body, "application/json");
+  }
+  static Json::Value Text(int to, const std::string& content) {
+    Json::Value body;
+    body["touser"] = kAccounts[static_cast<size_t>(to)].account;
+    body["type"] = "msg";
+    body["content"] = content;
+    body["remark"] = "";
+    body["device"] = "1";
+    body["fromver"] = "1";
+    return body;
+  }
+};
+
+// A datagram that is no letter and no envelope, or whose numbers do not fit,
+// is dropped and counted; the service answers the next probe, and an
+// envelope with an id too large for any integer is acknowledged with it.
+TEST_F(DemoPeer, ABadDatagramIsDroppedAndCountedAndTheServiceGoesOn) {
+  ASSERT_TRUE(StartService());
+  const std::string deep = std::string(1100, '[') + std::string(1100, ']');
+  const std::string huge = "18446744073709551615";
+  struct Case {
+    const char* what;
+    std::string frame;
+    bool bad;
+  } cases[] = {
+      {"nesting past 1,000", PeerImFrame("{\"request\": 1,\"id\": \"1\",\"transid\": \"1\",\"from\": \"x\",\"p\": " + deep + "}"),
+       true},
+      {"a response status out of range",
+       PeerImFrame("{\"response\": 99999999999,\"id\": \"2\",\"transid\": \"2\",\"from\": \"x\"}"), true},
+      {"a client out of range",
+       PeerImFrame("{\"request\": 1,\"id\": \"3\",\"transid\": \"3\",\"from\": \"x\",\"client\": " + huge + "}"), true},
+      {"a frame whose checksum does not match", "01\x01\x02\x03\x04" + std::string(20, '\xA0'), true},
+      {"an id beyond every integer type",
+       PeerImFrame("{\"request\": 1,\"id\": " + huge + ",\"transid\": \"4\",\"from\": \"x\",\"method\": \"message\"}"),
+       false},
+  };
+  TDatagrams socket(service->im.Port());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = service->im.BadDatagrams();
+    socket.Send(c.frame);
+    if (!c.bad) {
+      const std::string ack = socket.Next([](const std::string& t) { return t.find("\"response\"") != std::string::npos; });
+      EXPECT_NE(ack.find("\"id\": \"" + huge + "\""), std::string::npos) << ack;
+    }
+    socket.Send(PeerImFrame("o"));
+    EXPECT_EQ(socket.Next([](const std::string& t) { return t == "o"; }), "o") << "the service answers a probe";
+    EXPECT_EQ(service->im.BadDatagrams(), before + (c.bad ? 1 : 0));
+  }
+}
+
+// A host stays signed in while the service restarts on its state: its next
+// keep-alive is refused, it logs in again, and the texts sent to it after the
+// restart come by push although it took in pushes of the earlier run.
+TEST_F(DemoPeer, AHostSignedInThroughARestartGetsTheTextsSentAfterIt) {
+  ASSERT_TRUE(StartService());
+  const std::string b = kAccounts[1].account;
+  auto hostB = SignIn(1);
+  {
+    auto hostA = SignIn(0);
+    hostA->Call("sendmany " + b + " 3 before");
+    ASSERT_TRUE(hostB->WaitCount(kMessage, 3));
+  }
+  RestartService();
+  EXPECT_TRUE(service->im.WaitFor([&] { return service->im.Online(b); }, 90000)) << "B logs in again";
+  auto hostA = SignIn(0);
+  hostA->Call("sendmany " + b + " 3 after");
+  auto after = [](const std::vector<TEvent>& events) {
+    size_t n = 0;
+    for (const TEvent& e : events) n += e.method == kMessage && e.text.find("after") != std::string::npos;
+    return n;
+  };
+  EXPECT_TRUE(hostB->WaitFor([&](const std::vector<TEvent>& events) { return after(events) >= 3; },
+                             std::chrono::seconds(30)))
+      << "B got " << after(hostB->Events()) << " of the 3 texts";
+  EXPECT_EQ(hostB->Query("select content from vd_message where content like 'after%'").size(), 3u);
+}
+
+// A restart on a state of 20,000 messages: a send that arrives while the
+// service starts is answered once the state is loaded, with an id after the
+// stored ones, never with 404 or an id a stored message has.
+TEST_F(DemoPeer, ASendDuringTheStartIsAnsweredAfterTheStoredState) {
+  constexpr int64_t kStored = 20000;
+  {
+    TPeerRelayStore store;
+    ASSERT_TRUE(store.Open(dir.File("state.db")));
+    TPeerRelayStore::Transaction transaction(&store);
+    for (int64_t id = 1; id <= kStored; ++id) {
+      TPeerHistoryMessage m;
+      m.id = id;
+      m.fromuser = kAccounts[2].account;
+      m.touser = kAccounts[3].account;
+      m.content = "stored " + std::to_string(id);
+      m.serialid = id;
+      store.AddMessage(m);
+    }
+  }
+  const std::vector<int> ports = FreePorts(1);
+  ASSERT_EQ(ports.size(), 1u);
+  options.httpPort = ports[0];
+  bool started = false;
+  std::thread start([&] { started = StartService(); });
+  httplib::Result answer = Post(0, TPeerMessageService::kUserSend, Text(1, "during the start"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!answer && std::chrono::steady_clock::now() < deadline)
+    answer = Post(0, TPeerMessageService::kUserSend, Text(1, "during the start"));
+  start.join();
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(answer) << "no answer";
+  EXPECT_EQ(answer->status, 200);
+  const Json::Value reply = ParsePeerJson(answer->body);
+  EXPECT_EQ(reply["code"].asInt(), 1) << answer->body;
+  EXPECT_GT(std::atoll(reply["result"]["msgid"].asString().c_str()), kStored) << answer->body;
+}
+
+// A text is stored only when its push fits a datagram that the addressee
+// takes in: then it arrives; a longer one is refused with -11 and kept
+// nowhere.
+TEST_F(DemoPeer, ATextIsDeliveredWhenItsPushFitsAndRefusedOtherwise) {
+  ASSERT_TRUE(StartService());
+  auto hostB = SignIn(1);
+  struct Case {
+    size_t length;
+    int code;
+  } cases[] = {{7000, 1}, {9000, TPeerRelayService::kTooLong}, {10 * 1024 * 1024, TPeerRelayService::kTooLong}};
+  size_t delivered = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const size_t relayed = service->relay->Relayed();
+    const httplib::Result answer = Post(0, TPeerMessageService::kUserSend, Text(1, std::string(c.length, 'x')));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(ParsePeerJson(answer->body)["code"].asInt(), c.code) << answer->body.substr(0, 200);
+    EXPECT_EQ(service->relay->Relayed(), relayed + (c.code == 1 ? 1 : 0));
+    if (c.code != 1) continue;
+    ASSERT_TRUE(hostB->WaitCount(kMessage, ++delivered));
+    const auto rows = hostB->Query("select length(content) from vd_message where fromuser='" + kAccounts[0].account + "'");
+    ASSERT_EQ(rows.size(), delivered);
+    EXPECT_EQ(rows.back()[0], std::to_string(c.length));
+  }
+}
+
+// Requests the engine would misread or wait on are answered with their
+// error, or the connection closes, within 3 s; a good one still works.
+TEST_F(DemoPeer, ABadRequestIsAnsweredOrClosedWithinThreeSeconds) {
+  ASSERT_TRUE(StartService());
+  const std::string head = "POST /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool halfClose;
+    int status;  // 0: any answer or a close will do
+  } cases[] = {
+      {"a header block that never ends", "GET /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: " + std::string(30000, 'x'),
+       false, 408},
+      {"a header block over 64 KiB", "GET /demo/ping HTTP/1.1\r\nX-Long: " + std::string(70000, 'x'), false, 431},
+      {"lines ended by bare line feeds", "GET /demo/ping HTTP/1.1\nHost: 127.0.0.1\n\n", false, 400},
+      {"a body without a length", head + "\r\nabc", false, 411},
+      {"a negative length", head + "Content-Length: -5\r\n\r\nabc", false, 400},
+      {"two lengths that differ", head + "Content-Length: 3\r\nContent-Length: 10\r\n\r\nabc", false, 400},
+      {"a length and chunks", head + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", false, 400},
+      {"a body over the limit", head + "Content-Length: 60000000\r\n\r\n", false, 413},
+      {"half a request, then a half-close", "GET /demo/ping HTTP/1.1\r\nHost: 1", true, 0},
+      {"a good request", "GET /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", false, 200},
+      {"a good body of several lines", head + "Content-Length: 9\r\n\r\n{\n  \"a\"\n}", false, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TRawOutcome outcome = RawRequest(service->http.HttpPort(), c.bytes, c.halfClose);
+    if (c.status == 0) {
+      EXPECT_TRUE(outcome.closed || outcome.status >= 400) << outcome.status;
+    } else {
+      EXPECT_EQ(outcome.status, c.status);
+    }
+  }
+}
+
+// Accepting a friend request changes the request and both ties: saved in one
+// transaction, so a save that fails at the last tie leaves the state file
+// without any of them, and one that succeeds holds all three.
+TEST_F(DemoPeer, AFriendAcceptanceIsSavedWholeOrNotAtAll) {
+  ASSERT_TRUE(StartService());
+  const std::string c = kAccounts[2].account;
+  const std::string d = kAccounts[3].account;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("state.db").c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 5000);
+  auto count = [&](const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      n = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return n;
+  };
+  const std::string refuse = "create trigger refuse before insert on tie when new.owner='" + c + "' and new.other='" +
+                             d + "' begin select raise(abort, 'refused'); end";
+  struct Case {
+    const char* what;
+    std::string sql;  // run on the state file before the acceptance
+    int ties;         // friend ties between c and d afterwards
+    int accepted;     // accepted requests of c to d
+  } cases[] = {{"the last tie refused", refuse, 0, 0}, {"nothing refused", "drop trigger refuse", 2, 1}};
+  Json::Value add;
+  add["friend"] = d;
+  add["invitemsg"] = "hello";
+  ASSERT_TRUE(Post(2, TPeerFriendService::kAddPath, add));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(sqlite3_exec(db, k.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    Json::Value accept;
+    accept["friend"] = c;
+    ASSERT_TRUE(Post(3, TPeerFriendService::kAcceptPath, accept));
+    EXPECT_EQ(count("select count(*) from tie where isfriend=1 and ((owner='" + c + "' and other='" + d +
+                    "') or (owner='" + d + "' and other='" + c + "'))"),
+              k.ties);
+    EXPECT_EQ(count("select count(*) from request where fromuser='" + c + "' and touser='" + d + "' and state=1"),
+              k.accepted);
+  }
+  sqlite3_close(db);
+}
+
+}  // namespace
