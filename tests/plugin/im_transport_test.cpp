@@ -19,6 +19,7 @@
 #include "im_server.h"
 #include "net/socket_util.h"
 #include "support/temp_dir.h"
+#include "support/time_limits.h"
 
 namespace {
 
@@ -501,7 +502,7 @@ TEST_F(IMTransportTest, StopsPromptlyAndEndsOnTheExitFlag) {
   }));
   auto start = std::chrono::steady_clock::now();
   client_.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, PromptLimit(1000));
 }
 
 TEST(IMLog, CallBackWritesNoFile) {
