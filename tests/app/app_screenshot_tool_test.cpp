@@ -31,6 +31,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
+#include "support/gl_driver.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
 
@@ -319,6 +320,7 @@ TEST_F(ScreenshotToolTest, MagnifierScalesThePointerToTheGrabsPixels) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepOpenGlDriverLoaded();
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   QApplication::setFont(QFont("WenQuanYi Micro Hei"));
