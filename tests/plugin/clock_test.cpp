@@ -34,7 +34,7 @@ TEST(ManualClock, SleepEndsOnlyWhenTimeIsAdvancedPastIt) {
   });
   WaitForWaiters(clock, 1);
   clock.Advance(89999);
-  EXPECT_TRUE(clock.ReadTwiceMore(sleeper.get_id())) << "the sleep saw the step and went on waiting";
+  EXPECT_TRUE(clock.LooksTwiceMore(sleeper.get_id())) << "the sleep saw the step and went on waiting";
   EXPECT_FALSE(done);
   clock.Advance(1);
   sleeper.join();

@@ -449,9 +449,9 @@ TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
   ASSERT_EQ(tracker.Requests().size(), 1u);
   // Two readings after the query: the client has taken the time its
   // silence counts from.
-  ASSERT_TRUE(clock.ReadTwiceMore(upload.get_id()));
+  ASSERT_TRUE(clock.LooksTwiceMore(upload.get_id()));
   clock.Advance(29999);
-  EXPECT_TRUE(clock.ReadTwiceMore(upload.get_id())) << "the client saw the step and went on waiting";
+  EXPECT_TRUE(clock.LooksTwiceMore(upload.get_id())) << "the client saw the step and went on waiting";
   EXPECT_FALSE(done) << "still waiting before 30 seconds; result " << result;
   clock.Advance(1);
   upload.join();

@@ -100,7 +100,7 @@ TEST_F(QRLoginTest, RepliesThatAreNotAConfirmationKeepPolling) {
   const std::vector<std::thread::id> waiting = clock.WaitingThreads();
   ASSERT_FALSE(waiting.empty());
   for (const std::thread::id thread : waiting)
-    EXPECT_TRUE(clock.ReadTwiceMore(thread)) << "the pause goes on while the clock stands still";
+    EXPECT_TRUE(clock.LooksTwiceMore(thread)) << "the pause goes on while the clock stands still";
   EXPECT_EQ(service->QRPolls(), 1) << "no second poll before the clock moves";
   EXPECT_TRUE(Results().empty());
 
