@@ -113,6 +113,22 @@ bool OtherGot(const std::string& needle) {
   });
 }
 
+// Sends a text with the button and waits until the other account has it: a
+// marker that arrives after everything sent before it.
+void SendMarker(const std::string& text) {
+  Type(QString::fromStdString(text));
+  Click(Part("sendButton"));
+  ASSERT_TRUE(OtherGot(text));
+}
+
+// The other account sends a text, and its row shows: the newest row.
+void OtherSends(const std::string& text) {
+  const int rows = Model()->rowCount();
+  g_service->other->Call("send " + kAccounts[0].account + " 0 " + text);
+  ASSERT_TRUE(RunEventsUntil([rows] { return Model()->rowCount() == rows + 1; }));
+  EXPECT_EQ(Row(0)->content(), QString::fromStdString(text));
+}
+
 // The texts of the other account's message events, in arrival order.
 std::vector<std::string> Received(const std::string& needle) {
   std::vector<std::string> found;
@@ -170,7 +186,7 @@ TEST(ChatPage, ReadingPagingSendingAndReceivingWithASecondAccount) {
   EXPECT_EQ(InputText(), "");
   ASSERT_TRUE(RunEventsUntil([sent] { return sent->sendstate() == 1; }));
   ASSERT_TRUE(OtherGot("Hello there"));
-  QTest::qWait(500);
+  ASSERT_NO_FATAL_FAILURE(SendMarker("Sent after the greeting"));
   EXPECT_EQ(Received("Hello there").size(), 1u);
 
   // A picture and a file dropped on the messages: the tip shows while they
@@ -210,11 +226,8 @@ TEST(ChatPage, ReadingPagingSendingAndReceivingWithASecondAccount) {
 
   // The other side answers: the reply is the newest row, and the open
   // conversation counts nothing unread.
-  const int rows = Model()->rowCount();
-  g_service->other->Call("send " + kAccounts[0].account + " 0 Got it, thanks");
-  ASSERT_TRUE(RunEventsUntil([rows] { return Model()->rowCount() == rows + 1; }));
-  EXPECT_EQ(Row(0)->content(), "Got it, thanks");
-  QTest::qWait(500);
+  ASSERT_NO_FATAL_FAILURE(OtherSends("Got it, thanks"));
+  ASSERT_NO_FATAL_FAILURE(OtherSends("And one more"));
   EXPECT_EQ(ImSessionListManager::instance()->unReadMsgCount(Other()), 0);
 
   // The new-messages pill over rows scrolled away from the bottom, and the
@@ -289,7 +302,7 @@ TEST(ChatPage, ReturnSendsAndARefusedSendIsSentAgain) {
     return false;
   }, std::chrono::seconds(60)));
   ASSERT_TRUE(OtherGot("Are you there"));
-  QTest::qWait(500);
+  ASSERT_NO_FATAL_FAILURE(SendMarker("Sent after the retry"));
   EXPECT_EQ(Received("Are you there").size(), 1u);
 }
 

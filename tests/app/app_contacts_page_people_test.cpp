@@ -142,16 +142,6 @@ QQuickWindow* MainWindow() {
   return QTest::qWaitForWindowExposed(main) ? main : nullptr;
 }
 
-// Clicks the item until what the click does shows, as a person clicks
-// again on an entry that did not react (a list still settling).
-bool ClickUntil(QQuickItem* item, const std::function<bool()>& shown) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    Click(item);
-    if (RunEventsUntil(shown, std::chrono::seconds(4))) return true;
-  }
-  return false;
-}
-
 QObject* Factory(QQuickWindow* main) { return main->property("backgroundObject").value<QObject*>(); }
 
 // The main window on its contacts tab, the page's friends loaded.
@@ -160,7 +150,7 @@ class ContactsTab : public ::testing::Test {
   void SetUp() override {
     main_ = MainWindow();
     ASSERT_NE(main_, nullptr);
-    ASSERT_TRUE(ClickUntil(Part(main_, "contactsIcon"),
+    ASSERT_TRUE(ClickOnce(Part(main_, "contactsIcon"),
                            [this] { return main_->property("currentPageIndex").toInt() == 1; }));
     page_ = Part(Part(main_, "contactsPageLoader"), "contactsPage");
     ASSERT_NE(page_, nullptr);
@@ -179,7 +169,7 @@ TEST_F(ContactsTab, AStrangersRequestIsListedAndAcceptingItMakesAFriend) {
                             Me().account + "\",\"invitemsg\":\"" + note + "\"}");
   ImContactsManager* contacts = ImContactsManager::instance();
   ASSERT_TRUE(RunEventsUntil([contacts] { return contacts->property("hasNewFriendReq").toBool(); }));
-  ASSERT_TRUE(ClickUntil(Part(page_, "newFriendEntry"),
+  ASSERT_TRUE(ClickOnce(Part(page_, "newFriendEntry"),
                          [this] { return page_->property("contactsSubIndex").toInt() == 21; }));
   QQuickItem* row = WaitPart(page_, "requestRow_" + stranger);
   ASSERT_NE(row, nullptr) << "rows " << Part(page_, "requestsList")->property("count").toInt() << " pages asked "
@@ -198,48 +188,32 @@ TEST_F(ContactsTab, AStrangersRequestIsListedAndAcceptingItMakesAFriend) {
   EXPECT_FALSE(accept->isVisible());
   // The service's friend list now holds the stranger, and so does the page.
   EXPECT_TRUE(RunEventsUntil([contacts, &stranger] { return contacts->checkIsFriend(stranger); }));
-  ASSERT_TRUE(ClickUntil(Part(page_, "myFriendEntry"),
+  ASSERT_TRUE(ClickOnce(Part(page_, "myFriendEntry"),
                          [this] { return page_->property("contactsSubIndex").toInt() == 20; }));
   EXPECT_NE(RowAtLetter(page_, stranger, "D"), nullptr);
 }
 
 TEST_F(ContactsTab, APhoneSearchFindsTheAccountAndTheRequestCarriesTheNote) {
   const TPeerAccount& wanted = kAccounts[3];
-  // The menu is made on the button's first click, which may be lost: the
-  // window has only just been shown.
+  // The add menu from the button, and its first entry chosen once the
+  // menu's guard against the clicks that opened it has ended and the entry
+  // shows the pointer over it (the menu stands where the window placed it).
   QObject* menu = nullptr;
-  ASSERT_TRUE(ClickUntil(Part(page_, "contactsAddButton"), [&] {
+  ASSERT_TRUE(ClickOnce(Part(page_, "contactsAddButton"), [&] {
     menu = Part(main_, "indexPageBackground")->findChild<QObject*>("addButtonMenu");
-    return menu && menu->property("visible").toBool();
+    return menu && menu->property("opened").toBool();
   }));
-  ASSERT_TRUE(RunEventsUntil([menu] { return menu->property("opened").toBool(); }));
-  // The menu ignores clicks for a moment after it opens; a person who sees
-  // nothing happen clicks again.
+  ASSERT_TRUE(RunEventsUntil([menu] { return menu->property("avoidDoubleClickTimerNotRunning").toBool(); }));
+  QQuickItem* entry = StandingStill(Part(main_, "addFriendItem"));
+  ASSERT_NE(entry, nullptr);
+  QTest::mouseMove(main_, Centre(entry));
+  ASSERT_TRUE(RunEventsUntil([entry] { return entry->property("containsMouse").toBool(); }));
   QQuickWindow* search = nullptr;
   const auto searchShown = [&] {
     search = qobject_cast<QQuickWindow*>(Factory(main_)->property("searchAddFriendPopupWindow").value<QObject*>());
     return search && search->property("settled").toBool();
   };
-  const auto menuOpened = [menu] { return menu->property("opened").toBool(); };
-  for (int attempt = 0; attempt < 6 && !searchShown(); ++attempt) {
-    // A click the menu ignored may also have closed it: open it again.
-    if (!menuOpened() && !searchShown()) {
-      Click(Part(page_, "contactsAddButton"));
-      RunEventsUntil(menuOpened, std::chrono::seconds(4));
-    }
-    if (menuOpened()) {
-      // The menu ignores a click until its guard against double clicks ends.
-      RunEventsUntil([menu] { return menu->property("avoidDoubleClickTimerNotRunning").toBool(); });
-      // A press that comes before the window has placed the menu just
-      // opened lands outside it and closes it. The entry shows the mouse
-      // over it once the press would reach it.
-      QQuickItem* entry = Part(main_, "addFriendItem");
-      QTest::mouseMove(main_, Centre(entry));
-      RunEventsUntil([entry] { return entry->property("containsMouse").toBool(); }, std::chrono::seconds(4));
-      Click(entry);
-    }
-    RunEventsUntil(searchShown, std::chrono::seconds(6));
-  }
+  ASSERT_TRUE(ClickOnce(entry, searchShown)) << "the add-friend window opens at the first click";
   ASSERT_TRUE(searchShown());
   EXPECT_EQ(Part(search, "addFriendSearchBar")->property("placeholderText").toString(),
             "Search phone number or Vorda Chat ID");
@@ -289,7 +263,7 @@ TEST_F(ContactsTab, APhoneSearchFindsTheAccountAndTheRequestCarriesTheNote) {
 
 TEST_F(ContactsTab, AContactCardOpensTheConversationOnTheChatTab) {
   const QString friendAccount = "20111@vorda.test";
-  ASSERT_TRUE(ClickUntil(Part(page_, "myFriendEntry"),
+  ASSERT_TRUE(ClickOnce(Part(page_, "myFriendEntry"),
                          [this] { return page_->property("contactsSubIndex").toInt() == 20; }));
   QQuickItem* row = RowAtLetter(page_, friendAccount, "L");
   ASSERT_NE(row, nullptr);

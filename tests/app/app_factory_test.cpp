@@ -175,11 +175,10 @@ TEST(Factory, TheProgramsEndLetsTheWorkersFinishBeforeTheCoreStops) {
 // No OpenGL: no display for the offscreen platform to draw through.
 TEST(ProgramStart, WithoutOpenGLTheLoginWindowIsDrawnInSoftware) {
   // Qt Quick's software renderer keeps its window textures past the
-  // application object (Qt's own allocations): the leak check stays off in
-  // this child only.
+  // application object (Qt's own allocations, named in lsan_window.supp).
   THelperProcess window(HelperPath(), {"window"},
                         {"QT_QPA_PLATFORM=offscreen", "DISPLAY=", "QT_QUICK_BACKEND=",
-                         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+                         "LSAN_OPTIONS=suppressions=" VORDA_LSAN_WINDOW_SUPPRESSIONS});
   ASSERT_TRUE(window.WaitForExit(std::chrono::seconds(60)));
   EXPECT_EQ(window.process().exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(window.process().exitCode(), 0) << window.process().readAllStandardError().right(2000).toStdString();

@@ -33,6 +33,7 @@
 #include "shell/manager_links.h"
 #include "support/png_bytes.h"
 #include "support/qstring_print.h"
+#include "support/skip.h"
 #include "support/temp_dir.h"
 #include "support/time_limits.h"
 
@@ -376,7 +377,7 @@ TEST_F(GlobalShowInFolderTest, WithoutABusTheFolderOpens) {
 }
 
 TEST_F(GlobalShowInFolderTest, WithoutAFileManagerOnTheBusTheFolderOpens) {
-  if (!haveSessionBus()) GTEST_SKIP() << "no session bus: run under dbus-run-session";
+  if (!haveSessionBus()) SKIP_IN_HAND_RUN("no session bus: run under dbus-run-session");
   ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.FileManager1"));
   TUrlRecorder recorder;
   HDesktopFileManager manager;
@@ -386,7 +387,7 @@ TEST_F(GlobalShowInFolderTest, WithoutAFileManagerOnTheBusTheFolderOpens) {
 }
 
 TEST_F(GlobalShowInFolderTest, TheDesktopFileManagerShowsItemsAndFolders) {
-  if (!haveSessionBus()) GTEST_SKIP() << "no session bus: run under dbus-run-session";
+  if (!haveSessionBus()) SKIP_IN_HAND_RUN("no session bus: run under dbus-run-session");
   QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-file-manager");
   TFakeFileManager1 fake;
   ASSERT_TRUE(service.registerObject("/org/freedesktop/FileManager1", &fake, QDBusConnection::ExportAllSlots));

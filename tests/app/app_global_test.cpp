@@ -199,7 +199,7 @@ TEST_F(GlobalTest, TheUrlProtocolsAreWrittenByTheProgramAloneAndOnlyWhenTheyDiff
   EXPECT_EQ(EntryText(), written) << "an entry of another executable or version is replaced";
 }
 
-TEST_F(GlobalTest, DialogsActiveWindowAndFlagsRaiseTheirSignalsAsSpecified) {
+TEST_F(GlobalTest, DialogCountActiveFlagAndSecondLaunchRaiseTheirSignals) {
   QSignalSpy dialog(global_, &HGlobal::dialogShowingChanged);
   global_->setDialogShowing(false);
   EXPECT_EQ(global_->dialogShowing(), 0);

@@ -91,38 +91,6 @@ void Reveal(QQuickItem* item) {
   }
 }
 
-// The item once its place and size in the scene hold over two frames of its
-// window and it has a size there (a drawer slid in, a list laid out, a box
-// grown from nothing), so that a click lands where it aims; null once it went
-// away. While this waits each frame asks for the next: an animation changes
-// the item at every frame, and of two frames at least one advanced after the
-// place was taken (the render thread may hold the first already).
-QQuickItem* Still(QQuickItem* found) {
-  QPointer<QQuickItem> item = found;
-  QQuickWindow* window = found->window();
-  if (!window) return found;
-  auto place = [&] { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
-  QObject frames;
-  int swapped = 0;
-  QObject::connect(window, &QQuickWindow::frameSwapped, &frames, [&swapped, window] {
-    ++swapped;
-    window->update();
-  });
-  window->update();
-  QRectF at = place();
-  int from = swapped;
-  RunEventsUntil([&] {
-    if (!item) return true;
-    if (swapped < from + 2) return false;
-    const QRectF now = place();
-    if (now == at && !now.isEmpty()) return true;
-    at = now;
-    from = swapped;
-    return false;
-  });
-  return item;
-}
-
 // The item of that name once it exists and shows, scrolled into view and
 // still; looked up again when a list replaced it meanwhile.
 QQuickItem* Shown(QQuickItem* root, const QString& name) {
@@ -134,7 +102,7 @@ QQuickItem* Shown(QQuickItem* root, const QString& name) {
     });
     if (!found || !found->isVisible()) return nullptr;
     Reveal(found);
-    if (QQuickItem* item = Still(found)) return item;
+    if (QQuickItem* item = StandingStill(found)) return item;
   }
   return nullptr;
 }
@@ -169,17 +137,6 @@ QPoint Centre(QQuickItem* item) {
   return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
-// Clicks the item until what the click does shows, as a person clicks again
-// on an entry that did not react (a list still settling).
-bool ClickUntil(QQuickItem* item, const std::function<bool()>& done) {
-  if (!item) return false;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    Click(item);
-    if (RunEventsUntil(done, std::chrono::seconds(4))) return true;
-  }
-  return false;
-}
-
 // Whether the picker shows the account's own portrait (from the avatar
 // cache, not the default one) on its candidate row and, when chosen, on its
 // chosen row.
@@ -200,13 +157,13 @@ bool PortraitsShown(QQuickItem* picker, const QString& account, bool chosen) {
 bool Choose(QQuickItem* picker, const QString& account) {
   QQuickItem* row = Shown(picker, "candidate_" + account);
   QQuickItem* chosen = nullptr;
-  return ClickUntil(row, [&] { return (chosen = Part(picker, "chosen_" + account)) != nullptr; });
+  return ClickOnce(row, [&] { return (chosen = Part(picker, "chosen_" + account)) != nullptr; });
 }
 
 // Takes a chosen row back by its remove button.
 bool Unchoose(QQuickItem* picker, const QString& account) {
   QQuickItem* row = Part(picker, "chosen_" + account);
-  return ClickUntil(Part(row, "removeChosen"), [&] { return Part(picker, "chosen_" + account) == nullptr; });
+  return ClickOnce(Part(row, "removeChosen"), [&] { return Part(picker, "chosen_" + account) == nullptr; });
 }
 
 bool FinishPicker(QQuickItem* picker) {
@@ -258,9 +215,9 @@ class GroupDrawers : public ::testing::Test {
   // Opens the one-to-one chat as a person does: the friend's card from the
   // contacts tab, its "Send message".
   void OpenChatWith(const QString& account, const char* letter) {
-    ASSERT_TRUE(ClickUntil(Part(main_, "contactsIcon"), [this] { return main_->property("currentPageIndex") == 1; }));
+    ASSERT_TRUE(ClickOnce(Part(main_, "contactsIcon"), [this] { return main_->property("currentPageIndex") == 1; }));
     QQuickItem* page = Part(Part(main_, "contactsPageLoader"), "contactsPage");
-    ASSERT_TRUE(ClickUntil(Part(page, "myFriendEntry"), [&] { return page->property("contactsSubIndex") == 20; }));
+    ASSERT_TRUE(ClickOnce(Part(page, "myFriendEntry"), [&] { return page->property("contactsSubIndex") == 20; }));
     // Jumps again while the list is still being laid out: a row off screen
     // is not made.
     RunEventsUntil([&] {
@@ -269,32 +226,28 @@ class GroupDrawers : public ::testing::Test {
     });
     QQuickItem* row = Shown(page, "contactRow_" + account);
     ASSERT_NE(row, nullptr);
+    // The pointer comes onto the row once, from beside its middle.
+    QTest::mouseMove(main_, Centre(row) - QPoint(row->width() / 4, 0));
+    QTest::mouseMove(main_, Centre(row));
     QQuickWindow* card = nullptr;
-    for (int attempt = 0; attempt < 5 && !card; ++attempt) {
-      QTest::mouseMove(main_, Centre(row) + QPoint(attempt, 0));
-      RunEventsUntil([&] {
-        card = qobject_cast<QQuickWindow*>(page->property("popup").value<QObject*>());
-        return card && card->isVisible();
-      }, std::chrono::seconds(3));
-    }
-    ASSERT_NE(card, nullptr);
-    ASSERT_TRUE(ClickUntil(Shown(card->contentItem(), "cardButton"),
+    ASSERT_TRUE(RunEventsUntil([&] {
+      card = qobject_cast<QQuickWindow*>(page->property("popup").value<QObject*>());
+      return card && card->isVisible();
+    })) << "the contact's card shows on the first hover";
+    ASSERT_TRUE(ClickOnce(Shown(card->contentItem(), "cardButton"),
                            [&] { return ImSessionManager::instance()->currentSessionId() == account; }));
     ASSERT_TRUE(RunEventsUntil([this] { return main_->property("currentPageIndex") == 0; }));
   }
 
   // Opens a conversation from the conversation list.
   void OpenConversation(const QString& account) {
-    ASSERT_TRUE(ClickUntil(Part(main_, "chatIcon"), [this] { return main_->property("currentPageIndex") == 0; }));
-    // The row is looked up again for each click: the list may still be
+    ASSERT_TRUE(ClickOnce(Part(main_, "chatIcon"), [this] { return main_->property("currentPageIndex") == 0; }));
+    // The row is looked up once it stands still: the list may still be
     // reordering after the previous case, and a row reused for another
     // conversation would open that one.
     const auto opened = [&] { return ImSessionManager::instance()->currentSessionId() == account; };
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      if (QQuickItem* row = Shown(main_->contentItem(), "sessionRow_" + account)) Click(row);
-      if (RunEventsUntil(opened, std::chrono::seconds(4))) break;
-    }
-    ASSERT_TRUE(opened()) << "open: " << ImSessionManager::instance()->currentSessionId().toStdString();
+    ASSERT_TRUE(ClickOnce(Shown(main_->contentItem(), "sessionRow_" + account), opened))
+        << "open: " << ImSessionManager::instance()->currentSessionId().toStdString();
   }
 
   // The main window active again, as when a person comes back to it from a
@@ -320,14 +273,9 @@ class GroupDrawers : public ::testing::Test {
       QQuickItem* placeholder = Part(drawer_, "infoPlaceholder");
       return showing() && placeholder && !placeholder->isVisible() && drawer_->isEnabled() && !ReloadPending();
     };
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      if (RunEventsUntil([&] { return ready() || closed() || (showing() && !drawer_->isEnabled()); }) && ready())
-        return true;
-      RunEventsUntil(closed);
-      Activate();
-      if (!ClickUntil(Shown(main_->contentItem(), "groupSettingsButton"), [&] { return !closed(); })) return false;
-    }
-    return false;
+    if (!RunEventsUntil([&] { return ready() || closed(); })) return false;
+    if (ready()) return true;
+    return Activate() && ClickOnce(Shown(main_->contentItem(), "groupSettingsButton"), ready);
   }
 
   // A click on a row or icon of the drawer, opening it first when a popup
@@ -356,12 +304,13 @@ class GroupDrawers : public ::testing::Test {
              RunEventsUntil([&] { return !open() || !ReloadPending(); }, std::chrono::seconds(3)) &&
              open();
     };
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      if (open() && stays()) return managerDrawer;
-      Press("groupManagerRow");
-      if (stays()) return managerDrawer;
-    }
-    ADD_FAILURE() << "the management drawer never stayed open";
+    if (open() && stays()) return managerDrawer;
+    // Opened once no reload of the group's drawer is pending: a reload
+    // closes the drawers it holds.
+    EXPECT_TRUE(RunEventsUntil([this] { return !ReloadPending(); }));
+    Press("groupManagerRow");
+    if (stays()) return managerDrawer;
+    ADD_FAILURE() << "the management drawer did not open and stay open at the first press";
     return nullptr;
   }
 
@@ -379,7 +328,9 @@ class GroupDrawers : public ::testing::Test {
     QQuickItem* press = Shown(box, button);
     const auto title = [box] { return Part(box, "alertTitle")->property("text").toString(); };
     const QString asked = title();
-    ASSERT_TRUE(ClickUntil(press, [&] { return !box->isVisible() || title() != asked; }))
+    // The box grows from nothing when it opens: it is answered once grown.
+    ASSERT_TRUE(RunEventsUntil([box] { return box->scale() == 1; })) << "the box of " << asked.toStdString() << " grows";
+    ASSERT_TRUE(ClickOnce(press, [&] { return !box->isVisible() || title() != asked; }))
         << "the box of " << asked.toStdString() << " stays";
   }
 
@@ -397,7 +348,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   // 1. From the one-to-one chat with the partner: a group with him and two
   // friends; the partner is not offered, yet he is in.
   OpenChatWith(kPartner, "D");
-  ASSERT_TRUE(ClickUntil(Shown(main_->contentItem(), "singleSettingsButton"),
+  ASSERT_TRUE(ClickOnce(Shown(main_->contentItem(), "singleSettingsButton"),
                          [this] { return Part(main_, "singleChatDrawer")->property("isShowing").toBool(); }));
   Click(Shown(Part(main_, "singleChatDrawer"), "addMembersRow"));
   QQuickWindow* maker = ShownWindow("groupMembersManagerWindow");
@@ -442,13 +393,9 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
     nameInput = Part(drawer_, "nameInput");
     return nameInput && nameInput->hasActiveFocus();
   };
-  bool focused = false;
-  for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
-    ASSERT_TRUE(OpenDrawer());
-    ASSERT_TRUE(Activate());
-    focused = ClickUntil(Shown(drawer_, "nameEditIcon"), nameFocused);
-  }
-  ASSERT_TRUE(focused);
+  ASSERT_TRUE(OpenDrawer());
+  ASSERT_TRUE(Activate());
+  ASSERT_TRUE(ClickOnce(Shown(drawer_, "nameEditIcon"), nameFocused));
   QTest::keyClick(main_, Qt::Key_A, Qt::ControlModifier);
   Type(main_, "Weekend, crew!");
   EXPECT_EQ(nameInput->property("text").toString(), "Weekendcrew");
@@ -467,7 +414,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   QQuickItem* notice = Part(drawer_, "groupNoticeContent");
   ASSERT_TRUE(RunEventsUntil([&] { return notice->property("isShowing").toBool(); }));
   QQuickItem* noticeArea = Shown(notice, "noticeArea");
-  ASSERT_TRUE(ClickUntil(noticeArea, [&] { return noticeArea->hasActiveFocus(); }));
+  ASSERT_TRUE(ClickOnce(noticeArea, [&] { return noticeArea->hasActiveFocus(); }));
   Type(main_, "Dinner at 7");
   Shot(main_, "notice_editor.png");
   Click(Part(notice, "noticePublishButton"));
@@ -588,7 +535,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   QQuickWindow* transfer = ShownWindow("transferGroupWindow");
   ASSERT_NE(transfer, nullptr);
   QQuickItem* heir = Shown(transfer->contentItem(), "transferRow_" + QString(kPartner));
-  ASSERT_TRUE(ClickUntil(heir, [&] { return Part(transfer, "transferOkButton")->isEnabled(); }));
+  ASSERT_TRUE(ClickOnce(heir, [&] { return Part(transfer, "transferOkButton")->isEnabled(); }));
   Shot(transfer, "transfer.png");
   Click(Part(transfer, "transferOkButton"));
   ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kPartner) == 1; }));
@@ -623,7 +570,7 @@ TEST_F(GroupDrawers, TheMainGroupUnbindsAChildAndBindsAGroupForDuplicates) {
   QQuickWindow* children = ShownWindow("removeChildWindow");
   ASSERT_NE(children, nullptr);
   QQuickItem* finish = Shown(children->contentItem(), "childFinishButton");
-  ASSERT_TRUE(ClickUntil(finish, [&] { return finish->property("text").toString() == "Finished"; }));
+  ASSERT_TRUE(ClickOnce(finish, [&] { return finish->property("text").toString() == "Finished"; }));
   Click(Shown(children->contentItem(), "childRow_" + QString(kChildGroup)));
   ASSERT_TRUE(RunEventsUntil([&] { return finish->isEnabled(); }));
   Shot(children, "child_groups.png");

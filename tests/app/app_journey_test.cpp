@@ -215,7 +215,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     me.Click(RowOf(text) + "/messageText", {{"button", "right"}});
     ASSERT_TRUE(me.WaitVisible("menuRecall", 5)) << "the message's menu offers the recall";
     const QString notice = "@mainPage/sessionListView/HRevokeNotifyMsgCom";
-    ASSERT_TRUE(me.ClickUntil("menuRecall", notice)) << "the recall notice shows";
+    ASSERT_TRUE(me.ClickOnce("menuRecall", notice)) << "the recall notice shows";
     EXPECT_FALSE(me.Visible(RowOf(text) + "/messageText")) << "the text is gone";
     me.Picture(5, "recalled", "@mainPage/textArea");
     me.Click(notice + "/revokeText", {{"link", "vordachat:recallreedit"}});
@@ -248,20 +248,19 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     SCOPED_TRACE("6. a new friend");
     const TPeerAccount& third = kAccounts[2];
     const QString thirdAccount = QString::fromStdString(third.account);
-    ASSERT_TRUE(me.ClickUntil("@mainPage/sessionAddButton", "addFriendItem"));
-    ASSERT_TRUE(me.ClickUntil("addFriendItem", "addFriendSearchBar/searchInput"))
+    ASSERT_TRUE(me.ClickOnce("@mainPage/sessionAddButton", "addFriendItem"));
+    ASSERT_TRUE(me.ClickOnce("addFriendItem", "addFriendSearchBar/searchInput"))
         << "the add-friend window opens; " << me.Windows();
     // Keys typed before the new window has given its input the focus go
-    // nowhere: a person who sees no number types it again.
+    // nowhere: the number is typed once the input has it.
     const QString phoneInput = "addFriendSearchBar/searchInput";
     const QString phone = QString::fromStdString(third.phone);
-    for (int attempt = 0; attempt < 3 && me.Prop(phoneInput, "text").toString() != phone; ++attempt) {
-      me.Click(phoneInput);
-      me.Key("A", "ctrl");
-      me.Type(phone);
-      Until([&] { return me.Prop(phoneInput, "text").toString() == phone; }, 3);
-    }
-    ASSERT_EQ(me.Prop(phoneInput, "text").toString(), phone);
+    ASSERT_TRUE(me.ClickOnce(phoneInput, [&] { return me.Prop(phoneInput, "activeFocus").toBool(); }))
+        << "the number's input takes the focus";
+    me.Key("A", "ctrl");
+    me.Type(phone);
+    ASSERT_TRUE(Until([&] { return me.Prop(phoneInput, "text").toString() == phone; }))
+        << me.Prop(phoneInput, "text").toString().toStdString();
     me.Key("Return");
     me.Hover("addFriendResult_" + thirdAccount);
     me.Click("addFriendResult_" + thirdAccount + "/resultButton");
@@ -289,8 +288,8 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     SCOPED_TRACE("7. a group");
     if (!thirdHost) return;
     const std::set<QString> before2 = GroupsOf(second), before3 = GroupsOf(*thirdHost);
-    ASSERT_TRUE(me.ClickUntil("@mainPage/sessionAddButton", "addGroupItem"));
-    ASSERT_TRUE(me.ClickUntil("addGroupItem", "@groupMembersManagerWindow/membersPicker"))
+    ASSERT_TRUE(me.ClickOnce("@mainPage/sessionAddButton", "addGroupItem"));
+    ASSERT_TRUE(me.ClickOnce("addGroupItem", "@groupMembersManagerWindow/membersPicker"))
         << "the group's members are picked in a window of their own";
     me.ClickAndType("@groupMembersManagerWindow/pickerContactSearch/searchInput", "Demo");
     for (const TPeerAccount* friendOf : {&kAccounts[1], &kAccounts[2]}) {
@@ -318,12 +317,12 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     me.Click(groupRow);
     ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/sessionListPage", "currentAccount").toString() == group; }));
     const QString drawer = "@mainPage/groupSettingsDrawer";
-    ASSERT_TRUE(me.ClickUntil("@mainPage/groupSettingsButton", drawer + "/nameEditIcon"));
+    ASSERT_TRUE(me.ClickOnce("@mainPage/groupSettingsButton", drawer + "/nameEditIcon"));
     ASSERT_TRUE(me.WaitGone(drawer + "/infoPlaceholder")) << "the group's information comes";
     EXPECT_EQ(me.Prop(drawer + "/introductionText", "text").toString(),
               "Group introduction: This group manager is lazy and leaves nothing...")
         << "a new group has no introduction yet";
-    ASSERT_TRUE(me.ClickUntil(drawer + "/nameEditIcon", drawer + "/nameInput")) << me.Windows();
+    ASSERT_TRUE(me.ClickOnce(drawer + "/nameEditIcon", drawer + "/nameInput")) << me.Windows();
     me.Key("A", "ctrl");
     me.Type("JourneyCrew");
     me.Key("Return");
@@ -356,11 +355,8 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     ASSERT_TRUE(Until([&] { return me.Prop(drawer + "/noticeText", "text").toString() == notice; }))
         << "the drawer shows the notice: " << me.Prop(drawer + "/noticeText", "text").toString().toStdString();
     // The title bar's button closes the drawer again.
-    for (int attempt = 0; attempt < 5 && me.Prop(drawer, "isShowing").toBool(); ++attempt) {
-      me.Click("@mainPage/groupSettingsButton");
-      Until([&] { return !me.Prop(drawer, "isShowing").toBool(); }, 4);
-    }
-    EXPECT_FALSE(me.Prop(drawer, "isShowing").toBool()) << "the drawer closes";
+    EXPECT_TRUE(me.ClickOnce("@mainPage/groupSettingsButton", [&] { return !me.Prop(drawer, "isShowing").toBool(); }))
+        << "the drawer closes";
     OpenBySearch(me, "Echo", kEcho);
   }();
 
@@ -369,7 +365,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
   const QString name = "AdaJourney";
   [&] {
     SCOPED_TRACE("8. profile, quit, sign in again");
-    ASSERT_TRUE(me.ClickUntil("@mainPage/avatarArea", "editUserInfoButton")) << me.Windows();
+    ASSERT_TRUE(me.ClickOnce("@mainPage/avatarArea", "editUserInfoButton")) << me.Windows();
     me.Click("editUserInfoButton");
     me.Click("nickInput");
     me.Key("A", "ctrl");
@@ -381,7 +377,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     EXPECT_EQ(me.Prop("@mainPage/alertBox/alertTitle", "text").toString(), "Updated");
     me.Click("@mainPage/alertBox/singleButton");
     ASSERT_TRUE(me.WaitGone("@mainPage/alertBox"));
-    ASSERT_TRUE(me.ClickUntil("@mainPage/avatarArea", "userName")) << "the card opens again; " << me.Windows();
+    ASSERT_TRUE(me.ClickOnce("@mainPage/avatarArea", "userName")) << "the card opens again; " << me.Windows();
     ASSERT_TRUE(Until([&] { return me.Prop("userName", "text").toString() == name; }))
         << me.Prop("userName", "text").toString().toStdString();
     me.Picture(11, "profile_card", "userName");

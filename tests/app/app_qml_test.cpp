@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtQuickTest>
+#include <private/qtestlog_p.h>
 
 #include "core/h_global.h"
 #include "core/h_system_services.h"
@@ -15,6 +16,7 @@
 #include "fakes/recording_fake.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
+#include "support/gl_driver.h"
 #include "support/qml_test_support.h"
 #include "support/qml_warning_gate.h"
 
@@ -61,7 +63,9 @@ int main(int argc, char** argv) {
   keepTlsLibraryUntilExit();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The offscreen platform has no OpenGL; windows render in software.
-#ifndef VORDA_QML_TEST_OPENGL
+#ifdef VORDA_QML_TEST_OPENGL
+  KeepOpenGlDriverLoaded();
+#else
   QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
 #endif
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -69,7 +73,11 @@ int main(int argc, char** argv) {
   installManagerLinks();
   QApplication::setQuitOnLastWindowClosed(false);
   Setup setup;
-  return quick_test_main_with_setup(argc, argv, "app_qml_test", VORDA_QML_TEST_DIR, &setup);
+  const int failed = quick_test_main_with_setup(argc, argv, "app_qml_test", VORDA_QML_TEST_DIR, &setup);
+  // A skipped test function fails the run that must hold every test
+  // (scripts/test sets VORDA_NO_SKIPS); a hand run may skip.
+  if (qEnvironmentVariableIsSet("VORDA_NO_SKIPS") && QTestLog::skipCount() > 0) return 1;
+  return failed;
 }
 
 #include "app_qml_test.moc"

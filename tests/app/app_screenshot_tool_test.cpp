@@ -29,6 +29,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
+#include "support/gl_driver.h"
 #include "support/qml_warning_gate.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
@@ -301,6 +302,7 @@ TEST_F(ScreenshotToolTest, MagnifierScalesThePointerToTheGrabsPixels) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepOpenGlDriverLoaded();
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   QApplication::setFont(QFont("WenQuanYi Micro Hei"));

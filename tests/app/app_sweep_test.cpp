@@ -209,7 +209,7 @@ TEST_F(Sweep, TheMessageMenuOffersTheEntriesOfEachKind) {
   EXPECT_EQ(MenuEntries(), (QStringList{"menuCopy", "menuForward", "menuTranslate", "menuChatHistories",
                                         "menuMultiSelect", "menuDelete"}))
       << "a group's received text also offers the sender's history";
-  ASSERT_TRUE(me().ClickUntil("menuChatHistories", "historyList")) << "the sender's history opens";
+  ASSERT_TRUE(me().ClickOnce("menuChatHistories", "historyList")) << "the sender's history opens";
   me().Key("Escape");
 }
 
@@ -225,7 +225,7 @@ TEST_F(Sweep, TheMessageMenuEntriesDoWhatTheySay) {
       << "copied: " << QGuiApplication::clipboard()->text().toStdString();
 
   OpenMenu(Rows("HReceiveImageMsgCom") + "/picture");
-  ASSERT_TRUE(me().ClickUntil("menuForward", "@forwardPopupWindow/forwardPicker")) << "the forward window opens";
+  ASSERT_TRUE(me().ClickOnce("menuForward", "@forwardPopupWindow/forwardPicker")) << "the forward window opens";
   CloseWindow("forwardPopupWindow");
 
   const QString recalled = SendText("Sweep: a text to recall");
@@ -249,7 +249,7 @@ TEST_F(Sweep, TheMessageMenuEntriesDoWhatTheySay) {
   me().Click(file + "/fileOpenLink", {{"link", local}});
   ASSERT_TRUE(Until([&] { return me().Opened().size() == before + 1; })) << "the link opens the file";
   EXPECT_EQ(QUrl(me().Opened().last()).toLocalFile(), local);
-  ASSERT_TRUE(me().ClickUntil(file + "/fileOpenOptions", "menuOpenFolder"));
+  ASSERT_TRUE(me().ClickOnce(file + "/fileOpenOptions", "menuOpenFolder"));
   Choose("menuOpenFolder");
   const QString folder = QFileInfo(local).absolutePath();
   EXPECT_TRUE(Until([&] {
@@ -263,7 +263,7 @@ TEST_F(Sweep, TranslateShowsTheTranslationUnderTheText) {
   OpenSecond();
   const QString row = RowOf(kReceivedText);
   OpenMenu(row + "/messageText");
-  ASSERT_TRUE(me().ClickUntil("menuTranslate", row + "/translationText")) << "the translation shows";
+  ASSERT_TRUE(me().ClickOnce("menuTranslate", row + "/translationText")) << "the translation shows";
   EXPECT_FALSE(me().Prop(row + "/translationText", "text").toString().isEmpty());
   EXPECT_NE(PlainText(me().Prop(row + "/translationText", "text").toString()), kReceivedText)
       << "a translation, not the text again";
@@ -277,7 +277,7 @@ TEST_F(Sweep, MultiSelectShowsCheckBoxesAndTheBar) {
   OpenSecond();
   const QString row = RowOf(kReceivedText);
   OpenMenu(row + "/messageText");
-  ASSERT_TRUE(me().ClickUntil("menuMultiSelect", "@mainPage/forwardOption")) << "the multi-select bar shows";
+  ASSERT_TRUE(me().ClickOnce("menuMultiSelect", "@mainPage/forwardOption")) << "the multi-select bar shows";
   ASSERT_TRUE(me().WaitVisible(row + "/multiSelectCheck"));
   EXPECT_TRUE(me().Prop(row + "/multiSelectCheck", "checked").toBool()) << "the message chosen is checked";
   const QString picture = kList + "/HSessionDelegate[modelData.msgtype=2]";
@@ -414,11 +414,11 @@ TEST_F(Sweep, TheLeftBarThePlusMenuAndTheAvatarCard) {
   for (const Entry& entry : entries) {
     SCOPED_TRACE(entry.item);
     const QString window = QString("@") + entry.window;
-    ASSERT_TRUE(me().ClickUntil(entry.opener, entry.item)) << me().Windows();
-    ASSERT_TRUE(me().ClickUntil(entry.item, window + "/" + entry.shows)) << me().Windows();
+    ASSERT_TRUE(me().ClickOnce(entry.opener, entry.item)) << me().Windows();
+    ASSERT_TRUE(me().ClickOnce(entry.item, window + "/" + entry.shows)) << me().Windows();
     CloseWindow(entry.window, entry.closer);
   }
-  ASSERT_TRUE(me().ClickUntil("@mainPage/avatarArea", "versionRowValue"));
+  ASSERT_TRUE(me().ClickOnce("@mainPage/avatarArea", "versionRowValue"));
   EXPECT_FALSE(me().Prop("versionRowValue", "text").toString().isEmpty()) << "the card shows the version";
   me().Key("Escape");
 }
@@ -452,7 +452,7 @@ TEST_F(Sweep, TheGroupDrawerAsOwner) {
   me().Click("@mainPage/chatIcon");
   OpenBySearch(me(), QString::fromUtf8("\xE5\xBC\x80\xE5\x8F\x91\xE8\xAE\xA8\xE8\xAE\xBA\xE7\xBE\xA4"), owned);
   const QString drawer = "@mainPage/groupSettingsDrawer";
-  ASSERT_TRUE(me().ClickUntil("@mainPage/groupSettingsButton", drawer + "/nameEditIcon")) << "an owner may rename";
+  ASSERT_TRUE(me().ClickOnce("@mainPage/groupSettingsButton", drawer + "/nameEditIcon")) << "an owner may rename";
   ASSERT_TRUE(me().WaitGone(drawer + "/infoPlaceholder")) << "the group's information comes";
   // Each switch, clicked twice, turns and turns back.
   for (const QString& name : {drawer + "/topSwitch", drawer + "/muteSwitch"}) {
@@ -464,7 +464,7 @@ TEST_F(Sweep, TheGroupDrawerAsOwner) {
       EXPECT_TRUE(Until([&] { return me().Prop(name, "checked").toBool() == next; }));
     }
   }
-  ASSERT_TRUE(me().ClickUntil(drawer + "/groupManagerRow", "@mainPage/groupSettingsManagerDrawer/banChatSwitch"))
+  ASSERT_TRUE(me().ClickOnce(drawer + "/groupManagerRow", "@mainPage/groupSettingsManagerDrawer/banChatSwitch"))
       << "the managers' drawer opens";
   const QString ban = "@mainPage/groupSettingsManagerDrawer/banChatSwitch";
   const bool banned = me().Prop(ban, "checked").toBool();

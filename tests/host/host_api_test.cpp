@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <thread>
 #include <vector>
@@ -48,7 +49,15 @@ TEST(HostApi, QueuedRequestsFromManyThreadsAreAnsweredOneAtATime) {
       << "each main worker and each object-storage worker announces itself once";
 }
 
+// The threads of this process now (the entries of /proc/self/task).
+size_t ThreadCount() {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) count += entry.is_directory();
+  return count;
+}
+
 TEST(HostApi, ReleaseStopsEverythingPromptlyAndNothingArrivesAfterIt) {
+  const size_t threadsBefore = ThreadCount();
   TestHost host;
   host.Start();
   for (int i = 0; i < 2000; ++i) host.ReadMsgIM("x");
@@ -56,10 +65,8 @@ TEST(HostApi, ReleaseStopsEverythingPromptlyAndNothingArrivesAfterIt) {
   auto start = std::chrono::steady_clock::now();
   host.Release();
   EXPECT_LT(std::chrono::steady_clock::now() - start, PromptLimit(500));
-
-  size_t seen = host.Events().size();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(host.Events().size(), seen);
+  // Every thread the library started has ended: none is left to deliver.
+  EXPECT_EQ(ThreadCount(), threadsBefore);
 
   host.Release();  // harmless twice
   EXPECT_EQ(host.ReadMsgIM("x"), 0) << "no engine: no dialog id";

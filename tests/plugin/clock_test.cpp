@@ -8,11 +8,12 @@
 #include <thread>
 
 #include "support/time_limits.h"
+#include "support/watched_clock.h"
 
 namespace {
 
 struct ManualClockScope {
-  TManualClock clock;
+  TWatchedClock clock;
   ManualClockScope() { SetClock(&clock); }
   ~ManualClockScope() { SetClock(nullptr); }
 };
@@ -23,6 +24,7 @@ void WaitForWaiters(TManualClock& clock, int n) {
 
 TEST(ManualClock, SleepEndsOnlyWhenTimeIsAdvancedPastIt) {
   ManualClockScope scope;
+  TWatchedClock& clock = scope.clock;
   TWakeEvent event;
   std::atomic<bool> done{false};
   std::atomic<bool> woken{true};
@@ -30,11 +32,11 @@ TEST(ManualClock, SleepEndsOnlyWhenTimeIsAdvancedPastIt) {
     woken = event.SleepFor(90000);
     done = true;
   });
-  WaitForWaiters(scope.clock, 1);
-  scope.clock.Advance(89999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  WaitForWaiters(clock, 1);
+  clock.Advance(89999);
+  EXPECT_TRUE(clock.LooksTwiceMore(sleeper.get_id())) << "the sleep saw the step and went on waiting";
   EXPECT_FALSE(done);
-  scope.clock.Advance(1);
+  clock.Advance(1);
   sleeper.join();
   EXPECT_TRUE(done);
   EXPECT_FALSE(woken);

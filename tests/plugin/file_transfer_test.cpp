@@ -25,6 +25,7 @@
 #include "support/raw_tcp_server.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
+#include "support/watched_clock.h"
 #include "test_peer.h"
 #include "support/net_helpers.h"
 
@@ -427,7 +428,7 @@ namespace {
 // A tracker that never answers is given up after 30 seconds of the clock.
 TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
   SetPluginExiting(false);  // cleared as a new engine would
-  TManualClock clock;
+  TWatchedClock clock;
   SetClock(&clock);
   TRawTcpServer tracker;
   ASSERT_TRUE(tracker.Start());
@@ -446,15 +447,13 @@ TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
   // The server records the query once the client has gone quiet waiting.
   for (int i = 0; i < 500 && tracker.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(tracker.Requests().size(), 1u);
-  clock.Advance(29000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Two readings after the query: the client has taken the time its
+  // silence counts from.
+  ASSERT_TRUE(clock.LooksTwiceMore(upload.get_id()));
+  clock.Advance(29999);
+  EXPECT_TRUE(clock.LooksTwiceMore(upload.get_id())) << "the client saw the step and went on waiting";
   EXPECT_FALSE(done) << "still waiting before 30 seconds; result " << result;
-  // The client may have read the clock only after the first step (a slow
-  // build): keep moving time until it gives up, within a real-time bound.
-  for (int step = 0; step < 100 && !done; ++step) {
-    clock.Advance(1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  clock.Advance(1);
   upload.join();
   EXPECT_EQ(result, kStorageNoTrackerHeader);
   SetClock(nullptr);

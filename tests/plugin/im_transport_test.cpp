@@ -21,6 +21,7 @@
 #include "im_server.h"
 #include "net/socket_util.h"
 #include "support/temp_dir.h"
+#include "support/time_limits.h"
 
 namespace {
 
@@ -541,7 +542,7 @@ TEST_F(IMTransportTest, StopsPromptlyAndEndsOnTheExitFlag) {
   }));
   auto start = std::chrono::steady_clock::now();
   client_.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, PromptLimit(1000));
 }
 
 TEST(IMLog, CallBackWritesNoFile) {

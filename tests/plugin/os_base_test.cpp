@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "support/time_limits.h"
+
 namespace {
 
 using namespace std::chrono;
@@ -60,7 +62,7 @@ TEST(BaseMutex, TimedLockWaitsItsTimeThenReports258) {
 
   auto start = steady_clock::now();
   EXPECT_EQ(m.Lock(0), TBaseMutex::kTimeout);
-  EXPECT_LT(steady_clock::now() - start, milliseconds(50)) << "time-out 0 returns at once";
+  EXPECT_LT(steady_clock::now() - start, PromptLimit(50)) << "time-out 0 returns at once";
 
   start = steady_clock::now();
   EXPECT_EQ(m.Lock(60), TBaseMutex::kTimeout);

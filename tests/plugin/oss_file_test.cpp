@@ -19,6 +19,7 @@
 #include "object_store.h"
 #include "support/reply_gate.h"
 #include "support/temp_dir.h"
+#include "support/time_limits.h"
 #include "support/test_host.h"
 #include "test_peer.h"
 
@@ -297,7 +298,7 @@ TEST(OssWorkers, AnnounceOnceAndStopPromptlyDuringATransfer) {
   ASSERT_TRUE(gate.WaitEntered());
   auto begin = steady_clock::now();
   oss->Stop();
-  EXPECT_LT(steady_clock::now() - begin, milliseconds(1500));
+  EXPECT_LT(steady_clock::now() - begin, PromptLimit(1500));
   gate.Open();
   oss.reset();
   ResetOssConfig();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "core/api_codes.h"
 #include "engine/engine.h"
@@ -17,6 +18,7 @@
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 #include "support/time_limits.h"
+#include "support/watched_clock.h"
 #include "test_peer.h"
 
 namespace {
@@ -57,7 +59,7 @@ class QRLoginTest : public ::testing::Test {
     return f();
   }
 
-  TManualClock clock;  // installed by the tests that move time by hand
+  TWatchedClock clock;  // installed by the tests that move time by hand
   TestPeer peer;
   std::unique_ptr<TPeerLoginService> service;
   TPeerAccount account;
@@ -95,7 +97,10 @@ TEST_F(QRLoginTest, RepliesThatAreNotAConfirmationKeepPolling) {
   ASSERT_EQ(host.GetQRUserInfo(PollUrl().c_str()), 1);
   // A failed poll that took no time waits out the rest of its second.
   ASSERT_TRUE(Eventually([&] { return clock.Waiters() > 0 && service->QRPolls() == 1; }));
-  std::this_thread::sleep_for(milliseconds(50));
+  const std::vector<std::thread::id> waiting = clock.WaitingThreads();
+  ASSERT_FALSE(waiting.empty());
+  for (const std::thread::id thread : waiting)
+    EXPECT_TRUE(clock.LooksTwiceMore(thread)) << "the pause goes on while the clock stands still";
   EXPECT_EQ(service->QRPolls(), 1) << "no second poll before the clock moves";
   EXPECT_TRUE(Results().empty());
 

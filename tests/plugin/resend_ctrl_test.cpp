@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "im/im_packet.h"
+#include "support/time_limits.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST_F(ResendCtrlTest, StopsPromptlyWithoutTimeAdvancing) {
   Make(10);
   auto before = std::chrono::steady_clock::now();
   ctrl_.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, PromptLimit(1000));
 }
 
 // Senders add and acknowledge while the resend thread walks the buckets.

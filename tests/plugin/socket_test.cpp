@@ -38,7 +38,7 @@ int BoundPort(int sock) {
 TEST(TcpConnect, RefusedPortFailsAtOnceNotAfterTheTimeout) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(kConnectFailed, TcpConnect("127.0.0.1", ClosedPort(), 10));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, PromptLimit(2000));
 }
 
 TEST(TcpConnect, ReachesAListeningServerWithANonBlockingSocket) {

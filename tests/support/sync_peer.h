@@ -35,6 +35,9 @@ class TSyncPeer {
     groups->SetAccount(own);
     return true;
   }
+  // The servers stop before the services they answer from are freed: a
+  // request still being answered reads them.
+  ~TSyncPeer() { Stop(); }
   void Stop() {
     http.Stop();
     im.Stop();

@@ -215,12 +215,19 @@ void Person::Click(const QString& path, QJsonObject extra) {
   program_.Ask(extra);
 }
 
-bool Person::ClickUntil(const QString& path, const QString& shown) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (Visible(path) && Settled(path)) program_.Ask({{"op", "click"}, {"path", path}});
-    if (WaitVisible(shown, 4)) return true;
-  }
-  return false;
+bool Person::ClickOnce(const QString& path, const std::function<bool()>& done) {
+  const QString guard = "hostMenu.avoidDoubleClickTimerNotRunning";
+  const bool ready = WaitVisible(path) && Settled(path) && Until([&] {
+    const QJsonObject props = Item(path, {"enabled", guard})["props"].toObject();
+    return props["enabled"].toBool() && (!props[guard].isBool() || props[guard].toBool());
+  }, 10);
+  if (!ready) return false;
+  program_.Ask({{"op", "click"}, {"path", path}});
+  return Until(done, 30);
+}
+
+bool Person::ClickOnce(const QString& path, const QString& shown) {
+  return ClickOnce(path, [&] { return Visible(shown); });
 }
 
 QStringList Person::WindowNames() {

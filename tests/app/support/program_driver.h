@@ -100,9 +100,12 @@ class Person {
   bool Settled(const QString& path);
 
   void Click(const QString& path, QJsonObject extra = {});
-  // Clicks path until shown shows: a menu ignores clicks for a moment after
-  // it opens, and a person who sees nothing happen clicks again.
-  bool ClickUntil(const QString& path, const QString& shown);
+  // One click on path once a person could click it (it shows, stands still,
+  // takes input, and the guard of the menu holding it against the clicks
+  // that opened it has ended), then waits until done holds. A control that
+  // ignores its first click fails: there is no second.
+  bool ClickOnce(const QString& path, const std::function<bool()>& done);
+  bool ClickOnce(const QString& path, const QString& shown);
   // The windows shown, by name, with the one active marked: what a person
   // would see when a click seems to do nothing.
   std::string Windows();

@@ -46,8 +46,6 @@ TestCase {
     }
 
     function test_the_first_play_makes_the_engine_and_its_state_reaches_the_player() {
-        if (typeof hGlobal.mimeTypeIsAudio !== "function")
-            skip("needs the global helper's file kinds")
         var started = createTemporaryObject(spyComponent, testCase, { target: player, signalName: "playing" })
         player.source = testSupport.fileUrl(testSupport.writeFixture("silence.wav", silenceWav()))
         player.doPlay()

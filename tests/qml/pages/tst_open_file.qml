@@ -20,8 +20,6 @@ TestCase {
     }
 
     function init() {
-        if (typeof hGlobal.fileExists !== "function")
-            skip("needs the global helper's file kinds")
         player = Qt.createComponent("qrc:/qml/HGlobalQMLMediaPlayer.qml").createObject(testCase)
         formatErrors = 0
         missing = 0

@@ -168,8 +168,6 @@ TestCase {
     }
 
     function test_only_inserted_pictures_are_sent() {
-        if (typeof hGlobal.imageSize !== "function")
-            skip("needs the global helper's file functions")
         var sent = []
         var record = function(path) { sent.push(path) }
         hGlobal.sendPicture.connect(record)
