@@ -1,7 +1,6 @@
 import QtQuick 2.9
 import QtQuick.Controls 2.2
 import QtQuick.Window 2.2
-import HTranslator 1.0
 import "./commons"
 import "./translator"
 
@@ -21,6 +20,8 @@ HWindow {
     property string qrcodeSource: ""
     // The country selector opens after the first login attempt.
     property bool loginAttempted: false
+    // The number whose code the countdown waits for.
+    property string codeAskedFor: ""
 
     function refreshQRcode() {
         qrcodeSource = "image://QZXing/encode/" + encodeURIComponent(imLoginManager.getQRcodeString())
@@ -28,19 +29,16 @@ HWindow {
     }
 
     // Logs in once the code has six digits; refuses a mainland number of the
-    // wrong length under the Chinese interface. A login under way (this
-    // form's, or the QR code's) takes no second request. The form enters its
-    // loading state before the request, so a refusal given at once (inside
-    // the call) finds it and undoes it.
+    // wrong length. A login under way (this form's, or the QR code's) takes
+    // no second request. The form enters its loading state before the
+    // request, so a refusal given at once (inside the call) finds it and
+    // undoes it.
     function verifyAndLogin() {
         if (loginButton.state === "loading")
             return
         if (codeInput.text.length === 6 && phoneInput.text !== "") {
-            if (hTranslator.language === HLanguage.ZH_CN && countryCodeSelector.countryCodeText === "+86"
-                    && phoneInput.text.length !== 11) {
-                showWarning(HTr.phoneFormatTip)
+            if (phoneFormatRefused())
                 return
-            }
             loginButton.enabled = true
             if (loginResult)
                 return
@@ -51,6 +49,15 @@ HWindow {
             loginButton.enabled = false
             warningTip.closeWarning()
         }
+    }
+
+    // A mainland number has 11 digits, whatever the interface's language:
+    // one of another length gets neither a code nor a login.
+    function phoneFormatRefused() {
+        if (countryCodeSelector.countryCodeText !== "+86" || phoneInput.text.length === 11)
+            return false
+        showWarning(HTr.phoneFormatTip)
+        return true
     }
 
     function setLoadingState() {
@@ -76,6 +83,7 @@ HWindow {
             phoneInput.forceActiveFocus()
         else
             codeInput.forceActiveFocus()
+        codeAskedFor = phoneInput.text
     }
 
     Connections {
@@ -323,9 +331,14 @@ HWindow {
                         objectName: "phoneInput"
                         anchors.verticalCenter: parent.verticalCenter
                         width: 260 - countryCodeSelector.width - 21
-                        maximumLength: 30
+                        maximumLength: countryCodeSelector.countryCodeText === "+86" ? 11 : 30
                         font.pixelSize: 16
                         validator: RegExpValidator { regExp: /[0-9]+/ }
+                        // Another number may ask for its own code at once.
+                        onTextChanged: {
+                            if (sendVerificationCode.counting && text !== loginPage.codeAskedFor)
+                                sendVerificationCode.forgetCountdown()
+                        }
                         placeholderText: HTr.loginPhoneInput
                         text: {
                             var stored = hConfig.value(loginPage.lastLoginAccount)
@@ -384,8 +397,11 @@ HWindow {
                         anchors.verticalCenter: parent.verticalCenter
                         enabled: phoneInput.text !== "" && !counting && loginButton.state !== "loading"
                         onClicked: {
-                            if (phoneInput.text !== "")
-                                imLoginManager.sendGetVerifycode(phoneInput.text, countryCodeSelector.countryCodeText)
+                            if (phoneInput.text === "" || loginPage.phoneFormatRefused())
+                                return
+                            loginPage.codeAskedFor = phoneInput.text
+                            imLoginManager.sendGetVerifycode(phoneInput.text, countryCodeSelector.countryCodeText)
+                            startCountdownNow()
                         }
                     }
                 }
