@@ -79,6 +79,10 @@ HWindow {
         hTranslator.setCurrentLanguage(hTranslator.language)
         hGlobal.isOnline()
         carouselTimer.start()
+        // Once the length limit has followed the country code, so a stored
+        // number is not cut by the input's default limit.
+        var stored = hConfig.value(lastLoginAccount)
+        phoneInput.text = typeof stored === "string" ? stored : ""
         if (phoneInput.text === "")
             phoneInput.forceActiveFocus()
         else
@@ -340,10 +344,6 @@ HWindow {
                                 sendVerificationCode.forgetCountdown()
                         }
                         placeholderText: HTr.loginPhoneInput
-                        text: {
-                            var stored = hConfig.value(loginPage.lastLoginAccount)
-                            return typeof stored === "string" ? stored : ""
-                        }
                         KeyNavigation.tab: codeInput
                     }
                 }

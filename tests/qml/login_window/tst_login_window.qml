@@ -58,6 +58,7 @@ TestCase {
         classManager.clearCalls()
         hConfig.setValue("lastStartSendVerificationCodeTime", 0)
         hConfig.setValue("LastLoginCountryCode", "")
+        hConfig.setValue("LastloginAccount", "")
         hTranslator.setCurrentLanguage(HLanguage.EN_US)
     }
 
@@ -135,6 +136,13 @@ TestCase {
         for (var i = 0; i < data.typed.length; ++i)
             keyClick(data.typed[i])
         compare(input.text, data.kept)
+    }
+
+    // The stored number of the last sign-in shows whole.
+    function test_the_stored_number_shows_whole() {
+        hConfig.setValue("LastloginAccount", "13800138000")
+        createPage(true)
+        compare(part("phoneInput").text, "13800138000")
     }
 
     // Another number during the countdown may ask for its own code at once,
