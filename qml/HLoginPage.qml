@@ -1,7 +1,6 @@
 import QtQuick 2.9
 import QtQuick.Controls 2.2
 import QtQuick.Window 2.2
-import HTranslator 1.0
 import "./commons"
 import "./translator"
 
@@ -24,6 +23,8 @@ HWindow {
     // The backdrops turn until a login starts, and only while this window is
     // the active one: a window nobody looks at draws no cross-fades.
     property bool carouselTurning: false
+    // The number whose code the countdown waits for.
+    property string codeAskedFor: ""
 
     function refreshQRcode() {
         qrcodeSource = "image://QZXing/encode/" + encodeURIComponent(imLoginManager.getQRcodeString())
@@ -31,19 +32,16 @@ HWindow {
     }
 
     // Logs in once the code has six digits; refuses a mainland number of the
-    // wrong length under the Chinese interface. A login under way (this
-    // form's, or the QR code's) takes no second request. The form enters its
-    // loading state before the request, so a refusal given at once (inside
-    // the call) finds it and undoes it.
+    // wrong length. A login under way (this form's, or the QR code's) takes
+    // no second request. The form enters its loading state before the
+    // request, so a refusal given at once (inside the call) finds it and
+    // undoes it.
     function verifyAndLogin() {
         if (loginButton.state === "loading")
             return
         if (codeInput.text.length === 6 && phoneInput.text !== "") {
-            if (hTranslator.language === HLanguage.ZH_CN && countryCodeSelector.countryCodeText === "+86"
-                    && phoneInput.text.length !== 11) {
-                showWarning(HTr.phoneFormatTip)
+            if (phoneFormatRefused())
                 return
-            }
             loginButton.enabled = true
             if (loginResult)
                 return
@@ -54,6 +52,15 @@ HWindow {
             loginButton.enabled = false
             warningTip.closeWarning()
         }
+    }
+
+    // A mainland number has 11 digits, whatever the interface's language:
+    // one of another length gets neither a code nor a login.
+    function phoneFormatRefused() {
+        if (countryCodeSelector.countryCodeText !== "+86" || phoneInput.text.length === 11)
+            return false
+        showWarning(HTr.phoneFormatTip)
+        return true
     }
 
     function setLoadingState() {
@@ -75,10 +82,15 @@ HWindow {
         hTranslator.setCurrentLanguage(hTranslator.language)
         hGlobal.isOnline()
         carouselTurning = true
+        // Once the length limit has followed the country code, so a stored
+        // number is not cut by the input's default limit.
+        var stored = hConfig.value(lastLoginAccount)
+        phoneInput.text = typeof stored === "string" ? stored : ""
         if (phoneInput.text === "")
             phoneInput.forceActiveFocus()
         else
             codeInput.forceActiveFocus()
+        codeAskedFor = phoneInput.text
     }
 
     Connections {
@@ -330,15 +342,16 @@ HWindow {
                         objectName: "phoneInput"
                         anchors.verticalCenter: parent.verticalCenter
                         width: 260 - countryCodeSelector.width - 21
-                        maximumLength: 30
+                        maximumLength: countryCodeSelector.countryCodeText === "+86" ? 11 : 30
                         font.pixelSize: 16
                         validator: RegExpValidator { regExp: /[0-9]+/ }
-                        placeholderText: HTr.loginPhoneInput
                         cursorVisible: activeFocus && phoneForm.shown
-                        text: {
-                            var stored = hConfig.value(loginPage.lastLoginAccount)
-                            return typeof stored === "string" ? stored : ""
+                        // Another number may ask for its own code at once.
+                        onTextChanged: {
+                            if (sendVerificationCode.counting && text !== loginPage.codeAskedFor)
+                                sendVerificationCode.forgetCountdown()
                         }
+                        placeholderText: HTr.loginPhoneInput
                         KeyNavigation.tab: codeInput
                     }
                 }
@@ -393,8 +406,11 @@ HWindow {
                         anchors.verticalCenter: parent.verticalCenter
                         enabled: phoneInput.text !== "" && !counting && loginButton.state !== "loading"
                         onClicked: {
-                            if (phoneInput.text !== "")
-                                imLoginManager.sendGetVerifycode(phoneInput.text, countryCodeSelector.countryCodeText)
+                            if (phoneInput.text === "" || loginPage.phoneFormatRefused())
+                                return
+                            loginPage.codeAskedFor = phoneInput.text
+                            imLoginManager.sendGetVerifycode(phoneInput.text, countryCodeSelector.countryCodeText)
+                            startCountdownNow()
                         }
                     }
                 }

@@ -20,6 +20,18 @@ MouseArea {
         countdown.start()
     }
 
+    // A new 60-second countdown, stored so a new window resumes it.
+    function startCountdownNow() {
+        hConfig.setValue(lastStartSendVerificationCodeTime, Date.now())
+        startCountdown(seconds)
+    }
+
+    // Ends the countdown and its stored start: the button takes clicks again.
+    function forgetCountdown() {
+        hConfig.setValue(lastStartSendVerificationCodeTime, 0)
+        countdown.stop()
+    }
+
     function finishCountdown() {
         label.text = HTr.resend
         countdown.stop()
@@ -31,12 +43,6 @@ MouseArea {
     enabled: !counting
     cursorShape: Qt.PointingHandCursor
 
-    onClicked: {
-        if (countdown.running)
-            return
-        hConfig.setValue(lastStartSendVerificationCodeTime, Date.now())
-        startCountdown(seconds)
-    }
 
     Component.onCompleted: {
         var started = Number(hConfig.value(lastStartSendVerificationCodeTime))

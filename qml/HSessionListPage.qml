@@ -1085,6 +1085,9 @@ SplitView {
                         id: textArea
                         objectName: "textArea"
                         width: inputFlick.width
+                        // Fills the input area, so a click under the last
+                        // line gives it the focus too.
+                        height: Math.max(implicitHeight, inputFlick.height)
                         textFormat: TextEdit.RichText
                         wrapMode: TextEdit.Wrap
                         selectByMouse: true
@@ -1103,11 +1106,11 @@ SplitView {
                             else
                                 sendTextMessage()
                         }
-                        onReturnAndControlPressed: insert(cursorPosition, "<br />")
-                        onEnteredTooLong: {
-                            if (isTooLong)
-                                hGlobal.messageInputTooLong()
-                        }
+                        // Characters cut since the text reached the limit:
+                        // the note under the input says how many, without a
+                        // box that would take the following keys.
+                        property int leftOut: 0
+                        onEnteredTooLong: leftOut = isTooLong ? leftOut + lastCut : 0
                         onShowAtSomebody: {
                             forceActiveFocus()
                             atSomebodyText = ""
@@ -1152,6 +1155,21 @@ SplitView {
                                 inputFlick.contentY = cursorRectangle.y + cursorRectangle.height - inputFlick.height
                         }
                     }
+                }
+
+                Text {
+                    id: tooLongNote
+                    objectName: "tooLongNote"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    anchors.right: sendTip.left
+                    anchors.rightMargin: 9
+                    anchors.verticalCenter: sendButton.verticalCenter
+                    visible: textArea.leftOut > 0
+                    text: HTr.charactersLeftOut(textArea.leftOut, textArea.maximumLength)
+                    elide: Text.ElideRight
+                    font.pixelSize: 11
+                    color: "#EB5F48"
                 }
 
                 Text {

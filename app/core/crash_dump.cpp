@@ -1,7 +1,7 @@
 #include "core/crash_dump.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QStandardPaths>
 
 #include "core/app_log.h"
 #include "core/h_config.h"
@@ -16,12 +16,11 @@ constexpr int kUploadDumpRequest = 200105;
 
 }  // namespace
 
+// In the program's data folder, which the program may write wherever it is
+// installed or built.
 QString getCrashDumpFilePath() {
-  const QString executable = QCoreApplication::applicationFilePath();
-  const int slash = executable.lastIndexOf('/');
-  if (slash < 0) return QStringLiteral("CrashDumpFile_default.dump");
   const QString version = HConfig::instance()->valueInGroup(kVersionKey, QString(), QStringLiteral("default1")).toString();
-  return executable.left(slash + 1) + "CrashDumpFile_" + version + ".dmp";
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/CrashDumpFile_" + version + ".dmp";
 }
 
 void setHasCrashDumpFile(bool has) { HConfig::instance()->setValueInGroup(kHasCrashDumpFile, QString(), has); }

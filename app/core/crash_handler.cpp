@@ -6,7 +6,9 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <cstring>
 
@@ -113,6 +115,8 @@ void installCrashHandler() {
 }
 
 void setCrashDumpPath(const QString& path) {
+  // The handler only opens the file: its folder is made here.
+  QDir().mkpath(QFileInfo(path).absolutePath());
   const QByteArray bytes = QFile::encodeName(path);
   if (bytes.isEmpty() || static_cast<size_t>(bytes.size()) >= sizeof(g_dumpPath)) return;
   g_dumpPathSet.store(false);

@@ -134,7 +134,7 @@ void HGlobal::writeAppInvokeRegeditInfo() {
                                "[Desktop Entry]\n"
                                "Type=Application\n"
                                "Name=VordaChat\n"
-                               "Comment=URL:brush Protocol Handler\n"
+                               "Comment=Opens VordaChat links\n"
                                "Exec=%1 -path=%u\n"
                                "Icon=vordachat\n"
                                "Terminal=false\n"

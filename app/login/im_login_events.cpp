@@ -1,5 +1,6 @@
 // The core's events and the replies to the login manager's requests, as they
 // reach the login manager on the GUI thread.
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +33,9 @@ enum Code {
   kPostAnswer = 200102,
   kUploadDumpAnswer = 200105,
 };
+
+// The login failure's status when the service refused the check code.
+constexpr int kWrongCheckCodeStatus = 5;
 
 QVariantMap MapOf(const QString& json) { return ImUiInterface::convJsonToVariantMap(json); }
 
@@ -157,9 +161,12 @@ void ImLoginManager::onNotify(const UIMessage* pMsg) {
       d->onLoginAccepted(text);
       break;
     case kLoginFail:
-      // The reason is in the status; the page shows its own text.
+      // The reason is in the status. A refused check code (the service's -8)
+      // is named; for any other reason the page shows its own text.
       VWARN << "sign-in failed, status" << pMsg->m_nStatus;
-      emit loginFailure(QString());
+      emit loginFailure(pMsg->m_nStatus == kWrongCheckCodeStatus
+                            ? QCoreApplication::translate("HTr", "验证码错误，请重新输入")
+                            : QString());
       break;
     case kReloginSuccess:
       VINFO << "signed in again";

@@ -15,6 +15,8 @@ MouseArea {
     readonly property var menu: menuLoader.item
     // While the length check removes characters.
     property bool trimming: false
+    // How many characters the last cut removed, for owners that say so.
+    property int lastCut: 0
 
     signal copyTriggered()
     signal pasteTriggered()
@@ -27,8 +29,9 @@ MouseArea {
         if (limit <= 0 || trimming)
             return
         if (input.length > limit) {
-            input.enteredTooLong(true)
             var excess = input.length - limit
+            lastCut = excess
+            input.enteredTooLong(true)
             var cursor = input.cursorPosition
             var before = Math.min(excess, cursor)
             trimming = true

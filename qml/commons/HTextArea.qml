@@ -14,6 +14,8 @@ TextArea {
     property bool canPasteImage: false
     property bool canAtSomebody: false
     readonly property bool richText: textFormat === TextEdit.RichText
+    // Characters the last length check cut (valid in enteredTooLong(true)).
+    readonly property alias lastCut: menuArea.lastCut
 
     signal returnAndControlPressed()
     signal returnPressed()

@@ -2172,6 +2172,11 @@ QR code login</translation>
         <translation>Members: %1</translation>
     </message>
     <message>
+        <source>Limit %2: %1 characters left out</source>
+        <comment>超出%2字上限，已略去%1字</comment>
+        <translation>Limit %2: %1 characters left out</translation>
+    </message>
+    <message>
         <source>Disband: %1</source>
         <comment>解散: %1</comment>
         <translation>Disband: %1</translation>

@@ -2171,6 +2171,11 @@ QR code login</source>
         <translation>成员: %1人</translation>
     </message>
     <message>
+        <source>Limit %2: %1 characters left out</source>
+        <comment>超出%2字上限，已略去%1字</comment>
+        <translation>超出%2字上限，已略去%1字</translation>
+    </message>
+    <message>
         <source>Disband: %1</source>
         <comment>解散: %1</comment>
         <translation>解散: %1</translation>

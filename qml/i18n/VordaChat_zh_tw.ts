@@ -2167,6 +2167,11 @@ QR code login</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Limit %2: %1 characters left out</source>
+        <comment>超出%2字上限，已略去%1字</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Disband: %1</source>
         <comment>解散: %1</comment>
         <translation type="unfinished"></translation>

@@ -206,9 +206,11 @@ QtObject {
         return plainTextToHtmlTextBase(showTextObject, plainText, isSend, true)
     }
 
-    // A plain piece of message text as rich text: blanks kept, markup escaped.
+    // A plain piece of message text as rich text, markup escaped. Blanks stay
+    // ordinary spaces (the pre-wrap span keeps them), so lines break between
+    // words; a no-break space would glue a whole text into one word.
     function escapedPiece(text) {
-        return replacePlainCharToHtml(text.replace(/ /g, "\u00a0"))
+        return replacePlainCharToHtml(text)
     }
 
     // A link of a message text (target checked by hGlobal.textLinks).

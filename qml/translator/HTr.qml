@@ -443,6 +443,9 @@ QtObject {
                                       .arg("Enter").arg(Qt.platform.os === "osx" ? "Command + Enter" : "Ctrl + Enter")
                                       + hTranslator.i18n
 
+    function charactersLeftOut(count, limit) {
+        return qsTr("Limit %2: %1 characters left out", "超出%2字上限，已略去%1字").arg(count).arg(limit) + hTranslator.i18n
+    }
     function reachManagersUpperLimit(upperLimit) {
         return qsTr("Select up to %1 managers this time", "本次最多选择%1个管理员").arg(upperLimit) + hTranslator.i18n
     }

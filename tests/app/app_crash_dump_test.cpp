@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +76,7 @@ class CrashDumpTest : public ::testing::Test {
     setHasCrashDumpFile(false);
   }
   static void WriteDump(const QByteArray& data) {
+    QDir().mkpath(QFileInfo(getCrashDumpFilePath()).absolutePath());
     QFile file(getCrashDumpFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(data);
@@ -97,8 +100,8 @@ class CrashDumpTest : public ::testing::Test {
   }
 };
 
-TEST_F(CrashDumpTest, TheDumpLiesBesideTheExecutableNamedByTheVersion) {
-  const QString folder = QCoreApplication::applicationDirPath() + "/";
+TEST_F(CrashDumpTest, TheDumpLiesInTheDataFolderNamedByTheVersion) {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/";
   const QString version = HConfig::instance()->valueInGroup("Version", "", QVariant()).toString();
   EXPECT_EQ(getCrashDumpFilePath(), folder + "CrashDumpFile_" + version + ".dmp");
   QSettings("Vorda", "Vorda Chat").remove("Version");

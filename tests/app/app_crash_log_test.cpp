@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <thread>
 #include <vector>
@@ -18,9 +19,12 @@
 
 namespace {
 
-// The helper's dump file: beside the executables, named by a version of
-// this test process's own, so processes running side by side keep apart.
-QString DumpPath() { return HelperPath().section('/', 0, -2) + QString("/CrashDumpFile_crash-%1.dmp").arg(getpid()); }
+// The helper's dump file: in the program's data folder, named by a version
+// of this test process's own, so processes running side by side keep apart.
+QString DumpPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QString("/Vorda/Vorda Chat/CrashDumpFile_crash-%1.dmp").arg(getpid());
+}
 
 bool Mark() { return QSettings("Vorda", "Vorda Chat").value("HasCrashDumpFile", false).toBool(); }
 

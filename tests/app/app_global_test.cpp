@@ -183,6 +183,7 @@ TEST_F(GlobalTest, TheUrlProtocolsAreWrittenByTheProgramAloneAndOnlyWhenTheyDiff
   const QStringList lines = QString::fromUtf8(written).split('\n');
   EXPECT_TRUE(lines.contains("[Desktop Entry]"));
   EXPECT_TRUE(lines.contains("Type=Application"));
+  EXPECT_TRUE(lines.contains("Comment=Opens VordaChat links")) << written.toStdString();
   EXPECT_TRUE(lines.contains("MimeType=x-scheme-handler/vordachatclient;x-scheme-handler/vordachatgroup;"));
   EXPECT_TRUE(lines.contains("Exec=\"" + QCoreApplication::applicationFilePath() + "\" -path=%u"));
 

@@ -178,7 +178,8 @@ TEST(LoginWindow, ThePhoneFormAsksForACodeRefusesAWrongOneAndSignsInWithTheRight
   EXPECT_EQ(Part(login, "loginButton")->property("state").toString(), "loading");
   SaveScreenshot(login, "login_loading");
   QPointer<QQuickWindow> alive(login);
-  ASSERT_TRUE(RunEventsUntil([alive] { return !alive || Warning(alive) == "Login failed"; })) << Seen();
+  ASSERT_TRUE(RunEventsUntil([alive] { return !alive || Warning(alive) == "Error verification code, please re-enter"; }))
+      << Seen();
   ASSERT_TRUE(alive) << "a wrong code signed in: " << Seen();
   EXPECT_TRUE(code->isEnabled());
   EXPECT_TRUE(Part(login, "phoneInput")->isEnabled());

@@ -86,8 +86,15 @@ int RunInstance(int argc, char** argv) {
   return result;
 }
 
+// The program's names, so the data folder (where the dump lies) is its.
+void NameAsTheProgram() {
+  QCoreApplication::setOrganizationName("Vorda");
+  QCoreApplication::setApplicationName("Vorda Chat");
+}
+
 int RunCrash(int argc, char** argv) {
   installCrashHandler();
+  NameAsTheProgram();
   QCoreApplication app(argc, argv);
   setCrashDumpPath(getCrashDumpFilePath());
   Say("armed " + getCrashDumpFilePath());
@@ -96,6 +103,7 @@ int RunCrash(int argc, char** argv) {
 }
 
 int RunStart(int argc, char** argv) {
+  NameAsTheProgram();
   QCoreApplication app(argc, argv);
   markCrashDumpOfLastRun();
   Say(QString("mark %1").arg(HConfig::instance()->valueInGroup("HasCrashDumpFile", QString(), false).toBool()));

@@ -65,6 +65,7 @@ TestCase {
         classManager.clearCalls()
         hConfig.setValue("lastStartSendVerificationCodeTime", 0)
         hConfig.setValue("LastLoginCountryCode", "")
+        hConfig.setValue("LastloginAccount", "")
         hTranslator.setCurrentLanguage(HLanguage.EN_US)
     }
 
@@ -100,26 +101,74 @@ TestCase {
         compare(part("warningTip").text, "", "a fifth digit closes the warning")
     }
 
-    function test_a_ten_digit_mainland_number_is_refused_only_in_chinese_data() {
+    // A mainland number of another length than 11 gets neither a code nor a
+    // login, in either language.
+    function test_a_ten_digit_mainland_number_is_refused_data() {
         return [
-            { tag: "Chinese", language: HLanguage.ZH_CN, sent: false },
-            { tag: "English", language: HLanguage.EN_US, sent: true }
+            { tag: "Chinese", language: HLanguage.ZH_CN },
+            { tag: "English", language: HLanguage.EN_US }
         ]
     }
 
-    function test_a_ten_digit_mainland_number_is_refused_only_in_chinese(data) {
+    function test_a_ten_digit_mainland_number_is_refused(data) {
         hTranslator.setCurrentLanguage(data.language)
         createPage(true)
         imLoginManager.clearCalls()
         part("phoneInput").text = "1380013800"
+        mouseClick(part("sendCodeButton"))
+        compare(part("warningTip").text, HTr.phoneFormatTip)
+        verify(part("sendCodeButton").enabled, "no countdown for a refused number")
         typeCode("123456")
-        if (data.sent) {
-            compare(imLoginManager.calls, ["login(1380013800,+86,123456)"])
-        } else {
-            compare(imLoginManager.calls, [])
-            compare(part("warningTip").text, HTr.phoneFormatTip)
-            compare(part("loginButton").state, "normal")
-        }
+        compare(imLoginManager.calls, [])
+        compare(part("warningTip").text, HTr.phoneFormatTip)
+        compare(part("loginButton").state, "normal")
+    }
+
+    // The phone field keeps the digits its country's numbers have.
+    function test_the_phone_field_keeps_its_countrys_length_data() {
+        return [
+            { tag: "mainland", country: "+86", typed: "138001380001234567", kept: "13800138000" },
+            { tag: "elsewhere", country: "+1", typed: "138001380001234567", kept: "138001380001234567" }
+        ]
+    }
+
+    function test_the_phone_field_keeps_its_countrys_length(data) {
+        createPage(true)
+        part("countryCodeSelector").countryCodeText = data.country
+        var input = part("phoneInput")
+        input.text = ""
+        page.requestActivate()
+        tryVerify(function() { return page.active }, 5000)
+        input.forceActiveFocus()
+        for (var i = 0; i < data.typed.length; ++i)
+            keyClick(data.typed[i])
+        compare(input.text, data.kept)
+    }
+
+    // The stored number of the last sign-in shows whole.
+    function test_the_stored_number_shows_whole() {
+        hConfig.setValue("LastloginAccount", "13800138000")
+        createPage(true)
+        compare(part("phoneInput").text, "13800138000")
+    }
+
+    // Another number during the countdown may ask for its own code at once,
+    // which starts a countdown of its own.
+    function test_a_new_number_asks_for_its_own_code() {
+        createPage(true)
+        var button = part("sendCodeButton")
+        var label = findChild(button, "verificationCodeLabel")
+        part("phoneInput").text = "13800138000"
+        mouseClick(button)
+        tryCompare(label, "text", "59s")
+        part("phoneInput").text = "13800138001"
+        verify(button.enabled)
+        compare(label.text, HTr.resend)
+        mouseClick(button)
+        compare(imLoginManager.calls, ["getQRcodeString()", "sendGetVerifycode(13800138000,+86)",
+                                       "sendGetVerifycode(13800138001,+86)"])
+        tryCompare(label, "text", "59s")
+        verify(!button.enabled)
     }
 
     function test_a_failure_restores_the_form_and_a_click_retries_data() {

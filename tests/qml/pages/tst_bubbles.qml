@@ -611,6 +611,32 @@ Item {
             compare(shown.replace(/\u00a0/g, " "), markup)
         }
 
+        // A text wider than the bubble breaks between words; only a word
+        // wider than the bubble itself is broken inside.
+        function test_text_wraps_between_words_data() {
+            var words = []
+            for (var i = 0; i < 60; ++i)
+                words.push(["the", "bubble", "wraps", "here"][i % 4])
+            return [
+                { tag: "words", text: words.join(" "), insideWord: false },
+                { tag: "word wider than the bubble", text: new Array(400).join("x"), insideWord: true }
+            ]
+        }
+
+        function test_text_wraps_between_words(data) {
+            var made = row({ msgtype: HMessageType.Message, content: data.text })
+            var edit = findChild(made, "messageText")
+            verify(edit !== null)
+            tryVerify(function() { return edit.lineCount > 1 })
+            var shown = edit.getText(0, edit.length)
+            var broken = []
+            for (var i = 1; i < shown.length; ++i) {
+                if (edit.positionToRectangle(i).y > edit.positionToRectangle(i - 1).y && shown[i - 1] !== " ")
+                    broken.push(shown.substring(Math.max(0, i - 6), i) + "/" + shown.substring(i, i + 6))
+            }
+            compare(broken.length > 0, data.insideWord, broken.join(", "))
+        }
+
         function test_recall_reedit_link_data() {
             return [
                 { tag: "own, within 6 minutes", own: true, age: 5 * 60000, stored: true, link: true },

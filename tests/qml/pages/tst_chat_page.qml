@@ -19,6 +19,13 @@ Item {
         anchors.fill: parent
     }
 
+    // Somewhere else the focus can be.
+    TextInput {
+        id: elsewhere
+        width: 10
+        height: 10
+    }
+
     // The main window's file dialog as the page reaches it: what it was
     // opened for, and the files a test lets it choose.
     QtObject {
@@ -189,6 +196,59 @@ Item {
             compare(sends(), expected)
             if (expected.length > 0)
                 compare(input.length, 0)
+        }
+
+        // Ctrl+Enter breaks the line once.
+        function test_control_return_breaks_the_line_once() {
+            typeText("a")
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            typeText("b")
+            send()
+            compare(sends(), ["sendTextMsg(friend-1,a\nb,0,false,[])"])
+        }
+
+        // A click anywhere in the input area, also under the first line,
+        // gives the input the focus.
+        function test_click_under_the_first_line_focuses_the_input() {
+            elsewhere.forceActiveFocus()
+            var area = input.parent.parent
+            verify(area.height > 60, "the input area is several lines high")
+            mouseClick(area, area.width / 2, area.height - 4)
+            verify(input.activeFocus)
+            typeText("x")
+            compare(input.getText(0, input.length), "x")
+        }
+
+        // Past the limit, the input keeps its length and the note under it
+        // says how much was left out; the next keys still reach the input.
+        function test_over_the_limit_says_what_was_left_out_data() {
+            return [
+                { tag: "typed", typed: "xyz", leftOut: 3 },
+                { tag: "pasted", pasted: 10000, leftOut: 9500 }
+            ]
+        }
+
+        function test_over_the_limit_says_what_was_left_out(data) {
+            var limit = hGlobal.textInputUpperLimit
+            var note = part("tooLongNote")
+            verify(!note.visible)
+            if (data.typed) {
+                input.insert(0, new Array(limit + 1).join("a"))
+                typeText(data.typed)
+            } else {
+                testSupport.setClipboard({ text: new Array(data.pasted + 1).join("b") })
+                input.forceActiveFocus()
+                keyClick(Qt.Key_V, Qt.ControlModifier)
+            }
+            compare(input.length, limit)
+            verify(note.visible)
+            compare(note.text, HTr.charactersLeftOut(data.leftOut, limit))
+            keyClick(Qt.Key_Backspace)
+            verify(!note.visible)
+            typeText("q")
+            compare(input.length, limit)
+            compare(input.getText(limit - 1, limit), "q")
+            verify(!note.visible)
         }
 
         // A refused text keeps the input with its picture; each later try

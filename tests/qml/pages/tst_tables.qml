@@ -76,10 +76,10 @@ TestCase {
         return [
             { tag: "empty", text: "", html: "" },
             { tag: "less-than", text: "a<b", html: span("a&lt;b") },
-            { tag: "blanks", text: "a b", html: span("a\u00a0b") },
+            { tag: "blanks", text: "a  b", html: span("a  b") },
             { tag: "bare host", text: "vorda.chat", html: span(link("http://vorda.chat", "vorda.chat")) },
             { tag: "query with ampersand", text: "ab.com/?x=1&y=2 ok",
-              html: span(link("http://ab.com/?x=1&amp;y=2", "ab.com/?x=1&amp;y=2") + "\u00a0ok") },
+              html: span(link("http://ab.com/?x=1&amp;y=2", "ab.com/?x=1&amp;y=2") + " ok") },
             { tag: "mail", text: "me@vorda.chat", html: span(link("mailto:me@vorda.chat", "me@vorda.chat")) },
             { tag: "address in capitals", text: "Example.COM", html: span(link("http://example.com", "Example.COM")) },
             { tag: "local file stays text", text: "FILE:///C:/Users/me/Downloads/run.EXE",
