@@ -741,7 +741,9 @@ SplitView {
                     clip: true
                     model: sessionManager
                     interactive: !emptyPage.active
-                    cacheBuffer: Qt.platform.os === "windows" ? 0 : Math.max(0, height)
+                    // A screen's height of rows kept built: taken from the column, not
+                    // from the list's own height, which follows the rows built.
+                    cacheBuffer: Qt.platform.os === "windows" ? 0 : Math.max(0, rightContainer.height)
                     verticalLayoutDirection: isNotifyAccount ? ListView.TopToBottom : ListView.BottomToTop
                     boundsBehavior: Flickable.StopAtBounds
 

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRegularExpression>
@@ -414,6 +416,7 @@ TEST(LoginEndToEnd, ALoginUploadsAWaitingDumpAndOnlyAnAcceptedReportRemovesIt) {
   const QByteArray dump = "MDMP dump of an earlier run";
   {
     QFile file(getCrashDumpFilePath());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << getCrashDumpFilePath().toStdString();
     file.write(dump);
   }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -328,6 +330,7 @@ TEST(LoginReplies, TheDumpGoesOnlyAfterAnAcceptedUpload) {
   };
   for (const auto& c : cases) {
     QFile dump(getCrashDumpFilePath());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(dump).path()));
     ASSERT_TRUE(dump.open(QIODevice::WriteOnly)) << getCrashDumpFilePath().toStdString();
     dump.write("dump");
     dump.close();

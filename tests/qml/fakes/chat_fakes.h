@@ -30,6 +30,7 @@ class FakeSessionManager : public RecordingListModel {
   Q_INVOKABLE void sendSyncTextMsg(QStringList toList, QString content, int totype = 0);
   Q_INVOKABLE int select(int fromIndex, int toIndex);
   Q_INVOKABLE void reselect() { record("reselect"); }
+  Q_INVOKABLE void setSelected(int id, bool selected) { record("setSelected", {id, selected}); }
   Q_INVOKABLE void removeSelectedMsg() { record("removeSelectedMsg"); }
   Q_INVOKABLE void recallSelectedMsg() { record("recallSelectedMsg"); }
   Q_INVOKABLE void setAllMessageRead(QString account, int type) { record("setAllMessageRead", {account, type}); }

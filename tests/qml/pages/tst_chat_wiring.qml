@@ -18,6 +18,15 @@ Item {
         anchors.fill: parent
     }
 
+    // The main window's save dialog as the screenshot tool drives it.
+    property QtObject fileSaveDialog: QtObject {
+        property string fileUrl: ""
+        signal accepted()
+        signal rejected()
+        signal saveAsScreenCaptureResult(bool successed)
+        function saveAsScreenCapture(to) {}
+    }
+
     SignalSpy {
         id: screenshotSpy
         target: hGlobal

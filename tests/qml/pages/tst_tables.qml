@@ -86,7 +86,7 @@ TestCase {
               html: span("FILE:///C:/Users/me/Downloads/run.EXE") },
             { tag: "network share stays text", text: "SMB://host.example/x.EXE", html: span("SMB://host.example/x.EXE") },
             { tag: "markup from the sender", text: "<a href='file:///x'>x</a>",
-              html: span("&lt;a\u00a0href=&#039;file:///x&#039;&gt;x&lt;/a&gt;") },
+              html: span("&lt;a href=&#039;file:///x&#039;&gt;x&lt;/a&gt;") },
             { tag: "emoji", text: "[挨打]",
               html: span("<img src='qrc:/images/emoji/emoji_aida.png' height='28' width='28' />") },
             { tag: "no emoji", text: "[word]", html: span("[word]") }
