@@ -35,6 +35,12 @@ struct ChildRun {
 ChildRun RunChild(const QString& program, const QStringList& arguments) {
   QProcess child;
   child.setProcessChannelMode(QProcess::MergedChannels);
+  // A probe that fails leaves its test's objects behind; what counts here is
+  // the failure, so a sanitizer's leak check does not turn it into a crash.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const QString options = environment.value("ASAN_OPTIONS");
+  environment.insert("ASAN_OPTIONS", (options.isEmpty() ? QString() : options + ":") + "detect_leaks=0");
+  child.setProcessEnvironment(environment);
   child.start(program, arguments);
   ChildRun run;
   if (!child.waitForFinished(120000)) return run;

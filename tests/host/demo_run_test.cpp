@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -160,6 +161,10 @@ TEST_F(DemoRun, TheEndOfARunStopsItsServiceOnlyWhenNoOtherProgramUsesIt) {
 // The service keeps no request once answered: twenty bodies of 5 MB leave
 // its resident memory much as it was.
 TEST_F(DemoRun, TheServiceKeepsNoRequestBodies) {
+  // Under AddressSanitizer the service's freed blocks wait in its
+  // quarantine; without one, its memory shows what it keeps.
+  const char* options = getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", ((options ? std::string(options) + ":" : std::string()) + "quarantine_size_mb=0").c_str(), 1);
   ServiceStep();
   ASSERT_GT(peerPid, 0);
   auto residentKb = [this] {
