@@ -106,9 +106,9 @@ Program::Program(const std::string& executable, const std::string& agent, const 
   environment.insert("VORDA_CA", service.certificate());
   environment.insert("VORDA_TEST_AGENT", QString::fromStdString(agent));
   environment.insert("VORDA_TEST_AGENT_SOCKET", socket);
-  // The web engine refuses to start its sandbox for root, which test
-  // machines often are.
-  environment.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // As root the program switches the web engine's sandbox off itself; the
+  // tests start it as a person does.
+  environment.remove("QTWEBENGINE_DISABLE_SANDBOX");
   // Each line says its kind and category, so warnings stand out from the
   // rest and a script's console lines are known by theirs.
   environment.insert("QT_MESSAGE_PATTERN", "[%{type}] %{category}: %{message}");
