@@ -1,4 +1,5 @@
 import QtQuick 2.9
+import HGlobal 1.0
 import "./translator"
 
 // The country code of the login form; a click opens the code list under it.
@@ -25,9 +26,6 @@ Item {
             return
         popup = window
         window.currentCodeChanged.connect(currentCodeChanged)
-        var position = countryCodeSelector.mapToGlobal(0, countryCodeSelector.height)
-        window.x = position.x
-        window.y = position.y
         window.searchInputHolderPlaceText = searchInputHolderPlaceText
         window.closed.connect(function() {
             if (countryCodeSelector.popup === window) {
@@ -35,7 +33,8 @@ Item {
                 window.destroy()
             }
         })
-        window.show()
+        window.showBy(countryCodeSelector, Qt.rect(0, 0, countryCodeSelector.width, countryCodeSelector.height),
+                      HPopupSide.Below)
     }
 
     function currentCodeChanged() {

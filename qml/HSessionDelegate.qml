@@ -199,6 +199,8 @@ MouseArea {
         return name === "" ? null : delegate["h" + name.substring(1)]
     }
 
+    // The message menu at the pointer, (x, y) on the screen: the bubbles
+    // report their clicks in global coordinates, as do the file options.
     function openItemMenu(x, y, copyText, translationPart) {
         if (itemMenu === null || multiSelecting || drawerShowing)
             return
@@ -208,10 +210,7 @@ MouseArea {
         if (!menu.prepare(modelData, copyText, translationPart,
                           { index: rowIndex, histories: isCheckHistories, group: groupChat, manager: managesGroup }))
             return
-        var point = mapToItem(menu.parent, x, y)
-        menu.x = point.x
-        menu.y = point.y
-        menu.open()
+        menu.openBy(null, Qt.rect(x, y, 0, 0), HPopupSide.Below)
     }
     // The contact card of account at the point (x, y) of item, kept in the
     // page's popup until it closes, then destroyed; chat gives the row's own values of the person, shown
@@ -224,9 +223,8 @@ MouseArea {
             warning(HTr.bannedSingleChatTip)
             return null
         }
-        var at = item.mapToGlobal(x, y)
         var card = Qt.createComponent("qrc:/qml/popups/HContactInfoPopupWindow.qml").createObject(item, {
-            singleChactEnabled: true, currentAccount: account, x: at.x, y: at.y })
+            singleChactEnabled: true, currentAccount: account })
         if (card === null)
             return null
         card.closed.connect(function() {
@@ -238,7 +236,7 @@ MouseArea {
             card.showFromChat(chat.icon, chat.name, chat.champflag, chat.crownType, chat.authType)
         if (typeof popup !== "undefined")
             popup = card
-        card.show()
+        card.showBy(item, Qt.rect(x, y, 0, 0), HPopupSide.Below)
         return card
     }
 
@@ -268,11 +266,8 @@ MouseArea {
         if (fileMenu === null)
             return
         var menu = fileMenu.get()
-        var point = mapToItem(menu.parent, x, y)
         menu.filePath = filePath
-        menu.x = point.x - menu.width
-        menu.y = point.y
-        menu.open()
+        menu.openBy(null, Qt.rect(x, y, 0, 0), HPopupSide.BelowLeft)
     }
     function iconRightClicked(x, y, isSelf) {
         iconRightClickedAt(x, y, isSelf)

@@ -171,11 +171,9 @@ SplitView {
             translationSwitchMenu = Qt.createComponent("popups/HTranslationSwitchPopupWindow.qml").createObject(sessionListPage)
         if (translationSwitchMenu === null)
             return
-        translationSwitchMenu.x = posX
-        translationSwitchMenu.y = posY
         translationSwitchMenu.toTr = toTr
         translationSwitchMenu.modelId = modelId
-        translationSwitchMenu.show()
+        translationSwitchMenu.showBy(null, Qt.rect(posX, posY, 0, 0), HPopupSide.Below)
     }
 
     // The one way a conversation leaves the list: exactly that account's row
@@ -912,10 +910,8 @@ SplitView {
                                     popup = null
                                 created.destroy(1)
                             })
-                            var point = sendEmoji.mapToItem(sessionListPage, sendEmoji.width / 2, 0)
-                            popup.x = point.x - popup.width / 2
-                            popup.y = point.y - popup.height
-                            popup.show()
+                            popup.showBy(sendEmoji, Qt.rect(0, 0, sendEmoji.width, sendEmoji.height),
+                                         HPopupSide.Above)
                         }
                     }
 

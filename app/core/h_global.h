@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -175,6 +176,12 @@ class HGlobal : public QObject {
   Q_INVOKABLE bool ping(const QString& host, bool waitFinished = false);
   // Counts open dialogs (never below 0); raises dialogShowingChanged always.
   Q_INVOKABLE void setDialogShowing(bool showing);
+  // Places popup (a window, or a popup drawn in a window) by rect, a
+  // rectangle of the item or window anchor (global coordinates without an
+  // anchor), on side (a PopupSide) as PlacePopup does: a window inside its
+  // screen's free area, a drawn popup inside its window too
+  // (core/popup_placement.cpp).
+  Q_INVOKABLE void placePopup(QObject* popup, QObject* anchor, const QRectF& rect, int side);
 
   // ---- Files: kinds, content types and paths (with two text helpers and
   // the recall windows among them) ----

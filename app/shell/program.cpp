@@ -20,6 +20,7 @@
 #include "core/h_global.h"
 #include "core/h_separator.h"
 #include "core/h_translator.h"
+#include "core/popup_placement.h"
 #include "core/single_application.h"
 #include "core/singletons.h"
 #include "core/tls_defaults.h"
@@ -94,6 +95,8 @@ void registerQmlTypes(QQmlEngine& engine) {
                              "HCreateGroupReturnStatus", "HSendFailedReason", "HApproveStatus", "HPageIndex",
                              "HExchangeStatus", "HRole"})
       qmlRegisterUncreatableType<HGlobal>("HGlobal", 1, 0, name, "HGlobal's enumerations only");
+    qmlRegisterUncreatableMetaObject(HPopupSide::staticMetaObject, "HGlobal", 1, 0, "HPopupSide",
+                                     "HPopupSide holds an enumeration");
     qmlRegisterType<HMenu>("HSystemTrayIcon", 1, 0, "HSystemTrayMenu");
     qmlRegisterType<HAction>("HSystemTrayIcon", 1, 0, "HAction");
     qmlRegisterType<HSeparator>("HSystemTrayIcon", 1, 0, "HSeparator");

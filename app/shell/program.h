@@ -22,7 +22,7 @@ void publishContextProperties(QQmlContext* rootContext, QObject* application);
 inline constexpr char kRootPageUrl[] = "qrc:/qml/HSplashPage.qml";
 
 // Registers the QML types of the pages (once per process): the language, the
-// seventeen enumeration holders of "HGlobal" and the two of
+// seventeen enumeration holders of "HGlobal", the popup sides, the two of
 // "HFileSaveDialog" (none of them creatable), the tray types, the file
 // dialog, the screen capture, the shaped picture and the glow, and QZXing
 // 2.3; adds the image provider

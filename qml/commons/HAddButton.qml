@@ -1,4 +1,5 @@
 import QtQuick 2.9
+import HGlobal 1.0
 
 // The "+" of the main window's lists: opens the add menu below itself.
 HImageBase {
@@ -21,12 +22,8 @@ HImageBase {
         onExited: addButton.opacity = 1
         onCanceled: addButton.opacity = 1
         onClicked: {
-            var global = addButton.mapToGlobal(0, 0)
-            var inBackground = addButton.mapToItem(backgroundObject, 0, 0)
-            var menu = addButtonMenu.get()
-            menu.x = (global.x - inBackground.x) - mainPage.x - pageMargins
-            menu.y = (global.y - inBackground.y) - mainPage.y + addButton.height - pageMargins
-            menu.open()
+            addButtonMenu.get().openBy(addButton, Qt.rect(0, 0, addButton.width, addButton.height),
+                                       HPopupSide.Below)
         }
     }
 }

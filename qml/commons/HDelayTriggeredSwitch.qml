@@ -1,6 +1,7 @@
 import QtQuick 2.9
 
-// A settings row with a switch at its right. Clicks flip it at once; the
+// A settings row with a switch at its right, inside the row's right
+// padding as its text is inside the left one. Clicks flip it at once; the
 // owner acts on delayTriggered(), 1000 ms after the last click, so quick
 // clicking sends one change.
 Text {
@@ -25,6 +26,7 @@ Text {
         width: 45
         height: 25
         anchors.right: switchRow.right
+        anchors.rightMargin: switchRow.rightPadding
         anchors.verticalCenter: switchRow.verticalCenter
         enabled: false
     }

@@ -1,9 +1,11 @@
 import QtQuick 2.9
 import QtQuick.Controls 2.2
+import HGlobal 1.0
 
 // The frame of the modal dialogs: a popup window with a title bar, closed by
 // Escape and by a click outside it (each switchable), that tells the global
-// object while it shows.
+// object while it shows. It stands centred on the main window (on the
+// window it belongs to before there is one) each time it shows.
 HPopupWindow {
     id: popupWindow
 
@@ -23,9 +25,19 @@ HPopupWindow {
     signal windowBackClicked()
     signal windowCloseClicked()
 
+    // Placed at creation too, so that it shows in its place at once.
+    function placeOnOwner() {
+        var owner = typeof mainPage !== "undefined" && mainPage ? mainPage : transientParent
+        if (owner)
+            hGlobal.placePopup(popupWindow, owner, Qt.rect(0, 0, owner.width, owner.height), HPopupSide.Centre)
+    }
+
     closeOnActiveLost: false
 
+    Component.onCompleted: placeOnOwner()
     onVisibleChanged: {
+        if (visible && !hiddenForAlert)
+            placeOnOwner()
         if (dialogIsExec)
             hGlobal.setDialogShowing(visible)
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import HGlobal 1.0
 import "../translator"
 
 // The avatar-and-name cell of the group drawers' member grids. A click opens
@@ -42,11 +43,9 @@ Item {
             return null
         var card = component.createObject(root)
         card.closed.connect(function() { card.destroy() })
-        card.x = point.x
-        card.y = point.y
         card.currentAccount = account
         card.singleChactEnabled = !chatBanned
-        card.show()
+        card.showBy(null, Qt.rect(point.x, point.y, 0, 0), HPopupSide.Below)
         return card
     }
 

@@ -1,4 +1,5 @@
 import QtQuick 2.9
+import HGlobal 1.0
 import "../popups"
 
 // What the two text inputs share: the right-button area that opens the
@@ -58,9 +59,7 @@ MouseArea {
         menu.pasteVisible = entries.paste
         menu.delVisible = entries.del
         menu.selectAllVisible = entries.selectAll
-        menu.x = x
-        menu.y = y
-        menu.open()
+        menu.openBy(menuArea, Qt.rect(x, y, 0, 0), HPopupSide.Below)
         if (start !== end)
             input.select(start, end)
     }

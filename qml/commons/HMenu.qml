@@ -3,7 +3,7 @@ import QtQuick.Controls 2.2
 
 // The base of every context menu: as wide as its widest visible entry (at
 // least 56) and as high as its visible entries; a menu ignores a second
-// click for 500 ms.
+// click for 500 ms. openBy places it by what opened it (HGlobal.placePopup).
 Menu {
     id: vordaChatMenu
 
@@ -30,6 +30,15 @@ Menu {
         }
         if (total > 0)
             height = total
+    }
+
+    // Opens the menu at its full size by rect of anchor (global coordinates
+    // without one), on side (an HPopupSide), inside the window.
+    // Its entries have their heights once it opens.
+    function openBy(anchor, rect, side) {
+        open()
+        updateHeight()
+        hGlobal.placePopup(vordaChatMenu, anchor, rect, side)
     }
 
     width: 56

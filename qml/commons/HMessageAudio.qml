@@ -167,6 +167,7 @@ Item {
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             pressAndHoldInterval: 400
             onClicked: {
+                var at = mapToGlobal(mouse.x, mouse.y)
                 if (mouse.button !== Qt.RightButton) {
                     if (onTranslationSwitch(mouse))
                         textLoader.item.openTranslationSwitch()
@@ -175,9 +176,9 @@ Item {
                 } else if (hasText && textLoader.item.translationVisible
                            && mouse.y > textLoader.item.messagePart.y + textLoader.item.messagePart.height
                            + textLoader.item.stripHeight + 11) {
-                    translationRightClicked(mouse.x, mouse.y, "")
+                    translationRightClicked(at.x, at.y, "")
                 } else {
-                    rightClicked(mouse.x, mouse.y, "")
+                    rightClicked(at.x, at.y, "")
                 }
             }
             // The translation's switch lies under this area: a click on it

@@ -15,8 +15,9 @@ MouseArea {
             pressedOutsideText(contentArea, mouse.x, mouse.y)
     }
     onClicked: {
+        var at = mapToGlobal(mouse.x, mouse.y)
         if (mouse.button === Qt.RightButton)
-            rightClicked(mouse.x, mouse.y, "")
+            rightClicked(at.x, at.y, "")
         else
             leftButtonClicked()
     }

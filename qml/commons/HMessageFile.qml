@@ -154,8 +154,8 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: -4
             onClicked: {
-                var point = mapToItem(fileBubble, mouse.x, mouse.y)
-                fileOpenOptionsClicked(point.x + 9, point.y + 7, localPath)
+                var at = mapToGlobal(mouse.x, mouse.y)
+                fileOpenOptionsClicked(at.x, at.y, localPath)
             }
         }
     }

@@ -24,6 +24,9 @@ AnimatedImage {
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.RightButton
-        onClicked: rightClicked(mouse.x, mouse.y, "")
+        onClicked: {
+            var at = mapToGlobal(mouse.x, mouse.y)
+            rightClicked(at.x, at.y, "")
+        }
     }
 }

@@ -94,10 +94,11 @@ Item {
             acceptedButtons: Qt.RightButton
             cursorShape: edit.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
             onClicked: {
+                var at = mapToGlobal(mouse.x, mouse.y)
                 if (isTranslation)
-                    translationRightClicked(mouse.x, mouse.y, textContent.copyText())
+                    translationRightClicked(at.x, at.y, textContent.copyText())
                 else
-                    rightClicked(mouse.x, mouse.y, textContent.copyText())
+                    rightClicked(at.x, at.y, textContent.copyText())
             }
         }
     }

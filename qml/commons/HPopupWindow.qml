@@ -5,7 +5,7 @@ import "../translator"
 
 // A frameless top-level window, the base of every secondary window. It steps
 // aside while an alert shows and comes back afterwards, without telling its
-// owner it closed or opened.
+// owner it closed or opened. showBy places it by what opened it.
 Window {
     id: popupWindow
 
@@ -21,6 +21,13 @@ Window {
 
     signal closed()
     signal opened()
+
+    // Shows the window by rect of anchor (global coordinates without one), on
+    // side (an HPopupSide), inside the screen.
+    function showBy(anchor, rect, side) {
+        hGlobal.placePopup(popupWindow, anchor, rect, side)
+        show()
+    }
 
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     color: hGlobal.isSystemWin7 ? "#CCCCCC" : "#00000000"

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import HGlobal 1.0
 import "../commons"
 import "../settings"
 import "../translator"
@@ -46,12 +47,9 @@ Rectangle {
                 contactsPage.popup = null
             card.destroy()
         })
-        var point = rowArea.mapToGlobal(rowArea.mouseX, rowArea.mouseY)
-        card.x = point.x
-        card.y = point.y
         card.currentAccount = contactRow.account
         contactsPage.popup = card
-        card.show()
+        card.showBy(rowArea, Qt.rect(rowArea.mouseX, rowArea.mouseY, 0, 0), HPopupSide.Below)
     }
 
     objectName: "contactRow_" + account

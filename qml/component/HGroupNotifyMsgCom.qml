@@ -1,4 +1,5 @@
 import QtQuick 2.9
+import HGlobal 1.0
 import "../commons"
 import "../settings"
 import "../translator"
@@ -36,10 +37,7 @@ Item {
                 if (typeof notificationItemMenu === "undefined" || notificationItemMenu === null)
                     return
                 notificationItemMenu.modelId = String(modelData.id)
-                var point = mapToItem(notificationItemMenu.parent, mouse.x, mouse.y)
-                notificationItemMenu.x = point.x
-                notificationItemMenu.y = point.y
-                notificationItemMenu.open()
+                notificationItemMenu.openBy(notice, Qt.rect(mouse.x, mouse.y, 0, 0), HPopupSide.Below)
             }
         }
     }

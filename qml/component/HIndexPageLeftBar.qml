@@ -41,11 +41,8 @@ Rectangle {
             avatarPopup = null
             popup.destroy(background.destroyDuration)
         })
-        var corner = avatarArea.mapToGlobal(avatarArea.width, avatarArea.height)
-        popup.x = corner.x
-        popup.y = corner.y
         avatarPopup = popup
-        popup.show()
+        popup.showBy(avatarArea, Qt.rect(avatarArea.width, avatarArea.height, 0, 0), HPopupSide.Below)
     }
 
     anchors.left: parent.left

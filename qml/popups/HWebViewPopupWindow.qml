@@ -50,15 +50,12 @@ HPopupWindow {
             var window = background.Window.window
             var margins = 2 * popMargins
             if (window && window.visibility === Window.FullScreen) {
-                var rightTop = background.mapToGlobal(background.width, HSettings.titleBarAreaHeight)
                 height = Math.min(850, background.height + margins)
-                x = rightTop.x - width
-                y = rightTop.y
+                hGlobal.placePopup(webPopup, background, Qt.rect(background.width, HSettings.titleBarAreaHeight, 0, 0),
+                                   HPopupSide.BelowLeft)
             } else {
-                var topRight = background.mapToGlobal(background.width, 0)
                 height = Math.max(650, background.height + margins)
-                x = topRight.x
-                y = topRight.y - 5
+                hGlobal.placePopup(webPopup, background, Qt.rect(background.width, -5, 0, 0), HPopupSide.Below)
             }
         } else {
             viewListUrl = link
