@@ -27,7 +27,7 @@ HPopupWindow {
 
     // Placed at creation too, so that it shows in its place at once.
     function placeOnOwner() {
-        var owner = typeof mainPage !== "undefined" && mainPage ? mainPage : transientParent
+        var owner = typeof mainPage !== "undefined" && mainPage ? mainPage : popupWindow.transientParent
         if (owner)
             hGlobal.placePopup(popupWindow, owner, Qt.rect(0, 0, owner.width, owner.height), HPopupSide.Centre)
     }

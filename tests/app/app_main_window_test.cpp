@@ -304,7 +304,10 @@ TEST(MainWindow, TheWebPopupAndThePlusMenu) {
   emit HGlobal::instance()->showShareNewsPopupWindow("http://127.0.0.1:9/", HGlobal::News);
   QQuickWindow* web = WindowOf(factory->property("shareNewsPopupWindow"));
   ASSERT_NE(web, nullptr);
-  EXPECT_EQ(web->x(), main->x() + main->width() - 2);
+  // Beside the main window's right edge there is no room for it on this
+  // screen: it ends at that edge instead, inside the screen.
+  EXPECT_EQ(web->x() + web->width(), main->x() + main->width() - 2);
+  EXPECT_TRUE(main->screen()->availableGeometry().contains(web->geometry()));
   SaveScreenshot(web, "web_popup");
   web->close();
 
