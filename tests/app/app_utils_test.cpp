@@ -13,6 +13,7 @@
 #include "core/content_type.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
+#include "core/popup_placement.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
 
@@ -200,3 +201,30 @@ TEST_F(UtilsTest, WhatIsNoPictureToShrinkIsLeftAlone) {
 }
 
 }  // namespace
+
+// A popup goes on its side of the anchor while the room there holds it,
+// else on the side with more room, and always inside the bounds.
+TEST(PopupPlacement, OpensTowardsTheRoomThereIsAndStaysInside) {
+  const QRectF bounds(0, 0, 1000, 600);
+  const struct {
+    const char* name;
+    QRectF anchor;
+    QSizeF size;
+    HPopupSide::Side side;
+    QPointF at;
+  } cases[] = {
+      {"room under and right of the pointer", {100, 100, 0, 0}, {200, 150}, HPopupSide::Below, {100, 100}},
+      {"near the bottom: upwards", {100, 500, 0, 0}, {200, 150}, HPopupSide::Below, {100, 350}},
+      {"near the right edge: leftwards", {900, 100, 0, 0}, {200, 150}, HPopupSide::Below, {700, 100}},
+      {"under a button, from its left edge", {500, 50, 27, 22}, {120, 90}, HPopupSide::Below, {500, 72}},
+      {"leftwards from a button's right edge", {500, 50, 27, 22}, {120, 90}, HPopupSide::BelowLeft, {407, 72}},
+      {"no room on the left: rightwards", {50, 50, 27, 22}, {120, 90}, HPopupSide::BelowLeft, {50, 72}},
+      {"over a button, centred", {500, 500, 20, 20}, {400, 350}, HPopupSide::Above, {310, 150}},
+      {"no room over it: under it", {500, 100, 20, 20}, {400, 350}, HPopupSide::Above, {310, 120}},
+      {"centred", {100, 50, 800, 500}, {300, 200}, HPopupSide::Centre, {350, 200}},
+      {"centred past the edge: pushed inside", {-300, 0, 400, 300}, {300, 200}, HPopupSide::Centre, {0, 50}},
+      {"larger than the bounds: its corner inside", {100, 100, 0, 0}, {1200, 700}, HPopupSide::Below, {0, 0}},
+      {"no room either way: the larger side, pushed in", {100, 300, 0, 0}, {200, 400}, HPopupSide::Below, {100, 200}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlacePopup(c.anchor, c.size, bounds, c.side), c.at) << c.name;
+}
