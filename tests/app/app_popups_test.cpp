@@ -267,39 +267,36 @@ TEST(Popups, DialogsStandCentredOnTheMainWindow) {
 
 // The switch of each settings row stands inside its card, clear of the
 // card's right edge.
+void ExpectSwitchInside(QQuickWindow* main, QQuickWindow* card, const char* row, const char* name) {
+  SCOPED_TRACE(name);
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(card));
+  QQuickItem* line = Part(card, row);
+  ASSERT_NE(line, nullptr);
+  ASSERT_FALSE(line->childItems().isEmpty());
+  auto* indicator = qvariant_cast<QQuickItem*>(line->childItems().front()->property("indicator"));
+  ASSERT_NE(indicator, nullptr);
+  // The card is the window less its shadow.
+  const int margins = card->property("popMargins").toInt();
+  const QRect visible = card->geometry().adjusted(margins, margins, -margins, -margins);
+  const QRect knob = OnScreen(indicator);
+  EXPECT_LE(knob.right(), visible.right() - 10) << Describe(knob) << " in " << Describe(visible);
+  SaveScreen(main, QString("switch_") + name);
+  card->close();
+}
+
 TEST(Popups, SwitchesStayInsideTheirCards) {
   QQuickWindow* main = MainWindow();
   ASSERT_NE(main, nullptr);
   QQuickItem* bar = Part(main, "leftBar");
   Click(Part(main, "avatarArea"));
   ASSERT_TRUE(RunEventsUntil([bar] { return bar->property("avatarPopup").value<QObject*>() != nullptr; }));
-  auto* card = qobject_cast<QQuickWindow*>(bar->property("avatarPopup").value<QObject*>());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(card));
+  ExpectSwitchInside(main, qobject_cast<QQuickWindow*>(bar->property("avatarPopup").value<QObject*>()),
+                     "autoMoveToTopRow", "settings_card");
   QObject* factory = main->property("backgroundObject").value<QObject*>();
   QMetaObject::invokeMethod(factory, "systemSettingsClicked");
-  auto* settings = qobject_cast<QQuickWindow*>(factory->property("systemSettingsPopupWindow").value<QObject*>());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
-  const struct {
-    QQuickWindow* window;
-    const char* row;
-    const char* name;
-  } rows[] = {{card, "autoMoveToTopRow", "settings_card"}, {settings, "desktopNotificationSwitch", "system_settings"}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    QQuickItem* line = Part(row.window, row.row);
-    ASSERT_NE(line, nullptr);
-    ASSERT_FALSE(line->childItems().isEmpty());
-    auto* indicator = qvariant_cast<QQuickItem*>(line->childItems().front()->property("indicator"));
-    ASSERT_NE(indicator, nullptr);
-    // The card is the window less its shadow.
-    const int margins = row.window->property("popMargins").toInt();
-    const QRect visible = row.window->geometry().adjusted(margins, margins, -margins, -margins);
-    const QRect knob = OnScreen(indicator);
-    EXPECT_LE(knob.right(), visible.right() - 10) << Describe(knob) << " in " << Describe(visible);
-    SaveScreen(main, QString("switch_") + row.name);
-  }
-  settings->close();
-  card->close();
+  ExpectSwitchInside(main, qobject_cast<QQuickWindow*>(factory->property("systemSettingsPopupWindow").value<QObject*>()),
+                     "desktopNotificationSwitch", "system_settings");
 }
 
 }  // namespace
