@@ -21,6 +21,8 @@ qreal Flip(qreal preferred, qreal other, qreal length, qreal low, qreal high) {
   return room(other, preferred) > room(preferred, other) ? other : preferred;
 }
 
+// The start moved between low and high; a popup longer than that starts at
+// low.
 qreal Inside(qreal start, qreal length, qreal low, qreal high) {
   return std::max(low, std::min(start, high - length));
 }
