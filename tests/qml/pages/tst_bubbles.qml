@@ -955,6 +955,22 @@ Item {
             hConfig.setValue("MY_ACCOUNT", signedIn)
         }
 
+        // A shared contact shows the person's round avatar alone, not the
+        // common card's picture under it; a news card keeps that picture.
+        function test_card_picture_data() {
+            return [
+                { tag: "vorda card", card: { type: HShareType.VordaCard, account: "20102@vorda.test", name: "Li Na" },
+                  bubble: "HMessageShareVordaCard", picture: false },
+                { tag: "news card", card: { type: HShareType.News, title: "News" }, bubble: "HMessageShareNews",
+                  picture: true }
+            ]
+        }
+
+        function test_card_picture(data) {
+            var made = row({ msgtype: HMessageType.Share, content: JSON.stringify(data.card) })
+            compare(findChild(findChild(made, data.bubble), "cardPicture").visible, data.picture)
+        }
+
         // The project card: each figure's label stays when its value is
         // missing; the change reads without a "-" increase and is red when
         // falling, green otherwise.
