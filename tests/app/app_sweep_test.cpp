@@ -2,7 +2,8 @@
 // signed in as the first demo account against vorda-peer (the journey's
 // machinery, support/program_driver.h), the second demo account's library
 // host sending it a text, a picture and a file, one to one and in the demo
-// group. Each step reaches a control as a person would and checks what the
+// group, and during the cases a shared card, a text it takes back, and the
+// demo service's voice, video and location as its phone would. Each step reaches a control as a person would and checks what the
 // person then sees; what goes to the desktop (a picture for its viewer, a
 // folder for the file manager) is checked as the URL the program hands over.
 // The cases share one signed-in program (each also runs alone); any QML
@@ -397,6 +398,10 @@ TEST_F(Sweep, TheOtherKindsOfferTheirEntriesAndOpen) {
   ASSERT_TRUE(Until([&] { return me().Opened().size() == opened + 1; })) << "the map page opens";
   EXPECT_TRUE(me().Opened().last().startsWith("https://")) << me().Opened().last().toStdString();
   EXPECT_TRUE(me().Opened().last().contains("116.39,39.91")) << me().Opened().last().toStdString();
+  const QString map = me().Opened().last();
+  me().Click(location + "/picture", {{"double", true}});
+  EXPECT_TRUE(Until([&] { return me().Opened().size() > opened + 1; })) << "a double click opens it again";
+  EXPECT_EQ(me().Opened().last(), map);
 
   EXPECT_TRUE(Sent("send " + kAccounts[0].account + " 11 " + kCard.toStdString()));
   const QString card = OfType(11) + "/HMessageShareVordaCard";
