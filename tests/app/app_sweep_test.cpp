@@ -406,6 +406,7 @@ TEST_F(Sweep, TheOtherKindsOfferTheirEntriesAndOpen) {
   EXPECT_TRUE(Sent("send " + kAccounts[0].account + " 11 " + kCard.toStdString()));
   const QString card = OfType(11) + "/HMessageShareVordaCard";
   ASSERT_TRUE(me().WaitVisible(card, 60)) << "the card comes";
+  me().Picture(7, "shared_card", card);
   OpenMenu(card);
   EXPECT_EQ(MenuEntries(), (QStringList{"menuMultiSelect", "menuDelete"}));
   CloseMenu();
