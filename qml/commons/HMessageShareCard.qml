@@ -9,6 +9,8 @@ HMessageCard {
     readonly property var share: typeof shareContent !== "undefined" && shareContent ? shareContent : ({})
     // Each kind of card has its picture; the common card has none.
     property string defaultPicture: kind === "" ? "" : "qrc:/images/share_message/" + kind + "_default.png"
+    // Off for a card that draws its own picture in that place.
+    property bool pictureShown: true
     property alias titleText: title
     property alias summaryText: summary
 
@@ -23,6 +25,8 @@ HMessageCard {
 
     Image {
         id: picture
+        objectName: "cardPicture"
+        visible: pictureShown
         x: 10
         y: 10
         width: 55

@@ -10,6 +10,7 @@ HMessageShareCard {
     kind: "vorda_card"
     fromText: HTr.vordaCard
     fromIcon: "qrc:/images/share_message/vorda_card_from.png"
+    pictureShown: false
 
     readonly property string account: field("account")
     readonly property bool known: account !== "" && typeof contactsManager !== "undefined"

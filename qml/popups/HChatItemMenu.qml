@@ -192,8 +192,10 @@ HMenu {
             if (entries[i] !== "recall")
                 chatItemMenu[entries[i] + "Visible"] = true
         }
+        // Only what the service took can be taken back: a text that failed
+        // or is still on its way has nothing to recall there.
         recallVisible = Qt.binding(function() {
-            return entries.indexOf("recall") >= 0
+            return entries.indexOf("recall") >= 0 && data.sendstate === HSendstate.SendSuccessed
                     && (recallByManager || (ownMessage && hGlobal.isRecallable(sendtime)))
         })
         return true

@@ -10,6 +10,8 @@
 //   {"op":"wheel","path":P,"steps":N}     the wheel turned N notches over P (positive: away, up)
 //   {"op":"type","text":T}                keys into the item that has the focus
 //   {"op":"key","key":"Return","modifiers":"ctrl"}
+//   (either with "window":TITLE: into the widget dialog of that title)
+//   {"op":"dialogs"}                      the titles of the widget dialogs shown (a file dialog)
 //   {"op":"drop","path":P,"files":[...]}  files dragged from outside and let go
 //   {"op":"grab","path":P,"file":F}       the window holding P saved as a picture
 //   {"op":"record","path":P,"props":[...]} from now on, P's state at every frame drawn
@@ -43,6 +45,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
+#include <qpa/qwindowsysteminterface.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -180,6 +183,33 @@ QQuickWindow* FocusWindow() {
   return windows.isEmpty() ? nullptr : windows.last();
 }
 
+// The shown windows that are not pages: the widget dialogs (a file dialog).
+QList<QWindow*> VisibleDialogs() {
+  QList<QWindow*> dialogs;
+  for (QWindow* window : QGuiApplication::topLevelWindows())
+    if (!qobject_cast<QQuickWindow*>(window) && window->isVisible() && window->type() == Qt::Dialog)
+      dialogs << window;
+  return dialogs;
+}
+
+// The window keys go to: the dialog with the request's "window" title
+// (brought to the front), else the page window a person types into.
+QWindow* KeyWindow(const QJsonObject& request) {
+  if (!request.contains("window")) return FocusWindow();
+  for (QWindow* dialog : VisibleDialogs())
+    if (dialog->title() == request.value("window").toString()) {
+      dialog->requestActivate();
+      return dialog;
+    }
+  return nullptr;
+}
+
+QJsonObject Dialogs() {
+  QJsonArray titles;
+  for (QWindow* dialog : VisibleDialogs()) titles << dialog->title();
+  return {{"ok", true}, {"titles", titles}};
+}
+
 QJsonObject ItemState(const QJsonObject& request) {
   QQuickItem* item = Find(request.value("path").toString());
   if (!item) return {{"ok", true}, {"found", false}};
@@ -250,14 +280,16 @@ QJsonObject Wheel(const QJsonObject& request) {
   QQuickWindow* window = item->window();
   const QPoint at = PointIn(item, request);
   QTest::mouseMove(window, at);
-  QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120 * request.value("steps").toInt()),
-                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(window, &wheel);
+  // Through the window system's queue, as a wheel's notches come: a wheel
+  // event sent straight to the window carries no time and moves no list.
+  QWindowSystemInterface::handleWheelEvent(window, QPointF(at), QPointF(window->mapToGlobal(at)), QPoint(),
+                                           QPoint(0, 120 * request.value("steps").toInt()));
+  QWindowSystemInterface::flushWindowSystemEvents();
   return {{"ok", true}};
 }
 
 QJsonObject Type(const QJsonObject& request) {
-  QQuickWindow* window = FocusWindow();
+  QWindow* window = KeyWindow(request);
   if (!window) return Failure("no window has the focus");
   for (const uint code : request.value("text").toString().toUcs4()) {
     const QString character = QString::fromUcs4(&code, 1);
@@ -273,7 +305,7 @@ QJsonObject Type(const QJsonObject& request) {
 }
 
 QJsonObject Key(const QJsonObject& request) {
-  QQuickWindow* window = FocusWindow();
+  QWindow* window = KeyWindow(request);
   if (!window) return Failure("no window has the focus");
   static const QHash<QString, Qt::Key> keys = {{"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
                                                {"Backspace", Qt::Key_Backspace}, {"Tab", Qt::Key_Tab},
@@ -385,6 +417,7 @@ UrlRecorder* g_urls = nullptr;
 QJsonObject Answer(const QJsonObject& request) {
   const QString op = request.value("op").toString();
   if (op == "windows") return Windows();
+  if (op == "dialogs") return Dialogs();
   if (op == "item") return ItemState(request);
   if (op == "count") return {{"ok", true}, {"count", Resolve(request.value("path").toString()).size()}};
   if (op == "click") return Click(request);

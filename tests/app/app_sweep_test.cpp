@@ -2,7 +2,8 @@
 // signed in as the first demo account against vorda-peer (the journey's
 // machinery, support/program_driver.h), the second demo account's library
 // host sending it a text, a picture and a file, one to one and in the demo
-// group. Each step reaches a control as a person would and checks what the
+// group, and during the cases a shared card, a text it takes back, and the
+// demo service's voice, video and location as its phone would. Each step reaches a control as a person would and checks what the
 // person then sees; what goes to the desktop (a picture for its viewer, a
 // folder for the file manager) is checked as the URL the program hands over.
 // The cases share one signed-in program (each also runs alone); any QML
@@ -19,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 #include "../host/demo_harness.h"
@@ -39,6 +41,14 @@ const QString kGroup = QString::fromUtf8(TPeerDemo::kDemoGroup);
 const QString kReceivedText = "Sweep: a text from Demo Two";
 const QString kGroupText = "Sweep: a group text from Demo Two";
 const QString kList = "@mainPage/sessionListView";
+// The rows of the open chat of a message kind, and the picture and file
+// Demo Two sends by name (the demo's media bring another of each).
+QString OfType(int msgtype) { return kList + "/HSessionDelegate[modelData.msgtype=" + QString::number(msgtype) + "]"; }
+const QString kSky = kList + "/HSessionDelegate[modelData.fileName=sky.png]";
+const QString kMinutes = kList + "/HSessionDelegate[modelData.fileName=minutes.txt]";
+// A card of Demo Three that Demo Two shares.
+const QString kCard = QString("{\"type\":1,\"account\":\"%1\",\"name\":\"Demo Three\",\"vordaChatId\":\"%2\"}")
+                          .arg(QString::fromStdString(kAccounts[2].account), QString::fromStdString(kAccounts[2].userId));
 // The message menu's entries stand in the window's overlay; multi-select
 // is on for every message kind the demo sends.
 const QString kMenuOpen = "menuMultiSelect";
@@ -171,6 +181,15 @@ class Sweep : public ::testing::Test {
     }
     ASSERT_FALSE(me().Visible(entry)) << entry.toStdString() << " taken";
   }
+  // Demo Two's phone sends one of the demo's media (kind "voice", "video",
+  // "location") to account; its row of msgtype in the open chat of it, once
+  // there.
+  QString Arrives(const QString& kind, int msgtype, const QString& to) {
+    const QString row = OfType(msgtype);
+    EXPECT_TRUE(g_world->service->Get("/demo/media?from=" + kSecond + "&to=" + to + "&kind=" + kind)) << kind.toStdString();
+    EXPECT_TRUE(me().WaitVisible(row, 60)) << kind.toStdString() << " comes";
+    return row;
+  }
   // Closes a window of the program by its close button.
   void CloseWindow(const QString& window, const QString& button = "closeButton") {
     me().Click("@" + window + "/" + button);
@@ -191,9 +210,9 @@ TEST_F(Sweep, TheMessageMenuOffersTheEntriesOfEachKind) {
   const QList<Case> cases = {
       {"a received text", RowOf(kReceivedText) + "/messageText",
        {"menuCopy", "menuForward", "menuTranslate", "menuMultiSelect", "menuDelete"}},
-      {"a received picture", Rows("HReceiveImageMsgCom") + "/picture",
+      {"a received picture", kSky + "/picture",
        {"menuCopy", "menuForward", "menuSave", "menuMultiSelect", "menuDelete"}},
-      {"a received file not downloaded", Rows("HReceiveFileMsgCom") + "/fileName",
+      {"a received file not downloaded", kMinutes + "/fileName",
        {"menuDownload", "menuCopy", "menuForward", "menuMultiSelect", "menuDelete"}},
       {"an own text", own + "/messageText",
        {"menuCopy", "menuForward", "menuRecall", "menuTranslate", "menuMultiSelect", "menuDelete"}},
@@ -224,7 +243,7 @@ TEST_F(Sweep, TheMessageMenuEntriesDoWhatTheySay) {
   EXPECT_TRUE(Until([] { return QGuiApplication::clipboard()->text() == kReceivedText; }))
       << "copied: " << QGuiApplication::clipboard()->text().toStdString();
 
-  OpenMenu(Rows("HReceiveImageMsgCom") + "/picture");
+  OpenMenu(kSky + "/picture");
   ASSERT_TRUE(me().ClickOnce("menuForward", "@forwardPopupWindow/forwardPicker")) << "the forward window opens";
   CloseWindow("forwardPopupWindow");
 
@@ -239,11 +258,11 @@ TEST_F(Sweep, TheMessageMenuEntriesDoWhatTheySay) {
   Choose("menuDelete[visible=true]");
   EXPECT_TRUE(me().WaitGone(deleted)) << "the deleted text is gone";
 
-  const QString file = Rows("HReceiveFileMsgCom");
+  const QString file = kMinutes;
   OpenMenu(file + "/fileName");
   Choose("menuDownload");
   ASSERT_TRUE(me().WaitVisible(file + "/fileOpenLink", 60)) << "the file comes and can be opened";
-  const QString local = me().Prop(kList + "/HSessionDelegate[modelData.msgtype=3]", "modelData.localpath").toString();
+  const QString local = me().Prop(kMinutes, "modelData.localpath").toString();
   ASSERT_TRUE(QFile::exists(local)) << local.toStdString();
   const int before = me().Opened().size();
   me().Click(file + "/fileOpenLink", {{"link", local}});
@@ -280,7 +299,7 @@ TEST_F(Sweep, MultiSelectShowsCheckBoxesAndTheBar) {
   ASSERT_TRUE(me().ClickOnce("menuMultiSelect", "@mainPage/forwardOption")) << "the multi-select bar shows";
   ASSERT_TRUE(me().WaitVisible(row + "/multiSelectCheck"));
   EXPECT_TRUE(me().Prop(row + "/multiSelectCheck", "checked").toBool()) << "the message chosen is checked";
-  const QString picture = kList + "/HSessionDelegate[modelData.msgtype=2]";
+  const QString picture = kSky;
   ASSERT_TRUE(me().WaitVisible(picture + "/multiSelectCheck")) << "every selectable row has its box";
   EXPECT_FALSE(me().Prop(picture + "/multiSelectCheck", "checked").toBool());
   me().Click(picture + "/multiSelectArea");
@@ -311,10 +330,10 @@ TEST_F(Sweep, TheScreenshotButtonOpensTheCapture) {
 // desktop's picture viewer.
 TEST_F(Sweep, AReceivedPictureOpensInTheViewer) {
   OpenSecond();
-  const QString picture = Rows("HReceiveImageMsgCom") + "/picture";
+  const QString picture = kSky + "/picture";
   ASSERT_TRUE(me().WaitVisible(picture));
   ASSERT_TRUE(Until([&] { return me().Prop(picture, "status").toInt() == 1; })) << "the picture is downloaded";
-  const QString local = me().Prop(kList + "/HSessionDelegate[modelData.msgtype=2]", "modelData.localpath").toString();
+  const QString local = me().Prop(kSky, "modelData.localpath").toString();
   const int before = me().Opened().size();
   me().Click(picture);
   ASSERT_TRUE(Until([&] { return me().Opened().size() == before + 1; })) << "a click opens the viewer";
@@ -322,6 +341,179 @@ TEST_F(Sweep, AReceivedPictureOpensInTheViewer) {
   me().Click(picture, {{"double", true}});
   EXPECT_TRUE(Until([&] { return me().Opened().size() > before + 1; })) << "so does a double click";
   me().Picture(4, "picture_viewer", picture);
+}
+
+// The demo's other kinds as they come from Demo Two, each then the newest
+// row: its menu's entries, and what a click on it does. The voice plays in
+// the program; the video's clip is fetched and goes to the desktop's
+// player, again on a double click; the location's map page goes to the
+// browser; the shared card opens the person's card. In the group the same
+// kinds also offer the sender's history.
+TEST_F(Sweep, TheOtherKindsOfferTheirEntriesAndOpen) {
+  OpenSecond();
+  const QString one = QString::fromStdString(kAccounts[0].account);
+  const QString voice = Arrives("voice", 4, one);
+  ASSERT_TRUE(Until([&] { return me().Prop(voice, "modelData.downloadState").toInt() == 1; }, 60)) << "it comes down";
+  OpenMenu(voice + "/audioBubble");
+  EXPECT_EQ(MenuEntries(), (QStringList{"menuPlay", "menuMultiSelect", "menuDelete"}));
+  CloseMenu();
+  const QString audio = voice + "/HMessageAudio";
+  me().Record(audio, {"playing"});
+  me().Click(voice + "/audioBubble");
+  // Played to its end (two seconds): the bubble showed it playing.
+  EXPECT_TRUE(Until([&] { return me().Prop(audio, "player.position").toInt() > 0; }, 60))
+      << me().Prop(audio, "player.errorString").toString().toStdString();
+  EXPECT_TRUE(Until([&] { return !me().Prop(audio, "playing").toBool(); }, 60)) << "it stops at its end";
+  const QJsonArray states = me().Recorded(audio);
+  EXPECT_TRUE(std::any_of(states.begin(), states.end(),
+                          [](const QJsonValue& state) { return state["props"].toObject()["playing"].toBool(); }))
+      << "the voice played";
+
+  const QString video = Arrives("video", 5, one);
+  OpenMenu(video + "/picture");
+  EXPECT_EQ(MenuEntries(), (QStringList{"menuDownload", "menuForward", "menuMultiSelect", "menuDelete"}))
+      << "its clip not fetched yet";
+  CloseMenu();
+  const int before = me().Opened().size();
+  me().Click(video + "/picture");
+  ASSERT_TRUE(Until([&] { return me().Opened().size() == before + 1; }, 60)) << "the clip comes and opens";
+  const QString clip = me().Prop(video, "modelData.orilocalpath").toString();
+  EXPECT_EQ(QUrl(me().Opened().last()).toLocalFile(), clip);
+  EXPECT_GT(QFileInfo(clip).size(), 0) << clip.toStdString();
+  me().Click(video + "/picture", {{"double", true}});
+  EXPECT_TRUE(Until([&] { return me().Opened().size() > before + 1; })) << "a double click opens it again";
+  EXPECT_EQ(QUrl(me().Opened().last()).toLocalFile(), clip);
+  OpenMenu(video + "/picture");
+  EXPECT_EQ(MenuEntries(), (QStringList{"menuForward", "menuPlay", "menuSave", "menuMultiSelect", "menuDelete"}))
+      << "its clip fetched";
+  CloseMenu();
+
+  const QString location = Arrives("location", 17, one);
+  ASSERT_TRUE(Until([&] { return me().Prop(location, "modelData.downloadState").toInt() == 1; }, 60));
+  OpenMenu(location + "/picture");
+  EXPECT_EQ(MenuEntries(), (QStringList{"menuForward", "menuSave", "menuMultiSelect", "menuDelete"}));
+  CloseMenu();
+  const int opened = me().Opened().size();
+  me().Click(location + "/picture");
+  ASSERT_TRUE(Until([&] { return me().Opened().size() == opened + 1; })) << "the map page opens";
+  EXPECT_TRUE(me().Opened().last().startsWith("https://")) << me().Opened().last().toStdString();
+  EXPECT_TRUE(me().Opened().last().contains("116.39,39.91")) << me().Opened().last().toStdString();
+  const QString map = me().Opened().last();
+  me().Click(location + "/picture", {{"double", true}});
+  EXPECT_TRUE(Until([&] { return me().Opened().size() > opened + 1; })) << "a double click opens it again";
+  EXPECT_EQ(me().Opened().last(), map);
+
+  EXPECT_TRUE(Sent("send " + kAccounts[0].account + " 11 " + kCard.toStdString()));
+  const QString card = OfType(11) + "/HMessageShareVordaCard";
+  ASSERT_TRUE(me().WaitVisible(card, 60)) << "the card comes";
+  me().Picture(7, "shared_card", card);
+  OpenMenu(card);
+  EXPECT_EQ(MenuEntries(), (QStringList{"menuMultiSelect", "menuDelete"}));
+  CloseMenu();
+  EXPECT_EQ(me().Prop(card + "/cardTitle", "text").toString(), "Demo Three");
+  me().Click(card);
+  ASSERT_TRUE(Until([&] { return me().WindowNames().contains("contactCard"); })) << me().Windows();
+  EXPECT_TRUE(Until([&] { return me().Prop("@contactCard/cardName", "text").toString() == "Demo Three"; }))
+      << "the card of Demo Three: " << me().Prop("@contactCard/cardName", "text").toString().toStdString();
+  me().Picture(5, "card", "@contactCard/cardName");
+
+  OpenBySearch(me(), "Demo group", kGroup);
+  const QString groupVoice = Arrives("voice", 4, kGroup);
+  ASSERT_TRUE(Until([&] { return me().Prop(groupVoice, "modelData.downloadState").toInt() == 1; }, 60));
+  OpenMenu(groupVoice + "/audioBubble");
+  EXPECT_EQ(MenuEntries(), (QStringList{"menuPlay", "menuChatHistories", "menuMultiSelect", "menuDelete"}));
+  CloseMenu();
+  const QString groupLocation = Arrives("location", 17, kGroup);
+  OpenMenu(groupLocation + "/picture");
+  EXPECT_TRUE(MenuEntries().contains("menuChatHistories")) << MenuEntries().join(" ").toStdString();
+  CloseMenu();
+}
+
+// Recalled messages: Demo Two takes a text back, which leaves its notice
+// and no menu; an own recalled text offers its re-edit, which puts it back
+// into the input.
+TEST_F(Sweep, RecalledMessagesShowTheirNotice) {
+  OpenSecond();
+  const QString taken = "Sweep: a text Demo Two takes back";
+  TDemoChild& two = *g_world->second;
+  const int row = two.CallInt("send " + kAccounts[0].account + " 0 " + taken.toStdString());
+  ASSERT_EQ(two.AnswerOf(demo_harness::kSend, row).status, 0);
+  ASSERT_TRUE(me().WaitVisible(RowOf(taken) + "/messageText", 60)) << "the text comes";
+  two.Call("revoke " + std::to_string(row));
+  const QString notice = RowOf(taken) + "/HRevokeNotifyMsgCom";
+  ASSERT_TRUE(me().WaitVisible(notice, 60)) << "its notice replaces it";
+  EXPECT_FALSE(me().Prop(notice + "/revokeText", "text").toString().contains("<a")) << "no re-edit for another's";
+  me().Click(notice + "/revokeText", {{"button", "right"}});
+  EXPECT_FALSE(me().WaitVisible(kMenuOpen, 1)) << "a recalled message has no menu";
+
+  const QString mine = "Sweep: a text to take back and edit";
+  const QString own = SendText(mine);
+  OpenMenu(own + "/messageText");
+  Choose("menuRecall");
+  ASSERT_TRUE(me().WaitVisible(own + "/HRevokeNotifyMsgCom/revokeText"));
+  me().Click("@mainPage/textArea");
+  me().Key("A", "ctrl");
+  me().Key("Backspace");
+  me().Click(own + "/HRevokeNotifyMsgCom/revokeText", {{"link", "vordachat:recallreedit"}});
+  EXPECT_TRUE(Until([&] { return PlainText(me().Prop("@mainPage/textArea", "text").toString()) == mine; }))
+      << "the text is back in the input: " << me().Prop("@mainPage/textArea", "text").toString().toStdString();
+  me().Key("A", "ctrl");
+  me().Key("Backspace");
+}
+
+// A text Demo Two refuses shows failed with its retry mark and the menu of
+// an own text; once Demo Two takes texts again, the mark sends it.
+TEST_F(Sweep, AFailedTextIsSentAgainByItsMark) {
+  OpenSecond();
+  auto block = [](bool blocked) {
+    TDemoChild& two = *g_world->second;
+    const std::string body = std::string("{\"") + (blocked ? "adduser" : "deluser") + "\":\"" +
+                             kAccounts[0].account + "\",\"transid\":\"$transid\"}";
+    const int dialog = two.CallInt("post /userinfo/user/setblack.do USERSERVER " + body);
+    return two.AnswerOf(demo_harness::kPost, dialog).status == 0;
+  };
+  ASSERT_TRUE(block(true));
+  const QString text = "Sweep: a text Demo Two refuses";
+  me().ClickAndType("@mainPage/textArea", text);
+  me().Click("@mainPage/sendButton");
+  const QString row = RowOf(text);
+  const bool failed = Until([&] { return me().Prop(row, "modelData.sendstate").toInt() == 0; }, 60);
+  EXPECT_TRUE(block(false));
+  ASSERT_TRUE(failed) << "the send fails";
+  ASSERT_TRUE(me().WaitVisible(row + "/HSendFailedButton")) << "its retry mark shows";
+  me().Picture(6, "failed_text", row);
+  OpenMenu(row + "/messageText");
+  EXPECT_EQ(MenuEntries(), (QStringList{"menuCopy", "menuForward", "menuTranslate", "menuMultiSelect", "menuDelete"}))
+      << "a text the service never took cannot be recalled";
+  CloseMenu();
+  me().Click(row + "/HSendFailedButton");
+  EXPECT_TRUE(Until([&] { return me().Prop(row, "modelData.sendstate").toInt() == 1; }, 60)) << "sent again";
+  EXPECT_TRUE(me().WaitGone(row + "/HSendFailedButton"));
+}
+
+// Save as on a received picture: the file dialog (the program's own where
+// the desktop has none) takes a path typed into it, and the picture is
+// written there.
+TEST_F(Sweep, SaveAsWritesThePictureWhereTheDialogSays) {
+  OpenSecond();
+  ASSERT_TRUE(Until([&] { return me().Prop(kSky, "modelData.downloadState").toInt() == 1; }, 60));
+  const QString local = me().Prop(kSky, "modelData.localpath").toString();
+  OpenMenu(kSky + "/picture");
+  Choose("menuSave");
+  ASSERT_TRUE(Until([&] { return me().Dialogs().contains("Save as"); })) << "the save dialog opens";
+  const QString target = QDir(QString::fromStdString(g_world->dir.path())).filePath("saved/sky copy.png");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+  QFile::remove(target);
+  me().KeyIn("Save as", "A", "ctrl");
+  me().TypeIn("Save as", target);
+  me().KeyIn("Save as", "Return");
+  ASSERT_TRUE(Until([&] { return !me().Dialogs().contains("Save as"); })) << "the dialog takes the path";
+  ASSERT_TRUE(Until([&] { return QFile::exists(target); })) << target.toStdString();
+  QFile saved(target), original(local);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), original.readAll()) << "the picture's bytes";
+  EXPECT_TRUE(Until([&] { return me().Prop("@mainPage/warningRect", "text").toString() == "File saved"; }))
+      << me().Prop("@mainPage/warningRect", "text").toString().toStdString();
 }
 
 // The input's tool bar: the emoji button opens the picker, whose emoji goes

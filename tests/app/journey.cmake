@@ -3,7 +3,7 @@
 # pictures go to build/screenshots/journey/ ----
 # The agent the test build type loads when VORDA_TEST_AGENT names it.
 add_library(app_journey_agent SHARED app_journey_agent.cpp)
-target_link_libraries(app_journey_agent PRIVATE Qt5::Quick Qt5::Network Qt5::Test)
+target_link_libraries(app_journey_agent PRIVATE Qt5::Quick Qt5::Network Qt5::Test Qt5::GuiPrivate)
 # The program as ./scripts/run builds it: the same main, the test build type.
 vorda_app_build_type(1)
 add_executable(app_journey_program ${PROJECT_SOURCE_DIR}/app/shell/main.cpp)

@@ -147,17 +147,32 @@ TPeerDemoMedia PublishDemoMedia(TestPeer& peer) {
   return media;
 }
 
+bool SendDemoMediaOf(TPeerRelayService& relay, const TPeerDemoMedia& media, const std::string& from,
+                     const std::string& to, const std::string& kind) {
+  if (kind == "picture") {
+    relay.Send(from, to, "pic", media.picture, R"({"filename":"harbour.png","filesize":0,"width":480,"height":320})");
+  } else if (kind == "voice") {
+    relay.Send(from, to, "audio", media.voice,
+               R"({"filename":"voice.wav","seconds":2,"filesize":)" + std::to_string(media.voiceBytes) + "}");
+  } else if (kind == "video") {
+    relay.Send(from, to, "video", media.thumbnail,
+               R"({"orifile":")" + media.video + R"(","duration":2,"width":320,"height":240,"filesize":)" +
+                   std::to_string(media.videoBytes) + "}");
+  } else if (kind == "file") {
+    relay.Send(from, to, "file", media.file,
+               R"({"filename":"demo notes.txt","filesize":)" + std::to_string(media.fileBytes) + "}");
+  } else if (kind == "location") {
+    relay.Send(from, to, "location", media.map,
+               R"({"filename":"map.png","titleName":"Central Station","title":"1 Station Square",)"
+               R"("longitude":116.39,"latitude":39.91,"width":400,"height":240})");
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void SendDemoMedia(TPeerRelayService& relay, const TPeerDemoMedia& media, const std::string& from,
                    const std::string& to) {
-  relay.Send(from, to, "pic", media.picture, R"({"filename":"harbour.png","filesize":0,"width":480,"height":320})");
-  relay.Send(from, to, "audio", media.voice,
-             R"({"filename":"voice.wav","seconds":2,"filesize":)" + std::to_string(media.voiceBytes) + "}");
-  relay.Send(from, to, "video", media.thumbnail,
-             R"({"orifile":")" + media.video + R"(","duration":2,"width":320,"height":240,"filesize":)" +
-                 std::to_string(media.videoBytes) + "}");
-  relay.Send(from, to, "file", media.file,
-             R"({"filename":"demo notes.txt","filesize":)" + std::to_string(media.fileBytes) + "}");
-  relay.Send(from, to, "location", media.map,
-             R"({"filename":"map.png","titleName":"Central Station","title":"1 Station Square",)"
-             R"("longitude":116.39,"latitude":39.91,"width":400,"height":240})");
+  for (const char* kind : {"picture", "voice", "video", "file", "location"})
+    SendDemoMediaOf(relay, media, from, to, kind);
 }

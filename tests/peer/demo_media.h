@@ -27,6 +27,10 @@ struct TPeerDemoMedia {
 // Publishes the media on the peer's HTTPS listener; their addresses.
 TPeerDemoMedia PublishDemoMedia(TestPeer& peer);
 
+// One message of the media from `from` to `to`: kind "picture", "voice",
+// "video", "file" or "location"; false (nothing sent) for another kind.
+bool SendDemoMediaOf(TPeerRelayService& relay, const TPeerDemoMedia& media, const std::string& from,
+                     const std::string& to, const std::string& kind);
 // A picture, a voice message, a video, a file and a location, in that order,
 // from `from` to `to`.
 void SendDemoMedia(TPeerRelayService& relay, const TPeerDemoMedia& media, const std::string& from,

@@ -10,6 +10,7 @@
 
 #include "demo_groups.h"
 #include "demo_large.h"
+#include "demo_media.h"
 #include "friend_service.h"
 #include "group_codes.h"
 #include "login_side.h"
@@ -518,6 +519,21 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     TPeerReply reply{200, "text/plain", {}, "The next QR code shown signs in " + phone + ".\n"};
     if (!Scan(phone)) reply = TPeerReply{404, "text/plain", {}, "No demo account has the phone " + phone + ".\n"};
     return reply;
+  });
+  // One account's phone sends another (or a group) a picture, a voice
+  // message, a video, a file and a location, or only the one kind named, as
+  // the sweep of the program's bubbles needs and a person trying them by
+  // hand does. The media are made at the first such request.
+  http.SetHandler("/demo/media", [this](const TPeerRequest& request) {
+    std::map<std::string, std::string> query = TPeerLoginSide::RawQuery(request.target);
+    std::lock_guard<std::mutex> lock(mediaMutex_);
+    if (!media_) media_ = std::make_unique<TPeerDemoMedia>(PublishDemoMedia(http));
+    if (query["kind"].empty()) {
+      SendDemoMedia(*relay, *media_, query["from"], query["to"]);
+    } else if (!SendDemoMediaOf(*relay, *media_, query["from"], query["to"], query["kind"])) {
+      return TPeerReply{404, "text/plain", {}, "No demo media of the kind " + query["kind"] + ".\n"};
+    }
+    return TPeerReply{200, "text/plain", {}, "Sent " + query["to"] + " the demo media.\n"};
   });
   http.Hold(false);
   return true;

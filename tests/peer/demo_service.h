@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class TPeerLoginSide;
 class TPeerFriendService;
 class TPeerSpeechService;
 class TPeerGroupCodes;
+struct TPeerDemoMedia;
 
 struct TPeerDemoOptions {
   std::string stateFile;  // the SQLite file of the state; "" keeps nothing
@@ -88,4 +90,6 @@ class TPeerDemo {
   std::unique_ptr<TPeerGroupCodes> groupCodes_;  // joining groups by code
   std::unique_ptr<TPeerFriendService> friends_;
   std::unique_ptr<TPeerSpeechService> speech_;
+  std::mutex mediaMutex_;
+  std::unique_ptr<TPeerDemoMedia> media_;  // published at the first "/demo/media"
 };

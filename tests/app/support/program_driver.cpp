@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcessEnvironment>
 #include <QRectF>
 #include <QTcpServer>
@@ -90,6 +92,14 @@ DemoService::DemoService(const QString& folder, const std::string& peerProgram)
     if (process_.state() != QProcess::Running) process_.waitForFinished();
   }
   EXPECT_EQ(process_.state(), QProcess::Running) << said_.toStdString();
+}
+
+bool DemoService::Get(const QString& target) {
+  QNetworkAccessManager network;
+  std::unique_ptr<QNetworkReply> reply(
+      network.get(QNetworkRequest(QUrl("http://127.0.0.1:" + QString::number(httpPort_) + target))));
+  Until([&] { return reply->isFinished(); }, 60);
+  return reply->isFinished() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
 
 DemoService::~DemoService() {
@@ -280,6 +290,20 @@ void Person::Key(const QString& key, const QString& modifiers) {
 void Person::ClickAndType(const QString& path, const QString& text) {
   Click(path);
   Type(text);
+}
+
+QStringList Person::Dialogs() {
+  QStringList titles;
+  for (const QJsonValue& title : program_.Ask({{"op", "dialogs"}})["titles"].toArray()) titles << title.toString();
+  return titles;
+}
+
+void Person::TypeIn(const QString& window, const QString& text) {
+  program_.Ask({{"op", "type"}, {"window", window}, {"text", text}});
+}
+
+void Person::KeyIn(const QString& window, const QString& key, const QString& modifiers) {
+  program_.Ask({{"op", "key"}, {"window", window}, {"key", key}, {"modifiers", modifiers}});
 }
 
 QJsonObject Person::Drop(const QString& path, const QStringList& files) {

@@ -38,6 +38,11 @@ class DemoService {
   DemoService(const QString& folder, const std::string& peerProgram);
   ~DemoService();
 
+  // A GET of target (a path and query) on the service's HTTP port, as the
+  // demo's own requests ("/demo/media?from=...&to=...") are made; whether it
+  // was answered 200.
+  bool Get(const QString& target);
+
   int httpPort() const { return httpPort_; }
   int httpsPort() const { return httpsPort_; }
   const QString& certificate() const { return certificate_; }
@@ -118,6 +123,11 @@ class Person {
   void Type(const QString& text);
   void Key(const QString& key, const QString& modifiers = {});
   void ClickAndType(const QString& path, const QString& text);
+  // The titles of the widget dialogs shown (the file dialog where the
+  // desktop offers none), and keys into the one titled window.
+  QStringList Dialogs();
+  void TypeIn(const QString& window, const QString& text);
+  void KeyIn(const QString& window, const QString& key, const QString& modifiers = {});
   QJsonObject Drop(const QString& path, const QStringList& files);
   void Record(const QString& path, const QStringList& props);
   QJsonArray Recorded(const QString& path);

@@ -773,6 +773,12 @@ Item {
                   expected: "copy forward recall translate multiSelect delete" },
                 { tag: "own text after 2 minutes: no recall", fields: merged({ msgtype: T.Message }, late), ctx: single,
                   expected: "copy forward translate multiSelect delete" },
+                { tag: "own text that failed: no recall",
+                  fields: merged({ msgtype: T.Message, sendstate: HSendstate.SendFailed }, own), ctx: single,
+                  expected: "copy forward translate multiSelect delete" },
+                { tag: "own text still sending, group manager: no recall",
+                  fields: merged({ msgtype: T.Message, sendstate: HSendstate.Sending }, own), ctx: manager,
+                  expected: "copy forward fixedOnTop translate chatHistories multiSelect delete" },
                 { tag: "old text, group manager: recall and fixed on top", fields: merged({ msgtype: T.Message }, late), ctx: manager,
                   expected: "copy forward recall fixedOnTop translate chatHistories multiSelect delete" },
                 { tag: "received text in a group", fields: { msgtype: T.Message }, ctx: group,
@@ -947,6 +953,22 @@ Item {
             }
             root.isGroupChat = false
             hConfig.setValue("MY_ACCOUNT", signedIn)
+        }
+
+        // A shared contact shows the person's round avatar alone, not the
+        // common card's picture under it; a news card keeps that picture.
+        function test_card_picture_data() {
+            return [
+                { tag: "vorda card", card: { type: HShareType.VordaCard, account: "20102@vorda.test", name: "Li Na" },
+                  bubble: "HMessageShareVordaCard", picture: false },
+                { tag: "news card", card: { type: HShareType.News, title: "News" }, bubble: "HMessageShareNews",
+                  picture: true }
+            ]
+        }
+
+        function test_card_picture(data) {
+            var made = row({ msgtype: HMessageType.Share, content: JSON.stringify(data.card) })
+            compare(findChild(findChild(made, data.bubble), "cardPicture").visible, data.picture)
         }
 
         // The project card: each figure's label stays when its value is
