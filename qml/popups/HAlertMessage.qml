@@ -227,23 +227,13 @@ Popup {
         }
     }
 
-    // A button of the box's bottom row.
+    // A button of the box's bottom row: the area that takes the click. Its
+    // picture (label and pressed colour) is drawn in the growing face.
     component HAlertButton: MouseArea {
-        property alias text: label.text
-        property alias textColor: label.color
+        property string text
+        property color textColor
 
         cursorShape: Qt.PointingHandCursor
-
-        Rectangle {
-            anchors.fill: parent
-            color: parent.pressed ? "#ECECEC" : "transparent"
-        }
-
-        Text {
-            id: label
-            anchors.centerIn: parent
-            font.pixelSize: 14
-        }
     }
 
     Component.onCompleted: {
@@ -289,79 +279,84 @@ Popup {
             checkBox.checked = false
         }
     }
-    onAboutToShow: box.scale = 0
+    onAboutToShow: face.scale = 0
     onOpened: scaleIn.restart()
 
     background: Rectangle {
         color: "#6E151515"
     }
 
+    // The box takes clicks at its full size from the moment it shows: only
+    // its face (background, texts, button labels) grows in, while the
+    // buttons and the check row's area keep their final place, so a click
+    // where a button is shown lands on it while the face still grows.
     contentItem: Item {
-        Rectangle {
+        Item {
             id: box
             objectName: "alertBox"
             anchors.centerIn: parent
             width: 275
             height: 110 + messageText.height + (checkRow.visible ? checkRow.height + 8 : 0)
-            radius: 5
-            color: "#FFFFFF"
-            clip: true
 
-            NumberAnimation {
-                id: scaleIn
-                target: box
-                property: "scale"
-                from: 0
-                to: 1
-                duration: 500
-                easing.type: Easing.OutBack
-            }
+            Rectangle {
+                id: face
+                objectName: "alertFace"
+                anchors.fill: parent
+                radius: 5
+                color: "#FFFFFF"
+                clip: true
 
-            Column {
-                anchors.top: parent.top
-                anchors.topMargin: 20
-                anchors.left: parent.left
-                anchors.right: parent.right
-                spacing: 8
+                NumberAnimation {
+                    id: scaleIn
+                    target: face
+                    property: "scale"
+                    from: 0
+                    to: 1
+                    duration: 500
+                    easing.type: Easing.OutBack
+                }
 
-                Text {
-                    objectName: "alertTitle"
+                Column {
+                    id: column
+                    anchors.top: parent.top
+                    anchors.topMargin: 20
                     anchors.left: parent.left
                     anchors.right: parent.right
-                    anchors.leftMargin: 17
-                    anchors.rightMargin: 17
-                    text: popup.title
-                    textFormat: Text.PlainText
-                    font.pixelSize: 14
-                    color: "#333333"
-                    elide: Text.ElideMiddle
-                    horizontalAlignment: Text.AlignHCenter
-                }
+                    spacing: 8
 
-                Text {
-                    id: messageText
-                    objectName: "alertMessage"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: box.width - 40
-                    text: popup.message
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: "#8E8E93"
-                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                    horizontalAlignment: Text.AlignHCenter
-                }
+                    Text {
+                        objectName: "alertTitle"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 17
+                        anchors.rightMargin: 17
+                        text: popup.title
+                        textFormat: Text.PlainText
+                        font.pixelSize: 14
+                        color: "#333333"
+                        elide: Text.ElideMiddle
+                        horizontalAlignment: Text.AlignHCenter
+                    }
 
-                Item {
-                    id: checkRow
-                    objectName: "checkRow"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: checkItems.width
-                    height: checkItems.height
-                    visible: popup.checkedLabelText !== ""
+                    Text {
+                        id: messageText
+                        objectName: "alertMessage"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: box.width - 40
+                        text: popup.message
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: "#8E8E93"
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        horizontalAlignment: Text.AlignHCenter
+                    }
 
                     Row {
-                        id: checkItems
+                        id: checkRow
+                        objectName: "checkRow"
+                        anchors.horizontalCenter: parent.horizontalCenter
                         spacing: 6
+                        visible: popup.checkedLabelText !== ""
 
                         HCheckBox {
                             id: checkBox
@@ -380,32 +375,71 @@ Popup {
                             elide: Text.ElideRight
                         }
                     }
+                }
 
-                    HHoveredMouseArea {
-                        objectName: "checkArea"
-                        anchors.fill: parent
-                        anchors.margins: -5
-                        onClicked: checkBox.checked = !checkBox.checked
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 50
+                    height: 1
+                    color: "#F4F4F4"
+                }
+
+                Item {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: buttonRow.height
+
+                    Repeater {
+                        model: [singleButton, leftButton, rightButton]
+
+                        Rectangle {
+                            x: modelData.x
+                            width: modelData.width
+                            height: modelData.height
+                            visible: modelData.visible
+                            color: modelData.pressed ? "#ECECEC" : "transparent"
+
+                            Text {
+                                anchors.centerIn: parent
+                                text: modelData.text
+                                color: modelData.textColor
+                                font.pixelSize: 14
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        visible: !popup.isSingleButton
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 1
+                        height: parent.height
+                        color: "#F4F4F4"
                     }
                 }
             }
 
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 50
-                height: 1
-                color: "#F4F4F4"
+            HHoveredMouseArea {
+                objectName: "checkArea"
+                x: column.x + checkRow.x - 5
+                y: column.y + checkRow.y - 5
+                width: checkRow.width + 10
+                height: checkRow.height + 10
+                visible: checkRow.visible
+                onClicked: checkBox.checked = !checkBox.checked
             }
 
             Item {
+                id: buttonRow
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 50
 
                 HAlertButton {
+                    id: singleButton
                     objectName: "singleButton"
                     visible: popup.isSingleButton
                     anchors.fill: parent
@@ -426,15 +460,8 @@ Popup {
                     onClicked: popup.leftButtonClicked()
                 }
 
-                Rectangle {
-                    visible: !popup.isSingleButton
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 1
-                    height: parent.height
-                    color: "#F4F4F4"
-                }
-
                 HAlertButton {
+                    id: rightButton
                     objectName: "rightButton"
                     visible: !popup.isSingleButton
                     anchors.right: parent.right

@@ -328,8 +328,6 @@ class GroupDrawers : public ::testing::Test {
     QQuickItem* press = Shown(box, button);
     const auto title = [box] { return Part(box, "alertTitle")->property("text").toString(); };
     const QString asked = title();
-    // The box grows from nothing when it opens: it is answered once grown.
-    ASSERT_TRUE(RunEventsUntil([box] { return box->scale() == 1; })) << "the box of " << asked.toStdString() << " grows";
     ASSERT_TRUE(ClickOnce(press, [&] { return !box->isVisible() || title() != asked; }))
         << "the box of " << asked.toStdString() << " stays";
   }

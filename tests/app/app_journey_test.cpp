@@ -346,7 +346,8 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     ASSERT_TRUE(me.WaitVisible("@mainPage/alertBox")) << "publishing asks first";
     EXPECT_EQ(me.Prop("@mainPage/alertBox/alertMessage", "text").toString(),
               "This notice will inform all members, Will it be published?");
-    ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/alertBox", "scale").toDouble() == 1; })) << "the box has grown";
+    ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/alertBox/alertFace", "scale").toDouble() == 1; }))
+        << "the box has grown for its picture";
     me.Picture(10, "group_notice", drawer);
     me.Click("@mainPage/alertBox/rightButton");
     ASSERT_TRUE(me.WaitGone("@mainPage/alertBox"));

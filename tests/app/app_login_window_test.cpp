@@ -322,9 +322,9 @@ TEST(LoginWindow, ScreenshotsOfTheTermsAndThePopups) {
   QQuickWindow* alertWindow = Shown(host.get());
   ASSERT_NE(alertWindow, nullptr);
   emit HGlobal::instance()->requestDeleteGroupMembers();
-  QQuickItem* box = Part(alertWindow, "alertBox");
-  ASSERT_NE(box, nullptr);
-  ASSERT_TRUE(RunEventsUntil([box] { return box->scale() == 1.0; }));
+  QQuickItem* face = Part(alertWindow, "alertFace");
+  ASSERT_NE(face, nullptr);
+  ASSERT_TRUE(RunEventsUntil([face] { return face->scale() == 1.0; }));
   SaveScreenshot(alertWindow, "alert_check_row");
 
   std::unique_ptr<QObject> kickOut = Create("Popups.HReceiveKickOutPopupWindow {}");

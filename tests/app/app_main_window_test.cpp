@@ -249,7 +249,7 @@ TEST(MainWindow, EditingTheProfileReachesThePeer) {
   // The saved profile is confirmed over the main window; its OK lets the
   // avatar be clicked again.
   QQuickItem* box = Part(main, "alertBox");
-  ASSERT_TRUE(RunEventsUntil([box] { return box->isVisible() && box->scale() == 1; }));
+  ASSERT_TRUE(RunEventsUntil([box] { return box->isVisible(); }));
   EXPECT_EQ(Part(main, "alertTitle")->property("text").toString(), "Updated");
   Click(Part(main, "singleButton"));
   ASSERT_TRUE(RunEventsUntil([] { return !HGlobal::instance()->alertMessageShowing(); }));

@@ -83,7 +83,18 @@ Item {
             hGlobal[signalName].apply(hGlobal, args || [])
             tryCompare(alert, "opened", true)
             compare(hGlobal.alertMessageShowing, true)
-            tryCompare(part("alertBox"), "scale", 1, 5000)
+        }
+
+        // The centre of an item where its layout puts it, ignoring the
+        // scale of anything above it: where its picture ends up.
+        function laidOutCentre(item) {
+            var x = item.width / 2
+            var y = item.height / 2
+            for (var i = item; i; i = i.parent) {
+                x += i.x
+                y += i.y
+            }
+            return root.mapFromItem(null, x, y)
         }
 
         function test_each_request_shows_its_box_and_its_button_answers_data() {
@@ -275,6 +286,34 @@ Item {
                 tryCompare(alert, "visible", false)
                 compare(answers, ["agreedToClearHistory()"])
             }
+        }
+
+        // A click where a button is shown, made as soon as the box opens and
+        // while it still grows in, is that button's click.
+        function test_a_click_as_soon_as_the_box_opens_is_taken_data() {
+            return [
+                { tag: "single button", signal: "notGroupMember", target: "singleButton",
+                  answer: ["notGroupMemberKnown()"], closes: true },
+                { tag: "right button", signal: "requestClearHistory", target: "rightButton",
+                  answer: ["agreedToClearHistory()"], closes: true },
+                { tag: "left button", signal: "requestDeleteGroupMembers", target: "leftButton",
+                  answer: ["canceledToDeleteGroupMembers()"], closes: true },
+                { tag: "check row", signal: "requestDeleteGroupMembers", target: "checkArea", answer: [],
+                  closes: false }
+            ]
+        }
+
+        function test_a_click_as_soon_as_the_box_opens_is_taken(data) {
+            hGlobal[data.signal]()
+            tryCompare(alert, "opened", true)
+            var title = part("alertTitle")
+            var drawn = title.mapToItem(root, title.width, 0).x - title.mapToItem(root, 0, 0).x
+            verify(drawn < title.width, "the box still grows in: its title is drawn " + drawn + " wide")
+            var place = laidOutCentre(part(data.target))
+            mouseClick(root, place.x, place.y)
+            compare(answers, data.answer)
+            compare(alert.visible, !data.closes)
+            compare(part("checkBox").checked, !data.closes)
         }
 
         function test_a_checked_delete_agrees_with_true_and_the_next_starts_unchecked() {

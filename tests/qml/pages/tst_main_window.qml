@@ -318,10 +318,10 @@ TestCase {
         tryCompare(part("leftBar"), "avatarPopup", null)
     }
 
-    // The confirmation box a page asks for, once it has scaled in.
+    // The confirmation box a page asks for, once shown.
     function confirmationBox() {
         var box = part("alertBox")
-        tryVerify(function() { return box.visible && box.scale === 1 })
+        tryVerify(function() { return box.visible })
         return box
     }
 

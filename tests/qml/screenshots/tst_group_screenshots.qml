@@ -187,7 +187,7 @@ Item {
         function saveAlert(title, name) {
             tryCompare(alertMessage, "visible", true)
             compare(alertMessage.title, title)
-            tryCompare(findChild(alertMessage.contentItem, "alertBox"), "scale", 1)
+            tryCompare(findChild(alertMessage.contentItem, "alertFace"), "scale", 1)
             save(drawerHost, name)
             mouseClick(findChild(alertMessage.contentItem, "singleButton"))
             tryCompare(alertMessage, "visible", false)
