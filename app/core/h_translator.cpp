@@ -72,7 +72,7 @@ const THintRow kHints[] = {
       {"hint_yhjcjytz3", "allowed to speak", "取消禁言"},
       {"hint_yhjcjytz4", "has been", "已被"},
       {"hint_yhjcjytz5", "allowed to speak", "取消禁言"},
-      {"hint_bjrq", "You joined", "邀请你加入该群"},
+      {"hint_bjrq", "invited you to join the group", "邀请你加入该群"},
       {"hint_yhbjrq1", "etc.", "等"},
       {"hint_yhbjrq2", "member", "人已被"},
       {"hint_yhbjrq3", "Join the group", "加入群"},
