@@ -385,6 +385,20 @@ QString ImContactsManager::getRemark(const QString& account) {
   return remark;
 }
 
+QString ImContactsManager::memberName(const QString& account, const QString& nick, const QString& name) {
+  if (isOwnAccount(account)) {
+    const QString own = fromCore(core()->GetMyName());
+    if (!own.isEmpty()) return own;
+  }
+  if (account.isEmpty()) return !nick.isEmpty() ? nick : name;
+  if (const QString remark = getRemark(account); !remark.isEmpty()) return remark;
+  if (ImUserEntity* entity = friendOf(account); entity && !entity->name().isEmpty()) return entity->name();
+  if (!nick.isEmpty()) return nick;
+  if (!name.isEmpty()) return name;
+  const QString cached = cachedUserInfo(account, 0);
+  return cached.isEmpty() ? account : cached;
+}
+
 QStringList ImContactsManager::getBlackList() { return fromCore(core()->GetBlackList()).split(','); }
 
 QStringList ImContactsManager::getContactsBlackList() {

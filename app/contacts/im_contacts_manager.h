@@ -79,6 +79,11 @@ class ImContactsManager : public ImBaseListModel {
   Q_INVOKABLE bool getLegalizeTagEnabled(int champflag);
   // The remark the user gave the account, "" when none or without a database.
   Q_INVOKABLE QString getRemark(const QString& account);
+  // The name a person sees for a member of a group: the own name for the
+  // own account; else the remark given to the account, the friend's name,
+  // the member's nick in the group, the account's own name (as given, else
+  // from its cached detail), the first of them not empty; else the account.
+  Q_INVOKABLE QString memberName(const QString& account, const QString& nick, const QString& name = QString());
   // The black-list text split at ",", empty parts kept.
   Q_INVOKABLE QStringList getBlackList();
   // The non-empty entries that are not groups.

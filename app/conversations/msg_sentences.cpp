@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringList>
 #include <initializer_list>
 
 #include "contacts/im_contacts_manager.h"
@@ -27,6 +28,24 @@ QString joined(const TSentenceWords& w, std::initializer_list<QString> pieces) {
   return sentence;
 }
 
+// The name the reader sees for the member who acted: "userid" with its nick.
+QString actorName(const QJsonObject& obj, const TSentenceWords& w) {
+  return w.memberName(text(obj, "userid"), text(obj, "nick"));
+}
+
+// The names of the members concerned: the writer's names ("members", joined
+// by ","), each as the reader sees its account when "recvusers" lists one
+// account per name.
+QString concernedNames(const QJsonObject& obj, const TSentenceWords& w) {
+  const QString names = text(obj, "members");
+  const QStringList accounts = text(obj, "recvusers").split(QLatin1Char(','), Qt::SkipEmptyParts);
+  const QStringList nicks = names.split(QLatin1Char(','));
+  if (accounts.isEmpty() || accounts.size() != nicks.size()) return names;
+  QStringList shown;
+  for (int i = 0; i < accounts.size(); ++i) shown << w.memberName(accounts.at(i), nicks.at(i));
+  return shown.join(QLatin1Char(','));
+}
+
 // Reads a member that may be stored as a number or as its decimal text.
 int number(const QJsonObject& obj, const char* key) { return obj.value(QLatin1String(key)).toVariant().toInt(); }
 
@@ -35,15 +54,16 @@ int number(const QJsonObject& obj, const char* key) { return obj.value(QLatin1St
 // acting party is the nick, or for removals the administrator hint.
 QString countedSentence(const QJsonObject& obj, const TSentenceWords& w, const char* const keys[5], bool withNick) {
   const int count = number(obj, "count");
-  const QString actor = withNick ? text(obj, "nick") : w.hint("hint_gly");
+  const QString actor = withNick ? actorName(obj, w) : w.hint("hint_gly");
+  const QString members = concernedNames(obj, w);
   if (count >= 3)
-    return joined(w, {text(obj, "members"), w.hint(keys[0]), QString::number(count), w.hint(keys[1]), actor, w.hint(keys[2])});
-  return joined(w, {text(obj, "members"), w.hint(keys[3]), actor, w.hint(keys[4])});
+    return joined(w, {members, w.hint(keys[0]), QString::number(count), w.hint(keys[1]), actor, w.hint(keys[2])});
+  return joined(w, {members, w.hint(keys[3]), actor, w.hint(keys[4])});
 }
 
 // "set": the first of the changed settings present decides.
 QString setSentence(const QJsonObject& obj, const TSentenceWords& w, bool actorIsReader) {
-  const QString nick = text(obj, "nick");
+  const QString nick = actorName(obj, w);
   if (obj.contains("groupname")) return joined(w, {nick, w.hint("hint_qcsgxtz"), text(obj, "groupname")});
   if (obj.contains("topmsg")) {
     const bool pinned = !text(obj, "topmsg").isEmpty();
@@ -90,18 +110,20 @@ QString groupBanSentence(const QJsonObject& obj, const TSentenceWords& w) {
   for (const TSwitch& s : kSwitches) {
     const QJsonValue value = obj.value(s.key);
     if (value.isNull() || value.isUndefined()) continue;
-    return joined(w, {text(obj, "nick"), w.hint(value.toVariant().toInt() == 0 ? s.off : s.on)});
+    return joined(w, {actorName(obj, w), w.hint(value.toVariant().toInt() == 0 ? s.off : s.on)});
   }
   return QString();
 }
 
-QString addedUserSentence(const QJsonObject& obj, bool actorIsReader) {
-  const QString actor = actorIsReader ? QString::fromUtf8("你") : text(obj, "nick");
+// "addeduser": who invited whom, the long form from four members on.
+QString addedUserSentence(const QJsonObject& obj, const TSentenceWords& w, bool actorIsReader) {
+  const QString actor = actorIsReader ? w.hint("hint_n") : actorName(obj, w);
   const int count = number(obj, "count");
+  const QString members = concernedNames(obj, w);
   if (count > 3)
-    return actor + QString::fromUtf8("邀请") + text(obj, "members") + QString::fromUtf8("等") + QString::number(count) +
-           QString::fromUtf8("人加入该群");
-  return actor + QString::fromUtf8("邀请") + text(obj, "members") + QString::fromUtf8("加入该群");
+    return joined(w, {actor, w.hint("hint_yqrq1"), members, w.hint("hint_yqrq2"), QString::number(count),
+                      w.hint("hint_yqrq3")});
+  return joined(w, {actor, w.hint("hint_yqrq1"), members, w.hint("hint_yqrq4")});
 }
 
 }  // namespace
@@ -110,6 +132,9 @@ TSentenceWords programSentenceWords(const QString& reader) {
   TSentenceWords words;
   words.hint = [](const QString& key) { return HTranslator::instance()->getString(key); };
   words.nameOf = [](const QString& account) { return ImContactsManager::instance()->getName(account); };
+  words.memberName = [](const QString& account, const QString& nick) {
+    return ImContactsManager::instance()->memberName(account, nick);
+  };
   words.revokerMsg = [](const QString& revoker, const QString& owner) {
     return HTranslator::instance()->revokerMsg(revoker, owner);
   };
@@ -123,7 +148,7 @@ QJsonObject parseGroupNotify(const QString& content) { return QJsonDocument::fro
 
 QString groupNotifySentence(const QJsonObject& obj, const TSentenceWords& w) {
   const QString kind = text(obj, "notify");
-  const QString nick = text(obj, "nick");
+  const QString nick = actorName(obj, w);
   const bool actorIsReader = text(obj, "userid") == w.reader;
   // Kinds whose sentence is the actor's nick and one hint.
   struct TNickHint {
@@ -154,14 +179,15 @@ QString groupNotifySentence(const QJsonObject& obj, const TSentenceWords& w) {
   if (kind == "code") return joined(w, {nick, w.hint("hint_klbg1"), text(obj, "code"), w.hint("hint_klbg2")});
   if (kind == "changeowner") {
     const QJsonArray members = obj.value("members").toArray();
-    const QString name = members.isEmpty() ? QString() : members.first().toObject().value("nick").toVariant().toString();
+    const QJsonObject owner = members.isEmpty() ? QJsonObject() : members.first().toObject();
+    const QString name = owner.isEmpty() ? QString() : w.memberName(text(owner, "id"), text(owner, "nick"));
     return joined(w, {name, w.hint("hint_qzbg")});
   }
   if (kind == "ban") return joined(w, {w.hint("hint_bjygz1"), nick, w.hint("hint_bjygz2")});
   if (kind == "allow") return joined(w, {w.hint("hint_jcjygz1"), nick, w.hint("hint_jcjygz2")});
   if (kind == "banuser") return countedSentence(obj, w, kBanUser, true);
   if (kind == "allowuser") return countedSentence(obj, w, kAllowUser, true);
-  if (kind == "addeduser") return addedUserSentence(obj, actorIsReader);
+  if (kind == "addeduser") return addedUserSentence(obj, w, actorIsReader);
   if (kind == "removeuser") return countedSentence(obj, w, kRemoveUser, false);
   if (kind == "invite") return QString();
   if (kind == "remove") return joined(w, {w.hint("hint_cybsc1"), w.hint("hint_gly"), w.hint("hint_cybsc2")});

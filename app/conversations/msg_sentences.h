@@ -14,6 +14,9 @@ struct TSentenceWords {
   std::function<QString(const QString&)> hint;
   // A contact's display name.
   std::function<QString(const QString&)> nameOf;
+  // The name the reader sees for a member of the group, from its account
+  // and its nick in the group (the remark, the friend's name, the nick...).
+  std::function<QString(const QString& account, const QString& nick)> memberName;
   // The line for a recall of owner's message by revoker.
   std::function<QString(const QString&, const QString&)> revokerMsg;
   // The account the conversation model is signed in as (the reader of a
@@ -27,7 +30,7 @@ struct TSentenceWords {
 };
 
 // The words of the running program: HTranslator's hints and recall line,
-// ImContactsManager's names and the given reader; `me` is left to the
+// ImContactsManager's names and member names and the given reader; `me` is left to the
 // recall sentence's caller.
 TSentenceWords programSentenceWords(const QString& reader);
 

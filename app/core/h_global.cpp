@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -283,16 +284,33 @@ int HGlobal::getChampflagByAccount(const QString& account) {
 
 QString HGlobal::atAllMembers() const { return kAtAllMembers; }
 
+namespace {
+
+// The word for everyone in a mention, by interface language.
+const char* const kEveryoneWords[] = {"All", "所有人", "所有人", "모든"};
+// The group notice's label as each catalogue gives it.
+const char* const kNoticeLabels[] = {"Group notice", "群公告"};
+
+bool isOneOf(const QString& text, const char* const* words, size_t count) {
+  return std::any_of(words, words + count, [&](const char* word) { return text == QString::fromUtf8(word); });
+}
+
+}  // namespace
+
 QString HGlobal::atAllName() {
-  switch (HTranslator::instance()->language()) {
-    case HTranslator::ZH_CN:
-    case HTranslator::ZH_TW:
-      return QStringLiteral("所有人");
-    case HTranslator::KO_KR:
-      return QStringLiteral("모든");
-    default:
-      return QStringLiteral("All");
-  }
+  const int language = HTranslator::instance()->language();
+  return QString::fromUtf8(language >= 0 && language < 4 ? kEveryoneWords[language] : kEveryoneWords[0]);
+}
+
+QString HGlobal::localGroupNotice(const QString& text) {
+  const int first = text.indexOf(QLatin1Char('\n'));
+  const int second = first < 0 ? -1 : text.indexOf(QLatin1Char('\n'), first + 1);
+  if (second < 0 || !text.startsWith(QLatin1Char('@'))) return text;
+  if (!isOneOf(text.mid(1, first - 1), kEveryoneWords, std::size(kEveryoneWords)) ||
+      !isOneOf(text.mid(first + 1, second - first - 1), kNoticeLabels, std::size(kNoticeLabels)))
+    return text;
+  return QLatin1Char('@') + atAllName() + QLatin1Char('\n') +
+         QCoreApplication::translate("HTr", "Group notice", "群公告") + text.mid(second);
 }
 
 void HGlobal::atSomebody(const QString& account, const QString& name) {

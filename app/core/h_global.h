@@ -302,6 +302,11 @@ class HGlobal : public QObject {
   Q_INVOKABLE bool isAtAll();
   Q_INVOKABLE bool atNameContains(const QString& name);
   Q_INVOKABLE void clearAtSomebodyList();
+  // A group notice as the group settings post it ("@" and the word for
+  // everyone, the notice label, then the notice, one a line) with those two
+  // labels in the interface language, whatever language its writer used;
+  // any other text as it is.
+  Q_INVOKABLE static QString localGroupNotice(const QString& text);
 
   // ---- Texts, emoji ----
   // The MD5 digest of the UTF-8 bytes in lower-case hex: the one MD5 helper.

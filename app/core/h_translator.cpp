@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include "core/app_log.h"
@@ -15,15 +16,18 @@ const QString kCurrentLanguageKey = QStringLiteral("CurrentLanguage");
 // The language in force, process-wide: Chinese until the first switch.
 HTranslator::HLanguage g_language = HTranslator::ZH_CN;
 
+// qt: Qt's own catalogue of the language (its dialogs' and menus' texts),
+// read from Qt's translations folder; none for English, Qt's own language.
 struct TLanguageRow {
   const char* catalogue;
   const char* code;
+  const char* qt;
 };
 const TLanguageRow kLanguages[] = {
-    {"VordaChat_en_us.qm", "en"},
-    {"VordaChat_zh_cn.qm", "zh-CN"},
-    {"VordaChat_zh_tw.qm", "zh-TW"},
-    {"VordaChat_ko_kr.qm", "kor"},
+    {"VordaChat_en_us.qm", "en", nullptr},
+    {"VordaChat_zh_cn.qm", "zh-CN", "qt_zh_CN"},
+    {"VordaChat_zh_tw.qm", "zh-TW", "qt_zh_TW"},
+    {"VordaChat_ko_kr.qm", "kor", "qt_ko"},
 };
 
 // The hint keys with their English and Chinese texts, blanks and quotation
@@ -68,12 +72,16 @@ const THintRow kHints[] = {
       {"hint_yhjcjytz3", "allowed to speak", "取消禁言"},
       {"hint_yhjcjytz4", "has been", "已被"},
       {"hint_yhjcjytz5", "allowed to speak", "取消禁言"},
-      {"hint_bjrq", "You joined", "邀请你加入该群"},
+      {"hint_bjrq", "invited you to join the group", "邀请你加入该群"},
       {"hint_yhbjrq1", "etc.", "等"},
       {"hint_yhbjrq2", "member", "人已被"},
       {"hint_yhbjrq3", "Join the group", "加入群"},
       {"hint_yhbjrq4", "has been", "已被"},
       {"hint_yhbjrq5", "Join the group", "加入群"},
+      {"hint_yqrq1", "invited", "邀请"},
+      {"hint_yqrq2", "etc.", "等"},
+      {"hint_yqrq3", "people to join the group", "人加入该群"},
+      {"hint_yqrq4", "to join the group", "加入该群"},
       {"hint_cybsctz1", "etc.", "等"},
       {"hint_cybsctz2", "member has been", "人已被"},
       {"hint_cybsctz3", "removed from the group", "移除该群"},
@@ -119,6 +127,17 @@ QTranslator& Catalogue() {
   return *translator;
 }
 
+// Qt's catalogue of the language in force, installed while it has one.
+void SwitchQtCatalogue(const char* name) {
+  static QTranslator* const translator = new QTranslator;
+  QCoreApplication::removeTranslator(translator);
+  if (!name) return;
+  if (translator->load(QString::fromLatin1(name), QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
+  else
+    VLOG << "no Qt catalogue" << name;
+}
+
 }  // namespace
 
 // The catalogues are resources of this static library: they register only
@@ -149,6 +168,7 @@ void HTranslator::setCurrentLanguage(HLanguage language) {
   const QString file = QString::fromLatin1(kLanguages[language].catalogue);
   if (!Catalogue().load(file, QStringLiteral(":/i18n"), QStringLiteral(""), QStringLiteral(""))) return;
   VLOG << file;
+  SwitchQtCatalogue(kLanguages[language].qt);
   QCoreApplication::installTranslator(&Catalogue());
   g_language = language;
   HConfig::instance()->setValue(kCurrentLanguageKey, static_cast<int>(language));

@@ -1,6 +1,7 @@
 // The interface language: switches the Qt catalogue the QML texts are
-// translated with, tells QML when it changed, gives requests their language
-// code, and supplies the hint texts native code composes. GUI thread only.
+// translated with, and Qt's own for its dialogs, tells QML when it changed,
+// gives requests their language code, and supplies the hint texts native
+// code composes. GUI thread only.
 #pragma once
 
 #include <QObject>

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include "contacts/im_contacts_manager.h"
 #include "contacts/im_search_user_manager.h"
 #include "core/app_log.h"
 #include "core/layer_links.h"
@@ -53,6 +54,21 @@ struct TReply {
 bool hasValue(const QJsonObject& object, const char* key) {
   const QJsonValue value = object.value(QLatin1String(key));
   return !value.isUndefined() && !value.isNull();
+}
+
+// The members of a reply, each with "name" the name a person sees for it.
+QJsonArray withMemberNames(const QJsonArray& members) {
+  ImContactsManager* contacts = ImContactsManager::instance();
+  QJsonArray named;
+  for (const QJsonValue& element : members) {
+    QJsonObject member = element.toObject();
+    const QString account = member.value("account").toString();
+    if (!account.isEmpty())
+      member.insert("name", contacts->memberName(account, member.value("nick").toString(),
+                                                 member.value("name").toString()));
+    named.append(member);
+  }
+  return named;
 }
 
 QString compactJson(const QJsonObject& object) {
@@ -147,14 +163,14 @@ void ImGroupManager::onCommandReply(const UIMessage* pMsg, const ImGroupRequest&
       emit loadMoreMembersResult(outcome, -1);
       return;
     }
-    if (hasValue(result, "member")) ImGroupMemberManager::instance()->addData(result.value("member").toArray());
+    if (hasValue(result, "member")) ImGroupMemberManager::instance()->addData(withMemberNames(result.value("member").toArray()));
     emit loadMoreMembersResult(0, result.value("endid").toInt());
   } else if (cmd == "search") {
     if (!accepted) {
       emit searchMembersResult(outcome, -1);
       return;
     }
-    if (hasValue(result, "user")) ImSearchUserManager::instance()->addData(result.value("user").toArray());
+    if (hasValue(result, "user")) ImSearchUserManager::instance()->addData(withMemberNames(result.value("user").toArray()));
     emit searchMembersResult(0, result.value("endid").toInt());
   } else if (cmd == "grantuser") {
     emit setGrantInfoResult(outcome);
@@ -170,7 +186,7 @@ void ImGroupManager::onCommandReply(const UIMessage* pMsg, const ImGroupRequest&
   } else if (cmd == "getban") {
     // The ban list shows the open group's banned members only.
     if (accepted && hasValue(result, "member") && isCurrent(groupid))
-      ImGroupSingleUserBanManager::instance()->initData(result.value("member").toArray());
+      ImGroupSingleUserBanManager::instance()->initData(withMemberNames(result.value("member").toArray()));
     VLOG << "getban endid" << result.value("endid").toInt();
   }
 }
@@ -264,9 +280,9 @@ void ImGroupManager::onInfoReply(const QJsonObject& result, const ImGroupRequest
     if (current) {
       ImGroupAdminManager* adminList = ImGroupAdminManager::instance();
       adminList->wipeData();
-      adminList->initData(adminArray);
+      adminList->initData(withMemberNames(adminArray));
       const QByteArray members =
-          hasValue(result, "member") ? QJsonDocument(result.value("member").toArray()).toJson(QJsonDocument::Compact)
+          hasValue(result, "member") ? QJsonDocument(withMemberNames(result.value("member").toArray())).toJson(QJsonDocument::Compact)
                                 : QByteArray();
       emit currentGroupMembersChanged(QString::fromUtf8(members));
     }

@@ -7,7 +7,7 @@ HMessageBubble {
     id: messageText
     objectName: "HMessageText"
 
-    property string content: typeof modelData !== "undefined" && modelData ? modelData.content : ""
+    property string content: typeof modelData !== "undefined" && modelData ? hGlobal.localGroupNotice(modelData.content) : ""
     property string translationText: typeof modelData !== "undefined" && modelData && modelData.translation ? modelData.translation : ""
     readonly property bool translationVisible: translationText !== ""
     // Room under the message for a strip of the bubble's own (a voice

@@ -189,7 +189,7 @@ Item {
         case HMessageType.HExchange: return prefix + bracketed(HTr.flashExchange)
         case HMessageType.HLocation: return prefix + bracketed(HTr.location)
         case HMessageType.Message:
-            return row.content === "" ? "" : prefix + HSettings.emojiCodesAsText(row.content)
+            return row.content === "" ? "" : prefix + HSettings.emojiCodesAsText(hGlobal.localGroupNotice(row.content))
         }
         return prefix + HTr.unknownTypeMessage
     }

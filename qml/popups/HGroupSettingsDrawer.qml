@@ -66,7 +66,8 @@ HRightSliderOutDrawer {
         childRepeater.model = null
         currentMembers = []
         groupAdminManager.wipeData()
-        groupMemberManager.wipeData()
+        // The member list is left alone: the windows that list members load
+        // it themselves and may still show it after this drawer has closed.
         groupChildManager.wipeData()
         groupSingleUserBanManager.wipeData()
     }

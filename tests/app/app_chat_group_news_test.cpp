@@ -102,13 +102,13 @@ TEST(ChatGroupNews, AnOpenGroupHearsItsNewsAndAnotherGroupsDisband) {
   const QSet<QString> listed = ListedAccounts();
 
   ASSERT_TRUE(g_program->demo.users->Groups().MemberJoins(kOpenGroup, third));
-  EXPECT_TRUE(NoticeShown("nick 10003 Join the group"));
+  EXPECT_TRUE(NoticeShown("Demo Three Join the group")) << "named as the service names the account";
   ASSERT_TRUE(OwnerPosts(std::string("{\"cmd\":\"grantuser\",\"transid\":\"$transid\",\"groupid\":\"") + kOpenGroup +
                          "\",\"admin\":[{\"id\":\"" + third + "\"}]}"));
   EXPECT_TRUE(NoticeShown("Administrator has changed"));
   ASSERT_TRUE(OwnerPosts(std::string("{\"cmd\":\"remove\",\"transid\":\"$transid\",\"groupid\":\"") + kOpenGroup +
                          "\",\"user\":[{\"id\":\"" + third + "\"}]}"));
-  EXPECT_TRUE(NoticeShown("nick 10003 has been administrator removed from the group"));
+  EXPECT_TRUE(NoticeShown("Demo Three has been administrator removed from the group"));
 
   ASSERT_TRUE(OwnerPosts(std::string("{\"cmd\":\"destroy\",\"transid\":\"$transid\",\"groupid\":\"") + kOtherGroup +
                          "\"}"));

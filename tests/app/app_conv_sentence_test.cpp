@@ -16,13 +16,17 @@
 
 namespace {
 
-// The words of a reader "me" whose contacts are Ann, Bob and Adm.
+// The words of a reader "me" whose contacts are Ann, Bob and Adm, and who
+// gave the account "rem" a remark.
 TSentenceWords Words() {
   TSentenceWords words;
   words.hint = [](const QString& key) { return HTranslator::instance()->getString(key); };
   words.nameOf = [](const QString& account) {
     static const QMap<QString, QString> names = {{"ann", "Ann"}, {"bob", "Bob"}, {"adm", "Adm"}, {"me", "Me"}};
     return names.value(account);
+  };
+  words.memberName = [](const QString& account, const QString& nick) {
+    return account == "rem" ? QStringLiteral("Remarked") : nick;
   };
   words.revokerMsg = [](const QString& revoker, const QString& owner) {
     return HTranslator::instance()->revokerMsg(revoker, owner);
@@ -99,12 +103,13 @@ const std::vector<TSentenceCase> kNotices = {
     {R"({"notify":"allowuser","nick":"Ann","members":"A,B","count":2})", "A,B has been Ann allowed to speak", "A,B已被Ann取消禁言"},
     {R"({"notify":"allowuser","nick":"Ann","members":"A,B,C","count":3})", "A,B,C etc. 3 Member has been Ann allowed to speak",
      "A,B,C等3人已被Ann取消禁言"},
-    {R"({"notify":"add","nick":"Ann"})", "Ann You joined", "Ann邀请你加入该群"},
-    {R"({"notify":"addeduser","nick":"Ann","userid":"ann","members":"A,B","count":2})", "Ann邀请A,B加入该群", "Ann邀请A,B加入该群"},
-    {R"({"notify":"addeduser","nick":"Ann","userid":"ann","members":"A,B,C","count":3})", "Ann邀请A,B,C加入该群",
-     "Ann邀请A,B,C加入该群"},
-    {R"({"notify":"addeduser","nick":"Me","userid":"me","members":"A,B,C,D","count":4})", "你邀请A,B,C,D等4人加入该群",
-     "你邀请A,B,C,D等4人加入该群"},
+    {R"({"notify":"add","nick":"Ann"})", "Ann invited you to join the group", "Ann邀请你加入该群"},
+    {R"({"notify":"addeduser","nick":"Ann","userid":"ann","members":"A,B","count":2})", "Ann invited A,B to join the group",
+     "Ann邀请A,B加入该群"},
+    {R"({"notify":"addeduser","nick":"Ann","userid":"ann","members":"A,B,C","count":3})",
+     "Ann invited A,B,C to join the group", "Ann邀请A,B,C加入该群"},
+    {R"({"notify":"addeduser","nick":"Me","userid":"me","members":"A,B,C,D","count":4})",
+     "You invited A,B,C,D etc. 4 people to join the group", "你邀请A,B,C,D等4人加入该群"},
     {R"({"notify":"removeuser","members":"A,B","count":2})", "A,B has been administrator removed from the group",
      "A,B已被管理员移除该群"},
     {R"({"notify":"removeuser","members":"A,B,C","count":3})",
@@ -139,12 +144,35 @@ TEST_F(SentenceTest, EveryNotificationKindReadsAsItsSentenceInEnglishAndChinese)
   for (const auto& row : kNotices) EXPECT_EQ(Sentence(row.json), QString::fromUtf8(row.chinese)) << row.json;
 }
 
-TEST_F(SentenceTest, TraditionalChineseHasNoHintsSoOnlyNamesAndTheFixedChineseRemain) {
+TEST_F(SentenceTest, TraditionalChineseHasNoHintsSoOnlyTheNamesRemain) {
   Use(HTranslator::ZH_TW);
   EXPECT_EQ(Sentence(R"({"notify":"create","nick":"Ann"})"), "Ann");
   EXPECT_EQ(Sentence(R"({"notify":"banuser","nick":"Ann","members":"A,B,C","count":3})"), "A,B,C3Ann");
-  EXPECT_EQ(Sentence(R"({"notify":"addeduser","nick":"Ann","members":"A","count":1})"), QString::fromUtf8("Ann邀请A加入该群"));
+  EXPECT_EQ(Sentence(R"({"notify":"addeduser","nick":"Ann","members":"A","count":1})"), "AnnA");
   EXPECT_EQ(Sentence(R"({"notify":"whatever"})"), "");
+}
+
+// The people named in a notice read as the reader knows them (here the
+// remark "Remarked" of the account "rem"), whatever nick the notice carries;
+// names whose accounts the notice does not list one by one stay as written.
+TEST_F(SentenceTest, NoticesNameTheMembersAsTheReaderKnowsThem) {
+  const TSentenceCase cases[] = {
+      {R"({"notify":"leave","nick":"nick 10002","userid":"rem"})", "Remarked Left the group", "Remarked离开了该群"},
+      {R"({"notify":"set","nick":"nick 10002","userid":"rem","groupname":"G2"})", "Remarked Modify the group name to G2",
+       "Remarked修改群昵称为G2"},
+      {R"({"notify":"addeduser","nick":"nick 10002","userid":"rem","members":"nick 1,nick 3","recvusers":"rem,c","count":2})",
+       "Remarked invited Remarked,nick 3 to join the group", "Remarked邀请Remarked,nick 3加入该群"},
+      {R"({"notify":"removeuser","members":"nick 1,nick 3","recvusers":"rem","count":2})",
+       "nick 1,nick 3 has been administrator removed from the group", "nick 1,nick 3已被管理员移除该群"},
+      {R"({"notify":"changeowner","members":[{"id":"rem","nick":"nick 10002"}]})", "Remarked The owner has changed",
+       "Remarked已成为新创始人"},
+      {R"({"notify":"groupban","nick":"nick 10002","userid":"rem","banpic":1})",
+       "Remarked opened the whole staff to prohibit sending pictures.", "Remarked开启了全员禁止发送图片"},
+  };
+  Use(HTranslator::EN_US);
+  for (const auto& row : cases) EXPECT_EQ(Sentence(row.json), QString::fromUtf8(row.english)) << row.json;
+  Use(HTranslator::ZH_CN);
+  for (const auto& row : cases) EXPECT_EQ(Sentence(row.json), QString::fromUtf8(row.chinese)) << row.json;
 }
 
 TEST_F(SentenceTest, RecallSentencesNameWhoRecalledWhose) {
@@ -223,7 +251,7 @@ TEST_F(SentenceTest, TheHintTableHoldsEveryKeyTheSentencesUseWithItsTexts) {
     {"hint_yhjcjytz3", "allowed to speak", "取消禁言"},
     {"hint_yhjcjytz4", "has been", "已被"},
     {"hint_yhjcjytz5", "allowed to speak", "取消禁言"},
-    {"hint_bjrq", "You joined", "邀请你加入该群"},
+    {"hint_bjrq", "invited you to join the group", "邀请你加入该群"},
     {"hint_cybsctz1", "etc.", "等"},
     {"hint_cybsctz2", "member has been", "人已被"},
     {"hint_cybsctz3", "removed from the group", "移除该群"},
@@ -247,8 +275,12 @@ TEST_F(SentenceTest, TheHintTableHoldsEveryKeyTheSentencesUseWithItsTexts) {
     {"hint_nchlytxx", "You have recalled a message", "你撤回了一条消息"},
     {"hint_chlytxx", "'ve recalled a message", " 撤回了一条消息"},
     {"hint_n", "You ", "你"},
+    {"hint_yqrq1", "invited", "邀请"},
+    {"hint_yqrq2", "etc.", "等"},
+    {"hint_yqrq3", "people to join the group", "人加入该群"},
+    {"hint_yqrq4", "to join the group", "加入该群"},
   };
-  EXPECT_EQ(std::size(rows), 69u);
+  EXPECT_EQ(std::size(rows), 73u);
   Use(HTranslator::EN_US);
   for (const auto& row : rows) EXPECT_EQ(HTranslator::instance()->getString(row.key), QString::fromUtf8(row.english)) << row.key;
   Use(HTranslator::ZH_CN);

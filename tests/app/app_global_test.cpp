@@ -264,6 +264,23 @@ TEST_F(GlobalTest, MentionsMapNamesToAccountsUntilCleared) {
   }
 }
 
+// A group notice posted in one language reads with the reader's labels;
+// texts of any other shape stay as they are.
+TEST_F(GlobalTest, AGroupNoticeReadsWithTheLabelsOfTheReadersLanguage) {
+  const QString chinese = QString::fromUtf8("@所有人\n群公告\nMeet at 9\nbring tea");
+  const QString english = "@All\nGroup notice\nMeet at 9\nbring tea";
+  HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
+  EXPECT_EQ(HGlobal::localGroupNotice(chinese), english);
+  EXPECT_EQ(HGlobal::localGroupNotice(english), english);
+  HTranslator::instance()->setCurrentLanguage(HTranslator::ZH_CN);
+  EXPECT_EQ(HGlobal::localGroupNotice(english), chinese);
+  EXPECT_EQ(HGlobal::localGroupNotice(chinese), chinese);
+  for (const QString& other : {QString("@All\nhello\nthere"), QString("@Ann\nGroup notice\nx"),
+                               QString("All\nGroup notice\nx"), QString("@All\nGroup notice"), QString(),
+                               QString("plain")})
+    EXPECT_EQ(HGlobal::localGroupNotice(other), other);
+}
+
 TEST_F(GlobalTest, PropertiesAndEnumerationsInDeclaredOrder) {
   const QMetaObject& meta = HGlobal::staticMetaObject;
   QStringList properties;

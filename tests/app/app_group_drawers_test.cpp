@@ -442,6 +442,24 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   EXPECT_TRUE(RunEventsUntil([&] { return !adder->isVisible(); }));
   EXPECT_TRUE(RunEventsUntil([&] { return groups->memberCount() == 6; }));
 
+  // 5b. The remove picker lists the members by the names the user knows,
+  // and keeps them after the drawer that opened it has closed (as it does
+  // when the picker's window takes the focus under a window manager).
+  Press("removeMembersIcon");
+  QQuickWindow* remover = ShownWindow("groupMembersManagerWindow");
+  ASSERT_NE(remover, nullptr);
+  QQuickItem* removePicker = Part(remover, "membersPicker");
+  QQuickItem* removable = Shown(removePicker, "candidate_" + QString(kFriendC));
+  ASSERT_NE(removable, nullptr) << "the members are listed";
+  EXPECT_EQ(QQmlProperty::read(Part(removable, "candidateName"), "text").toString(),
+            ImContactsManager::instance()->getName(kFriendC));
+  QMetaObject::invokeMethod(drawer_, "closeImmediate");
+  ASSERT_TRUE(RunEventsUntil([&] { return !drawer_->property("isShowing").toBool(); }));
+  EXPECT_NE(Shown(removePicker, "candidate_" + QString(kFriendD)), nullptr) << "still listed";
+  Shot(remover, "picker_remove.png");
+  Click(Shown(remover->contentItem(), "closeButton"));
+  EXPECT_TRUE(RunEventsUntil([&] { return !remover->isVisible(); }));
+
   // 6. Managers: with the owner listed, four may be chosen; a fifth raises
   // the limit alert, which hides the picker until it is answered. One
   // manager made: the drawer closes with its tip and lists him once open.

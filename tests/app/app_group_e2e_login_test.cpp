@@ -20,6 +20,7 @@
 #include "groups/im_group_admin_manager.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
+#include "groups/im_group_member_manager.h"
 #include "groups/im_group_single_user_ban_manager.h"
 #include "im_server.h"
 #include "support/bridge_peer.h"
@@ -69,6 +70,15 @@ int GroupChanges(const TOnlineAccount& online) {
   return count;
 }
 
+// Whether the open conversation shows a group notice reading `sentence`.
+bool HasNotice(ImSessionManager& chat, const QString& sentence) {
+  for (int row = 0; row < chat.rowCount(); ++row) {
+    const auto* message = qobject_cast<ImMsgEntity*>(chat.get(row));
+    if (message && message->msgtype() == 6 && message->content() == sentence) return true;
+  }
+  return false;
+}
+
 // Waits for a spy to have caught `count` emissions.
 bool Caught(const QSignalSpy& spy, int count = 1) {
   return RunEventsUntil([&] { return spy.count() >= count; });
@@ -79,6 +89,8 @@ TEST(GroupEndToEnd, CreateOpenAddJoinBoardBanAndLeave) {
   AddPeerDemoGroups(online.users());
   TPeerGroupService& server = online.users().Groups();
   server.SetImServer(&online.im());
+  // The service knows C by name; D it knows by its number only.
+  server.SetNames([](const std::string& account) { return account == kC ? std::string("Cy Real") : ""; });
   ASSERT_TRUE(online.SignIn()) << online.Seen();
   ASSERT_TRUE(online.WaitFor(kGroupNotice, [](const TDelivery& d) {
     return ImUiInterface::convJsonToVariantMap(d.text).value("notify") == "status";
@@ -127,7 +139,8 @@ TEST(GroupEndToEnd, CreateOpenAddJoinBoardBanAndLeave) {
   ASSERT_TRUE(RunEventsUntil([&] { return Received(online, "getchild", g).size() == 1; })) << online.Seen();
 
   // 3. Add a member: the reply reports it added, the pushed "addeduser"
-  // counts three.
+  // counts three, and its sentence and the member list name C as the
+  // service knows it.
   QSignalSpy added(groups, &ImGroupManager::addGroupMemResult);
   groups->addGroupMembers(g, {kC});
   ASSERT_TRUE(Caught(added)) << online.Seen();
@@ -135,6 +148,15 @@ TEST(GroupEndToEnd, CreateOpenAddJoinBoardBanAndLeave) {
   EXPECT_EQ(added.at(0).at(1).toInt(), 1);
   EXPECT_EQ(added.at(0).at(2).toInt(), 1);
   ASSERT_TRUE(RunEventsUntil([&] { return groups->memberCount() == 3; })) << online.Seen();
+  EXPECT_TRUE(RunEventsUntil([&] { return HasNotice(*chat, QString::fromUtf8("你邀请Cy Real加入该群")); }))
+      << "the added member by name in the open conversation";
+  QSignalSpy page(groups, &ImGroupManager::loadMoreMembersResult);
+  groups->loadMoreMembers(g, 0);
+  ASSERT_TRUE(Caught(page)) << online.Seen();
+  QStringList names = RowIds(*ImGroupMemberManager::instance(), "name");
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Cy Real", QString::fromStdString(online.account().name), "nick 10002"}))
+      << "own name, the service's name, else the nick";
 
   // 4. Another account joins at the server: the notice counts four, on the
   // current group and its entity, and shows in the open conversation.
@@ -146,13 +168,8 @@ TEST(GroupEndToEnd, CreateOpenAddJoinBoardBanAndLeave) {
   EXPECT_EQ(groups->getGroupEntity(g)->usercount(), 4);
   // The conversation shows the notice as its sentence, which names the nick.
   const QString joinerNick = QString::fromStdString(PeerMemberNick(kD));
-  EXPECT_TRUE(RunEventsUntil([&] {
-    for (int row = 0; row < chat->rowCount(); ++row) {
-      const auto* message = qobject_cast<ImMsgEntity*>(chat->get(row));
-      if (message && message->msgtype() == 6 && message->content().startsWith(joinerNick)) return true;
-    }
-    return false;
-  })) << "the join notice in the open conversation";
+  EXPECT_TRUE(RunEventsUntil([&] { return HasNotice(*chat, joinerNick + QString::fromUtf8("加入该群")); }))
+      << "the join notice in the open conversation";
   EXPECT_EQ(NoticesOf(reader, g, "join"), 1);
 
 

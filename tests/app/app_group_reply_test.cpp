@@ -158,7 +158,9 @@ TEST_F(GroupReplyTest, ReplyTable) {
          EXPECT_EQ(groups()->countdown(), 60);
          EXPECT_EQ(entity(kCurrent)->ownerId(), kMe);
          EXPECT_EQ(Admins(), (QStringList{kMe, "a@x", "b@x"})) << "wiped, the owner first";
-         EXPECT_EQ(log.Of("currentGroupMembersChanged"), (QList<QVariantList>{{"[{\"account\":\"m@x\"}]"}}));
+         EXPECT_EQ(log.Of("currentGroupMembersChanged"),
+                   (QList<QVariantList>{{"[{\"account\":\"m@x\",\"name\":\"m@x\"}]"}}))
+             << "a member nobody knows by name shows its account";
          EXPECT_EQ(slotCommand(pending().m_nGetChildDid), "getchild " + kCurrent);
          EXPECT_EQ(pending().find(pending().m_nGetChildDid)->fromid, 0);
        }},

@@ -1,5 +1,5 @@
-// The interface language: switching catalogues (compiled from qml/i18n),
-// the stored choice, the request codes and the hint texts.
+// The interface language: switching catalogues (compiled from qml/i18n,
+// and Qt's own), the stored choice, the request codes and the hint texts.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,12 +17,13 @@ TEST(Translator, SwitchingInstallsTheCatalogueAndStoresTheChoice) {
   const struct {
     HTranslator::HLanguage language;
     const char* code;
-    const char* loginText;  // the login button's text, translated
+    const char* loginText;   // the login button's text, translated
+    const char* dialogText;  // a text of Qt's own file dialog, translated by Qt's catalogue
   } rows[] = {
-      {HTranslator::EN_US, "en", "Login"},
-      {HTranslator::ZH_CN, "zh-CN", "登  录"},
-      {HTranslator::ZH_TW, "zh-TW", "登  錄"},
-      {HTranslator::KO_KR, "kor", "로그인"},
+      {HTranslator::ZH_CN, "zh-CN", "登  录", "查找范围："},
+      {HTranslator::EN_US, "en", "Login", "Look in:"},
+      {HTranslator::ZH_TW, "zh-TW", "登  錄", "尋找於："},
+      {HTranslator::KO_KR, "kor", "로그인", "다음에서 찾기:"},
   };
   HConfig::instance()->setValue("LastloginAccount", "translator-account");
   for (const auto& row : rows) {
@@ -35,6 +36,7 @@ TEST(Translator, SwitchingInstallsTheCatalogueAndStoresTheChoice) {
     EXPECT_EQ(HConfig::instance()->valueInGroup("CurrentLanguage", "translator-account", QVariant()).toInt(),
               static_cast<int>(row.language));
     EXPECT_EQ(QCoreApplication::translate("HTr", "登  录"), QString::fromUtf8(row.loginText)) << row.code;
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8(row.dialogText)) << row.code;
   }
   QSignalSpy again(translator(), &HTranslator::currentLanguageChanged);
   translator()->setCurrentLanguage(HTranslator::KO_KR);

@@ -14,6 +14,7 @@
 #include "friend_service.h"
 #include "group_codes.h"
 #include "login_side.h"
+#include "message_service.h"
 #include "peer_json.h"
 #include "peer_cert.h"
 #include "speech_service.h"
@@ -487,6 +488,13 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   users->SetTopList({"20101@vorda.test", "2@group.vorda.test", "20105@vorda.test"});
   if (!newState) KeepGroups(store, users->Groups());
   users->Groups().SetImServer(&im);  // each change of a group is pushed as a notice
+  // Members carry their accounts' own names as their nicks, and changes the
+  // time they happen.
+  users->Groups().SetNames([this](const std::string& account) {
+    const std::optional<TPeerUser> user = users->Users().UserById(account.substr(0, account.find('@')));
+    return user ? user->name : std::string();
+  });
+  users->Groups().SetClock(PeerLocalTimeNow);
 
   // The SMS invitations and the group server's "checkuser"; the relay
   // below takes over its friend paths for every account.

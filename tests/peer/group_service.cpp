@@ -376,7 +376,7 @@ TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
     if (role == 2) r["admin"].append(id);
     if (role == 3 && r["member"].size() < 10) {
       Json::Value member = id;
-      member["name"] = "user " + account.substr(0, account.find('@'));
+      member["name"] = MemberName(account);
       member["logo"] = "";
       r["member"].append(member);
     }

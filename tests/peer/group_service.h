@@ -99,8 +99,9 @@ std::string PeerPercentDecode(const std::string& text);
 // part before "@".
 std::string PeerMemberNick(const std::string& account);
 // [{"id", "nick"}] of the accounts, in order, as the role-change notices
-// list them.
-Json::Value PeerMemberIdList(const std::vector<std::string>& accounts);
+// list them, each nick as nickOf gives it.
+Json::Value PeerMemberIdList(const std::vector<std::string>& accounts,
+                             const std::function<std::string(const std::string&)>& nickOf = PeerMemberNick);
 
 // A group as one text and back, every field of it; none when the text is
 // not such a record.
@@ -157,6 +158,14 @@ class TPeerGroupService {
   // Runs with the new group's account after "create" has added the group to
   // the model and before its answer goes out.
   void SetBeforeCreateReply(std::function<void(const std::string& groupAccount)> hook);
+  // The name of an account as the group server gives it, both as its own
+  // name ("name") and as its nick in every group ("nick"); "" keeps the
+  // defaults ("user " and "nick " before the account's number).
+  using NameOf = std::function<std::string(const std::string& account)>;
+  void SetNames(NameOf nameOf);
+  // The local time "YYYY-MM-DD hh:mm:ss" that creations, joins and notices
+  // carry; a fixed day unless set.
+  void SetClock(std::function<std::string()> now);
   // A copy of the model's group; none when there is no such group.
   std::optional<TPeerGroup> Group(const std::string& groupId) const;
 
@@ -166,7 +175,8 @@ class TPeerGroupService {
   // The notices pushed so far, oldest first.
   std::vector<TPeerGroupNotice> Notices() const;
   // A seeded account acts on its own, as another client would: it joins
-  // ("join" with the new member count), leaves ("leave", likewise) or asks
+  // ("join" with the new member count), leaves ("leave", likewise, to the
+  // members who stay) or asks
   // to join a group whose admins must approve ("approval" with the
   // notice's id and time, sent to the owner and the admins). False when
   // the group is unknown, the account already in it (join), not in it
@@ -212,17 +222,27 @@ class TPeerGroupService {
   static int RoleOf(const TPeerGroup& group, const std::string& account);
   // The whole element of one group in a "getupdate" page.
   Json::Value UpdateElement(const TPeerGroup& group, int role) const;
+  // An account's nick and own name (under the lock).
+  std::string MemberNick(const std::string& account) const;
+  std::string MemberName(const std::string& account) const;
+  // The time of the clock (under the lock).
+  std::string Now() const;
+  // One member of a page of members, its numbers as decimal texts.
+  Json::Value MemberElement(const std::string& account, int role) const;
   // The group notices (group_service_notices.cpp). Notice starts a
   // notice's content: "notify", "groupid", the acting account as "userid"
   // with its "nick", and the concerned accounts joined by "," as
   // "recvusers". Queue keeps it for the signed-in account when that is one
   // of `to` (under the lock); Flush pushes what is queued (without it).
-  static Json::Value Notice(const TPeerGroup& group, const char* notify, const std::string& actor,
-                            const std::vector<std::string>& concerned);
+  Json::Value Notice(const TPeerGroup& group, const char* notify, const std::string& actor,
+                     const std::vector<std::string>& concerned) const;
   void Queue(const TPeerGroup& group, Json::Value content, const std::vector<std::string>& to);
   // The concerned members' nicks joined by "," as "members", their number
   // as "count".
-  static void AddNames(Json::Value& content, const std::vector<std::string>& accounts);
+  void AddNames(Json::Value& content, const std::vector<std::string>& accounts) const;
+  // The account leaves the group: the members who stay hear "leave" with
+  // the new member count; the leaver's own reply tells it (under the lock).
+  void QueueLeave(TPeerGroup& group, const std::string& account);
   // Queues to every member of the group.
   void QueueToMembers(const TPeerGroup& group, Json::Value content);
   void Flush();
@@ -249,6 +269,8 @@ class TPeerGroupService {
   std::map<std::string, TPeerCommandFault> commandFaults_;
   std::map<std::string, int> refusals_;
   std::function<void(const std::string&)> beforeCreateReply_;
+  NameOf nameOf_;
+  std::function<std::string()> now_;
   TestImServer* im_ = nullptr;
   std::mutex flushMutex_;                  // taken before mutex_, never inside it
   std::vector<TPeerGroupNotice> outbox_;   // queued, not pushed yet

@@ -37,6 +37,7 @@ void TPeerGroupService::AddModelCommands() {
     g.type = PeerInt(body["type"]);
     Json::Value users(Json::arrayValue);
     std::function<void(const std::string&)> hook;
+    std::string time;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       g.members[Actor()] = 1;
@@ -49,11 +50,26 @@ void TPeerGroupService::AddModelCommands() {
       }
       groups_[id] = g;
       hook = beforeCreateReply_;
+      time = Now();
+      // The members the creator brought in learn of the group; the
+      // creator's own device records it from this reply.
+      std::vector<std::string> others;
+      for (const auto& member : g.members)
+        if (member.first != Actor()) others.push_back(member.first);
+      Json::Value notice = Notice(g, "create", Actor(), others);
+      notice["groupname"] = g.name;
+      notice["logo"] = g.logo;
+      notice["time"] = time;
+      notice["parentid"] = "";
+      notice["type"] = g.type;
+      notice["surl"] = g.surl;
+      notice["membercount"] = static_cast<int>(g.members.size());
+      Queue(g, notice, others);
     }
     if (hook) hook(id);
     Json::Value result = PeerOkResult();
     result["groupid"] = id;
-    result["time"] = kCreateTime;
+    result["time"] = time;
     result["logo"] = g.logo;
     result["maxmember"] = g.maxmember;
     result["surl"] = g.surl;
@@ -209,7 +225,7 @@ void TPeerGroupService::AddModelCommands() {
   commands_["leave"] = [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
-    if (it != groups_.end()) it->second.members.erase(Actor());
+    if (it != groups_.end() && it->second.members.count(Actor()) > 0) QueueLeave(it->second, Actor());
     return PeerResultReply(PeerOkResult());
   };
 

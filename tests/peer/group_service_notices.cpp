@@ -33,12 +33,13 @@ std::vector<std::string> MembersOf(const TPeerGroup& g) {
 
 std::string PeerMemberNick(const std::string& account) { return "nick " + account.substr(0, account.find('@')); }
 
-Json::Value PeerMemberIdList(const std::vector<std::string>& accounts) {
+Json::Value PeerMemberIdList(const std::vector<std::string>& accounts,
+                             const std::function<std::string(const std::string&)>& nickOf) {
   Json::Value list(Json::arrayValue);
   for (const std::string& account : accounts) {
     Json::Value item;
     item["id"] = account;
-    item["nick"] = PeerMemberNick(account);
+    item["nick"] = nickOf(account);
     list.append(item);
   }
   return list;
@@ -54,20 +55,42 @@ std::vector<TPeerGroupNotice> TPeerGroupService::Notices() const {
   return notices_;
 }
 
-void TPeerGroupService::AddNames(Json::Value& content, const std::vector<std::string>& accounts) {
+void TPeerGroupService::SetNames(NameOf nameOf) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  nameOf_ = std::move(nameOf);
+}
+
+void TPeerGroupService::SetClock(std::function<std::string()> now) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  now_ = std::move(now);
+}
+
+std::string TPeerGroupService::MemberNick(const std::string& account) const {
+  const std::string name = nameOf_ ? nameOf_(account) : std::string();
+  return name.empty() ? PeerMemberNick(account) : name;
+}
+
+std::string TPeerGroupService::MemberName(const std::string& account) const {
+  const std::string name = nameOf_ ? nameOf_(account) : std::string();
+  return name.empty() ? "user " + account.substr(0, account.find('@')) : name;
+}
+
+std::string TPeerGroupService::Now() const { return now_ ? now_() : kNoticeTime; }
+
+void TPeerGroupService::AddNames(Json::Value& content, const std::vector<std::string>& accounts) const {
   std::vector<std::string> nicks;
-  for (const std::string& account : accounts) nicks.push_back(PeerMemberNick(account));
+  for (const std::string& account : accounts) nicks.push_back(MemberNick(account));
   content["members"] = Joined(nicks, ",");
   content["count"] = static_cast<int>(accounts.size());
 }
 
 Json::Value TPeerGroupService::Notice(const TPeerGroup& g, const char* notify, const std::string& actor,
-                                      const std::vector<std::string>& concerned) {
+                                      const std::vector<std::string>& concerned) const {
   Json::Value content;
   content["notify"] = notify;
   content["groupid"] = g.groupId;
   content["userid"] = actor;
-  content["nick"] = PeerMemberNick(actor);
+  content["nick"] = MemberNick(actor);
   content["recvusers"] = Joined(concerned, ",");
   return content;
 }
@@ -172,7 +195,7 @@ void TPeerGroupService::NoticeGrants(const TPeerGroup& g, const Json::Value& bod
     const std::vector<std::string> ids = PeerIdsOf(body[list]);
     if (ids.empty()) continue;
     Json::Value content = Notice(g, changeKind, Actor(), ids);
-    content["members"] = PeerMemberIdList(ids);
+    content["members"] = PeerMemberIdList(ids, [this](const std::string& account) { return MemberNick(account); });
     QueueToMembers(g, content);
     Queue(g, Notice(g, grantKind, Actor(), ids), ids);
   }
@@ -188,7 +211,7 @@ bool TPeerGroupService::MemberJoins(const std::string& groupId, const std::strin
     Json::Value content = Notice(g, "join", account, {account});
     content["membercount"] = static_cast<int>(g.members.size());
     content["groupname"] = g.name;
-    content["time"] = kNoticeTime;
+    content["time"] = Now();
     QueueToMembers(g, content);
   }
   Flush();
@@ -200,15 +223,17 @@ bool TPeerGroupService::MemberLeaves(const std::string& groupId, const std::stri
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(groupId);
     if (it == groups_.end() || it->second.members.count(account) == 0) return false;
-    TPeerGroup& g = it->second;
-    const std::vector<std::string> to = MembersOf(g);
-    g.members.erase(account);
-    Json::Value content = Notice(g, "leave", account, {account});
-    content["membercount"] = static_cast<int>(g.members.size());
-    Queue(g, content, to);
+    QueueLeave(it->second, account);
   }
   Flush();
   return true;
+}
+
+void TPeerGroupService::QueueLeave(TPeerGroup& g, const std::string& account) {
+  g.members.erase(account);
+  Json::Value content = Notice(g, "leave", account, {account});
+  content["membercount"] = static_cast<int>(g.members.size());
+  QueueToMembers(g, content);
 }
 
 bool TPeerGroupService::MemberAsksApproval(const std::string& groupId, const std::string& account, int64_t id,

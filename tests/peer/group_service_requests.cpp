@@ -1,6 +1,7 @@
 // The group server's commands for members, bans, join codes, pages of
 // members, child groups and the group's lifecycle, answered from the model.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,28 +11,11 @@
 namespace {
 
 constexpr int kCodeCountdown = 86400;
-constexpr char kAddTime[] = "2026-12-01 09:30:00";
-
-// One member of a page, its numbers as decimal texts as the server writes them.
-Json::Value MemberElement(const std::string& account, int role) {
-  Json::Value e;
-  const std::string local = account.substr(0, account.find('@'));
-  e["account"] = account;
-  e["name"] = "user " + local;
-  e["logo"] = "";
-  e["nick"] = PeerMemberNick(account);
-  e["role"] = role;
-  e["crowntype"] = 0;
-  e["authtype"] = 0;
-  e["userid"] = local;
-  e["champflag"] = "0";
-  return e;
-}
 
 // A page of `accounts` from "fromid", "num" long (20 when not given), under
 // `name`, with "endid" the next start or 0 on the last page.
 Json::Value Page(const std::vector<std::pair<std::string, int>>& accounts, const Json::Value& body,
-                 const char* name) {
+                 const char* name, const std::function<Json::Value(const std::string&, int)>& element) {
   const int from = std::max(0, PeerInt(body["fromid"]));
   const int num = body.isMember("num") && PeerInt(body["num"]) > 0 ? PeerInt(body["num"]) : 20;
   const int total = static_cast<int>(accounts.size());
@@ -39,14 +23,29 @@ Json::Value Page(const std::vector<std::pair<std::string, int>>& accounts, const
   Json::Value result = PeerOkResult();
   result[name] = Json::Value(Json::arrayValue);
   for (int i = from; i < end; ++i)
-    result[name].append(MemberElement(accounts[static_cast<size_t>(i)].first, accounts[static_cast<size_t>(i)].second));
+    result[name].append(element(accounts[static_cast<size_t>(i)].first, accounts[static_cast<size_t>(i)].second));
   result["endid"] = end < total ? end : 0;
   return result;
 }
 
 }  // namespace
 
+Json::Value TPeerGroupService::MemberElement(const std::string& account, int role) const {
+  Json::Value e;
+  e["account"] = account;
+  e["name"] = MemberName(account);
+  e["logo"] = "";
+  e["nick"] = MemberNick(account);
+  e["role"] = role;
+  e["crowntype"] = 0;
+  e["authtype"] = 0;
+  e["userid"] = account.substr(0, account.find('@'));
+  e["champflag"] = "0";
+  return e;
+}
+
 void TPeerGroupService::AddRequestCommands() {
+  auto element = [this](const std::string& account, int role) { return MemberElement(account, role); };
   // Runs `answer` on the command's group under the lock; code 0 when the
   // group is unknown.
   auto onGroup = [this](std::function<TPeerReply(TPeerGroup&, const Json::Value&)> answer) {
@@ -136,7 +135,7 @@ void TPeerGroupService::AddRequestCommands() {
       Json::Value in = Notice(g, "add", Actor(), added);
       in["membercount"] = result["membercount"];
       in["groupname"] = g.name;
-      in["time"] = kAddTime;
+      in["time"] = Now();
       Queue(g, in, added);
     }
     return PeerResultReply(result);
@@ -154,33 +153,33 @@ void TPeerGroupService::AddRequestCommands() {
     return PeerResultReply(PeerOkResult());
   });
 
-  commands_["getuser"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
-    return PeerResultReply(Page({g.members.begin(), g.members.end()}, body, "member"));
+  commands_["getuser"] = onGroup([element](TPeerGroup& g, const Json::Value& body) {
+    return PeerResultReply(Page({g.members.begin(), g.members.end()}, body, "member", element));
   });
-  commands_["getban"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
+  commands_["getban"] = onGroup([element](TPeerGroup& g, const Json::Value& body) {
     std::vector<std::pair<std::string, int>> banned;
     for (const std::string& id : g.banned) banned.emplace_back(id, g.members.count(id) ? g.members.at(id) : 3);
-    return PeerResultReply(Page(banned, body, "member"));
+    return PeerResultReply(Page(banned, body, "member", element));
   });
   // Every member but the owners counts as inactive.
-  commands_["getunactive"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
+  commands_["getunactive"] = onGroup([element](TPeerGroup& g, const Json::Value& body) {
     std::vector<std::pair<std::string, int>> idle;
     for (const auto& member : g.members)
       if (member.second != 1) idle.push_back(member);
-    return PeerResultReply(Page(idle, body, "user"));
+    return PeerResultReply(Page(idle, body, "user", element));
   });
-  // Members whose account contains the typed text; "ban" 1 looks among the
+  // Members whose nick contains the typed text; "ban" 1 looks among the
   // banned only.
-  commands_["search"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
+  commands_["search"] = onGroup([this, element](TPeerGroup& g, const Json::Value& body) {
     const std::string text = body["nick"].asString();
     std::vector<std::pair<std::string, int>> hits;
     for (const auto& member : g.members) {
       if (PeerInt(body["ban"]) == 1 && !g.banned.count(member.first)) continue;
-      if (("nick " + member.first).find(text) != std::string::npos) hits.push_back(member);
+      if (MemberNick(member.first).find(text) != std::string::npos) hits.push_back(member);
     }
-    return PeerResultReply(Page(hits, body, "user"));
+    return PeerResultReply(Page(hits, body, "user", element));
   });
-  commands_["getuserinfo"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
+  commands_["getuserinfo"] = onGroup([this](TPeerGroup& g, const Json::Value& body) {
     const std::string account = body["userid"].asString();
     auto member = g.members.find(account);
     if (member == g.members.end()) return PeerCodeReply(0, "no such member");

@@ -214,6 +214,58 @@ TEST_F(GroupPushTest, CreateWithTheTypeAsTextIsAnsweredAndPushesNothing) {
   EXPECT_TRUE(login.Failures().empty());
 }
 
+// Serving many accounts: a member who leaves is announced to the members who
+// stay, with the count left; a group created is announced to the members it
+// was created with, at the clock's time; members carry the names the
+// service was given as their nicks and names.
+TEST_F(GroupPushTest, LeavingAndCreatingReachTheOtherMembersWithNamesAndTimes) {
+  TPeerLoginService login(peer);
+  host.SetServerInfo("127.0.0.1", peer.HttpPort());
+  groupServer->SetAccountOf([](const TPeerRequest&) { return std::string(kGroupOwn); });
+  groupServer->SetNames([](const std::string& account) { return account == kAnn ? std::string("Ann Real") : ""; });
+  groupServer->SetClock([] { return std::string("2026-12-14 21:12:05"); });
+
+  // Ann's page element and the notices name her as the service knows her;
+  // an account without a name keeps the defaults.
+  const Json::Value page = Parse(Command("getuser", "").text)["result"]["member"];
+  ASSERT_EQ(page.size(), 3u);
+  for (const Json::Value& member : page) {
+    const bool ann = member["account"] == kAnn;
+    const std::string number = member["account"].asString().substr(0, 5);
+    EXPECT_EQ(member["nick"], ann ? "Ann Real" : "nick " + number);
+    EXPECT_EQ(member["name"], ann ? "Ann Real" : "user " + number);
+  }
+
+  const size_t before = groupServer->Notices().size();
+  ASSERT_EQ(Command("leave", "").status, 0);
+  std::vector<TPeerGroupNotice> notices = groupServer->Notices();
+  ASSERT_EQ(notices.size(), before + 1);
+  const Json::Value left = Parse(notices.back().content);
+  EXPECT_EQ(left["notify"], "leave");
+  EXPECT_EQ(left["userid"], kGroupOwn);
+  EXPECT_EQ(left["membercount"], 2);
+  EXPECT_EQ(notices.back().to, (std::vector<std::string>{kAnn, kBo})) << "the members who stay";
+
+  const int dialog = host.CreateDialogID();
+  const std::string json = "{\"cmd\": \"create\", \"transid\": \"" + transid +
+                           "\", \"groupname\": \"Eight\", \"type\": \"0\", \"parentid\": \"\", "
+                           "\"nick\": \"Me\", \"user\": [{\"id\": \"20001@vorda.test\"}]}";
+  host.GroupCommand(dialog, json.c_str());
+  const Json::Value reply = Parse(host.AnswerOf(_REQUEST_HTTP_GROUPCOMMAND, dialog, PromptLimit(20000)).text);
+  EXPECT_EQ(reply["result"]["time"], "2026-12-14 21:12:05");
+  notices = groupServer->Notices();
+  ASSERT_EQ(notices.size(), before + 2);
+  const Json::Value created = Parse(notices.back().content);
+  EXPECT_EQ(notices.back().groupId, reply["result"]["groupid"].asString());
+  EXPECT_EQ(notices.back().to, std::vector<std::string>{kAnn}) << "the creator records it from the reply";
+  EXPECT_EQ(created["notify"], "create");
+  EXPECT_EQ(created["userid"], kGroupOwn);
+  EXPECT_EQ(created["groupname"], "Eight");
+  EXPECT_EQ(created["time"], "2026-12-14 21:12:05");
+  EXPECT_EQ(created["membercount"], 2);
+  EXPECT_TRUE(login.Failures().empty());
+}
+
 // A refused or failed command changes nothing and pushes nothing.
 TEST_F(GroupPushTest, AFailedCommandPushesNothing) {
   groupServer->SetCommandFault("adduser", TPeerCommandFault::kNotOk);
