@@ -78,7 +78,7 @@ class ImContactsManager : public ImBaseListModel {
   Q_INVOKABLE ImUserEntity* getUserEntity(const QString& account);
   Q_INVOKABLE bool getLegalizeTagEnabled(int champflag);
   // The remark the user gave the account, "" when none or without a database.
-  Q_INVOKABLE QString getRemark(const QString& account);
+  Q_INVOKABLE QString getRemark(const QString& account) const;
   // The black-list text split at ",", empty parts kept.
   Q_INVOKABLE QStringList getBlackList();
   // The non-empty entries that are not groups.
@@ -231,6 +231,7 @@ class ImContactsManager : public ImBaseListModel {
   void onMobilesRead(const QStringList& read);
   void onResultCodeAnswer(const UIMessage* pMsg, const char* field, void (ImContactsManager::*signal)(int));
   void onSearchAnswer(const UIMessage* pMsg);
+  void onRemarkAnswer(const UIMessage* pMsg);
   void onFriendAnswer(const UIMessage* pMsg, const char* field, void (ImContactsManager::*signal)(QString));
   void onDelFriendAnswer(const UIMessage* pMsg);
   void onHasNewAnswer(const UIMessage* pMsg);

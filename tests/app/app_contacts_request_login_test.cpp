@@ -259,6 +259,36 @@ TEST(ContactsEndToEnd, BlackListAndRemark) {
   contacts()->setRemark(kAnn, "O'Brien 老王");
   ASSERT_EQ(FirstResult(remarked), "0");
   EXPECT_EQ(contacts()->getRemark(kAnn), "O'Brien 老王");
+  // A remark names the friend from now on: the later tests see Ann's own name.
+  ASSERT_TRUE(bridge()->execSql("delete from vd_remark where account=" + sqlLiteral(kAnn)));
+}
+
+// A remark the service took names the friend at once in the conversation
+// list, and again after the friend's detail arrives with its own name.
+TEST(ContactsEndToEnd, ARemarkNamesTheFriendInTheList) {
+  ImSessionListManager* list = ImSessionListManager::instance();
+  ASSERT_TRUE(bridge()->execSql(
+      QString("insert into vd_messagenew(account,fromuser,touser,totype,crtime) values(%1,%1,%2,0,'2030-01-01 00:00:00')")
+          .arg(sqlLiteral(kAnn), sqlLiteral(Own()))));
+  list->updateData({{"fromuser", kAnn}, {"touser", Own()}, {"totype", 0}});
+  ASSERT_TRUE(list->getSession(kAnn));
+  const QString own = list->getSession(kAnn)->name();
+
+  QSignalSpy remarked(contacts(), &ImContactsManager::setRemarkResult);
+  contacts()->setRemark(kAnn, "Annie");
+  ASSERT_EQ(FirstResult(remarked), "0");
+  EXPECT_EQ(contacts()->getName(kAnn), "Annie");
+  EXPECT_EQ(list->getSession(kAnn)->name(), "Annie");
+
+  QSignalSpy detail(contacts(), &ImContactsManager::getDetailResult);
+  contacts()->getDetail(kAnn);
+  ASSERT_NE(FirstResult(detail), "(none)");
+  EXPECT_EQ(list->getSession(kAnn)->name(), "Annie");
+
+  ASSERT_TRUE(bridge()->execSql("delete from vd_remark where account=" + sqlLiteral(kAnn)));
+  EXPECT_EQ(contacts()->getName(kAnn), own);
+  ASSERT_TRUE(bridge()->execSql("delete from vd_messagenew where account=" + sqlLiteral(kAnn)));
+  list->wipeData();
 }
 
 // ---- The detail card ----
