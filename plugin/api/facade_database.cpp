@@ -147,6 +147,8 @@ int TAPIInterface::SetDatabaseOnSignIn(const char* path) {
   if (accountPath.empty()) return -1;
   std::error_code error;
   if (std::filesystem::exists(accountPath, error) || error) return SetDatabase(path);
+  // Before Init and after Release no sign-in can run the opener: open at once.
+  if (!TEngineUse()) return SetDatabase(path);
   TFacadeState& state = State();
   TMutexLock lock(state.mutex);
   state.dbManager = nullptr;
