@@ -282,6 +282,8 @@ Item {
 
                 HAddButton {
                     objectName: "contactsAddButton"
+                    // Beside the search bar, not stretched to the right edge too.
+                    anchors.right: undefined
                     anchors.left: searchBar.right
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter

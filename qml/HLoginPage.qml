@@ -743,6 +743,8 @@ HWindow {
                 font.pixelSize: 16
                 font.weight: Font.Medium
                 color: "#333333"
+                // Its lines centred under each other, not one ragged block.
+                horizontalAlignment: Text.AlignHCenter
             }
 
             Text {
@@ -766,6 +768,7 @@ HWindow {
                 spacing: 2
 
                 HImageBase {
+                    objectName: "versionLineLeft"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 1
                     height: 20
@@ -773,6 +776,7 @@ HWindow {
                 }
                 Text { text: "v" + hConfig.version; font.pixelSize: 12; color: "#8E8E93" }
                 HImageBase {
+                    objectName: "versionLineRight"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 1
                     height: 20

@@ -688,6 +688,13 @@ SplitView {
                 Layout.fillHeight: true
                 height: 330
 
+                // Received bubbles are white: the messages stand on grey.
+                Rectangle {
+                    objectName: "messageAreaBackground"
+                    anchors.fill: parent
+                    color: "#F5F6F7"
+                }
+
                 // The contacts and groups marked for message sync, along the
                 // bottom of the messages; the list stands above it.
                 HLiveMembersBar {
@@ -1508,6 +1515,11 @@ SplitView {
         function onUpdateFinishedChanged() {
             if (contactsManager.updateFinished)
                 refreshTitle()
+        }
+        // A remark taken is the friend's name in the title at once.
+        function onSetRemarkResult(result) {
+            if (result === 0)
+                currentName = titleName()
         }
         function onAddBlackResult(result) { showWarning(result === 0 ? HTr.addBlackResultOk : HTr.addBlackResultFailed) }
         function onRemoveBlackResult(result) {

@@ -235,6 +235,19 @@ void Fill(QPainter& p, const QSizeF& s, const QStringList& args, double) {
   p.fillRect(QRectF(QPointF(), s), Colour(args, 0, "#00000000"));
 }
 
+// A line of the colour along the picture's long side that fades out towards
+// both ends (args: colour): a divider that marks a place without a hard edge.
+void Fade(QPainter& p, const QSizeF& s, const QStringList& args, double) {
+  const bool upright = s.height() >= s.width();
+  QLinearGradient gradient(0, 0, upright ? 0 : s.width(), upright ? s.height() : 0);
+  QColor clear = Colour(args, 0, "#CCCCCC");
+  clear.setAlpha(0);
+  gradient.setColorAt(0, clear);
+  gradient.setColorAt(0.5, Colour(args, 0, "#CCCCCC"));
+  gradient.setColorAt(1, clear);
+  p.fillRect(QRectF(QPointF(), s), gradient);
+}
+
 // A QR code of the text, black on white (args: text).
 void QrCode(QPainter& p, const QSizeF& s, const QStringList& args, double) {
   const QSize side = s.toSize();
@@ -376,7 +389,7 @@ const std::map<QString, Drawing>& Drawings() {
       {"disc", Disc},     {"backdrop", Backdrop}, {"logo", Logo},       {"fill", Fill},
       {"qrcode", QrCode}, {"corner", Corner},     {"spinner", Spinner}, {"vbadge", VBadge},
       {"crown", CrownFrame}, {"icondisc", IconDisc},  {"pill", Pill},       {"cornermark", CornerMark},
-      {"wave", Wave},
+      {"wave", Wave},     {"fade", Fade},
   };
   return drawings;
 }

@@ -48,7 +48,7 @@ void ImContactsManager::onNotify(const UIMessage* pMsg) {
       else if (is(d->m_nRemoveBlackDid))
         onResultCodeAnswer(pMsg, "m_nRemoveBlackDid", &ImContactsManager::removeBlackResult);
       else if (is(d->m_nSetRemarkDid))
-        onResultCodeAnswer(pMsg, "m_nSetRemarkDid", &ImContactsManager::setRemarkResult);
+        onRemarkAnswer(pMsg);
       else if (is(d->m_nSearchAccountDid))
         onSearchAnswer(pMsg);
       else if (is(d->m_nGetDetail))
@@ -103,6 +103,15 @@ void ImContactsManager::onResultCodeAnswer(const UIMessage* pMsg, const char* fi
   const int result = !map.isEmpty() && code == 1 ? 0 : kFailed;
   VLOG << "nCode = " << result;
   emit(this->*signal)(result);
+}
+
+// A remark the service took is the friend's name from now on: the
+// conversation row shows it before the page hears the result.
+void ImContactsManager::onRemarkAnswer(const UIMessage* pMsg) {
+  const QVariantMap map = ImUiInterface::convJsonToVariantMap(pMsg->m_Arg1);
+  if (!map.isEmpty() && map.value("code").toInt() == 1)
+    ImConversationLink::installed()->setRowProperty(d->m_sRemarkAccount, "name", getName(d->m_sRemarkAccount));
+  onResultCodeAnswer(pMsg, "m_nSetRemarkDid", &ImContactsManager::setRemarkResult);
 }
 
 void ImContactsManager::onSearchAnswer(const UIMessage* pMsg) {

@@ -341,8 +341,10 @@ void ImContactsManager::insertUserCard(const QString& account, QVariantMap* map)
   map->insert(QStringLiteral("authtype"), peerFlag(account, own, kAuthTypeLookup));
 }
 
+// The name the user gave a friend wins over the friend's own.
 QString ImContactsManager::nameOf(const QString& account, bool own) const {
   if (own) return fromCore(core()->GetMyName());
+  if (const QString remark = getRemark(account); !remark.isEmpty()) return remark;
   if (ImUserEntity* entity = friendOf(account); entity && !entity->name().isEmpty()) return entity->name();
   return cachedUserInfo(account, 0);
 }
@@ -376,7 +378,7 @@ ImUserEntity* ImContactsManager::getUserEntity(const QString& account) {
 
 bool ImContactsManager::getLegalizeTagEnabled(int champflag) { return (champflag & 2) || (champflag & 4); }
 
-QString ImContactsManager::getRemark(const QString& account) {
+QString ImContactsManager::getRemark(const QString& account) const {
   const QString sql = "SELECT name from vd_remark where account = " + sqlLiteral(account);
   const long handle = core()->DBSelectSql(toCore(sql).constData());
   if (handle == 0) return QString();

@@ -78,7 +78,7 @@ class ImContactsManager : public ImBaseListModel {
   Q_INVOKABLE ImUserEntity* getUserEntity(const QString& account);
   Q_INVOKABLE bool getLegalizeTagEnabled(int champflag);
   // The remark the user gave the account, "" when none or without a database.
-  Q_INVOKABLE QString getRemark(const QString& account);
+  Q_INVOKABLE QString getRemark(const QString& account) const;
   // The name a person sees for a member of a group: the own name for the
   // own account; else the remark given to the account, the friend's name,
   // the member's nick in the group, the account's own name (as given, else
@@ -236,6 +236,7 @@ class ImContactsManager : public ImBaseListModel {
   void onMobilesRead(const QStringList& read);
   void onResultCodeAnswer(const UIMessage* pMsg, const char* field, void (ImContactsManager::*signal)(int));
   void onSearchAnswer(const UIMessage* pMsg);
+  void onRemarkAnswer(const UIMessage* pMsg);
   void onFriendAnswer(const UIMessage* pMsg, const char* field, void (ImContactsManager::*signal)(QString));
   void onDelFriendAnswer(const UIMessage* pMsg);
   void onHasNewAnswer(const UIMessage* pMsg);

@@ -39,6 +39,8 @@ class ImContactsManagerPrivate {
   int m_nAddBlackDid = 0;
   int m_nRemoveBlackDid = 0;
   int m_nSetRemarkDid = 0;
+  // The friend the remark in flight names; its answer renames the row.
+  QString m_sRemarkAccount;
   int m_nSearchAccountDid = 0;
   int m_nSetUnjoingroupDid = 0;
   int m_nGetDetail = 0;

@@ -86,6 +86,7 @@ void ImContactsManager::removeBlack(const QString& account) {
 
 void ImContactsManager::setRemark(const QString& account, const QString& remark) {
   VLOG << account << remark;
+  d->m_sRemarkAccount = account;
   sendPost("/userinfo/user/setremark.do", &d->m_nSetRemarkDid, {{"friend", account}, {"name", remark}}, false);
 }
 

@@ -42,7 +42,7 @@ void refreshFriend(ImUserEntity* e, const QString& a, const QJsonObject& r) {
   refresh(e, a, e->isfriend(), r.value("isfriend").toInt() != 0, &ImUserEntity::setIsfriend);
   refresh(e, a, e->logo(), r.value("logo").toString(), &ImUserEntity::setLogo, "icon");
   refresh(e, a, e->mobile(), r.value("mobile").toString(), &ImUserEntity::setMobile);
-  refresh(e, a, e->name(), r.value("name").toString(), &ImUserEntity::setName, "name");
+  refresh(e, a, e->name(), r.value("name").toString(), &ImUserEntity::setName);
   refresh(e, a, e->summary(), r.value("summary").toString(), &ImUserEntity::setSummary);
   refresh(e, a, e->userid(), decimal(r.value("userid")), &ImUserEntity::setUserid);
 }
@@ -75,7 +75,11 @@ void ImContactsManager::onDetailAnswer(const UIMessage* pMsg) {
   }
   const QJsonObject result = top.value("result").toObject();
   const QString account = result.value("account").toString();
-  if (ImUserEntity* entity = friendOf(account)) refreshFriend(entity, account, result);
+  if (ImUserEntity* entity = friendOf(account)) {
+    refreshFriend(entity, account, result);
+    // The row shows the friend's display name, a remark before the own name.
+    ImConversationLink::installed()->setRowProperty(account, "name", getName(account));
+  }
   if (account == current) {
     if (d->account != account) {
       d->account = account;

@@ -16,6 +16,7 @@
 #include "core/h_global.h"
 #include "core/im_ui_interface.h"
 #include "core/ui_core.h"
+#include "desktop/h_clipboard.h"
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
@@ -76,6 +77,8 @@ TPrepared prepareMsg(const QString& toUser, const QString& content, int type, in
     const QString target = ImUiInterface::distinct(ImLoginManager::instance()->getLocalDataPath(type) +
                                                    ImUiInterface::getCurrentMSecs() + "." + HGlobal::format(path));
     body = ImUiInterface::reducePixel(path, target, false);
+    // A pasted picture lives on in its copy.
+    if (body != path) HClipboard::deleteSentTempImage(path);
   }
   const bool withFile = carriesOwnFile(type);
   if (withFile) {

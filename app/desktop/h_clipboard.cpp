@@ -37,6 +37,16 @@ int createExclusive(const QString& path) {
   return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+QString tempFolder() { return QStandardPaths::writableLocation(QStandardPaths::TempLocation); }
+
+// A picture saveImageToTempDir made: in the temporary folder, named as it
+// names them, this user's, and no link.
+bool isOwnTempImage(const QFileInfo& entry) {
+  return entry.absolutePath() == QFileInfo(tempFolder()).absoluteFilePath() &&
+         entry.fileName().startsWith(HClipboard::tempImagePrefix()) && entry.suffix() == kTempImageType &&
+         entry.exists() && !entry.isSymLink() && entry.ownerId() == ::getuid();
+}
+
 }  // namespace
 
 HClipboard* HClipboard::instance() { return HSingleton<HClipboard>::instance(); }
@@ -89,7 +99,7 @@ QString HClipboard::saveClipboardImageToTempDir() {
 }
 
 QString HClipboard::saveImageToTempDir(const QImage& image) {
-  const QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/" + tempImagePrefix() +
+  const QString base = tempFolder() + "/" + tempImagePrefix() +
                        QString::number(QDateTime::currentMSecsSinceEpoch());
   if (image.isNull()) {
     VWARN << base << " Save image to " << " image is null.";
@@ -121,12 +131,19 @@ QString HClipboard::saveImageToTempDir(const QImage& image) {
 }
 
 void HClipboard::deleteTempImages() {
-  QDir dir(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+  QDir dir(tempFolder());
   const QFileInfoList entries = dir.entryInfoList({tempImagePrefix() + "*." + kTempImageType},
                                                   QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System);
   for (const QFileInfo& entry : entries) {
-    if (entry.isSymLink() || entry.ownerId() != ::getuid()) continue;
+    if (!isOwnTempImage(entry)) continue;
     VLOG << entry.fileName();
     QFile::remove(entry.absoluteFilePath());
   }
+}
+
+void HClipboard::deleteSentTempImage(const QString& path) {
+  const QFileInfo entry(path);
+  if (!isOwnTempImage(entry)) return;
+  VLOG << entry.fileName();
+  QFile::remove(entry.absoluteFilePath());
 }

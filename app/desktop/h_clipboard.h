@@ -48,6 +48,11 @@ class HClipboard : public QObject {
   // Deletes this user's temporary pictures; links are left alone.
   void deleteTempImages();
 
+ public:
+  // Deletes one temporary picture of this user's once its message holds a
+  // copy of its own; any other path, and a link, is left alone.
+  static void deleteSentTempImage(const QString& path);
+
  private:
   friend class HSingleton<HClipboard>;
   HClipboard();

@@ -61,6 +61,7 @@ void ImLoginManagerPrivate::onLoginAccepted(const QString& text) {
   const QVariantMap result = MapOf(text).value("result").toMap();
   const int userType = result.value("usertype").toInt();
   VINFO << "signed in, user type" << userType;
+  keepSignedInAccount();
   q_ptr->setSyncMsgPower(userType != 0);
   q_ptr->downAppCfg();
   storeOwnProfile();

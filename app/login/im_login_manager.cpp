@@ -3,9 +3,7 @@
 // wiping. The requests around the login are in im_login_requests.cpp.
 #include "login/im_login_manager.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QStandardPaths>
@@ -91,8 +89,6 @@ void ImLoginManagerPrivate::initDataPath(const QString& account) {
   m_sDocumentPath = base + "/Documents/";
   m_sImagePath = base + "/Images/";
   m_sVideoPath = base + "/Video/";
-  for (const QString& folder : {m_sPortraitPath, m_sAudioPath, m_sDocumentPath, m_sImagePath, m_sVideoPath})
-    if (!ImUiInterface::makePath(folder)) VWARN << "fail to make path : " << folder;
   core()->setUserDataPath(base.toUtf8().constData());
   core()->setAudioPath(m_sAudioPath.toUtf8().constData());
   core()->setDocumentPath(m_sDocumentPath.toUtf8().constData());
@@ -100,11 +96,13 @@ void ImLoginManagerPrivate::initDataPath(const QString& account) {
   core()->setVideoPath(m_sVideoPath.toUtf8().constData());
 }
 
-// The models read the account database through Qt's default connection.
-// The previous account's connection is closed and removed before the new
-// one is added (adding over it would leave its open queries on a removed
-// connection), and every connection waits on a busy file, as the core
-// writes the same file.
+// The models read the account database through Qt's default connection,
+// opened at their first query, after the sign-in. The previous account's
+// connection is closed and removed before the new one is added (adding over
+// it would leave its open queries on a removed connection), and every
+// connection waits on a busy file, as the core writes the same file. The
+// core makes a new account's database only once the service accepts the
+// sign-in.
 void ImLoginManagerPrivate::initDatabase(const QString& path) {
   VLOG << "path = " << path;
   if (QSqlDatabase::contains(QSqlDatabase::defaultConnection)) {
@@ -114,33 +112,27 @@ void ImLoginManagerPrivate::initDatabase(const QString& path) {
   QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
   db.setDatabaseName(path);
   db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
-  if (QFile::exists(path)) {
-    HConfig::instance()->setValue("HAS_DB", true);
-  } else {
-    VLOG << "first init and create DB !!!";
-    HConfig::instance()->setValue("HAS_DB", false);
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir(folder).exists()) {
-      if (QDir().mkpath(folder))
-        VLOG << "success to make db path : " << folder;
-      else
-        VWARN << "fail to make db path : " << folder;
-    }
-    if (db.open()) {
-      VLOG << "open databaseName = " << db.databaseName();
-      db.close();
-    } else {
-      VWARN << "fail to open DB !!!";
-    }
-  }
-  core()->SetDatabase(path.toUtf8().constData());
+  m_bHadDatabase = QFile::exists(path);
+  if (!m_bHadDatabase) VLOG << "first init and create DB !!!";
+  core()->SetDatabaseOnSignIn(path.toUtf8().constData());
 }
 
 void ImLoginManagerPrivate::prepareAccount(const QString& account) {
+  m_sSigningIn = account;
   initDataPath(account);
   initDatabase(AccountBase(account) + "/" + kDatabaseName);
   // The login services always hear this language, whatever the interface's.
   core()->SetLanguage("zh-CN");
+}
+
+// The accepted account becomes the settings' current account and gets its
+// folders; until now nothing of it was stored or made.
+void ImLoginManagerPrivate::keepSignedInAccount() {
+  HConfig* config = HConfig::instance();
+  config->setValue("LastloginAccount", m_sSigningIn);
+  config->setValue("HAS_DB", m_bHadDatabase);
+  for (const QString& folder : {m_sPortraitPath, m_sAudioPath, m_sDocumentPath, m_sImagePath, m_sVideoPath})
+    if (!ImUiInterface::makePath(folder)) VWARN << "fail to make path : " << folder;
 }
 
 bool ImLoginManagerPrivate::doLogin(const QString& phone, const QString& nationCode, const QString& verifyCode) {
@@ -264,7 +256,6 @@ void ImLoginManager::login(QString phone, QString nationCode, QString verifyCode
     return;
   }
   d->m_bQrPending = false;
-  HConfig::instance()->setValue("LastloginAccount", phone);
   const bool sent = d->doLogin(phone, nationCode, verifyCode);
   emit logging();
   if (!sent) emit loginFailure(QString());
@@ -277,7 +268,6 @@ void ImLoginManager::QRLogin(QString qrInfo) {
     emit qrcodeInvalid();
     return;
   }
-  HConfig::instance()->setValue("LastloginAccount", qrInfo);
   if (!d->doQRLogin(qrInfo)) {
     emit qrcodeInvalid();
     return;

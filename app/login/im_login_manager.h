@@ -1,12 +1,12 @@
-// The login manager, published to QML as "imLoginManager": signs in by phone
-// number and verification code or by a QR code the mobile app scans, after
-// preparing the account's folders and database; logs out; clears the
-// conversation, contact and group models; sends the requests around the
-// login (verification code, version check, system configuration, client
-// information, ticket, red-packet question and answer, currencies); and
-// reads the remote configuration "app.cfg" to pick a reachable exchange
-// host, on its worker thread when QML asks. GUI thread only, apart from the
-// worker's host check.
+// The login manager, published to QML as "imLoginManager": signs in by
+// phone number and verification code or by a QR code the mobile app scans,
+// the account's folders and database made once the service accepts it;
+// logs out; clears the conversation, contact and group models; sends the
+// requests around the login (verification code, version check, system
+// configuration, client information, ticket, red-packet question and
+// answer, currencies); and reads the remote configuration "app.cfg" to pick
+// a reachable exchange host, on its worker thread when QML asks. GUI thread
+// only, apart from the worker's host check.
 #pragma once
 
 #include <QObject>
@@ -46,9 +46,10 @@ class ImLoginManager : public QObject {
   // Phone login. The phone must be 1-63 bytes of [0-9A-Za-z@._+-], not "."
   // or ".."; the nation and verification codes at most 63 bytes. Otherwise,
   // or when the core refuses the login data, nothing is stored or sent and
-  // loginFailure("") follows logging(). A valid login becomes the
-  // settings' current account, gets its folders and database, and is handed
-  // to the core, which answers with event 100004 or 100005.
+  // loginFailure("") follows logging(). A valid login is handed to the
+  // core, which answers with event 100004 or 100005; only an accepted
+  // account gets its folders and database and becomes the settings' current
+  // account, so a refused one leaves nothing behind.
   Q_INVOKABLE void login(QString phone, QString nationCode, QString verifyCode);
   // QR login with the account id the poller delivered (1-127 bytes, same
   // characters); an unusable id only raises qrcodeInvalid().

@@ -46,13 +46,17 @@ class ImLoginManagerPrivate {
   // chooseProHost over readAppCfg with HGlobal::ping.
   static QString currentProUrl(bool waitFinished);
 
-  // Folders and database of an account, then the core's login data.
-  // False when the core refused the data (nothing is registered then).
+  // The account's folders and database for the core (made once the service
+  // accepts the sign-in), then the core's login data. False when the core
+  // refused the data (nothing is registered then).
   bool doLogin(const QString& phone, const QString& nationCode, const QString& verifyCode);
   bool doQRLogin(const QString& qrInfo);
   QString doGetQRcodeString();
   void initDataPath(const QString& account);
   void initDatabase(const QString& path);
+  // At the sign-in's acceptance: the account becomes the last account, with
+  // its "HAS_DB" and its folders.
+  void keepSignedInAccount();
   void doWipeData();
 
   void doSendGetVerifycode(const QString& phone, const QString& nationCode);
@@ -88,6 +92,10 @@ class ImLoginManagerPrivate {
   int m_nOpenJLRedParketDid = 0;
   int m_nSetInfo = 0;
   QString m_sDeviceId;
+  // The account of the sign-in under way, and whether its database was
+  // there before it.
+  QString m_sSigningIn;
+  bool m_bHadDatabase = false;
   QString m_sVerifyCode;
   QString m_sPortraitPath;
   QString m_sAudioPath;

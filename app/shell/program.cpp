@@ -179,6 +179,8 @@ void prepareScriptEngine() {
 
 void releaseProgram(std::shared_ptr<ImCreateClassManager>& factory, std::unique_ptr<QQmlApplicationEngine>& engine) {
   engine.reset();
+  // Pictures pasted but never sent go with the program.
+  HClipboard::instance()->deleteTempImages();
   HSingletons::DeleteAll();
   factory.reset();
 }

@@ -149,6 +149,11 @@ class PLUGIN_EXPORT TAPIInterface {
   // that a statement found damaged since is moved aside and started afresh
   // (2), its history to come again from the server.
   int SetDatabase(const char* path);
+  // As SetDatabase for an account whose database exists. For a new account
+  // nothing is made yet and no account is open: its folder and databases
+  // are made and opened when the service accepts its sign-in, so a refused
+  // sign-in leaves nothing behind; 3 then.
+  int SetDatabaseOnSignIn(const char* path);
   // Creates (or opens) the SQLite file and closes it: 1, or 0 on failure.
   int CreateDatabase(const char* path);
   // 0 when this save file is held already, else loads it and returns 1.

@@ -2,6 +2,7 @@
 // saved values into the engine, the contact and group caches, and the
 // one-time migrations.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,16 +77,16 @@ std::shared_ptr<TSaveInfoFile> OpenSaveInfoFile(const std::string& path) {
   return file;
 }
 
-// The opener's mutex is held to the end, so two calls never interleave their
-// loads. Managers that are replaced are freed when their last user (a worker
-// still running a statement on them) lets go of them. A database found
-// damaged since it was opened is opened again, as a new one (2).
-int TAPIInterface::SetDatabase(const char* path) {
-  const std::string accountPath = ArgText(path);
-  if (accountPath.empty()) return -1;
+namespace {
+
+// The opening of SetDatabase (see its contract). The opener's mutex is held
+// to the end, so two calls never interleave their loads. Managers that are
+// replaced are freed when their last user (a worker still running a
+// statement on them) lets go of them. A database found damaged since it was
+// opened is opened again, as a new one (2).
+int OpenAccount(TFacadeState& state, const std::string& accountPath) {
   static TBaseMutex opener;
   TMutexLock openerLock(opener);
-  TFacadeState& state = State();
 
   const std::string infoPath = CompanionPath(accountPath);
   std::shared_ptr<InfoDBManager> info;
@@ -93,6 +94,8 @@ int TAPIInterface::SetDatabase(const char* path) {
   std::shared_ptr<TSaveInfoFile> saveFile;
   {
     TMutexLock lock(state.mutex);
+    // An explicit opening replaces one left for a sign-in.
+    state.openOnSignIn = nullptr;
     info = state.infoDBManager;
     db = state.dbManager;
     saveFile = state.saveInfoFile;
@@ -126,6 +129,37 @@ int TAPIInterface::SetDatabase(const char* path) {
   MigrateConversationInfo(*db, *info);
   if (engine) engine->MigrateConversationIds();
   return 2;
+}
+
+}  // namespace
+
+int TAPIInterface::SetDatabase(const char* path) {
+  const std::string accountPath = ArgText(path);
+  if (accountPath.empty()) return -1;
+  return OpenAccount(State(), accountPath);
+}
+
+// Until the service accepts the sign-in no account is open: the previous
+// account's databases would otherwise take this one's saved values, and a QR
+// sign-in would read that account's registration token.
+int TAPIInterface::SetDatabaseOnSignIn(const char* path) {
+  const std::string accountPath = ArgText(path);
+  if (accountPath.empty()) return -1;
+  std::error_code error;
+  if (std::filesystem::exists(accountPath, error) || error) return SetDatabase(path);
+  // Before Init and after Release no sign-in can run the opener: open at once.
+  if (!TEngineUse()) return SetDatabase(path);
+  TFacadeState& state = State();
+  TMutexLock lock(state.mutex);
+  state.dbManager = nullptr;
+  state.infoDBManager = nullptr;
+  state.openOnSignIn = [&state, accountPath] {
+    // A folder that cannot be made fails the opening, which reports it.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(accountPath).parent_path(), ignored);
+    OpenAccount(state, accountPath);
+  };
+  return 3;
 }
 
 int TAPIInterface::CreateDatabase(const char* path) {

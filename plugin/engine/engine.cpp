@@ -494,6 +494,15 @@ std::shared_ptr<InfoDBManager> TAPIEngine::GetInfoDBManager() const {
   return databases_.infoDBManager;
 }
 
+// The opener runs without the lock: it takes the facade's own locks.
+void TAPIEngine::OpenAccountOnSignIn() {
+  std::function<void()> open;
+  {
+    TMutexLock lock(databases_.mutex);
+    open.swap(databases_.openOnSignIn);
+  }
+  if (open) open();
+}
 
 void TAPIEngine::SetToken(std::string token) {
   if (!token.empty()) SaveSessionValue(*this, "TOKEN", token);

@@ -102,6 +102,7 @@ class TAPIEngine final : public TSessionStore, public TEventSink {
   std::shared_ptr<InfoDBManager> GetInfoDBManager() const override;
 
   THttpTaskManager& HttpTaskManager() override { return *httpTaskManager_; }
+  void OpenAccountOnSignIn() override;
   TSyncManager& SyncManager() { return *syncManager_; }
   TIMConnection& IMConnection() { return *imConnection_; }
   AliOSSFile& OssFile() { return *ossFile_; }

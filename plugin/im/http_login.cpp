@@ -147,6 +147,7 @@ int THttpLogin::GetLoginInfo() {
                              WrapJsonObject(items), token,
                              {{-10, kLoginCodeMinus10}, {-8, kLoginCodeMinus8}, {-12, kLoginCodeMinus12}}, result);
   if (code != kLoginOk) return code;
+  engine_.OpenAccountOnSignIn();
 
   Plugin json;
   const std::string userId = json.GetJsonString(result, "userid");

@@ -40,6 +40,10 @@ class TSessionStore : public TSessionView {
   virtual std::shared_ptr<TDBManager> GetDBManager() const = 0;
   virtual std::shared_ptr<InfoDBManager> GetInfoDBManager() const = 0;
   virtual THttpTaskManager& HttpTaskManager() = 0;
+  // The service accepted the account request: a new account's databases,
+  // left unmade until now, are made and opened, before anything of the
+  // sign-in is saved. Does nothing for an account opened already.
+  virtual void OpenAccountOnSignIn() = 0;
 
   // What the client reports of itself in its login requests.
   static const char* GetLibVersion() { return "202"; }

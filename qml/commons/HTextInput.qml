@@ -60,6 +60,9 @@ TextInput {
         horizontalAlignment: hTextInput.horizontalAlignment
         verticalAlignment: hTextInput.verticalAlignment
         color: "#D0D0D0"
+        // Shrunk to fit before it is cut: the hint is read whole.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 11
         elide: Text.ElideRight
         // Gone at once under the first character, faded in and out by the cursor.
         visible: hTextInput.length === 0

@@ -513,7 +513,7 @@ Item {
                 objectName: "rowPreview"
                 x: 68 + tagLabel.width
                 y: 36
-                width: row.badgeX - 8 - x
+                width: (muteMark.visible ? muteMark.x : row.badgeX) - 8 - x
                 font: leftContainer.rowPreviewFont
                 color: "#8E8E93"
                 elide: Text.ElideRight
@@ -533,6 +533,19 @@ Item {
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
                 text: visible ? HTr.mainGroup + ": " + row.entity.parentName : ""
+            }
+
+            // A muted conversation says so, with or without unread messages.
+            HImageBase {
+                id: muteMark
+                objectName: "rowMuteMark"
+                x: row.badgeX - (row.badgeX < row.width - 12 ? 4 : 0) - width
+                y: 39
+                width: 12
+                height: 12
+                visible: !row.isNotify && row.entity.isMute
+                sourceSize: Qt.size(24, 24)
+                source: visible ? "qrc:/images/session_page/mute_mark.png" : ""
             }
 
             Rectangle {

@@ -43,7 +43,11 @@ Rectangle {
         id: avatar
         objectName: "titleAvatar"
         x: 20
+        // The crown frame reaches 11 beyond the avatar, 3 more than the bar
+        // leaves above it when centred: lowered by those 3, the crown stays
+        // inside the bar and the ring still ends above its bottom.
         anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: 3
         width: 36
         height: 36
         source: currentIcon === " " ? "" : currentIcon

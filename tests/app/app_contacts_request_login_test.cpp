@@ -82,6 +82,16 @@ TPeerUser DirectoryUser(const std::string& id, const std::string& name, int isfr
 
 QString Own() { return QString::fromStdString(g_account.account); }
 
+// Stores and lists a conversation with the account, as a message would.
+bool ListConversationWith(const QString& account) {
+  const bool stored = bridge()->execSql(
+      QString("insert into vd_messagenew(account,fromuser,touser,totype,crtime) values(%1,%1,%2,0,'2030-01-01 00:00:00')")
+          .arg(sqlLiteral(account), sqlLiteral(Own())));
+  ImSessionListManager* list = ImSessionListManager::instance();
+  list->updateData({{"fromuser", account}, {"touser", Own()}, {"totype", 0}});
+  return stored && list->getSession(account);
+}
+
 // Signs in once per process: three friends, one user asking to be a friend,
 // one stranger, the own account in the directory, and a group shared with Ann.
 class SignedIn : public ::testing::Environment {
@@ -259,6 +269,33 @@ TEST(ContactsEndToEnd, BlackListAndRemark) {
   contacts()->setRemark(kAnn, "O'Brien 老王");
   ASSERT_EQ(FirstResult(remarked), "0");
   EXPECT_EQ(contacts()->getRemark(kAnn), "O'Brien 老王");
+  // A remark names the friend from now on: the later tests see Ann's own name.
+  ASSERT_TRUE(bridge()->execSql("delete from vd_remark where account=" + sqlLiteral(kAnn)));
+}
+
+// A remark the service took names the friend at once in the conversation
+// list, and again after the friend's detail arrives with its own name.
+TEST(ContactsEndToEnd, ARemarkNamesTheFriendInTheList) {
+  ImSessionListManager* list = ImSessionListManager::instance();
+  ASSERT_TRUE(ListConversationWith(kAnn));
+
+  QSignalSpy remarked(contacts(), &ImContactsManager::setRemarkResult);
+  contacts()->setRemark(kAnn, "Annie");
+  ASSERT_EQ(FirstResult(remarked), "0");
+  EXPECT_EQ(contacts()->getName(kAnn), "Annie");
+  EXPECT_EQ(list->getSession(kAnn)->name(), "Annie");
+
+  QSignalSpy detail(contacts(), &ImContactsManager::getDetailResult);
+  contacts()->getDetail(kAnn);
+  ASSERT_NE(FirstResult(detail), "(none)");
+  EXPECT_EQ(list->getSession(kAnn)->name(), "Annie");
+
+  ASSERT_TRUE(bridge()->execSql("delete from vd_remark where account=" + sqlLiteral(kAnn)));
+  ImUserEntity* ann = contacts()->getUserEntity(kAnn);
+  ASSERT_NE(ann, nullptr);
+  EXPECT_EQ(contacts()->getName(kAnn), ann->name()) << "without a remark the friend's own name";
+  ASSERT_TRUE(bridge()->execSql("delete from vd_messagenew where account=" + sqlLiteral(kAnn)));
+  list->wipeData();
 }
 
 // ---- The detail card ----
@@ -268,11 +305,7 @@ TEST(ContactsEndToEnd, DetailOfTheOpenConversationAfterARename) {
   // (another history end) while the detail is on its way, which replaces
   // its rows, so the row is looked up when it is checked.
   ImSessionListManager* list = ImSessionListManager::instance();
-  ASSERT_TRUE(bridge()->execSql(
-      QString("insert into vd_messagenew(account,fromuser,touser,totype,crtime) values(%1,%1,%2,0,'2030-01-01 00:00:00')")
-          .arg(sqlLiteral(kAnn), sqlLiteral(Own()))));
-  list->updateData({{"fromuser", kAnn}, {"touser", Own()}, {"totype", 0}});
-  ASSERT_TRUE(list->getSession(kAnn));
+  ASSERT_TRUE(ListConversationWith(kAnn));
   ImSessionManager::instance()->setCurrentSessionId(kAnn);
   g_users->Users().ChangeUser("20001", [](TPeerUser& user) {
     user.name = "Ann Renamed";

@@ -27,6 +27,7 @@
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/im_ui_interface.h"
+#include "desktop/h_clipboard.h"
 #include "groups/im_group_manager.h"
 #include "login/im_login_manager.h"
 #include "support/conv_groups.h"
@@ -252,6 +253,30 @@ TEST_F(ConvSendTest, PicturesAreSentAsReducedCopiesOfTheirOwn) {
     QFile taken(folder + QString::number(ms) + ".png");
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     ASSERT_EQ(taken.readAll(), "taken") << ms;
+  }
+}
+
+// A pasted picture is a temporary file of the program's: once its message
+// holds a copy, the file goes. A picture of the person's own stays.
+TEST_F(ConvSendTest, APastedPictureLeavesTheTemporaryFolderOnceSent) {
+  Open(kAnn);
+  QImage image(12, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  const QString pasted = HClipboard::instance()->saveImageToTempDir(image);
+  ASSERT_FALSE(pasted.isEmpty());
+  const QString own = QString::fromStdString(dir_.File("own.png"));
+  WritePng(own, 12, 8);
+  const struct {
+    const char* what;
+    QString path;
+    bool kept;
+  } cases[] = {{"pasted", pasted, false}, {"own", own, true}};
+  for (const auto& c : cases) {
+    model_->sendPicMsg(kAnn, QUrl::fromLocalFile(c.path).toString());
+    const QString copy = Row(0)->localpath();
+    EXPECT_NE(copy, c.path) << c.what;
+    EXPECT_EQ(QImage(copy).size(), QSize(12, 8)) << c.what;
+    EXPECT_EQ(QFile::exists(c.path), c.kept) << c.what;
   }
 }
 

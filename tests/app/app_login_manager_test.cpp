@@ -174,6 +174,40 @@ TEST(LoginManagerLogin, AnAccountThatCannotNameAFolderIsRefusedBeforeAnythingIsS
   EXPECT_EQ(g_peer.http().RequestCount(), requests);
 }
 
+// A sign-in the service refuses (a wrong code) leaves no trace of the
+// account: no folder, no database, and the last account stays the one
+// before. An account that signed in before keeps its folder as it was.
+TEST(LoginManagerLogin, ARefusedSignInLeavesNoAccountBehind) {
+  const struct {
+    const char* what;
+    QString phone;
+  } cases[] = {
+      {"a new account", "13912345678"},
+      {"an account that signed in before", kPhone},
+  };
+  LogInAndWait([] { manager()->login(kPhone, "+86", "123456"); });
+  LogOutAndWait();
+  HConfig::instance()->setValue("LastloginAccount", "before@vorda.test");
+  for (const auto& c : cases) {
+    const QStringList before = QDir(AccountBase(c.phone)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    g_service->ScriptNext("/navigation/user/register.do", R"({"code":-8})");
+    QSignalSpy failures(manager(), &ImLoginManager::loginFailure);
+    manager()->login(c.phone, "+86", "654321");
+    ASSERT_TRUE(RunEventsUntil([&] { return failures.count() > 0; })) << c.what;
+    EXPECT_EQ(LastAccount().toString(), "before@vorda.test") << c.what;
+    EXPECT_EQ(QDir(AccountBase(c.phone)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << c.what;
+  }
+  EXPECT_FALSE(QDir(AccountBase("13912345678")).exists());
+
+  // The account signs in afterwards with everything made.
+  LogInAndWait([] { manager()->login(kPhone, "+86", "123456"); });
+  EXPECT_EQ(LastAccount().toString(), kPhone);
+  QSqlQuery query(QSqlDatabase::database());
+  EXPECT_TRUE(query.exec("select count(*) from vd_remark")) << query.lastError().text().toStdString();
+  LogOutAndWait();
+  EXPECT_TRUE(g_service->Failures().empty()) << g_service->Failures().at(0);
+}
+
 // A QR login after a phone login in the same run asks for the QR account
 // (never the phone's registration again) and moves the database connection
 // to the QR account's file.

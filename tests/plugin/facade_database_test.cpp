@@ -108,6 +108,31 @@ TEST_F(FacadeDatabase, OpensANewAccountOnceAndDerivesTheCompanionPath) {
   EXPECT_EQ(engine().Session().blackList, "") << "the new companion holds no black list";
 }
 
+// A new account is made only when the service accepts its sign-in: until
+// then nothing is on disk and no account is open (not even the one before);
+// an account that exists opens at once.
+TEST_F(FacadeDatabase, ANewAccountIsMadeWhenItsSignInIsAccepted) {
+  ASSERT_EQ(host.SetDatabase(AccountPath().c_str()), 2);
+  const std::string fresh = dir.File("new/account/VordaChat.db");
+  EXPECT_EQ(host.SetDatabaseOnSignIn(fresh.c_str()), 3);
+  EXPECT_NE(access(dir.File("new").c_str(), F_OK), 0);
+  EXPECT_FALSE(engine().GetDBManager());
+  EXPECT_FALSE(engine().GetInfoDBManager());
+
+  engine().OpenAccountOnSignIn();
+  ASSERT_TRUE(engine().GetDBManager());
+  EXPECT_EQ(engine().GetDBManager()->Path(), fresh);
+  EXPECT_EQ(engine().GetInfoDBManager()->Path(), dir.File("new/account/VordaChat_info.db"));
+  EXPECT_EQ(access(fresh.c_str(), F_OK), 0);
+  // Once only: a later acceptance opens nothing again.
+  engine().OpenAccountOnSignIn();
+  EXPECT_EQ(engine().GetDBManager()->Path(), fresh);
+
+  EXPECT_EQ(host.SetDatabaseOnSignIn(AccountPath().c_str()), 2);
+  EXPECT_EQ(engine().GetDBManager()->Path(), AccountPath());
+  EXPECT_EQ(host.SetDatabaseOnSignIn(""), -1);
+}
+
 TEST_F(FacadeDatabase, AnExistingAccountIsRepairedMigratedAndLoaded) {
   Prepare<TDBManager>(AccountPath(),
                       {"insert into vd_message(id,fromuser,touser,sendstate) values(1,'me@x','42@x',2)",

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
+
 #include <stdexcept>
 
 #include "conversations/im_msg_entity.h"
@@ -116,7 +118,14 @@ QList<int> PlainIds(const std::string& database, const QString& account) {
   return ids;
 }
 
-void InitMediaFolders(const QString& account) { ImLoginManager::instance()->d_func()->initDataPath(account); }
+// The folders themselves are made as a sign-in's acceptance makes them.
+void InitMediaFolders(const QString& account) {
+  ImLoginManagerPrivate* login = ImLoginManager::instance()->d_func();
+  login->initDataPath(account);
+  for (const QString& folder : {login->m_sPortraitPath, login->m_sAudioPath, login->m_sVideoPath,
+                                login->m_sDocumentPath, login->m_sImagePath})
+    QDir().mkpath(folder);
+}
 
 void ForgetMediaFolders() {
   ImLoginManagerPrivate* login = ImLoginManager::instance()->d_func();

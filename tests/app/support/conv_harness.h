@@ -67,7 +67,7 @@ QString StoredColumn(const std::string& database, int id, const char* column);
 // paging must match.
 QList<int> PlainIds(const std::string& database, const QString& account);
 // Gives the login manager the media folders of account (below the
-// program's data folder), as a login does.
+// program's data folder) and makes them, as an accepted login does.
 void InitMediaFolders(const QString& account);
 // Forgets the media folders, as before the first login (the offline account
 // opens its database the way a login does).

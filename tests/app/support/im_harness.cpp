@@ -162,6 +162,9 @@ TOfflineAccount::TOfflineAccount(const QMap<QString, QString>& saved, const std:
   ImLoginManagerPrivate* login = ImLoginManager::instance()->d_func();
   login->initDataPath(kHarnessPhone);
   login->initDatabase(QString::fromStdString(m_database));
+  // As the service's acceptance of the sign-in would: the account's folders.
+  login->m_sSigningIn = kHarnessPhone;
+  login->keepSignedInAccount();
   const long probe = core->DBSelectSql("select 1");
   const bool open = core->DBGetRecordCount(probe) == 1;
   core->DBRelease(probe);

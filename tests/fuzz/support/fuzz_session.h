@@ -50,6 +50,8 @@ class TFuzzSession final : public TSessionStore {
   std::shared_ptr<TDBManager> GetDBManager() const override;
   std::shared_ptr<InfoDBManager> GetInfoDBManager() const override { return info_; }
   THttpTaskManager& HttpTaskManager() override { return http_; }
+  // The fuzzed account's database is open from the start.
+  void OpenAccountOnSignIn() override {}
 
  private:
   const int port_;

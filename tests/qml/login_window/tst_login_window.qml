@@ -145,6 +145,43 @@ TestCase {
         compare(input.text, data.kept)
     }
 
+    // The hints of both inputs read whole in either language, and the two
+    // lines of the scan label stand centred under each other.
+    function test_the_hints_and_the_scan_label_read_whole_data() {
+        return [{ tag: "English", language: HLanguage.EN_US }, { tag: "Chinese", language: HLanguage.ZH_CN }]
+    }
+
+    function test_the_hints_and_the_scan_label_read_whole(data) {
+        hTranslator.setCurrentLanguage(data.language)
+        createPage(true)
+        for (var name of ["phoneInput", "codeInput"]) {
+            var hint = part(name).children[0]
+            verify(hint.text !== "", name)
+            verify(!hint.truncated, name + ": " + hint.text)
+        }
+        page.qrcodeLogin = true
+        var label = part("qrcodeScanLabel")
+        tryVerify(function() { return label !== null && label.visible })
+        compare(label.horizontalAlignment, Text.AlignHCenter)
+    }
+
+    // The lines beside the version fade out at their ends: no hard bars.
+    function test_the_version_lines_fade_out_at_their_ends() {
+        createPage(false)
+        for (var name of ["versionLineLeft", "versionLineRight"]) {
+            var line = part(name)
+            verify(line !== null, name)
+            tryCompare(line, "status", Image.Ready)
+            var grabbed = null
+            verify(line.grabToImage(function(result) { grabbed = result.image }))
+            tryVerify(function() { return grabbed !== null }, 5000)
+            var alpha = function(y) { return testSupport.pixel(grabbed, 0, y).a }
+            verify(alpha(10) > 0.5, name + " middle " + alpha(10))
+            verify(alpha(0) < 0.2, name + " top " + alpha(0))
+            verify(alpha(19) < 0.2, name + " foot " + alpha(19))
+        }
+    }
+
     // The stored number of the last sign-in shows whole.
     function test_the_stored_number_shows_whole() {
         hConfig.setValue("LastloginAccount", "13800138000")

@@ -707,6 +707,42 @@ Item {
             groupManager.groupIcon = ""
         }
 
+        // A crowned person's avatar in the title keeps its crown inside the
+        // bar, and its ring ends above the bar's foot.
+        function test_the_titles_crown_stays_inside_the_bar() {
+            contactsManager.setResult("getChampflag", 1)
+            contactsManager.setResult("getCrownType", 1)
+            open("friend-2", HToType.SingleChat)
+            var avatar = part("titleAvatar")
+            var crown = findChild(avatar, "crownLoader")
+            tryCompare(crown, "status", Loader.Ready)
+            var bar = part("titleContainer")
+            verify(crown.mapToItem(bar, 0, 0).y >= 0, "crown top " + crown.mapToItem(bar, 0, 0).y)
+            verify(avatar.mapToItem(bar, 0, avatar.height).y + 4 <= bar.height)
+            contactsManager.setResult("getChampflag", undefined)
+            contactsManager.setResult("getCrownType", undefined)
+        }
+
+        // A remark the service took names the friend in the title at once.
+        function test_a_remark_renames_the_title() {
+            contactsManager.setResult("getName", "Bea")
+            open("friend-2", HToType.SingleChat)
+            tryCompare(part("titleName"), "text", "Bea")
+            contactsManager.setResult("getName", "Bea (school)")
+            contactsManager.setRemarkResult(0)
+            compare(part("titleName").text, "Bea (school)")
+            contactsManager.setResult("getName", undefined)
+        }
+
+        // Received bubbles are white: what stands under them is not.
+        function test_a_received_bubble_stands_out_from_the_messages_ground() {
+            open("friend-2", HToType.SingleChat)
+            var ground = part("messageAreaBackground")
+            verify(ground !== null)
+            verify(ground.visible)
+            verify(!Qt.colorEqual(ground.color, "#FFFFFF"), String(ground.color))
+        }
+
         // The someone-@-me pill on opening a conversation: shown when the
         // last mention of the user is out of view, once per mention.
         function test_at_me_pill_on_opening_data() {

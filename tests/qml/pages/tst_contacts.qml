@@ -147,6 +147,16 @@ Item {
 
         // ---- friends list and its index ----
 
+        // The "+" keeps its own size beside the search bar: stretched, its
+        // bar reads as a struck-through cross.
+        function test_the_add_button_keeps_its_size() {
+            var page = showPage()
+            var button = part(page, "contactsAddButton")
+            compare(button.width, 27)
+            compare(button.height, 22)
+            verify(button.x > part(page, "contactsSearchBar").x)
+        }
+
         function test_friends_are_filed_by_pinyin_letter_with_others_last() {
             contactsManager.setRows([contactRow("张伟", "1"), contactRow("王芳", "2"), contactRow("#7 Club", "3"),
                                      contactRow("bob", "4"), contactRow("李娜", "5"), contactRow("老张", "6"),

@@ -257,6 +257,32 @@ Item {
                 compare(plus.source, data.picture)
         }
 
+        // A muted conversation shows its mark with or without unread
+        // messages, left of the badge and clear of the preview.
+        function test_the_mute_mark_data() {
+            return [
+                { tag: "muted group, nothing unread", totype: HToType.GroupChat, muted: true, count: 0 },
+                { tag: "muted person with unread", totype: HToType.SingleChat, muted: true, count: 5 },
+                { tag: "not muted", totype: HToType.GroupChat, muted: false, count: 0 },
+                { tag: "notification account", account: hGlobal.accountOfficialNotify, muted: true, count: 0 }
+            ]
+        }
+
+        function test_the_mute_mark(data) {
+            showRows([conversation({ account: data.account || "g1", totype: data.totype || 0,
+                                     isMute: data.muted, unReadMsgCount: data.count })])
+            var mark = part(0, "rowMuteMark")
+            var shown = data.muted && data.account === undefined
+            compare(mark.visible, shown)
+            if (!shown)
+                return
+            tryCompare(mark, "status", Image.Ready)
+            var preview = part(0, "rowPreview")
+            verify(preview.x + preview.width <= mark.x)
+            if (data.count > 0)
+                verify(mark.x + mark.width < part(0, "rowBadge").x)
+        }
+
         function test_row_layout_marks() {
             showRows([conversation({ account: "g1", totype: HToType.GroupChat, parentName: "Main <team>",
                                      topFlag: true }),
