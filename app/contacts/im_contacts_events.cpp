@@ -108,6 +108,7 @@ void ImContactsManager::onResultCodeAnswer(const UIMessage* pMsg, const char* fi
 // A remark the service took is the friend's name from now on: the
 // conversation row shows it before the page hears the result.
 void ImContactsManager::onRemarkAnswer(const UIMessage* pMsg) {
+  d->remarks.reset();  // the library stores the remark whatever the answer
   const QVariantMap map = ImUiInterface::convJsonToVariantMap(pMsg->m_Arg1);
   if (!map.isEmpty() && map.value("code").toInt() == 1)
     ImConversationLink::installed()->setRowProperty(d->m_sRemarkAccount, "name", getName(d->m_sRemarkAccount));

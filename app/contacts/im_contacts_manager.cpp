@@ -217,6 +217,7 @@ ImUserEntity* ImContactsManager::friendOf(const QString& account) const { return
 // ---- Loading and clearing ----
 
 void ImContactsManager::initData() {
+  d->remarks.reset();
   // Read before the query and changing nothing: the saved marks as
   // savedSyncAccounts gives them (it stores its trimming once the query has
   // succeeded), the own account, and the mute list once for all rows.
@@ -290,6 +291,7 @@ void ImContactsManager::removeContact(const QString& account) {
 }
 
 void ImContactsManager::clearRows() {
+  d->remarks.reset();
   if (d->friendMap.isEmpty()) return;
   d->friendMap.clear();
   d->friendAccounts.clear();
@@ -379,12 +381,17 @@ ImUserEntity* ImContactsManager::getUserEntity(const QString& account) {
 bool ImContactsManager::getLegalizeTagEnabled(int champflag) { return (champflag & 2) || (champflag & 4); }
 
 QString ImContactsManager::getRemark(const QString& account) const {
-  const QString sql = "SELECT name from vd_remark where account = " + sqlLiteral(account);
-  const long handle = core()->DBSelectSql(toCore(sql).constData());
-  if (handle == 0) return QString();
-  const QString remark = fromCore(core()->DBGetStrValue(handle, 0, 0));
-  core()->DBRelease(handle);
-  return remark;
+  if (!d->remarks) {
+    QHash<QString, QString> remarks;
+    const long handle = core()->DBSelectSql("SELECT account, name FROM vd_remark");
+    if (handle == 0) return QString();
+    const int count = core()->DBGetRecordCount(handle);
+    for (int row = 0; row < count; ++row)
+      remarks.insert(fromCore(core()->DBGetStrValue(handle, row, 0)), fromCore(core()->DBGetStrValue(handle, row, 1)));
+    core()->DBRelease(handle);
+    d->remarks = std::move(remarks);
+  }
+  return d->remarks->value(account);
 }
 
 QString ImContactsManager::memberName(const QString& account, const QString& nick, const QString& name) {

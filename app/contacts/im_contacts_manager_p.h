@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 class ImUserEntity;
 class ImContactsThread;
@@ -41,6 +42,10 @@ class ImContactsManagerPrivate {
   int m_nSetRemarkDid = 0;
   // The friend the remark in flight names; its answer renames the row.
   QString m_sRemarkAccount;
+  // Every stored remark by account, read in one query when first asked (each
+  // conversation row's name asks) and again after a remark is set or the
+  // rows are reloaded.
+  std::optional<QHash<QString, QString>> remarks;
   int m_nSearchAccountDid = 0;
   int m_nSetUnjoingroupDid = 0;
   int m_nGetDetail = 0;
