@@ -166,6 +166,12 @@ SplitView {
         return holder.object !== null && holder.object.isShowing
     }
 
+    // Takes the drawer away at once when it is in or sliding in.
+    function closeDrawer(holder) {
+        if (holder.object !== null && holder.object.opacity > 0)
+            holder.object.closeImmediate()
+    }
+
     function showTranslationSwitchMenu(posX, posY, toTr, modelId) {
         if (translationSwitchMenu === null)
             translationSwitchMenu = Qt.createComponent("popups/HTranslationSwitchPopupWindow.qml").createObject(sessionListPage)
@@ -630,6 +636,9 @@ SplitView {
         isGetDetailResultFinished = false
         if (someoneHistoriesPopupWindow.object !== null)
             someoneHistoriesPopupWindow.object.close()
+        // A settings drawer speaks of the conversation it opened on.
+        closeDrawer(groupSettingsDrawer)
+        closeDrawer(singleSettingsDrawer)
         quitMultiSelectingStatus()
         sessionListView.delegate = null
     }
@@ -1021,6 +1030,7 @@ SplitView {
                         enabled: syncRow.allowed
 
                         HImageBase {
+                            objectName: "syncCheck"
                             width: 12
                             height: 12
                             anchors.verticalCenter: parent.verticalCenter
@@ -1044,6 +1054,7 @@ SplitView {
                             }
                         }
                         HImageBase {
+                            objectName: "syncToContactsButton"
                             width: 14
                             height: 14
                             anchors.verticalCenter: parent.verticalCenter

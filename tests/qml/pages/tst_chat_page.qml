@@ -696,6 +696,35 @@ Item {
             contactsManager.setResult("getName", undefined)
         }
 
+        // A settings drawer open on one conversation goes when another
+        // opens, also from another window that holds the focus (the groups
+        // in common, the contacts): the person's drawer on a group, the
+        // group's on a person.
+        function test_an_open_drawer_goes_with_its_conversation_data() {
+            return [
+                { tag: "person then group", from: "friend-2", fromType: HToType.SingleChat, button: "singleSettingsButton",
+                  holder: "singleSettingsDrawer", to: "group-3", toType: HToType.GroupChat },
+                { tag: "group then person", from: "group-3", fromType: HToType.GroupChat, button: "groupSettingsButton",
+                  holder: "groupSettingsDrawer", to: "friend-2", toType: HToType.SingleChat }
+            ]
+        }
+
+        function test_an_open_drawer_goes_with_its_conversation(data) {
+            contactsManager.setResult("containsUserEntity", true)
+            open(data.from, data.fromType)
+            mouseClick(part(data.button))
+            var drawer = page[data.holder].object
+            tryCompare(drawer, "isShowing", true, 3000)
+            // The switch alone takes it away, wherever the focus is.
+            drawer.closeOnFocusLost = false
+            open(data.to, data.toType)
+            tryCompare(drawer, "opacity", 0, 3000)
+            verify(!drawer.isShowing)
+            verify(!page.isDrawerShowing)
+            drawer.closeOnFocusLost = true
+            contactsManager.setResult("containsUserEntity", undefined)
+        }
+
         // The title's avatar shows its picture, not the default portrait.
         function test_avatar_shows_its_picture() {
             groupManager.groupIcon = "file://" + pictures[0]
