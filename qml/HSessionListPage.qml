@@ -166,10 +166,14 @@ SplitView {
         return holder.object !== null && holder.object.isShowing
     }
 
-    // Takes the drawer away at once when it is in or sliding in.
-    function closeDrawer(holder) {
-        if (holder.object !== null && holder.object.opacity > 0)
-            holder.object.closeImmediate()
+    // Before another conversation opens: a settings drawer speaks of the
+    // conversation it opened on, and goes at once (a switch change still
+    // waiting in it is made for that conversation).
+    function closeDrawers() {
+        for (var holder of [groupSettingsDrawer, singleSettingsDrawer]) {
+            if (holder.object !== null && holder.object.opacity > 0)
+                holder.object.closeImmediate()
+        }
     }
 
     function showTranslationSwitchMenu(posX, posY, toTr, modelId) {
@@ -636,9 +640,6 @@ SplitView {
         isGetDetailResultFinished = false
         if (someoneHistoriesPopupWindow.object !== null)
             someoneHistoriesPopupWindow.object.close()
-        // A settings drawer speaks of the conversation it opened on.
-        closeDrawer(groupSettingsDrawer)
-        closeDrawer(singleSettingsDrawer)
         quitMultiSelectingStatus()
         sessionListView.delegate = null
     }

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 #include <memory>
 
 #include "../host/demo_harness.h"
@@ -84,9 +85,12 @@ class People : public ::testing::Test {
     g_world = nullptr;
   }
 
+  // Each case starts from the conversations.
   void SetUp() override {
     ASSERT_TRUE(g_world->me) << "the program did not start";
     ASSERT_TRUE(me().Visible("@mainPage/leftBar")) << "signed in";
+    me().Click("@mainPage/chatIcon");
+    ASSERT_TRUE(me().WaitVisible("@mainPage/sessionList"));
   }
   // The lines the program printed during the case that are page faults.
   void TearDown() override {
@@ -148,6 +152,27 @@ class People : public ::testing::Test {
     EXPECT_TRUE(me().WaitGone("@mainPage/alertBox"));
   }
   bool WindowShown(const QString& window) { return me().WindowNames().contains(window); }
+  // The group drawer closed by its button and opened again, with the
+  // group's information asked anew of the service.
+  void ReopenGroupDrawer() {
+    me().Click("@mainPage/groupSettingsButton");
+    ASSERT_TRUE(Until([&] { return DrawerOut(kGroupDrawer); })) << "the button closes the drawer";
+    OpenDrawer("@mainPage/groupSettingsButton", kGroupDrawer);
+    ASSERT_TRUE(me().WaitGone(kGroupDrawer + "/infoPlaceholder")) << "the group's information comes";
+  }
+  void OpenManagerDrawer() {
+    ASSERT_TRUE(me().ScrollTo(kGroupDrawer + "/groupManagerRow", kGroupDrawer));
+    ASSERT_TRUE(me().ClickOnce(kGroupDrawer + "/groupManagerRow", [&] { return DrawerIn(kManagerDrawer); }));
+  }
+  // A switch takes its change to the service a second after the click:
+  // the drawers, opened again (by reopen) until then, show it from the
+  // service's answer.
+  bool ReadsBack(const QString& path, bool expected, const std::function<void()>& reopen) {
+    return Until([&] {
+      reopen();
+      return me().Prop(path, "checked").toBool() == expected;
+    }, 30);
+  }
 };
 
 // The contacts tab: the friends with their letters, the new friend's
@@ -256,8 +281,11 @@ TEST_F(People, SyncToSendsACopyToTheChosenGroup) {
   me().Click("@mainPage/syncToContactsButton");
   ASSERT_TRUE(me().WaitVisible("@syncToContactsWindow/syncPicker")) << "the targets";
   me().Click("@syncToContactsWindow/syncTab1");
-  const QString target = "@syncToContactsWindow/syncRow_" + kGroup;
-  ASSERT_TRUE(me().WaitVisible(target)) << "the demo group is offered";
+  const QString groups = "@syncToContactsWindow/syncGroupsPage";
+  ASSERT_TRUE(me().Settled(groups)) << "the groups' page slides in";
+  me().ClickAndType(groups + "/syncSearchBar/searchInput", "Demo group");
+  const QString target = groups + "/syncRow_" + kGroup;
+  ASSERT_TRUE(me().WaitVisible(target)) << "the demo group is found";
   me().Click(target);
   ASSERT_TRUE(Until([&] { return me().Prop(target + "/syncCheckBox", "checked").toBool(); })) << "chosen";
   me().Picture(13, "sync_to", target);
@@ -361,28 +389,23 @@ TEST_F(People, TheGroupDrawerAsManager) {
   ClickTwiceWhileSliding("@mainPage/groupSettingsButton", kGroupDrawer);
   OpenDrawer("@mainPage/groupSettingsButton", kGroupDrawer);
   ASSERT_TRUE(me().WaitGone(kGroupDrawer + "/infoPlaceholder")) << "the group's information comes";
-  for (const char* name : {"nameEditIcon", "introductionEditIcon", "addMembersIcon", "removeMembersIcon",
-                           "groupManagerRow"})
+  // (Its only members are its owner and managers: no member to remove.)
+  for (const char* name : {"nameEditIcon", "introductionEditIcon", "addMembersIcon", "groupManagerRow"})
     EXPECT_TRUE(me().Visible(kGroupDrawer + "/" + name)) << name << " is a manager's";
   for (const char* name : {"addManagersIcon", "removeManagersIcon"})
     EXPECT_FALSE(me().Visible(kGroupDrawer + "/" + name)) << name << " is the owner's";
   me().Picture(14, "group_drawer_manager", kGroupDrawer);
 
-  const QString ban = kManagerDrawer + "/banChatSwitch";
-  ASSERT_TRUE(me().ScrollTo(kGroupDrawer + "/groupManagerRow", kGroupDrawer));
-  ASSERT_TRUE(me().ClickOnce(kGroupDrawer + "/groupManagerRow", [&] { return DrawerIn(kManagerDrawer); }));
+  OpenManagerDrawer();
   for (const char* name : {"transferRow", "disbandRow"})
     EXPECT_FALSE(me().Visible(kManagerDrawer + "/" + name)) << name << " is the owner's";
   const bool banned = Turn(kManagerDrawer, "banChatSwitch");
-  me().Click(kManagerDrawer + "/managerCloseButton");
-  ASSERT_TRUE(Until([&] { return DrawerOut(kManagerDrawer); }));
-  me().Click("@mainPage/groupSettingsButton");
-  ASSERT_TRUE(Until([&] { return DrawerOut(kGroupDrawer); })) << "the button closes the drawer";
-  OpenDrawer("@mainPage/groupSettingsButton", kGroupDrawer);
-  ASSERT_TRUE(me().WaitGone(kGroupDrawer + "/infoPlaceholder"));
-  ASSERT_TRUE(me().ScrollTo(kGroupDrawer + "/groupManagerRow", kGroupDrawer));
-  ASSERT_TRUE(me().ClickOnce(kGroupDrawer + "/groupManagerRow", [&] { return DrawerIn(kManagerDrawer); }));
-  EXPECT_EQ(me().Prop(ban, "checked").toBool(), banned) << "the service keeps the ban";
+  EXPECT_TRUE(ReadsBack(kManagerDrawer + "/banChatSwitch", banned, [&] {
+    me().Click(kManagerDrawer + "/managerCloseButton");
+    Until([&] { return DrawerOut(kManagerDrawer); });
+    ReopenGroupDrawer();
+    OpenManagerDrawer();
+  })) << "the service keeps the ban on private chats";
   me().Click(kManagerDrawer + "/managerCloseButton");
   ASSERT_TRUE(Until([&] { return DrawerOut(kManagerDrawer); }));
 
@@ -406,14 +429,14 @@ TEST_F(People, TheGroupDrawerAsMember) {
     EXPECT_TRUE(me().Visible(kGroupDrawer + "/" + name)) << name << " is everybody's";
   me().Picture(15, "group_drawer_member", kGroupDrawer);
 
-  const QString row = "@mainPage/sessionList/sessionRow_" + kJoined;
   for (int turn = 0; turn < 2; ++turn) {
     const bool muted = Turn(kGroupDrawer, "muteSwitch");
-    EXPECT_TRUE(Until([&] { return me().Prop(row, "entity.isMute").toBool() == muted; })) << "the row is muted";
+    EXPECT_TRUE(ReadsBack(kGroupDrawer + "/muteSwitch", muted, [&] { ReopenGroupDrawer(); }))
+        << "the group is muted: " << muted;
   }
   AsksFirst(kGroupDrawer, "clearHistoryRow");
   AsksFirst(kGroupDrawer, "leaveRow");
-  EXPECT_TRUE(me().Visible(row)) << "the group stays";
+  EXPECT_TRUE(ChatShows(kJoined)) << "the group stays";
   me().Click("@mainPage/groupSettingsButton");
   EXPECT_TRUE(Until([&] { return DrawerOut(kGroupDrawer); }));
 }

@@ -725,6 +725,27 @@ Item {
             contactsManager.setResult("containsUserEntity", undefined)
         }
 
+        // A switch flipped in the person's drawer just before another
+        // conversation opens acts on the drawer's person, then and there.
+        function test_a_waiting_switch_acts_on_its_own_person_when_another_opens() {
+            contactsManager.setResult("containsUserEntity", true)
+            open("friend-2", HToType.SingleChat)
+            mouseClick(part("singleSettingsButton"))
+            var drawer = page.singleSettingsDrawer.object
+            tryCompare(drawer, "isShowing", true, 3000)
+            var mute = findChild(drawer, "muteSwitch")
+            var before = mute.checked
+            contactsManager.clearCalls()
+            mouseClick(findChild(mute, "delaySwitch"))
+            compare(mute.checked, !before)
+            page.openSession("group-3", true)
+            compare(contactsManager.calls.filter(function(c) { return c.indexOf("muteNotifications") === 0 }),
+                    ["muteNotifications(friend-2," + !before + ")"])
+            tryCompare(drawer, "opacity", 0, 3000)
+            tryCompare(page, "isCurrentAccountLoading", false, 3000)
+            contactsManager.setResult("containsUserEntity", undefined)
+        }
+
         // The title's avatar shows its picture, not the default portrait.
         function test_avatar_shows_its_picture() {
             groupManager.groupIcon = "file://" + pictures[0]
