@@ -55,7 +55,6 @@ struct World {
   std::unique_ptr<TDemoChild> third;
   std::unique_ptr<Program> program;
   std::unique_ptr<Person> me;
-  int warningsSeen = 0;
 };
 World* g_world = nullptr;
 
@@ -94,9 +93,7 @@ class People : public ::testing::Test {
   }
   // The lines the program printed during the case that are page faults.
   void TearDown() override {
-    const QStringList warnings = g_world->program->PageWarnings();
-    const QStringList fresh = warnings.mid(g_world->warningsSeen);
-    g_world->warningsSeen = warnings.size();
+    const QStringList fresh = g_world->program->NewPageWarnings();
     EXPECT_TRUE(fresh.isEmpty()) << fresh.join("\n").toStdString();
     if (HasFailure()) fprintf(stderr, "%s\n", g_world->program->Output().toStdString().c_str());
   }
@@ -190,7 +187,7 @@ TEST_F(People, TheContactsTabRows) {
   const QString request = kContacts + "/requestRow_" + kThird;
   ASSERT_TRUE(me().WaitVisible(request)) << "Demo Three's request is listed";
   EXPECT_EQ(me().Prop(request + "/requestMessage", "text").toString(), kRequest);
-  me().Picture(11, "new_friend_request", request);
+  me().Picture(51, "new_friend_request", request);
   ASSERT_TRUE(me().ClickOnce(request + "/acceptButton", request + "/addedLabel")) << "accepted";
   ASSERT_TRUE(me().ClickOnce(kContacts + "/myFriendEntry", kContacts + "/friendsList"));
   EXPECT_TRUE(me().WaitVisible(kContacts + "/contactRow_" + kThird, 60)) << "the new friend is listed";
@@ -252,7 +249,7 @@ TEST_F(People, TheContactCard) {
   ASSERT_TRUE(Until([&] { return WindowShown("contactCard"); })) << "the card shows; " << me().Windows();
   ASSERT_TRUE(Until([&] { return me().Prop("@contactCard/cardName", "text").toString() == "Demo Two"; }));
   EXPECT_EQ(me().Prop("@contactCard/cardButton", "text").toString(), "Send message");
-  me().Picture(12, "contact_card", "@contactCard/cardButton");
+  me().Picture(52, "contact_card", "@contactCard/cardButton");
   me().Click("@contactCard/cardButton");
   EXPECT_TRUE(Until([&] { return !WindowShown("contactCard"); })) << "the card goes; " << me().Windows();
   EXPECT_TRUE(Until([&] { return ChatShows(kSecond); })) << "the chat with Demo Two opens";
@@ -288,7 +285,7 @@ TEST_F(People, SyncToSendsACopyToTheChosenGroup) {
   ASSERT_TRUE(me().WaitVisible(target)) << "the demo group is found";
   me().Click(target);
   ASSERT_TRUE(Until([&] { return me().Prop(target + "/syncCheckBox", "checked").toBool(); })) << "chosen";
-  me().Picture(13, "sync_to", target);
+  me().Picture(53, "sync_to", target);
   me().Click("@syncToContactsWindow/syncOkButton");
   ASSERT_TRUE(Until([&] { return !WindowShown("syncToContactsWindow"); })) << me().Windows();
 
@@ -378,6 +375,33 @@ TEST_F(People, ThePersonsDrawer) {
   EXPECT_TRUE(me().WaitGone(kContacts + "/contactRow_" + kSecond, 60)) << "and the friend";
 }
 
+// The group drawer of a group the account only joined: none of the
+// managers' controls; the member's own switches turn, and clearing the
+// history and leaving ask first.
+TEST_F(People, TheGroupDrawerAsMember) {
+  OpenBySearch(me(), kJoinedName, kJoined);
+  OpenDrawer("@mainPage/groupSettingsButton", kGroupDrawer);
+  ASSERT_TRUE(me().WaitGone(kGroupDrawer + "/infoPlaceholder")) << "the group's information comes";
+  for (const char* name : {"localUpload", "nameEditIcon", "introductionEditIcon", "addManagersIcon",
+                           "removeManagersIcon", "addMembersIcon", "removeMembersIcon", "clearNoticeIcon",
+                           "childGroupArrow", "groupManagerRow"})
+    EXPECT_FALSE(me().Visible(kGroupDrawer + "/" + name)) << name << " is not a member's";
+  for (const char* name : {"topSwitch", "muteSwitch", "clearHistoryRow", "reportRow", "leaveRow"})
+    EXPECT_TRUE(me().Visible(kGroupDrawer + "/" + name)) << name << " is everybody's";
+  me().Picture(55, "group_drawer_member", kGroupDrawer);
+
+  for (int turn = 0; turn < 2; ++turn) {
+    const bool muted = Turn(kGroupDrawer, "muteSwitch");
+    EXPECT_TRUE(ReadsBack(kGroupDrawer + "/muteSwitch", muted, [&] { ReopenGroupDrawer(); }))
+        << "the group is muted: " << muted;
+  }
+  AsksFirst(kGroupDrawer, "clearHistoryRow");
+  AsksFirst(kGroupDrawer, "leaveRow");
+  EXPECT_TRUE(ChatShows(kJoined)) << "the group stays";
+  me().Click("@mainPage/groupSettingsButton");
+  EXPECT_TRUE(Until([&] { return DrawerOut(kGroupDrawer); }));
+}
+
 // The group drawer of a group the account manages: a second click while it
 // slides in takes it out; a manager may rename and edit the introduction,
 // add and remove members and open the management drawer, but not choose
@@ -394,7 +418,7 @@ TEST_F(People, TheGroupDrawerAsManager) {
     EXPECT_TRUE(me().Visible(kGroupDrawer + "/" + name)) << name << " is a manager's";
   for (const char* name : {"addManagersIcon", "removeManagersIcon"})
     EXPECT_FALSE(me().Visible(kGroupDrawer + "/" + name)) << name << " is the owner's";
-  me().Picture(14, "group_drawer_manager", kGroupDrawer);
+  me().Picture(54, "group_drawer_manager", kGroupDrawer);
 
   OpenManagerDrawer();
   for (const char* name : {"transferRow", "disbandRow"})
@@ -412,33 +436,6 @@ TEST_F(People, TheGroupDrawerAsManager) {
   me().Click("@mainPage/sessionList/sessionRow_" + kPinned);
   ASSERT_TRUE(Until([&] { return ChatShows(kPinned); }));
   EXPECT_TRUE(Until([&] { return DrawerOut(kGroupDrawer); })) << "the group's drawer goes with another chat";
-}
-
-// The group drawer of a group the account only joined: none of the
-// managers' controls; the member's own switches turn, and clearing the
-// history and leaving ask first.
-TEST_F(People, TheGroupDrawerAsMember) {
-  OpenBySearch(me(), kJoinedName, kJoined);
-  OpenDrawer("@mainPage/groupSettingsButton", kGroupDrawer);
-  ASSERT_TRUE(me().WaitGone(kGroupDrawer + "/infoPlaceholder")) << "the group's information comes";
-  for (const char* name : {"localUpload", "nameEditIcon", "introductionEditIcon", "addManagersIcon",
-                           "removeManagersIcon", "addMembersIcon", "removeMembersIcon", "clearNoticeIcon",
-                           "childGroupArrow", "groupManagerRow"})
-    EXPECT_FALSE(me().Visible(kGroupDrawer + "/" + name)) << name << " is not a member's";
-  for (const char* name : {"topSwitch", "muteSwitch", "clearHistoryRow", "reportRow", "leaveRow"})
-    EXPECT_TRUE(me().Visible(kGroupDrawer + "/" + name)) << name << " is everybody's";
-  me().Picture(15, "group_drawer_member", kGroupDrawer);
-
-  for (int turn = 0; turn < 2; ++turn) {
-    const bool muted = Turn(kGroupDrawer, "muteSwitch");
-    EXPECT_TRUE(ReadsBack(kGroupDrawer + "/muteSwitch", muted, [&] { ReopenGroupDrawer(); }))
-        << "the group is muted: " << muted;
-  }
-  AsksFirst(kGroupDrawer, "clearHistoryRow");
-  AsksFirst(kGroupDrawer, "leaveRow");
-  EXPECT_TRUE(ChatShows(kJoined)) << "the group stays";
-  me().Click("@mainPage/groupSettingsButton");
-  EXPECT_TRUE(Until([&] { return DrawerOut(kGroupDrawer); }));
 }
 
 // Last: the avatar card's quit ends the program, cleanly.
