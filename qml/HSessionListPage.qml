@@ -166,6 +166,16 @@ SplitView {
         return holder.object !== null && holder.object.isShowing
     }
 
+    // Before another conversation opens: a settings drawer speaks of the
+    // conversation it opened on, and goes at once (a switch change still
+    // waiting in it is made for that conversation).
+    function closeDrawers() {
+        for (var holder of [groupSettingsDrawer, singleSettingsDrawer]) {
+            if (holder.object !== null && holder.object.opacity > 0)
+                holder.object.closeImmediate()
+        }
+    }
+
     function showTranslationSwitchMenu(posX, posY, toTr, modelId) {
         if (translationSwitchMenu === null)
             translationSwitchMenu = Qt.createComponent("popups/HTranslationSwitchPopupWindow.qml").createObject(sessionListPage)
@@ -1024,6 +1034,7 @@ SplitView {
                         enabled: syncRow.allowed
 
                         HImageBase {
+                            objectName: "syncCheck"
                             width: 12
                             height: 12
                             anchors.verticalCenter: parent.verticalCenter
@@ -1047,6 +1058,7 @@ SplitView {
                             }
                         }
                         HImageBase {
+                            objectName: "syncToContactsButton"
                             width: 14
                             height: 14
                             anchors.verticalCenter: parent.verticalCenter

@@ -3,7 +3,7 @@ import QtQuick 2.9
 // A settings row with a switch at its right, inside the row's right
 // padding as its text is inside the left one. Clicks flip it at once; the
 // owner acts on delayTriggered(), 1000 ms after the last click, so quick
-// clicking sends one change.
+// clicking sends one change, or at once when the row is disabled first.
 Text {
     id: switchRow
 
@@ -59,5 +59,15 @@ Text {
         id: delayTimer
         interval: 1000
         onTriggered: switchRow.delayTriggered()
+    }
+
+    // A change still waiting when the row is disabled (its drawer closes) is
+    // acted on at once: the drawer opened again reads the state anew and
+    // would otherwise send that back instead.
+    onEnabledChanged: {
+        if (!enabled && delayTimer !== null && delayTimer.running) {
+            delayTimer.stop()
+            switchRow.delayTriggered()
+        }
     }
 }

@@ -1,7 +1,8 @@
 import QtQuick 2.9
 
 // A panel that slides in from the right edge of its parent. A close started
-// by closeImmediate() is quick, and so is the open that follows it.
+// by closeImmediate() is quick, and so is the open that follows it. A toggle
+// while it slides in closes it, as it would once in place.
 Item {
     id: drawer
 
@@ -42,7 +43,7 @@ Item {
     }
 
     function trigered() {
-        if (d.showing)
+        if (d.showing || openAnimation.running)
             close()
         else
             open()

@@ -51,6 +51,8 @@ Item {
     }
 
     function setCurrentAccountWithNameAndIconBase(account, isGroup, isFromContact, name, icon, pos) {
+        if (account !== currentAccount)
+            closeDrawers()
         currentAccount = account
         sessionManager.entrySession(account, isGroup ? HToType.GroupChat : HToType.SingleChat, isFromContact, name, icon)
         sessionList.positionViewAtIndex(pos, ListView.Contain)
@@ -89,6 +91,7 @@ Item {
         }
         if (removeAccount !== "")
             sessionListManager.wipeData()
+        closeDrawers()
         currentAccount = ""
     }
 

@@ -20,6 +20,7 @@
 #include "message_service.h"
 #include "peer_json.h"
 #include "support/temp_dir.h"
+#include "user_service.h"
 
 namespace {
 
@@ -329,6 +330,44 @@ TEST_F(DemoPeer, AFriendAcceptanceIsSavedWholeOrNotAtAll) {
               k.accepted);
   }
   sqlite3_close(db);
+}
+
+// A friendship ended by one side is listed to each side once as deleted,
+// which is what makes a library drop the friend; friends again, it is
+// listed as a friend.
+TEST_F(DemoPeer, AnEndedFriendshipIsListedOnceAsDeleted) {
+  ASSERT_TRUE(StartService());
+  const std::string c = kAccounts[2].account;
+  const std::string d = kAccounts[3].account;
+  // The entry of other in the friend list that account n gets; null when
+  // it lists none.
+  auto entry = [&](int n, const std::string& other) {
+    const httplib::Result listed = Post(n, TPeerUserService::kFriendListPath, Json::Value(Json::objectValue));
+    if (!listed) return Json::Value();
+    const Json::Value reply = ParsePeerJson(listed->body);
+    for (const Json::Value& item : reply["result"]["friends"])
+      if (item["acc"].asString() == other) return item;
+    return Json::Value();
+  };
+  Json::Value add;
+  add["friend"] = d;
+  add["invitemsg"] = "hello";
+  ASSERT_TRUE(Post(2, TPeerFriendService::kAddPath, add));
+  Json::Value accept;
+  accept["friend"] = c;
+  ASSERT_TRUE(Post(3, TPeerFriendService::kAcceptPath, accept));
+  EXPECT_EQ(entry(2, d)["deleted"].asInt(), 0) << "friends";
+  Json::Value end;
+  end["friend"] = d;
+  ASSERT_TRUE(Post(2, TPeerFriendService::kDeletePath, end));
+  for (const auto& [n, other] : {std::make_pair(2, d), std::make_pair(3, c)}) {
+    EXPECT_EQ(entry(n, other)["deleted"].asInt(), 1) << "listed as deleted to " << n;
+    EXPECT_TRUE(entry(n, other).isNull()) << "once";
+  }
+  ASSERT_TRUE(Post(2, TPeerFriendService::kAddPath, add));
+  ASSERT_TRUE(Post(3, TPeerFriendService::kAcceptPath, accept));
+  EXPECT_EQ(entry(2, d)["deleted"].asInt(), 0) << "friends again";
+  EXPECT_FALSE(entry(2, d).isNull());
 }
 
 }  // namespace

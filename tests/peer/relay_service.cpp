@@ -186,6 +186,8 @@ void TPeerRelayService::MakeFriends(const std::string& a, const std::string& b) 
 void TPeerRelayService::SetFriends(const std::string& a, const std::string& b, bool friends) {
   for (const auto& [owner, other] : {std::make_pair(a, b), std::make_pair(b, a)}) {
     TPeerRelayTie& tie = Tie(owner, other);
+    if (tie.isFriend && !friends) unfriended_.insert({owner, other});
+    if (friends) unfriended_.erase({owner, other});
     tie.isFriend = friends;
     SaveTie(tie);
   }
@@ -444,6 +446,12 @@ TPeerReply TPeerRelayService::FriendList(const std::string& account) {
       item["acc"] = tie.other;
       item["name"] = tie.remark;
       remarks.append(item);
+    }
+    if (unfriended_.erase(key) > 0) {
+      Json::Value item;
+      item["acc"] = tie.other;
+      item["deleted"] = 1;
+      friends.append(item);
     }
   }
   Json::Value result;

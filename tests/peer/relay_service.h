@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +142,9 @@ class TPeerRelayService {
   int64_t nextId_ = 1;
   std::map<std::string, int64_t> serials_;  // by conversation
   std::map<std::pair<std::string, std::string>, TPeerRelayTie> ties_;  // (owner, other)
+  // (owner, other): a friendship that ended, listed to the owner as deleted
+  // once, so that the owner's library drops the friend.
+  std::set<std::pair<std::string, std::string>> unfriended_;
   std::vector<TPeerRelayRequest> requests_;
   int64_t friendVersion_ = 100000;
   size_t relayed_ = 0;

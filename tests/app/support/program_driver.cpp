@@ -166,6 +166,13 @@ QStringList Program::PageWarnings() {
   return found;
 }
 
+QStringList Program::NewPageWarnings() {
+  const QStringList warnings = PageWarnings();
+  const QStringList fresh = warnings.mid(warningsSeen_);
+  warningsSeen_ = warnings.size();
+  return fresh;
+}
+
 const QString& Program::Output() {
   Drain();
   return output_;

@@ -72,6 +72,8 @@ class Program {
   // program: QML warnings (binding loops, failed loads), JavaScript errors
   // and console warnings, and sanitizer reports.
   QStringList PageWarnings();
+  // Those printed since the last call: what one case of a test caused.
+  QStringList NewPageWarnings();
 
   // Everything the program printed so far.
   const QString& Output();
@@ -86,6 +88,7 @@ class Program {
   QProcess process_;
   QLocalSocket link_;
   QString output_;
+  int warningsSeen_ = 0;
 };
 
 // What the test does and sees through the agent.

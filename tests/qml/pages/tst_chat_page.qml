@@ -696,6 +696,56 @@ Item {
             contactsManager.setResult("getName", undefined)
         }
 
+        // A settings drawer open on one conversation goes when another
+        // opens, also from another window that holds the focus (the groups
+        // in common, the contacts): the person's drawer on a group, the
+        // group's on a person.
+        function test_an_open_drawer_goes_with_its_conversation_data() {
+            return [
+                { tag: "person then group", from: "friend-2", fromType: HToType.SingleChat, button: "singleSettingsButton",
+                  holder: "singleSettingsDrawer", to: "group-3", toType: HToType.GroupChat },
+                { tag: "group then person", from: "group-3", fromType: HToType.GroupChat, button: "groupSettingsButton",
+                  holder: "groupSettingsDrawer", to: "friend-2", toType: HToType.SingleChat }
+            ]
+        }
+
+        function test_an_open_drawer_goes_with_its_conversation(data) {
+            contactsManager.setResult("containsUserEntity", true)
+            open(data.from, data.fromType)
+            mouseClick(part(data.button))
+            var drawer = page[data.holder].object
+            tryCompare(drawer, "isShowing", true, 3000)
+            // The switch alone takes it away, wherever the focus is.
+            drawer.closeOnFocusLost = false
+            open(data.to, data.toType)
+            tryCompare(drawer, "opacity", 0, 3000)
+            verify(!drawer.isShowing)
+            verify(!page.isDrawerShowing)
+            drawer.closeOnFocusLost = true
+            contactsManager.setResult("containsUserEntity", undefined)
+        }
+
+        // A switch flipped in the person's drawer just before another
+        // conversation opens acts on the drawer's person, then and there.
+        function test_a_waiting_switch_acts_on_its_own_person_when_another_opens() {
+            contactsManager.setResult("containsUserEntity", true)
+            open("friend-2", HToType.SingleChat)
+            mouseClick(part("singleSettingsButton"))
+            var drawer = page.singleSettingsDrawer.object
+            tryCompare(drawer, "isShowing", true, 3000)
+            var mute = findChild(drawer, "muteSwitch")
+            var before = mute.checked
+            contactsManager.clearCalls()
+            mouseClick(findChild(mute, "delaySwitch"))
+            compare(mute.checked, !before)
+            page.openSession("group-3", true)
+            compare(contactsManager.calls.filter(function(c) { return c.indexOf("muteNotifications") === 0 }),
+                    ["muteNotifications(friend-2," + !before + ")"])
+            tryCompare(drawer, "opacity", 0, 3000)
+            tryCompare(page, "isCurrentAccountLoading", false, 3000)
+            contactsManager.setResult("containsUserEntity", undefined)
+        }
+
         // The title's avatar shows its picture, not the default portrait.
         function test_avatar_shows_its_picture() {
             groupManager.groupIcon = "file://" + pictures[0]

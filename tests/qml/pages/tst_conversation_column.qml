@@ -31,6 +31,7 @@ Item {
     function setSessionViewToBegin() {
         ++beginCalls
     }
+    function closeDrawers() {}
     function getIsNotifyAccount(account) {
         return account === hGlobal.accountGroupNotify || account === hGlobal.accountOfficialNotify
                 || account === hGlobal.accountSubscriptionNotify || account === hGlobal.accountVordapayNotify

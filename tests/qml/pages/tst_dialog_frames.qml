@@ -191,6 +191,24 @@ Item {
             compare(closed.count, 1)
         }
 
+        // A second toggle while the drawer slides in (a second click on the
+        // title bar's button) takes it back out, not in again from the edge.
+        function test_a_toggle_while_sliding_in_closes_the_drawer() {
+            var drawer = createTemporaryObject(drawerComponent, root)
+            var aboutToOpen = spy(drawer, "aboutToOpen")
+            var opened = spy(drawer, "opened")
+            var closed = spy(drawer, "closed")
+            drawer.trigered()
+            compare(drawer.opacity, 1)
+            verify(!drawer.isShowing)
+            drawer.trigered()
+            closed.wait(5000)
+            compare(aboutToOpen.count, 1)
+            compare(opened.count, 0)
+            verify(!drawer.isShowing)
+            compare(drawer.opacity, 0)
+        }
+
         function test_the_toast_closes_two_seconds_after_it_first_showed() {
             var tip = createTemporaryObject(warningComponent, root)
             var start = Date.now()

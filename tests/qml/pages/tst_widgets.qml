@@ -24,6 +24,11 @@ Item {
     }
 
     Component {
+        id: holderComponent
+        Item { width: 300; height: 50 }
+    }
+
+    Component {
         id: moreButtonComponent
         HLoadingMoreButton { width: 200 }
     }
@@ -105,6 +110,22 @@ Item {
             tryCompare(spy, "count", 1, 600)
             wait(1100)
             compare(spy.count, 1)
+        }
+
+        // Its drawer closing disables the row: a flip still waiting is
+        // acted on then, once.
+        function test_a_waiting_flip_acts_when_the_row_is_disabled() {
+            var holder = createTemporaryObject(holderComponent, root)
+            var row = switchComponent.createObject(holder)
+            spy.target = row
+            spy.signalName = "delayTriggered"
+            mouseClick(row, 20, row.height / 2)
+            verify(row.checked)
+            holder.enabled = false
+            compare(spy.count, 1, "acted on at once")
+            verify(row.checked)
+            wait(1100)
+            compare(spy.count, 1, "and only then")
         }
 
         function test_a_disabled_switch_row_keeps_its_state() {
