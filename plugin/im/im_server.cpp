@@ -132,6 +132,7 @@ int TIMServer::SendTo(const char* frame, int len, const std::string& host, int p
   if (sock <= 0) return 0;
   UdpSendTo(sock, frame, len, host, port);
   CountIMDatagramsSent(1);
+  lastSendMs_.store(GetClock().NowMs());
   return 1;
 }
 
@@ -181,6 +182,7 @@ int TIMServer::SendBatch(const std::vector<std::string>& frames, const std::stri
     }
   }
   CountIMDatagramsSent(static_cast<int>(frames.size()));
+  lastSendMs_.store(GetClock().NowMs());
   return 1;
 }
 
