@@ -215,6 +215,14 @@ class TIMClient {
   std::unique_ptr<TIMServer> server_;
 };
 
+// Switches on the system's unreachable answers for a UDP socket: a datagram
+// it sent that found no one at its address (an ICMP answer) raises POLLERR.
+void EnableUnreachableNotices(int sock);
+// Empties the socket's error queue (and its pending error); true when one of
+// them said that a datagram found no one at its address (the port closed, or
+// the host or network unreachable).
+bool TakeUnreachable(int sock);
+
 // Datagrams that the IM transports and the connection's probes of this
 // process have passed to the system so far (a probe from an address that
 // cannot reach the server counts too). A test compares it with what its

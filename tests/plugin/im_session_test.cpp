@@ -195,6 +195,21 @@ TEST_F(IMSessionTest, AnIdleSessionNoticesAServerThatGoesAwayWithinSecondsAndLog
   EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 1);
 }
 
+// While the server's port is closed, a re-probe ends as soon as the system
+// has refused its probes instead of polling out ten seconds: the session
+// waits for its next 10-second step and serves commands meanwhile.
+TEST_F(IMSessionTest, AReprobeThatTheSystemRefusesEndsAtOnce) {
+  ASSERT_TRUE(LogIn());
+  StopPeer();
+  host_.SetSocketStatus(0);
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1));
+  const int64_t sent = IMDatagramsSent();
+  for (int second = 0; second < 10; ++second) ASSERT_TRUE(SecondAway());
+  ASSERT_TRUE(WaitReal([&] { return IMDatagramsSent() == sent + TIMConnection::kProbeSends; })) << "the re-probe";
+  host_.MakeUnRegister();
+  EXPECT_TRUE(WaitReal([&] { return SessionState() == kSessionNone; })) << "served without the clock moving on";
+}
+
 // A request the service leaves unanswered makes the session ask its server
 // at once: a live server answers and the session stays; a closed port takes
 // it offline without waiting for the next keep-alive.
