@@ -362,12 +362,19 @@ std::string TIMConnection::ProbeLocalInterfaces(int* socket) {
       std::lock_guard<std::mutex> lock(probeMutex_);
       for (const Candidate& c : candidates) probeSockets_.push_back(c.sock);
     }
-    // Every probe went out at once: when the system has answered each
-    // candidate's probes with its unreachable notice (the server's port
-    // closed), nothing can answer any more and the probe ends, instead of
-    // polling out its ten seconds.
+    // Every probe went out at once: once each candidate is done for, nothing
+    // can answer any more and the probe ends instead of polling out its ten
+    // seconds. A candidate is done for when the system has answered its
+    // probes with the unreachable notice (the server's port closed), or when
+    // the server's address does not resolve in its family, so none left it.
     std::vector<bool> refused(fds.size(), false);
     size_t refusals = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      const int family = candidates[i].address.find(':') == std::string::npos ? AF_INET : AF_INET6;
+      if (ResolveAddress(server.host, server.port, kSockKindUdp, family)) continue;
+      refused[i] = true;
+      ++refusals;
+    }
     for (int attempt = 0; attempt < kProbeAttempts && winner < 0 && refusals < fds.size() && !Stopping(); ++attempt) {
       int64_t deadline = GetClock().NowMs() + kSecondMs;
       waitEndsOnCommand_.store(false);
