@@ -345,7 +345,9 @@ std::string TIMConnection::ProbeLocalInterfaces(int* socket) {
   for (size_t i = 0; i < list.size() && i < static_cast<size_t>(kProbeCandidates); ++i) {
     if (list[i].empty()) break;
     int sock = UdpBind(list[i], 0);
-    if (sock > 0) candidates.push_back({list[i], sock});
+    if (sock <= 0) continue;
+    EnableUnreachableNotices(sock);
+    candidates.push_back({list[i], sock});
   }
   int winner = -1;
   if (!candidates.empty()) {
@@ -360,16 +362,33 @@ std::string TIMConnection::ProbeLocalInterfaces(int* socket) {
       std::lock_guard<std::mutex> lock(probeMutex_);
       for (const Candidate& c : candidates) probeSockets_.push_back(c.sock);
     }
-    for (int attempt = 0; attempt < kProbeAttempts && winner < 0 && !Stopping(); ++attempt) {
+    // Every probe went out at once: once each candidate is done for, nothing
+    // can answer any more and the probe ends instead of polling out its ten
+    // seconds. A candidate is done for when the system has answered its
+    // probes with the unreachable notice (the server's port closed), or when
+    // the server's address does not resolve in its family, so none left it.
+    std::vector<bool> refused(fds.size(), false);
+    size_t refusals = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      const int family = candidates[i].address.find(':') == std::string::npos ? AF_INET : AF_INET6;
+      if (ResolveAddress(server.host, server.port, kSockKindUdp, family)) continue;
+      refused[i] = true;
+      ++refusals;
+    }
+    for (int attempt = 0; attempt < kProbeAttempts && winner < 0 && refusals < fds.size() && !Stopping(); ++attempt) {
       int64_t deadline = GetClock().NowMs() + kSecondMs;
       waitEndsOnCommand_.store(false);
       waitingUntil_.store(deadline);
-      while (winner < 0 && !Stopping()) {
+      while (winner < 0 && refusals < fds.size() && !Stopping()) {
         if (poll(fds.data(), fds.size(), kProbePollMs) > 0) {
           for (size_t i = 0; i < fds.size() && winner < 0; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLERR))) continue;
+            if ((fds[i].revents & POLLERR) && TakeUnreachable(fds[i].fd) && !refused[i]) {
+              refused[i] = true;
+              ++refusals;
+            }
             char buf[kProbeRecvBytes];
-            if (recv(fds[i].fd, buf, sizeof buf, MSG_DONTWAIT) > 0) winner = static_cast<int>(i);
+            if ((fds[i].revents & POLLIN) && recv(fds[i].fd, buf, sizeof buf, MSG_DONTWAIT) > 0)
+              winner = static_cast<int>(i);
           }
         }
         if (GetClock().NowMs() >= deadline) break;

@@ -37,8 +37,19 @@ std::string FrameText(const std::string& text) {
 
 bool IsUnreachable(int error) { return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH; }
 
-// Empties the socket's error queue (and its pending error); true when one of
-// them said that a datagram found no one at its address.
+void ReportDroppedDatagram() { std::printf("IM_CallBack: Message is too length.\n"); }
+
+std::atomic<int64_t> g_datagramsSent{0};
+
+}  // namespace
+
+void EnableUnreachableNotices(int sock) {
+  // A socket of either family: the option of the other one fails harmlessly.
+  const int on = 1;
+  setsockopt(sock, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+  setsockopt(sock, IPPROTO_IPV6, IPV6_RECVERR, &on, sizeof on);
+}
+
 bool TakeUnreachable(int sock) {
   int pending = 0;
   socklen_t length = sizeof pending;
@@ -64,12 +75,6 @@ bool TakeUnreachable(int sock) {
   }
   return unreachable;
 }
-
-void ReportDroppedDatagram() { std::printf("IM_CallBack: Message is too length.\n"); }
-
-std::atomic<int64_t> g_datagramsSent{0};
-
-}  // namespace
 
 TIMServer::TIMServer(TReceiveCallBack onReceive, TIMExitFlag exiting, TIMUnreachableCallBack onUnreachable)
     : onReceive_(std::move(onReceive)), exiting_(std::move(exiting)), onUnreachable_(std::move(onUnreachable)) {
@@ -99,12 +104,7 @@ void TIMServer::Stop() {
 }
 
 void TIMServer::SetPendingSocket(int sock) {
-  if (sock > 0) {
-    // A socket of either family: the option of the other one fails harmlessly.
-    const int on = 1;
-    setsockopt(sock, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
-    setsockopt(sock, IPPROTO_IPV6, IPV6_RECVERR, &on, sizeof on);
-  }
+  if (sock > 0) EnableUnreachableNotices(sock);
   {
     std::lock_guard<std::mutex> lock(socketMutex_);
     // A socket handed over earlier and never taken would otherwise leak.
@@ -132,6 +132,7 @@ int TIMServer::SendTo(const char* frame, int len, const std::string& host, int p
   if (sock <= 0) return 0;
   UdpSendTo(sock, frame, len, host, port);
   CountIMDatagramsSent(1);
+  lastSendMs_.store(GetClock().NowMs());
   return 1;
 }
 
@@ -181,6 +182,7 @@ int TIMServer::SendBatch(const std::vector<std::string>& frames, const std::stri
     }
   }
   CountIMDatagramsSent(static_cast<int>(frames.size()));
+  lastSendMs_.store(GetClock().NowMs());
   return 1;
 }
 

@@ -85,6 +85,8 @@ class TIMServer {
   // The local port of the socket in use (a handed-over one counts), 0
   // without one.
   int LocalPort();
+  // Clock milliseconds of the last send on a socket, 0 before the first.
+  int64_t LastSendMs() const { return lastSendMs_.load(); }
 
  private:
   unsigned Run();
@@ -102,6 +104,7 @@ class TIMServer {
   std::mutex socketMutex_;
   int current_ = 0;
   int pending_ = 0;
+  std::atomic<int64_t> lastSendMs_{0};
   bool hasPending_ = false;
   // Readable while the receive thread has a hand-over or a stop to see.
   int wakeFd_ = -1;
@@ -152,6 +155,9 @@ class TIMClient {
   const TVDResendCtrl* ResendCtrl() const { return resendCtrl_.get(); }
   // The local port of the socket in use, 0 without one (or before Start).
   int LocalPort() const { return server_ ? server_->LocalPort() : 0; }
+  // Clock milliseconds of the last datagram sent to the server (texts,
+  // resends and acknowledgements alike), 0 before the first or Start.
+  int64_t LastSendMs() const { return server_ ? server_->LastSendMs() : 0; }
 
   // The receive thread's handler of one datagram: refuses it when it reaches
   // the datagram limit or does not decode ("IM_CallBack: Message is too
@@ -208,6 +214,14 @@ class TIMClient {
   std::unique_ptr<TBaseThread> processing_;
   std::unique_ptr<TIMServer> server_;
 };
+
+// Switches on the system's unreachable answers for a UDP socket: a datagram
+// it sent that found no one at its address (an ICMP answer) raises POLLERR.
+void EnableUnreachableNotices(int sock);
+// Empties the socket's error queue (and its pending error); true when one of
+// them said that a datagram found no one at its address (the port closed, or
+// the host or network unreachable).
+bool TakeUnreachable(int sock);
 
 // Datagrams that the IM transports and the connection's probes of this
 // process have passed to the system so far (a probe from an address that

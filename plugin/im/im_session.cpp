@@ -133,6 +133,7 @@ void TIMSession::StampArrival(const std::string& letter) {
 void TIMSession::OnTimer() {
   int64_t now = SessionNowSeconds();
   TPendingEvent event;
+  bool online = false;
   bool heartbeat = false;
   bool reprobe = false;
   {
@@ -151,9 +152,12 @@ void TIMSession::OnTimer() {
           state_ = kSessionOffline;
           event = {_EVENT_RELOGIN_FAIL, 0};
           timerBase_ = now;
-        } else if (now - timerBase_ >= kKeepAliveStepSec) {
-          heartbeat = true;
-          timerBase_ = now;
+        } else {
+          online = true;
+          if (now - timerBase_ >= kKeepAliveStepSec) {
+            heartbeat = true;
+            timerBase_ = now;
+          }
         }
         break;
       case kSessionOffline:
@@ -172,6 +176,7 @@ void TIMSession::OnTimer() {
   }
   Raise(event);
   if (heartbeat) Heartbeat();
+  if (online) ProbeQuietLink();
   // The probe can take seconds: it runs without the mutex, so letters keep
   // arriving meanwhile.
   if (reprobe && controller_->Reprobe() > 0) Login(0);
@@ -188,6 +193,11 @@ void TIMSession::Heartbeat() {
   } else if (count % 3 == 0) {
     SendRepeated("a", 1);
   }
+}
+
+void TIMSession::ProbeQuietLink() {
+  const TIMClient* client = controller_->Client();
+  if (client && GetClock().NowMs() - client->LastSendMs() >= kLinkProbeQuietSec * 1000) SendRepeated("o", 1);
 }
 
 void TIMSession::NetworkUp() {

@@ -45,6 +45,13 @@ class TIMSession {
   void OnTimer();
   // One 10-second keep-alive tick: "a" every third, the r letter every sixth.
   void Heartbeat();
+  // Online, between keep-alives (OnTimer): when nothing went out to the
+  // server for this long, the probe letter "o". A server whose port closed
+  // (its process gone) answers with the system's unreachable notice, which
+  // takes the session offline within seconds rather than at the next
+  // keep-alive. A live server's answer "o" counts as no activity, so the
+  // silence limit and the keep-alive times stay as they are.
+  static constexpr int64_t kLinkProbeQuietSec = 3;
   // Offline only: up to five re-probes a second apart, re-logging in on the
   // first that answers.
   void NetworkUp();
@@ -75,6 +82,8 @@ class TIMSession {
     int status = 0;
   };
   void Raise(const TPendingEvent& event);
+  // The probe letter when the link has been quiet for kLinkProbeQuietSec.
+  void ProbeQuietLink();
 
   TIMConnection* controller_;
   mutable std::mutex mutex_;

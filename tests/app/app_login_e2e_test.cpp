@@ -35,7 +35,6 @@
 #include "support/call_record.h"
 #include "support/delivery_recorder.h"
 #include "support/login_peer.h"
-#include "support/net_helpers.h"
 #include "support/qstring_print.h"
 
 namespace {
@@ -336,17 +335,18 @@ TEST(LoginEndToEnd, TheSessionLettersDriveTheReloginStateWithoutAnotherStartUp) 
 }
 
 // The IM server going away shows as the re-login state (the connection bar)
-// once a request finds the service gone, without waiting for the server's
-// silence; the state goes when the server is back on its port and the
-// library's next re-probe has logged in again.
+// within seconds in an idle program too, where nothing but the library's
+// probe of its quiet link goes out; the state goes when the server is back
+// on its port and the library's next re-probe has logged in again.
 TEST(LoginEndToEnd, AServerThatGoesAwayShowsTheReloginStateUntilItIsBack) {
   LogIn();
   manager()->setIsRelogin(false);
   const int port = g_im.Port();
   g_im.Stop();
-  const std::string nowhere = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/nowhere";
-  bridge()->SendPost(bridge()->CreateDialogID(), nowhere.c_str(), "{}");
-  ASSERT_TRUE(Settle([&] { return manager()->isRelogin(); })) << "the lost server is shown";
+  // The probe goes out 3 s after the link's last datagram, at the latest a
+  // timer step of a second later; the rest is slack for a busy machine.
+  ASSERT_TRUE(RunEventsUntil([&] { return manager()->isRelogin(); }, std::chrono::seconds(8)))
+      << "the lost server is shown";
 
   g_im.SetPort(port);
   ASSERT_TRUE(g_im.Start());

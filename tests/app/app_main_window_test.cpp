@@ -185,11 +185,19 @@ TEST(MainWindow, TheLeftBarBadgeAndTheConnectionBar) {
     SaveScreenshot(main, count == 7 ? "badge_7" : "badge_99_plus");
   }
   sessions->setProperty("unReadMsgCount", shown);
-  ImLoginManager::instance()->setIsRelogin(true);
-  EXPECT_TRUE(Part(main, "connectStatusBar")->isVisible());
+  // The IM server goes away while the window idles: the connection bar
+  // shows within seconds (the library probes its quiet link every 3 s; the
+  // rest is slack for a busy machine) and goes once the library has logged
+  // in again after the server's return.
+  QQuickItem* bar = Part(main, "connectStatusBar");
+  EXPECT_FALSE(bar->isVisible());
+  const int port = im.Port();
+  im.Stop();
+  ASSERT_TRUE(RunEventsUntil([bar] { return bar->isVisible(); }, std::chrono::seconds(8)));
   SaveScreenshot(main, "connect_status_bar");
-  ImLoginManager::instance()->setIsRelogin(false);
-  EXPECT_FALSE(Part(main, "connectStatusBar")->isVisible());
+  im.SetPort(port);
+  ASSERT_TRUE(im.Start());
+  EXPECT_TRUE(RunEventsUntil([bar] { return !bar->isVisible(); }, std::chrono::seconds(60)));
 }
 
 TEST(MainWindow, TheSettingsCardAndItsPopupsShowThePeersProfile) {

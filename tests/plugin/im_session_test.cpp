@@ -161,17 +161,25 @@ TEST_F(IMSessionTest, NinetySecondsOfSilenceGoOfflineAndReloginBringsItBack) {
   EXPECT_EQ(SessionState(), kSessionOnline);
 }
 
-// A server whose port closes is noticed at the first letter that finds it
-// closed, here the keep-alive at 30 s, not after 90 s of silence; while it
-// is away the session stays offline, and once it is back on its port the
-// next 10-second re-probe logs in again.
-TEST_F(IMSessionTest, AServerThatGoesAwayIsNoticedAtTheNextLetterAndLoggedInAgainOnItsReturn) {
+// An idle session probes its quiet link between keep-alives: a live server
+// answers and the session stays, a server whose port closes is noticed
+// within seconds (not at the next keep-alive or after 90 s of silence).
+// While it is away the session stays offline, and once it is back on its
+// port the next 10-second re-probe logs in again.
+TEST_F(IMSessionTest, AnIdleSessionNoticesAServerThatGoesAwayWithinSecondsAndLogsInAgainOnItsReturn) {
   ASSERT_TRUE(LogIn());
+  // Seconds without Quiet's marker pushes, whose acknowledgements would
+  // keep the link busy.
+  const int probes = peer_.SessionCounts().probes;
+  for (int64_t second = 0; second < TIMSession::kLinkProbeQuietSec; ++second) ASSERT_TRUE(SecondAway());
+  EXPECT_TRUE(WaitReal([&] { return peer_.SessionCounts().probes == probes + 1; })) << "the quiet link was probed";
+  ASSERT_TRUE(Quiet());
+  EXPECT_EQ(peer_.SessionCounts().keepAlives, 0) << "keep-alives keep their times";
+  EXPECT_EQ(SessionState(), kSessionOnline);
+
   StopPeer();
-  for (int second = 1; second < 30; ++second) ASSERT_TRUE(SecondAway()) << second;
-  EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u) << "nothing went out to find the port closed";
-  ASSERT_TRUE(SecondAway());
-  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1)) << "the keep-alive met a closed port";
+  for (int64_t second = 0; second <= TIMSession::kLinkProbeQuietSec; ++second) ASSERT_TRUE(SecondAway());
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1)) << "the probe met a closed port";
   EXPECT_EQ(SessionState(), kSessionOffline);
   EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 0);
 
@@ -187,6 +195,24 @@ TEST_F(IMSessionTest, AServerThatGoesAwayIsNoticedAtTheNextLetterAndLoggedInAgai
   EXPECT_EQ(GetAPIEngine()->IsLoggedIn(), 1);
 }
 
+// While the server's port is closed, a re-probe ends as soon as the system
+// has refused its probes, instead of polling out ten seconds: the session
+// waits for its next 10-second step and serves commands meanwhile. An IPv6
+// address, from which the IPv4 server cannot be reached, sends nothing and
+// holds nothing up.
+TEST_F(IMSessionTest, AReprobeThatTheSystemRefusesEndsAtOnce) {
+  ASSERT_TRUE(LogIn());
+  SetAddresses({"127.0.0.1", "::1"});
+  StopPeer();
+  host_.SetSocketStatus(0);
+  ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1));
+  const int64_t sent = IMDatagramsSent();
+  for (int second = 0; second < 10; ++second) ASSERT_TRUE(SecondAway());
+  ASSERT_TRUE(WaitReal([&] { return IMDatagramsSent() > sent; })) << "the re-probe";
+  host_.MakeUnRegister();
+  EXPECT_TRUE(WaitReal([&] { return SessionState() == kSessionNone; })) << "served without the clock moving on";
+}
+
 // A request the service leaves unanswered makes the session ask its server
 // at once: a live server answers and the session stays; a closed port takes
 // it offline without waiting for the next keep-alive.
@@ -200,15 +226,14 @@ TEST_F(IMSessionTest, AnUnansweredRequestMakesTheSessionCheckItsServerAtOnce) {
   EXPECT_EQ(SessionState(), kSessionOnline);
   EXPECT_EQ(Count(_EVENT_RELOGIN_FAIL), 0u);
 
-  // Within the gap between two checks, a second unanswered request asks nothing.
-  StopPeer();
-  const int64_t sent = IMDatagramsSent();
+  // Within the gap between two checks, a second unanswered request asks
+  // nothing; after it, a closed port answers the next check at once.
   host_.SendPost(2, nowhere.c_str(), "{}");
   ASSERT_TRUE(host_.WaitForCount(_REQUEST_HTTP_SENDPOST, 2));
-  ASSERT_TRUE(WaitReal([&] { return Connection().IsWaiting(); }));
-  EXPECT_EQ(IMDatagramsSent(), sent);
-
-  for (int64_t second = 0; second < TIMSession::kCheckServerGapSec; ++second) ASSERT_TRUE(SecondAway());
+  ASSERT_TRUE(Quiet());
+  EXPECT_EQ(peer_.SessionCounts().keepAlives, 1);
+  ASSERT_TRUE(Seconds(TIMSession::kCheckServerGapSec));
+  StopPeer();
   host_.SendPost(3, nowhere.c_str(), "{}");
   ASSERT_TRUE(host_.WaitForCount(_EVENT_RELOGIN_FAIL, 1)) << "the check met a closed port";
   EXPECT_EQ(SessionState(), kSessionOffline);

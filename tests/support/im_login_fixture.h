@@ -224,9 +224,10 @@ class IMLoginFixture : public testing::Test {
     sentBefore_ = IMDatagramsSent() - static_cast<int64_t>(peer_.FromClientCount());
     return true;
   }
-  // One second while the peer is away: the clock moves on once the command
-  // thread waits, and the resend thread's visit and the command thread's
-  // next wait are awaited (nothing can answer, so Quiet cannot be).
+  // One second while the peer is away (nothing can answer, so Quiet cannot
+  // be), or while the link must stay free of Quiet's marker pushes: the clock
+  // moves on once the command thread waits, and the resend thread's visit
+  // and the command thread's next wait are awaited.
   bool SecondAway() {
     if (!WaitReal([&] { return Connection().IsWaiting(); })) return false;
     const TVDResendCtrl* resends = Connection().Client()->ResendCtrl();
