@@ -28,6 +28,20 @@ TlsState& state() {
   return *tls;
 }
 
+// The system's authorities. Where the distribution keeps them all in one
+// bundle file, that file alone is read: Qt's scan reads the certificate
+// directory's files and the bundle in it, so it parses every authority twice,
+// and parsing is nearly all the cost of the first request (a fifth of a
+// second of CPU for the usual 140 authorities).
+QList<QSslCertificate> systemAuthorities() {
+  for (const char* bundle : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt",
+                             "/etc/ssl/ca-bundle.pem", "/etc/ssl/cert.pem"}) {
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(QLatin1String(bundle), QSsl::Pem);
+    if (!authorities.isEmpty()) return authorities;
+  }
+  return QSslConfiguration::systemCaCertificates();
+}
+
 }  // namespace
 
 void keepTlsLibraryUntilExit() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
@@ -51,7 +65,7 @@ void ensureTlsDefaults() {
   if (tls.applied) return;
   tls.applied = true;
   QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-  QList<QSslCertificate> authorities = tls.reader ? tls.reader() : QSslConfiguration::systemCaCertificates();
+  QList<QSslCertificate> authorities = tls.reader ? tls.reader() : systemAuthorities();
   if (!tls.extraCaFile.isEmpty()) authorities += QSslCertificate::fromPath(tls.extraCaFile, QSsl::Pem);
   configuration.setCaCertificates(authorities);
   configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);

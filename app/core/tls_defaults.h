@@ -26,7 +26,8 @@ QString tlsExtraCaFile();
 // authorities plus the CA file, reading them the first time only; safe from
 // any thread.
 void ensureTlsDefaults();
-// What reads the system's authorities (QSslConfiguration's, by default);
+// What reads the system's authorities (the distribution's bundle file, else
+// QSslConfiguration's scan, by default);
 // tests count and replace it. nullptr restores the default.
 using TlsAuthorityReader = QList<QSslCertificate> (*)();
 void setSystemAuthorityReader(TlsAuthorityReader reader);

@@ -3,11 +3,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <vector>
 
 #include "contacts/im_contacts_manager.h"
 #include "core/app_log.h"
 #include "core/call_trace.h"
+#include "core/copied_rows.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
@@ -79,26 +83,34 @@ ImGroupEntity* ImGroupManager::entityOf(const QString& groupid) const {
 
 void ImGroupManager::initData() {
   VLOG;
-  const long handle = core()->DBSelectSql(kGroupQuery);
-  if (handle == 0) {
-    core()->DBRelease(handle);
-    return;
-  }
-  const int count = core()->DBGetRecordCount(handle);
+  // The rows' texts are copied while the library holds the database, and
+  // become entities after it has let go.
+  TCopiedRows rows;
+  if (!rows.select(kGroupQuery, int(std::size(kGroupColumns)))) return;
   const QStringList saved = savedSyncAccounts();
   const QSet<QString> savedSet(saved.cbegin(), saved.cend());
+  // The map's keys with their columns ("owner" repeats the creator's), made
+  // once and in the map's order, so that each row's map is built by appends.
+  static const std::vector<std::pair<QString, int>> keys = [] {
+    std::vector<std::pair<QString, int>> list;
+    for (int column = 0; column < int(std::size(kGroupColumns)); ++column)
+      list.emplace_back(QLatin1String(kGroupColumns[column].key), column);
+    list.emplace_back(QStringLiteral("owner"), kCraccountColumn);
+    std::sort(list.begin(), list.end());
+    return list;
+  }();
   QList<QObject*> added;
-  for (int row = 0; row < count; ++row) {
+  for (int row = 0; row < rows.size(); ++row) {
+    const char* const* values = rows.row(row);
     // Rows already present are skipped before the rest of their columns is read.
-    const QString groupid = groupText(core()->DBGetStrValue(handle, row, kGroupidColumn));
+    const QString groupid = groupText(values[kGroupidColumn]);
     if (d->m_oGroupMap.contains(groupid)) continue;
     QVariantMap map;
-    for (int column = 0; column < int(std::size(kGroupColumns)); ++column) {
-      const TGroupColumn& c = kGroupColumns[column];
-      map.insert(c.key, c.integer ? QVariant(core()->DBGetIntValue(handle, row, column))
-                                  : QVariant(groupText(core()->DBGetStrValue(handle, row, column))));
+    for (const auto& [key, column] : keys) {
+      // A number is read as the library's DBGetIntValue reads it.
+      map.insert(map.cend(), key,
+                 kGroupColumns[column].integer ? QVariant(std::atoi(values[column])) : QVariant(groupText(values[column])));
     }
-    map.insert("owner", map.value(kGroupColumns[kCraccountColumn].key));
     auto* entity = new ImGroupEntity(map, nullptr);
     d->m_oGroupMap.insert(groupid, entity);
     if (entity->groupstate() == 0) {
@@ -118,7 +130,6 @@ void ImGroupManager::initData() {
     if (!savedSet.contains(groupid)) kept << groupid;
   saveIsSyncAccounts(kept);
   parseData(added);
-  core()->DBRelease(handle);
 }
 
 void ImGroupManager::parseData(const QList<QObject*>& itemList) {

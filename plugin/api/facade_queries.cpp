@@ -111,9 +111,10 @@ int TAPIInterface::DBSelectRows(const char* sql, TAPIRowVisitor visit, void* con
   if (!IsSingleQuery(db->Connection(), text)) return 0;
   std::vector<const char*> values;
   return db->ExecRows(TSqlStatement{text, {}}, [&](const TRowView& row) {
-    values.resize(static_cast<size_t>(row.ColumnCount()));
-    for (int column = 0; column < row.ColumnCount(); ++column) values[static_cast<size_t>(column)] = row.Cell(column).data();
-    visit(context, values.data(), row.ColumnCount());
+    const int count = row.ColumnCount();
+    values.resize(static_cast<size_t>(count));
+    for (int column = 0; column < count; ++column) values[static_cast<size_t>(column)] = row.Text(column);
+    visit(context, values.data(), count);
   });
 }
 

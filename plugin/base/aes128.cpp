@@ -1,5 +1,6 @@
 #include "base/aes128.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -60,10 +61,8 @@ void AddRoundKey(uint8_t* state, const uint8_t* roundKey) {
 }
 
 // Where ShiftRows takes each byte from: row r moves left by r columns, so
-// byte 4c + r comes from column c + r (right by r, column c - r, when
-// inverse).
+// byte 4c + r comes from column c + r.
 constexpr uint8_t kShiftFrom[16] = {0, 5, 10, 15, 4, 9, 14, 3, 8, 13, 2, 7, 12, 1, 6, 11};
-constexpr uint8_t kInverseShiftFrom[16] = {0, 13, 10, 7, 4, 1, 14, 11, 8, 5, 2, 15, 12, 9, 6, 3};
 
 // SubBytes and ShiftRows in one pass (each byte is substituted alone, so the
 // two commute).
@@ -101,6 +100,43 @@ void InverseMixColumns(uint8_t* state) {
   MixColumns(state);
 }
 
+constexpr uint8_t Multiply(uint8_t value, uint8_t factor) {
+  uint8_t product = 0;
+  for (; factor; factor >>= 1) {
+    if (factor & 1) product ^= value;
+    value = uint8_t((value << 1) ^ ((value & 0x80) ? 0x1b : 0));
+  }
+  return product;
+}
+
+// A decryption round as table look-ups: for each byte x, the column that
+// InvSubBytes and InvMixColumns make of x standing in row 0 (rows as bytes,
+// row 0 lowest). In row r the column is this one rotated up by r bytes.
+constexpr std::array<uint32_t, 256> MakeInverseRoundTable() {
+  std::array<uint32_t, 256> table{};
+  for (int x = 0; x < 256; ++x) {
+    const uint8_t y = kInverseSbox[x];
+    table[x] = uint32_t(Multiply(y, 14)) | uint32_t(Multiply(y, 9)) << 8 | uint32_t(Multiply(y, 13)) << 16 |
+               uint32_t(Multiply(y, 11)) << 24;
+  }
+  return table;
+}
+
+constexpr std::array<uint32_t, 256> kInverseRound = MakeInverseRoundTable();
+
+inline uint32_t RotateUp(uint32_t word, int bits) {
+  return bits == 0 ? word : (word << bits) | (word >> (32 - bits));
+}
+
+inline uint32_t Byte(uint32_t word, int row) {
+  return (word >> (8 * row)) & 0xff;
+}
+
+// The column of four bytes as a word, row r in byte r.
+inline uint32_t LoadColumn(const uint8_t* bytes) {
+  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
 }  // namespace
 
 TAes128::TAes128(const uint8_t* key) {
@@ -117,6 +153,14 @@ TAes128::TAes128(const uint8_t* key) {
     }
     for (int i = 0; i < 4; ++i) roundKeys_[4 * word + i] = roundKeys_[4 * (word - 4) + i] ^ temp[i];
   }
+  // The inner decryption rounds add their key after InvMixColumns, which is
+  // linear: their keys are taken through it once here.
+  for (int round = 0; round <= kRounds; ++round) {
+    uint8_t key[16];
+    std::memcpy(key, roundKeys_ + 16 * round, 16);
+    if (round != 0 && round != kRounds) InverseMixColumns(key);
+    for (int column = 0; column < 4; ++column) decryptKeys_[4 * round + column] = LoadColumn(key + 4 * column);
+  }
 }
 
 void TAes128::EncryptBlock(const uint8_t* in, uint8_t* out) const {
@@ -131,14 +175,27 @@ void TAes128::EncryptBlock(const uint8_t* in, uint8_t* out) const {
   std::memcpy(out, state, 16);
 }
 
+// Columns as words: row r of column c is byte r of word c.
+// InvShiftRows moves row r right by r columns, so row r of column c comes
+// from column c - r.
 void TAes128::DecryptBlock(const uint8_t* in, uint8_t* out) const {
-  uint8_t state[16];
-  std::memcpy(state, in, 16);
-  AddRoundKey(state, roundKeys_ + 16 * kRounds);
-  for (int round = kRounds - 1; round >= 0; --round) {
-    SubShift(state, kInverseSbox, kInverseShiftFrom);
-    AddRoundKey(state, roundKeys_ + 16 * round);
-    if (round != 0) InverseMixColumns(state);
+  uint32_t state[4];
+  const uint32_t* key = decryptKeys_ + 4 * kRounds;
+  for (int column = 0; column < 4; ++column) state[column] = LoadColumn(in + 4 * column) ^ key[column];
+  for (int round = kRounds - 1; round > 0; --round) {
+    key = decryptKeys_ + 4 * round;
+    uint32_t next[4];
+    for (int c = 0; c < 4; ++c) {
+      next[c] = kInverseRound[Byte(state[c], 0)] ^ RotateUp(kInverseRound[Byte(state[(c + 3) & 3], 1)], 8) ^
+                RotateUp(kInverseRound[Byte(state[(c + 2) & 3], 2)], 16) ^
+                RotateUp(kInverseRound[Byte(state[(c + 1) & 3], 3)], 24) ^ key[c];
+    }
+    std::memcpy(state, next, 16);
   }
-  std::memcpy(out, state, 16);
+  uint8_t bytes[16];
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) bytes[4 * c + r] = kInverseSbox[Byte(state[(c + 4 - r) & 3], r)];
+  }
+  AddRoundKey(bytes, roundKeys_);
+  std::memcpy(out, bytes, 16);
 }

@@ -22,4 +22,6 @@ class TAes128 {
 
  private:
   uint8_t roundKeys_[kScheduleSize];
+  // The round keys decryption adds, as column words (see DecryptBlock).
+  uint32_t decryptKeys_[kScheduleSize / 4];
 };

@@ -55,9 +55,14 @@ void Md5Block(uint32_t state[4], const uint8_t* block) {
     c = b;
     b += rotated;
   };
+  // Unrolled, each step's shift and word index are constants.
+#pragma GCC unroll 16
   for (int i = 0; i < 16; ++i) step((b & c) | (~b & d), i, i);
+#pragma GCC unroll 16
   for (int i = 16; i < 32; ++i) step((d & b) | (~d & c), i, (5 * i + 1) & 15);
+#pragma GCC unroll 16
   for (int i = 32; i < 48; ++i) step(b ^ c ^ d, i, (3 * i + 5) & 15);
+#pragma GCC unroll 16
   for (int i = 48; i < 64; ++i) step(c ^ (b | ~d), i, (7 * i) & 15);
   state[0] += a;
   state[1] += b;

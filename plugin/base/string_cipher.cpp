@@ -20,7 +20,9 @@ const TAes128& StringCipher() {
 }
 
 std::string CheckCharacters(const std::string& text) {
-  return Md5HexString(text + kCheckPrefixSalt).substr(0, 2);
+  char hex[33];
+  Md5Hex((text + kCheckPrefixSalt).c_str(), hex);
+  return std::string(hex, 2);
 }
 
 }  // namespace

@@ -169,10 +169,14 @@ int TRowView::ColumnCount() const { return sqlite3_column_count(statement_); }
 
 const char* TRowView::ColumnName(int column) const { return sqlite3_column_name(statement_, column); }
 
+const char* TRowView::Text(int column) const {
+  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  return text ? text : "";
+}
+
 std::string_view TRowView::Cell(int column) const {
   // The length is asked after the text, which is what it measures.
-  const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-  if (!text) return std::string_view("", 0);
+  const char* text = Text(column);
   return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
@@ -181,12 +185,12 @@ std::string_view TRowView::Cell(int column) const {
 int TRowView::GetInt(int column) const {
   if (sqlite3_column_type(statement_, column) == SQLITE_INTEGER)
     return static_cast<int>(sqlite3_column_int64(statement_, column));
-  return std::atoi(Cell(column).data());
+  return std::atoi(Text(column));
 }
 
 int64_t TRowView::GetInt64(int column) const {
   if (sqlite3_column_type(statement_, column) == SQLITE_INTEGER) return sqlite3_column_int64(statement_, column);
-  return std::strtoll(Cell(column).data(), nullptr, 10);
+  return std::strtoll(Text(column), nullptr, 10);
 }
 
 int TSQLiteDB::ExecBound(const std::string& sql, const TSqlArgs& args, TQueryResult* result,

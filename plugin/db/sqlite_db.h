@@ -78,6 +78,9 @@ class TRowView {
   const char* ColumnName(int column) const;
   // The cell's text, followed by a NUL byte.
   std::string_view Cell(int column) const;
+  // The same text where the caller needs no length: its reading is not
+  // measured (each call of the connection takes its mutex).
+  const char* Text(int column) const;
   std::string GetString(int column) const { return std::string(Cell(column)); }
   int GetInt(int column) const;
   int64_t GetInt64(int column) const;
