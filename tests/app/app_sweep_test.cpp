@@ -60,7 +60,6 @@ struct World {
   std::unique_ptr<TDemoChild> second;
   std::unique_ptr<Program> program;
   std::unique_ptr<Person> me;
-  int warningsSeen = 0;
 };
 World* g_world = nullptr;
 
@@ -117,9 +116,7 @@ class Sweep : public ::testing::Test {
   }
   // The lines the program printed during the case that are page faults.
   void TearDown() override {
-    const QStringList warnings = g_world->program->PageWarnings();
-    const QStringList fresh = warnings.mid(g_world->warningsSeen);
-    g_world->warningsSeen = warnings.size();
+    const QStringList fresh = g_world->program->NewPageWarnings();
     EXPECT_TRUE(fresh.isEmpty()) << fresh.join("\n").toStdString();
     if (HasFailure()) fprintf(stderr, "%s\n", g_world->program->Output().toStdString().c_str());
   }
