@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QMap>
 #include <QMediaPlayer>
@@ -105,9 +106,15 @@ HGlobal::HGlobal(QObject* parent) : QObject(parent), d(std::make_unique<HGlobalP
   m_pSleepTimer->start();
   connect(m_pRestartTimer, &QTimer::timeout, this, [] { HGlobal::instance()->appQuit(); }, Qt::DirectConnection);
   connect(this, &HGlobal::kickOutToLogin, this, &HGlobal::startRestart, Qt::DirectConnection);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
 HGlobal::~HGlobal() = default;
+
+bool HGlobal::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) emit windowPressed(watched);
+  return QObject::eventFilter(watched, event);
+}
 
 HSystemServices& HGlobal::systemServices() const { return *d->m_services; }
 

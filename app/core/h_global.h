@@ -358,6 +358,10 @@ class HGlobal : public QObject {
   void atAllMembersChanged();
   void supportImageFormatChanged();
   void alertMessageShowingChanged();
+  // A mouse button went down in one of the program's windows. Without a
+  // window manager a press does not move the activation, so a popup window
+  // that closes when it loses it listens to this as well.
+  void windowPressed(QObject* window);
   void isTestEnvironmentChanged();
   void hasNewGroupNotifyChanged();
   void accountGroupNotifyChanged();
@@ -503,6 +507,9 @@ class HGlobal : public QObject {
   // place differs (or is missing). Only the program's main calls it, so no
   // test or benchmark takes over the user's links.
   static void writeAppInvokeRegeditInfo();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Starts the restarter with this process's id and quits 1000 ms later.

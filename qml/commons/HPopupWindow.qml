@@ -66,6 +66,13 @@ Window {
 
     Connections {
         target: hGlobal
+        // A press in another of the program's windows closes it as losing
+        // the activation does (without a window manager only the press tells).
+        function onWindowPressed(window) {
+            if (popupWindow.closeOnActiveLost && popupWindow.visible && window !== popupWindow
+                    && !popupWindow.hiddenForAlert)
+                popupWindow.close()
+        }
         function onAlertMessageShowingChanged() {
             if (hGlobal.alertMessageShowing) {
                 if (popupWindow.visible) {

@@ -170,6 +170,15 @@ QString FirstResult(QSignalSpy& spy) {
   return spy.at(0).at(0).toString();
 }
 
+// Takes the friend's remark away as a person does, by setting an empty one;
+// the friend's own name shows again.
+void ClearRemark(const QString& account) {
+  QSignalSpy cleared(contacts(), &ImContactsManager::setRemarkResult);
+  contacts()->setRemark(account, "");
+  ASSERT_NE(FirstResult(cleared), "(none)");
+  EXPECT_EQ(contacts()->getRemark(account), "");
+}
+
 // A body with its transaction id's value blanked.
 std::string WithoutTransId(const std::string& body) {
   return QString::fromStdString(body)
@@ -270,7 +279,7 @@ TEST(ContactsEndToEnd, BlackListAndRemark) {
   ASSERT_EQ(FirstResult(remarked), "0");
   EXPECT_EQ(contacts()->getRemark(kAnn), "O'Brien 老王");
   // A remark names the friend from now on: the later tests see Ann's own name.
-  ASSERT_TRUE(bridge()->execSql("delete from vd_remark where account=" + sqlLiteral(kAnn)));
+  ClearRemark(kAnn);
 }
 
 // A remark the service took names the friend at once in the conversation
@@ -290,7 +299,7 @@ TEST(ContactsEndToEnd, ARemarkNamesTheFriendInTheList) {
   ASSERT_NE(FirstResult(detail), "(none)");
   EXPECT_EQ(list->getSession(kAnn)->name(), "Annie");
 
-  ASSERT_TRUE(bridge()->execSql("delete from vd_remark where account=" + sqlLiteral(kAnn)));
+  ClearRemark(kAnn);
   ImUserEntity* ann = contacts()->getUserEntity(kAnn);
   ASSERT_NE(ann, nullptr);
   EXPECT_EQ(contacts()->getName(kAnn), ann->name()) << "without a remark the friend's own name";

@@ -204,6 +204,10 @@ TEST(Popups, OpenByWhatOpenedThemInsideTheScreen) {
   EXPECT_LE(std::abs(picker.center().x() - face.center().x()), 1) << Describe(picker) << " by " << Describe(face);
   EXPECT_TRUE(screen.contains(picker)) << Describe(picker);
   SaveScreen(main, "emoji_picker");
+  // A press beside it closes it, also where no window manager moves the
+  // activation to the window pressed.
+  Click(list);
+  EXPECT_TRUE(RunEventsUntil([emoji] { return !emoji->isVisible(); })) << "the picker stays after a press beside it";
   emoji->close();
 
   // The message menu opens at the pointer on the last message.

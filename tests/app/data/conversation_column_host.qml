@@ -26,6 +26,7 @@ Window {
 
     function setSessionViewToBegin() {
     }
+    function closeDrawers() {}
     function getIsNotifyAccount(account) {
         return account === hGlobal.accountGroupNotify || account === hGlobal.accountOfficialNotify
                 || account === hGlobal.accountSubscriptionNotify || account === hGlobal.accountVordapayNotify
