@@ -358,10 +358,6 @@ class HGlobal : public QObject {
   void atAllMembersChanged();
   void supportImageFormatChanged();
   void alertMessageShowingChanged();
-  // A mouse button went down in one of the program's windows. Without a
-  // window manager a press does not move the activation, so a popup window
-  // that closes when it loses it listens to this as well.
-  void windowPressed(QObject* window);
   void isTestEnvironmentChanged();
   void hasNewGroupNotifyChanged();
   void accountGroupNotifyChanged();
@@ -495,6 +491,10 @@ class HGlobal : public QObject {
   void networkDisconnectWarning();
   void fileFormatError();
   void transferReceivedSignal(QString account, QString itemId);
+  // A mouse button went down in one of the program's windows. Without a
+  // window manager a press does not move the activation, so a popup window
+  // that closes when it loses it listens to this as well.
+  void windowPressed(QObject* window);
 
  public slots:
   void onlineStateChanged(bool isOnline);

@@ -320,7 +320,9 @@ TEST_F(GlobalTest, PropertiesAndEnumerationsInDeclaredOrder) {
   EXPECT_EQ(object->property("values").toList(), (QVariantList{17, 2, 10, 255, -20, 100019, 3, 3, 4}));
 }
 
-TEST(GlobalSignals, All146InDeclaredOrder) {
+// The 146 signals the pages know, in their order, then the window press
+// that closes popups where no window manager moves the activation.
+TEST(GlobalSignals, All146InDeclaredOrderThenTheWindowPress) {
   const QStringList expected = {
       "currentOsIsWindowsChanged()",
       "messageInputTooLong()",
@@ -468,12 +470,13 @@ TEST(GlobalSignals, All146InDeclaredOrder) {
       "networkDisconnectWarning()",
       "fileFormatError()",
       "transferReceivedSignal(QString,QString)",
+      "windowPressed(QObject*)",
   };
   const QMetaObject& meta = HGlobal::staticMetaObject;
   QStringList signalList;
   for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
     if (meta.method(i).methodType() == QMetaMethod::Signal) signalList << meta.method(i).methodSignature();
-  ASSERT_EQ(expected.size(), 146);
+  ASSERT_EQ(expected.size(), 147);
   EXPECT_EQ(signalList, expected);
 }
 
