@@ -98,7 +98,7 @@ HWindow {
             objectName: "backgroundMoveArea"
             anchors.fill: parent
             moveInterval: 100
-            onDoubleClicked: mainPage.toggleMaximized()
+            onOwnDoubleClicked: mainPage.toggleMaximized()
         }
 
         StackLayout {

@@ -61,7 +61,7 @@ Rectangle {
         anchors.fill: parent
         moveInterval: 60
         hoverEnabled: true
-        onDoubleClicked: mainPage.toggleMaximized()
+        onOwnDoubleClicked: mainPage.toggleMaximized()
         onExited: {
             if (webTabFullScreen)
                 leftBarHideTimer.restart()

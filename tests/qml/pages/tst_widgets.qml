@@ -2,6 +2,7 @@ import QtQuick 2.9
 import QtQuick.Controls 2.2
 import QtTest 1.2
 import "qrc:/qml/commons"
+import "qrc:/qml/component" as Pieces
 import "qrc:/qml/popups" as Popups
 import "qrc:/qml/settings"
 import "qrc:/qml/translator"
@@ -16,6 +17,19 @@ Item {
     Component {
         id: hoveredAreaComponent
         HHoveredMouseArea { width: 40; height: 40 }
+    }
+
+    // A move area under a row that, like a contact row, opens another page
+    // at its click: the row goes, and the second click lands on the area.
+    Component {
+        id: moveAreaComponent
+        Item {
+            width: 200; height: 100
+            property alias area: area
+            property alias row: row
+            Pieces.HWindowMoveArea { id: area; anchors.fill: parent }
+            MouseArea { id: row; anchors.fill: parent; onClicked: visible = false }
+        }
     }
 
     Component {
@@ -96,6 +110,17 @@ Item {
             tryCompare(spy, "count", data.triggers, 1000)
             wait(400)
             compare(spy.count, data.triggers)
+        }
+
+        function test_the_move_area_answers_only_its_own_double_click() {
+            var holder = createTemporaryObject(moveAreaComponent, root)
+            spy.target = holder.area
+            spy.signalName = "ownDoubleClicked"
+            mouseDoubleClickSequence(holder, 50, 50)
+            verify(!holder.row.visible, "the first click opened the other page")
+            compare(spy.count, 0, "a click on the row and one on the area make no double click of the area")
+            mouseDoubleClickSequence(holder, 50, 50)
+            compare(spy.count, 1, "both clicks on the area")
         }
 
         function test_five_switch_clicks_give_one_action_after_a_second() {
