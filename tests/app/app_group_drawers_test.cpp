@@ -121,6 +121,10 @@ QQuickWindow* ShownWindow(const QString& name) {
   return found;
 }
 
+// Whether a popup window has closed: hidden, or destroyed as the main
+// window's factory does with a closed popup.
+bool Hidden(const QPointer<QQuickWindow>& window) { return !window || !window->isVisible(); }
+
 void Shot(QQuickWindow* window, const char* file) {
   ASSERT_NE(window, nullptr) << file;
   const QString dir = QString(VORDA_SCREENSHOT_DIR) + "/groups";
@@ -349,7 +353,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   ASSERT_TRUE(ClickOnce(Shown(main_->contentItem(), "singleSettingsButton"),
                          [this] { return Part(main_, "singleChatDrawer")->property("isShowing").toBool(); }));
   Click(Shown(Part(main_, "singleChatDrawer"), "addMembersRow"));
-  QQuickWindow* maker = ShownWindow("groupMembersManagerWindow");
+  const QPointer<QQuickWindow> maker = ShownWindow("groupMembersManagerWindow");
   ASSERT_NE(maker, nullptr);
   QQuickItem* picker = Part(maker, "membersPicker");
   QQuickItem* partnerRow = Part(picker, "candidate_" + QString(kPartner));
@@ -365,7 +369,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   const std::string groupId = group.toStdString();
   EXPECT_EQ(RoleAt(groupId, kMe), 1);
   for (const char* account : {kPartner, kFriendA, kFriendB}) EXPECT_EQ(RoleAt(groupId, account), 3) << account;
-  EXPECT_FALSE(maker->isVisible());
+  EXPECT_TRUE(Hidden(maker));
 
   // 2. The new group's conversation is open and loaded (which puts the focus
   // in its input); its drawer as the owner sees it.
@@ -425,7 +429,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   // 5. Two members added through the add picker: the members already in are
   // shown but cannot be chosen.
   Press("addMembersIcon");
-  QQuickWindow* adder = ShownWindow("groupMembersManagerWindow");
+  const QPointer<QQuickWindow> adder = ShownWindow("groupMembersManagerWindow");
   ASSERT_NE(adder, nullptr);
   QQuickItem* addPicker = Part(adder, "membersPicker");
   ASSERT_TRUE(RunEventsUntil([&] { return !QQmlProperty::read(addPicker, "placeholderShown").toBool(); }));
@@ -439,14 +443,14 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   Shot(adder, "picker_add.png");
   ASSERT_TRUE(FinishPicker(addPicker));
   ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kFriendC) == 3 && RoleAt(groupId, kFriendD) == 3; }));
-  EXPECT_TRUE(RunEventsUntil([&] { return !adder->isVisible(); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return Hidden(adder); }));
   EXPECT_TRUE(RunEventsUntil([&] { return groups->memberCount() == 6; }));
 
   // 5b. The remove picker lists the members by the names the user knows,
   // and keeps them after the drawer that opened it has closed (as it does
   // when the picker's window takes the focus under a window manager).
   Press("removeMembersIcon");
-  QQuickWindow* remover = ShownWindow("groupMembersManagerWindow");
+  const QPointer<QQuickWindow> remover = ShownWindow("groupMembersManagerWindow");
   ASSERT_NE(remover, nullptr);
   QQuickItem* removePicker = Part(remover, "membersPicker");
   QQuickItem* removable = Shown(removePicker, "candidate_" + QString(kFriendC));
@@ -458,24 +462,24 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   EXPECT_NE(Shown(removePicker, "candidate_" + QString(kFriendD)), nullptr) << "still listed";
   Shot(remover, "picker_remove.png");
   Click(Shown(remover->contentItem(), "closeButton"));
-  EXPECT_TRUE(RunEventsUntil([&] { return !remover->isVisible(); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return Hidden(remover); }));
 
   // 6. Managers: with the owner listed, four may be chosen; a fifth raises
   // the limit alert, which hides the picker until it is answered. One
   // manager made: the drawer closes with its tip and lists him once open.
   Press("addManagersIcon");
-  QQuickWindow* managers = ShownWindow("groupManagersManagerWindow");
+  const QPointer<QQuickWindow> managers = ShownWindow("groupManagersManagerWindow");
   ASSERT_NE(managers, nullptr);
   QQuickItem* managersPicker = Part(managers, "managersPicker");
   for (const char* account : {kFriendA, kFriendB, kFriendC, kFriendD}) ASSERT_TRUE(Choose(managersPicker, account));
   Shot(managers, "picker_managers.png");
   Click(Shown(managersPicker, "candidate_" + QString(kPartner)));
   ASSERT_NE(Alert(), nullptr) << "no limit alert";
-  EXPECT_TRUE(RunEventsUntil([&] { return !managers->isVisible(); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return Hidden(managers); }));
   EXPECT_EQ(Part(Alert(), "alertMessage")->property("text").toString().contains("4"), true);
   Shot(main_, "limit_managers.png");
   Answer("singleButton");
-  ASSERT_TRUE(RunEventsUntil([&] { return managers->isVisible(); })) << "the picker never came back";
+  ASSERT_TRUE(RunEventsUntil([&] { return managers && managers->isVisible(); })) << "the picker never came back";
   for (const char* account : {kFriendB, kFriendC, kFriendD}) ASSERT_TRUE(Unchoose(managersPicker, account));
   ASSERT_TRUE(FinishPicker(managersPicker));
   ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kFriendA) == 2; }));
@@ -495,14 +499,14 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   QQuickItem* banList = Part(drawer_, "groupBanListDrawer");
   ASSERT_TRUE(RunEventsUntil([&] { return banList->property("isShowing").toBool(); }));
   Click(Shown(banList, "addBanUsersButton"));
-  QQuickWindow* banWindow = ShownWindow("addSingleUserBanWindow");
+  QPointer<QQuickWindow> banWindow = ShownWindow("addSingleUserBanWindow");
   ASSERT_NE(banWindow, nullptr);
   QQuickItem* bans = Part(banWindow, "banPicker");
   ASSERT_TRUE(Choose(bans, kFriendB));
   Shot(banWindow, "picker_ban.png");
   ASSERT_TRUE(FinishPicker(bans));
   ASSERT_TRUE(RunEventsUntil([&] { return Server().Group(groupId)->banned.count(kFriendB) == 1; }));
-  EXPECT_TRUE(RunEventsUntil([&] { return !banWindow->isVisible(); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return Hidden(banWindow); }));
   ASSERT_TRUE(RunEventsUntil([&] { return banList->property("isShowing").toBool(); }));
   QQuickItem* banRow = Shown(banList, "banRow_" + QString(kFriendB));
   ASSERT_NE(banRow, nullptr);
@@ -531,7 +535,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   // confirmed in the box.
   ASSERT_NE(OpenManagerDrawer(), nullptr);
   Click(Shown(managerDrawer, "inactiveRow"));
-  QQuickWindow* inactive = ShownWindow("removeInactiveWindow");
+  const QPointer<QQuickWindow> inactive = ShownWindow("removeInactiveWindow");
   ASSERT_NE(inactive, nullptr);
   Click(Shown(inactive->contentItem(), "days_30"));
   QQuickItem* idle = Shown(inactive->contentItem(), "inactive_" + QString(kFriendD));
@@ -548,7 +552,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   // 9. Hand the group over to the partner.
   ASSERT_NE(OpenManagerDrawer(), nullptr);
   Click(Shown(managerDrawer, "transferRow"));
-  QQuickWindow* transfer = ShownWindow("transferGroupWindow");
+  const QPointer<QQuickWindow> transfer = ShownWindow("transferGroupWindow");
   ASSERT_NE(transfer, nullptr);
   QQuickItem* heir = Shown(transfer->contentItem(), "transferRow_" + QString(kPartner));
   ASSERT_TRUE(ClickOnce(heir, [&] { return Part(transfer, "transferOkButton")->isEnabled(); }));
@@ -556,7 +560,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   Click(Part(transfer, "transferOkButton"));
   ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kPartner) == 1; }));
   EXPECT_EQ(RoleAt(groupId, kMe), 3);
-  EXPECT_TRUE(RunEventsUntil([&] { return !transfer->isVisible(); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return Hidden(transfer); }));
   EXPECT_TRUE(RunEventsUntil([&] { return !groups->isOwner(); }));
 
   // 10. As a plain member now: no management, and leaving once the box
@@ -583,7 +587,7 @@ TEST_F(GroupDrawers, TheMainGroupUnbindsAChildAndBindsAGroupForDuplicates) {
   ASSERT_TRUE(OpenDrawer());
   ASSERT_NE(Shown(drawer_, "child_" + QString(kChildGroup)), nullptr);
   Press("childGroupArrow");
-  QQuickWindow* children = ShownWindow("removeChildWindow");
+  const QPointer<QQuickWindow> children = ShownWindow("removeChildWindow");
   ASSERT_NE(children, nullptr);
   QQuickItem* finish = Shown(children->contentItem(), "childFinishButton");
   ASSERT_TRUE(ClickOnce(finish, [&] { return finish->property("text").toString() == "Finished"; }));
@@ -600,7 +604,7 @@ TEST_F(GroupDrawers, TheMainGroupUnbindsAChildAndBindsAGroupForDuplicates) {
   QQuickItem* managerDrawer = OpenManagerDrawer();
   ASSERT_NE(managerDrawer, nullptr);
   Click(Shown(managerDrawer, "duplicatesRow"));
-  QQuickWindow* duplicates = ShownWindow("crossGroupDuplicatesWindow");
+  const QPointer<QQuickWindow> duplicates = ShownWindow("crossGroupDuplicatesWindow");
   ASSERT_NE(duplicates, nullptr);
   QQuickItem* picker = Part(duplicates, "duplicatesPicker");
   ASSERT_TRUE(RunEventsUntil([&] { return !QQmlProperty::read(duplicates, "loading").toBool(); }));

@@ -15,6 +15,7 @@
 //   {"op":"drop","path":P,"files":[...]}  files dragged from outside and let go
 //   {"op":"grab","path":P,"file":F}       the window holding P saved as a picture
 //   {"op":"record","path":P,"props":[...]} from now on, P's state at every frame drawn
+//                                         ("marks":true: each click marked among them)
 //   {"op":"recorded","path":P}            the states recorded, each kept when it changed
 //   {"op":"opened"}                       the URLs the program asked the desktop to open
 // A click with "link" lands on the place of a text that shows that link.
@@ -247,6 +248,32 @@ bool LinkPoint(QQuickItem* item, const QString& link, QPoint& at) {
   return false;
 }
 
+// What a path showed frame by frame: each state (found, visible and the
+// properties) as the window was about to draw it, kept when it differs from
+// the one before.
+struct Recording {
+  QJsonObject request;
+  QJsonArray states;
+};
+QHash<QString, Recording> g_recordings;
+
+void RecordFrame() {
+  for (Recording& recording : g_recordings) {
+    QJsonObject state = ItemState(recording.request);
+    for (const char* place : {"x", "y", "width", "height", "ok", "window"}) state.remove(place);
+    if (recording.states.isEmpty() || recording.states.last().toObject() != state) recording.states << state;
+  }
+}
+
+// A click marks the recordings that ask for it ("marks": true): the state
+// just before the click, then {"clicked": P}, so a test sees which frames
+// came before the click and which after.
+void MarkClick(const QString& path) {
+  RecordFrame();
+  for (Recording& recording : g_recordings)
+    if (recording.request.value("marks").toBool()) recording.states << QJsonObject{{"clicked", path}};
+}
+
 QJsonObject Click(const QJsonObject& request) {
   QQuickItem* item = Find(request.value("path").toString());
   if (!item || !item->isVisible()) return Failure("no visible item " + request.value("path").toString());
@@ -259,6 +286,7 @@ QJsonObject Click(const QJsonObject& request) {
   if (!window->contentItem()->contains(at)) return Failure("the item lies outside its window");
   const Qt::MouseButton button = request.value("button").toString() == "right" ? Qt::RightButton : Qt::LeftButton;
   QTest::mouseMove(window, at);
+  MarkClick(request.value("path").toString());
   if (request.value("double").toBool()) {
     QTest::mouseDClick(window, button, {}, at);
   } else {
@@ -355,23 +383,6 @@ QJsonObject Windows() {
                         {"width", window->width()},       {"height", window->height()},
                         {"active", window->isActive()}};
   return {{"ok", true}, {"windows", list}};
-}
-
-// What a path showed frame by frame: each state (found, visible and the
-// properties) as the window was about to draw it, kept when it differs from
-// the one before.
-struct Recording {
-  QJsonObject request;
-  QJsonArray states;
-};
-QHash<QString, Recording> g_recordings;
-
-void RecordFrame() {
-  for (Recording& recording : g_recordings) {
-    QJsonObject state = ItemState(recording.request);
-    for (const char* place : {"x", "y", "width", "height", "ok", "window"}) state.remove(place);
-    if (recording.states.isEmpty() || recording.states.last().toObject() != state) recording.states << state;
-  }
 }
 
 QJsonObject Record(const QJsonObject& request) {

@@ -120,15 +120,35 @@ class People : public ::testing::Test {
     ASSERT_TRUE(me().ClickOnce(button, [&] { return DrawerIn(drawer); })) << drawer.toStdString() << " opens";
   }
   // A second click on the button while the drawer slides in takes it back
-  // out: it never stood in place, frame by frame.
+  // out: it never stands in place, frame by frame. On a loaded machine the
+  // second click can come after the slide has ended; such a try proves
+  // nothing and is made again.
   void ClickTwiceWhileSliding(const QString& button, const QString& drawer) {
-    me().Record(drawer, {"isShowing"});
-    me().Click(button);
-    ASSERT_TRUE(Until([&] { return me().Prop(drawer, "opacity").toDouble() > 0; })) << "it starts sliding in";
-    me().Click(button);
-    EXPECT_TRUE(Until([&] { return DrawerOut(drawer); })) << "the second click takes it out again";
-    for (const QJsonValue& state : me().Recorded(drawer))
-      EXPECT_FALSE(state["props"]["isShowing"].toBool()) << "it stood in place for a frame";
+    for (int tries = 0; tries < 5; ++tries) {
+      me().Record(drawer, {"isShowing"}, true);
+      me().Click(button);
+      ASSERT_TRUE(Until([&] { return me().Prop(drawer, "opacity").toDouble() > 0; })) << "it starts sliding in";
+      me().Click(button);
+      ASSERT_TRUE(Until([&] { return DrawerOut(drawer); })) << "the second click takes it out again";
+      const QJsonArray states = me().Recorded(drawer);
+      int clicks = 0;
+      bool inPlace = false;  // at the second click
+      bool cameInLater = false;
+      for (const QJsonValue& state : states) {
+        if (state.toObject().contains("clicked")) {
+          ++clicks;
+          continue;
+        }
+        const bool showing = state["props"]["isShowing"].toBool();
+        if (clicks < 2) inPlace = showing;
+        else cameInLater = cameInLater || showing;
+      }
+      ASSERT_EQ(clicks, 2) << "both clicks are marked";
+      if (inPlace) continue;
+      EXPECT_FALSE(cameInLater) << "it stood in place after the second click";
+      return;
+    }
+    FAIL() << "the second click never came while the drawer slid in";
   }
   // A switch of a drawer, brought into view and clicked; its new state.
   bool Turn(const QString& drawer, const QString& name) {

@@ -317,8 +317,8 @@ QJsonObject Person::Drop(const QString& path, const QStringList& files) {
   return program_.Ask({{"op", "drop"}, {"path", path}, {"files", QJsonArray::fromStringList(files)}});
 }
 
-void Person::Record(const QString& path, const QStringList& props) {
-  program_.Ask({{"op", "record"}, {"path", path}, {"props", QJsonArray::fromStringList(props)}});
+void Person::Record(const QString& path, const QStringList& props, bool marks) {
+  program_.Ask({{"op", "record"}, {"path", path}, {"props", QJsonArray::fromStringList(props)}, {"marks", marks}});
 }
 
 QJsonArray Person::Recorded(const QString& path) {

@@ -132,7 +132,10 @@ class Person {
   void TypeIn(const QString& window, const QString& text);
   void KeyIn(const QString& window, const QString& key, const QString& modifiers = {});
   QJsonObject Drop(const QString& path, const QStringList& files);
-  void Record(const QString& path, const QStringList& props);
+  // From now on the path's state at every frame drawn; with marks, each
+  // click is marked among them ({"clicked": path}, after the state just
+  // before it).
+  void Record(const QString& path, const QStringList& props, bool marks = false);
   QJsonArray Recorded(const QString& path);
   // The URLs the program asked the desktop to open (a browser, a viewer, a
   // file manager), oldest first; the program's agent keeps them instead.
