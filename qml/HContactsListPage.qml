@@ -239,6 +239,9 @@ Item {
         anchors.fill: parent
         orientation: Qt.Horizontal
         handle: Rectangle {
+            // Named for the tests' check of items left alive: the split
+            // view of Qt 5.15 leaves its handles behind when it goes.
+            objectName: "splitViewHandle"
             implicitWidth: 1
             color: "#E4E4E4"
         }

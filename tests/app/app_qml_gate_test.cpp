@@ -106,11 +106,34 @@ TEST(QmlWarningGateProbe, DISABLED_AThrowingHandler) {
 
 TEST(QmlWarningGate, AWindowTestFailsOnAWarningNamingItsLine) {
   const ChildRun run = RunChild(QCoreApplication::applicationFilePath(),
-                           {"--gtest_also_run_disabled_tests", "--gtest_filter=QmlWarningGateProbe.*"});
+                           {"--gtest_also_run_disabled_tests", "--gtest_filter=QmlWarningGateProbe.DISABLED_AThrowingHandler"});
   EXPECT_GT(run.exitCode, 0) << run.output.toStdString();
   EXPECT_TRUE(run.output.contains("file:///probes/window_probe.qml:5: TypeError")) << run.output.toStdString();
   EXPECT_TRUE(run.output.contains("[  FAILED  ] QmlWarningGateProbe.DISABLED_AThrowingHandler"))
       << run.output.toStdString();
+  EXPECT_FALSE(run.output.contains("never deleted")) << "the probe deleted what it made";
+}
+
+// Run as a child only: an item made and never deleted, with a child item of
+// its own.
+TEST(QmlWarningGateProbe, DISABLED_AnItemNobodyDeletes) {
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick 2.9\nItem { objectName: \"leftBehind\"; Item { objectName: \"itsChild\" } }\n",
+                    QUrl("file:///probes/item_probe.qml"));
+  ASSERT_NE(component.create(), nullptr) << component.errorString().toStdString();
+}
+
+// The check of the items left alive at the end: an item nothing deletes
+// fails the process, named, and its child items go with it unnamed.
+TEST(QmlWarningGate, AnItemNobodyDeletesFailsTheProcess) {
+  const ChildRun run = RunChild(QCoreApplication::applicationFilePath(),
+                                {"--gtest_also_run_disabled_tests",
+                                 "--gtest_filter=QmlWarningGateProbe.DISABLED_AnItemNobodyDeletes"});
+  EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << "the probe itself passes";
+  EXPECT_TRUE(run.output.contains("never deleted: QQuickItem \"leftBehind\"")) << run.output.toStdString();
+  EXPECT_TRUE(run.output.contains("1 Qt Quick windows or items were never deleted")) << run.output.toStdString();
 }
 
 }  // namespace

@@ -126,14 +126,14 @@ class Sweep : public ::testing::Test {
   // Right-clicks path and waits for the message menu.
   void OpenMenu(const QString& path) {
     ASSERT_TRUE(me().WaitVisible(path)) << path.toStdString();
-    // Rows move while pictures load and the list keeps its end in view: the
-    // message is brought into view again before each try.
-    for (int attempt = 0; attempt < 3 && !me().Visible(kMenuOpen); ++attempt) {
-      me().ScrollTo(path, kList);
-      me().Click(path, {{"button", "right"}});
-      me().WaitVisible(kMenuOpen, 4);
-    }
-    ASSERT_TRUE(me().Visible(kMenuOpen)) << "the message menu opens on " << path.toStdString();
+    // Rows move while pictures load and the list keeps its end in view: a
+    // row that moved out of view between the scroll and the click is
+    // brought into view again. The click that lands opens the menu.
+    bool clicked = false;
+    for (int attempt = 0; attempt < 5 && !clicked; ++attempt)
+      clicked = me().ScrollTo(path, kList) && me().TryClick(path, {{"button", "right"}});
+    ASSERT_TRUE(clicked) << path.toStdString() << " stays out of view";
+    ASSERT_TRUE(me().WaitVisible(kMenuOpen)) << "the message menu opens on " << path.toStdString();
   }
   // The message menu's entries shown, by name.
   QStringList MenuEntries() {
@@ -653,6 +653,7 @@ TEST_F(Sweep, TheGroupDrawerAsOwner) {
       EXPECT_TRUE(Until([&] { return me().Prop(name, "checked").toBool() == next; }));
     }
   }
+  ASSERT_TRUE(me().ScrollTo(drawer + "/groupManagerRow", drawer));
   ASSERT_TRUE(me().ClickOnce(drawer + "/groupManagerRow", "@mainPage/groupSettingsManagerDrawer/banChatSwitch"))
       << "the managers' drawer opens";
   const QString ban = "@mainPage/groupSettingsManagerDrawer/banChatSwitch";

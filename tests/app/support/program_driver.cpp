@@ -141,7 +141,7 @@ bool Program::Connect() {
   }, 60);
 }
 
-QJsonObject Program::Ask(const QJsonObject& request) {
+QJsonObject Program::Ask(const QJsonObject& request, bool refusable) {
   link_.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n");
   link_.flush();
   QElapsedTimer waited;
@@ -152,7 +152,7 @@ QJsonObject Program::Ask(const QJsonObject& request) {
     link_.waitForReadyRead(10);
   }
   const QJsonObject answer = QJsonDocument::fromJson(link_.readLine()).object();
-  if (!answer.value("ok").toBool())
+  if (!answer.value("ok").toBool() && !refusable)
     ADD_FAILURE() << QJsonDocument(request).toJson().toStdString() << " -> "
                   << answer.value("error").toString().toStdString();
   return answer;
@@ -230,6 +230,14 @@ void Person::Click(const QString& path, QJsonObject extra) {
   extra.insert("op", "click");
   extra.insert("path", path);
   program_.Ask(extra);
+}
+
+bool Person::TryClick(const QString& path, QJsonObject extra) {
+  if (!WaitVisible(path)) return false;
+  Settled(path);
+  extra.insert("op", "click");
+  extra.insert("path", path);
+  return program_.Ask(extra, true).value("ok").toBool();
 }
 
 bool Person::ClickOnce(const QString& path, const std::function<bool()>& done) {

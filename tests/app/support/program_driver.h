@@ -65,8 +65,8 @@ class Program {
 
   // Connects to the agent once it listens.
   bool Connect();
-  // One request to the agent; a refusal fails the test.
-  QJsonObject Ask(const QJsonObject& request);
+  // One request to the agent; a refusal fails the test unless refusable.
+  QJsonObject Ask(const QJsonObject& request, bool refusable = false);
 
   // The lines the program printed that are faults of our pages or of the
   // program: QML warnings (binding loops, failed loads), JavaScript errors
@@ -108,6 +108,9 @@ class Person {
   bool Settled(const QString& path);
 
   void Click(const QString& path, QJsonObject extra = {});
+  // A click that the agent may refuse without failing the test: false when
+  // the item had moved out of its window (a row of a list still settling).
+  bool TryClick(const QString& path, QJsonObject extra = {});
   // One click on path once a person could click it (it shows, stands still,
   // takes input, and the guard of the menu holding it against the clicks
   // that opened it has ended), then waits until done holds. A control that

@@ -1,5 +1,7 @@
 #include "support/qml_warning_gate.h"
 
+#include "support/live_items.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -121,6 +123,7 @@ void InstallForQuickTest(QQmlEngine& engine) {
     QMetaObject::invokeMethod(result.get(), "startLogging");
   }
   Install(FailQuickTest);
+  LiveItems::Install();
 }
 
 }  // namespace QmlWarningGate

@@ -37,6 +37,8 @@ QStringList TakeHeld();
 // test library installs a handler of its own when its log starts, and that
 // one passes no line on: the log is started here, before the first test
 // case would start it, so that the gate sits above the library's handler.
+// It installs the check of the items left alive at the end too
+// (live_items.h).
 void InstallForQuickTest(QQmlEngine& engine);
 
 // The window tests' gate (GoogleTest): each warning adds a failure to the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/live_items.h"
 #include "support/qml_warning_gate.h"
 
 namespace QmlWarningGate {
@@ -12,6 +13,9 @@ void AddFailure(const QString& message, const QString& file, int line) {
 
 }  // namespace
 
-void InstallForGoogleTest() { Install(AddFailure); }
+void InstallForGoogleTest() {
+  Install(AddFailure);
+  LiveItems::Install();
+}
 
 }  // namespace QmlWarningGate
