@@ -257,21 +257,25 @@ struct Recording {
 };
 QHash<QString, Recording> g_recordings;
 
+void RecordState(Recording& recording) {
+  QJsonObject state = ItemState(recording.request);
+  for (const char* place : {"x", "y", "width", "height", "ok", "window"}) state.remove(place);
+  if (recording.states.isEmpty() || recording.states.last().toObject() != state) recording.states << state;
+}
+
 void RecordFrame() {
-  for (Recording& recording : g_recordings) {
-    QJsonObject state = ItemState(recording.request);
-    for (const char* place : {"x", "y", "width", "height", "ok", "window"}) state.remove(place);
-    if (recording.states.isEmpty() || recording.states.last().toObject() != state) recording.states << state;
-  }
+  for (Recording& recording : g_recordings) RecordState(recording);
 }
 
 // A click marks the recordings that ask for it ("marks": true): the state
 // just before the click, then {"clicked": P}, so a test sees which frames
-// came before the click and which after.
+// came before the click and which after. The others keep their frames only.
 void MarkClick(const QString& path) {
-  RecordFrame();
-  for (Recording& recording : g_recordings)
-    if (recording.request.value("marks").toBool()) recording.states << QJsonObject{{"clicked", path}};
+  for (Recording& recording : g_recordings) {
+    if (!recording.request.value("marks").toBool()) continue;
+    RecordState(recording);
+    recording.states << QJsonObject{{"clicked", path}};
+  }
 }
 
 QJsonObject Click(const QJsonObject& request) {

@@ -92,11 +92,7 @@ class People : public ::testing::Test {
     ASSERT_TRUE(me().WaitVisible("@mainPage/sessionList"));
   }
   // The lines the program printed during the case that are page faults.
-  void TearDown() override {
-    const QStringList fresh = g_world->program->NewPageWarnings();
-    EXPECT_TRUE(fresh.isEmpty()) << fresh.join("\n").toStdString();
-    if (HasFailure()) fprintf(stderr, "%s\n", g_world->program->Output().toStdString().c_str());
-  }
+  void TearDown() override { g_world->program->EndCase(); }
 
   Person& me() { return *g_world->me; }
 

@@ -69,14 +69,13 @@ void ReportAtExit() {
       continue;
     }
     auto* item = qobject_cast<QQuickItem*>(object);
-    // A window's content item, or an item a window or another live object
-    // (an engine, a component) holds, is its holder's to delete.
-    if (!item || !qobject_cast<QQuickItem*>(Top(item))) continue;
+    // Only the topmost item of a tree that nothing holds is named (its items
+    // go with it); an item under a window, an engine or any other live
+    // object is its holder's to delete.
+    if (!item || Top(item) != item) continue;
     // The split view of Qt Quick Controls 2 (5.15) deletes its handles
     // neither with itself nor by a parent: not ours to mend.
     if (item->objectName() == QLatin1String("splitViewHandle")) continue;
-    // Only the topmost of a leaked tree is named: its items go with it.
-    if (Top(item) != item) continue;
     if (++leaked <= 20)
       std::fprintf(stderr, "never deleted: %s \"%s\" (%gx%g)\n", item->metaObject()->className(),
                    qPrintable(item->objectName()), item->width(), item->height());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -171,6 +172,12 @@ QStringList Program::NewPageWarnings() {
   const QStringList fresh = warnings.mid(warningsSeen_);
   warningsSeen_ = warnings.size();
   return fresh;
+}
+
+void Program::EndCase() {
+  const QStringList fresh = NewPageWarnings();
+  EXPECT_TRUE(fresh.isEmpty()) << fresh.join("\n").toStdString();
+  if (::testing::Test::HasFailure()) fprintf(stderr, "%s\n", Output().toStdString().c_str());
 }
 
 const QString& Program::Output() {

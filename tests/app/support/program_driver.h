@@ -74,6 +74,10 @@ class Program {
   QStringList PageWarnings();
   // Those printed since the last call: what one case of a test caused.
   QStringList NewPageWarnings();
+  // The end of a case that shares the program with others: fails on a page
+  // fault printed during the case, and prints the program's output when
+  // the case failed.
+  void EndCase();
 
   // Everything the program printed so far.
   const QString& Output();
