@@ -40,6 +40,7 @@
 #include "demo_service.h"
 #include "pause_skipping_clock.h"
 #include "signin_floor.h"
+#include "signin_paths.h"
 
 namespace {
 
@@ -153,14 +154,8 @@ TSignIn SignIn(TBenchScratch& scratch, benchmark::State* state, bool skipPause) 
   return out;
 }
 
-// What each step of the runs took, by path: ours from one request's
-// arrival at the service to the next one's (the last to the final event),
-// the floor's its request and its rows; one sum per run.
-struct TPathTimes {
-  int requests = 0;
-  std::vector<double> times;
-};
-using TPaths = std::map<std::string, TPathTimes>;
+using signin_paths::Median;
+using signin_paths::TPaths;
 
 // The runs of one way of signing in (or of the floor), for the closing lines.
 struct TRuns {
@@ -173,60 +168,10 @@ TRuns g_ours;
 TRuns g_oursSkipped;
 TRuns g_floor;
 
-std::string PathKind(const std::string& path) {
-  const std::pair<const char*, const char*> kinds[] = {
-      {"/register.do", "sign-in: register.do"},
-      {"/login.do", "sign-in: login.do, the sign-in datagram (its one-second pause) and 100004"},
-      {"/getdetail.do", "own profile"},
-      {"/getfriend.do", "friend list"},
-      {"/getdetaillist.do", "detail list"},
-      {"/group/info/process.do", "group list"},
-      {"history", "history pages"},
-      {"/getreaded.do", "read state"}};
-  for (const auto& [part, kind] : kinds)
-    if (path.find(part) != std::string::npos) return kind;
-  return "other (" + path + ")";
-}
-
-// One run's steps: each request's path and the time given to it.
-void NoteSteps(TPaths& paths, const std::vector<std::pair<std::string, double>>& steps) {
-  std::map<std::string, double> sums;
-  std::map<std::string, int> requests;
-  for (const auto& [path, ms] : steps) {
-    sums[PathKind(path)] += ms;
-    ++requests[PathKind(path)];
-  }
-  for (const auto& [kind, ms] : sums) {
-    paths[kind].times.push_back(ms);
-    paths[kind].requests = requests[kind];
-  }
-}
-
-void NoteOurSteps(TPaths& paths, const TSignIn& run) {
-  std::vector<std::pair<std::string, double>> steps;
-  for (size_t i = 0; i < run.requests.size(); ++i) {
-    const Clock::time_point next = i + 1 < run.requests.size() ? run.requests[i + 1].received : run.ended;
-    steps.emplace_back(run.requests[i].path, Ms(next - run.requests[i].received));
-  }
-  NoteSteps(paths, steps);
-}
-
-void NoteFloorSteps(TPaths& paths, const std::vector<TPage>& pages, const std::vector<double>& pageMs) {
-  std::vector<std::pair<std::string, double>> steps;
-  for (size_t i = 0; i < pages.size() && i < pageMs.size(); ++i) steps.emplace_back(pages[i].request.path, pageMs[i]);
-  NoteSteps(paths, steps);
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 void NoteOurs(TRuns& runs, const TSignIn& run) {
   runs.total.push_back(run.totalMs);
   runs.login.push_back(run.loginMs);
-  NoteOurSteps(runs.paths, run);
+  signin_paths::NoteRequestSteps(runs.paths, run.requests, run.ended);
 }
 
 // Rounds of the three, one after another in each round, so that all three
@@ -252,7 +197,7 @@ void BM_FirstSignIn(benchmark::State& state) {
     NoteOurs(g_oursSkipped, skipped);
     sqlite3* db = floorScratch.FreshRaw();
     g_floor.total.push_back(Floor(Service().demo.http, pages, db, pageMs));
-    NoteFloorSteps(g_floor.paths, pages, pageMs);
+    signin_paths::NoteFloorSteps(g_floor.paths, pages, pageMs);
     sqlite3_close(db);
     state.SetIterationTime(skipped.totalMs / 1000);
   }
@@ -270,14 +215,7 @@ void Report(const char* what, const TRuns& ours) {
   const double floor = Median(g_floor.total);
   std::printf("first sign-in, %s (medians): ours %.1f ms (login event at %.1f ms), floor %.1f ms, ratio %.2f\n", what,
               Median(ours.total), Median(ours.login), floor, Median(ours.total) / floor);
-  std::printf("  by path (medians): requests, ours ms, floor ms, ratio\n");
-  for (const auto& [kind, times] : ours.paths) {
-    const auto reference = g_floor.paths.find(kind);
-    const double oursMs = Median(times.times);
-    const double floorMs = reference == g_floor.paths.end() ? 0 : Median(reference->second.times);
-    std::printf("  %-40s %3d %8.1f %8.1f %6.2f\n", kind.c_str(), times.requests, oursMs, floorMs,
-                floorMs > 0 ? oursMs / floorMs : 0.0);
-  }
+  signin_paths::Print(ours.paths, g_floor.paths);
 }
 
 }  // namespace

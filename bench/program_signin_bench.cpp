@@ -69,6 +69,7 @@
 #include "shell/manager_links.h"
 #include "shell/program.h"
 #include "signin_floor.h"
+#include "signin_paths.h"
 #include "support/window_driver.h"
 #include "support/qml_warning_gate.h"
 
@@ -353,6 +354,9 @@ const char* g_self = nullptr;
 std::vector<TProgramRun> g_runs;
 std::vector<TProgramRun> g_runsSkipped;
 std::vector<double> g_floor;
+// The runs without the pause and the floor, by the kind of request.
+signin_paths::TPaths g_pathsSkipped;
+signin_paths::TPaths g_floorPaths;
 
 // A fresh database at path with the schema of the one at source and no
 // rows, opened with the library's pragmas; the caller closes it.
@@ -400,6 +404,12 @@ void BM_Rounds(benchmark::State& state) {
     }
     sqlite3* db = EmptyCopy(schemaDb, floorDb);
     g_floor.push_back(signin_floor::Floor(Service().demo.http, pages, db, pageMs));
+    signin_paths::NoteFloorSteps(g_floorPaths, pages, pageMs);
+    // The library's steps end with its history, on the clock the processes share.
+    const std::chrono::steady_clock::time_point click{std::chrono::nanoseconds(skipped.steps.clickNs)};
+    signin_paths::NoteRequestSteps(
+        g_pathsSkipped, skipped.requests,
+        click + std::chrono::microseconds(static_cast<int64_t>(skipped.steps.historyDone * 1000)));
     sqlite3_close(db);
     state.SetIterationTime(skipped.steps.listComplete / 1000);
     g_runs.push_back(std::move(run));
@@ -409,11 +419,7 @@ void BM_Rounds(benchmark::State& state) {
 
 BENCHMARK(BM_Rounds)->Name("ProgramSignIn/rounds")->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using signin_paths::Median;
 
 template <class Step>
 double MedianStep(const std::vector<TProgramRun>& runs, Step step) {
@@ -451,5 +457,6 @@ int main(int argc, char** argv) {
   const double floor = Median(g_floor);
   Report("with the one-second pause", g_runs, floor);
   Report("the library's clock moved past the pause", g_runsSkipped, floor);
+  signin_paths::Print(g_pathsSkipped, g_floorPaths);
   return 0;
 }
