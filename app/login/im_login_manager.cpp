@@ -19,6 +19,7 @@
 #include "core/h_global.h"
 #include "core/im_ui_interface.h"
 #include "core/secret_mask.h"
+#include "core/signin_heap.h"
 #include "core/singletons.h"
 #include "core/store_if_changed.h"
 #include "core/ui_core.h"
@@ -256,6 +257,7 @@ void ImLoginManager::login(QString phone, QString nationCode, QString verifyCode
     return;
   }
   d->m_bQrPending = false;
+  reserveSignInHeap();
   const bool sent = d->doLogin(phone, nationCode, verifyCode);
   emit logging();
   if (!sent) emit loginFailure(QString());
@@ -268,6 +270,7 @@ void ImLoginManager::QRLogin(QString qrInfo) {
     emit qrcodeInvalid();
     return;
   }
+  reserveSignInHeap();
   if (!d->doQRLogin(qrInfo)) {
     emit qrcodeInvalid();
     return;

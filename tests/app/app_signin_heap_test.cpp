@@ -1,0 +1,102 @@
+// The sign-in's heap region: the main heap grows at once by it and the
+// kernel may back it with huge pages, while the process's resident memory
+// grows only by what is used; a second reservation adds nothing; when the
+// hold ends (at once or by its timer) the region goes back to the system.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/signin_heap.h"
+#include "support/delivery_recorder.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kReserves = false;
+#else
+constexpr bool kReserves = true;
+#endif
+constexpr size_t kMiB = size_t{1} << 20;
+
+size_t FreeInHeap() { return mallinfo2().fordblks; }
+size_t Heap() { return mallinfo2().arena; }
+
+// The process's resident memory.
+size_t ResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  return 0;
+}
+
+// "THPeligible" of the mapping that holds address, from /proc/self/smaps.
+int HugePageEligible(const void* address) {
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  std::ifstream smaps("/proc/self/smaps");
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    uintptr_t from = 0, to = 0;
+    char dash = 0;
+    std::istringstream range(line);
+    if (range >> std::hex >> from >> dash >> to && dash == '-' && line.find(':') > line.find(' ')) {
+      inside = from <= at && at < to;
+    } else if (inside && line.rfind("THPeligible:", 0) == 0) {
+      return std::stoi(line.substr(12));
+    }
+  }
+  return -1;
+}
+
+bool HugePagesOnRequest() {
+  std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string text;
+  std::getline(mode, text);
+  return text.find("[never]") == std::string::npos && !text.empty();
+}
+
+TEST(SignInHeap, AReservationGrowsTheHeapWithoutResidentMemoryAndGoesBack) {
+  releaseSignInHeap();
+  malloc_trim(0);
+  const size_t heapBefore = Heap();
+  const size_t freeBefore = FreeInHeap();
+  const size_t residentBefore = ResidentBytes();
+
+  reserveSignInHeap();
+  EXPECT_EQ(signInHeapHeld(), kReserves);
+  if (!kReserves) {
+    EXPECT_EQ(Heap(), heapBefore);
+    return;
+  }
+  EXPECT_GE(FreeInHeap(), freeBefore + 120 * kMiB) << "the region is not in the heap";
+  EXPECT_LT(ResidentBytes(), residentBefore + 16 * kMiB) << "the untouched region takes memory";
+  const size_t grown = Heap();
+  reserveSignInHeap();
+  EXPECT_EQ(Heap(), grown) << "a second reservation grew the heap again";
+
+  // A large request is served from the region, which is on huge pages where
+  // the system gives them.
+  char* block = static_cast<char*>(malloc(8 * kMiB));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(HugePageEligible(block + 4 * kMiB), HugePagesOnRequest() ? 1 : 0);
+  EXPECT_GE(Heap(), grown) << "the request was served apart from the heap";
+  free(block);
+
+  releaseSignInHeap();
+  EXPECT_FALSE(signInHeapHeld());
+  EXPECT_LT(Heap(), heapBefore + 16 * kMiB) << "the region stayed after the hold";
+}
+
+TEST(SignInHeap, TheHoldEndsByItself) {
+  releaseSignInHeap();
+  reserveSignInHeap(50);
+  EXPECT_EQ(signInHeapHeld(), kReserves);
+  EXPECT_TRUE(RunEventsUntil([] { return !signInHeapHeld(); }, std::chrono::seconds(30)));
+}
+
+}  // namespace
