@@ -238,12 +238,21 @@ Item {
         id: splitView
         anchors.fill: parent
         orientation: Qt.Horizontal
-        handle: Rectangle {
+        // A 1-pixel line in a 5-pixel handle: the split view gets a press
+        // only where no column does, and the lists at both sides take the
+        // pixels at their edges, so a handle of the line alone could never
+        // be grabbed.
+        handle: Item {
             // Named for the tests' check of items left alive: the split
             // view of Qt 5.15 leaves its handles behind when it goes.
             objectName: "splitViewHandle"
-            implicitWidth: 1
-            color: "#E4E4E4"
+            implicitWidth: 5
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 1
+                height: parent.height
+                color: "#E4E4E4"
+            }
         }
 
         Rectangle {

@@ -3,7 +3,7 @@ import QtQuick 2.9
 // Every label. Plain text unless the owner asks for rich text (names and
 // messages come from other people). textWidth and textHeight are the
 // measured size of the text, 0 for an empty text; a label whose owner
-// sets no size takes them as its size.
+// sets no size takes them as its size (a wrapped one its lines' height).
 Text {
     id: o_text
 
@@ -46,10 +46,12 @@ Text {
     onPaintedHeightChanged: updateSize()
     Component.onCompleted: {
         updateSize()
-        // A size the owner set or anchored is kept.
+        // A size the owner set or anchored is kept. A wrapped label keeps
+        // its own height, which follows its lines: bound to the painted
+        // height, an elided one would stay at the lines it had first.
         if (width === implicitWidth)
             width = Qt.binding(function() { return measured.textWidth })
-        if (height === implicitHeight)
+        if (height === implicitHeight && wrapMode === Text.NoWrap)
             height = Qt.binding(function() { return measured.textHeight })
     }
 

@@ -157,6 +157,31 @@ Item {
             verify(button.x > part(page, "contactsSearchBar").x)
         }
 
+        // The line between the columns moves the left column's edge within
+        // its bounds; a press in the list beside it stays the list's.
+        function test_the_split_line_resizes_the_left_column_data() {
+            return [
+                { tag: "dragged right", from: 0, by: 60, width: 308 },
+                { tag: "past the widest", from: 0, by: 300, width: 350 },
+                { tag: "past the narrowest", from: 0, by: -100, width: 248 },
+                { tag: "from the list beside it", from: -4, by: 60, width: 248 },
+            ]
+        }
+
+        function test_the_split_line_resizes_the_left_column(data) {
+            var page = showPage()
+            var left = part(page, "contactsLeftColumn")
+            compare(left.width, 248)
+            var handle = part(page, "splitViewHandle")
+            var split = handle.parent
+            var at = handle.mapToItem(split, Math.floor(handle.width / 2) + data.from, 300)
+            mousePress(split, at.x, at.y)
+            for (var step = 1; step <= 10; ++step)
+                mouseMove(split, at.x + data.by * step / 10, at.y)
+            mouseRelease(split, at.x + data.by, at.y)
+            compare(left.width, data.width)
+        }
+
         function test_friends_are_filed_by_pinyin_letter_with_others_last() {
             contactsManager.setRows([contactRow("张伟", "1"), contactRow("王芳", "2"), contactRow("#7 Club", "3"),
                                      contactRow("bob", "4"), contactRow("李娜", "5"), contactRow("老张", "6"),

@@ -20,6 +20,17 @@ Item {
         HText {}
     }
 
+    // The contact card's introduction: a set width, up to three lines.
+    Component {
+        id: wrappedComponent
+        HText {
+            width: 120
+            maximumLineCount: 3
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            elide: Text.ElideRight
+        }
+    }
+
     Component {
         id: rollingComponent
         HRollingText { width: 100; height: 30 }
@@ -96,6 +107,19 @@ Item {
             verify(label.textWidth > 0 && label.textHeight > 0)
             compare(label.textWidth, label.paintedWidth)
             compare(label.width, label.textWidth)
+        }
+
+        function test_a_wrapped_label_grows_to_its_lines_as_its_text_grows() {
+            var label = createTemporaryObject(wrappedComponent, root, { text: "Intro: short" })
+            var oneLine = label.height
+            verify(oneLine > 0)
+            label.text = "Intro: a summary of many words that cannot fit on one line of a hundred and twenty pixels, nor on three"
+            compare(label.lineCount, 3)
+            verify(label.truncated)
+            tryVerify(function() { return label.height >= 2.5 * oneLine }, 1000,
+                      "the label stayed " + label.height + " high, one line of " + oneLine)
+            label.text = "Intro: short"
+            tryCompare(label, "height", oneLine)
         }
 
         function test_a_label_shows_markup_as_characters() {
