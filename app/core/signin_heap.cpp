@@ -21,8 +21,13 @@ namespace {
 
 constexpr size_t kRegion = size_t{128} << 20;
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-// The allocator's defaults, restored when the hold ends.
-constexpr int kDefaultThreshold = 128 * 1024;
+// The settings after the hold. Once set, the allocator no longer moves its
+// thresholds by itself (up to the largest block freed, a window's or a
+// picture's few megabytes); these are where it would stand after a picture:
+// blocks of 4 MiB and more apart from the heap, its free top of 8 MiB and
+// more given back.
+constexpr int kMmapThresholdAfter = 4 << 20;
+constexpr int kTrimThresholdAfter = 8 << 20;
 
 bool g_held = false;  // GUI thread only
 
@@ -51,8 +56,8 @@ void reserveSignInHeap(int holdMs) {
 void releaseSignInHeap() {
   if (!g_held) return;
   g_held = false;
-  mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
-  mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+  mallopt(M_MMAP_THRESHOLD, kMmapThresholdAfter);
+  mallopt(M_TRIM_THRESHOLD, kTrimThresholdAfter);
   malloc_trim(0);
 }
 

@@ -4,10 +4,10 @@
 constexpr int kSignInHeapHoldMs = 20000;
 
 // Called on the GUI thread when a sign-in starts: the allocator's main heap
-// gets a region of huge pages, kept for holdMs, after which the allocator's
-// own settings come back and what is free goes back to the system. A second
-// call while the region is held does nothing. Nothing in the sanitizer
-// builds, whose allocator is their own.
+// gets a region of huge pages, kept for holdMs, after which the allocator
+// settles on fixed thresholds and what is free goes back to the system. A
+// second call while the region is held does nothing. Nothing in the
+// sanitizer builds, whose allocator is their own.
 void reserveSignInHeap(int holdMs = kSignInHeapHoldMs);
 // Ends the hold at once (the timer's end, and the tests).
 void releaseSignInHeap();
