@@ -62,3 +62,11 @@ void releaseSignInHeap() {
 }
 
 bool signInHeapHeld() { return g_held; }
+
+bool signInHeapReserves() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return false;
+#else
+  return true;
+#endif
+}

@@ -272,9 +272,14 @@ TEST_F(ConvBaseAfterLogin, ARecallOfASentTextMarksItsRowOnceAcceptedAndNotWhenRe
   EXPECT_EQ(notified.at(0).at(0).toInt(), 0);
   EXPECT_EQ(Row(accepted)->revokeflag(), 1);
   EXPECT_EQ(Row(accepted)->remark(), "You have recalled a message");
-  QCoreApplication::processEvents();
-  // The conversation list shows the recalled message as its last one.
-  ImMsgEntity* listed = ImSessionListManager::instance()->getSession(kSender);
+  // The conversation list shows the recalled message as its last one once
+  // the core's notice of the changed row is in (on a busy machine, after the
+  // recall's own answer).
+  ImMsgEntity* listed = nullptr;
+  RunEventsUntil([&] {
+    listed = ImSessionListManager::instance()->getSession(kSender);
+    return listed && listed->id() == accepted;
+  });
   ASSERT_NE(listed, nullptr);
   EXPECT_EQ(listed->id(), accepted);
   EXPECT_EQ(listed->revokeflag(), 1);

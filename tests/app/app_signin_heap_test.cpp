@@ -17,11 +17,9 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kReserves = false;
-#else
-constexpr bool kReserves = true;
-#endif
+// The program's code decides (its sanitizer builds reserve nothing), not
+// this file's flags.
+const bool kReserves = signInHeapReserves();
 constexpr size_t kMiB = size_t{1} << 20;
 
 size_t FreeInHeap() { return mallinfo2().fordblks; }

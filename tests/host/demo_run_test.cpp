@@ -49,7 +49,9 @@ class DemoRun : public ::testing::Test {
 
   // Runs steps of ./scripts/run (bash, after scripts/demo-service.sh) on the
   // test's ports and folders; what they say.
-  std::string RunSteps(const std::string& steps) {
+  // With status, the shell's exit status goes there instead of failing the
+  // test when not 0.
+  std::string RunSteps(const std::string& steps, int* status = nullptr) {
     const char* names[] = {"HTTP", "HTTPS", "IM", "TRACKER", "STORAGE"};
     std::string command = "cd '" VORDA_SOURCE_DIR "' && env VORDA_DEMO_DIR='" + BuildFile(VORDA_BUILD_DIR) +
                           "' VORDA_DEMO_FILES='" + dir.path() + "' VORDA_DEMO_STATE='" + dir.File("state") + "'";
@@ -62,14 +64,35 @@ class DemoRun : public ::testing::Test {
     if (!pipe) return said;
     char buffer[4096];
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << said;
+    const int closed = pclose(pipe);
+    if (status)
+      *status = closed;
+    else
+      EXPECT_EQ(closed, 0) << said;
     return said;
   }
 
   // The service step of ./scripts/run; what it says. A service it starts
   // keeps running (its pid in peerPid).
+  // The ports were free when the test chose them, and another test's server
+  // may take one before the service binds it: a first start refused so is
+  // tried again on other free ports.
   std::string ServiceStep() {
-    const std::string said = RunSteps("service_up; echo \"pid ${peer_pid:-0}\"");
+    std::string said;
+    for (int attempt = 0;; ++attempt) {
+      int status = 0;
+      said = RunSteps("service_up; echo \"pid ${peer_pid:-0}\"", &status);
+      const bool portTaken = status != 0 && peerPid <= 0 && said.find("a listener did not start") != std::string::npos;
+      if (!portTaken || attempt == 4) {
+        EXPECT_EQ(status, 0) << said;
+        break;
+      }
+      ports = FreePorts(5);
+      if (ports.size() != 5u) {
+        ADD_FAILURE() << "no free ports: " << said;
+        return said;
+      }
+    }
     const size_t at = said.rfind("pid ");
     const int pid = at == std::string::npos ? 0 : std::atoi(said.c_str() + at + 4);
     if (pid > 0) peerPid = pid;
