@@ -46,13 +46,14 @@ Text {
     onPaintedHeightChanged: updateSize()
     Component.onCompleted: {
         updateSize()
-        // A size the owner set or anchored is kept. A wrapped label keeps
-        // its own height, which follows its lines: bound to the painted
+        // A size the owner set or anchored is kept. A wrapped label's
+        // height follows its lines (0 while empty): bound to the painted
         // height, an elided one would stay at the lines it had first.
         if (width === implicitWidth)
             width = Qt.binding(function() { return measured.textWidth })
-        if (height === implicitHeight && wrapMode === Text.NoWrap)
-            height = Qt.binding(function() { return measured.textHeight })
+        if (height === implicitHeight)
+            height = wrapMode === Text.NoWrap ? Qt.binding(function() { return measured.textHeight })
+                                              : Qt.binding(function() { return text === "" ? 0 : implicitHeight })
     }
 
     QtObject {

@@ -120,6 +120,8 @@ Item {
                       "the label stayed " + label.height + " high, one line of " + oneLine)
             label.text = "Intro: short"
             tryCompare(label, "height", oneLine)
+            label.text = ""
+            compare(label.height, 0)
         }
 
         function test_a_label_shows_markup_as_characters() {
