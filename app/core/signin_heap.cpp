@@ -29,15 +29,19 @@ constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 constexpr int kMmapThresholdAfter = 4 << 20;
 constexpr int kTrimThresholdAfter = 8 << 20;
 
+// The sanitizer builds' allocator is their own: there nothing is reserved.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kReserves = false;
+#else
+constexpr bool kReserves = true;
+#endif
+
 bool g_held = false;  // GUI thread only
 
 }  // namespace
 
 void reserveSignInHeap(int holdMs) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  (void)holdMs;
-#else
-  if (g_held) return;
+  if (!kReserves || g_held) return;
   g_held = true;
   // The region comes from the heap itself and stays there once freed.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * kRegion));
@@ -50,7 +54,6 @@ void reserveSignInHeap(int holdMs) {
     free(region);
   }
   QTimer::singleShot(holdMs, [] { releaseSignInHeap(); });
-#endif
 }
 
 void releaseSignInHeap() {
@@ -63,10 +66,4 @@ void releaseSignInHeap() {
 
 bool signInHeapHeld() { return g_held; }
 
-bool signInHeapReserves() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return false;
-#else
-  return true;
-#endif
-}
+bool signInHeapReserves() { return kReserves; }

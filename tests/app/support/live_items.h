@@ -1,9 +1,9 @@
 // Finds the Qt Quick windows and items still alive when a test process ends:
-// a window or item of our pages or tests that nothing deletes. The leak check cannot tell them
-// apart: the software scene graph keeps blocks of its own until the process
-// ends, made in functions of the Quick library that carry no name in its
-// reports, so its suppression names the whole library, and an item's private
-// part is made there too.
+// a window or item of our pages or tests that nothing deletes. The leak
+// check cannot tell them apart: the software scene graph keeps blocks of its
+// own until the process ends, made in functions of the Quick library that
+// carry no name in its reports, so its suppression names the whole library,
+// and an item's private part is made there too.
 #pragma once
 
 namespace LiveItems {

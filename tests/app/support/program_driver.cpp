@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <cstdio>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +17,7 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUdpSocket>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
