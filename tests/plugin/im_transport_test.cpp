@@ -522,10 +522,11 @@ TEST_F(IMTransportTest, TheReceiveThreadSleepsUntilADatagramArrives) {
   Seconds(30);
   while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200)) Seconds(1);
   EXPECT_LE(ThreadWakes("im-receive") - before, 1);
-  // A datagram still wakes it at once.
+  // A datagram still wakes it. The kernel counts a voluntary switch when the
+  // thread goes back to sleep, which may come just after the hand-on.
   peer_.SendText("t");
   ASSERT_TRUE(WaitDispatched(1));
-  EXPECT_GT(ThreadWakes("im-receive"), before);
+  EXPECT_TRUE(WaitUntil([&] { return ThreadWakes("im-receive") > before; }));
 }
 
 TEST_F(IMTransportTest, StopsPromptlyAndEndsOnTheExitFlag) {
