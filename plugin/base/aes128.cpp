@@ -128,7 +128,7 @@ inline uint32_t RotateUp(uint32_t word, int bits) {
   return bits == 0 ? word : (word << bits) | (word >> (32 - bits));
 }
 
-inline uint32_t Byte(uint32_t word, int row) {
+inline uint32_t ByteOf(uint32_t word, int row) {
   return (word >> (8 * row)) & 0xff;
 }
 
@@ -186,15 +186,15 @@ void TAes128::DecryptBlock(const uint8_t* in, uint8_t* out) const {
     key = decryptKeys_ + 4 * round;
     uint32_t next[4];
     for (int c = 0; c < 4; ++c) {
-      next[c] = kInverseRound[Byte(state[c], 0)] ^ RotateUp(kInverseRound[Byte(state[(c + 3) & 3], 1)], 8) ^
-                RotateUp(kInverseRound[Byte(state[(c + 2) & 3], 2)], 16) ^
-                RotateUp(kInverseRound[Byte(state[(c + 1) & 3], 3)], 24) ^ key[c];
+      next[c] = kInverseRound[ByteOf(state[c], 0)] ^ RotateUp(kInverseRound[ByteOf(state[(c + 3) & 3], 1)], 8) ^
+                RotateUp(kInverseRound[ByteOf(state[(c + 2) & 3], 2)], 16) ^
+                RotateUp(kInverseRound[ByteOf(state[(c + 1) & 3], 3)], 24) ^ key[c];
     }
     std::memcpy(state, next, 16);
   }
   uint8_t bytes[16];
   for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 4; ++r) bytes[4 * c + r] = kInverseSbox[Byte(state[(c + 4 - r) & 3], r)];
+    for (int r = 0; r < 4; ++r) bytes[4 * c + r] = kInverseSbox[ByteOf(state[(c + 4 - r) & 3], r)];
   }
   AddRoundKey(bytes, roundKeys_);
   std::memcpy(out, bytes, 16);

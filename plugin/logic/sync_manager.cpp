@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/heap_region.h"
 #include "base/json_util.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
@@ -327,6 +328,9 @@ void TSyncManager::RunTask(TAPIPacket& task) {
       manager_.RaiseEvent(_EVENT_GROUPLIST_SYNCED, 0, 0, "");
       return;
     case kTaskMyDetail:
+      // The first task of a sign-in's synchronisation, whose friend and
+      // group lists make thousands of new rows and records on this thread.
+      GrowThreadHeap(kSignInHeapRoom);
       if (refreshMyDetail_) refreshMyDetail_();
       return;
     case kTaskHistoryEnd:

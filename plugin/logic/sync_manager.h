@@ -54,6 +54,11 @@ class TSyncManager {
   // login on this device.
   static constexpr size_t kLastHistoryBatch = 100;
   static constexpr int kFirstLoginGroups = 300;
+  // The room this thread's heap grows by when a sign-in's synchronisation
+  // starts (base/heap_region.h): above the allocator's own largest threshold
+  // (32 MiB), so that where the room is mapped apart its release leaves the
+  // thresholds as they are; within the 64 MiB of a thread's heap.
+  static constexpr size_t kSignInHeapRoom = size_t{40} << 20;
 
   explicit TSyncManager(THttpTaskManager& manager);
   ~TSyncManager();

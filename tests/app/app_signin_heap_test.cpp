@@ -2,6 +2,8 @@
 // kernel may back it with huge pages, while the process's resident memory
 // grows only by what is used; a second reservation adds nothing; when the
 // hold ends (at once or by its timer) the region goes back to the system.
+// Another thread (the core's synchronisation) grows its own heap the same
+// way during the hold, and outside it gives the room straight back.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -11,7 +13,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "base/heap_region.h"
 #include "core/signin_heap.h"
 #include "support/delivery_recorder.h"
 
@@ -88,6 +92,37 @@ TEST(SignInHeap, AReservationGrowsTheHeapWithoutResidentMemoryAndGoesBack) {
   releaseSignInHeap();
   EXPECT_FALSE(signInHeapHeld());
   EXPECT_LT(Heap(), heapBefore + 16 * kMiB) << "the region stayed after the hold";
+}
+
+TEST(SignInHeap, AnotherThreadGrowsItsOwnHeapOnlyDuringTheHold) {
+  constexpr size_t kRoom = 40 * kMiB;
+  releaseSignInHeap();
+  malloc_trim(0);
+  reserveSignInHeap();
+  std::thread([&] {
+    const size_t heapBefore = Heap();
+    const size_t residentBefore = ResidentBytes();
+    GrowThreadHeap(kRoom);
+    if (!kReserves) {
+      EXPECT_EQ(Heap(), heapBefore);
+      return;
+    }
+    EXPECT_GE(Heap(), heapBefore + kRoom) << "the thread's heap did not grow";
+    EXPECT_LT(ResidentBytes(), residentBefore + 16 * kMiB) << "the untouched room takes memory";
+    const size_t grown = Heap();
+    char* block = static_cast<char*>(malloc(8 * kMiB));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(HugePageEligible(block + 4 * kMiB), HugePagesOnRequest() ? 1 : 0);
+    EXPECT_EQ(Heap(), grown) << "the request was not served from the room";
+    free(block);
+  }).join();
+
+  releaseSignInHeap();
+  std::thread([&] {
+    const size_t heapBefore = Heap();
+    GrowThreadHeap(kRoom);
+    EXPECT_LT(Heap(), heapBefore + kMiB) << "outside the hold the room stayed in the heap";
+  }).join();
 }
 
 TEST(SignInHeap, TheHoldEndsByItself) {
