@@ -6,8 +6,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
@@ -70,6 +72,21 @@ void ensureTlsDefaults() {
   configuration.setCaCertificates(authorities);
   configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
   QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+void readTlsDefaultsAfterFirstFrame(QQuickWindow* window) {
+  if (!window) return;
+  // The frame may be swapped on the render thread: the start goes through the
+  // window's own thread. A second frame queued before the first start finds
+  // the authorities read (or being read) and does nothing.
+  auto once = std::make_shared<QMetaObject::Connection>();
+  *once = QObject::connect(
+      window, &QQuickWindow::frameSwapped, window,
+      [once] {
+        QObject::disconnect(*once);
+        QThreadPool::globalInstance()->start([] { ensureTlsDefaults(); });
+      },
+      Qt::QueuedConnection);
 }
 
 void setSystemAuthorityReader(TlsAuthorityReader reader) {

@@ -2,8 +2,9 @@
 // server as the IM core does: against the system's certificate authorities
 // plus those of a named CA file, peers verified. Reading the whole system
 // store costs a tenth of the start-up, so the start records only the file:
-// the authorities are read once, when the first request goes through an
-// ImNetworkAccessManager (every manager of the program and of its pages).
+// the authorities are read once, after the login window's first frame on a
+// pool thread, or at the first request through an ImNetworkAccessManager
+// (every manager of the program and of its pages) if that comes first.
 #pragma once
 
 #include <QList>
@@ -11,6 +12,8 @@
 #include <QObject>
 #include <QSslCertificate>
 #include <QString>
+
+class QQuickWindow;
 
 // Keeps the TLS library's tables until the process has ended. Qt's network
 // threads (a page's picture reader) may still be reading certificates while
@@ -26,6 +29,11 @@ QString tlsExtraCaFile();
 // authorities plus the CA file, reading them the first time only; safe from
 // any thread.
 void ensureTlsDefaults();
+// Runs ensureTlsDefaults on a pool thread once window has drawn its first
+// frame. The reading then shares the machine with neither the start-up nor a
+// sign-in (which a person begins seconds later), and the sign-in's first
+// picture over TLS, the own avatar, does not wait for it.
+void readTlsDefaultsAfterFirstFrame(QQuickWindow* window);
 // What reads the system's authorities (the distribution's bundle file, else
 // QSslConfiguration's scan, by default);
 // tests count and replace it. nullptr restores the default.

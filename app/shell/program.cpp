@@ -139,6 +139,9 @@ int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* c
   engine.load(QUrl(QString::fromLatin1(kRootPageUrl)));
   if (engine.rootObjects().isEmpty()) return -1;
   VWARN << "Root page loaded.";
+  // The splash page shows the login window as it starts.
+  QObject* splash = engine.rootObjects().value(0);
+  readTlsDefaultsAfterFirstFrame(qobject_cast<QQuickWindow*>(splash->property("currentWindow").value<QObject*>()));
   return 0;
 }
 

@@ -3,7 +3,8 @@
 // The phone form asks for a code, refuses a wrong one and signs in with the
 // right one; the QR code shown decodes to the text whose poll the peer
 // confirms; a sign-in refused after the scan says so and leaves a code to
-// refresh. Screenshots of the window and its popups go to
+// refresh. The system's TLS authorities are read once the window has drawn,
+// off the GUI thread. Screenshots of the window and its popups go to
 // build/screenshots/.
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QPointer>
+#include <QThread>
 #include <QUrlQuery>
+#include <atomic>
 #include <memory>
 #include <qzxing/QZXing.h>
 
@@ -27,6 +30,7 @@
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
+#include "core/tls_defaults.h"
 #include "im_server.h"
 #include "login/im_login_manager.h"
 #include "login_service.h"
@@ -59,6 +63,18 @@ struct Service {
 };
 Service* g_service = nullptr;
 
+// The reads of the system's TLS authorities, the thread of the last, and
+// their number when the root page had loaded.
+std::atomic<int> g_authorityReads{0};
+std::atomic<QThread*> g_authorityReader{nullptr};
+int g_authorityReadsAtLoad = -1;
+
+QList<QSslCertificate> CountedAuthorities() {
+  g_authorityReader = QThread::currentThread();
+  ++g_authorityReads;
+  return {};  // this build talks plain HTTP
+}
+
 class ServiceEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -82,11 +98,14 @@ class ServiceEnvironment : public ::testing::Environment {
     s.engine = std::make_unique<QQmlApplicationEngine>();
     s.factory = std::make_shared<ImCreateClassManager>(s.engine->rootContext(), nullptr);
     s.factory->initPreClass();
+    setSystemAuthorityReader(CountedAuthorities);
     ASSERT_EQ(loadRootPage(*s.engine, qApp, s.factory.get(), ImLoginManager::instance()), 0);
+    g_authorityReadsAtLoad = g_authorityReads;
   }
 
   void TearDown() override {
     releaseProgram(g_service->factory, g_service->engine);
+    setSystemAuthorityReader(nullptr);
     g_service->recorder.reset();
     // The listeners stop before the services their handlers call.
     g_service->im.Stop();
@@ -156,6 +175,20 @@ std::string Seen() {
 }
 
 // One flow per process: a successful login leaves the main window.
+TEST(LoginWindow, TheSystemAuthoritiesAreReadOnceOffTheGuiThreadAfterTheFirstFrame) {
+  EXPECT_EQ(g_authorityReadsAtLoad, 0) << "read while the window was being made";
+  ASSERT_NE(LoginWindow(), nullptr);
+  ASSERT_TRUE(RunEventsUntil([] { return g_authorityReads > 0; })) << "never read";
+  EXPECT_NE(g_authorityReader.load(), QThread::currentThread()) << "read on the GUI thread";
+  // Later frames read nothing again.
+  QQuickWindow* window = CurrentWindow();
+  bool drawn = false;
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { drawn = true; }, Qt::QueuedConnection);
+  window->update();
+  ASSERT_TRUE(RunEventsUntil([&] { return drawn; }));
+  EXPECT_EQ(g_authorityReads, 1);
+}
+
 TEST(LoginWindow, ThePhoneFormAsksForACodeRefusesAWrongOneAndSignsInWithTheRightOne) {
   QQuickWindow* login = LoginWindow();
   ASSERT_NE(login, nullptr);
