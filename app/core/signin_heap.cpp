@@ -48,4 +48,3 @@ void releaseSignInHeap() {
 
 bool signInHeapHeld() { return g_held; }
 
-bool signInHeapReserves() { return ThreadHeapGrows(); }

@@ -14,5 +14,3 @@ void releaseSignInHeap();
 
 // Whether a region is held now.
 bool signInHeapHeld();
-// Whether this build reserves one at all (not in the sanitizer builds).
-bool signInHeapReserves();

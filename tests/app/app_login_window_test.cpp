@@ -174,7 +174,6 @@ std::string Seen() {
   return seen;
 }
 
-// One flow per process: a successful login leaves the main window.
 TEST(LoginWindow, TheSystemAuthoritiesAreReadOnceOffTheGuiThreadAfterTheFirstFrame) {
   EXPECT_EQ(g_authorityReadsAtLoad, 0) << "read while the window was being made";
   ASSERT_NE(LoginWindow(), nullptr);
@@ -189,6 +188,7 @@ TEST(LoginWindow, TheSystemAuthoritiesAreReadOnceOffTheGuiThreadAfterTheFirstFra
   EXPECT_EQ(g_authorityReads, 1);
 }
 
+// One flow per process: a successful login leaves the main window.
 TEST(LoginWindow, ThePhoneFormAsksForACodeRefusesAWrongOneAndSignsInWithTheRightOne) {
   QQuickWindow* login = LoginWindow();
   ASSERT_NE(login, nullptr);

@@ -23,7 +23,7 @@ namespace {
 
 // The program's code decides (its sanitizer builds reserve nothing), not
 // this file's flags.
-const bool kReserves = signInHeapReserves();
+const bool kReserves = ThreadHeapGrows();
 constexpr size_t kMiB = size_t{1} << 20;
 
 size_t FreeInHeap() { return mallinfo2().fordblks; }
