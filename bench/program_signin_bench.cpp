@@ -14,13 +14,14 @@
 //
 // Each sign-in is a fresh program process with folders of its own (a first
 // sign-in needs an empty account database), its pages drawn offscreen in
-// software; the service runs once in this process, which records the
-// requests. The first sign-in's requests and database make the floor's pages.
-// The sign-in includes the fixed one-second pause the library makes between
-// the address probe and the signed login. Each round signs in twice, with
-// the pause on the real clock and with the library's clock moved past it
-// (the program links the library's objects itself, so that its clock can be
-// replaced), then measures the floor: the closing lines give both ratios.
+// software, spawned so that the service, which runs once in this process and
+// records the requests, keeps its memory as it is (spawned_child.h). The
+// first sign-in's requests and database make the floor's pages. The sign-in
+// includes the fixed one-second pause the library makes between the address
+// probe and the signed login. Each round signs in twice, with the pause on
+// the real clock and with the library's clock moved past it (the program
+// links the library's objects itself, so that its clock can be replaced),
+// then measures the floor: the closing lines give both ratios.
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 #include <curl/curl.h>
@@ -33,7 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -68,6 +69,7 @@
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
+#include "spawned_child.h"
 #include "signin_floor.h"
 #include "signin_paths.h"
 #include "support/window_driver.h"
@@ -307,20 +309,16 @@ TProgramRun RunProgram(const char* self, int index, bool skipPause) {
   env.insert("VORDA_OSS", QString("127.0.0.1:%1").arg(service.demo.http.HttpsPort()));
   env.insert("VORDA_CA", service.folder.filePath("peer-ca.pem"));
   service.demo.http.ClearRequests();
-  QProcess child;
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(self, skipPause ? QStringList{kChildFlag, kSkipPause} : QStringList{kChildFlag});
+  // Spawned, not forked: a fork would leave the service's memory to fault
+  // again in its handlers (spawned_child.h).
+  const TSpawnedChild child =
+      RunSpawnedChild(self, skipPause ? QStringList{kChildFlag, kSkipPause} : QStringList{kChildFlag}, env, 180000);
   TProgramRun run;
-  if (!child.waitForFinished(180000)) {
-    child.kill();
-    child.waitForFinished();
-    return run;
-  }
+  if (!child.finished) return run;
   // The library prints lines of its own; the steps are the line that starts so.
   QList<QByteArray> words;
   QByteArray stepsLine;
-  for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+  for (const QByteArray& line : child.output.split('\n'))
     if (line.startsWith("steps ")) stepsLine = line.trimmed();
   // Nine words, then the path (which may hold blanks).
   words = stepsLine.split(' ');
@@ -328,9 +326,9 @@ TProgramRun RunProgram(const char* self, int index, bool skipPause) {
     const QByteArray last = words.takeLast();
     words.last() += ' ' + last;
   }
-  run.ok = child.exitCode() == 0 && words.size() == 10;
+  run.ok = child.exitCode == 0 && words.size() == 10;
   if (!run.ok) {
-    std::fprintf(stderr, "the program ended with %d: %s\n", child.exitCode(), stepsLine.constData());
+    std::fprintf(stderr, "the program ended with %d: %s\n", child.exitCode, stepsLine.constData());
     return run;
   }
   run.steps = {words[1].toLongLong(), words[2].toDouble(), words[3].toDouble(), words[4].toDouble(),
