@@ -118,6 +118,7 @@ constexpr int kLoadColumnCount = 23;
 constexpr int kKeyColumn = 21;
 constexpr int kMsgtypeColumn = 2;
 constexpr int kTotypeColumn = 8;
+constexpr int kUnreadColumn = 16;
 
 }  // namespace
 
@@ -195,14 +196,16 @@ void ImSessionListManager::initData() {
     return;
   }
   const QString me = text(core()->GetMyAccount());
-  const QString domain = "@" + HGlobal::instance()->accountGroupNotify().section('@', 1);
+  const QString groupNotify = HGlobal::instance()->accountGroupNotify();
+  const QString domain = "@" + groupNotify.section('@', 1);
   const QStringList hidden = {"4000003" + domain, "4000004" + domain, "4000005" + domain, me};
-  // The rows' keys and kinds first, with every unread count and @ mark asked
-  // for at once: the worker reads them while this thread builds the rows.
-  // Its answers come queued to this thread, so none is taken before the
-  // rows exist. The counts are asked before the marks: the worker answers
-  // in order, and the list's total is whole once the last count is in,
-  // which would otherwise wait for two mark queries per group.
+  // Once the history is in, each new row starts from the unread count its
+  // own row holds, so that the list's total is whole with the rows; the
+  // worker's answers to the counts and @ marks asked for afterwards then
+  // confirm them or bring later changes. They are asked once the rows are
+  // built, not while: the worker's queries and the rows' building took the
+  // core's locks in turn. The counts are asked before the marks: the worker
+  // answers in order, and the marks cost two queries per group.
   struct TLoadedKey {
     int row;
     QString key;
@@ -215,12 +218,9 @@ void ImSessionListManager::initData() {
     const char* const* values = rows.row(row);
     QString key = text(values[kKeyColumn]);
     if (hidden.contains(key)) continue;
-    const int totype = std::atoi(values[kTotypeColumn]);
-    if (d->m_bComeFinish) updateMsgCount(key, totype);
-    if (totype == 1) groups.push_back(static_cast<int>(keys.size()));
+    if (std::atoi(values[kTotypeColumn]) == 1) groups.push_back(static_cast<int>(keys.size()));
     keys.push_back({row, std::move(key)});
   }
-  for (int group : groups) updateAtFlag(keys[static_cast<size_t>(group)].key);
   QList<QObject*> items;
   for (const TLoadedKey& loaded : keys) {
     const char* const* values = rows.row(loaded.row);
@@ -235,12 +235,19 @@ void ImSessionListManager::initData() {
     if (ImMsgEntity* existing = d->m_oSessionMap.value(key)) {
       existing->updateData(map);
     } else {
+      // The group-notification conversation keeps no count (updateMsgCount).
+      if (d->m_bComeFinish && key != groupNotify && countsHere(key))
+        map.insert(QStringLiteral("unReadMsgCount"), std::atoi(values[kUnreadColumn]));
       ImMsgEntity* entity = makeRow(map);
       adopt(key, entity);
       items.prepend(entity);
     }
   }
   parseData(items);
+  doUpdateUnReadMsgCount();
+  if (d->m_bComeFinish)
+    for (const TLoadedKey& loaded : keys) updateMsgCount(loaded.key, std::atoi(rows.row(loaded.row)[kTotypeColumn]));
+  for (int group : groups) updateAtFlag(keys[static_cast<size_t>(group)].key);
   emit dataComplete();
   emit itemCountChanged();
 }
@@ -457,13 +464,16 @@ void ImSessionListManager::updateAtFlag(QString account) { emit d->m_pSessionThr
 void ImSessionListManager::onMsgCountChange(QString account, int count, quint64 ticket) {
   ImMsgEntity* row = d->m_oSessionMap.value(account);
   if (!row || d->isStale(account, ticket)) return;
-  ImSessionManager* session = ImSessionManager::instance();
-  if (account == session->currentSessionId() && HGlobal::instance()->active()) {
+  if (!countsHere(account)) {
     emit currentSessionUnReadMsgReceived(count);
     return;
   }
   row->setUnReadMsgCount(count);
   doUpdateUnReadMsgCount();
+}
+
+bool ImSessionListManager::countsHere(const QString& account) const {
+  return account != ImSessionManager::instance()->currentSessionId() || !HGlobal::instance()->active();
 }
 
 void ImSessionListManager::onMsgAtFlagChange(QString account, int atFlag) {

@@ -114,6 +114,10 @@ class ImSessionListManager : public ImBaseListModel {
   friend class HSingleton<ImSessionListManager>;
   ImSessionListManager();
 
+  // Whether a conversation's unread count shows on its row: not while it is
+  // open in the active window.
+  bool countsHere(const QString& account) const;
+
   // Empties a list that has rows: rows, pinned lists, counts on their way.
   void wipeRows();
   // A new row of the map, its group marks following the group manager

@@ -245,6 +245,34 @@ TEST_F(ConvListTest, CountsAfterTheHistoryMakeATotalWithoutMutedRows) {
   EXPECT_EQ(List()->getNextUnReadIndex(), 0);
 }
 
+// The load at the history's end shows each row's stored count with the rows,
+// the total published before the worker has answered anything; the open
+// conversation of the active window and the group notices keep theirs off
+// their rows, as the worker's answers do.
+TEST_F(ConvListTest, TheLoadAfterTheHistoryShowsTheStoredCountsWithItsRows) {
+  const QString muted = "31@group.vorda.test";
+  const QString notices = HGlobal::instance()->accountGroupNotify();
+  Open("", {Stored("a@v", 5, 3), Stored("b@v", 4, 2), Stored(muted, 3, 5), Stored(notices, 2, 9)});
+  GiveGroup(*account_, muted, true, 12, "muted");
+  ImSessionManager::instance()->setCurrentSessionId("a@v");
+  HGlobal::instance()->setActive(true);
+  QSignalSpy announced(List(), &ImSessionListManager::currentSessionUnReadMsgReceived);
+  Notify(100013, "");
+  EXPECT_EQ(List()->unReadMsgCount("b@v"), 2);
+  EXPECT_EQ(List()->unReadMsgCount(muted), 5);
+  EXPECT_EQ(List()->unReadMsgCount("a@v"), 0) << "the conversation being read";
+  EXPECT_EQ(List()->unReadMsgCount(notices), 0);
+  EXPECT_EQ(Total(), 2) << "published with the rows, without muted rows";
+  EXPECT_TRUE(announced.isEmpty());
+
+  ASSERT_TRUE(RunEventsUntil([&] { return announced.size() == 1; })) << "the worker's answer is announced";
+  EXPECT_EQ(announced.first().first().toInt(), 3);
+  EXPECT_EQ(List()->unReadMsgCount("a@v"), 0);
+  EXPECT_EQ(Total(), 2);
+  HGlobal::instance()->setActive(false);
+  ImSessionManager::instance()->setCurrentSessionId("");
+}
+
 // A load asks for many counts at once, which the worker may answer from one
 // read of every count; a count asked after that read, and a reload after
 // the stored counts changed, read them again.
