@@ -69,9 +69,9 @@
 #include "shell/im_create_class_manager.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
-#include "spawned_child.h"
 #include "signin_floor.h"
 #include "signin_paths.h"
+#include "spawned_child.h"
 #include "support/window_driver.h"
 #include "support/qml_warning_gate.h"
 

@@ -209,6 +209,7 @@ void ImSessionListManager::initData() {
   struct TLoadedKey {
     int row;
     QString key;
+    int totype;
   };
   std::vector<TLoadedKey> keys;
   std::vector<int> groups;  // indexes into keys
@@ -218,8 +219,9 @@ void ImSessionListManager::initData() {
     const char* const* values = rows.row(row);
     QString key = text(values[kKeyColumn]);
     if (hidden.contains(key)) continue;
-    if (std::atoi(values[kTotypeColumn]) == 1) groups.push_back(static_cast<int>(keys.size()));
-    keys.push_back({row, std::move(key)});
+    const int totype = std::atoi(values[kTotypeColumn]);
+    if (totype == 1) groups.push_back(static_cast<int>(keys.size()));
+    keys.push_back({row, std::move(key), totype});
   }
   QList<QObject*> items;
   for (const TLoadedKey& loaded : keys) {
@@ -246,7 +248,7 @@ void ImSessionListManager::initData() {
   parseData(items);
   doUpdateUnReadMsgCount();
   if (d->m_bComeFinish)
-    for (const TLoadedKey& loaded : keys) updateMsgCount(loaded.key, std::atoi(rows.row(loaded.row)[kTotypeColumn]));
+    for (const TLoadedKey& loaded : keys) updateMsgCount(loaded.key, loaded.totype);
   for (int group : groups) updateAtFlag(keys[static_cast<size_t>(group)].key);
   emit dataComplete();
   emit itemCountChanged();
