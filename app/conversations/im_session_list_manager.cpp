@@ -247,9 +247,21 @@ void ImSessionListManager::initData() {
   }
   parseData(items);
   doUpdateUnReadMsgCount();
-  if (d->m_bComeFinish)
-    for (const TLoadedKey& loaded : keys) updateMsgCount(loaded.key, loaded.totype);
-  for (int group : groups) updateAtFlag(keys[static_cast<size_t>(group)].key);
+  if (d->m_bComeFinish) {
+    QStringList accounts;
+    QList<int> types;
+    accounts.reserve(static_cast<int>(keys.size()));
+    types.reserve(static_cast<int>(keys.size()));
+    for (const TLoadedKey& loaded : keys) {
+      accounts.append(loaded.key);
+      types.append(loaded.totype);
+    }
+    updateMsgCounts(accounts, types);
+  }
+  QStringList groupKeys;
+  groupKeys.reserve(static_cast<int>(groups.size()));
+  for (int group : groups) groupKeys.append(keys[static_cast<size_t>(group)].key);
+  updateAtFlags(groupKeys);
   emit dataComplete();
   emit itemCountChanged();
 }
@@ -462,6 +474,27 @@ void ImSessionListManager::updateMsgCount(QString account, int type) {
 }
 
 void ImSessionListManager::updateAtFlag(QString account) { emit d->m_pSessionThread->updateAtFlag(account); }
+
+void ImSessionListManager::updateMsgCounts(const QStringList& accounts, const QList<int>& types) {
+  QStringList asked;
+  QList<int> askedTypes;
+  asked.reserve(accounts.size());
+  askedTypes.reserve(accounts.size());
+  const QString groupNotify = HGlobal::instance()->accountGroupNotify();
+  for (int i = 0; i < accounts.size() && i < types.size(); ++i) {
+    if (accounts.at(i) == groupNotify) continue;
+    asked.append(accounts.at(i));
+    askedTypes.append(types.at(i));
+  }
+  if (asked.isEmpty()) return;
+  const quint64 first = d->m_pSessionThread->nextTickets(static_cast<quint64>(asked.size()));
+  d->m_nTicket = first + static_cast<quint64>(asked.size()) - 1;
+  emit d->m_pSessionThread->updateMsgCounts(asked, askedTypes, first);
+}
+
+void ImSessionListManager::updateAtFlags(const QStringList& accounts) {
+  if (!accounts.isEmpty()) emit d->m_pSessionThread->updateAtFlags(accounts);
+}
 
 void ImSessionListManager::onMsgCountChange(QString account, int count, quint64 ticket) {
   ImMsgEntity* row = d->m_oSessionMap.value(account);

@@ -117,6 +117,10 @@ class ImSessionListManager : public ImBaseListModel {
   // Whether a conversation's unread count shows on its row: not while it is
   // open in the active window.
   bool countsHere(const QString& account) const;
+  // updateMsgCount and updateAtFlag for a whole load, each list in one call
+  // to the worker.
+  void updateMsgCounts(const QStringList& accounts, const QList<int>& types);
+  void updateAtFlags(const QStringList& accounts);
 
   // Empties a list that has rows: rows, pinned lists, counts on their way.
   void wipeRows();

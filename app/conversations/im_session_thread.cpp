@@ -51,6 +51,11 @@ void SessionWorker::doUpdateMsgCount(QString account, int type, quint64 ticket) 
   emit msgCountChange(account, count, ticket);
 }
 
+void SessionWorker::doUpdateMsgCounts(QStringList accounts, QList<int> types, quint64 firstTicket) {
+  const int count = std::min(accounts.size(), types.size());
+  for (int i = 0; i < count; ++i) doUpdateMsgCount(accounts.at(i), types.at(i), firstTicket + static_cast<quint64>(i));
+}
+
 bool SessionWorker::readAllCounts() {
   TAPIInterface* core = ImUiInterface::instance();
   const long handle = core->DBSelectSql("select account, unread from vd_messagenew");
@@ -79,6 +84,10 @@ void SessionWorker::doUpdateAtFlag(QString account) {
   emit msgAtFlagChange(account, a1 > 0 ? 1 : a2 > 0 ? 2 : 0);
 }
 
+void SessionWorker::doUpdateAtFlags(QStringList accounts) {
+  for (const QString& account : qAsConst(accounts)) doUpdateAtFlag(account);
+}
+
 ImSessionThread::ImSessionThread(QObject* parent)
     : QObject(parent), m_pThread(new QThread(this)), m_pWorker(new SessionWorker(&m_issued)) {
   SessionWorker* worker = m_pWorker;
@@ -87,6 +96,8 @@ ImSessionThread::ImSessionThread(QObject* parent)
   worker->moveToThread(m_pThread);
   connect(this, &ImSessionThread::updateMsgCount, worker, &SessionWorker::doUpdateMsgCount);
   connect(this, &ImSessionThread::updateAtFlag, worker, &SessionWorker::doUpdateAtFlag);
+  connect(this, &ImSessionThread::updateMsgCounts, worker, &SessionWorker::doUpdateMsgCounts);
+  connect(this, &ImSessionThread::updateAtFlags, worker, &SessionWorker::doUpdateAtFlags);
   m_pThread->start();
 }
 

@@ -8,7 +8,9 @@
 
 #include <QHash>
 #include <QObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 
 class QThread;
@@ -31,9 +33,13 @@ class SessionWorker : public QObject {
   // query fails. With many requests waiting, every conversation's count is
   // read at once and answers the requests sent before that read.
   void doUpdateMsgCount(QString account, int type, quint64 ticket);
+  // The requests of a whole list at once, in order: accounts[i] of types[i]
+  // with the ticket firstTicket + i.
+  void doUpdateMsgCounts(QStringList accounts, QList<int> types, quint64 firstTicket);
   // Reports 1 when a stored group message mentions the user, else 2 when
   // one mentions everybody, else 0.
   void doUpdateAtFlag(QString account);
+  void doUpdateAtFlags(QStringList accounts);
 
  private:
   // Reads every stored count into m_counts; false when the query fails.
@@ -57,10 +63,16 @@ class ImSessionThread : public QObject {
   // The ticket for the next count request: raise it, then emit
   // updateMsgCount with it.
   quint64 nextTicket() { return m_issued.fetch_add(1, std::memory_order_release) + 1; }
+  // The first of count consecutive tickets, for updateMsgCounts.
+  quint64 nextTickets(quint64 count) { return m_issued.fetch_add(count, std::memory_order_release) + 1; }
 
  signals:
   void updateMsgCount(QString account, int type, quint64 ticket);
+  // A list's requests in one queued call: a load asks for thousands, and
+  // one call each kept both threads waking each other.
+  void updateMsgCounts(QStringList accounts, QList<int> types, quint64 firstTicket);
   void updateAtFlag(QString account);
+  void updateAtFlags(QStringList accounts);
   void msgCountChange(QString account, int count, quint64 ticket);
   void msgAtFlagChange(QString account, int nFlag);
 

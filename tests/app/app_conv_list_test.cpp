@@ -329,6 +329,21 @@ TEST_F(ConvListTest, ACountAskedBeforeAResetIsDropped) {
   List()->clearAllUnReadMsgCount();
   DrainWorker(group);
   EXPECT_EQ(List()->unReadMsgCount("a@v"), 0) << "clearing every count drops the ones on their way";
+
+  // A load after the history asks every count in one call: a row reset
+  // before the answers come keeps 0. A count asked after the load answers
+  // after all of the load's.
+  StoreUnread(group, 4);
+  InjectDelivery(100013, 0, 0, "");
+  ASSERT_TRUE(RunEventsUntil([&] { return List()->unReadMsgCount(group) == 4; }));
+  StoreUnread(group, 6);
+  List()->initData();
+  List()->resetUnReadMsgCount(group);
+  StoreUnread("a@v", 9);
+  List()->updateMsgCount("a@v", 0);
+  ASSERT_TRUE(RunEventsUntil([&] { return List()->unReadMsgCount("a@v") == 9; })) << List()->unReadMsgCount("a@v");
+  EXPECT_EQ(List()->unReadMsgCount(group), 0) << "the load's count of a row reset since is dropped";
+  EXPECT_EQ(Total(), 9);
 }
 
 TEST_F(ConvListTest, TheOpenConversationInTheActiveWindowOnlyAnnouncesItsCount) {
