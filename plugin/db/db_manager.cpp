@@ -370,8 +370,10 @@ int OpenDatabaseKeepingData(BaseDBManager& db, const std::string& path, std::str
   if (movedTo) movedTo->clear();
   const std::string mark = DamageMarkPath(path);
   if (!FileExists(mark)) {
+    // A file this opening makes holds nothing a check could find damaged.
+    const bool made = !FileExists(path);
     const bool opened = db.Open(path);
-    if (opened && !FailsQuickCheck(db)) return 1;
+    if (opened && (made || !FailsQuickCheck(db))) return 1;
     if (!opened && !IsDamageCode(db.OpenErrorCode())) return 0;
   }
   db.Close();
