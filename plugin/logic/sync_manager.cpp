@@ -234,8 +234,9 @@ void TSyncManager::PrepareGroupMarks(const TMsgSession& session) {
   }
   firstDownload_ = session.infoDb->GetSaveInfo(TMsgSyncManager::kMarkType, "FIRSTDOWNIM").empty();
   if (firstDownload_) {
-    session.infoDb->SetSaveInfo(TMsgSyncManager::kMarkType, "FIRSTDOWNIM", "1");
-    session.infoDb->SetSaveInfo(3, "logintime", NowText());
+    // One transaction for both: each on its own writes and deletes the journal.
+    session.infoDb->ExecListBatch(std::vector<TSqlStatement>{
+        SaveInfoUpsert(TMsgSyncManager::kMarkType, "FIRSTDOWNIM", "1"), SaveInfoUpsert(3, "logintime", NowText())});
   }
   if (!session.db) return;
   std::set<std::string> listed;
