@@ -22,7 +22,7 @@ const char kMessageNewTable[] =
     "sendstate INTEGER(2) default 0,localsend INTEGER(2) default 0,seeflag INTEGER(2) default 0,"
     "unread INTEGER(10) default 0,atflag INTEGER(2) default 0,cancelflag INTEGER(2) default 0,"
     "crtime Datetime,deleted integer default 0,serialid bigint(20) default 0,"
-    "maxreadsid bigint(20) default 0,primary key (account))";
+    "maxreadsid bigint(20) default 0,revokeflag integer(2) default 0,primary key (account))";
 
 const char kMessageTable[] =
     "create table vd_message(id integer PRIMARY KEY autoincrement,msgid integer(10) default 0,"
@@ -32,7 +32,8 @@ const char kMessageTable[] =
     "orilocalpath varchar(512),fileurl varchar(512),sendflag INTEGER(2) default 0,"
     "sendstate INTEGER(2) default 0,localsend INTEGER(2) default 0,seeflag INTEGER(2) default 0,"
     "atflag INTEGER(2) default 0,cancelflag INTEGER(2) default 0,sendtime Datetime,"
-    "serialid bigint(20) default 0,deleted integer default 0)";
+    "serialid bigint(20) default 0,deleted integer default 0,fwflag integer(2) default 0,"
+    "peerread integer(2) default 0,revokeflag integer(2) default 0)";
 
 const char kGroupTable[] =
     "create table vd_group(groupid varchar(128),parentid varchar(128),parentname varchar(128),"
