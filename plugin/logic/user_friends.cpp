@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/heap_region.h"
 #include "base/json_util.h"
 #include "base/os_base.h"
 #include "base/trans_id.h"
@@ -33,6 +34,10 @@ constexpr size_t kDetailPageSize = 1000;
 // Bytes a user's listed text takes on the whole, for the room a fetch's
 // text is given up front (a larger text grows as usual).
 constexpr size_t kListedBytesPerUser = 640;
+
+// A detail reply from this size on grows its reader's heap by the room first.
+constexpr size_t kLargeDetailReply = size_t{256} << 10;
+constexpr size_t kReaderHeapRoom = size_t{16} << 20;
 
 // The answer of a detail fetch: code 1 and a result with the number of users
 // and, when there are any, their items. The text is made around the items in
@@ -142,6 +147,9 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
       reader.reset();  // joins the reader of the page before
       reply = std::move(page.result);
       reader = std::make_unique<TBaseThread>([&] {
+        // A page of a large friend list makes megabytes of new records on
+        // this thread (heap_region.h).
+        if (reply.size() >= kLargeDetailReply) GrowThreadHeap(kReaderHeapRoom);
         std::vector<TUserDetail> users = ReadDetailListReply(reply, items, total);
         if (beforeStore) beforeStore();
         StoreDetailUsers(std::move(users), isfriend);

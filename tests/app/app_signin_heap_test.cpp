@@ -3,10 +3,14 @@
 // grows only by what is used; a second reservation adds nothing; when the
 // hold ends (at once or by its timer) the region goes back to the system.
 // Another thread (the core's synchronisation) grows its own heap the same
-// way during the hold, and outside it gives the room straight back.
+// way during the hold, and outside it gives the room straight back. The
+// room's start, before its first 2 MiB boundary, is faulted in at once.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/heap_region.h"
 #include "core/signin_heap.h"
@@ -123,6 +128,41 @@ TEST(SignInHeap, AnotherThreadGrowsItsOwnHeapOnlyDuringTheHold) {
     GrowThreadHeap(kRoom);
     EXPECT_LT(Heap(), heapBefore + kMiB) << "outside the hold the room stayed in the heap";
   }).join();
+}
+
+long ThreadFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// Whether this kernel faults pages in on request (MADV_POPULATE_WRITE).
+bool PopulatesOnRequest() {
+  void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const bool populates = page != MAP_FAILED && madvise(page, 4096, 23) == 0;
+  if (page != MAP_FAILED) munmap(page, 4096);
+  return populates;
+}
+
+// The thread's next blocks come from the room's start, which stays on small
+// pages: they take no faults of their own. Memory the hold's end gave back
+// (and a new thread's heap) faults page by page otherwise.
+TEST(SignInHeap, TheFirstBlocksFromTheRoomTakeNoFaults) {
+  if (!kReserves || !PopulatesOnRequest()) GTEST_SKIP() << "no room, or no faulting in on request here";
+  releaseSignInHeap();
+  reserveSignInHeap();
+  std::thread([] {
+    GrowThreadHeap(40 * kMiB);
+    const long before = ThreadFaults();
+    std::vector<char*> blocks;
+    for (int i = 0; i < 48; ++i) {
+      blocks.push_back(static_cast<char*>(malloc(16 * 1024)));
+      memset(blocks.back(), 1, 16 * 1024);
+    }
+    EXPECT_LT(ThreadFaults() - before, 16) << "three quarters of a MiB in new blocks";
+    for (char* block : blocks) free(block);
+  }).join();
+  releaseSignInHeap();
 }
 
 TEST(SignInHeap, TheHoldEndsByItself) {
