@@ -257,8 +257,10 @@ void ImLoginManager::login(QString phone, QString nationCode, QString verifyCode
     return;
   }
   d->m_bQrPending = false;
-  reserveSignInHeap();
   const bool sent = d->doLogin(phone, nationCode, verifyCode);
+  // After the request is on its way: growing the heap costs the GUI thread
+  // a moment the first request need not wait for.
+  if (sent) reserveSignInHeap();
   emit logging();
   if (!sent) emit loginFailure(QString());
 }
@@ -270,11 +272,11 @@ void ImLoginManager::QRLogin(QString qrInfo) {
     emit qrcodeInvalid();
     return;
   }
-  reserveSignInHeap();
   if (!d->doQRLogin(qrInfo)) {
     emit qrcodeInvalid();
     return;
   }
+  reserveSignInHeap();
   emit logging();
 }
 
