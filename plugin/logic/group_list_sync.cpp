@@ -58,40 +58,54 @@ bool FetchPages(THttpTaskManager& http, const std::string& groupList, TReplyGrou
 
 // The write of a new or changed group: its insert, or on an existing row the
 // update of the columns the reply decides (details only with entrytime).
-TSqlStatement GroupUpsert(const TGroupInfo& g, int state, bool details, const std::string& time) {
-  std::string set =
-      "banall=excluded.banall,type=excluded.type,role=excluded.role,banurl=excluded.banurl,"
-      "banchat=excluded.banchat,banchild=excluded.banchild,banmsg=excluded.banmsg,banpic=excluded.banpic,"
-      "banscreenshot=excluded.banscreenshot,banuser=excluded.banuser,groupstate=excluded.groupstate";
-  auto add = [&set](const char* columns, bool when) {
-    if (when) set += columns;
-  };
-  add(",version=excluded.version", g.version > 0);
-  add(",usercount=excluded.usercount", g.usercount > 0);
-  add(",parentid=excluded.parentid,parentname=excluded.parentname,parentlogo=excluded.parentlogo",
-      g.writeParentId == 1);
-  add(",surl=excluded.surl", !g.surl.empty());
-  add(",groupname=excluded.groupname,fullspell=excluded.fullspell,initspell=excluded.initspell",
-      !g.groupname.empty());
-  add(",grouplogo=excluded.grouplogo", !g.grouplogo.empty());
-  add(",title=excluded.title", true);
-  add(",craccount=excluded.craccount,admins=excluded.admins", !g.craccount.empty());
-  add(",maxmember=excluded.maxmember,modifytime=excluded.modifytime,gboard=excluded.gboard,gmsg=excluded.gmsg,"
-      "groupinfo=excluded.groupinfo",
-      details);
-  return {"insert into vd_group(groupid,type,parentid,path,craccount,groupname,grouplogo,groupinfo,usercount,"
-          "entrytime,version,userversion,groupstate,banall,banurl,banpic,banchat,banmsg,banscreenshot,banuser,"
-          "detail,surl,title,role,modifytime,maxmember,banchild,gboard,gmsg,parentname,parentlogo,admins,"
-          "fullspell,initspell) values(?,?,?,'',?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,'',?,?,?,?,?,?,?,?,?,?,?,?,?) "
-          "on conflict(groupid) do update set " +
-              set,
-          {g.groupid,    int64_t{g.type},     g.parentid,       g.craccount,        g.groupname,
-           g.grouplogo,  g.groupinfo,         int64_t{g.usercount}, g.entrytime,   int64_t{g.version},
-           int64_t{state}, int64_t{g.banall}, int64_t{g.banurl},  int64_t{g.banpic}, int64_t{g.banchat},
-           int64_t{g.banmsg}, int64_t{g.banscreenshot}, int64_t{g.banuser}, g.surl,  int64_t{g.title},
-           int64_t{g.role}, time,             int64_t{g.maxmember}, int64_t{g.banchild}, g.gboard,
-           g.gmsg,       g.parentname,        g.parentlogo,     g.admins,           g.fullspell,
-           g.initspell}};
+// The statement's text depends only on which columns the update sets: texts
+// holds the ones made so far, by that choice. The record's texts move into
+// the arguments.
+TSqlStatement GroupUpsert(TGroupInfo g, int state, bool details, const std::string& time,
+                          std::map<unsigned, std::string>& texts) {
+  const bool updates[] = {g.version > 0,        g.usercount > 0,       g.writeParentId == 1, !g.surl.empty(),
+                          !g.groupname.empty(), !g.grouplogo.empty(), !g.craccount.empty(), details};
+  unsigned choice = 0;
+  for (size_t i = 0; i < sizeof(updates) / sizeof(updates[0]); ++i) choice |= updates[i] ? 1u << i : 0u;
+  auto text = texts.find(choice);
+  if (text == texts.end()) {
+    std::string set =
+        "banall=excluded.banall,type=excluded.type,role=excluded.role,banurl=excluded.banurl,"
+        "banchat=excluded.banchat,banchild=excluded.banchild,banmsg=excluded.banmsg,banpic=excluded.banpic,"
+        "banscreenshot=excluded.banscreenshot,banuser=excluded.banuser,groupstate=excluded.groupstate";
+    const char* const columns[] = {
+        ",version=excluded.version",
+        ",usercount=excluded.usercount",
+        ",parentid=excluded.parentid,parentname=excluded.parentname,parentlogo=excluded.parentlogo",
+        ",surl=excluded.surl",
+        ",groupname=excluded.groupname,fullspell=excluded.fullspell,initspell=excluded.initspell",
+        ",grouplogo=excluded.grouplogo",
+        ",craccount=excluded.craccount,admins=excluded.admins",
+        ",maxmember=excluded.maxmember,modifytime=excluded.modifytime,gboard=excluded.gboard,gmsg=excluded.gmsg,"
+        "groupinfo=excluded.groupinfo"};
+    // The title is always set, between the logo and the creator.
+    for (size_t i = 0; i < sizeof(columns) / sizeof(columns[0]); ++i) {
+      if (i == 6) set += ",title=excluded.title";
+      if (updates[i]) set += columns[i];
+    }
+    text = texts
+               .emplace(choice,
+                        "insert into vd_group(groupid,type,parentid,path,craccount,groupname,grouplogo,groupinfo,"
+                        "usercount,entrytime,version,userversion,groupstate,banall,banurl,banpic,banchat,banmsg,"
+                        "banscreenshot,banuser,detail,surl,title,role,modifytime,maxmember,banchild,gboard,gmsg,"
+                        "parentname,parentlogo,admins,fullspell,initspell) values(?,?,?,'',?,?,?,?,?,?,?,0,?,?,?,?,?,"
+                        "?,?,?,'',?,?,?,?,?,?,?,?,?,?,?,?,?) on conflict(groupid) do update set " +
+                            set)
+               .first;
+  }
+  return {text->second,
+          {std::move(g.groupid), int64_t{g.type}, std::move(g.parentid), std::move(g.craccount),
+           std::move(g.groupname), std::move(g.grouplogo), std::move(g.groupinfo), int64_t{g.usercount},
+           std::move(g.entrytime), int64_t{g.version}, int64_t{state}, int64_t{g.banall}, int64_t{g.banurl},
+           int64_t{g.banpic}, int64_t{g.banchat}, int64_t{g.banmsg}, int64_t{g.banscreenshot}, int64_t{g.banuser},
+           std::move(g.surl), int64_t{g.title}, int64_t{g.role}, time, int64_t{g.maxmember}, int64_t{g.banchild},
+           std::move(g.gboard), std::move(g.gmsg), std::move(g.parentname), std::move(g.parentlogo),
+           std::move(g.admins), std::move(g.fullspell), std::move(g.initspell)}};
 }
 
 // The ids among ids that a select of one column finds, asked a chunk of ids
@@ -204,10 +218,10 @@ void TGroupCache::SyncGroupList() {
       FindListedIds(*db, "select groupid from vd_group where groupid", {}, written, existing) && existing.empty();
   std::vector<TGroupInfo> inserted;
   std::string changedList;
-  for (const auto& [id, g] : groups) {
+  std::map<unsigned, std::string> upsertTexts;
+  for (auto& [id, g] : groups) {
     if (g.changed == 0 || g.role < 0) continue;
     const int state = g.status == 1 ? 2 : g.role == 0 ? 1 : 0;
-    groupRows.push_back(GroupUpsert(g, state, details, time));
     const bool member = members.count(id) > 0;
     if (g.role > 0 && (member || !membersKnown)) {
       roleUpdates.push_back({"update vd_groupuser set role=? where groupid=? and account=?", {int64_t{g.role}, id, own}});
@@ -222,6 +236,8 @@ void TGroupCache::SyncGroupList() {
     }
     if (state != 0) inactive[id] = {state, g.role};
     if (onlyInserts && state == 0) inserted.push_back(InsertedRecord(g, state));
+    // The record is not read again: its texts move into the write.
+    groupRows.push_back(GroupUpsert(std::move(g), state, details, time, upsertTexts));
     if (!changedList.empty()) changedList += ",";
     std::string item = MakeJsonStringField("groupid", id);
     item.pop_back();
