@@ -6,13 +6,13 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QQuickWindow>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+
+#include "core/first_frame_work.h"
 
 namespace {
 
@@ -75,18 +75,9 @@ void ensureTlsDefaults() {
 }
 
 void readTlsDefaultsAfterFirstFrame(QQuickWindow* window) {
-  if (!window) return;
-  // The frame may be swapped on the render thread: the start goes through the
-  // window's own thread. A second frame queued before the first start finds
-  // the authorities read (or being read) and does nothing.
-  auto once = std::make_shared<QMetaObject::Connection>();
-  *once = QObject::connect(
-      window, &QQuickWindow::frameSwapped, window,
-      [once] {
-        QObject::disconnect(*once);
-        QThreadPool::globalInstance()->start([] { ensureTlsDefaults(); });
-      },
-      Qt::QueuedConnection);
+  // A second frame queued before the first start finds the authorities read
+  // (or being read) and does nothing.
+  startAfterFirstFrame(window, [] { ensureTlsDefaults(); });
 }
 
 void setSystemAuthorityReader(TlsAuthorityReader reader) {

@@ -16,6 +16,7 @@
 
 #include "contacts/im_contacts_index_model.h"
 #include "core/app_log.h"
+#include "core/first_frame_work.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/h_separator.h"
@@ -141,7 +142,9 @@ int loadRootPage(QQmlApplicationEngine& engine, QObject* application, QObject* c
   VWARN << "Root page loaded.";
   // The splash page shows the login window as it starts.
   QObject* splash = engine.rootObjects().value(0);
-  readTlsDefaultsAfterFirstFrame(qobject_cast<QQuickWindow*>(splash->property("currentWindow").value<QObject*>()));
+  auto* login = qobject_cast<QQuickWindow*>(splash->property("currentWindow").value<QObject*>());
+  readTlsDefaultsAfterFirstFrame(login);
+  startAfterFirstFrame(login, loadSqliteDriver);
   return 0;
 }
 

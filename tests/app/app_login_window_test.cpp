@@ -3,10 +3,12 @@
 // The phone form asks for a code, refuses a wrong one and signs in with the
 // right one; the QR code shown decodes to the text whose poll the peer
 // confirms; a sign-in refused after the scan says so and leaves a code to
-// refresh. The system's TLS authorities are read once the window has drawn,
-// off the GUI thread. Screenshots of the window and its popups go to
+// refresh. The system's TLS authorities are read, and Qt's SQLite driver is
+// loaded, once the window has drawn, off the GUI thread. Screenshots of the window and its popups go to
 // build/screenshots/.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <QApplication>
 #include <QDateTime>
@@ -16,6 +18,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSqlDatabase>
 #include <QTest>
 #include <QPointer>
 #include <QThread>
@@ -68,6 +71,16 @@ Service* g_service = nullptr;
 std::atomic<int> g_authorityReads{0};
 std::atomic<QThread*> g_authorityReader{nullptr};
 int g_authorityReadsAtLoad = -1;
+// Whether Qt's SQLite driver (a plugin) was loaded when the root page had
+// loaded.
+int g_sqlDriverAtLoad = -1;
+
+bool SqlDriverLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("libqsqlite") != std::string::npos) return true;
+  return false;
+}
 
 QList<QSslCertificate> CountedAuthorities() {
   g_authorityReader = QThread::currentThread();
@@ -101,6 +114,7 @@ class ServiceEnvironment : public ::testing::Environment {
     setSystemAuthorityReader(CountedAuthorities);
     ASSERT_EQ(loadRootPage(*s.engine, qApp, s.factory.get(), ImLoginManager::instance()), 0);
     g_authorityReadsAtLoad = g_authorityReads;
+    g_sqlDriverAtLoad = SqlDriverLoaded() ? 1 : 0;
   }
 
   void TearDown() override {
@@ -186,6 +200,15 @@ TEST(LoginWindow, TheSystemAuthoritiesAreReadOnceOffTheGuiThreadAfterTheFirstFra
   window->update();
   ASSERT_TRUE(RunEventsUntil([&] { return drawn; }));
   EXPECT_EQ(g_authorityReads, 1);
+}
+
+// The models' database connection, made at a sign-in's first step, finds
+// the driver loaded.
+TEST(LoginWindow, TheSqliteDriverIsLoadedAfterTheFirstFrame) {
+  EXPECT_EQ(g_sqlDriverAtLoad, 0) << "loaded while the window was being made";
+  ASSERT_NE(LoginWindow(), nullptr);
+  EXPECT_TRUE(RunEventsUntil([] { return SqlDriverLoaded(); })) << "never loaded";
+  EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << "the loading's connection stayed";
 }
 
 // One flow per process: a successful login leaves the main window.
