@@ -4,8 +4,8 @@
 // right one; the QR code shown decodes to the text whose poll the peer
 // confirms; a sign-in refused after the scan says so and leaves a code to
 // refresh. The system's TLS authorities are read, and Qt's SQLite driver is
-// loaded, once the window has drawn, off the GUI thread. Screenshots of the window and its popups go to
-// build/screenshots/.
+// loaded, once the window has drawn, off the GUI thread. Screenshots of the
+// window and its popups go to build/screenshots/.
 #include <gtest/gtest.h>
 
 #include <fstream>
