@@ -35,8 +35,9 @@ constexpr size_t kDetailPageSize = 1000;
 // text is given up front (a larger text grows as usual).
 constexpr size_t kListedBytesPerUser = 640;
 
-// A detail reply from this size on grows its reader's heap by the room first.
-constexpr size_t kLargeDetailReply = size_t{256} << 10;
+// A detail reply from this size on is read on a thread of its own while the
+// next page is fetched, and that thread's heap grows by the room first.
+constexpr size_t kLargeDetailReply = size_t{64} << 10;
 constexpr size_t kReaderHeapRoom = size_t{16} << 20;
 
 // The answer of a detail fetch: code 1 and a result with the number of users
@@ -118,10 +119,10 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
   int total = 0;
   std::string items;
   items.reserve(list.size() * kListedBytesPerUser);
-  // Each page is read (parsed, listed) and its users stored on a thread of
-  // its own while the next one is fetched; a page's reader starts only once
-  // the one before it has ended, so pages are stored in order. Only the
-  // reader touches reply, items and total while it runs.
+  // Each large page is read (parsed, listed) and its users stored on a
+  // thread of its own while the next one is fetched, a small one here; a
+  // page is read only once the one before it has been, so pages are stored
+  // in order. Only the reader touches reply, items and total while it runs.
   std::string reply;
   std::unique_ptr<TBaseThread> reader;
   for (size_t first = 0; first < list.size(); first += kDetailPageSize) {
@@ -146,14 +147,24 @@ int TUserHandler::FetchDetailList(TAPIPacket& packet, const std::string& account
       }
       reader.reset();  // joins the reader of the page before
       reply = std::move(page.result);
-      reader = std::make_unique<TBaseThread>([&] {
-        // A page of a large friend list makes megabytes of new records on
-        // this thread (heap_region.h).
-        if (reply.size() >= kLargeDetailReply) GrowThreadHeap(kReaderHeapRoom);
+      const auto read = [&] {
         std::vector<TUserDetail> users = ReadDetailListReply(reply, items, total);
         if (beforeStore) beforeStore();
         StoreDetailUsers(std::move(users), isfriend);
         return 0u;
+      };
+      // A small page (a few users) is read here: a thread of its own would
+      // cost more than its reading.
+      if (reply.size() < kLargeDetailReply) {
+        read();
+        continue;
+      }
+      // The reading outlives this pass of the loop: the thread keeps a copy.
+      reader = std::make_unique<TBaseThread>([read] {
+        // A page of a large friend list makes megabytes of new records on
+        // this thread (heap_region.h).
+        GrowThreadHeap(kReaderHeapRoom);
+        return read();
       });
     }
   }
