@@ -207,8 +207,10 @@ TEST(LoginWindow, TheSystemAuthoritiesAreReadOnceOffTheGuiThreadAfterTheFirstFra
 TEST(LoginWindow, TheSqliteDriverIsLoadedAfterTheFirstFrame) {
   EXPECT_EQ(g_sqlDriverAtLoad, 0) << "loaded while the window was being made";
   ASSERT_NE(LoginWindow(), nullptr);
-  EXPECT_TRUE(RunEventsUntil([] { return SqlDriverLoaded(); })) << "never loaded";
-  EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << "the loading's connection stayed";
+  // The loading makes a connection of its own and drops it again.
+  EXPECT_TRUE(RunEventsUntil(
+      [] { return SqlDriverLoaded() && !QSqlDatabase::connectionNames().contains("vorda-driver-load"); }))
+      << "never loaded, or the loading's connection stayed";
 }
 
 // One flow per process: a successful login leaves the main window.
