@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -154,12 +155,16 @@ TEST(SignInHeap, TheFirstBlocksFromTheRoomTakeNoFaults) {
   std::thread([] {
     GrowThreadHeap(40 * kMiB);
     const long before = ThreadFaults();
-    std::vector<char*> blocks;
-    for (int i = 0; i < 48; ++i) {
-      blocks.push_back(static_cast<char*>(malloc(16 * 1024)));
-      memset(blocks.back(), 1, 16 * 1024);
-    }
-    EXPECT_LT(ThreadFaults() - before, 16) << "three quarters of a MiB in new blocks";
+    // The blocks fill the room's start only, up to its first 2 MiB boundary
+    // (beyond it the pages are huge ones, or on a system without them fault
+    // one by one).
+    std::vector<char*> blocks{static_cast<char*>(malloc(16 * 1024))};
+    const uintptr_t boundary = (reinterpret_cast<uintptr_t>(blocks[0]) + 2 * kMiB) & ~uintptr_t{2 * kMiB - 1};
+    const size_t head = boundary - reinterpret_cast<uintptr_t>(blocks[0]);
+    const size_t filled = std::min<size_t>(3 * kMiB / 4, head > 64 * 1024 ? head - 64 * 1024 : 0);
+    while (blocks.size() * 16 * 1024 < filled) blocks.push_back(static_cast<char*>(malloc(16 * 1024)));
+    for (char* block : blocks) memset(block, 1, 16 * 1024);
+    EXPECT_LT(ThreadFaults() - before, 16) << blocks.size() << " new blocks of 16 KiB";
     for (char* block : blocks) free(block);
   }).join();
   releaseSignInHeap();
