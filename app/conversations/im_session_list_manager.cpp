@@ -237,7 +237,7 @@ void ImSessionListManager::initData() {
     if (ImMsgEntity* existing = d->m_oSessionMap.value(key)) {
       existing->updateData(map);
     } else {
-      // The group-notification conversation keeps no count (updateMsgCount).
+      // The group-notification conversation keeps no count (updateMsgCounts).
       if (d->m_bComeFinish && key != groupNotify && countsHere(key))
         map.insert(QStringLiteral("unReadMsgCount"), std::atoi(values[kUnreadColumn]));
       ImMsgEntity* entity = makeRow(map);
@@ -466,16 +466,12 @@ bool ImSessionListManager::removeSessionFromDB(const QString& account) {
 
 // ---- Unread counts and @ marks ----
 
-void ImSessionListManager::updateMsgCount(QString account, int type) {
-  // The group-notification conversation keeps no count of its own here.
-  if (account == HGlobal::instance()->accountGroupNotify()) return;
-  d->m_nTicket = d->m_pSessionThread->nextTicket();
-  emit d->m_pSessionThread->updateMsgCount(account, type, d->m_nTicket);
-}
+void ImSessionListManager::updateMsgCount(QString account, int type) { updateMsgCounts({account}, {type}); }
 
-void ImSessionListManager::updateAtFlag(QString account) { emit d->m_pSessionThread->updateAtFlag(account); }
+void ImSessionListManager::updateAtFlag(QString account) { updateAtFlags({account}); }
 
 void ImSessionListManager::updateMsgCounts(const QStringList& accounts, const QList<int>& types) {
+  // The group-notification conversation keeps no count of its own here.
   QStringList asked;
   QList<int> askedTypes;
   asked.reserve(accounts.size());

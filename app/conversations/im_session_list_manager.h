@@ -117,8 +117,8 @@ class ImSessionListManager : public ImBaseListModel {
   // Whether a conversation's unread count shows on its row: not while it is
   // open in the active window.
   bool countsHere(const QString& account) const;
-  // updateMsgCount and updateAtFlag for a whole load, each list in one call
-  // to the worker.
+  // The asks of updateMsgCount and updateAtFlag, a whole list (a load's) in
+  // one call to the worker.
   void updateMsgCounts(const QStringList& accounts, const QList<int>& types);
   void updateAtFlags(const QStringList& accounts);
 

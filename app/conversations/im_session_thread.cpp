@@ -23,7 +23,7 @@ constexpr quint64 kRowsPerOneRowRead = 6;
 SessionWorker::SessionWorker(const std::atomic<quint64>* issued, QObject* parent)
     : QObject(parent), m_issued(issued) {}
 
-void SessionWorker::doUpdateMsgCount(QString account, int type, quint64 ticket) {
+void SessionWorker::doUpdateMsgCount(const QString& account, int type, quint64 ticket) {
   if (type != 0 && type != 1) return;
   // With enough requests waiting, every count is read at once; a request
   // sent before that read began has its answer in it.
@@ -76,7 +76,7 @@ bool SessionWorker::readAllCounts() {
   return true;
 }
 
-void SessionWorker::doUpdateAtFlag(QString account) {
+void SessionWorker::doUpdateAtFlag(const QString& account) {
   TAPIInterface* core = ImUiInterface::instance();
   const QByteArray text = account.toUtf8();
   const int a2 = core->SearchAtMsg(text.constData(), 2);
@@ -94,8 +94,6 @@ ImSessionThread::ImSessionThread(QObject* parent)
   connect(worker, &SessionWorker::msgCountChange, this, &ImSessionThread::msgCountChange);
   connect(worker, &SessionWorker::msgAtFlagChange, this, &ImSessionThread::msgAtFlagChange);
   worker->moveToThread(m_pThread);
-  connect(this, &ImSessionThread::updateMsgCount, worker, &SessionWorker::doUpdateMsgCount);
-  connect(this, &ImSessionThread::updateAtFlag, worker, &SessionWorker::doUpdateAtFlag);
   connect(this, &ImSessionThread::updateMsgCounts, worker, &SessionWorker::doUpdateMsgCounts);
   connect(this, &ImSessionThread::updateAtFlags, worker, &SessionWorker::doUpdateAtFlags);
   m_pThread->start();

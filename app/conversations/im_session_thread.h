@@ -28,20 +28,21 @@ class SessionWorker : public QObject {
   void msgAtFlagChange(QString account, int nFlag);
 
  public slots:
+  // The requests of a list, in order: accounts[i] of types[i] with the
+  // ticket firstTicket + i (doUpdateMsgCount).
+  void doUpdateMsgCounts(QStringList accounts, QList<int> types, quint64 firstTicket);
+  // doUpdateAtFlag for each account, in order.
+  void doUpdateAtFlags(QStringList accounts);
+
+ private:
   // Reports the stored unread count of the conversation, also when it is 0;
   // nothing for a type other than 0 (one-to-one) or 1 (group), or when the
   // query fails. With many requests waiting, every conversation's count is
   // read at once and answers the requests sent before that read.
-  void doUpdateMsgCount(QString account, int type, quint64 ticket);
-  // The requests of a whole list at once, in order: accounts[i] of types[i]
-  // with the ticket firstTicket + i.
-  void doUpdateMsgCounts(QStringList accounts, QList<int> types, quint64 firstTicket);
+  void doUpdateMsgCount(const QString& account, int type, quint64 ticket);
   // Reports 1 when a stored group message mentions the user, else 2 when
   // one mentions everybody, else 0.
-  void doUpdateAtFlag(QString account);
-  void doUpdateAtFlags(QStringList accounts);
-
- private:
+  void doUpdateAtFlag(const QString& account);
   // Reads every stored count into m_counts; false when the query fails.
   bool readAllCounts();
 
@@ -60,18 +61,14 @@ class ImSessionThread : public QObject {
   // Asks the thread to quit and waits for it without a limit.
   ~ImSessionThread() override;
 
-  // The ticket for the next count request: raise it, then emit
-  // updateMsgCount with it.
-  quint64 nextTicket() { return m_issued.fetch_add(1, std::memory_order_release) + 1; }
-  // The first of count consecutive tickets, for updateMsgCounts.
+  // The first of count consecutive tickets for count requests: raise them,
+  // then emit updateMsgCounts with it.
   quint64 nextTickets(quint64 count) { return m_issued.fetch_add(count, std::memory_order_release) + 1; }
 
  signals:
-  void updateMsgCount(QString account, int type, quint64 ticket);
-  // A list's requests in one queued call: a load asks for thousands, and
-  // one call each kept both threads waking each other.
+  // Requests go as lists, one queued call each: a load asks for thousands,
+  // and one call each kept both threads waking each other.
   void updateMsgCounts(QStringList accounts, QList<int> types, quint64 firstTicket);
-  void updateAtFlag(QString account);
   void updateAtFlags(QStringList accounts);
   void msgCountChange(QString account, int count, quint64 ticket);
   void msgAtFlagChange(QString account, int nFlag);
