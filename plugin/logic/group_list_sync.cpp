@@ -63,40 +63,37 @@ bool FetchPages(THttpTaskManager& http, const std::string& groupList, TReplyGrou
 // the arguments.
 TSqlStatement GroupUpsert(TGroupInfo g, int state, bool details, const std::string& time,
                           std::map<unsigned, std::string>& texts) {
-  const bool updates[] = {g.version > 0,        g.usercount > 0,       g.writeParentId == 1, !g.surl.empty(),
-                          !g.groupname.empty(), !g.grouplogo.empty(), !g.craccount.empty(), details};
+  // The columns an existing row takes from the reply, and when.
+  const std::pair<const char*, bool> columns[] = {
+      {",version=excluded.version", g.version > 0},
+      {",usercount=excluded.usercount", g.usercount > 0},
+      {",parentid=excluded.parentid,parentname=excluded.parentname,parentlogo=excluded.parentlogo",
+       g.writeParentId == 1},
+      {",surl=excluded.surl", !g.surl.empty()},
+      {",groupname=excluded.groupname,fullspell=excluded.fullspell,initspell=excluded.initspell",
+       !g.groupname.empty()},
+      {",grouplogo=excluded.grouplogo", !g.grouplogo.empty()},
+      {",title=excluded.title", true},
+      {",craccount=excluded.craccount,admins=excluded.admins", !g.craccount.empty()},
+      {",maxmember=excluded.maxmember,modifytime=excluded.modifytime,gboard=excluded.gboard,gmsg=excluded.gmsg,"
+       "groupinfo=excluded.groupinfo",
+       details}};
   unsigned choice = 0;
-  for (size_t i = 0; i < sizeof(updates) / sizeof(updates[0]); ++i) choice |= updates[i] ? 1u << i : 0u;
+  for (size_t i = 0; i < std::size(columns); ++i) choice |= columns[i].second ? 1u << i : 0u;
   auto text = texts.find(choice);
   if (text == texts.end()) {
-    std::string set =
+    std::string sql =
+        "insert into vd_group(groupid,type,parentid,path,craccount,groupname,grouplogo,groupinfo,usercount,"
+        "entrytime,version,userversion,groupstate,banall,banurl,banpic,banchat,banmsg,banscreenshot,banuser,"
+        "detail,surl,title,role,modifytime,maxmember,banchild,gboard,gmsg,parentname,parentlogo,admins,"
+        "fullspell,initspell) values(?,?,?,'',?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,'',?,?,?,?,?,?,?,?,?,?,?,?,?) "
+        "on conflict(groupid) do update set "
         "banall=excluded.banall,type=excluded.type,role=excluded.role,banurl=excluded.banurl,"
         "banchat=excluded.banchat,banchild=excluded.banchild,banmsg=excluded.banmsg,banpic=excluded.banpic,"
         "banscreenshot=excluded.banscreenshot,banuser=excluded.banuser,groupstate=excluded.groupstate";
-    const char* const columns[] = {
-        ",version=excluded.version",
-        ",usercount=excluded.usercount",
-        ",parentid=excluded.parentid,parentname=excluded.parentname,parentlogo=excluded.parentlogo",
-        ",surl=excluded.surl",
-        ",groupname=excluded.groupname,fullspell=excluded.fullspell,initspell=excluded.initspell",
-        ",grouplogo=excluded.grouplogo",
-        ",craccount=excluded.craccount,admins=excluded.admins",
-        ",maxmember=excluded.maxmember,modifytime=excluded.modifytime,gboard=excluded.gboard,gmsg=excluded.gmsg,"
-        "groupinfo=excluded.groupinfo"};
-    // The title is always set, between the logo and the creator.
-    for (size_t i = 0; i < sizeof(columns) / sizeof(columns[0]); ++i) {
-      if (i == 6) set += ",title=excluded.title";
-      if (updates[i]) set += columns[i];
-    }
-    text = texts
-               .emplace(choice,
-                        "insert into vd_group(groupid,type,parentid,path,craccount,groupname,grouplogo,groupinfo,"
-                        "usercount,entrytime,version,userversion,groupstate,banall,banurl,banpic,banchat,banmsg,"
-                        "banscreenshot,banuser,detail,surl,title,role,modifytime,maxmember,banchild,gboard,gmsg,"
-                        "parentname,parentlogo,admins,fullspell,initspell) values(?,?,?,'',?,?,?,?,?,?,?,0,?,?,?,?,?,"
-                        "?,?,?,'',?,?,?,?,?,?,?,?,?,?,?,?,?) on conflict(groupid) do update set " +
-                            set)
-               .first;
+    for (const auto& [set, when] : columns)
+      if (when) sql += set;
+    text = texts.emplace(choice, std::move(sql)).first;
   }
   return {text->second,
           {std::move(g.groupid), int64_t{g.type}, std::move(g.parentid), std::move(g.craccount),
