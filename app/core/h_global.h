@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -287,6 +288,9 @@ class HGlobal : public QObject {
   // The address the embedded web view may load (SafeWebPageLink: http and
   // https), "" when it may load none.
   Q_INVOKABLE static QString webPageLink(const QString& address);
+  // Whether the embedded web view may follow a navigation of any frame or a
+  // page's new window to this URL (WebViewMayLoad: http and https).
+  Q_INVOKABLE static bool webViewMayLoad(const QUrl& url);
 
   // ---- Mentions of the message being written ----
   // "AT_ALL_MEMBERS": the mention of everyone.

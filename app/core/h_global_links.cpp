@@ -17,6 +17,8 @@ QVariantList HGlobal::textLinks(const QString& text) {
 
 QString HGlobal::webPageLink(const QString& address) { return SafeWebPageLink(address); }
 
+bool HGlobal::webViewMayLoad(const QUrl& url) { return WebViewMayLoad(url); }
+
 bool HGlobal::openLink(const QString& address) {
   const QString link = SafeDesktopLink(address);
   if (link.isEmpty()) return false;

@@ -62,6 +62,8 @@ QString SafeDesktopLink(const QString& address) { return CheckedLink(address, tr
 
 QString SafeWebPageLink(const QString& address) { return CheckedLink(address, false); }
 
+bool WebViewMayLoad(const QUrl& url) { return !SafeWebPageLink(QString::fromLatin1(url.toEncoded())).isEmpty(); }
+
 QVector<TextLinkPiece> SplitTextLinks(const QString& text) {
   // The addresses a text holds, in any letter case, with or without a scheme.
   static const QRegularExpression addresses(

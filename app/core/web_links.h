@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QVector>
 
 // The address as the desktop may receive it: http or https with a host and
@@ -17,6 +18,12 @@ QString SafeDesktopLink(const QString& address);
 
 // The same for the embedded web view: http and https only.
 QString SafeWebPageLink(const QString& address);
+
+// Whether an embedded web view may go where its engine is asked to: the
+// navigation of any frame, a redirect, a page's new window. SafeWebPageLink
+// on the URL's encoded form, since its decoded text shows an encoded blank
+// of an ordinary address as a blank.
+bool WebViewMayLoad(const QUrl& url);
 
 // A run of a message text: plain, or an address shown as typed with the
 // target it opens.

@@ -2,9 +2,8 @@ import QtQuick 2.9
 import QtWebEngine 1.5
 import "../commons"
 
-// The web tab: a request for a new window opens in this view; a white
-// placeholder covers the view until a second after the last stopLoading();
-// the top strip drags the main window.
+// The web tab: a white placeholder covers the view until a second after the
+// last stopLoading(); the top strip drags the main window.
 HWebEngineViewBase {
     id: webView
 
@@ -12,7 +11,6 @@ HWebEngineViewBase {
         placeholderTimer.restart()
     }
 
-    onNewViewRequested: webView.url = request.requestedUrl
     Component.onCompleted: placeholderTimer.start()
 
     Rectangle {

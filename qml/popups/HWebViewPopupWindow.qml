@@ -9,8 +9,9 @@ import "../translator"
 // A web page beside the main window: shared news and the like, quotes, or a
 // group's member list (with its leaderboard). A failed load is retried at
 // most three times, then the failure shows with a button to try again. The
-// addresses come from other people's cards: only http and https load, a
-// page's new windows and navigations included; any other shows nothing.
+// addresses come from other people's cards: only http and https load (the
+// view checks its pages' navigations and new windows itself); any other
+// shows nothing.
 HPopupWindow {
     id: webPopup
 
@@ -83,13 +84,6 @@ HPopupWindow {
             return HTr.vordaChat + "-" + HTr.quotes
         var kind = shareKindText(currentFrom)
         return kind === "" ? HTr.vordaChat : HTr.vordaChat + "-" + kind
-    }
-
-    // A page's request for a new window loads here, when its address may.
-    function openNewView(requestedUrl) {
-        var link = hGlobal.webPageLink(requestedUrl)
-        if (link !== "")
-            webView.url = link
     }
 
     function retry() {
@@ -196,11 +190,6 @@ HPopupWindow {
                     height: viewIndex === viewQuotes ? 1100 : parent.height
                     scale: viewIndex === viewQuotes ? 0.5 : 1
                     transformOrigin: Item.TopLeft
-                    onNewViewRequested: webPopup.openNewView(request.requestedUrl)
-                    onNavigationRequested: {
-                        if (request.isMainFrame && hGlobal.webPageLink(request.url) === "")
-                            request.action = WebEngineNavigationRequest.IgnoreRequest
-                    }
                     onUrlChanged: webPopup.isLeaderboard = String(url).indexOf("Leaderboard") !== -1
                     onLoadingChanged: {
                         if (loadRequest.status === WebEngineView.LoadStartedStatus) {

@@ -65,6 +65,30 @@ TEST(WebLinks, OnlyWebAndMailAddressesPass) {
   }
 }
 
+// URLs as the web engine hands them over, encoded: an encoded blank of an
+// ordinary address passes, every scheme but http and https is refused.
+TEST(WebLinks, WebViewsGoOnlyToWebAddresses) {
+  const struct {
+    const char* name;
+    QUrl url;
+    bool loads;
+  } cases[] = {
+      {"https", QUrl("https://example.com/a?b=1#c"), true},
+      {"encoded blank", QUrl::fromEncoded("http://example.com/new%20window?q=a%20b"), true},
+      {"port", QUrl("http://127.0.0.1:8080/"), true},
+      {"network share", QUrl("smb://host.example/share/x.desktop"), false},
+      {"package installer", QUrl("apt:vorda-helper"), false},
+      {"mail", QUrl("mailto:ada@example.com"), false},
+      {"local file", QUrl("file:///etc/passwd"), false},
+      {"script", QUrl("javascript:alert(1)"), false},
+      {"inline page", QUrl("data:text/html,<p>x</p>"), false},
+      {"blank page", QUrl("about:blank"), false},
+      {"user info", QUrl("https://bank.example@evil.example/"), false},
+      {"empty", QUrl(), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WebViewMayLoad(c.url), c.loads) << c.name;
+}
+
 // The runs of a text as "text|link" (plain runs with an empty link).
 QStringList Runs(const QString& text) {
   QStringList runs;

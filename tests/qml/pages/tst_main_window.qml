@@ -760,9 +760,9 @@ TestCase {
         if (!data.shown)
             return
         // A page's new window loads in the popup only with a web address.
-        popup.openNewView("file:///etc/passwd")
+        view.openNewView("file:///etc/passwd")
         compare(String(popup.webViewUrl), data.address)
-        popup.openNewView("http://127.0.0.1:9/other")
+        view.openNewView("http://127.0.0.1:9/other")
         compare(String(popup.webViewUrl), "http://127.0.0.1:9/other")
         popup.close()
     }
