@@ -50,7 +50,7 @@ TestCase {
             { tag: "launcher", name: "x.desktop", content: "%DESKTOP%", missing: 0, formatErrors: 0, opened: false },
             { tag: "page with a script", name: "invoice.html", content: "%HTML%", missing: 0, formatErrors: 0, opened: false },
             { tag: "page in capitals", name: "INVOICE.HTM", content: "%HTML%", missing: 0, formatErrors: 0, opened: false },
-            { tag: "script", name: "tool.js", content: "%JS%", missing: 0, formatErrors: 0, opened: false },
+            { tag: "web script", name: "tool.js", content: "%JS%", missing: 0, formatErrors: 0, opened: false },
             { tag: "package", name: "update.deb", content: "%DEB%", missing: 0, formatErrors: 0, opened: false }
         ]
     }
