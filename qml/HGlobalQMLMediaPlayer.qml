@@ -82,6 +82,10 @@ QtObject {
     function doOpenImage(imageUrl) {
         if (!hGlobal.isImage(imageUrl))
             return
+        if (hGlobal.runsContent(imageUrl)) {
+            hGlobal.showFileInFolder(imageUrl)
+            return
+        }
         if (hGlobal.mimeTypeIsImage(imageUrl))
             hGlobal.openLocalFile(imageUrl)
         else
@@ -118,8 +122,9 @@ QtObject {
 
     // Opens a file with the desktop's handler when its content matches the
     // kind its name claims; a name of no known kind (a script, a launcher, a
-    // program) is never handed to a handler that might run it: its folder is
-    // shown instead.
+    // program) or of a kind whose handler runs what it holds (a page, a
+    // package, an Office file with macros) is never handed to a handler: its
+    // folder is shown instead.
     function doOpenFile(fileUrl) {
         try {
             if (!hGlobal.fileExists(fileUrl)) {
@@ -127,7 +132,7 @@ QtObject {
                 return
             }
             var kind = claimedKind(fileUrl)
-            if (kind === -1) {
+            if (kind === -1 || hGlobal.runsContent(fileUrl)) {
                 hGlobal.showFileInFolder(fileUrl)
                 return
             }

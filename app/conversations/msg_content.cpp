@@ -9,6 +9,7 @@
 #include "api/api_interface.h"
 #include "core/h_global.h"
 #include "core/im_ui_interface.h"
+#include "core/invisible_chars.h"
 #include "core/sql_literal.h"
 
 namespace {
@@ -38,12 +39,10 @@ void splitName(const QString& name, QString* base, QString* suffix) {
   }
 }
 
-QString withoutControls(const QString& name) {
-  QString cleaned;
-  for (const QChar c : name)
-    if (c.category() != QChar::Other_Control) cleaned.append(c);
-  return cleaned;
-}
+// A file name from someone else as shown and stored: no folder separators,
+// and no invisible characters, which could hide its real suffix
+// ("report" + U+202E + "gpj.desktop" draws as "reportpotksed.jpg").
+QString shownFileName(const QString& name) { return WithoutInvisibleChars(ImUiInterface::formatFileName(name)); }
 
 // True when another message row holds path as its local or video path.
 bool heldByAnotherRow(TAPIInterface* db, const QString& path, int id) {
@@ -93,8 +92,7 @@ void readRemarkKeys(int msgtype, const QVariantMap& remark, const QString& conte
   }
   if (video) map->insert("duration", contentNumber(remark, "duration"));
   map->insert("fileurl", video ? contentText(remark, "orifile") : content);
-  map->insert("fileName",
-              ImUiInterface::formatFileName(video ? urlFileName(contentText(remark, "orifile")) : contentText(remark, "filename")));
+  map->insert("fileName", shownFileName(video ? urlFileName(contentText(remark, "orifile")) : contentText(remark, "filename")));
   map->insert("fileSize", ImUiInterface::getSizeStr(remark.value("filesize").toLongLong()));
   if (msgtype != HGlobal::File && msgtype != HGlobal::Audio) {
     map->insert("width", contentNumber(remark, "width"));
@@ -105,10 +103,10 @@ void readRemarkKeys(int msgtype, const QVariantMap& remark, const QString& conte
 QString urlFileName(const QString& url) { return QUrl(url).fileName(); }
 
 QString safeFileName(const QString& name, int id, const QString& url) {
-  const QString cleaned = withoutControls(ImUiInterface::formatFileName(name));
+  const QString cleaned = shownFileName(name);
   QString base, suffix;
   if (cleaned.isEmpty() || cleaned == "." || cleaned == "..") {
-    const QString urlSuffix = withoutControls(QFileInfo(urlFileName(url)).suffix());
+    const QString urlSuffix = WithoutInvisibleChars(QFileInfo(urlFileName(url)).suffix());
     splitName(QString::number(id) + (urlSuffix.isEmpty() ? QString() : "." + urlSuffix), &base, &suffix);
   } else {
     splitName(cleaned, &base, &suffix);

@@ -21,20 +21,21 @@ bool carriesOwnFile(int msgtype);
 bool remarkGivesKeys(int msgtype);
 
 // Adds the keys a parsed remark gives a message of msgtype to map: the file
-// address, name and size text and the per-type extras (audio text and
-// length, video length, picture size, chart values). content is the row's
-// content. Extension keys ("from", "to", "atAll", "atUsers") never enter the
-// map. Types without remark keys leave it unchanged. Pure: no disk, no
-// database.
+// address, name (cleaned as safeFileName cleans it, not cut) and size text
+// and the per-type extras (audio text and length, video length, picture
+// size, chart values). content is the row's content. Extension keys
+// ("from", "to", "atAll", "atUsers") never enter the map. Types without
+// remark keys leave it unchanged. Pure: no disk, no database.
 void readRemarkKeys(int msgtype, const QVariantMap& remark, const QString& content, QVariantMap* map);
 
 // The last path segment of an address (query and fragment dropped).
 QString urlFileName(const QString& url);
 
-// A file name safe to join to a folder: no "/" or "\" and no control
-// characters, at most 255 UTF-8 bytes with its suffix kept. A name that is
-// empty, "." or ".." after cleaning becomes the decimal id plus the
-// suffix of the address's file name.
+// A file name safe to join to a folder: no "/" or "\" and no invisible
+// characters (IsInvisibleChar: they could hide the real suffix), at most
+// 255 UTF-8 bytes with its suffix kept. A name that is empty, "." or ".."
+// after cleaning becomes the decimal id plus the suffix of the address's
+// file name.
 QString safeFileName(const QString& name, int id, const QString& url);
 
 // A free local path for message id's download in folder: the safe name,

@@ -1,6 +1,7 @@
 #include "core/file_kinds.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <array>
 #include <initializer_list>
@@ -30,7 +31,21 @@ QMap<QString, QString> Table(std::initializer_list<Row> rows) {
 struct Tables {
   std::array<QMap<QString, QString>, HFileKinds::Presentation + 1> kinds;
   QHash<QString, QMimeType> ownTypes;
+  QSet<QString> running;  // HFileKinds::runsContent
 };
+
+// Whether a row's types are of content the desktop's handler runs: a page
+// opened in a browser runs its scripts (an SVG picture's too), a script runs,
+// a package installs, an Office file with macros may run them.
+bool TypesRun(const QString& types) {
+  static const QStringList running{"text/html", "application/javascript", "image/svg+xml",
+                                   "application/x-debian-package"};
+  if (types.contains(QLatin1String(".macroenabled."))) return true;
+  for (const QString& type : types.split(',')) {
+    if (running.contains(type)) return true;
+  }
+  return false;
+}
 
 Tables BuildTables() {
   Tables built;
@@ -198,8 +213,13 @@ Tables BuildTables() {
              {"application/vnd.openxmlformats-officedocument.presentationml.presentation", {"pptx"}},
              {"application/vnd.ms-powerpoint.slide.macroenabled.12", {"sldm"}}});
   for (const auto& table : tables) {
-    for (const QString& suffix : table.keys()) built.ownTypes.insert(suffix, HContentType::suffixType(suffix));
+    for (auto row = table.cbegin(); row != table.cend(); ++row) {
+      built.ownTypes.insert(row.key(), HContentType::suffixType(row.key()));
+      if (TypesRun(row.value())) built.running.insert(row.key());
+    }
   }
+  // Excel's old add-ins and macro sheets share the workbook's type.
+  built.running.unite({QStringLiteral("xla"), QStringLiteral("xlm")});
   return built;
 }
 
@@ -212,6 +232,8 @@ const Tables& AllTables() {
 }  // namespace
 
 const QMap<QString, QString>& HFileKinds::table(Kind kind) { return AllTables().kinds[kind]; }
+
+bool HFileKinds::runsContent(const QString& suffix) { return AllTables().running.contains(suffix.toLower()); }
 
 QMimeType HFileKinds::ownType(const QString& suffix) {
   const auto known = AllTables().ownTypes.constFind(suffix);

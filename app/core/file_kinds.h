@@ -14,6 +14,12 @@ class HFileKinds {
 
   // The kind's table.
   static const QMap<QString, QString>& table(Kind kind);
+  // Whether a file with the suffix (no dot, any letter case) runs what it
+  // holds when the desktop's handler opens it, though the tables give it a
+  // kind: a web page or script, a vector picture (it may hold scripts), an
+  // installable package, an Office file with macros. Such a file keeps its
+  // kind and icon but is only shown in its folder, as programs are.
+  static bool runsContent(const QString& suffix);
   // The type the MIME database gives a name with the suffix (no dot):
   // HContentType::suffixType, kept for the suffixes of the tables.
   static QMimeType ownType(const QString& suffix);

@@ -252,6 +252,10 @@ class HGlobal : public QObject {
   Q_INVOKABLE static bool isPPTFile(const QString& fileName);
   Q_INVOKABLE static bool isAudio(const QString& fileName);
   Q_INVOKABLE static bool isVideo(const QString& fileName);
+  // Whether the desktop's handler would run what the file holds
+  // (HFileKinds::runsContent of its suffix): it is shown in its folder, not
+  // opened.
+  Q_INVOKABLE static bool runsContent(const QString& fileName);
   // Whether the path is an existing folder.
   Q_INVOKABLE static bool isDir(const QString& fileName);
   // "qrc:/images/session_page/files/file_icon_<kind>.png" by the suffix

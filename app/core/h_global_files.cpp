@@ -136,6 +136,7 @@ bool HGlobal::isExcelFile(const QString& fileName) { return InTable(HFileKinds::
 bool HGlobal::isPPTFile(const QString& fileName) { return InTable(HFileKinds::Presentation, fileName); }
 bool HGlobal::isAudio(const QString& fileName) { return InTable(HFileKinds::Audio, fileName); }
 bool HGlobal::isVideo(const QString& fileName) { return InTable(HFileKinds::Video, fileName); }
+bool HGlobal::runsContent(const QString& fileName) { return HFileKinds::runsContent(KindSuffix(fileName)); }
 
 QString HGlobal::fileIconQrc(const QString& fileName) {
   QString kind = QStringLiteral("others");

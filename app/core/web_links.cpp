@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "core/invisible_chars.h"
+
 namespace {
 
 // A character that may hide what an address is or where it ends: blanks,
@@ -56,6 +58,63 @@ QString FoundTarget(const QString& found) {
   return QStringLiteral("http://") + found;
 }
 
+// Chinese, Japanese and Korean letters: such text runs into an address
+// without a blank between them.
+bool IsCjkLetter(uint code) {
+  switch (QChar::script(code)) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo:
+      return true;
+    default:
+      return code == 0x30fc || code == 0xff70;  // the long vowel marks, of no script of their own
+  }
+}
+
+// Whether a character next to a found address, up to the blanks around it,
+// may change what the address seems to be: an invisible one (a zero width
+// splits "pay" from "pal.com", an override turns the text around), a mark
+// that combines with the letter before it, a letter or digit outside ASCII
+// other than Chinese, Japanese or Korean (a look-alike of an ASCII one, or
+// the address is part of a word), or one that has no meaning yet.
+bool DisguisesAddress(uint code) {
+  if (IsInvisibleChar(code)) return true;
+  if (code < 0x80) return false;
+  switch (QChar::category(code)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+      return true;
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+      return !IsCjkLetter(code);
+    default:
+      return false;
+  }
+}
+
+// Whether the text from the blank before from to the blank after to holds a
+// character that disguises an address found there.
+bool DisguisedAt(const QString& text, int from, int to) {
+  while (from > 0 && !text.at(from - 1).isSpace()) --from;
+  while (to < text.size() && !text.at(to).isSpace()) ++to;
+  for (int i = from, length = 1; i < to; i += length) {
+    if (DisguisesAddress(CodePointAt(text, i, &length))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 QString SafeDesktopLink(const QString& address) { return CheckedLink(address, true); }
@@ -75,7 +134,7 @@ QVector<TextLinkPiece> SplitTextLinks(const QString& text) {
   while (found.hasNext()) {
     const QRegularExpressionMatch match = found.next();
     const QString link = SafeDesktopLink(FoundTarget(match.captured()));
-    if (link.isEmpty()) continue;
+    if (link.isEmpty() || DisguisedAt(text, match.capturedStart(), match.capturedEnd())) continue;
     if (match.capturedStart() > plainFrom) pieces.append({text.mid(plainFrom, match.capturedStart() - plainFrom), {}});
     pieces.append({match.captured(), link});
     plainFrom = match.capturedEnd();

@@ -35,5 +35,9 @@ struct TextLinkPiece {
 // The text cut into plain runs and links, in order, their texts joined the
 // whole text. A found address is linked in any letter case: a mail address
 // to "mailto:", a web address without a scheme to "http://"; one whose
-// target SafeDesktopLink refuses stays plain text.
+// target SafeDesktopLink refuses stays plain text. So does one that joins,
+// with no blank between, an invisible or combining character, or a letter
+// or digit outside ASCII other than Chinese, Japanese or Korean: there the
+// shown text and the opened host may differ, or the link would start or end
+// inside a word.
 QVector<TextLinkPiece> SplitTextLinks(const QString& text);

@@ -18,9 +18,10 @@ Rectangle {
     readonly property int sendState: modelData && modelData.sendstate !== undefined ? modelData.sendstate : HSendstate.SendSuccessed
     readonly property string iconSource: hGlobal.fileIconQrc(fileName)
     // Only files of a known kind go to the desktop's handler; scripts,
-    // launchers, programs and files without a suffix are shown in their
-    // folder instead.
-    readonly property bool opensDirectly: iconSource !== genericIcon
+    // launchers, programs, files whose handler runs what they hold (pages,
+    // packages, Office files with macros) and files without a suffix are
+    // shown in their folder instead.
+    readonly property bool opensDirectly: iconSource !== genericIcon && !hGlobal.runsContent(fileName)
     readonly property bool fileAvailable: downloadState === HDownloadState.Downloaded
                                           && (!isSend || sendState === HSendstate.SendSuccessed)
     readonly property string stateText: {

@@ -193,9 +193,13 @@ QtObject {
         return "<img src=\"" + picture + "\" height=\"" + emojiShowSize + "\" width=\"" + emojiShowSize + "\" />"
     }
 
+    // Someone else's text for rich text: the characters markup reads become
+    // the entities both StyledText and RichText read ("&#039;" is not one of
+    // StyledText's: an apostrophe would vanish). The double quote is escaped
+    // for attributes, which are therefore always written in double quotes.
     function replacePlainCharToHtml(str) {
         return String(str).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                .replace(/"/g, "&quot;").replace(/'/g, "&#039;")
+                .replace(/"/g, "&quot;")
     }
 
     function spanLineBreak(text) {
@@ -217,8 +221,8 @@ QtObject {
     function linkHtml(showTextObject, match, target, isSend) {
         var hovered = showTextObject !== null && showTextObject !== undefined && showTextObject.hoveredLink === target
         var color = hovered ? (isSend ? "#FAE100" : "#00E09C") : (isSend ? "#FFF505" : "#00D091")
-        return "<a href='" + replacePlainCharToHtml(target) + "' style='color:\"" + color + "\";text-decoration:"
-                + (hovered ? "underline" : "none") + "'>" + replacePlainCharToHtml(match) + "</a>"
+        return "<a href=\"" + replacePlainCharToHtml(target) + "\" style=\"color:" + color + ";text-decoration:"
+                + (hovered ? "underline" : "none") + "\">" + replacePlainCharToHtml(match) + "</a>"
     }
 
     // Links are found in the raw text, so a query's "&" stays part of its

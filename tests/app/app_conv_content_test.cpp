@@ -79,6 +79,44 @@ TEST(ContentFileNames, NamesAreCleanedCappedAndNeverNameAFolder) {
   }
 }
 
+// A name's invisible characters could hide its real suffix: the name a
+// file message shows and the one its download is stored under both lose
+// them, and keep every visible character.
+TEST(ContentFileNames, InvisibleCharactersLeaveShownAndStoredNames) {
+  const auto u = [](ushort code) { return QString(QChar(code)); };
+  const struct {
+    const char* what;
+    QString name;
+    QString expected;
+  } rows[] = {
+      {"right-to-left override", "report" + u(0x202e) + "gpj.desktop", "reportgpj.desktop"},
+      {"left-to-right override", u(0x202d) + "a.sh", "a.sh"},
+      {"embedding and pop", u(0x202b) + "a" + u(0x202c) + ".txt", "a.txt"},
+      {"isolates", "a" + u(0x2067) + "b" + u(0x2069) + ".pdf", "ab.pdf"},
+      {"direction marks", "a" + u(0x200e) + u(0x200f) + ".pdf", "a.pdf"},
+      {"zero widths", "a" + u(0x200b) + u(0x200c) + u(0x200d) + "b.png", "ab.png"},
+      {"word joiner", "a" + u(0x2060) + ".doc", "a.doc"},
+      {"soft hyphen", "in" + u(0xad) + "voice.pdf", "invoice.pdf"},
+      {"byte order mark", u(0xfeff) + "a.zip", "a.zip"},
+      {"tag characters", QString::fromUtf8("a\xF3\xA0\x80\x81\xF3\xA0\x81\xA5.txt"), "a.txt"},
+      {"inside the suffix", "photo.jp" + u(0x200b) + "g", "photo.jpg"},
+      {"visible letters and emoji stay", QString::fromUtf8("报告 é 😀.pdf"), QString::fromUtf8("报告 é 😀.pdf")},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(safeFileName(row.name, 7, ""), row.expected) << row.what;
+    QVariantMap remark{{"filename", row.name}};
+    QVariantMap map;
+    readRemarkKeys(3, remark, "C", &map);
+    EXPECT_EQ(map.value("fileName").toString(), row.expected) << row.what;
+  }
+  // A video's name comes from its address.
+  QVariantMap map;
+  readRemarkKeys(5, {{"orifile", "http://h/v/clip%E2%80%AE4pm.exe"}}, "", &map);
+  EXPECT_EQ(map.value("fileName").toString(), "clip4pm.exe");
+  // A name of invisible characters only is no name.
+  EXPECT_EQ(safeFileName(u(0x202e) + u(0x200b), 7, "http://h/x/pic" + u(0x202e) + ".jpg"), "7.jpg");
+}
+
 TEST(ContentExtension, TheRemarkIsTheIndentedObjectByteForByte) {
   TMsgExtension text;
   text.fromLogo = "http://h/me.png";

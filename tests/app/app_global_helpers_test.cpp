@@ -233,6 +233,34 @@ TEST_F(GlobalFilesTest, NamesAloneGiveTheIconOfTheirKind) {
   }
 }
 
+// A page, script, package or Office file with macros is only shown in its
+// folder (its handler would run what it holds), in any letter case; it keeps
+// the icon of its kind. Documents without macros still open.
+TEST_F(GlobalFilesTest, FilesWhoseHandlerRunsThemKeepTheirIconButAreNotOpened) {
+  const struct {
+    const char* suffix;
+    const char* icon;
+    bool runs;
+  } cases[] = {
+      {"html", "txt", true},   {"htm", "txt", true},    {"js", "txt", true},     {"svg", "others", true},
+      {"deb", "zip", true},    {"udeb", "zip", true},   {"docm", "word", true},  {"dotm", "word", true},
+      {"xlsm", "excel", true}, {"xlam", "excel", true}, {"xltm", "excel", true}, {"xlsb", "excel", true},
+      {"xla", "excel", true},  {"xlm", "excel", true},  {"pptm", "ppt", true},   {"potm", "ppt", true},
+      {"ppam", "ppt", true},   {"ppsm", "ppt", true},   {"sldm", "ppt", true},   {"txt", "txt", false},
+      {"json", "txt", false},  {"css", "txt", false},   {"png", "others", false}, {"zip", "zip", false},
+      {"docx", "word", false}, {"doc", "word", false},  {"xlsx", "excel", false}, {"xls", "excel", false},
+      {"pptx", "ppt", false},  {"pdf", "pdf", false},   {"mp4", "video", false},
+  };
+  for (const auto& c : cases) {
+    for (const QString& suffix : {QString(c.suffix), QString(c.suffix).toUpper()}) {
+      const QString name = path("invoice." + suffix);
+      EXPECT_EQ(HGlobal::runsContent(name), c.runs) << suffix.toStdString();
+      EXPECT_EQ(HGlobal::runsContent(HGlobal::localPathToUrl(name)), c.runs) << suffix.toStdString();
+      EXPECT_EQ(HGlobal::fileIconQrc(name), Icon(c.icon)) << suffix.toStdString();
+    }
+  }
+}
+
 TEST_F(GlobalFilesTest, TheTablesHoldEverySuffixOnceExceptFourSharedByAudioAndVideo) {
   const struct {
     HFileKinds::Kind kind;

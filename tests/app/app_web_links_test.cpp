@@ -89,6 +89,14 @@ TEST(WebLinks, WebViewsGoOnlyToWebAddresses) {
   for (const auto& c : cases) EXPECT_EQ(WebViewMayLoad(c.url), c.loads) << c.name;
 }
 
+// One character by its code point (QString::fromUcs4 would drop a byte
+// order mark).
+QString Char(uint code) {
+  if (!QChar::requiresSurrogates(code)) return QString(QChar(code));
+  const QChar pair[] = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code))};
+  return QString(pair, 2);
+}
+
 // The runs of a text as "text|link" (plain runs with an empty link).
 QStringList Runs(const QString& text) {
   QStringList runs;
@@ -126,8 +134,43 @@ TEST(WebLinks, FoundAddressesAreLinkedOnlyToSafeTargets) {
        {"<a href='file:///x'>|", "vorda.chat|http://vorda.chat", "</a>|"}},
       {"web after a refused one", "smb://a.example/x then vorda.chat",
        {"smb://a.example/x then |", "vorda.chat|http://vorda.chat"}},
+      {"zero width inside the host", "https://pay" + Char(0x200b) + "pal.com/login",
+       {"https://pay" + Char(0x200b) + "pal.com/login|"}},
+      {"override turning the address around", Char(0x202e) + "ten.live/moc.elgoog",
+       {Char(0x202e) + "ten.live/moc.elgoog|"}},
+      {"look-alike letter opening the host", "https://" + Char(0x430) + "pple.com/",
+       {"https://" + Char(0x430) + "pple.com/|"}},
+      {"Chinese on both sides", QString::fromUtf8("看这个https://example.com/a好吗"),
+       {QString::fromUtf8("看这个|"), "https://example.com/a|https://example.com/a", QString::fromUtf8("好吗|")}},
+      {"Japanese and Korean on both sides", QString::fromUtf8("リンクはexample.comです、주소example.org입니다"),
+       {QString::fromUtf8("リンクは|"), "example.com|http://example.com", QString::fromUtf8("です、주소|"),
+        "example.org|http://example.org", QString::fromUtf8("입니다|")}},
+      {"Chinese beyond the first plane", Char(0x20000) + "example.com" + Char(0x2a6d6),
+       {Char(0x20000) + "|", "example.com|http://example.com", Char(0x2a6d6) + "|"}},
+      {"hidden character across a blank", "x" + Char(0x200b) + " example.com " + Char(0x202e) + "y",
+       {"x" + Char(0x200b) + " |", "example.com|http://example.com", " " + Char(0x202e) + "y|"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Runs(c.text), c.runs) << c.name;
+
+  // A character that may disguise an address, inside it or touching it
+  // without a blank, leaves the whole text plain.
+  const struct {
+    const char* name;
+    uint code;
+  } disguises[] = {
+      {"zero width space", 0x200b},     {"zero width joiner", 0x200d},   {"right-to-left mark", 0x200f},
+      {"left-to-right embedding", 0x202a}, {"right-to-left override", 0x202e}, {"word joiner", 0x2060},
+      {"right-to-left isolate", 0x2067}, {"soft hyphen", 0xad},         {"byte order mark", 0xfeff},
+      {"Cyrillic a", 0x430},            {"Greek omicron", 0x3bf},       {"fullwidth a", 0xff41},
+      {"combining acute", 0x301},       {"Hangul filler", 0x3164},      {"tag space", 0xe0020},
+  };
+  for (const auto& d : disguises) {
+    const QString c = Char(d.code);
+    for (const QString& text : {"see https://pay" + c + "pal.com/login now", "see " + c + "https://paypal.com/login now",
+                                "see https://paypal.com/login" + c + " now", "see exam" + c + "ple.com now"}) {
+      EXPECT_EQ(Runs(text), QStringList{text + "|"}) << d.name << ": " << text.toStdString();
+    }
+  }
 }
 
 // The system's handler as the helper reaches it: every address recorded.

@@ -716,7 +716,15 @@ Item {
                 { tag: "launcher", name: "x.desktop", direct: false },
                 { tag: "program", name: "setup.exe", direct: false },
                 { tag: "app image", name: "tool.AppImage", direct: false },
-                { tag: "no suffix", name: "README", direct: false }
+                { tag: "no suffix", name: "README", direct: false },
+                { tag: "page", name: "invoice.html", direct: false },
+                { tag: "page in capitals", name: "INVOICE.HTM", direct: false },
+                { tag: "web script", name: "tool.js", direct: false },
+                { tag: "vector picture", name: "logo.svg", direct: false },
+                { tag: "package", name: "update.deb", direct: false },
+                { tag: "Word with macros", name: "letter.DOCM", direct: false },
+                { tag: "Excel with macros", name: "budget.xlsm", direct: false },
+                { tag: "PowerPoint with macros", name: "talk.pptm", direct: false }
             ]
         }
 

@@ -190,6 +190,9 @@ Item {
                 { tag: "markup without a match is escaped", key: "q", source: "<a href=\"http://h/\">a</a>",
                   result: "&lt;a href=&quot;http://h/&quot;&gt;a&lt;/a&gt;" },
                 { tag: "the match itself is escaped", key: "<b", source: "x<b>", result: "x" + green + "&lt;b</font>&gt;" },
+                { tag: "apostrophe", key: "br", source: "O'Brien", result: "O'" + green + "Br</font>ien" },
+                { tag: "bold markup stays text", key: "d", source: "<b>Dan</b>",
+                  result: "&lt;b&gt;" + green + "D</font>an&lt;/b&gt;" },
                 { tag: "empty", key: "a", source: "", result: "" }
             ]
         }

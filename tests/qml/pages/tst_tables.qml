@@ -71,7 +71,7 @@ TestCase {
     function test_message_text_to_rich_text_data() {
         var span = function(inner) { return "<span style=\"white-space: pre-wrap\">" + inner + "</span>" }
         var link = function(href, text) {
-            return "<a href='" + href + "' style='color:\"#00D091\";text-decoration:none'>" + text + "</a>"
+            return "<a href=\"" + href + "\" style=\"color:#00D091;text-decoration:none\">" + text + "</a>"
         }
         return [
             { tag: "empty", text: "", html: "" },
@@ -86,7 +86,10 @@ TestCase {
               html: span("FILE:///C:/Users/me/Downloads/run.EXE") },
             { tag: "network share stays text", text: "SMB://host.example/x.EXE", html: span("SMB://host.example/x.EXE") },
             { tag: "markup from the sender", text: "<a href='file:///x'>x</a>",
-              html: span("&lt;a href=&#039;file:///x&#039;&gt;x&lt;/a&gt;") },
+              html: span("&lt;a href='file:///x'&gt;x&lt;/a&gt;") },
+            { tag: "apostrophe", text: "O'Brien's", html: span("O'Brien's") },
+            { tag: "apostrophe after an address", text: "vorda.chat's",
+              html: span(link("http://vorda.chat", "vorda.chat") + "'s") },
             { tag: "emoji", text: "[挨打]",
               html: span("<img src='qrc:/images/emoji/emoji_aida.png' height='28' width='28' />") },
             { tag: "no emoji", text: "[word]", html: span("[word]") }
