@@ -169,8 +169,8 @@ QString ImUiInterface::reducePixel(const QString& pathIn, const QString& newPath
   }
   // The copy lives in the account's folders: owner-only, as all there.
   const int fd = openPrivateFile(newPath, O_WRONLY | O_TRUNC);
-  QFile out;
   if (fd < 0) return pathIn;
+  QFile out;
   if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     return pathIn;
