@@ -291,7 +291,7 @@ void ImSessionBase::finishFileRow(QVariantMap* map) {
   // Plain files are fetched on request only; nothing is fetched without an
   // address or a place to put it.
   if (!exists && msgtype != HGlobal::File && !address.isEmpty() && !localPath.isEmpty())
-    downloadFile(id, address, localPath, false, 1);
+    fetchUnasked(*map, address, localPath);
 }
 
 TMessageRows ImSessionBase::readPage(const QString& account, int type, int offset, int count) {
@@ -357,14 +357,28 @@ void ImSessionBase::noteRowRemoved() {
   if (sessionData()->m_nLoadedCount > 0) --sessionData()->m_nLoadedCount;
 }
 
-void ImSessionBase::downloadFile(int id, QString url, QString filePath, bool isVideo, int needProgress) {
+void ImSessionBase::fetchUnasked(const QVariantMap& row, const QString& url, const QString& filePath) {
+  // The size the message announces, with room for a sender that counted a
+  // little differently (a header, a re-encoding), and never above what any
+  // message may carry; without an announcement, that cap alone. A body
+  // beyond the bound is cut off and the row shows the download failed.
+  constexpr qint64 kAnnouncedSizeAllowance = 64 * 1024;
+  const qint64 announced =
+      ImUiInterface::convJsonToVariantMap(row.value(QStringLiteral("remark")).toString()).value("filesize").toLongLong();
+  const qint64 bound =
+      announced > 0 ? qMin(announced + kAnnouncedSizeAllowance, kMaxMessageFileSize) : kMaxMessageFileSize;
+  downloadFile(row.value(QStringLiteral("id")).toInt(), url, filePath, false, 1, bound);
+}
+
+void ImSessionBase::downloadFile(int id, QString url, QString filePath, bool isVideo, int needProgress,
+                                 qint64 maxBytes) {
   VLOG << "id = " << id << " url = " << maskSecrets(url) << " filePath = " << filePath;
   ImSessionBasePrivate* d = sessionData();
   d->m_oIsVideoDownloadMap.insert(id, isVideo);
   const QByteArray urlBytes = url.toUtf8();
   const QByteArray pathBytes = ImUiInterface::removeFilePrefix(filePath).toUtf8();
-  ImMsgRequestRegister::instance()->startDownload(id, isVideo, filePath, [id, urlBytes, pathBytes, needProgress] {
-    core()->DownloadFile(id, urlBytes.constData(), pathBytes.constData(), needProgress);
+  ImMsgRequestRegister::instance()->startDownload(id, isVideo, filePath, [id, urlBytes, pathBytes, needProgress, maxBytes] {
+    core()->DownloadFile(id, urlBytes.constData(), pathBytes.constData(), needProgress, maxBytes);
   });
   if (ImMsgEntity* row = d->listMap.value(id)) {
     if (isVideo)

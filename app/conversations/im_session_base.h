@@ -20,6 +20,10 @@ class ImMsgEntity;
 class TAPIInterface;
 struct UIMessage;
 
+// The bound of a message's file: the program sends none this large, and
+// fetches none larger unasked.
+constexpr qint64 kMaxMessageFileSize = 50 * 1024 * 1024;
+
 // The head of every subclass's private record.
 struct ImSessionBasePrivate {
   // The "notify" kind of the last group notification turned into text.
@@ -97,7 +101,10 @@ class ImSessionBase : public ImBaseListModel {
   // page does not skip one.
   void noteRowRemoved();
 
-  Q_INVOKABLE void downloadFile(int id, QString url, QString filePath, bool isVideo = false, int needProgress = 1);
+  // Fetches a message's file into filePath; with maxBytes above 0 a larger
+  // body fails the download and nothing of it is kept.
+  Q_INVOKABLE void downloadFile(int id, QString url, QString filePath, bool isVideo = false, int needProgress = 1,
+                                qint64 maxBytes = 0);
   Q_INVOKABLE QString getGroupNotifyContent(QString content);
   Q_INVOKABLE QString getRevokeMsgRemarkString(QString revokerAccount, QString msgFromAccount, int sendFlag);
   Q_INVOKABLE bool checkFileExists(QString path);
@@ -145,6 +152,9 @@ class ImSessionBase : public ImBaseListModel {
   // current (another account's send or recall, held over a switch): it
   // names another account's row and must reach no view of this one.
   static bool isEndedSessionAnswer(const UIMessage* pMsg);
+  // Fetches the file of a row the person has not asked for (a picture, a
+  // voice message, a video's frame), bounded by what its message announces.
+  void fetchUnasked(const QVariantMap& row, const QString& url, const QString& filePath);
 
  private:
   void finishFileRow(QVariantMap* map);

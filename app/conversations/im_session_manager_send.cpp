@@ -23,8 +23,6 @@
 
 namespace {
 
-// Files of this size or larger are refused.
-constexpr qint64 kMaxFileSize = 52428800;
 const char* const kSendTimeFormat = "yyyy-MM-dd hh:mm:ss";
 
 bool hasPixelSize(int type) { return type == HGlobal::Picture || type == HGlobal::HLocation; }
@@ -88,7 +86,8 @@ TPrepared prepareMsg(const QString& toUser, const QString& content, int type, in
       out.failure = HGlobal::LowerLimit;
       return out;
     }
-    if (size >= kMaxFileSize) {
+    // Files of the largest size a message may carry or larger are refused.
+    if (size >= kMaxMessageFileSize) {
       out.failure = HGlobal::UpperLimit;
       return out;
     }

@@ -14,6 +14,7 @@
 
 #include "core/app_log.h"
 #include "core/crash_dump.h"
+#include "core/private_files.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void WriteDecimal(int fd, const char* label, long value) {
 
 void OnFatalSignal(int sig, siginfo_t* info, void* context) {
   if (g_dumpPathSet.load()) {
-    const int fd = ::open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kPrivateFileMode);
     if (fd >= 0) {
       WriteDecimal(fd, "signal ", sig);
       WriteDecimal(fd, "code ", info ? info->si_code : 0);
@@ -116,7 +117,7 @@ void installCrashHandler() {
 
 void setCrashDumpPath(const QString& path) {
   // The handler only opens the file: its folder is made here.
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  makePrivateFolder(QFileInfo(path).absolutePath());
   const QByteArray bytes = QFile::encodeName(path);
   if (bytes.isEmpty() || static_cast<size_t>(bytes.size()) >= sizeof(g_dumpPath)) return;
   g_dumpPathSet.store(false);

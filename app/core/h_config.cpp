@@ -71,6 +71,8 @@ QString VersionText(int environmentType) {
 
 HConfig* HConfig::instance() { return HSingleton<HConfig>::instance(); }
 
+QString HConfig::storeFile() { return g_store.fileName(); }
+
 HConfig::HConfig() : QObject(nullptr) {
   VLOG << g_store.fileName();
   g_currentGroup = valueInGroup(kLastLoginAccount, kAccountsGroup, QString()).toString();

@@ -50,6 +50,8 @@ class HConfig : public QObject {
  public:
   static HConfig* instance();
   ~HConfig() override;
+  // The settings file.
+  static QString storeFile();
 
   Q_INVOKABLE QVariant value(const QString& key, const QVariant& defaultValue);
   Q_INVOKABLE QVariant value(const QString& key);

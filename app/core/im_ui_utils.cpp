@@ -1,5 +1,8 @@
 // Small file, time, size, JSON and picture utilities of the bridge. They
 // keep no state and run on the caller's thread.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,7 @@
 #include "core/content_type.h"
 #include "core/h_config.h"
 #include "core/im_ui_interface.h"
+#include "core/private_files.h"
 #include "core/secret_mask.h"
 
 namespace {
@@ -129,11 +133,7 @@ QString ImUiInterface::getSizeStr(qint64 size) {
 
 bool ImUiInterface::makePath(const QString& path) {
   VLOG << "path = " << path;
-  if (QDir(path).exists()) {
-    VLOG << "already exist !";
-    return true;
-  }
-  const bool made = QDir().mkpath(path);
+  const bool made = makePrivateFolder(path);
   VLOG << (made ? "success to make  path : " : "fail to make path : ") << path;
   return made;
 }
@@ -167,7 +167,19 @@ QString ImUiInterface::reducePixel(const QString& pathIn, const QString& newPath
     }
     image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   }
-  if (!image.save(newPath, format.constData())) return pathIn;
+  // The copy lives in the account's folders: owner-only, as all there.
+  const int fd = openPrivateFile(newPath, O_WRONLY | O_TRUNC);
+  if (fd < 0) return pathIn;
+  QFile out;
+  if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return pathIn;
+  }
+  if (!image.save(&out, format.constData())) {
+    out.close();
+    QFile::remove(newPath);
+    return pathIn;
+  }
   VLOG << "--------reducePixel---done!!!!";
   return newPath;
 }

@@ -1,10 +1,15 @@
 #include "core/log_message_handler.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdlib>
+
+#include "core/private_files.h"
 
 namespace {
 
@@ -54,8 +59,13 @@ void HLogFile::write(QtMsgType type, const QString& message) {
     if (QFileInfo(m_path).size() > kMaxLogSize) QFile::remove(m_path);
     m_lineCount = 0;
   }
-  QFile file(m_path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+  const int fd = openPrivateFile(m_path, O_WRONLY | O_APPEND);
+  if (fd < 0) return;
+  QFile file;
+  if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return;
+  }
   QTextStream out(&file);
   out.setCodec("UTF-8");
   out << line << "\n";

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "core/app_log.h"
+#include "core/private_files.h"
 #include "core/singletons.h"
 
 namespace {
@@ -29,12 +30,6 @@ QMimeData* copyOfContents() {
   if (const QMimeData* current = board()->mimeData())
     for (const QString& format : current->formats()) copy->setData(format, current->data(format));
   return copy;
-}
-
-// Opens a new file exclusively with owner-only rights: an existing name,
-// a planted link included, is never opened.
-int createExclusive(const QString& path) {
-  return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 QString tempFolder() { return QStandardPaths::writableLocation(QStandardPaths::TempLocation); }
@@ -107,10 +102,13 @@ QString HClipboard::saveImageToTempDir(const QImage& image) {
   }
   VLOG << " image is OK.";
   QString path = base + "." + kTempImageType;
-  int fd = createExclusive(path);
+  // Opened exclusively: an existing name, a planted link included, is never
+  // opened.
+  constexpr int kNewFileOnly = O_WRONLY | O_EXCL | O_NOFOLLOW;
+  int fd = openPrivateFile(path, kNewFileOnly);
   for (int n = 1; fd < 0 && errno == EEXIST && n < 1000; ++n) {
     path = base + "_" + QString::number(n) + "." + kTempImageType;
-    fd = createExclusive(path);
+    fd = openPrivateFile(path, kNewFileOnly);
   }
   if (fd < 0) {
     VWARN << " Save image to " << path << " open failed!";

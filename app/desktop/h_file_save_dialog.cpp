@@ -3,6 +3,7 @@
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformdialoghelper.h>
 #include <qpa/qplatformtheme.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -17,6 +18,7 @@
 
 #include "core/app_log.h"
 #include "core/h_global.h"
+#include "core/private_files.h"
 #include "core/store_if_changed.h"
 #include "desktop/h_screen_image.h"
 
@@ -47,15 +49,14 @@ struct HFileSaveDialog::Private {
 namespace {
 
 // Writes the target through `write` into a new file beside it, then renames
-// that over the target: a failure leaves the old target as it was.
-bool replaceFile(const QString& target, const std::function<bool(QFile&)>& write, QFileDevice::Permissions extra) {
+// that over the target: a failure leaves the old target as it was. The target
+// gets the usual mode of a new file, whatever the source's (a received file
+// is owner-only, a resource read-only).
+bool replaceFile(const QString& target, const std::function<bool(QFile&)>& write) {
   const QFileInfo info(target);
   QTemporaryFile temp(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
   if (!temp.open() || !write(temp) || !temp.flush()) return false;
-  // Owner read and write added to what the writer left (a resource copy is
-  // read-only otherwise).
-  temp.setPermissions(temp.permissions() | extra | QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                      QFileDevice::ReadUser | QFileDevice::WriteUser);
+  if (::fchmod(temp.handle(), usualFileMode()) != 0) return false;
   temp.close();
   if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
     return false;
@@ -182,8 +183,7 @@ bool HFileSaveDialog::saveAs(const QString& sourcePath, const QString& targetPat
             for (qint64 n; (n = in.read(buffer, sizeof buffer)) != 0;)
               if (n < 0 || out.write(buffer, n) != n) return false;
             return true;
-          },
-          in.permissions());
+          });
     }
   }
   VLOG << sourcePath << targetPath << " saveAsResult: " << result;
@@ -205,7 +205,7 @@ void HFileSaveDialog::saveAsScreenCapture(const QString& targetPath) {
     if (!image.isNull()) {
       const QByteArray format = QFileInfo(target).suffix().toLatin1();
       result = replaceFile(
-          target, [&](QFile& out) { return image.save(&out, format.isEmpty() ? nullptr : format.constData()); }, {});
+          target, [&](QFile& out) { return image.save(&out, format.isEmpty() ? nullptr : format.constData()); });
     }
   }
   VLOG << targetPath << " saveAsScreenCapture: " << result;

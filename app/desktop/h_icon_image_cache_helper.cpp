@@ -15,8 +15,10 @@
 
 #include "core/app_log.h"
 #include "core/h_global.h"
+#include "core/private_files.h"
 #include "core/singletons.h"
 #include "core/tls_defaults.h"
+#include "core/web_links.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ void ensureFolder() {
   static std::atomic<bool> made{false};
   if (made) return;
   const QString folder = HIconImageCacheHelper::cacheFolder();
-  if (QDir(folder).exists() || QDir().mkpath(folder))
+  if (makePrivateFolder(folder))
     made = true;
   else
     VWARN << folder << "dir make failed";
@@ -66,7 +68,9 @@ bool storePicture(const QByteArray& body, const QString& path) {
 HIconImageCacheHelperWorker::HIconImageCacheHelperWorker(int timeoutMs) : m_timeoutMs(timeoutMs) {}
 
 void HIconImageCacheHelperWorker::doDownloadAndSave(const QString& parameter) {
-  if (!HGlobal::isImage(parameter)) {
+  // Addresses come from other people: only web addresses are fetched, never
+  // a local file, a resource or another protocol.
+  if (!HGlobal::isImage(parameter) || SafeWebPageLink(parameter).isEmpty()) {
     emit downloadAndSaveReady(parameter, kDefaultPortraitUrl, false);
     return;
   }

@@ -4,7 +4,6 @@
 // fallback (software without OpenGL), the QML engine, the manager factory (which
 // starts the IM core), what the pages use, the saved language, TLS, the
 // test agent (test build type only), and the first page; then the event loop and the program's end (releaseProgram).
-#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
@@ -20,6 +19,7 @@
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/log_message_handler.h"
+#include "core/private_files.h"
 #include "core/single_application.h"
 #include "core/tls_defaults.h"
 #include "login/im_login_manager.h"
@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName("Vorda Chat");
 
   SingleApplication app(argc, argv, true, SingleApplication::User, kInstanceTimeoutMs);
+  securePrivateFolders();
   setCrashDumpPath(getCrashDumpFilePath());
 
   const QString logFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/log";
-  if (!QDir(logFolder).exists() && QDir().mkpath(logFolder)) VLOG << logFolder << " has maked.";
+  if (makePrivateFolder(logFolder)) VLOG << logFolder << " has maked.";
   if (EnvironmentType == 3) {
     const QString logFile = logFolder + "/vordachat.log";
-    if (!QFile::exists(logFile) && !QDir(logFolder).exists()) QDir().mkpath(logFolder);
     processLogFile().setLevel(QtWarningMsg);
     processLogFile().setPath(logFile);
     qInstallMessageHandler(logMessageHandler);

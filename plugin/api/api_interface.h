@@ -166,6 +166,10 @@ class PLUGIN_EXPORT TAPIInterface {
   int SendPost(int dialogID, const char* url, const char* body);
   int UploadFile(int dialogID, const char* path, int n);
   int DownloadFile(int dialogID, const char* url, const char* path, int n);
+  // The same, failing (and keeping nothing of it) when the file would take
+  // more than maxBytes bytes: for files fetched without the person asking,
+  // bound by what their message announced.
+  int DownloadFile(int dialogID, const char* url, const char* path, int n, long long maxBytes);
   int UploadDumpFile(int dialogID, const char* path);
   int RevokeMsg(int id);
   int ReadMsgIM(const char* account);

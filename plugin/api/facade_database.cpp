@@ -12,6 +12,7 @@
 #include "engine/facade_state.h"
 #include "core/plugin_state.h"
 #include "api/string_pool.h"
+#include "base/private_file.h"
 #include "base/utils.h"
 #include "db/db_manager.h"
 #include "db/migrations.h"
@@ -155,8 +156,7 @@ int TAPIInterface::SetDatabaseOnSignIn(const char* path) {
   state.infoDBManager = nullptr;
   state.openOnSignIn = [&state, accountPath] {
     // A folder that cannot be made fails the opening, which reports it.
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(accountPath).parent_path(), ignored);
+    MakePrivateFolders(std::filesystem::path(accountPath).parent_path());
     OpenAccount(state, accountPath);
   };
   return 3;

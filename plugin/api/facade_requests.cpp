@@ -8,14 +8,13 @@
 #include "base/json_util.h"
 #include "api/facade_queue.h"
 
-int Queue(int code, int dialogID, std::string param1, std::string param2, std::string param3) {
-  TEngineUse engine;
-  if (!engine) return dialogID;
-  engine->PostPacket(MakeRequestPacket(code, dialogID, std::move(param1), std::move(param2), std::move(param3)));
+namespace {
+
+int QueuePacket(std::unique_ptr<TAPIPacket> packet) {
+  const int dialogID = packet->dialogID;
+  if (TEngineUse engine; engine) engine->PostPacket(std::move(packet));
   return dialogID;
 }
-
-namespace {
 
 std::string Rewritten(const char* url) {
   TEngineUse engine;
@@ -23,6 +22,10 @@ std::string Rewritten(const char* url) {
 }
 
 }  // namespace
+
+int Queue(int code, int dialogID, std::string param1, std::string param2, std::string param3) {
+  return QueuePacket(MakeRequestPacket(code, dialogID, std::move(param1), std::move(param2), std::move(param3)));
+}
 
 int TAPIInterface::SendGet(int dialogID, const char* url) {
   return Queue(_REQUEST_HTTP_SENDGET, dialogID, Rewritten(url));
@@ -37,7 +40,13 @@ int TAPIInterface::UploadFile(int dialogID, const char* path, int n) {
 }
 
 int TAPIInterface::DownloadFile(int dialogID, const char* url, const char* path, int n) {
-  return Queue(_REQUEST_HTTP_DOWNFILE, dialogID, ArgText(url), ArgText(path), std::to_string(n));
+  return DownloadFile(dialogID, url, path, n, 0);
+}
+
+int TAPIInterface::DownloadFile(int dialogID, const char* url, const char* path, int n, long long maxBytes) {
+  auto packet = MakeRequestPacket(_REQUEST_HTTP_DOWNFILE, dialogID, ArgText(url), ArgText(path), std::to_string(n));
+  packet->byteLimit = maxBytes > 0 ? maxBytes : 0;
+  return QueuePacket(std::move(packet));
 }
 
 int TAPIInterface::UploadDumpFile(int dialogID, const char* path) {

@@ -276,7 +276,7 @@ int GzipFile(const std::string& source, const std::string& destination) {
   return result;
 }
 
-int GunzipFile(const std::string& source, const std::string& destination) {
+int GunzipFile(const std::string& source, const std::string& destination, int64_t maxBytes) {
   gzFile in = gzopen(source.c_str(), "rb");
   if (!in) return 0;
   std::FILE* out = OpenFileAnsi(destination, "wb");
@@ -286,6 +286,7 @@ int GunzipFile(const std::string& source, const std::string& destination) {
   }
   int result = 1;
   std::vector<char> block(kFileBlock);
+  int64_t total = 0;
   for (;;) {
     const int n = gzread(in, block.data(), static_cast<unsigned>(block.size()));
     if (n < 0) {
@@ -293,6 +294,11 @@ int GunzipFile(const std::string& source, const std::string& destination) {
       break;
     }
     if (n == 0) break;
+    total += n;
+    if (maxBytes > 0 && total > maxBytes) {
+      result = 0;
+      break;
+    }
     if (std::fwrite(block.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
       result = 0;
       break;

@@ -36,9 +36,9 @@ std::string Utf8ToAnsi(const std::string& text);
 // success, else 0 with no destination file left behind.
 int GzipFile(const std::string& source, const std::string& destination);
 // Decompresses the gzip file at source into destination; a truncated or
-// corrupt stream fails. Returns 1 on success, else 0 with no destination
-// file left behind.
-int GunzipFile(const std::string& source, const std::string& destination);
+// corrupt stream, or one that decodes to more than maxBytes (when above 0),
+// fails. Returns 1 on success, else 0 with no destination file left behind.
+int GunzipFile(const std::string& source, const std::string& destination, int64_t maxBytes = 0);
 
 // One gzip member of input: the fixed header 1F 8B 08 00 00000000 00 03, raw
 // deflate data, CRC-32 and length. Returns false for empty input or when

@@ -2,6 +2,7 @@
 // facade's header includes it, and the program reads it through the callback.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/export.h"
@@ -22,4 +23,5 @@ class PLUGIN_EXPORT TAPIPacket {
   std::string param2;
   std::string param3;
   std::string result;  // answer text handed to the callback
+  int64_t byteLimit;   // downloads: the most bytes the file may take, 0 for no bound
 };

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/private_file.h"
 #include "base/utils.h"
 #include "db/schema.h"
 
@@ -134,7 +135,7 @@ int BaseDBManager::Guarded(const std::string& sql, const std::function<int(TSqlE
 // mark that cannot be written leaves the mark in memory only.
 void BaseDBManager::NoteFailure(int code) {
   if (!IsDamageCode(code) || damaged_.exchange(true)) return;
-  if (std::FILE* mark = std::fopen(DamageMarkPath(path_).c_str(), "w")) std::fclose(mark);
+  CreatePrivateFile(DamageMarkPath(path_));
 }
 
 int BaseDBManager::Exec(const std::string& sql, TQueryResult* result, TSqlError* error) {

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "base/log_mask.h"
+#include "base/private_file.h"
 
 namespace {
 
@@ -136,6 +137,11 @@ int TSQLiteDB::Open(const std::string& path, int busyTimeoutMs) {
   openError_ = TSqlError{};
   ConfigureSerializedOnce();
   sqlite3* db = nullptr;
+  // SQLite would make a new file readable by all under the usual umask, and
+  // gives its journals the file's mode: made here first, the file and its
+  // journals are the owner's only. A file that cannot be made is left to
+  // SQLite's own open, which reports why.
+  if (!path.empty() && path != ":memory:") CreatePrivateFile(path);
   const int rc = sqlite3_open_v2(path.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                  nullptr);

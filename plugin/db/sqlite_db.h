@@ -101,8 +101,8 @@ class TSQLiteDB {
   TSQLiteDB(const TSQLiteDB&) = delete;
   TSQLiteDB& operator=(const TSQLiteDB&) = delete;
 
-  // Closes any open connection, then opens (creating) the file at the UTF-8
-  // path with the busy time-out and the library's pragmas. Returns 1, or 0 with
+  // Closes any open connection, then opens (creating, owner-only) the file at
+  // the UTF-8 path with the busy time-out and the library's pragmas. Returns 1, or 0 with
   // ErrorCode()/ErrorText() describing the failure and no connection left.
   int Open(const std::string& path, int busyTimeoutMs = kDefaultBusyTimeoutMs);
   // Runs every statement of the text in order. A text that begins (after

@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "base/codec.h"
 #include "base/json_util.h"
+#include "base/private_file.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
 #include "net/http_client.h"
@@ -228,34 +229,38 @@ int TFileTransfer::UploadDump(TAPIPacket& packet) {
 int TFileTransfer::Download(TAPIPacket& packet) {
   THttpBaseClient* client = manager_.PickClient(packet.tag, packet.param1);
   if (!client) return kDownloadFailed;
-  return DownloadToFile(packet.param1, packet.param2, AtoiText(packet.param3), packet.dialogID, *client);
+  return DownloadToFile(packet.param1, packet.param2, AtoiText(packet.param3), packet.dialogID, *client,
+                        packet.byteLimit);
 }
 
 int TFileTransfer::DownloadToFile(const std::string& url, const std::string& path, int withProgress, int dialogID,
-                                  THttpBaseClient& client) {
+                                  THttpBaseClient& client, int64_t maxBytes) {
   if (url.empty() || path.empty()) return kDownloadNoTarget;
-  const std::string temp = path + ".bak";
-  FILE* file = OpenFileAnsi(temp, "wb");
+  std::string temp;
+  FILE* file = OpenTempBeside(path, temp);
   if (!file) return kDownloadNoTempFile;
   THttpHost host;
   std::string target = SplitUrl(url, host.host, host.port);
   int gzip = 0;
   bool ok = !host.host.empty() &&
-            manager_.GetToFile(client, host, BuildGetRequest(&host, target, 1), file, withProgress, dialogID,
-                               gzip) == kHttpOk;
+            manager_.GetToFile(client, host, BuildGetRequest(&host, target, 1), file, withProgress, dialogID, gzip,
+                               maxBytes) == kHttpOk;
   ok = fclose(file) == 0 && ok;
   if (!ok) {
     remove(temp.c_str());
     return kDownloadFailed;
   }
   if (gzip) {
-    const std::string packed = temp + ".temp.gz";
-    bool decoded = rename(temp.c_str(), packed.c_str()) == 0 && GunzipFile(packed, temp) == 1;
-    remove(packed.c_str());
-    if (!decoded) {
-      remove(temp.c_str());
+    // Decoded into a second temporary file, owner-only as the first.
+    std::string decoded;
+    FILE* out = OpenTempBeside(path, decoded);
+    bool unpacked = out && fclose(out) == 0 && GunzipFile(temp, decoded, maxBytes) == 1;
+    remove(temp.c_str());
+    if (!unpacked) {
+      if (out) remove(decoded.c_str());
       return kDownloadBadGzip;
     }
+    temp = decoded;
   }
   // rename replaces the old file in one step: readers see the old or the new
   // file, never a missing or partial one.

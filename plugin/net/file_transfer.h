@@ -3,6 +3,7 @@
 // into a local file that is replaced only when the download is whole.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "net/http_msg.h"
@@ -40,8 +41,8 @@ constexpr int kUploadNoServer = -100;
 enum TDownloadResult {
   kDownloadOk = 0,
   kDownloadNoTarget = 1,     // empty URL or local path
-  kDownloadNoTempFile = 2,   // the ".bak" file cannot be created or put in place
-  kDownloadFailed = 3,       // no host in the URL, or the transfer failed
+  kDownloadNoTempFile = 2,   // the temporary file cannot be created or put in place
+  kDownloadFailed = 3,       // no host in the URL, the transfer failed or the body was above its bound
   kDownloadBadGzip = 4,      // the gzip body could not be decoded
 };
 
@@ -73,17 +74,20 @@ class TFileTransfer {
   // the result text carries the file's download URL as "url".
   int Upload(TAPIPacket& packet);
   // Request 200104: param1 URL, param2 local path, param3 with-progress flag,
-  // on the packet worker's client.
+  // the packet's byte limit, on the packet worker's client.
   int Download(TAPIPacket& packet);
   // Request 200105: uploads the crash dump in param1, then reports it to
   // "/public/info/uploaddump.do"; the POST's result and reply are the answer.
   int UploadDump(TAPIPacket& packet);
 
-  // Downloads url into path through path + ".bak": the file at path is
-  // replaced (by rename) only after a whole, decoded download, and no
-  // temporary file is left behind. Returns a TDownloadResult.
+  // Downloads url into path through an owner-only temporary file beside it
+  // (OpenTempBeside, so any name that fits the folder can be downloaded): the
+  // file at path is replaced (by rename) only after a whole, decoded
+  // download, and no temporary file is left behind. With maxBytes above 0 a
+  // body, or its decoded form, above maxBytes fails at that point.
+  // Returns a TDownloadResult.
   int DownloadToFile(const std::string& url, const std::string& path, int withProgress, int dialogID,
-                     THttpBaseClient& client);
+                     THttpBaseClient& client, int64_t maxBytes = 0);
   // DownloadToFile on the caller's thread with a fresh client for the URL's
   // scheme, without progress events.
   int DownloadFileSync(const std::string& url, const std::string& path);

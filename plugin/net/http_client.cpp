@@ -266,7 +266,7 @@ void THttpBaseClient::SetTimeout(int seconds) {
 }
 
 int THttpBaseClient::Execute(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
-                             int dialogId) {
+                             int dialogId, int64_t maxBody) {
   // A text without its empty line is no request (a refused path leaves it
   // empty): nothing is sent, and no connection is made for it.
   if (!host || request.find("\r\n\r\n") == std::string::npos) return 0;
@@ -276,7 +276,7 @@ int THttpBaseClient::Execute(const THttpHost* host, const std::string& request, 
     CloseTracked(sock);
     return 0;
   }
-  int result = file ? ReadResponseToFile(sock, file, withProgress, dialogId) : ReadResponse(sock);
+  int result = file ? ReadResponseToFile(sock, file, withProgress, dialogId, maxBody) : ReadResponse(sock);
   CloseTracked(sock);
   return result;
 }
@@ -398,9 +398,10 @@ int THttpBaseClient::ReadResponse(int sock) {
 
 // Reads the header into the buffer and the body into file: by Content-Length
 // (with download progress events) or chunked. A redirect, Content-Length 0,
-// neither length nor chunking, an unparsable header or a failed write fail.
+// neither length nor chunking, an unparsable header, a failed write or a body
+// above maxBody (when above 0) fail; a length above it is refused unread.
 // Returns the header block's length (the header stays in the buffer), else 0.
-int THttpBaseClient::ReadResponseToFile(int sock, FILE* file, int withProgress, int dialogId) {
+int THttpBaseClient::ReadResponseToFile(int sock, FILE* file, int withProgress, int dialogId, int64_t maxBody) {
   responseLength_ = 0;
   buffer_[0] = '\0';
   Reader reader{sock, false, GetClock().NowMs()};
@@ -411,11 +412,16 @@ int THttpBaseClient::ReadResponseToFile(int sock, FILE* file, int withProgress, 
   ok = ok && head.Parse(buffer_.get(), static_cast<unsigned>(reader.headerLen)) == 0;
   const char* lengthText = ok ? head.GetHeader("content-length") : nullptr;
   const char* coding = ok ? head.GetHeader("transfer-encoding") : nullptr;
-  auto toFile = [file](const char* data, size_t n) { return fwrite(data, 1, n, file) == n; };
+  int64_t written = 0;
+  auto toFile = [file, maxBody, &written](const char* data, size_t n) {
+    written += static_cast<int64_t>(n);
+    if (maxBody > 0 && written > maxBody) return false;
+    return fwrite(data, 1, n, file) == n;
+  };
 
   if (ok && lengthText) {
     int64_t length = 0;
-    ok = ParseContentLength(lengthText, length) && length > 0;
+    ok = ParseContentLength(lengthText, length) && length > 0 && (maxBody <= 0 || length <= maxBody);
     TProgress progress(withProgress != 0, kEventDownloadProgress, dialogId, length);
     int64_t received = 0;
     auto write = [&](const char* data, int64_t n) {
@@ -458,25 +464,25 @@ std::string THttpBaseClient::RedirectLocation() const {
 }
 
 int THttpBaseClient::Get(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
-                         int dialogId) {
-  return Follow(host, request, file, withProgress, dialogId, false);
+                         int dialogId, int64_t maxBody) {
+  return Follow(host, request, file, withProgress, dialogId, false, maxBody);
 }
 
 int THttpBaseClient::Post(const THttpHost* host, const std::string& request) {
-  return Follow(host, request, nullptr, 0, 0, true);
+  return Follow(host, request, nullptr, 0, 0, true, 0);
 }
 
 // Each request goes out on the client of its target's scheme: this one or
 // its partner. The chain is limited as a whole, whichever client runs a hop.
 int THttpBaseClient::Follow(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
-                            int dialogId, bool post) {
+                            int dialogId, bool post, int64_t maxBody) {
   if (!host) return 0;
   THttpHost target = *host;
   std::string text = request;
   THttpBaseClient* client = this;
   for (int i = 0; i < kMaxRequests; ++i) {
     if (post && IsExiting()) return 0;
-    int result = client->Execute(&target, text, file, withProgress, dialogId);
+    int result = client->Execute(&target, text, file, withProgress, dialogId, maxBody);
     if (result == 0) return 0;
     std::string location = client->RedirectLocation();
     if (location.empty()) {

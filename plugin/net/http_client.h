@@ -77,16 +77,18 @@ class THttpBaseClient {
   // nothing is sent and no connection made), one reply:
   // into the buffer when file is null, else the header into the buffer and
   // the body into file. Returns the reply length in the buffer, or for a file
-  // the header block's length; 0 on any failure.
+  // the header block's length; 0 on any failure. With maxBody above 0 a body
+  // for a file longer than maxBody bytes fails, as soon as its length is
+  // announced or its bytes pass the bound.
   int Execute(const THttpHost* host, const std::string& request, FILE* file = nullptr, int withProgress = 0,
-              int dialogId = 0);
+              int dialogId = 0, int64_t maxBody = 0);
   // Execute, following 301/302 with a GET of the Location built without the
   // token; fails (0) on a Location without scheme and host, with a byte below
   // 0x21 in its host or path, of a scheme without a client (see
   // SetSchemePartner), or when the tenth reply is again a redirect. Downloads
   // to a file do not follow redirects.
   int Get(const THttpHost* host, const std::string& request, FILE* file = nullptr, int withProgress = 0,
-          int dialogId = 0);
+          int dialogId = 0, int64_t maxBody = 0);
   // Execute, following 301/302 with the same method, content type and body
   // sent to the Location's host and path, rebuilt without the token; fails
   // like Get. Checks the exit flag before every request.
@@ -140,10 +142,10 @@ class THttpBaseClient {
 
   // Get (post false) or Post (post true) with their redirects.
   int Follow(const THttpHost* host, const std::string& request, FILE* file, int withProgress, int dialogId,
-             bool post);
+             bool post, int64_t maxBody);
 
   int ReadResponse(int sock);
-  int ReadResponseToFile(int sock, FILE* file, int withProgress, int dialogId);
+  int ReadResponseToFile(int sock, FILE* file, int withProgress, int dialogId, int64_t maxBody);
   int ReadHeader(Reader& reader);
   int ReadChunked(Reader& reader, const std::function<bool(const char*, size_t)>& sink);
   std::string RedirectLocation() const;

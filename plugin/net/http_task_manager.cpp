@@ -377,11 +377,11 @@ int THttpTaskManager::Exchange(THttpBaseClient& client, const THttpHost& host, c
 }
 
 int THttpTaskManager::GetToFile(THttpBaseClient& client, const THttpHost& host, const std::string& request,
-                                FILE* file, int withProgress, int dialogID, int& gzip) {
+                                FILE* file, int withProgress, int dialogID, int& gzip, int64_t maxBody) {
   if (host.host.empty()) return kHttpNoHost;
   std::string tag = NewRequestTag();
   WriteHttpLog("Send get message to %s:%d[%s]\n%s\n", host.host, host.port, tag, request);
-  int length = client.Get(&host, request, file, withProgress, dialogID);
+  int length = client.Get(&host, request, file, withProgress, dialogID, maxBody);
   if (length <= 0 || !client.GetResponseData()) {
     WriteHttpLog("Send get message to %s:%d[%s]\n fail\n", host.host, host.port, tag);
     if (length <= 0) routes_.ShowUnanswered();

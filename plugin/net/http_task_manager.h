@@ -125,9 +125,10 @@ class THttpTaskManager {
   int Exchange(THttpBaseClient& client, const THttpHost& host, const std::string& request, int& statusCode,
                std::string& body);
   // Downloads into file with a complete request text (not sent, 2, when it
-  // is none); gzip is set when the reply's Content-Encoding names gzip.
+  // is none); gzip is set when the reply's Content-Encoding names gzip. A
+  // body above maxBody bytes (when above 0) fails as no reply.
   int GetToFile(THttpBaseClient& client, const THttpHost& host, const std::string& request, FILE* file,
-                int withProgress, int dialogID, int& gzip);
+                int withProgress, int dialogID, int& gzip, int64_t maxBody = 0);
   // Uploads a file as the body of a POST (or after a complete header).
   int PostFileTask(THttpBaseClient& client, const THttpHost& host, const std::string& path,
                    const std::string& contentType, const std::string& filePath, int withProgress, int dialogID);

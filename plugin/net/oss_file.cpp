@@ -11,6 +11,7 @@
 #include "base/deployment.h"
 #include "base/hashes.h"
 #include "base/os_base.h"
+#include "base/private_file.h"
 #include "base/utils.h"
 #include "net/http_task_manager.h"
 #include "net/socket_util.h"
@@ -205,8 +206,8 @@ int AliOSSFile::Download(THttpBaseClient& client, const std::string& localPath, 
                          int withProgress, int dialogID) {
   TOssConfig config = GetOssConfig();
   std::string request = BuildOssGet(objectKey, OssDate(time(nullptr)), config);
-  const std::string temp = localPath + ".bak";
-  FILE* file = OpenFileAnsi(temp, "wb");
+  std::string temp;
+  FILE* file = OpenTempBeside(localPath, temp);
   if (!file) return kHttpNoReply;
   THttpTaskManager manager(nullptr);
   int gzip = 0;

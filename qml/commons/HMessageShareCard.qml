@@ -34,7 +34,9 @@ HMessageCard {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         sourceSize: Qt.size(110, 110)
-        source: field("imageUrl")
+        // Only a web address is fetched: the sharer's text may name a local
+        // file or another protocol.
+        source: hGlobal.webPageLink(field("imageUrl"))
         Image {
             anchors.fill: parent
             visible: picture.status !== Image.Ready

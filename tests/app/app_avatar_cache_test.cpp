@@ -21,6 +21,7 @@
 #include "peer/test_peer.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -111,6 +112,32 @@ TEST_F(AvatarCacheTest, WhatIsNoPictureGetsTheDefaultPortraitAndNoFile) {
     EXPECT_EQ(cache_->cacheUrl(source), kDefault);
   }
   EXPECT_EQ(requestsOf("notes.txt"), 0u);
+}
+
+// Only web addresses are fetched: an avatar address from another person
+// naming a local file, a resource, inline data or another protocol gets the
+// default portrait and stores nothing, though each names a real picture.
+TEST_F(AvatarCacheTest, AddressesOtherThanHttpAndHttpsAreNotFetched) {
+  TempDir dir;
+  const QString local = QString::fromStdString(dir.File("local.png"));
+  QImage picture(2, 2, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(local));
+  const std::string png = peer_pictures::Png(2, 2, 0, 0, 255);
+  const QString sources[] = {
+      QUrl::fromLocalFile(local).toString(),
+      "FILE://" + local,
+      "data:image/png;base64," + QByteArray::fromStdString(png).toBase64(),
+      "qrc:/images/logo.png",
+      QString("ftp://127.0.0.1:%1%2sample.png").arg(peer_.HttpPort()).arg(peer_pictures::kFolder),
+  };
+  for (const QString& source : sources) {
+    SCOPED_TRACE(source.left(60).toStdString());
+    cache_->cacheUrl(source);
+    EXPECT_EQ(finished(source), kDefault);
+    EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
+  }
+  EXPECT_EQ(requestsOf("sample.png"), 0u);
 }
 
 TEST_F(AvatarCacheTest, FilesAlreadyCachedAndTheDefaultPortraitNeedNoDownload) {

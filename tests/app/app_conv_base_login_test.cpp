@@ -7,7 +7,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -242,6 +244,41 @@ TEST_F(ConvBaseAfterLogin, PushedMediaIsFetchedIntoItsFolderAndPlainFilesWait) {
   EXPECT_EQ(Gets("/media/clip.mp4"), 0) << "the video waits for a request";
   EXPECT_EQ(Gets("/media/doc.pdf"), 0) << "plain files wait for a request";
   EXPECT_EQ(Row(file)->downloadState(), HGlobal::DownloadNone);
+}
+
+// A picture fetched unasked takes at most the size its message announces
+// (with a small allowance): a larger body is cut off, nothing of it is kept
+// and the row shows the download failed.
+TEST_F(ConvBaseAfterLogin, PushedPictureLargerThanAnnouncedFailsAndKeepsNothing) {
+  struct Case {
+    const char* name;
+    size_t served;
+    bool chunked;
+    const char* filesize;  // as the remark announces it
+    int state;
+  } cases[] = {
+      {"small1.png", 8u << 20, false, "100", HGlobal::DownloadFailed},
+      {"small2.png", 8u << 20, true, "100", HGlobal::DownloadFailed},
+      {"near.png", 1000 + 100, false, "1000", HGlobal::Downloaded},
+      {"unsaid.png", 300000, true, nullptr, HGlobal::Downloaded},
+  };
+  std::vector<int> ids;
+  for (const Case& c : cases) {
+    Serve(std::string("/media/") + c.name, Bytes(c.served), c.chunked, false);
+    const std::string size = c.filesize ? std::string(R"(,"filesize":)") + c.filesize : std::string();
+    ids.push_back(Push("pic", base_ + "/media/" + c.name, std::string(R"({"filename":")") + c.name + "\"" + size + "}"));
+    ASSERT_TRUE(ids.back());
+  }
+  Reload();
+  const QString images = ImLoginManager::instance()->getLocalDataPath(HGlobal::Picture);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Row(ids[i]));
+    EXPECT_TRUE(RunEventsUntil([&] { return Row(ids[i])->downloadState() == c.state; }));
+    EXPECT_EQ(QFileInfo(images + c.name).size(), c.state == HGlobal::Downloaded ? qint64(c.served) : 0);
+  }
+  EXPECT_TRUE(QDir(images).entryList({".part-*"}, QDir::Files | QDir::Hidden).isEmpty()) << "no partial file left";
 }
 
 TEST_F(ConvBaseAfterLogin, AMentionIsFlaggedAndItsExtensionKeysStayInTheRemark) {

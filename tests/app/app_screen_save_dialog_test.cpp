@@ -19,6 +19,7 @@
 #include "desktop/h_clipboard.h"
 #include "desktop/h_file_save_dialog.h"
 #include "desktop/h_screen_image.h"
+#include "support/file_modes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -162,6 +163,25 @@ TEST_F(SaveDialogTest, SaveAsCopiesReplacesAndKeepsTargetsOnFailure) {
   }
   // No copy left beside the targets.
   EXPECT_EQ(QDir(QString::fromStdString(dir_.path())).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+// A file saved where the person chose gets the usual mode of a new file
+// there, not the source's: a received file is its owner's alone.
+TEST_F(SaveDialogTest, SavedFilesGetTheUsualModeWhateverTheSource) {
+  struct Case {
+    mode_t umask;
+    mode_t source;
+    unsigned saved;
+  } cases[] = {{022, 0600, 0644}, {022, 0444, 0644}, {077, 0644, 0600}, {002, 0600, 0664}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask << ", source " << c.source);
+    TUmaskScope umask(c.umask);
+    ASSERT_TRUE(WriteWholeFile(dir_.File("received.bin"), "bytes"));
+    ASSERT_EQ(::chmod(dir_.File("received.bin").c_str(), c.source), 0);
+    QFile::remove(file("saved.bin"));
+    ASSERT_TRUE(dialog_.saveAs(file("received.bin"), file("saved.bin")));
+    EXPECT_EQ(mode(file("saved.bin")), c.saved);
+  }
 }
 
 TEST_F(SaveDialogTest, ResourceCopiesAreWritableByTheirOwner) {

@@ -11,6 +11,7 @@
 // exactly its Content-Length; progress only rises, up to 1000.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,7 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int result = transfer.DownloadToFile("http://127.0.0.1:8080/file.gz", path, 0, 5, client);
       FUZZ_CHECK(result >= kDownloadOk && result <= kDownloadBadGzip);
       std::string left;
-      FUZZ_CHECK(!ReadFileBytes(path + ".bak", left));
+      for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        FUZZ_CHECK(entry.path().filename().string().rfind(".part-", 0) != 0);
       FUZZ_CHECK(ReadFileBytes(path, left) == (result == kDownloadOk));
       CheckRequests(script, false, false);
       break;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/file_modes.h"
 #include "support/temp_dir.h"
 #include "support/transaction_log.h"
 
@@ -483,6 +484,31 @@ TEST(DbOpen, WritesWaitForAnotherConnectionsLock) {
   EXPECT_EQ(db.SetSaveInfo(1, "TOKEN", "abc"), 1) << "the write waits instead of failing busy";
   release.join();
   EXPECT_EQ(db.GetSaveInfo(1, "TOKEN"), "abc");
+}
+
+// The library keeps messages and tokens in its files: whatever journal a
+// connection uses, the file and its journals are the owner's alone, even
+// under the common umask that leaves new files readable by all.
+TEST(DbFileModes, DatabaseAndJournalsAreOwnerOnly) {
+  TUmaskScope umask(022);
+  struct Case {
+    const char* journalMode;
+    std::vector<std::string> companions;  // present after a write
+  } cases[] = {
+      {"persist", {"-journal"}},
+      {"wal", {"-wal", "-shm"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.journalMode);
+    TempDir dir;
+    const std::string path = dir.File("VordaChat.db");
+    TSQLiteDB db;
+    ASSERT_EQ(db.Open(path), 1);
+    ASSERT_EQ(db.Exec(std::string("PRAGMA journal_mode = ") + c.journalMode, nullptr), 1);
+    ASSERT_EQ(db.Exec("create table t(a); insert into t values(1)", nullptr), 1);
+    EXPECT_EQ(ModeOf(path), 0600);
+    for (const std::string& suffix : c.companions) EXPECT_EQ(ModeOf(path + suffix), 0600) << suffix;
+  }
 }
 
 }  // namespace

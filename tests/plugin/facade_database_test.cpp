@@ -15,6 +15,7 @@
 #include "db/db_manager.h"
 #include "logic/contact_cache.h"
 #include "logic/group_cache.h"
+#include "support/file_modes.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
@@ -131,6 +132,19 @@ TEST_F(FacadeDatabase, ANewAccountIsMadeWhenItsSignInIsAccepted) {
   EXPECT_EQ(host.SetDatabaseOnSignIn(AccountPath().c_str()), 2);
   EXPECT_EQ(engine().GetDBManager()->Path(), AccountPath());
   EXPECT_EQ(host.SetDatabaseOnSignIn(""), -1);
+}
+
+// A new account's folders and both its databases (its messages, its tokens)
+// are the owner's alone under the common umask.
+TEST_F(FacadeDatabase, ANewAccountIsOwnerOnly) {
+  TUmaskScope umask(022);
+  const std::string fresh = dir.File("new/account/VordaChat.db");
+  ASSERT_EQ(host.SetDatabaseOnSignIn(fresh.c_str()), 3);
+  engine().OpenAccountOnSignIn();
+  ASSERT_TRUE(engine().GetDBManager());
+  for (const char* folder : {"new", "new/account"}) EXPECT_EQ(ModeOf(dir.File(folder)), 0700) << folder;
+  for (const char* file : {"new/account/VordaChat.db", "new/account/VordaChat_info.db"})
+    EXPECT_EQ(ModeOf(dir.File(file)), 0600) << file;
 }
 
 TEST_F(FacadeDatabase, AnExistingAccountIsRepairedMigratedAndLoaded) {

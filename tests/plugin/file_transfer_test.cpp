@@ -22,6 +22,7 @@
 #include "login_service.h"
 #include "net/http_task_manager.h"
 #include "peer_gzip.h"
+#include "support/file_modes.h"
 #include "support/raw_tcp_server.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
@@ -350,6 +351,79 @@ TEST_F(FileTransferTest, DownloadsLandWholeOrLeaveTheOldFile) {
     EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_DOWNFILE, dialogID).status, c.expected);
     EXPECT_TRUE(ReadWholeFile(local) == (c.expected == kDownloadOk ? data : "old contents"));
     EXPECT_EQ(FilesIn(target.path()), std::vector<std::string>{"file.bin"}) << "no temporary file left";
+  }
+}
+
+// A download with a byte bound keeps nothing of a body above it, however the
+// body comes (announced, chunked, or small but decoding large), and still
+// takes one exactly at it.
+TEST_F(FileTransferTest, BoundedDownloadStopsAboveItsBound) {
+  constexpr int64_t kBound = 64 << 10;
+  auto reply = [](std::string body, bool chunked, bool gzip) {
+    TPeerReply r;
+    r.contentType = "application/octet-stream";
+    r.body = std::move(body);
+    r.chunked = chunked;
+    r.gzip = gzip;
+    return r;
+  };
+  TPeerReply bomb = reply(PeerGzip(std::string(32u << 20, 'z')), false, false);  // about 32 KiB packed
+  bomb.headers.push_back({"Content-Encoding", "gzip"});
+  DownloadCase cases[] = {
+      {"announced above", reply(Pattern(4u << 20), false, false), kDownloadFailed},
+      {"chunked above", reply(Pattern(4u << 20), true, false), kDownloadFailed},
+      {"one byte above", reply(Pattern(kBound + 1), false, false), kDownloadFailed},
+      {"decodes above", bomb, kDownloadBadGzip},
+      {"exactly at", reply(Pattern(kBound), false, false), kDownloadOk},
+      {"chunked gzip at", reply(Pattern(kBound), true, true), kDownloadOk},
+  };
+  int dialogID = 960;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir target;
+    const std::string local = target.File("pic.png");
+    peer.SetReply("/files/big", c.reply);
+    ++dialogID;
+    host.DownloadFile(dialogID, (peer.HttpBase() + "/files/big").c_str(), local.c_str(), 0, kBound);
+    EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_DOWNFILE, dialogID).status, c.expected);
+    if (c.expected == kDownloadOk) {
+      EXPECT_EQ(FilesIn(target.path()), std::vector<std::string>{"pic.png"});
+      EXPECT_EQ(ReadWholeFile(local).size(), static_cast<size_t>(kBound));
+    } else {
+      EXPECT_TRUE(FilesIn(target.path()).empty()) << "nothing of the body is kept";
+    }
+  }
+}
+
+// Any name that fits its folder downloads, however near the limit of 255
+// bytes (one or several bytes to a character), and the file is the owner's
+// alone under the common umask.
+TEST_F(FileTransferTest, NamesUpToTheLimitDownloadOwnerOnly) {
+  TUmaskScope umask(022);
+  const std::string data = Pattern(5000, 4);
+  peer.SetReply("/files/named", TPeerReply{200, "application/octet-stream", {}, data});
+  std::string threeByteName;
+  while (threeByteName.size() + 3 <= 251) threeByteName += "\xe5\x9b\xbe";  // 83 characters, 249 bytes
+  struct Case {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"ascii, 255 bytes", std::string(251, 'a') + ".png"},
+      {"three-byte characters, 255 bytes", threeByteName + "\xc3\xa9" + ".png"},
+      {"short", "a.png"},
+  };
+  int dialogID = 980;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(c.name.size(), 255u);
+    TempDir target;
+    const std::string local = target.File(c.name);
+    ++dialogID;
+    host.DownloadFile(dialogID, (peer.HttpBase() + "/files/named").c_str(), local.c_str(), 0);
+    EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_DOWNFILE, dialogID).status, kDownloadOk);
+    EXPECT_TRUE(ReadWholeFile(local) == data);
+    EXPECT_EQ(ModeOf(local), 0600);
+    EXPECT_EQ(FilesIn(target.path()), std::vector<std::string>{c.name});
   }
 }
 

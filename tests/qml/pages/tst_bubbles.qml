@@ -979,6 +979,27 @@ Item {
             compare(findChild(findChild(made, data.bubble), "cardPicture").visible, data.picture)
         }
 
+        // A card's picture is fetched from a web address only: one naming a
+        // local file, a resource, inline data or another protocol is not
+        // loaded, and the card's own picture shows in its place.
+        function test_card_picture_address_data() {
+            return [
+                { tag: "file", address: "file:///etc/hostname.png" },
+                { tag: "file in capitals", address: "FILE:///etc/hostname.png" },
+                { tag: "ftp", address: "ftp://127.0.0.1:1/p.png" },
+                { tag: "data", address: "data:image/png;base64,iVBORw0KGgo=" },
+                { tag: "qrc", address: "qrc:/images/logo.png" }
+            ]
+        }
+
+        function test_card_picture_address(data) {
+            var made = row({ msgtype: HMessageType.Share,
+                             content: JSON.stringify({ type: HShareType.News, title: "News", imageUrl: data.address }) })
+            var picture = findChild(findChild(made, "HMessageShareNews"), "cardPicture")
+            compare(String(picture.source), "")
+            compare(picture.status, Image.Null)
+        }
+
         // The project card: each figure's label stays when its value is
         // missing; the change reads without a "-" increase and is red when
         // falling, green otherwise.
