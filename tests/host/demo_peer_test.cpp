@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -105,13 +106,22 @@ TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
 
 class DemoPeer : public TDemoServiceTest {
  protected:
-  // A request of demo account n with its token; null when none was answered.
+  // A request of demo account n with the token of its sign-in (signed in
+  // at its first request unless a token is set); null when none was answered.
   httplib::Result Post(int n, const std::string& path, const Json::Value& body) {
+    if (tokens[n].empty()) tokens[n] = SignInToken(n);
+    return PostAs(tokens[n], path, body);
+  }
+  // A request that carries the token, or none when it is "".
+  httplib::Result PostAs(const std::string& token, const std::string& path, const Json::Value& body) {
     httplib::Client client("127.0.0.1", options.httpPort ? options.httpPort : service->http.HttpPort());
     client.set_read_timeout(30, 0);
-    return client.Post(path.c_str(), {{"VD-IM-TOKEN", kAccounts[static_cast<size_t>(n)].accessToken}},
-                       PeerJsonReply(body).body, "application/json");
+    httplib::Headers headers;
+    if (!token.empty()) headers.emplace("VD-IM-TOKEN", token);
+    return client.Post(path.c_str(), headers, PeerJsonReply(body).body, "application/json");
   }
+  std::map<int, std::string> tokens;  // demo account -> its token
+  int logins = 0;
   static Json::Value Text(int to, const std::string& content) {
     Json::Value body;
     body["touser"] = kAccounts[static_cast<size_t>(to)].account;
@@ -207,7 +217,9 @@ TEST_F(DemoPeer, ASendDuringTheStartIsAnsweredAfterTheStoredState) {
       m.serialid = id;
       store.AddMessage(m);
     }
+    store.AddToken("token-of-an-earlier-sign-in", kAccounts[0].account);
   }
+  tokens[0] = "token-of-an-earlier-sign-in";
   const std::vector<int> ports = FreePorts(1);
   ASSERT_EQ(ports.size(), 1u);
   options.httpPort = ports[0];
@@ -368,6 +380,218 @@ TEST_F(DemoPeer, AnEndedFriendshipIsListedOnceAsDeleted) {
   ASSERT_TRUE(Post(3, TPeerFriendService::kAcceptPath, accept));
   EXPECT_EQ(entry(2, d)["deleted"].asInt(), 0) << "friends again";
   EXPECT_FALSE(entry(2, d).isNull());
+}
+
+// Who may change what: a profile changes only with its own account's token,
+// within the lengths the program's edit fields take; a group command needs
+// a signed-in member with the role the program offers it to (the owner, or
+// a manager), and acts only on members below the caller. Every refused
+// request changes nothing and sends no notice.
+TEST_F(DemoPeer, OnlyTheRightCallerChangesAProfileOrAGroup) {
+  ASSERT_TRUE(StartService());
+  const std::string own = kAccounts[0].account;
+  const std::string guessed = "access-token-" + kAccounts[0].userId;
+  std::map<std::string, std::string> tokenOf = {{"none", ""}, {"guessed", guessed}};
+  for (int n = 0; n < 5; ++n) tokenOf[kAccounts[static_cast<size_t>(n)].account] = SignInToken(n);
+
+  // ---- the profile of the first account ----
+  const TPeerUser before = *service->users->Users().UserById(kAccounts[0].userId);
+  struct ProfileCase {
+    const char* what;
+    std::string caller;
+    std::string name;
+    std::string summary;
+    int code;
+  } profiles[] = {
+      {"another account's token", kAccounts[1].account, "Mallory", "x", 0},
+      {"no token", "none", "Mallory", "x", 0},
+      {"a guessed token", "guessed", "Mallory", "x", 0},
+      {"a name past 10", own, "Elevenchars", "x", 0},
+      {"a summary past 40", own, "Ok", std::string(41, 's'), 0},
+      {"a summary of 10 MB", own, "Ok", std::string(10 * 1024 * 1024, 's'), 0},
+      {"its own token", own, "\xe5\xbc\xa0\xe4\xbc\x9f" "Eightch", std::string(40, 's'), 1},
+  };
+  for (const ProfileCase& c : profiles) {
+    SCOPED_TRACE(c.what);
+    Json::Value body;
+    body["cmd"] = "modify";
+    body["userid"] = kAccounts[0].userId;
+    body["name"] = c.name;
+    body["summary"] = c.summary;
+    const httplib::Result answer = PostAs(tokenOf[c.caller], TPeerUserService::kUserCommandPath, body);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(ParsePeerJson(answer->body)["code"].asInt(), c.code) << answer->body.substr(0, 200);
+    const TPeerUser now = *service->users->Users().UserById(kAccounts[0].userId);
+    EXPECT_EQ(now.name, c.code == 1 ? c.name : before.name);
+    EXPECT_EQ(now.summary, c.code == 1 ? c.summary : before.summary);
+  }
+  // Another account's token changes that account, never the one named.
+  Json::Value other;
+  other["cmd"] = "modify";
+  other["name"] = "Second";
+  const httplib::Result answer = PostAs(tokenOf[kAccounts[1].account], TPeerUserService::kUserCommandPath, other);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(ParsePeerJson(answer->body)["code"].asInt(), 1);
+  EXPECT_EQ(service->users->Users().UserById(kAccounts[1].userId)->name, "Second");
+  EXPECT_NE(service->users->Users().UserById(kAccounts[0].userId)->name, "Second");
+
+  // ---- the commands of a group ----
+  // The first account owns it, the second is an admin, the third and fourth
+  // are members; the fifth is none.
+  const std::string group = "77@group.vorda.test";
+  auto fresh = [&] {
+    TPeerGroup g;
+    g.groupId = group;
+    g.name = "Rules";
+    for (int n = 0; n < 4; ++n) g.members[kAccounts[static_cast<size_t>(n)].account] = n == 0 ? 1 : n == 1 ? 2 : 3;
+    service->users->Groups().SetGroup(g);
+  };
+  auto ids = [](const std::string& account) {
+    Json::Value list(Json::arrayValue);
+    list.append(Json::Value(Json::objectValue))["id"] = account;
+    return list;
+  };
+  const std::string admin = kAccounts[1].account;
+  const std::string member = kAccounts[2].account;
+  const std::string target = kAccounts[3].account;
+  const std::string outsider = kAccounts[4].account;
+  struct Command {
+    const char* cmd;
+    bool ownerOnly;
+    Json::Value body;
+  };
+  std::vector<Command> commands = {{"set", false, {}},     {"adduser", false, {}}, {"remove", false, {}},
+                                   {"banuser", false, {}}, {"setcode", false, {}}, {"deny", false, {}},
+                                   {"grantuser", true, {}}, {"destroy", true, {}}};
+  for (Command& c : commands) {
+    c.body["groupid"] = group;
+    c.body["cmd"] = c.cmd;
+    c.body["transid"] = TPeerLoginService::MakeTransId("1234567890");
+  }
+  commands[0].body["groupname"] = "Renamed";
+  commands[1].body["user"] = ids(outsider);
+  commands[2].body["user"] = ids(target);
+  commands[3].body["ban"] = ids(target);
+  commands[4].body["code"] = "4321";
+  commands[5].body["user"] = ids(outsider);
+  commands[6].body["owner"] = ids(target);
+  struct Caller {
+    const char* what;
+    std::string token;
+    int managerCode;  // the answer to a manager's command
+    int ownerCode;    // the answer to an owner's command
+  } callers[] = {{"the owner", tokenOf[own], 1, 1},
+                 {"an admin", tokenOf[admin], 1, TPeerGroupService::kNotAllowed},
+                 {"a member", tokenOf[member], TPeerGroupService::kNotAllowed, TPeerGroupService::kNotAllowed},
+                 {"no member", tokenOf[outsider], TPeerGroupService::kNotAllowed, TPeerGroupService::kNotAllowed},
+                 {"no token", "", 0, 0},
+                 {"a guessed token", guessed, 0, 0}};
+  for (const Command& c : commands) {
+    for (const Caller& caller : callers) {
+      SCOPED_TRACE(std::string(c.cmd) + " by " + caller.what);
+      fresh();
+      const std::string record = PeerGroupRecord(*service->users->Groups().Group(group));
+      const size_t notices = service->users->Groups().Notices().size();
+      const httplib::Result reply = PostAs(caller.token, "/group/info/process.do", c.body);
+      ASSERT_TRUE(reply);
+      const int code = c.ownerOnly ? caller.ownerCode : caller.managerCode;
+      EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), code) << reply->body;
+      const bool changed = PeerGroupRecord(*service->users->Groups().Group(group)) != record;
+      EXPECT_EQ(changed, code == 1);
+      if (code != 1) EXPECT_EQ(service->users->Groups().Notices().size(), notices);
+    }
+  }
+  // A manager acts on the members below it only; a new owner is a member.
+  struct Rank {
+    const char* what;
+    std::string caller;
+    const char* cmd;
+    const char* list;
+    std::string account;
+    int code;
+  } ranks[] = {{"an admin removes the owner", admin, "remove", "user", own, TPeerGroupService::kNotAllowed},
+               {"an admin bans an admin", admin, "banuser", "ban", admin, TPeerGroupService::kNotAllowed},
+               {"the owner removes an admin", own, "remove", "user", admin, 1},
+               {"the owner hands the group to no member", own, "grantuser", "owner", outsider,
+                TPeerGroupService::kNotAllowed}};
+  for (const Rank& r : ranks) {
+    SCOPED_TRACE(r.what);
+    fresh();
+    Json::Value body;
+    body["groupid"] = group;
+    body["cmd"] = r.cmd;
+    body["transid"] = TPeerLoginService::MakeTransId("1234567890");
+    body[r.list] = ids(r.account);
+    const httplib::Result reply = PostAs(tokenOf[r.caller], "/group/info/process.do", body);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), r.code) << reply->body;
+  }
+}
+
+// Each sign-in gets a token of its own, which lasts through a restart of the
+// service; a token that no sign-in got reads nothing.
+TEST_F(DemoPeer, ASignInsTokenIsItsOwnAndOutlivesARestart) {
+  ASSERT_TRUE(StartService());
+  const std::string first = SignInToken(3);
+  const std::string second = SignInToken(3);
+  EXPECT_NE(first, second);
+  EXPECT_GE(first.size(), 32u);
+  RestartService();
+  const Json::Value none(Json::objectValue);
+  struct Case {
+    const char* what;
+    std::string token;
+    int code;
+  } cases[] = {{"the first sign-in's", first, 1},
+               {"the second sign-in's", second, 1},
+               {"a guessed one", "access-token-" + kAccounts[3].userId, 0},
+               {"none", "", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* path : {TPeerUserService::kFriendListPath, TPeerHistoryService::kLastHistory}) {
+      const httplib::Result answer = PostAs(c.token, path, none);
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(ParsePeerJson(answer->body)["code"].asInt(), c.code) << path << " " << answer->body;
+    }
+  }
+}
+
+// The IM login carries nothing of the HTTP sign-in, so while an account's
+// session lives, a login of it from another port is refused and the pushes
+// keep going to the session; a login from the session's own port, one after
+// a new HTTP sign-in of the account, and one after the session fell silent
+// are taken.
+TEST_F(DemoPeer, AnIMLoginFromAnotherPortTakesNoLiveSession) {
+  ASSERT_TRUE(StartService());
+  const std::string two = kAccounts[1].account;
+  auto login = [&](TDatagrams& socket) {
+    PeerImEnvelope e;
+    e.method = "register";
+    e.id = std::to_string(4821730000 + ++logins) + "@127.0.0.1";
+    e.transid = "login-" + std::to_string(logins);
+    e.from = e.to = two;
+    e.client = 1;
+    e.params = {{"userid", kAccounts[1].userId}, {"name", kAccounts[1].name}, {"device", "1"},
+                {"method", "login"},             {"language", "en"},          {"key", TestImServer::LoginKey(e.id, e.from)}};
+    socket.Send(PeerImFrame(e.ToText()));
+    return socket.Next([](const std::string& t) { return t == "t" || t == "f"; });
+  };
+  auto texts = [&](TDatagrams& socket, const std::string& content) {
+    return socket.Next([&](const std::string& t) { return t.find(content) != std::string::npos; });
+  };
+  TDatagrams program(service->im.Port());
+  TDatagrams script(service->im.Port());
+  ASSERT_FALSE(SignInToken(1).empty());
+  EXPECT_EQ(login(program), "t") << "the sign-in's own login";
+  EXPECT_EQ(login(script), "f") << "another port while the session lives";
+  ASSERT_EQ(service->relay->Send(kAccounts[0].account, two, "msg", "meant for two", "").code, 1);
+  EXPECT_NE(texts(program, "meant for two"), "");
+  EXPECT_EQ(login(program), "t") << "the session's own port";
+  ASSERT_FALSE(SignInToken(1).empty());
+  EXPECT_EQ(login(script), "t") << "after a new sign-in";
+  EXPECT_EQ(login(program), "f") << "the earlier port, now that the session moved";
+  service->im.SetSessionSilence(0);
+  EXPECT_EQ(login(program), "t") << "after the session fell silent";
 }
 
 }  // namespace

@@ -451,14 +451,14 @@ TEST_F(DemoService, AChangedProfileComesWithTheNextSignIn) {
     auto host = SignIn(0);
     const int id = host->CallInt(std::string("post ") + TPeerUserService::kUserCommandPath +
                                  " USERSERVER {\"transid\":\"$transid\",\"cmd\":\"modify\",\"userid\":\"" +
-                                 kAccounts[0].userId + "\",\"name\":\"Renamed One\",\"summary\":\"Back at noon\"}");
+                                 kAccounts[0].userId + "\",\"name\":\"RenamedOne\",\"summary\":\"Back at noon\"}");
     EXPECT_EQ(host->AnswerOf(kPost, id).status, 0);
   }
   auto again = SignIn(0);
   const std::vector<TEvent> logins = again->EventsOf(kLoginAccepted);
   ASSERT_FALSE(logins.empty());
   const Json::Value reply = ParsePeerJson(logins.front().text);
-  EXPECT_EQ(reply["result"]["name"].asString(), "Renamed One") << logins.front().text;
+  EXPECT_EQ(reply["result"]["name"].asString(), "RenamedOne") << logins.front().text;
   EXPECT_EQ(reply["result"]["summary"].asString(), "Back at noon") << logins.front().text;
   EXPECT_GT(std::stoi(reply["result"]["userversion"].asString()), kAccounts[0].userVersion) << "a newer profile";
 }

@@ -74,7 +74,6 @@ TPeerAccount TPeerLarge::Account() {
   account.name = "Demo Large";
   account.summary = "Demo account with a large history";
   account.accountToken = "account-token-18000";
-  account.accessToken = "access-token-18000";
   return account;
 }
 

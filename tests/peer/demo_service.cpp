@@ -389,7 +389,6 @@ std::vector<TPeerAccount> TPeerDemo::Accounts(int count) {
     account.name = n < 5 ? names[n] : "Demo " + std::to_string(n + 1);
     account.summary = "Demo account";
     account.accountToken = "account-token-" + account.userId;
-    account.accessToken = "access-token-" + account.userId;
     accounts.push_back(account);
   }
   return accounts;
@@ -500,10 +499,19 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   // below takes over its friend paths for every account.
   friends_ = std::make_unique<TPeerFriendService>(http, *users, &im, own);
   relay = std::make_unique<TPeerRelayService>(http, im, *users, options.stateFile.empty() ? nullptr : &store);
-  for (const TPeerAccount& account : accounts) relay->AddAccount(account.account, account.accessToken);
-  relay->AddAccount(kEchoAccount, "access-token-19999");
-  // Each account's group requests act as that account.
-  users->Groups().SetAccountOf([this](const TPeerRequest& request) { return relay->AccountOf(request); });
+  for (const TPeerAccount& account : accounts) relay->AddAccount(account.account);
+  relay->AddAccount(kEchoAccount);
+  // Each sign-in gets a token of its own, and its account's next IM login
+  // may take the place of an earlier session.
+  login->SetTokenIssuer([this](const TPeerAccount& account) {
+    im.AllowRegistration(account.account);
+    return relay->IssueToken(account.account);
+  });
+  im.SetSessionGuard(true);
+  // Each account's group and profile requests act as that account.
+  auto accountOf = [this](const TPeerRequest& request) { return relay->AccountOf(request); };
+  users->Groups().SetAccountOf(accountOf);
+  users->SetAccountOf(accountOf);
   if (showcase) {
     SeedDemoConversations(store, own);
     SeedShowcaseFriends(store, own);

@@ -2,7 +2,8 @@
 // run it in-process: the HTTP services, the IM server with sessions of many
 // accounts, the file storage and object store, and the relay of messages and
 // people (relay_service.h) over a state file, with five demo accounts that
-// sign in with their phones and the code 123456 (more for load tests), an echoing account that is
+// sign in with their phones and the code 123456 (more for load tests), each
+// sign-in getting a random token of its own, an echoing account that is
 // everybody's friend, and a demo group of all six. A QR code is confirmed
 // only on demand (Scan). A fresh state also gets the first account's
 // showcase: friends, conversations, search texts and a long group history.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "login_service.h"
@@ -261,6 +262,7 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string transid = body.isObject() ? body["transid"].asString() : std::string();
     if (!TPeerLoginService::ValidTransId(transid)) failures_.push_back(cmd + ": bad transid " + transid);
+    if (accountOf && tActor.empty()) return PeerCodeReply(0, "not signed in");
     auto refusal = refusals_.find(cmd);
     if (refusal != refusals_.end()) return PeerCodeReply(refusal->second, "refused");
     auto fault = commandFaults_.find(cmd);
@@ -288,6 +290,10 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
   if (!command) return PeerCodeReply(0, "unknown command");
   TPeerReply reply;
   try {
+    if (accountOf) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (std::optional<TPeerReply> refused = Refusal(cmd, body)) return *refused;
+    }
     reply = command(body);
   } catch (const std::exception& error) {
     // A request the model cannot read fails loudly, not as a bare 500.
@@ -306,6 +312,47 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
     }
   }
   return reply;
+}
+
+std::optional<TPeerReply> TPeerGroupService::Refusal(const std::string& cmd, const Json::Value& body) const {
+  constexpr int kOwner = 1;
+  constexpr int kManager = 2;
+  // The role each command needs, and the lists of members it acts on.
+  struct Rule {
+    const char* cmd;
+    int role;
+    std::vector<const char*> targets;
+  };
+  static const Rule kRules[] = {{"grantuser", kOwner, {}},          {"destroy", kOwner, {}},
+                                {"release", kOwner, {}},            {"set", kManager, {}},
+                                {"adduser", kManager, {}},          {"remove", kManager, {"user"}},
+                                {"banuser", kManager, {"ban", "allow"}}, {"deny", kManager, {"user"}},
+                                {"setcode", kManager, {}},          {"removecode", kManager, {}},
+                                {"deduplicate", kManager, {}}};
+  const Rule* rule = nullptr;
+  for (const Rule& r : kRules)
+    if (cmd == r.cmd) rule = &r;
+  if (!rule) return std::nullopt;
+  auto it = groups_.find(body["groupid"].asString());
+  if (it == groups_.end() || it->second.gone) return PeerCodeReply(0, "no such group");
+  const TPeerGroup& g = it->second;
+  const int role = RoleOf(g, Actor());
+  if (role < kOwner) return PeerCodeReply(kNotAllowed, "You are not a member of this group");
+  if (role > rule->role)
+    return PeerCodeReply(kNotAllowed, rule->role == kOwner ? "Only the group's owner may do this"
+                                                           : "Only the group's managers may do this");
+  for (const char* list : rule->targets) {
+    for (const std::string& id : PeerIdsOf(body[list])) {
+      const int targetRole = RoleOf(g, id);
+      if (targetRole >= kOwner && targetRole <= role)
+        return PeerCodeReply(kNotAllowed, "Only members below you can be changed");
+    }
+  }
+  if (cmd == "grantuser") {
+    for (const std::string& id : PeerIdsOf(body["owner"]))
+      if (RoleOf(g, id) < kOwner) return PeerCodeReply(kNotAllowed, "The new owner is not a member of this group");
+  }
+  return std::nullopt;
 }
 
 int TPeerGroupService::RoleOf(const TPeerGroup& group, const std::string& account) {

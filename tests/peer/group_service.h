@@ -118,6 +118,10 @@ struct TPeerGroupNotice {
 
 class TPeerGroupService {
  public:
+  // The refusal of a command from a non-member or a member without the
+  // role it needs: the code a group send from a non-member gets.
+  static constexpr int kNotAllowed = -15;
+
   // The answer to one request, from its parsed body.
   using Command = std::function<TPeerReply(const Json::Value& body)>;
 
@@ -137,7 +141,13 @@ class TPeerGroupService {
   // Many accounts: each request acts as the account accountOf gives for it
   // (by its token) instead of SetAccount's, and each notice is pushed to
   // the IM session of every account it goes to, resent until acknowledged
-  // when the IM server resends pushes.
+  // when the IM server resends pushes. A request without a known token is
+  // refused with code 0. A command that changes a group comes from its
+  // owner ("grantuser", "destroy", "release") or from a manager, the owner
+  // or an admin ("set", "adduser", "remove", "banuser", "deny", "setcode",
+  // "removecode", "deduplicate"), as the program offers them; the members it
+  // removes, bans or bars rank below the caller, and a new owner is a member.
+  // Others are refused with kNotAllowed and nothing changes.
   using AccountOf = std::function<std::string(const TPeerRequest& request)>;
   void SetAccountOf(AccountOf accountOf);
   void SetPageSize(int groups);
@@ -203,6 +213,9 @@ class TPeerGroupService {
   TPeerReply Dispatch(const TPeerRequest& request);
   // The account the running request acts as.
   std::string Actor() const;
+  // The refusal of a command whose caller may not run it on its group
+  // (under the lock); none when it may.
+  std::optional<TPeerReply> Refusal(const std::string& cmd, const Json::Value& body) const;
   TPeerReply GetInfo(const Json::Value& body);
   TPeerReply GetUpdate(const Json::Value& body);
   // The pages of the groups "userid" belongs to ("getupdate" with "userid").

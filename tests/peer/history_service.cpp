@@ -51,7 +51,7 @@ std::string NumberOf(const std::string& account) {
 }  // namespace
 
 TPeerHistoryService::TPeerHistoryService(TestPeer& peer, std::string own, std::string token)
-    : TPeerHistoryService(std::move(own), std::move(token)) {
+    : own_(std::move(own)), token_(std::move(token)) {
   for (const char* path : {kUserIds, kGroupIds, kSpecifiedIds, kUserBodies, kGroupBodies, kUserHistory, kGroupHistory,
                            kGroupMsgIds, kReaded, kLastHistory}) {
     const std::string route = path;
@@ -59,8 +59,7 @@ TPeerHistoryService::TPeerHistoryService(TestPeer& peer, std::string own, std::s
   }
 }
 
-TPeerHistoryService::TPeerHistoryService(std::string own, std::string token)
-    : own_(std::move(own)), token_(std::move(token)) {}
+TPeerHistoryService::TPeerHistoryService(std::string own) : own_(std::move(own)) {}
 
 TPeerHistoryService::~TPeerHistoryService() { gate_.End(); }
 
@@ -296,7 +295,7 @@ TPeerReply TPeerHistoryService::Handle(const std::string& path, const TPeerReque
   std::unique_lock<std::mutex> lock(mutex_);
   const int n = gate_.Count(path);
   const std::string token = PeerHeader(request, "VD-IM-TOKEN");
-  if (token != token_)
+  if (token_ && token != *token_)
     checkFailures_.push_back(path + ": token \"" + token + "\" (request " + std::to_string(n) + ")\n" + request.rawHeader);
   if (request.method == "POST") bodies_[path].push_back(ParsePeerJson(request.body));
   lock.unlock();

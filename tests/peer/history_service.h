@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,8 +77,9 @@ class TPeerHistoryService {
   // must carry "VD-IM-TOKEN: " + token; `own` is the account asking.
   TPeerHistoryService(TestPeer& peer, std::string own, std::string token);
   // The same without routes of its own: a service that serves many
-  // accounts hands each account's requests to Handle.
-  TPeerHistoryService(std::string own, std::string token);
+  // accounts checks each request's token and hands the account's requests
+  // to Handle.
+  explicit TPeerHistoryService(std::string own);
   ~TPeerHistoryService();
   TPeerHistoryService(const TPeerHistoryService&) = delete;
   TPeerHistoryService& operator=(const TPeerHistoryService&) = delete;
@@ -158,7 +160,7 @@ class TPeerHistoryService {
   void Unindex(const TPeerHistoryMessage& message);
 
   const std::string own_;
-  const std::string token_;
+  const std::optional<std::string> token_;  // none: the serving service checks it
   mutable std::mutex mutex_;
   std::map<int64_t, TPeerHistoryMessage> messages_;
   // The own account's messages by conversation, and its one-to-one messages,

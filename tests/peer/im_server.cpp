@@ -653,6 +653,8 @@ void TestImServer::AnswerSession(const std::string& text, int port, bool loopbac
     if (!sessionSide_) return;
     silent = silent_;
     answer = loginAnswer_;
+    auto heard = heard_.find(port);
+    if (loopback && heard != heard_.end()) heard->second = NowMs();
   }
   if (text == "o") {
     // A probe is answered on the port it came from; other sources are never
@@ -678,7 +680,10 @@ void TestImServer::AnswerSession(const std::string& text, int port, bool loopbac
   if (text.size() > 1 && text[0] == 'R' && text[1] >= '0' && text[1] <= '9') {
     std::lock_guard<std::mutex> lock(mutex_);
     auto session = sessions_.find(text.substr(2));
-    if (session != sessions_.end() && session->second == port) sessions_.erase(session);
+    if (session != sessions_.end() && session->second == port) {
+      ForgetPort(port, session->first);
+      sessions_.erase(session);
+    }
     return;
   }
   PeerImEnvelope e;
@@ -704,11 +709,42 @@ void TestImServer::AnswerSession(const std::string& text, int port, bool loopbac
   if (silent || answer == PeerImLoginAnswer::kNone) return;
   if (accept && loopback && port > 0) {
     std::lock_guard<std::mutex> lock(mutex_);
-    sessions_[e.from] = port;
-    for (auto it = unacked_.begin(); it != unacked_.end();)
-      it = it->second.account == e.from && it->second.port != port ? unacked_.erase(it) : std::next(it);
+    auto session = sessions_.find(e.from);
+    const bool elsewhere = session != sessions_.end() && session->second != port;
+    if (sessionGuard_ && elsewhere && registrable_.count(e.from) == 0 &&
+        NowMs() - heard_[session->second] < sessionSilenceMs_) {
+      accept = false;
+    } else {
+      registrable_.erase(e.from);
+      if (elsewhere) ForgetPort(session->second, e.from);
+      sessions_[e.from] = port;
+      heard_[port] = NowMs();
+      for (auto it = unacked_.begin(); it != unacked_.end();)
+        it = it->second.account == e.from && it->second.port != port ? unacked_.erase(it) : std::next(it);
+    }
   }
   Route(false, PeerImFrame(accept ? "t" : "f"), answerPort);
+}
+
+void TestImServer::ForgetPort(int port, const std::string& leaving) {
+  if (std::none_of(sessions_.begin(), sessions_.end(),
+                   [&](const auto& session) { return session.second == port && session.first != leaving; }))
+    heard_.erase(port);
+}
+
+void TestImServer::SetSessionGuard(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sessionGuard_ = on;
+}
+
+void TestImServer::AllowRegistration(const std::string& account) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  registrable_.insert(account);
+}
+
+void TestImServer::SetSessionSilence(int ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sessionSilenceMs_ = ms;
 }
 
 void TestImServer::SetSessionSide(bool on) {

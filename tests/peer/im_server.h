@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -190,6 +191,18 @@ class TestImServer {
   std::string PushTo(const std::string& account, const std::string& from, const std::string& to,
                      const std::string& contentType, const std::vector<std::pair<std::string, std::string>>& params);
   bool Online(const std::string& account);
+  // The login envelope carries nothing of the account's HTTP sign-in (its
+  // key is made of the envelope's own id and sender with a salt every
+  // client knows), so with the guard on, a login of an account whose session
+  // lives on another port is refused, unless the account has signed in
+  // over HTTP since (AllowRegistration: the next login of the account is
+  // that sign-in's) or the session's port has been silent for the silence
+  // limit (a client goes offline itself after 90 s without an answer, and
+  // sends keep-alives well within it). A login from the session's own port
+  // and a first login are accepted as before.
+  void SetSessionGuard(bool on);
+  void AllowRegistration(const std::string& account);
+  void SetSessionSilence(int ms);
   // Whether such a push, with the longest id the server gives, fits a
   // datagram that a client takes in (clients drop 8,192 bytes or more).
   static bool PushFits(const std::string& from, const std::string& to, const std::string& contentType,
@@ -295,6 +308,9 @@ class TestImServer {
   void HandleFromClient(const std::string& frame, int port, bool loopback);
   // The session side's answer to one text from the client.
   void AnswerSession(const std::string& text, int port, bool loopback);
+  // The session port stops being heard for when no account but `leaving`
+  // has its session there (mutex_ held).
+  void ForgetPort(int port, const std::string& leaving);
   void Transmit(const std::string& frame, int port);
   void Record(bool fromClient, const std::string& frame, bool dropped, int port);
   // Sends again every tracked push whose time has come.
@@ -347,4 +363,8 @@ class TestImServer {
   size_t badDatagrams_ = 0;
   bool recording_ = true;
   std::map<std::string, int> sessions_;  // account -> port of its session
+  bool sessionGuard_ = false;
+  std::set<std::string> registrable_;  // accounts signed in since their session began
+  int sessionSilenceMs_ = 90000;
+  std::map<int, int64_t> heard_;  // session port -> when it was last heard from
 };

@@ -70,7 +70,15 @@ std::string TPeerLoginService::SignText(const std::string& text) {
 }
 
 bool TPeerLoginService::ValidTransId(const std::string& transid) {
-  return transid.size() >= 3 && transid.substr(0, 2) == Md5Hex(transid.substr(2) + kTransactionSalt).substr(0, 2);
+  return transid.size() >= 3 && transid.substr(0, 2) == MakeTransId(transid.substr(2)).substr(0, 2);
+}
+
+std::string TPeerLoginService::MakeTransId(const std::string& rest) {
+  return Md5Hex(rest + kTransactionSalt).substr(0, 2) + rest;
+}
+
+std::string TPeerLoginService::LoginToken(const std::string& accountToken) {
+  return Md5Hex(accountToken + kLoginTokenSalt);
 }
 
 std::string TPeerLoginService::EncryptText(const std::string& text) {
@@ -118,6 +126,11 @@ void TPeerLoginService::AddAccount(TPeerAccount account) {
 void TPeerLoginService::SetProfileOf(std::function<void(TPeerAccount& account)> profileOf) {
   std::lock_guard<std::mutex> lock(mutex_);
   profileOf_ = std::move(profileOf);
+}
+
+void TPeerLoginService::SetTokenIssuer(std::function<std::string(const TPeerAccount& account)> issue) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  issueToken_ = std::move(issue);
 }
 
 void TPeerLoginService::ScriptNext(const std::string& path, std::string body) {
@@ -190,12 +203,13 @@ TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest
     }
     if (path == "/userinfo/user/login.do") {
       if (body["userid"].asString() != account.userId || body["account"].asString() != account.account) continue;
-      if (token != Md5Hex(account.accountToken + kLoginTokenSalt)) {
+      if (token != LoginToken(account.accountToken)) {
         Fail(path + ": login token");
         return PeerCodeReply(-12, "bad token");
       }
       TPeerAccount current = account;
       if (profileOf_) profileOf_(current);
+      if (issueToken_) current.accessToken = issueToken_(current);
       return LoginReply(current, request);
     }
   }

@@ -73,6 +73,10 @@ class TPeerLoginService {
   // summary, user version) before each login reply; without it the reply
   // carries the profile the account was added with.
   void SetProfileOf(std::function<void(TPeerAccount& account)> profileOf);
+  // Issues the token of each user-info login reply (the one every later
+  // request carries), and learns of the sign-in; without it the reply
+  // carries the account's own accessToken.
+  void SetTokenIssuer(std::function<std::string(const TPeerAccount& account)> issue);
   // The next request of the path is answered with this body (for example a
   // refusal such as {"code":-8}) instead of the service's own answer.
   void ScriptNext(const std::string& path, std::string body);
@@ -128,6 +132,10 @@ class TPeerLoginService {
   static std::string SignText(const std::string& text);
   // True when a "transid" carries the check prefix of its rest.
   static bool ValidTransId(const std::string& transid);
+  // A "transid" of the rest with its check prefix.
+  static std::string MakeTransId(const std::string& rest);
+  // The "VD-IM-TOKEN" of a user-info login made from the account token.
+  static std::string LoginToken(const std::string& accountToken);
   static std::string EncryptText(const std::string& text);
 
  private:
@@ -147,6 +155,7 @@ class TPeerLoginService {
   mutable std::mutex mutex_;
   std::vector<TPeerAccount> accounts_;
   std::function<void(TPeerAccount&)> profileOf_;
+  std::function<std::string(const TPeerAccount&)> issueToken_;
   std::map<std::string, std::string> scripted_;
   int qrNotYet_ = 1;
   int qrHoldMs_ = 1000;

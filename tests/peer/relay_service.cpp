@@ -1,5 +1,7 @@
 #include "relay_service.h"
 
+#include <openssl/rand.h>
+
 #include <algorithm>
 #include <ctime>
 
@@ -137,12 +139,26 @@ TPeerRelayService::~TPeerRelayService() {
   timerThread_.join();
 }
 
-void TPeerRelayService::AddAccount(const std::string& account, const std::string& token) {
+void TPeerRelayService::AddAccount(const std::string& account) {
   std::lock_guard<std::mutex> lock(mutex_);
   Account& entry = accounts_[account];
-  entry.history = std::make_unique<TPeerHistoryService>(account, token);
+  entry.history = std::make_unique<TPeerHistoryService>(account);
   entry.history->SetSpecifiedOlder(true);  // a member's history pages back, as the history browser reads it
+}
+
+std::string TPeerRelayService::IssueToken(const std::string& account) {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) return "";
+  static const char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char byte : bytes) {
+    token += kHex[byte >> 4];
+    token += kHex[byte & 15];
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
   tokens_[token] = account;
+  if (store_) store_->AddToken(token, account);
+  return token;
 }
 
 void TPeerRelayService::Load() {
@@ -173,6 +189,7 @@ void TPeerRelayService::Load() {
     if (it != accounts_.end()) it->second.history->Remove(deletion.value);
   }
   for (const TPeerRelayTie& tie : store_->Ties()) ties_[{tie.owner, tie.other}] = tie;
+  for (auto& [token, account] : store_->Tokens()) tokens_[token] = std::move(account);
   requests_ = store_->Requests();
   friendVersion_ += static_cast<int64_t>(ties_.size());
 }

@@ -58,10 +58,14 @@ class TPeerRelayService {
   TPeerRelayService(const TPeerRelayService&) = delete;
   TPeerRelayService& operator=(const TPeerRelayService&) = delete;
 
-  // An account of the service and the token its requests carry.
-  void AddAccount(const std::string& account, const std::string& token);
+  // An account of the service; its requests carry a token that IssueToken
+  // gave it.
+  void AddAccount(const std::string& account);
+  // A new random token of the account, as a sign-in issues it: known from
+  // now on (and kept in the store) besides the account's earlier ones.
+  std::string IssueToken(const std::string& account);
   // Puts the store's state back: messages, read marks, deletions, ties,
-  // requests (after every AddAccount).
+  // requests, tokens (after every AddAccount).
   void Load();
   // Two accounts become friends (both ways), as an accepted request does.
   void MakeFriends(const std::string& a, const std::string& b);

@@ -30,7 +30,8 @@ constexpr const char* kSchema =
     "create table if not exists request(fromuser text, touser text, message text, state integer, time text,"
     " seen integer, primary key(fromuser, touser));"
     "create table if not exists grp(id text primary key, record text);"
-    "create table if not exists blob(kind text, key text, data blob, primary key(kind, key));";
+    "create table if not exists blob(kind text, key text, data blob, primary key(kind, key));"
+    "create table if not exists token(token text primary key, account text);";
 
 }  // namespace
 
@@ -186,5 +187,16 @@ std::vector<std::pair<std::string, std::string>> TPeerRelayStore::Blobs(const st
   std::vector<std::pair<std::string, std::string>> out;
   Run("select key, data from blob where kind=? order by rowid", {kind},
       [&](sqlite3_stmt* s) { out.emplace_back(Column(s, 0), BytesColumn(s, 1)); });
+  return out;
+}
+
+void TPeerRelayStore::AddToken(const std::string& token, const std::string& account) {
+  Run("insert or replace into token values(?,?)", {token, account});
+}
+
+std::vector<std::pair<std::string, std::string>> TPeerRelayStore::Tokens() {
+  std::vector<std::pair<std::string, std::string>> out;
+  Run("select token, account from token order by rowid", {},
+      [&](sqlite3_stmt* s) { out.emplace_back(Column(s, 0), Column(s, 1)); });
   return out;
 }

@@ -2,7 +2,8 @@
 // every conversation: the messages it relayed (with their ids and serial
 // ids), each account's read marks and deletions, friendships with remarks
 // and black lists, friend requests, the groups as the group server last
-// changed them, and the bytes of uploaded files and objects.
+// changed them, the bytes of uploaded files and objects, and the tokens
+// issued at sign-ins.
 // Every call is one statement or one transaction; outside values are bound.
 // A Transaction makes the calls of one request a single transaction.
 #pragma once
@@ -86,6 +87,9 @@ class TPeerRelayStore {
   // key (path) and data.
   void SetBlob(const std::string& kind, const std::string& key, const std::string& data);
   std::vector<std::pair<std::string, std::string>> Blobs(const std::string& kind);
+  // The tokens issued at sign-ins, each with its account, oldest first.
+  void AddToken(const std::string& token, const std::string& account);
+  std::vector<std::pair<std::string, std::string>> Tokens();
 
  private:
   // One bound value: a text, a number, or bytes.

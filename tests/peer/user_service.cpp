@@ -49,6 +49,16 @@ std::string JoinList(const std::vector<std::string>& list) {
   return text;
 }
 
+// The length of UTF-8 text in UTF-16 units: a four-byte sequence is two.
+size_t Utf16Length(const std::string& text) {
+  size_t units = 0;
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
 // A string member; "" when missing or not a string.
 std::string TextMember(const Json::Value& object, const char* name) {
   const Json::Value* member = object.isObject() ? object.find(name, name + std::strlen(name)) : nullptr;
@@ -125,6 +135,11 @@ std::vector<std::string> TPeerUserService::Failures() const {
 void TPeerUserService::SetOnProfileChanged(std::function<void(const std::string& account)> onChanged) {
   std::lock_guard<std::mutex> lock(mutex_);
   onProfileChanged_ = std::move(onChanged);
+}
+
+void TPeerUserService::SetAccountOf(TPeerGroupService::AccountOf accountOf) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  accountOf_ = std::move(accountOf);
 }
 
 void TPeerUserService::SetServices(std::vector<std::pair<std::string, std::string>> services) {
@@ -288,8 +303,9 @@ TPeerReply TPeerUserService::ScriptedCode(const std::string& path) const {
   return PeerCodeReply(scripted == codes_.end() ? 1 : scripted->second, "scripted");
 }
 
-// "modify": the members sent change the user named by "userid", whose
-// profile is the result. Every value must travel as a JSON string.
+// "modify": the members sent change the user (the signed-in one when serving
+// many accounts, else the one "userid" names), whose profile is the result.
+// Every value must travel as a JSON string.
 TPeerReply TPeerUserService::UserCommand(const TPeerRequest& request) {
   const Json::Value body = ParsePeerJson(request.body);
   {
@@ -302,8 +318,25 @@ TPeerReply TPeerUserService::UserCommand(const TPeerRequest& request) {
     if (scripted != codes_.end() && scripted->second != 1) return PeerCodeReply(scripted->second, "refused");
   }
   if (TextMember(body, "cmd") != "modify") return PeerCodeReply(0, "unknown command");
+  TPeerGroupService::AccountOf accountOf;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    accountOf = accountOf_;
+  }
+  std::string userId = TextMember(body, "userid");
+  if (accountOf) {
+    const std::string account = accountOf(request);
+    if (account.empty()) return PeerCodeReply(0, "not signed in");
+    const std::string own = account.substr(0, account.find('@'));
+    if (body.isMember("userid") && userId != own) return PeerCodeReply(0, "not your profile");
+    userId = own;
+  }
+  if (Utf16Length(TextMember(body, "name")) > kNameLimit) return PeerCodeReply(0, "name too long");
+  if (Utf16Length(TextMember(body, "summary")) > kSummaryLimit) return PeerCodeReply(0, "summary too long");
+  if (TextMember(body, "logo").size() > kLogoLimit || TextMember(body, "biglogo").size() > kLogoLimit)
+    return PeerCodeReply(0, "picture address too long");
   TPeerUser changed;
-  const bool known = users_.ChangeUser(TextMember(body, "userid"), [&](TPeerUser& user) {
+  const bool known = users_.ChangeUser(userId, [&](TPeerUser& user) {
     if (body.isMember("name")) user.name = TextMember(body, "name");
     if (body.isMember("summary")) user.summary = TextMember(body, "summary");
     if (!TextMember(body, "logo").empty()) user.logo = TextMember(body, "logo");

@@ -120,6 +120,16 @@ class TPeerUserService {
   void ScriptCode(const std::string& path, int code);
   // What the service found wrong in the requests it received.
   std::vector<std::string> Failures() const;
+  // Serving many accounts: the own-profile command changes the profile of
+  // the account accountOf gives for the request (by its token), and no
+  // other; without a known token, or naming another "userid", it is refused
+  // with code 0. Without it the command changes the user "userid" names.
+  void SetAccountOf(TPeerGroupService::AccountOf accountOf);
+  // The longest name and summary the command takes, in UTF-16 units as the
+  // program's edit fields count them, and the longest picture address.
+  static constexpr size_t kNameLimit = 10;
+  static constexpr size_t kSummaryLimit = 40;
+  static constexpr size_t kLogoLimit = 2048;
   // Runs with the account of each profile the own-profile command changed.
   void SetOnProfileChanged(std::function<void(const std::string& account)> onChanged);
 
@@ -164,4 +174,5 @@ class TPeerUserService {
   std::map<std::string, int> codes_;
   std::vector<std::string> failures_;
   std::function<void(const std::string&)> onProfileChanged_;
+  TPeerGroupService::AccountOf accountOf_;
 };
