@@ -169,13 +169,14 @@ std::string TGroupCmdHandler::StoreReadPositions(const std::string& groupId, con
 std::string TGroupCmdHandler::OwnName() const { return session_.store ? session_.store->Session().name : ""; }
 
 int TGroupCmdHandler::AddCreateNotice(const std::string& groupId, const std::string& groupName,
-                                      const std::string& userId, const std::string& logo, const std::string& time,
-                                      const std::string& parentId, int type, const std::string& surl) {
+                                      const std::string& userId, const std::string& nick, const std::string& logo,
+                                      const std::string& time, const std::string& parentId, int type,
+                                      const std::string& surl) {
   if (!session_.db) return 0;
   const std::string notice = WrapJsonObject(
       MakeJsonStringField("notify", "create") + MakeJsonStringField("groupid", groupId) +
       MakeJsonStringField("groupname", groupName) + MakeJsonStringField("userid", userId) +
-      MakeJsonStringField("logo", logo) + MakeJsonStringField("nick", OwnName()) + MakeJsonStringField("time", time) +
+      MakeJsonStringField("logo", logo) + MakeJsonStringField("nick", nick) + MakeJsonStringField("time", time) +
       MakeJsonStringField("parentid", parentId) + MakeJsonIntField("type", type) + MakeJsonStringField("surl", surl));
   const std::string& own = session_.account;
   int row = 0;
@@ -283,7 +284,7 @@ int TGroupCmdHandler::OnGroupNotify(const TIMPacket& packet, std::string& out) {
       g.role = 0;
     }
     UpsertGroup(g);
-  } else if (IsOneOf(notify, {"removeuser", "addeduser"}) || (notify == "create" && !byOwnAccount)) {
+  } else if (IsOneOf(notify, {"removeuser", "addeduser"})) {
     UpsertGroup(recount());
   } else if (IsOneOf(notify, {"changeadmin", "changeowner", "changemember", "addchild"})) {
     UpsertGroup(changed());
@@ -337,7 +338,7 @@ int TGroupCmdHandler::OnGroupNotify(const TIMPacket& packet, std::string& out) {
     g.role = notify == "grantowner" ? 1 : notify == "grantadmin" ? 2 : 3;
     UpsertGroup(g);
   } else if (notify == "create") {
-    OnOwnCreate(groupId, content);
+    OnCreate(groupId, content, byOwnAccount);
   } else if (notify == "approval" || notify == "approved") {
     TMsgSyncManager::StoreApprovalNotice(manager_, session_, out, Atoi64Text(GetJsonIdText(content, "id")));
   }
@@ -378,9 +379,37 @@ void TGroupCmdHandler::OnSet(const std::string& groupId, const Json::Value& cont
   UpsertGroup(g);
 }
 
-void TGroupCmdHandler::OnOwnCreate(const std::string& groupId, const Json::Value& content) {
+void TGroupCmdHandler::OnCreate(const std::string& groupId, const Json::Value& content, bool byOwnAccount) {
   const Plugin json;
   auto text = [&](const char* name) { return json.GetJsonString(content, name); };
+  const bool known = groups_.LookupGroup(groupId).has_value();
+  if (!byOwnAccount) {
+    TGroupInfo g;
+    g.groupid = groupId;
+    g.usercount = json.GetJsonInt(content, "membercount");
+    g.changed = 1;
+    if (known) {
+      UpsertGroup(g);
+      return;
+    }
+    // The notice is all a member is told of the new group: the group and the
+    // own member row are written before the notice, which shows the name.
+    g.groupname = text("groupname");
+    g.grouplogo = text("logo");
+    g.craccount = text("userid");
+    g.surl = text("surl");
+    g.type = json.GetJsonInt(content, "type");
+    g.entrytime = text("time");
+    g.role = 3;
+    g.groupstate = 0;
+    UpsertGroup(g);
+    TGroupMember own;
+    own.groupid = groupId;
+    own.account = session_.account;
+    own.role = 3;
+    own.entrytime = text("time");
+    UpsertMember(own);
+  }
   TGroupMember m;
   m.groupid = groupId;
   m.account = text("userid");
@@ -388,10 +417,9 @@ void TGroupCmdHandler::OnOwnCreate(const std::string& groupId, const Json::Value
   m.role = 1;
   m.entrytime = text("time");
   UpsertMember(m);
-  const bool known = groups_.LookupGroup(groupId).has_value();
   groups_.FindGroup(groupId, 0);
   if (!known) {
-    AddCreateNotice(groupId, text("groupname"), text("userid"), text("logo"), text("time"), text("parentid"),
-                    json.GetJsonInt(content, "type"), text("surl"));
+    AddCreateNotice(groupId, text("groupname"), text("userid"), byOwnAccount ? OwnName() : text("nick"), text("logo"),
+                    text("time"), text("parentid"), json.GetJsonInt(content, "type"), text("surl"));
   }
 }

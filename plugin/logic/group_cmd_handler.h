@@ -86,15 +86,16 @@ class TGroupCmdHandler {
   // Stores the record through the group cache.
   void UpsertGroup(const TGroupInfo& info);
 
-  // The notice of a group just created, stored once per group as a received
-  // "groupnotify" message (msgid -1) of the own account and announced with
-  // event 100008. The check for an earlier create notice and the insert hold
-  // the message insert lock, so the create reply and the "create" push of the
-  // same group store one notice. Returns the new row id; 0 when a notice is
-  // stored already or the insert fails (no event then).
+  // The notice of a group just created by userId (whose nick it shows),
+  // stored once per group as a received "groupnotify" message (msgid -1) of
+  // the own account and announced with event 100008. The check for an
+  // earlier create notice and the insert hold the message insert lock, so the
+  // create reply and the "create" push of the same group store one notice.
+  // Returns the new row id; 0 when a notice is stored already or the insert
+  // fails (no event then).
   int AddCreateNotice(const std::string& groupId, const std::string& groupName, const std::string& userId,
-                      const std::string& logo, const std::string& time, const std::string& parentId, int type,
-                      const std::string& surl);
+                      const std::string& nick, const std::string& logo, const std::string& time,
+                      const std::string& parentId, int type, const std::string& surl);
 
   // The message JSON of a notice: the 15 members id, accountid (the
   // conversation id of fromuser, touser and fromgroup), msgid, msgtype,
@@ -144,8 +145,12 @@ class TGroupCmdHandler {
   void OnSetReply(TAPIPacket& packet, const Json::Value& command, const TServiceReply& reply);
   void OnCreateReply(const Json::Value& command, const TServiceReply& reply, const TCreatedGroup& created);
 
-  // The create steps of a "create" notice by the own account.
-  void OnOwnCreate(const std::string& groupId, const Json::Value& content);
+  // The steps of a "create" notice. A new group of another account's making
+  // is stored as the notice describes it, with the own member row; then the
+  // creator's member row, the group from the server and the create notice.
+  // A known group of another account's only counts its members again; the
+  // own account's known group gets no second notice.
+  void OnCreate(const std::string& groupId, const Json::Value& content, bool byOwnAccount);
   // The group record and event text of a "set" notice.
   void OnSet(const std::string& groupId, const Json::Value& content, std::string& out);
   std::string OwnName() const;

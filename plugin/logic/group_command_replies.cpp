@@ -311,6 +311,6 @@ void TGroupCmdHandler::OnCreateReply(const Json::Value& command, const TServiceR
   own.account = session_.account;
   UpsertMember(own);
 
-  AddCreateNotice(reply.GetString("groupid"), groupName, reply.GetString("userid"), reply.GetString("logo"),
+  AddCreateNotice(reply.GetString("groupid"), groupName, reply.GetString("userid"), OwnName(), reply.GetString("logo"),
                   reply.GetString("time"), reply.GetString("parentid"), reply.GetInt("type"), reply.GetString("surl"));
 }

@@ -484,7 +484,6 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   SeedDemoSearchTexts(showcase, *users, own);
   SeedDemoHistoryGroup(showcase, *users, own);
   if (options.largeAccount) AddPeerLargeDirectory(*users);
-  users->SetTopList({"20101@vorda.test", "2@group.vorda.test", "20105@vorda.test"});
   if (!newState) KeepGroups(store, users->Groups());
   users->Groups().SetImServer(&im);  // each change of a group is pushed as a notice
   // Members carry their accounts' own names as their nicks, and changes the
@@ -519,6 +518,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     if (options.chatHistory && accounts.size() > 1) SeedDemoChatOfFirstTwo(store, own, accounts[1].account);
   }
   relay->Load();
+  relay->SeedPins({"20101@vorda.test", "2@group.vorda.test", "20105@vorda.test"});
   if (options.largeAccount) SeedPeerLargeHistory(*relay);
   if (fresh) {
     for (const TPeerAccount& account : accounts) relay->MakeFriends(account.account, kEchoAccount);

@@ -102,6 +102,7 @@ TPeerRelayService::TPeerRelayService(TestPeer& peer, TestImServer& im, TPeerUser
   const std::pair<const char*, PeoplePath> people[] = {
       {TPeerUserService::kSetBlackPath, &TPeerRelayService::SetBlack},
       {TPeerUserService::kSetRemarkPath, &TPeerRelayService::SetRemark},
+      {TPeerUserService::kSetTopPath, &TPeerRelayService::SetTop},
       {TPeerFriendService::kAddPath, &TPeerRelayService::FriendAdd},
       {TPeerFriendService::kAcceptPath, &TPeerRelayService::FriendAccept},
       {TPeerFriendService::kDeletePath, &TPeerRelayService::FriendDelete},
@@ -191,7 +192,13 @@ void TPeerRelayService::Load() {
   for (const TPeerRelayTie& tie : store_->Ties()) ties_[{tie.owner, tie.other}] = tie;
   for (auto& [token, account] : store_->Tokens()) tokens_[token] = std::move(account);
   requests_ = store_->Requests();
+  for (const auto& [account, list] : store_->Pins()) pins_[account] = SplitList(list);
   friendVersion_ += static_cast<int64_t>(ties_.size());
+}
+
+void TPeerRelayService::SeedPins(const std::vector<std::string>& pins) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [account, entry] : accounts_) pins_.emplace(account, pins);
 }
 
 void TPeerRelayService::MakeFriends(const std::string& a, const std::string& b) {
@@ -474,7 +481,8 @@ TPeerReply TPeerRelayService::FriendList(const std::string& account) {
   Json::Value result;
   result["version"] = static_cast<Json::Int64>(friendVersion_);
   result["black"] = JoinAccounts(black);
-  result["top"] = JoinAccounts(users_.TopList());
+  const auto pinned = pins_.find(account);
+  result["top"] = pinned == pins_.end() ? "" : JoinAccounts(pinned->second);
   result["remarks"] = remarks;
   result["friends"] = friends;
   return PeerResultReply(result);
@@ -518,6 +526,21 @@ TPeerReply TPeerRelayService::SetBlack(const std::string& account, const Json::V
     if (tie.owner == account && tie.blocked) black.push_back(tie.other);
   Json::Value result;
   result["users"] = JoinAccounts(black);
+  return PeerResultReply(result);
+}
+
+// {transid, adduser | deluser}: the listed conversations are pinned (after
+// the ones pinned before) or unpinned; the answer lists every pinned one.
+TPeerReply TPeerRelayService::SetTop(const std::string& account, const Json::Value& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string>& pins = pins_[account];
+  for (const std::string& other : SplitList(body["adduser"].asString()))
+    if (std::find(pins.begin(), pins.end(), other) == pins.end()) pins.push_back(other);
+  for (const std::string& other : SplitList(body["deluser"].asString()))
+    pins.erase(std::remove(pins.begin(), pins.end(), other), pins.end());
+  if (store_) store_->SetPins(account, JoinAccounts(pins));
+  Json::Value result;
+  result["users"] = JoinAccounts(pins);
   return PeerResultReply(result);
 }
 

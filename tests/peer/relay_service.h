@@ -7,7 +7,8 @@
 // holds it as well, for the synchronisation after the next sign-in. Read
 // marks ("maxreaded"), prompts and recalls travel the same road; a server
 // deletion hides a message from that account's history. Friend requests,
-// friendships, remarks and black lists are per account; a change of a
+// friendships, remarks, black lists and pinned conversations are per
+// account; a change of a
 // friendship or of a profile pushes "updatefriend" to the accounts whose
 // friend list it changes. An echoing account answers every text after a
 // delay with a text of its own and marks it read. With a store, everything
@@ -76,6 +77,9 @@ class TPeerRelayService {
   void SeedFriends(const std::string& account, const std::vector<std::string>& friends);
   void SeedHistory(const std::string& account, TPeerGeneratedHistory history,
                    const std::map<std::string, int64_t>& readPositions);
+  // The pinned conversations of every account that has set none of its own
+  // (after Load), kept in memory only.
+  void SeedPins(const std::vector<std::string>& pins);
   // The account answers each text sent to it after delayMs with
   // "Echo: " + the text, and marks the text read at the same time.
   void SetEchoAccount(const std::string& account, int delayMs);
@@ -114,6 +118,7 @@ class TPeerRelayService {
   TPeerReply FriendVersions(const std::string& account);
   TPeerReply SetBlack(const std::string& account, const Json::Value& body);
   TPeerReply SetRemark(const std::string& account, const Json::Value& body);
+  TPeerReply SetTop(const std::string& account, const Json::Value& body);
   TPeerReply FriendAdd(const std::string& account, const Json::Value& body);
   TPeerReply FriendAccept(const std::string& account, const Json::Value& body);
   TPeerReply FriendDelete(const std::string& account, const Json::Value& body);
@@ -150,6 +155,7 @@ class TPeerRelayService {
   // once, so that the owner's library drops the friend.
   std::set<std::pair<std::string, std::string>> unfriended_;
   std::vector<TPeerRelayRequest> requests_;
+  std::map<std::string, std::vector<std::string>> pins_;  // by account, in the order pinned
   int64_t friendVersion_ = 100000;
   size_t relayed_ = 0;
   std::vector<std::string> failures_;

@@ -30,6 +30,7 @@ constexpr const char* kSchema =
     "create table if not exists request(fromuser text, touser text, message text, state integer, time text,"
     " seen integer, primary key(fromuser, touser));"
     "create table if not exists grp(id text primary key, record text);"
+    "create table if not exists pin(account text primary key, list text);"
     "create table if not exists blob(kind text, key text, data blob, primary key(kind, key));"
     "create table if not exists token(token text primary key, account text);";
 
@@ -176,6 +177,16 @@ void TPeerRelayStore::SetGroup(const std::string& groupId, const std::string& re
 std::vector<std::string> TPeerRelayStore::Groups() {
   std::vector<std::string> out;
   Run("select record from grp order by id", {}, [&](sqlite3_stmt* s) { out.push_back(Column(s, 0)); });
+  return out;
+}
+
+void TPeerRelayStore::SetPins(const std::string& account, const std::string& list) {
+  Run("insert or replace into pin values(?,?)", {account, list});
+}
+
+std::vector<std::pair<std::string, std::string>> TPeerRelayStore::Pins() {
+  std::vector<std::pair<std::string, std::string>> out;
+  Run("select account, list from pin", {}, [&](sqlite3_stmt* s) { out.emplace_back(Column(s, 0), Column(s, 1)); });
   return out;
 }
 

@@ -2,8 +2,8 @@
 // every conversation: the messages it relayed (with their ids and serial
 // ids), each account's read marks and deletions, friendships with remarks
 // and black lists, friend requests, the groups as the group server last
-// changed them, the bytes of uploaded files and objects, and the tokens
-// issued at sign-ins.
+// changed them, each account's pinned conversations, the bytes of uploaded
+// files and objects, and the tokens issued at sign-ins.
 // Every call is one statement or one transaction; outside values are bound.
 // A Transaction makes the calls of one request a single transaction.
 #pragma once
@@ -83,6 +83,9 @@ class TPeerRelayStore {
   // A group's record (an opaque text of the group server), by its id.
   void SetGroup(const std::string& groupId, const std::string& record);
   std::vector<std::string> Groups();
+  // An account's pinned conversations, as the ","-joined list it last set.
+  void SetPins(const std::string& account, const std::string& list);
+  std::vector<std::pair<std::string, std::string>> Pins();
   // The bytes of a stored file or object: its kind ("file", "object"), its
   // key (path) and data.
   void SetBlob(const std::string& kind, const std::string& key, const std::string& data);

@@ -195,7 +195,7 @@ TEST_F(GroupMemberTest, CollectMemberFieldsKeysEntriesByElementIndex) {
 }
 
 TEST_F(GroupMemberTest, CreateNoticeIsStoredOnceAndAnnouncedWithTheServerTime) {
-  const int row = Handler().AddCreateNotice(kGroup, "Seven \"7\"", kGroupOwn, "http://l/7.png", "2026-03-01 09:30:00",
+  const int row = Handler().AddCreateNotice(kGroup, "Seven \"7\"", kGroupOwn, "Me", "http://l/7.png", "2026-03-01 09:30:00",
                                             "", 0, "s7");
   ASSERT_GT(row, 0);
   const std::string notice =
@@ -219,12 +219,12 @@ TEST_F(GroupMemberTest, CreateNoticeIsStoredOnceAndAnnouncedWithTheServerTime) {
                                 QuoteJsonString(notice) +
                                 ",\"remark\": \"\",\"sendflag\": 0,\"atflag\": 0,\"sendtime\": \"2026-03-01 09:30:00\"}");
 
-  EXPECT_EQ(Handler().AddCreateNotice(kGroup, "Seven", kGroupOwn, "", "2026-03-01 09:31:00", "", 0, ""), 0);
+  EXPECT_EQ(Handler().AddCreateNotice(kGroup, "Seven", kGroupOwn, "Me", "", "2026-03-01 09:31:00", "", 0, ""), 0);
   EXPECT_EQ(Count("vd_message"), 1) << "one create notice per group";
   EXPECT_EQ(Events(_EVENT_COME_IMMESSAGE).size(), 1u);
 
   db().Exec("drop table vd_message");
-  EXPECT_EQ(Handler().AddCreateNotice("8@group.vorda.test", "Eight", kGroupOwn, "", "", "", 0, ""), 0);
+  EXPECT_EQ(Handler().AddCreateNotice("8@group.vorda.test", "Eight", kGroupOwn, "Me", "", "", "", 0, ""), 0);
   EXPECT_EQ(Events(_EVENT_COME_IMMESSAGE).size(), 1u) << "a failed insert is not announced";
 }
 
@@ -278,7 +278,7 @@ TEST_F(GroupRaceTest, OneNewGroupUpsertedOnTwoThreadsIsStoredAndAnnouncedOnce) {
 
 TEST_F(GroupRaceTest, CreateNoticesAddedOnTwoThreadsAreStoredOncePerGroup) {
   constexpr int kGroups = 200;
-  OnTwoThreads([this](int i) { Handler().AddCreateNotice(GroupId(i), "G", kGroupOwn, "", "", "", 0, ""); }, kGroups);
+  OnTwoThreads([this](int i) { Handler().AddCreateNotice(GroupId(i), "G", kGroupOwn, "Me", "", "", "", 0, ""); }, kGroups);
   EXPECT_EQ(Count("vd_message"), kGroups);
   EXPECT_EQ(Events(_EVENT_COME_IMMESSAGE).size(), static_cast<size_t>(kGroups));
 }

@@ -273,6 +273,38 @@ TEST_F(GroupNotifyTest, TheOwnCreateOfAKnownGroupAddsTheRowButNoNotice) {
   EXPECT_EQ(GroupRequests("getinfo"), 0u);
 }
 
+// A group another account makes with this one: its notice is all this
+// account hears of it. The group is stored from the notice, named and
+// joined, with the own and the creator's member rows, fetched once, and one
+// create notice naming the creator is shown.
+TEST_F(GroupNotifyTest, AnotherAccountsCreateOfANewGroupJoinsItWithOneNotice) {
+  constexpr char kNew[] = "9@group.vorda.test";
+  TPeerGroup served = PeerGroup(kNew, "Nine");
+  served.members[kPeer] = 1;
+  groupServer->SetGroup(served);
+  const std::string content =
+      "{\"notify\":\"create\",\"userid\":\"20002@vorda.test\",\"nick\":\"P9\",\"time\":\"2026-03-01 11:00:00\","
+      "\"groupname\":\"Nine\",\"logo\":\"l9\",\"parentid\":\"\",\"type\":1,\"surl\":\"s9\",\"membercount\":2}";
+
+  EXPECT_EQ(Notify(content, kNew), std::make_pair(1, content));
+  EXPECT_EQ(Members(kNew), (std::vector<std::string>{"10001@vorda.test 3 0 ", "20002@vorda.test 1 0 P9"}));
+  EXPECT_EQ(GroupRequests("getinfo"), 1u);
+  EXPECT_EQ(GroupColumn(kNew, "groupname"), "Nine");
+  EXPECT_EQ(GroupColumn(kNew, "role"), "3");
+  EXPECT_EQ(GroupColumn(kNew, "groupstate"), "0");
+  ASSERT_EQ(Count("vd_message"), 1);
+  EXPECT_EQ(Column("vd_message", "1", "content", {}),
+            "{\"notify\": \"create\",\"groupid\": \"9@group.vorda.test\",\"groupname\": \"Nine\","
+            "\"userid\": \"20002@vorda.test\",\"logo\": \"l9\",\"nick\": \"P9\",\"time\": \"2026-03-01 11:00:00\","
+            "\"parentid\": \"\",\"type\": 1,\"surl\": \"s9\"}");
+  EXPECT_EQ(Events(_EVENT_COME_IMMESSAGE).size(), 1u);
+
+  // The push again: the group is known, so no second notice.
+  EXPECT_EQ(Notify(content, kNew).first, 1);
+  EXPECT_EQ(Count("vd_message"), 1);
+  EXPECT_EQ(Events(_EVENT_COME_IMMESSAGE).size(), 1u);
+}
+
 TEST_F(GroupNotifyTest, ApprovalNoticesBecomeTheSystemNoticeMessage) {
   const int vdnotify = FindMsgType("vdnotify");
   auto approval = [](const std::string& kind, const std::string& id, const std::string& time, const std::string& who) {
