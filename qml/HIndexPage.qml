@@ -291,8 +291,6 @@ HWindow {
         id: fileSaveDialog
         objectName: "fileSaveDialog"
 
-        property int saveAsType: HSaveAsType.NoneSaveAs
-
         function setAndOpenDialog(type, fileName) {
             saveAsType = type
             filename = fileName
@@ -328,6 +326,10 @@ HWindow {
             aboutToOpen()
             openFileType = type
             open()
+            // Given once it shows: before its first showing the dialog has
+            // no window to take a folder and would start in the working
+            // directory. The folder is made only when asked for.
+            folder = fileSaveDialog.startFolder(choosesImage)
         }
 
         // A choice with a path that climbs out ("../") is never reported.
@@ -340,7 +342,6 @@ HWindow {
         }
 
         title: choosesImage ? HTr.chooseAImage : HTr.chooseAFile
-        folder: choosesImage ? shortcuts.pictures : shortcuts.documents
         nameFilters: {
             if (choosesImage)
                 return [imageFilter]
