@@ -35,6 +35,16 @@ HPopupWindow {
     closeOnActiveLost: false
 
     Component.onCompleted: placeOnOwner()
+    // One that grows or shrinks while it shows (a search that brings its
+    // results) is centred again, so it stays on its main window.
+    onWidthChanged: {
+        if (visible && !hiddenForAlert)
+            placeOnOwner()
+    }
+    onHeightChanged: {
+        if (visible && !hiddenForAlert)
+            placeOnOwner()
+    }
     onVisibleChanged: {
         if (visible && !hiddenForAlert)
             placeOnOwner()
