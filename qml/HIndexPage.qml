@@ -229,13 +229,14 @@ HWindow {
             visible: false
         }
 
+        // Under the title bar, so that the open chat's name stays readable.
         HConnectStatusBar {
             id: connectStatusBar
             objectName: "connectStatusBar"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.horizontalCenterOffset: leftBar.width / 2
             anchors.top: parent.top
-            anchors.topMargin: (HSettings.titleBarAreaHeight - height) / 2
+            anchors.topMargin: HSettings.titleBarAreaHeight + 8
             onShownChanged: {
                 if (!shown)
                     contactsManager.hasNewFriend()

@@ -191,13 +191,20 @@ TEST(MainWindow, TheLeftBarBadgeAndTheConnectionBar) {
   sessions->setProperty("unReadMsgCount", shown);
   // The IM server goes away while the window idles: the connection bar
   // shows within seconds (the library probes its quiet link every 3 s; the
-  // rest is slack for a busy machine) and goes once the library has logged
-  // in again after the server's return.
+  // rest is slack for a busy machine), leaving the open chat's title
+  // readable, and goes once the library has logged in again after the
+  // server's return.
+  QMetaObject::invokeMethod(Part(main, "sessionListPage"), "openSession", Q_ARG(QVariant, "20102@vorda.test"),
+                            Q_ARG(QVariant, false));
+  QQuickItem* title = Part(main, "titleName");
+  ASSERT_TRUE(RunEventsUntil([title] { return title->isVisible() && !title->property("text").toString().trimmed().isEmpty(); }));
   QQuickItem* bar = Part(main, "connectStatusBar");
   EXPECT_FALSE(bar->isVisible());
   const int port = im.Port();
   im.Stop();
   ASSERT_TRUE(RunEventsUntil([bar] { return bar->isVisible(); }, std::chrono::seconds(8)));
+  const QRectF titleArea = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+  EXPECT_FALSE(bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())).intersects(titleArea));
   SaveScreenshot(main, "connect_status_bar");
   im.SetPort(port);
   ASSERT_TRUE(im.Start());
