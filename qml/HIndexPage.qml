@@ -229,13 +229,14 @@ HWindow {
             visible: false
         }
 
+        // Under the title bar, so that the open chat's name stays readable.
         HConnectStatusBar {
             id: connectStatusBar
             objectName: "connectStatusBar"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.horizontalCenterOffset: leftBar.width / 2
             anchors.top: parent.top
-            anchors.topMargin: (HSettings.titleBarAreaHeight - height) / 2
+            anchors.topMargin: HSettings.titleBarAreaHeight + 8
             onShownChanged: {
                 if (!shown)
                     contactsManager.hasNewFriend()
@@ -291,8 +292,6 @@ HWindow {
         id: fileSaveDialog
         objectName: "fileSaveDialog"
 
-        property int saveAsType: HSaveAsType.NoneSaveAs
-
         function setAndOpenDialog(type, fileName) {
             saveAsType = type
             filename = fileName
@@ -328,6 +327,10 @@ HWindow {
             aboutToOpen()
             openFileType = type
             open()
+            // Given once it shows: before its first showing the dialog has
+            // no window to take a folder and would start in the working
+            // directory. The folder is made only when asked for.
+            folder = fileSaveDialog.startFolder(choosesImage)
         }
 
         // A choice with a path that climbs out ("../") is never reported.
@@ -340,7 +343,6 @@ HWindow {
         }
 
         title: choosesImage ? HTr.chooseAImage : HTr.chooseAFile
-        folder: choosesImage ? shortcuts.pictures : shortcuts.documents
         nameFilters: {
             if (choosesImage)
                 return [imageFilter]

@@ -187,14 +187,17 @@ SplitView {
     }
 
     // The one way a conversation leaves the list: exactly that account's row
-    // and messages; the page switches away only when it is the open one.
-    function removeConversation(account) {
+    // and messages. The page switches away only when it is the open one: to
+    // a neighbour, or with showEmpty (a deleted friend) to no conversation.
+    function removeConversation(account, showEmpty) {
         if (account === undefined || account === null || account === "")
             return
-        if (account === currentAccount)
-            leftContainer.doRemoveSession(account)
-        else
+        if (account !== currentAccount)
             sessionListManager.removeSession(account)
+        else if (showEmpty)
+            leftContainer.closeSession(account)
+        else
+            leftContainer.doRemoveSession(account)
     }
 
     function leaveGroupAndDone(groupid) {
@@ -989,10 +992,18 @@ SplitView {
                             component: HScreenshot {
                                 objectName: "screenshotTool"
                                 property int ownerVisibility: Window.Windowed
+                                // Closed: the main window is active again with
+                                // the keyboard in the input, so that Return
+                                // sends what the tool put there.
                                 onVisibleChanged: {
+                                    if (visible)
+                                        return
                                     var window = sessionListPage.Window.window
-                                    if (!visible && window && window.visibility !== ownerVisibility)
+                                    if (window && window.visibility !== ownerVisibility)
                                         window.visibility = ownerVisibility
+                                    if (window)
+                                        window.requestActivate()
+                                    textArea.forceActiveFocus()
                                 }
                                 onConfirmed: {
                                     if (fileUrl !== "")
@@ -1513,7 +1524,7 @@ SplitView {
         function onSetTopSessionExceedAllowMaximum() { showWarning(HTr.toppedSessionsHasReachedLimit) }
         function onDelFriendSignal(accounts) {
             for (var i = 0; i < accounts.length; ++i)
-                removeConversation(accounts[i])
+                removeConversation(accounts[i], true)
         }
     }
 
@@ -1548,7 +1559,7 @@ SplitView {
             var account = reply.account === undefined ? "" : String(reply.account)
             if (account === "")
                 return
-            removeConversation(account)
+            removeConversation(account, true)
             groupManager.removeData(account)
             contactsManager.removeData(account)
             contactsManager.updateUsersInfo()

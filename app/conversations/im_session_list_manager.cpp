@@ -396,8 +396,8 @@ void ImSessionListManager::updateData(QVariantMap map, bool isEmpty) {
       row->setCrownType(contacts->getCrownType(key));
       row->setAuthType(contacts->getAuthType(key));
       row->setRemark(map.value("remark").toString());
+      if (HConfig::instance()->autoMoveToTop()) moveToBlockTop(row);
     }
-    if (HConfig::instance()->autoMoveToTop()) moveToBlockTop(row);
   } else {
     updateMap(map, key);
     ImMsgEntity* entity = makeRow(map);

@@ -35,7 +35,8 @@ class ImSessionListManager : public ImBaseListModel {
   Q_INVOKABLE void wipeData();
   // Applies one message map: the conversation's row takes its preview and
   // moves up (with "Auto_Move_To_Top"), or a new row is placed by time.
-  // isEmpty only makes sure the row exists and keeps its preview.
+  // isEmpty only makes sure the row exists (opening a conversation): an
+  // existing row keeps its preview and its place.
   Q_INVOKABLE void updateData(QVariantMap map, bool isEmpty = false);
   // Unpins (on the server too), then deletes the stored conversation and its
   // row; the row goes even when the statements fail.

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QQuickWindow>
 #include <QWindow>
@@ -27,6 +29,7 @@ struct HFileSaveDialog::Private {
   QString filename;
   QString title;
   QStringList nameFilters;
+  int saveAsType = HFileSaveDialog::NoneSaveAs;
   std::unique_ptr<QPlatformFileDialogHelper> helper;
   // Stands in for the native dialog where the theme has none (a widgets
   // application only); made at the first opening, as it is slow to build.
@@ -108,17 +111,37 @@ void HFileSaveDialog::setNameFilters(const QStringList& filters) {
   storeIfChanged(this, d->nameFilters, filters, &HFileSaveDialog::nameFiltersChanged);
 }
 
+int HFileSaveDialog::saveAsType() const { return d->saveAsType; }
+
+void HFileSaveDialog::setSaveAsType(int type) {
+  storeIfChanged(this, d->saveAsType, type, &HFileSaveDialog::saveAsTypeChanged);
+}
+
+QUrl HFileSaveDialog::startFolder(bool pictures) {
+  const QString folder =
+      QStandardPaths::writableLocation(pictures ? QStandardPaths::PicturesLocation : QStandardPaths::DocumentsLocation);
+  if (!QDir().mkpath(folder)) VLOG << "cannot make " << folder;
+  return QUrl::fromLocalFile(folder);
+}
+
 void HFileSaveDialog::open() {
   VLOG << valid();
   if (!valid()) return;
   emit aboutToOpen();
   d->parentWindow = parentItem() ? parentItem()->window() : nullptr;
+  // A path keeps its folder. A name goes into the start folder, its last
+  // part only: a name from a message never chooses the folder.
+  const QFileInfo named(d->filename);
+  const bool picture = d->saveAsType == ScreenCapture || HGlobal::isImage(d->filename);
+  const QString folder = named.isAbsolute() ? named.absolutePath() : startFolder(picture).toLocalFile();
+  const QString initial = named.isAbsolute() ? d->filename : QDir(folder).filePath(named.fileName());
   d->options->setFileMode(QFileDialogOptions::AnyFile);
   d->options->setAcceptMode(QFileDialogOptions::AcceptSave);
   d->options->setWindowTitle(d->title);
   d->options->setNameFilters(d->nameFilters);
-  VLOG << "Initial filename:" << d->filename;
-  d->options->setInitiallySelectedFiles({QUrl::fromLocalFile(d->filename)});
+  VLOG << "Initial file:" << initial;
+  d->options->setInitialDirectory(QUrl::fromLocalFile(folder));
+  d->options->setInitiallySelectedFiles({QUrl::fromLocalFile(initial)});
   const Qt::WindowFlags flags = d->title.isEmpty() ? Qt::Dialog : (Qt::Dialog | Qt::WindowTitleHint);
   if (d->helper) {
     d->helper->setOptions(d->options);
@@ -136,7 +159,8 @@ void HFileSaveDialog::open() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setWindowTitle(d->title);
   dialog.setNameFilters(d->nameFilters);
-  dialog.selectFile(d->filename);
+  dialog.setDirectory(folder);
+  dialog.selectFile(initial);
   dialog.setWindowFlags(flags);
   dialog.setWindowModality(d->modality);
   dialog.winId();

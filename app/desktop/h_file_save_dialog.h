@@ -17,6 +17,8 @@ class HFileSaveDialog : public QQuickItem {
   Q_PROPERTY(QString filename READ filename WRITE setFilename NOTIFY filenameChanged)
   Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
   Q_PROPERTY(QStringList nameFilters READ nameFilters WRITE setNameFilters NOTIFY nameFiltersChanged)
+  // What the dialog saves (HSaveAsType); it chooses the folder it starts in.
+  Q_PROPERTY(int saveAsType READ saveAsType WRITE setSaveAsType NOTIFY saveAsTypeChanged)
 
  public:
   enum HSaveAsType { NoneSaveAs = 0, ChatRightMenu = 1, SaveTemplate = 2, ScreenCapture = 3 };
@@ -35,7 +37,17 @@ class HFileSaveDialog : public QQuickItem {
   void setTitle(const QString& title);
   QStringList nameFilters() const;
   void setNameFilters(const QStringList& filters);
+  int saveAsType() const;
+  void setSaveAsType(int type);
 
+  // The folder where a person keeps pictures (or documents), made when it
+  // is missing: the file dialogs start there, never in the working
+  // directory.
+  Q_INVOKABLE static QUrl startFolder(bool pictures);
+
+  // Shows the dialog with the file name in the start folder (pictures for a
+  // picture's name or a screen capture, documents otherwise); a path
+  // chosen before starts in its own folder.
   Q_INVOKABLE void open();
   Q_INVOKABLE void close();
   // Copies the file: the same file is left as it is (true); otherwise the
@@ -51,6 +63,7 @@ class HFileSaveDialog : public QQuickItem {
   void filenameChanged();
   void titleChanged();
   void nameFiltersChanged();
+  void saveAsTypeChanged();
   void accepted();
   void rejected();
   void aboutToOpen();

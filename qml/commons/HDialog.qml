@@ -32,12 +32,20 @@ HPopupWindow {
             hGlobal.placePopup(popupWindow, owner, Qt.rect(0, 0, owner.width, owner.height), HPopupSide.Centre)
     }
 
+    function placeWhileShown() {
+        if (visible && !hiddenForAlert)
+            placeOnOwner()
+    }
+
     closeOnActiveLost: false
 
     Component.onCompleted: placeOnOwner()
+    // One that grows or shrinks while it shows (a search that brings its
+    // results) is centred again, so it stays on its main window.
+    onWidthChanged: placeWhileShown()
+    onHeightChanged: placeWhileShown()
     onVisibleChanged: {
-        if (visible && !hiddenForAlert)
-            placeOnOwner()
+        placeWhileShown()
         if (dialogIsExec)
             hGlobal.setDialogShowing(visible)
     }

@@ -50,7 +50,7 @@ Item {
     }
 
     width: 56
-    height: 68
+    height: nameText.y + nameText.height
 
     HRoundImage {
         id: avatar
@@ -67,14 +67,18 @@ Item {
         anchors.fill: avatar
     }
 
+    // Names that begin alike ("Demo Two", "Demo Three") must stay apart:
+    // a name takes a second line before it is cut, and a cut one shows
+    // whole under the pointer.
     HText {
         id: nameText
         objectName: "memberName"
         anchors.top: avatar.bottom
         anchors.topMargin: 6
         width: parent.width
-        height: 17
         horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
         elide: Text.ElideRight
         textFormat: Text.PlainText
         font.pixelSize: 12
@@ -88,5 +92,11 @@ Item {
         property point lastPoint: Qt.point(0, 0)
         onClicked: lastPoint = mapToGlobal(mouse.x, mouse.y)
         onDelayTriggered: memberCell.openCardAt(lastPoint)
+    }
+
+    HToolTip {
+        objectName: "memberNameTip"
+        visible: cellArea.containsMouse && nameText.truncated
+        text: nameText.text
     }
 }

@@ -107,10 +107,13 @@ Item {
         }
     }
 
+    // Takes what the content leaves: a wheel turned over the drawer never
+    // scrolls what lies behind it, even where its own content cannot move.
     MouseArea {
         anchors.fill: parent
         enabled: drawer.enabled
         onClicked: drawer.clicked()
+        onWheel: wheel.accepted = true
     }
 
     FocusScope {

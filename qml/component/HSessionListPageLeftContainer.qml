@@ -95,6 +95,13 @@ Item {
         currentAccount = ""
     }
 
+    // Drops the open conversation and shows none in its place.
+    function closeSession(removeAccount) {
+        sessionListManager.removeSession(removeAccount)
+        closeDrawers()
+        currentAccount = ""
+    }
+
     function openRow(index) {
         setCurrentAccountBase(sessionListManager.getSessionAccount(index),
                               sessionListManager.getSessionTotype(index) === HToType.GroupChat, false, index)

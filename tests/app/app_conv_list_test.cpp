@@ -386,8 +386,9 @@ TEST_F(ConvListTest, AppliedMessagesPlaceAndMoveRows) {
       {"same time goes above", "z@v", 3, false, true, {"x@v", "z@v", "y@v"}, "new"},
       {"pinned goes on top", "p@v", 1, false, true, {"p@v", "x@v", "z@v", "y@v"}, "new"},
       {"no auto move keeps the place", "y@v", 9, false, false, {"p@v", "x@v", "z@v", "y@v"}, "moved"},
-      {"empty keeps the preview but moves", "y@v", 20, true, true, {"p@v", "y@v", "x@v", "z@v"}, "moved"},
-      {"auto move to the unpinned top", "z@v", 10, false, true, {"p@v", "z@v", "y@v", "x@v"}, "moved"},
+      {"empty (an opening) keeps the preview and the place", "y@v", 20, true, true, {"p@v", "x@v", "z@v", "y@v"},
+       "moved"},
+      {"auto move to the unpinned top", "z@v", 10, false, true, {"p@v", "z@v", "x@v", "y@v"}, "moved"},
   };
   for (const Step& step : steps) {
     HConfig::instance()->setAutoMoveToTop(step.autoMove);
@@ -565,7 +566,8 @@ class TPlainList {
   void update(const QString& key, const QString& time, bool isEmpty, bool autoMove) {
     const int at = find(key);
     if (at >= 0) {
-      if (!isEmpty) rows_[at].time = time;
+      if (isEmpty) return;
+      rows_[at].time = time;
       if (autoMove) move(at, rows_[at].pinned ? 0 : current_.size());
       return;
     }

@@ -342,6 +342,34 @@ TEST_F(ConvOpenTest, OpeningResetsOnceTakesTheCountOffAndLoadsTheNewestPage) {
   EXPECT_TRUE(model_->noMoreMsg());
 }
 
+// The conversation list's accounts, top first.
+QStringList ListOrder() {
+  QStringList accounts;
+  for (int i = 0; i < List()->itemCount(); ++i) accounts << List()->getSessionAccount(i);
+  return accounts;
+}
+
+// Opening an older conversation, from the list or from elsewhere (a contact,
+// a search hit), leaves it where it stands; a new message moves it up.
+TEST_F(ConvOpenTest, OpeningKeepsTheListsOrderAndOnlyANewMessageMovesARow) {
+  HConfig::instance()->setAutoMoveToTop(true);
+  Store(db(), {Chat(1, kBob, kMe, Time(1)), Chat(2, kAnn, kMe, Time(2))});
+  ListRow(kBob, 0, 1);
+  ListRow(kAnn, 0, 2);
+  ASSERT_EQ(ListOrder(), (QStringList{kAnn, kBob}));
+  for (const bool fromElsewhere : {false, true}) {
+    SCOPED_TRACE(fromElsewhere ? "from elsewhere" : "from the list");
+    ImLoginManager::instance()->setIsRelogin(true);
+    model_->entrySession(kBob, 0, fromElsewhere, "Bob", "bob.png");
+    Settle();
+    EXPECT_EQ(model_->currentSessionId(), kBob);
+    EXPECT_EQ(ListOrder(), (QStringList{kAnn, kBob}));
+  }
+  Push(Chat(3, kBob, kMe, Time(3)));
+  Settle();
+  EXPECT_EQ(ListOrder(), (QStringList{kBob, kAnn}));
+}
+
 TEST_F(ConvOpenTest, OpeningAGroupFillsTheCurrentGroupAndAsksWhatIsMissing) {
   GiveGroups(*account_, {{kMutedGroup},
                          {{{"groupid", kGroup},

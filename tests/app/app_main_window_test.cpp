@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -28,6 +30,7 @@
 #include "core/h_system_services.h"
 #include "core/h_translator.h"
 #include "core/tls_defaults.h"
+#include "desktop/h_file_save_dialog.h"
 #include "desktop/h_system_tray_icon.h"
 #include "contacts/im_contacts_manager.h"
 #include "conversations/im_session_list_manager.h"
@@ -38,6 +41,7 @@
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/qml_warning_gate.h"
+#include "support/qstring_print.h"
 #include "support/window_driver.h"
 
 namespace {
@@ -187,13 +191,20 @@ TEST(MainWindow, TheLeftBarBadgeAndTheConnectionBar) {
   sessions->setProperty("unReadMsgCount", shown);
   // The IM server goes away while the window idles: the connection bar
   // shows within seconds (the library probes its quiet link every 3 s; the
-  // rest is slack for a busy machine) and goes once the library has logged
-  // in again after the server's return.
+  // rest is slack for a busy machine), leaving the open chat's title
+  // readable, and goes once the library has logged in again after the
+  // server's return.
+  QMetaObject::invokeMethod(Part(main, "sessionListPage"), "openSession", Q_ARG(QVariant, "20102@vorda.test"),
+                            Q_ARG(QVariant, false));
+  QQuickItem* title = Part(main, "titleName");
+  ASSERT_TRUE(RunEventsUntil([title] { return title->isVisible() && !title->property("text").toString().trimmed().isEmpty(); }));
   QQuickItem* bar = Part(main, "connectStatusBar");
   EXPECT_FALSE(bar->isVisible());
   const int port = im.Port();
   im.Stop();
   ASSERT_TRUE(RunEventsUntil([bar] { return bar->isVisible(); }, std::chrono::seconds(8)));
+  const QRectF titleArea = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+  EXPECT_FALSE(bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())).intersects(titleArea));
   SaveScreenshot(main, "connect_status_bar");
   im.SetPort(port);
   ASSERT_TRUE(im.Start());
@@ -302,6 +313,51 @@ TEST(MainWindow, TheBlackListShowsThePeersTwoAndRemovesOne) {
   EXPECT_TRUE(Part(privacy, "blackListEmpty")->isVisible());
   SaveScreenshot(privacy, "privacy_empty");
   privacy->close();
+}
+
+// The file dialogs start where a person keeps such files, made in this
+// fresh home when missing, never in the program's working directory (the
+// source tree under ./scripts/run): the open dialog from its first showing.
+TEST(MainWindow, TheFileDialogsStartInThePicturesOrDocumentsFolder) {
+  QQuickWindow* main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  auto shown = [] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) return dialog;
+    return static_cast<QFileDialog*>(nullptr);
+  };
+  const QString home = QDir::homePath();
+  QObject* openDialog = main->findChild<QObject*>("fileDialog");
+  ASSERT_NE(openDialog, nullptr);
+  const struct {
+    const char* name;
+    int type;
+    QString folder;
+  } opens[] = {
+      {"a picture for the profile", HFileSaveDialog::EditUserIcon, home + "/Pictures"},
+      {"a file to send", HFileSaveDialog::SendFile, home + "/Documents"},
+      {"a picture for the group", HFileSaveDialog::EditGroupIcon, home + "/Pictures"},
+  };
+  for (const auto& c : opens) {
+    SCOPED_TRACE(c.name);
+    QMetaObject::invokeMethod(openDialog, "setAndOpenDialog", Q_ARG(QVariant, c.type));
+    QFileDialog* dialog = shown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), c.folder);
+    EXPECT_TRUE(QFileInfo(c.folder).isDir());
+    dialog->reject();
+    ASSERT_TRUE(RunEventsUntil([&] { return shown() == nullptr; }));
+  }
+  // Save as on a received picture offers its name in the pictures folder.
+  QQuickItem* saveDialog = Part(main, "fileSaveDialog");
+  ASSERT_NE(saveDialog, nullptr);
+  QMetaObject::invokeMethod(saveDialog, "setAndOpenDialog", Q_ARG(QVariant, HFileSaveDialog::ChatRightMenu),
+                            Q_ARG(QVariant, "photo.png"));
+  QFileDialog* dialog = shown();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->directory().absolutePath(), home + "/Pictures");
+  EXPECT_EQ(dialog->selectedFiles(), QStringList{home + "/Pictures/photo.png"});
+  dialog->reject();
 }
 
 TEST(MainWindow, TheWebPopupAndThePlusMenu) {

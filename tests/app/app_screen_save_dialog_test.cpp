@@ -20,6 +20,7 @@
 #include "desktop/h_file_save_dialog.h"
 #include "desktop/h_screen_image.h"
 #include "support/file_modes.h"
+#include "support/qstring_print.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -109,6 +110,16 @@ TEST(ScreenImageEmptyTest, CaptureBeforeAnyGrabFailsAndLeavesTheClipboard) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
   HScreenImage::setGrabSource({});
 }
+
+// A home of its own while it lives.
+class HomeOverride {
+ public:
+  explicit HomeOverride(const QString& home) { qputenv("HOME", QFile::encodeName(home)); }
+  ~HomeOverride() { qputenv("HOME", kept_); }
+
+ private:
+  const QByteArray kept_ = qgetenv("HOME");
+};
 
 class SaveDialogTest : public ::testing::Test {
  protected:
@@ -276,6 +287,39 @@ TEST_F(SaveDialogTest, StandInDialogAcceptsAndRejects) {
   shown()->reject();
   EXPECT_EQ(rejected.size(), 1);
   EXPECT_EQ(shown(), nullptr);
+}
+
+// A name to save starts in the folder where a person keeps such files, made
+// in a fresh home where it is missing, never in the working directory.
+TEST_F(SaveDialogTest, ANameStartsInThePicturesOrDocumentsFolder) {
+  const HomeOverride home(file("home"));
+  struct Case {
+    const char* name;
+    int type;
+    QString filename;
+    QString folder;
+  };
+  const Case cases[] = {
+      {"received picture", HFileSaveDialog::ChatRightMenu, "photo.PNG", "home/Pictures"},
+      {"received document", HFileSaveDialog::ChatRightMenu, "report.pdf", "home/Documents"},
+      {"screen capture without a suffix", HFileSaveDialog::ScreenCapture, "VordaChat_20260101", "home/Pictures"},
+      {"contacts template", HFileSaveDialog::SaveTemplate, "contacts.vcf", "home/Documents"},
+      {"a name with folders keeps only its last part", HFileSaveDialog::ChatRightMenu, "../../x.png", "home/Pictures"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog_.setSaveAsType(c.type);
+    dialog_.setFilename(c.filename);
+    dialog_.open();
+    QFileDialog* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) shown = dialog;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->directory().absolutePath(), file(c.folder));
+    EXPECT_TRUE(QFileInfo(file(c.folder)).isDir());
+    EXPECT_EQ(shown->selectedFiles(), QStringList{file(c.folder) + "/" + QFileInfo(c.filename).fileName()});
+    shown->reject();
+  }
 }
 
 }  // namespace

@@ -387,6 +387,7 @@ TEST_F(People, ThePersonsDrawer) {
   ASSERT_TRUE(me().WaitVisible("@mainPage/alertBox")) << "deleting asks first";
   me().Click("@mainPage/alertBox/rightButton");
   EXPECT_TRUE(me().WaitGone(row, 60)) << "the chat goes";
+  EXPECT_TRUE(me().WaitVisible("@mainPage/emptyPage")) << "and no other conversation opens in its place";
   ShowContacts();
   EXPECT_TRUE(me().WaitGone(kContacts + "/contactRow_" + kSecond, 60)) << "and the friend";
 }

@@ -41,6 +41,14 @@ Item {
         }
     }
 
+    // The main window's save dialog as the screenshot tool reaches it.
+    QtObject {
+        id: fileSaveDialog
+        signal accepted()
+        signal rejected()
+        signal saveAsScreenCaptureResult(bool successed)
+    }
+
     SignalSpy {
         id: desktopAtSpy
         target: hGlobal
@@ -209,6 +217,30 @@ Item {
 
         // A click anywhere in the input area, also under the first line,
         // gives the input the focus.
+        // The screenshot tool takes the keyboard while it shows; once it
+        // closes the input has it back, so Return sends the capture.
+        function test_the_input_has_the_keyboard_after_the_screenshot_tool_data() {
+            return [{ tag: "confirmed", confirmed: true }, { tag: "canceled", confirmed: false }]
+        }
+
+        function test_the_input_has_the_keyboard_after_the_screenshot_tool(data) {
+            typeText("look")
+            page.openScreenshot(false)
+            var tool = part("screenshotToolHolder").object
+            tryVerify(function() { return tool.visible && tool.active }, 5000)
+            verify(!input.activeFocus)
+            if (data.confirmed) {
+                tool.confirmed(pictures[0])
+                tool.close()
+            } else {
+                tool.cancel()
+            }
+            tryVerify(function() { return !tool.visible && input.activeFocus }, 5000)
+            keyClick(Qt.Key_Return)
+            compare(sends(), (data.confirmed ? ["sendPicMsg(friend-1," + pictures[0] + ",0)"] : [])
+                    .concat(["sendTextMsg(friend-1,look,0,false,[])"]))
+        }
+
         function test_click_under_the_first_line_focuses_the_input() {
             elsewhere.forceActiveFocus()
             var area = input.parent.parent
@@ -660,6 +692,29 @@ Item {
             contactsManager.delFriendResult(JSON.stringify({ code: 4, msg: "not now", account: "friend-2" }))
             compare(part("warningRect").text, "not now")
             compare(sessionListManager.calls.length, 1)
+        }
+
+        // A deleted friend's open conversation leaves the page empty; no
+        // other conversation opens in its place.
+        function test_deleting_the_open_friend_shows_the_empty_page_data() {
+            return [
+                { tag: "own deletion", deleted: function(account) {
+                    contactsManager.delFriendResult(JSON.stringify({ code: 1, account: account })) } },
+                { tag: "deleted elsewhere", deleted: function(account) { sessionListManager.delFriendSignal([account]) } }
+            ]
+        }
+
+        function test_deleting_the_open_friend_shows_the_empty_page(data) {
+            sessionListManager.setRows([{ "account": "friend-1", "totype": 0 }, { "account": "friend-2", "totype": 0 },
+                                        { "account": "friend-3", "totype": 0 }])
+            open("friend-2", HToType.SingleChat)
+            sessionListManager.clearCalls()
+            sessionManager.clearCalls()
+            data.deleted("friend-2")
+            compare(sessionListManager.calls, ["removeSession(friend-2)"])
+            compare(page.currentAccount, "")
+            verify(part("emptyPage").active)
+            compare(sessionManager.calls.filter(function(c) { return c.indexOf("entrySession") === 0 }), [])
         }
 
         function test_member_list_button_from_thirty_members_data() {

@@ -32,6 +32,26 @@ Item {
         }
     }
 
+    // What lies behind a drawer (the chat's list): counts the wheel turns
+    // that reach it.
+    Component {
+        id: behindComponent
+        MouseArea {
+            property int wheels: 0
+            anchors.fill: parent
+            onWheel: ++wheels
+        }
+    }
+
+    // Content of a drawer that has nothing to scroll: the wheel goes past it.
+    Component {
+        id: shortContentComponent
+        Flickable {
+            anchors.fill: parent
+            contentHeight: 100
+        }
+    }
+
     Component {
         id: warningComponent
         HWarningTip {}
@@ -145,6 +165,22 @@ Item {
             compare(dialog.visible, !data.allowed)
         }
 
+        // A dialog that grows once it shows (the add-friend search with its
+        // result) stays centred on its window instead of growing past it.
+        function test_a_dialog_that_grows_stays_centred_on_its_window() {
+            var dialog = createTemporaryObject(dialogComponent, root)
+            dialog.show()
+            tryCompare(dialog, "visible", true)
+            var owner = dialog.transientParent
+            var centre = Qt.point(owner.x + owner.width / 2, owner.y + owner.height / 2)
+            dialog.height = 450
+            dialog.width = 400
+            tryVerify(function() {
+                return dialog.height === 450 && dialog.y + dialog.height / 2 === centre.y
+                        && dialog.x + dialog.width / 2 === centre.x
+            }, 5000, "centred at " + dialog.x + "," + dialog.y)
+        }
+
         function test_the_drawer_opens_as_fast_as_it_last_closed_data() {
             return [
                 { tag: "immediate", close: "closeImmediate", duration: 10 },
@@ -207,6 +243,25 @@ Item {
             compare(opened.count, 0)
             verify(!drawer.isShowing)
             compare(drawer.opacity, 0)
+        }
+
+        function test_a_wheel_over_an_open_drawer_stays_in_it_data() {
+            return [{ tag: "bare drawer", content: null }, { tag: "content with nothing to scroll", content: shortContentComponent }]
+        }
+
+        function test_a_wheel_over_an_open_drawer_stays_in_it(data) {
+            var behind = createTemporaryObject(behindComponent, root)
+            var drawer = createTemporaryObject(drawerComponent, root)
+            if (data.content !== null)
+                createTemporaryObject(data.content, drawer)
+            var opened = spy(drawer, "opened")
+            drawer.open()
+            opened.wait(5000)
+            mouseWheel(drawer, drawer.width / 2, drawer.height / 2, 0, -120)
+            compare(behind.wheels, 0)
+            // Beside the drawer the wheel reaches what is behind.
+            mouseWheel(root, 20, 20, 0, -120)
+            compare(behind.wheels, 1)
         }
 
         function test_the_toast_closes_two_seconds_after_it_first_showed() {

@@ -264,6 +264,37 @@ Item {
             compare(grid.count, 0)
         }
 
+        // Names with a common first word read apart; a name too long for
+        // two lines is cut at its end and shows whole under the pointer.
+        function test_member_names_that_begin_alike_read_apart() {
+            var wholeName = "Demo Wilhelmina Konstantinopoulou-Wellington"
+            var rows = [["10", "Demo Two"], ["11", "Demo Three"], ["12", "Demo One"], ["13", wholeName]].map(function(r) {
+                var row = member(r[0])
+                row.name = r[1]
+                return row
+            })
+            openLoaded(rows)
+            for (var i = 0; i < 3; ++i) {
+                var cell = part(drawer, "member_" + rows[i].account)
+                var name = part(cell, "memberName")
+                verify(!name.truncated, rows[i].name + " shows whole")
+                verify(name.y + name.height <= cell.height)
+                mouseMove(part(cell, "memberCellArea"), 5, 5)
+                verify(!part(cell, "memberNameTip").visible, "no tip for a whole name")
+            }
+            var longCell = part(drawer, "member_13@vorda.test")
+            var longName = part(longCell, "memberName")
+            verify(longName.truncated)
+            compare(longName.lineCount, 2)
+            var tip = part(longCell, "memberNameTip")
+            verify(!tip.visible)
+            mouseMove(part(longCell, "memberCellArea"), 5, 5)
+            tryCompare(tip, "visible", true)
+            compare(findChild(tip.contentItem, "toolTipText").text, wholeName)
+            mouseMove(drawerHost, 1, drawerHost.height - 1)
+            tryCompare(tip, "visible", false)
+        }
+
         function test_owner_manager_and_member_see_their_own_controls_data() {
             return [
                 { tag: "owner", owner: true, admin: false, addManagers: true, editName: true, manage: true },
