@@ -247,14 +247,16 @@ bool Person::TryClick(const QString& path, QJsonObject extra) {
   return program_.Ask(extra, true).value("ok").toBool();
 }
 
-bool Person::ClickOnce(const QString& path, const std::function<bool()>& done) {
+bool Person::ClickOnce(const QString& path, const std::function<bool()>& done, QJsonObject extra) {
   const QString guard = "hostMenu.avoidDoubleClickTimerNotRunning";
   const bool ready = WaitVisible(path) && Settled(path) && Until([&] {
     const QJsonObject props = Item(path, {"enabled", guard})["props"].toObject();
     return props["enabled"].toBool() && (!props[guard].isBool() || props[guard].toBool());
   }, 10);
   if (!ready) return false;
-  program_.Ask({{"op", "click"}, {"path", path}});
+  extra.insert("op", "click");
+  extra.insert("path", path);
+  program_.Ask(extra);
   return Until(done, 30);
 }
 

@@ -119,7 +119,7 @@ class Person {
   // takes input, and the guard of the menu holding it against the clicks
   // that opened it has ended), then waits until done holds. A control that
   // ignores its first click fails: there is no second.
-  bool ClickOnce(const QString& path, const std::function<bool()>& done);
+  bool ClickOnce(const QString& path, const std::function<bool()>& done, QJsonObject extra = {});
   bool ClickOnce(const QString& path, const QString& shown);
   // The windows shown, by name, with the one active marked: what a person
   // would see when a click seems to do nothing.
