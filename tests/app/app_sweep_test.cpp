@@ -114,8 +114,13 @@ class Sweep : public ::testing::Test {
     ASSERT_TRUE(g_world->me) << "the program did not start";
     ASSERT_TRUE(me().Visible("@mainPage/leftBar")) << "signed in";
   }
-  // The lines the program printed during the case that are page faults.
-  void TearDown() override { g_world->program->EndCase(); }
+  // No closed window is left twice (one opened per click and never
+  // destroyed); the lines the program printed during the case that are page
+  // faults.
+  void TearDown() override {
+    if (g_world->me && g_world->program->process().state() == QProcess::Running) me().ExpectNoWindowTwice();
+    g_world->program->EndCase();
+  }
 
   Person& me() { return *g_world->me; }
 

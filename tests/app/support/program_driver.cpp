@@ -271,6 +271,23 @@ QStringList Person::WindowNames() {
   return names;
 }
 
+QStringList Person::LooseWindows() {
+  QStringList loose;
+  for (const QJsonValue& window : program_.Ask({{"op", "windows"}})["loose"].toArray()) loose << window.toString();
+  return loose;
+}
+
+void Person::ExpectNoWindowTwice() {
+  QStringList twice;
+  EXPECT_TRUE(Until([&] {
+    const QStringList loose = LooseWindows();
+    twice.clear();
+    for (const QString& window : loose)
+      if (loose.count(window) > 1 && !twice.contains(window)) twice << window;
+    return twice.isEmpty();
+  }, 10)) << "closed windows left behind, each more than once: " << twice.join(", ").toStdString();
+}
+
 std::string Person::Windows() {
   QStringList shown;
   for (const QJsonValue& window : program_.Ask({{"op", "windows"}})["windows"].toArray())

@@ -126,6 +126,12 @@ class Person {
   std::string Windows();
   // The names of the windows shown.
   QStringList WindowNames();
+  // The closed page windows that have no owner, by class and name. A window
+  // kept for reuse is one of a kind; one made per opening and never
+  // destroyed comes again with the next opening.
+  QStringList LooseWindows();
+  // At the end of a case: no closed window is there twice.
+  void ExpectNoWindowTwice();
   void Hover(const QString& path);
   // Turns the wheel over the list until the item at path shows whole
   // within it, as a person scrolls to a message.
