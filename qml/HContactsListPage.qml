@@ -31,7 +31,35 @@ Item {
     property bool hasMemberRole: false
     property bool groupEditing: false
     property int curPageIndex: HPageIndex.ChatPage
+    // The contact card shown for a row, if any.
     property var popup: null
+
+    // Shows the contact card of account by rect of anchor. The card is made
+    // here, not by the row: a window made in a row's context stops hearing
+    // its own signals once the row goes (the list reloads when a chat
+    // opens), and would never be destroyed. A closed card is destroyed.
+    function showCard(account, anchor, rect) {
+        closeCard()
+        var component = Qt.createComponent("qrc:/qml/popups/HContactInfoPopupWindow.qml")
+        if (component.status !== Component.Ready)
+            return
+        var card = component.createObject(null)
+        card.closed.connect(function() {
+            if (contactsPage.popup === card)
+                contactsPage.popup = null
+            card.destroy()
+        })
+        card.currentAccount = account
+        popup = card
+        card.showBy(anchor, rect, HPopupSide.Below)
+    }
+
+    function closeCard() {
+        if (popup) {
+            popup.close()
+            popup = null
+        }
+    }
     readonly property bool groupsTabStatusOpen: contactsTypeTab.index === indexGroups
                                                 && (hasOwnerRole || hasAdminRole || hasMemberRole)
 

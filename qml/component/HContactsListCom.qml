@@ -30,26 +30,11 @@ Rectangle {
     }
 
     function closeCard() {
-        if (contactsPage.popup) {
-            contactsPage.popup.close()
-            contactsPage.popup = null
-        }
+        contactsPage.closeCard()
     }
 
     function showCard() {
-        closeCard()
-        var component = Qt.createComponent("qrc:/qml/popups/HContactInfoPopupWindow.qml")
-        if (component.status !== Component.Ready)
-            return
-        var card = component.createObject(null)
-        card.closed.connect(function() {
-            if (contactsPage.popup === card)
-                contactsPage.popup = null
-            card.destroy()
-        })
-        card.currentAccount = contactRow.account
-        contactsPage.popup = card
-        card.showBy(rowArea, Qt.rect(rowArea.mouseX, rowArea.mouseY, 0, 0), HPopupSide.Below)
+        contactsPage.showCard(contactRow.account, rowArea, Qt.rect(rowArea.mouseX, rowArea.mouseY, 0, 0))
     }
 
     objectName: "contactRow_" + account

@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJSValue>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -73,6 +76,34 @@ class ServiceEnvironment : public ::testing::Environment {
 };
 
 QQuickWindow* CurrentWindow() { return g_service->CurrentWindow(); }
+
+// Whether the page in the web view shows an element whose text is text at
+// (x, y) of the view, within the usual wait: the page is asked again, each
+// time its last answer is in, until it answers so.
+bool PageShows(QQuickItem* view, int x, int y, const QString& text) {
+  QQmlEngine* engine = qmlEngine(view);
+  QObject answer;
+  QQmlEngine::setObjectOwnership(&answer, QQmlEngine::CppOwnership);
+  const QJSValue keep =
+      engine->evaluate("(function(holder) { return function(result) { holder.objectName = String(result); }; })")
+          .call({engine->newQObject(&answer)});
+  const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+  const QString script = QString("(function() { var e = document.elementFromPoint(%1, %2); "
+                                 "return e !== null && e.textContent.trim() === %3[0]; })()")
+                             .arg(x)
+                             .arg(y)
+                             .arg(quoted);
+  bool asked = false;
+  return RunEventsUntil([&] {
+    if (answer.objectName() == "true") return true;
+    if (!asked || !answer.objectName().isEmpty()) {
+      answer.setObjectName(QString());
+      QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, keep));
+      asked = true;
+    }
+    return false;
+  });
+}
 
 std::vector<TPeerRequest> RequestsOf(const std::string& path) {
   std::vector<TPeerRequest> found;
@@ -320,26 +351,25 @@ TEST_F(ContactsTab, TheReportFormLoadsTheServicesPageAndItsSubmitReachesIt) {
   ASSERT_TRUE(RunEventsUntil([report] { return !Part(report, "reportPlaceholder")->isVisible(); }));
   SaveScreenshot(report, "report_form");
 
-  // The first reason, then the step's submit, clicked as a person would.
+  // The first reason, then the step's submit, each clicked once as a person
+  // would, once the page shows it under the pointer.
   const QPointF origin = view->mapToScene(QPointF(0, 0));
-  ASSERT_TRUE(RunEventsUntil([&] {
-    QTest::mouseClick(report, Qt::LeftButton, {}, (origin + QPointF(100, 64)).toPoint());
-    return report->property("windowTitle").toString() == "Harassment";
-  })) << view->property("url").toString().toStdString();
+  ASSERT_TRUE(PageShows(view, 100, 64, "Harassment"));
+  QTest::mouseClick(report, Qt::LeftButton, {}, (origin + QPointF(100, 64)).toPoint());
+  ASSERT_TRUE(RunEventsUntil([&] { return report->property("windowTitle").toString() == "Harassment"; }))
+      << view->property("url").toString().toStdString();
   EXPECT_TRUE(report->property("windowBackButtonVisible").toBool());
-  QTest::qWait(500);  // the page draws its step after the address changed
+  ASSERT_TRUE(PageShows(view, 100, 174, "Submit"));
   SaveScreenshot(report, "report_form_reason");
   const std::string submit = std::string(TPeerDemo::kWebPagesPath) + "/app-share/report/submit";
-  ASSERT_TRUE(RunEventsUntil([&] {
-    QTest::mouseClick(report, Qt::LeftButton, {}, (origin + QPointF(100, 174)).toPoint());
-    return !RequestsOf(submit).empty();
-  }));
+  QTest::mouseClick(report, Qt::LeftButton, {}, (origin + QPointF(100, 174)).toPoint());
   EXPECT_TRUE(Reached(submit, {"\"ticket\":\"T-1\"", "\"toId\":\"20102@vorda.test\"", "\"reason\":\"Harassment\""}))
-      << RequestsOf(submit).back().body;
+      << (RequestsOf(submit).empty() ? std::string("no submit") : RequestsOf(submit).back().body);
   // The page's console message closes the form.
   EXPECT_TRUE(RunEventsUntil([&] {
     return Factory(main_)->property("reportPopupWindow").value<QObject*>() == nullptr || !report->isVisible();
   }));
+  EXPECT_EQ(RequestsOf(submit).size(), 1u) << "one click submits once";
   QMetaObject::invokeMethod(drawer, "closeImmediate");
 }
 

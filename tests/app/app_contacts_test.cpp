@@ -389,6 +389,35 @@ TEST_F(ContactsTest, RemarksAreReadForTheWholeAccountTextOnly) {
   bridge()->DBRelease(rows);
 }
 
+// A member's name in group member lists and notices: the own remark for the
+// account first, then the friend's name, the member's group nick, the
+// account's own name, and the account id when nothing else is known.
+TEST_F(ContactsTest, AMembersNameIsTheRemarkThenTheFriendsNameThenTheNickThenTheAccountsName) {
+  TContactRow stranger = Account("20009@vorda.test", 0);
+  stranger.name = "Stranger";
+  Open({Friend(20001, "Friend One", "f", "f"), Friend(20002, "Friend Two", "f", "f"), stranger},
+       {{"20001@vorda.test", "Annie"}, {"20008@vorda.test", "Remarked"}});
+  contacts()->initData();
+  struct {
+    const char* what;
+    const char* account;
+    const char* nick;
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"a friend with a remark", "20001@vorda.test", "nick", "account name", "Annie"},
+      {"a stranger with a remark", "20008@vorda.test", "nick", "account name", "Remarked"},
+      {"a friend", "20002@vorda.test", "nick", "account name", "Friend Two"},
+      {"a stranger with a nick", "20009@vorda.test", "nick", "account name", "nick"},
+      {"a stranger with the account's name", "20003@vorda.test", "", "account name", "account name"},
+      {"a stranger of the cache", "20009@vorda.test", "", "", "Stranger"},
+      {"a stranger known by nothing", "20004@vorda.test", "", "", "20004@vorda.test"},
+      {"the own account", kOwn, "nick", "account name", "Own Name"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(contacts()->memberName(c.account, c.nick, c.name), QString(c.shown)) << c.what;
+}
+
 TEST_F(ContactsTest, BlackListEntriesAreComparedWhole) {
   struct {
     const char* text;

@@ -35,6 +35,7 @@
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/im_harness.h"
+#include "support/png_bytes.h"
 #include "support/qml_warning_gate.h"
 #include "shell/manager_links.h"
 #include "support/qstring_print.h"
@@ -324,9 +325,24 @@ TEST_F(ConversationColumn, ListsPinsSearchesAndOpensTheDemoConversations) {
   ASSERT_NE(contact, nullptr);
   EXPECT_TRUE(FindItem(contact, "resultName")->property("text").toString().startsWith("&lt;img src=http://127.0.0.1:"))
       << FindItem(contact, "resultName")->property("text").toString().toStdString();
+  // A picture the row's own markup holds is fetched as soon as the row is
+  // laid out. A picture of the same kind laid out after the grab must come
+  // later than the name's would have: once it has been asked for, the
+  // name's picture was never asked for.
   window_->grabWindow();
-  QTest::qWait(200);
+  const QByteArray picture = PngBytes(4, 4);
+  demo_.http.SetReply("/after", TPeerReply{200, "image/png", {}, picture.toStdString()});
+  QQmlComponent later(engine_.get());
+  later.setData(QByteArray("import QtQuick 2.9\nText { textFormat: Text.StyledText; text: '<img src=\"http://127.0.0.1:") +
+                    QByteArray::number(demo_.http.HttpPort()) + "/after\">' }",
+                QUrl());
+  std::unique_ptr<QQuickItem> afterName(qobject_cast<QQuickItem*>(later.create()));
+  ASSERT_NE(afterName, nullptr) << later.errorString().toStdString();
+  afterName->setParentItem(contact);
+  window_->grabWindow();
+  ASSERT_TRUE(RunEventsUntil([&] { return Requests("/after") > 0; }));
   EXPECT_EQ(Requests("/x"), 0);
+  afterName.reset();
 
   // A friend by the initials of its name; opening the hit opens the
   // conversation.

@@ -2,7 +2,8 @@
 // the test build type loads when VORDA_TEST_AGENT names it (shell/test_agent),
 // never built into the program. It listens on the local socket named by
 // VORDA_TEST_AGENT_SOCKET and answers one JSON object per line:
-//   {"op":"windows"}                      the visible windows: name, title, geometry
+//   {"op":"windows"}                      the visible windows: name, title, geometry; and
+//                                         "loose", the hidden page windows without an owner
 //   {"op":"item","path":P,"props":[...]}  found, visible, scene rectangle and the properties
 //   {"op":"count","path":P}               how many items the path's last step matches
 //   {"op":"click","path":P,"button":"right","double":true,"dx":0.5,"dy":0.5}
@@ -386,7 +387,13 @@ QJsonObject Windows() {
                         {"x", window->x()},               {"y", window->y()},
                         {"width", window->width()},       {"height", window->height()},
                         {"active", window->isActive()}};
-  return {{"ok", true}, {"windows", list}};
+  // Windows made per opening with no owner, closed but still there: each
+  // such window stays for good, and more come with use.
+  QJsonArray loose;
+  for (QWindow* window : QGuiApplication::allWindows())
+    if (qobject_cast<QQuickWindow*>(window) && !window->isVisible() && !window->parent())
+      loose << QString("%1 %2").arg(window->metaObject()->className(), window->objectName());
+  return {{"ok", true}, {"windows", list}, {"loose", loose}};
 }
 
 QJsonObject Record(const QJsonObject& request) {

@@ -24,6 +24,7 @@
 #include "base/heap_region.h"
 #include "core/signin_heap.h"
 #include "support/delivery_recorder.h"
+#include "support/skip.h"
 
 namespace {
 
@@ -148,8 +149,12 @@ bool PopulatesOnRequest() {
 // The thread's next blocks come from the room's start, which stays on small
 // pages: they take no faults of their own. Memory the hold's end gave back
 // (and a new thread's heap) faults page by page otherwise.
+// The sanitizer builds grow no room (their allocators keep heaps of their
+// own): the case holds only where the program grows one.
+#ifndef VORDA_NO_HEAP_ROOM
 TEST(SignInHeap, TheFirstBlocksFromTheRoomTakeNoFaults) {
-  if (!kReserves || !PopulatesOnRequest()) GTEST_SKIP() << "no room, or no faulting in on request here";
+  ASSERT_TRUE(kReserves) << "this build grows no room";
+  if (!PopulatesOnRequest()) SKIP_IN_HAND_RUN("this kernel does not fault pages in on request");
   releaseSignInHeap();
   reserveSignInHeap();
   std::thread([] {
@@ -169,6 +174,7 @@ TEST(SignInHeap, TheFirstBlocksFromTheRoomTakeNoFaults) {
   }).join();
   releaseSignInHeap();
 }
+#endif
 
 TEST(SignInHeap, TheHoldEndsByItself) {
   releaseSignInHeap();

@@ -91,8 +91,13 @@ class People : public ::testing::Test {
     me().Click("@mainPage/chatIcon");
     ASSERT_TRUE(me().WaitVisible("@mainPage/sessionList"));
   }
-  // The lines the program printed during the case that are page faults.
-  void TearDown() override { g_world->program->EndCase(); }
+  // No closed window is left twice (one opened per click and never
+  // destroyed); the lines the program printed during the case that are page
+  // faults.
+  void TearDown() override {
+    if (g_world->me && g_world->program->process().state() == QProcess::Running) me().ExpectNoWindowTwice();
+    g_world->program->EndCase();
+  }
 
   Person& me() { return *g_world->me; }
 
@@ -256,19 +261,22 @@ TEST_F(People, TheContactsTabRows) {
 }
 
 // Resting on a friend's row shows the contact card; its button sends a
-// message: the chat with the friend opens and the card goes.
+// message: the chat with the friend opens and the card goes, each time.
 TEST_F(People, TheContactCard) {
-  ShowContacts();
   const QString second = kContacts + "/contactRow_" + kSecond;
-  ASSERT_TRUE(me().WaitVisible(second, 60));
-  me().Hover(second);
-  ASSERT_TRUE(Until([&] { return WindowShown("contactCard"); })) << "the card shows; " << me().Windows();
-  ASSERT_TRUE(Until([&] { return me().Prop("@contactCard/cardName", "text").toString() == "Demo Two"; }));
-  EXPECT_EQ(me().Prop("@contactCard/cardButton", "text").toString(), "Send message");
-  me().Picture(52, "contact_card", "@contactCard/cardButton");
-  me().Click("@contactCard/cardButton");
-  EXPECT_TRUE(Until([&] { return !WindowShown("contactCard"); })) << "the card goes; " << me().Windows();
-  EXPECT_TRUE(Until([&] { return ChatShows(kSecond); })) << "the chat with Demo Two opens";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ShowContacts();
+    ASSERT_TRUE(me().WaitVisible(second, 60));
+    me().Hover(second);
+    ASSERT_TRUE(Until([&] { return WindowShown("contactCard"); })) << "the card shows; " << me().Windows();
+    ASSERT_TRUE(Until([&] { return me().Prop("@contactCard/cardName", "text").toString() == "Demo Two"; }));
+    EXPECT_EQ(me().Prop("@contactCard/cardButton", "text").toString(), "Send message");
+    if (round == 0) me().Picture(52, "contact_card", "@contactCard/cardButton");
+    me().Click("@contactCard/cardButton");
+    EXPECT_TRUE(Until([&] { return !WindowShown("contactCard"); })) << "the card goes; " << me().Windows();
+    EXPECT_TRUE(Until([&] { return ChatShows(kSecond); })) << "the chat with Demo Two opens";
+  }
 }
 
 // The input's "sync to": its box and label turn it on and off; its picture

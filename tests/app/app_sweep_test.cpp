@@ -114,8 +114,13 @@ class Sweep : public ::testing::Test {
     ASSERT_TRUE(g_world->me) << "the program did not start";
     ASSERT_TRUE(me().Visible("@mainPage/leftBar")) << "signed in";
   }
-  // The lines the program printed during the case that are page faults.
-  void TearDown() override { g_world->program->EndCase(); }
+  // No closed window is left twice (one opened per click and never
+  // destroyed); the lines the program printed during the case that are page
+  // faults.
+  void TearDown() override {
+    if (g_world->me && g_world->program->process().state() == QProcess::Running) me().ExpectNoWindowTwice();
+    g_world->program->EndCase();
+  }
 
   Person& me() { return *g_world->me; }
 
@@ -155,24 +160,17 @@ class Sweep : public ::testing::Test {
     EXPECT_TRUE(Until([&] { return me().Prop(row, "modelData.sendstate").toInt() == 1; }, 60)) << "sent";
     return row;
   }
-  // The conversation row's menu of account, opened.
+  // The conversation row's menu of account, opened by one right-click.
   void OpenRowMenu(const QString& account) {
     const QString row = "@mainPage/sessionList/sessionRow_" + account;
-    ASSERT_TRUE(me().WaitVisible(row)) << account.toStdString();
-    for (int attempt = 0; attempt < 3 && !me().Visible("menuNotifications"); ++attempt) {
-      me().Click(row, {{"button", "right"}});
-      me().WaitVisible("menuNotifications", 4);
-    }
-    ASSERT_TRUE(me().Visible("menuNotifications")) << "the row's menu opens";
+    ASSERT_TRUE(me().ClickOnce(row, [&] { return me().Visible("menuNotifications"); }, {{"button", "right"}}))
+        << "the row's menu opens on " << account.toStdString() << "; " << me().Windows();
   }
-  // Chooses a menu's entry: clicked until the menu closes (it takes no
-  // click for a moment after it opens).
+  // Chooses a menu's entry by one click, once the menu takes clicks: the
+  // menu closes.
   void Choose(const QString& entry) {
-    for (int attempt = 0; attempt < 5 && me().Visible(entry); ++attempt) {
-      me().Click(entry);
-      me().WaitGone(entry, 2);
-    }
-    ASSERT_FALSE(me().Visible(entry)) << entry.toStdString() << " taken";
+    ASSERT_TRUE(me().ClickOnce(entry, [&] { return !me().Visible(entry); }))
+        << entry.toStdString() << " taken; " << me().Windows();
   }
   // Demo Two's phone sends one of the demo's media (kind "voice", "video",
   // "location") to account; its row of msgtype in the open chat of it, once

@@ -160,4 +160,56 @@ TEST_F(SentCopyTest, AHistoryCopyOfAnUnsentRowBecomesThatRow) {
   }
 }
 
+// In a group another member's equal text is never the own row's copy: a
+// resend of the own failed row posts it again, and a history that brings the
+// member's text stores it as the member's, beside the own row, which stays
+// failed. The member's text stands before and after the own row.
+TEST_F(SentCopyTest, InAGroupAnotherMembersEqualTextIsNeverTheOwnRowsCopy) {
+  constexpr char kMember[] = "20031@vorda.test";
+  struct Case {
+    const char* what;
+    const char* group;
+    bool resend;  // else a history brings the member's text
+    bool older;   // the member's text stands before the own row
+  };
+  const Case cases[] = {
+      {"a resend, the member's text after the own row", "30001@group.vorda.test", true, false},
+      {"a resend, the member's text before the own row", "30002@group.vorda.test", true, true},
+      {"a history, the member's text after the own row", "30003@group.vorda.test", false, false},
+      {"a history, the member's text before the own row", "30004@group.vorda.test", false, true},
+  };
+  int64_t msgid = 8700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    msgid += 10;
+    const int id = FailedText(c.group, "ok");
+    TPeerHistoryMessage member;
+    member.id = msgid;
+    member.fromuser = kMember;
+    member.fromgroup = c.group;
+    member.touser = c.group;
+    member.content = "ok";
+    member.curtime = c.older ? kOlder : Message(id, "sendtime");
+    member.serialid = msgid;
+    history->Add(member);
+    if (c.resend) {
+      const int posts = messages->RequestCount(TPeerMessageService::kGroupSend);
+      messages->SetNextMsgid(msgid + 5);
+      host.RepeatSendMsg(id, "");
+      ASSERT_TRUE(host.WaitFor(
+          [&](const std::vector<HostEvent>& events) { return AnswersOf(events, _REQUEST_HTTP_SENDMSGIM, id) == 2; }));
+      EXPECT_EQ(messages->RequestCount(TPeerMessageService::kGroupSend), posts + 1) << "the own text is posted";
+      EXPECT_EQ(Message(id, "sendstate"), "1");
+      EXPECT_EQ(Message(id, "msgid"), std::to_string(msgid + 5));
+    } else {
+      ASSERT_EQ(Answer(_REQUEST_GETHISTORY, host.GetHistoryMsg(c.group, -1, 20)).status, 0);
+      EXPECT_EQ(Message(id, "sendstate"), "0") << "the own row stays failed";
+      EXPECT_EQ(Message(id, "msgid"), "0");
+      EXPECT_EQ(Count("msgid=" + std::to_string(msgid) + " and fromuser='" + kMember + "'"), 1)
+          << "the member's text is stored as the member's";
+      EXPECT_EQ(Rows(c.group, "ok"), 2);
+    }
+  }
+}
+
 }  // namespace

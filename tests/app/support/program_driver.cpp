@@ -247,14 +247,16 @@ bool Person::TryClick(const QString& path, QJsonObject extra) {
   return program_.Ask(extra, true).value("ok").toBool();
 }
 
-bool Person::ClickOnce(const QString& path, const std::function<bool()>& done) {
+bool Person::ClickOnce(const QString& path, const std::function<bool()>& done, QJsonObject extra) {
   const QString guard = "hostMenu.avoidDoubleClickTimerNotRunning";
   const bool ready = WaitVisible(path) && Settled(path) && Until([&] {
     const QJsonObject props = Item(path, {"enabled", guard})["props"].toObject();
     return props["enabled"].toBool() && (!props[guard].isBool() || props[guard].toBool());
   }, 10);
   if (!ready) return false;
-  program_.Ask({{"op", "click"}, {"path", path}});
+  extra.insert("op", "click");
+  extra.insert("path", path);
+  program_.Ask(extra);
   return Until(done, 30);
 }
 
@@ -267,6 +269,23 @@ QStringList Person::WindowNames() {
   for (const QJsonValue& window : program_.Ask({{"op", "windows"}})["windows"].toArray())
     names << window["name"].toString();
   return names;
+}
+
+QStringList Person::LooseWindows() {
+  QStringList loose;
+  for (const QJsonValue& window : program_.Ask({{"op", "windows"}})["loose"].toArray()) loose << window.toString();
+  return loose;
+}
+
+void Person::ExpectNoWindowTwice() {
+  QStringList twice;
+  EXPECT_TRUE(Until([&] {
+    const QStringList loose = LooseWindows();
+    twice.clear();
+    for (const QString& window : loose)
+      if (loose.count(window) > 1 && !twice.contains(window)) twice << window;
+    return twice.isEmpty();
+  }, 10)) << "closed windows left behind, each more than once: " << twice.join(", ").toStdString();
 }
 
 std::string Person::Windows() {

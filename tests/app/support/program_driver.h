@@ -119,13 +119,19 @@ class Person {
   // takes input, and the guard of the menu holding it against the clicks
   // that opened it has ended), then waits until done holds. A control that
   // ignores its first click fails: there is no second.
-  bool ClickOnce(const QString& path, const std::function<bool()>& done);
+  bool ClickOnce(const QString& path, const std::function<bool()>& done, QJsonObject extra = {});
   bool ClickOnce(const QString& path, const QString& shown);
   // The windows shown, by name, with the one active marked: what a person
   // would see when a click seems to do nothing.
   std::string Windows();
   // The names of the windows shown.
   QStringList WindowNames();
+  // The closed page windows that have no owner, by class and name. A window
+  // kept for reuse is one of a kind; one made per opening and never
+  // destroyed comes again with the next opening.
+  QStringList LooseWindows();
+  // At the end of a case: no closed window is there twice.
+  void ExpectNoWindowTwice();
   void Hover(const QString& path);
   // Turns the wheel over the list until the item at path shows whole
   // within it, as a person scrolls to a message.

@@ -59,6 +59,8 @@ void QmlTestSupport::clearOpenedUrls() {
   emit openedUrlsChanged();
 }
 
+int QmlTestSupport::windowCount() const { return QGuiApplication::allWindows().size(); }
+
 qint64 QmlTestSupport::resourceSize(const QString& path) const {
   QFile file(path);
   return file.exists() ? file.size() : -1;

@@ -53,6 +53,9 @@ class QmlTestSupport : public QObject {
   // holdWarnings on are kept instead of failing the test, until
   // takeHeldWarnings returns them.
   Q_INVOKABLE void holdWarnings();
+  // How many windows the program has, shown or not: a window that opens per
+  // click and is never destroyed stays among them.
+  Q_INVOKABLE int windowCount() const;
   Q_INVOKABLE QStringList takeHeldWarnings();
 
  public slots:

@@ -234,6 +234,24 @@ Item {
             compare(name.text, "<b>Ann</b> <img src=\"http://127.0.0.1:9/a.png\">")
         }
 
+        // Resting on a row opens its contact card, a window of its own; a
+        // closed card goes with its window, opened and closed twice.
+        function test_a_closed_contact_card_leaves_no_window() {
+            contactsManager.setRows([contactRow("张伟", "20101@vorda.test")])
+            var page = showPage()
+            var row = listWithFirstRow(page, "friendsList").itemAtIndex(0)
+            var before = testSupport.windowCount()
+            for (var round = 0; round < 2; ++round) {
+                mouseMove(row, 30, 30)
+                tryVerify(function() { return page.popup !== null && page.popup.visible }, 3000, "the card opens")
+                verify(testSupport.windowCount() > before)
+                page.popup.close()
+                tryVerify(function() { return testSupport.windowCount() === before }, 3000,
+                          "the closed card's window is gone")
+                mouseMove(page, 1, 1)
+            }
+        }
+
         // ---- friend requests ----
 
         function requestPage(startindex, accounts) {

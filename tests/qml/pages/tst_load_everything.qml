@@ -5,6 +5,63 @@ import QtTest 1.2
 // published before login, and no page source ships.
 TestCase {
     name: "LoadEverything"
+    // Started once the test file's own creation has ended: an error of a
+    // binding made while a creation is under way is reported only when that
+    // creation ends, which would be after every function had passed.
+    when: false
+    Component.onCompleted: Qt.callLater(function() { testCase.when = true })
+
+    // What a file takes from the item that hosts it (a delegate's model
+    // data, the drawer's conversation, the page's selection). Made on its
+    // own here, such a file warns of that and of nothing else: any other
+    // warning, a throwing binding among them, fails.
+    readonly property var hostWarnings: ({
+        "commons/HMessageAudio.qml": ["ReferenceError: modelData is not defined"],
+        "commons/HMessageFile.qml": ["ReferenceError: modelData is not defined"],
+        "commons/HMessageGif.qml": ["ReferenceError: modelData is not defined"],
+        "commons/HMessageLocation.qml": ["ReferenceError: modelData is not defined", "TypeError: Cannot read property 'title' of undefined", "TypeError: Cannot read property 'titleName' of undefined"],
+        "commons/HMessagePicture.qml": ["ReferenceError: modelData is not defined"],
+        "commons/HMessageQuickExchange.qml": ["ReferenceError: modelData is not defined", "TypeError: Cannot read property 'status' of undefined", "TypeError: Cannot read property 'tototal' of undefined"],
+        "commons/HMessageQuotes.qml": ["ReferenceError: modelData is not defined"],
+        "commons/HMessageRedEnvelopeImage.qml": ["ReferenceError: modelData is not defined"],
+        "commons/HMessageShareRedEnvelope.qml": ["ReferenceError: modelData is not defined"],
+        "commons/HMessageTransfer.qml": ["ReferenceError: modelData is not defined", "TypeError: Cannot read property 'transferurl' of undefined"],
+        "commons/HMessageVideo.qml": ["ReferenceError: modelData is not defined"],
+        "commons/HOfficialIndicatorInitialMember.qml": ["ReferenceError: crowntype is not defined"],
+        "commons/HOfficialIndicatorOrganizationMember.qml": ["ReferenceError: authtype is not defined", "TypeError: Cannot read property '0' of undefined", "TypeError: Cannot read property '1' of undefined"],
+        "component/HGroupNotifyMsgCom.qml": ["ReferenceError: modelData is not defined"],
+        "component/HGroupsListCom.qml": ["ReferenceError: contactsPage is not defined", "ReferenceError: model is not defined"],
+        "component/HIndexPageBackground.qml": ["Unable to assign [undefined] to QObject*"],
+        "component/HIndexPageLeftBar.qml": ["TypeError: Cannot read property 'bottom' of null", "TypeError: Cannot read property 'left' of null", "TypeError: Cannot read property 'top' of null", "Unable to assign [undefined] to QString", "Unable to assign [undefined] to double"],
+        "component/HMultiSelectOptions.qml": ["ReferenceError: isCurrentGroupManager is not defined", "Unable to assign [undefined] to bool"],
+        "component/HNewFriendListCom.qml": ["ReferenceError: model is not defined"],
+        "component/HReceiveImageMsgCom.qml": ["ReferenceError: modelData is not defined"],
+        "component/HReceiveMsgComBase.qml": ["ReferenceError: modelData is not defined"],
+        "component/HReceiveUserLogo.qml": ["ReferenceError: modelData is not defined"],
+        "component/HReceiveVideoMsgCom.qml": ["ReferenceError: modelData is not defined"],
+        "component/HRevokeNotifyMsgCom.qml": ["ReferenceError: modelData is not defined"],
+        "component/HSendFileMsgCom.qml": ["ReferenceError: modelData is not defined"],
+        "component/HSendImageMsgCom.qml": ["ReferenceError: modelData is not defined"],
+        "component/HSendMsgComBase.qml": ["ReferenceError: modelData is not defined", "ReferenceError: multiSelecting is not defined"],
+        "component/HSendVideoMsgCom.qml": ["ReferenceError: modelData is not defined"],
+        "component/HSessionListPageEmpty.qml": ["Unable to assign [undefined] to bool"],
+        "component/HSessionListPageTitleContainer.qml": ["ReferenceError: currentIcon is not defined", "Unable to assign [undefined] to QString", "Unable to assign [undefined] to bool", "Unable to assign [undefined] to int"],
+        "component/HUserName.qml": ["ReferenceError: groupChat is not defined", "ReferenceError: modelData is not defined"],
+        "popups/HGroupSettingsDrawer.qml": ["ReferenceError: currentAccount is not defined", "ReferenceError: currentGroupTitle is not defined", "ReferenceError: isCurrentGroupManager is not defined"],
+        "popups/HSingleChatDrawer.qml": ["ReferenceError: currentAuthtype is not defined", "ReferenceError: currentChampFlag is not defined", "ReferenceError: currentCrowntype is not defined", "ReferenceError: currentIcon is not defined", "ReferenceError: currentLegalize is not defined", "ReferenceError: currentName is not defined", "ReferenceError: currentSummery is not defined", "ReferenceError: currentUid is not defined"]
+    })
+
+    // The warnings that are not a file's own host's, by the file they name.
+    function unexpected(warnings) {
+        var found = []
+        for (var i = 0; i < warnings.length; ++i) {
+            var place = /^qrc:\/qml\/(\S+?\.qml):\d+(?::\d+)?: (.*)$/.exec(warnings[i])
+            var expected = place !== null ? hostWarnings[place[1]] : undefined
+            if (expected === undefined || expected.indexOf(place[2]) < 0)
+                found.push(warnings[i])
+        }
+        return found
+    }
 
     // The pages are made after a login, with the managers it makes.
     function test_every_file_gives_a_ready_component_and_an_object() {
@@ -22,6 +79,7 @@ TestCase {
                 user.destroy()
                 continue
             }
+            testSupport.holdWarnings()
             var component = Qt.createComponent(files[i])
             compare(component.status, Component.Ready, files[i] + ": " + component.errorString())
             var object = component.createObject(null)
@@ -30,6 +88,7 @@ TestCase {
             // waiting for deletion must not take the next one's signals.
             object.destroy()
             wait(0)
+            compare(unexpected(testSupport.takeHeldWarnings()), [], files[i])
         }
     }
 

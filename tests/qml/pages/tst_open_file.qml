@@ -8,6 +8,10 @@ import QtTest 1.2
 TestCase {
     id: testCase
     name: "OpenFile"
+    // Started once the file's creation has ended, so that a binding's error
+    // is reported during the function that caused it.
+    when: false
+    Component.onCompleted: Qt.callLater(function() { testCase.when = true })
 
     property var player: null
     property int formatErrors: 0

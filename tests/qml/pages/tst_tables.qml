@@ -10,6 +10,10 @@ import "qrc:/qml/commons"
 TestCase {
     id: testCase
     name: "Tables"
+    // Started once the file's creation has ended, so that a binding's error
+    // is reported during the function that caused it.
+    when: false
+    Component.onCompleted: Qt.callLater(function() { testCase.when = true })
 
     function cleanup() {
         hTranslator.setCurrentLanguage(HLanguage.EN_US)
