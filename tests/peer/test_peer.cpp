@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <exception>
 #include <thread>
 
 #include "peer_cert.h"
@@ -120,7 +121,15 @@ bool TestPeer::Start() {
       return;
     }
     if (route->handler) {
-      TPeerReply reply = route->handler(record);
+      TPeerReply reply;
+      try {
+        reply = route->handler(record);
+      } catch (const std::exception&) {
+        // A handler throws on a body it cannot read (a value of the wrong
+        // type, a number out of range): the request is at fault, not the peer.
+        res.status = 400;
+        return;
+      }
       Respond(reply, WireBody(reply), res);
     } else {
       Respond(route->reply, route->wireBody, res);
