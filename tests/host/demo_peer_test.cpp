@@ -67,14 +67,15 @@ class TDatagrams {
 };
 
 // What a connection got for raw request bytes within 3 s: the status of the
-// answer's first line (0 without one), and whether the service closed it.
+// answer's first line (0 without one), and whether the service closed it
+// (looked for after an error only: a good answer keeps the connection).
 struct TRawOutcome {
   int status = 0;
   bool closed = false;
 };
 
-TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
-  TRawOutcome outcome;
+// A connection to 127.0.0.1:port that has sent bytes.
+int RawConnection(int port, const std::string& bytes) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -82,6 +83,12 @@ TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
   address.sin_port = htons(static_cast<uint16_t>(port));
   EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  return fd;
+}
+
+TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
+  TRawOutcome outcome;
+  const int fd = RawConnection(port, bytes);
   if (halfClose) shutdown(fd, SHUT_WR);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   std::string got;
@@ -96,19 +103,20 @@ TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
       break;
     }
     got.append(buffer, static_cast<size_t>(n));
-    if (got.find("\r\n") != std::string::npos) break;
+    if (got.rfind("HTTP/1.1 ", 0) == 0) outcome.status = std::atoi(got.c_str() + 9);
+    if (got.find("\r\n\r\n") != std::string::npos && outcome.status < 400) break;
   }
-  if (got.rfind("HTTP/1.1 ", 0) == 0) outcome.status = std::atoi(got.c_str() + 9);
   close(fd);
   return outcome;
 }
 
 class DemoPeer : public TDemoServiceTest {
  protected:
-  // A request of demo account n with its token; null when none was answered.
-  httplib::Result Post(int n, const std::string& path, const Json::Value& body) {
+  // A request of demo account n with its token; null when none was answered
+  // within the time-out.
+  httplib::Result Post(int n, const std::string& path, const Json::Value& body, int timeoutSeconds = 30) {
     httplib::Client client("127.0.0.1", options.httpPort ? options.httpPort : service->http.HttpPort());
-    client.set_read_timeout(30, 0);
+    client.set_read_timeout(timeoutSeconds, 0);
     return client.Post(path.c_str(), {{"VD-IM-TOKEN", kAccounts[static_cast<size_t>(n)].accessToken}},
                        PeerJsonReply(body).body, "application/json");
   }
@@ -285,6 +293,74 @@ TEST_F(DemoPeer, ABadRequestIsAnsweredOrClosedWithinThreeSeconds) {
       EXPECT_EQ(outcome.status, c.status);
     }
   }
+}
+
+// Connections that send nothing, or stop part-way through a request, hold
+// nothing that other clients need: with 16 and then 50 of them open, texts
+// and friend lists are answered within a time-out far below the 5 s that
+// each such connection used to take from the HTTP engine's 8 workers.
+TEST_F(DemoPeer, IdleAndStalledConnectionsDoNotHoldUpOtherRequests) {
+  ASSERT_TRUE(StartService());
+  const std::string send = std::string("POST ") + TPeerMessageService::kUserSend + " HTTP/1.1\r\n";
+  const std::string stalls[] = {"", send + "Host: 127.0.0.1\r\nContent-Le", send + "Content-Length: 100\r\n\r\n{\"to"};
+  for (const int count : {16, 50}) {
+    SCOPED_TRACE(std::to_string(count) + " connections held");
+    std::vector<int> held;
+    for (int i = 0; i < count; ++i) held.push_back(RawConnection(service->http.HttpPort(), stalls[i % 3]));
+    for (int round = 0; round < 3; ++round) {
+      const httplib::Result sent = Post(0, TPeerMessageService::kUserSend, Text(1, "past them"), 4);
+      ASSERT_TRUE(sent) << "round " << round;
+      EXPECT_EQ(ParsePeerJson(sent->body)["code"].asInt(), 1) << sent->body;
+      const httplib::Result listed = Post(1, TPeerUserService::kFriendListPath, Json::Value(Json::objectValue), 4);
+      ASSERT_TRUE(listed) << "round " << round;
+      EXPECT_EQ(listed->status, 200);
+    }
+    for (const int fd : held) close(fd);
+  }
+}
+
+// A request the service cannot read is answered with a 4xx and its
+// connection closed, whether its framing or its body is at fault; the
+// service goes on, and reads header names whatever their case.
+TEST_F(DemoPeer, AMalformedRequestIsRefusedWithA4xxAndClosed) {
+  ASSERT_TRUE(StartService());
+  const std::string send = std::string("POST ") + TPeerMessageService::kUserSend +
+                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nVD-IM-TOKEN: " + kAccounts[0].accessToken + "\r\n";
+  const std::string chunked = send + "Transfer-Encoding: chunked\r\n\r\n";
+  auto withBody = [&](const std::string& body) {
+    return send + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  auto textTo = [&](const std::string& touser) {
+    return withBody(R"({"touser":)" + touser + R"(,"type":"msg","content":"hi","remark":"","device":"1","fromver":"1"})");
+  };
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    bool halfClose;
+  } cases[] = {
+      {"JSON nested 100,000 deep", withBody(std::string(100000, '[') + std::string(100000, ']')), false},
+      {"a body that is a bare JSON string", withBody(R"("hello")"), false},
+      {"touser an array", textTo(R"(["a","b"])"), false},
+      {"a chunk size that is no hex number", chunked + "zz\r\nabc\r\n0\r\n\r\n", false},
+      {"a chunk longer than its size", chunked + "3\r\nabcdef\r\n0\r\n\r\n", false},
+      {"a chunk size ended by a bare line feed", chunked + "3\nabc\r\n0\r\n\r\n", false},
+      {"chunks cut short by a half-close", chunked + "3\r\nab", true},
+      {"a body cut short by a half-close", send + "Content-Length: 10\r\n\r\nabc", true},
+      {"a request line that is none", "GARBAGE\r\n\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TRawOutcome outcome = RawRequest(service->http.HttpPort(), c.bytes, c.halfClose);
+    EXPECT_GE(outcome.status, 400);
+    EXPECT_LT(outcome.status, 500);
+    EXPECT_TRUE(outcome.closed);
+  }
+  httplib::Client client("127.0.0.1", service->http.HttpPort());
+  client.set_read_timeout(30, 0);
+  const httplib::Result sent = client.Post(TPeerMessageService::kUserSend, {{"vd-im-token", kAccounts[0].accessToken}},
+                                           PeerJsonReply(Text(1, "still here")).body, "application/json");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(ParsePeerJson(sent->body)["code"].asInt(), 1) << sent->body;
 }
 
 // Accepting a friend request changes the request and both ties: saved in one

@@ -7,7 +7,8 @@
 namespace {
 
 // The reader recurses once per level of nesting: a deeper text is no request
-// of the program's and is read as no JSON rather than overflow the stack.
+// of the program's, and the reader throws at this depth instead of
+// overflowing the stack.
 constexpr int kDepthLimit = 100;
 
 }  // namespace
@@ -18,11 +19,7 @@ Json::Value ParsePeerJson(const std::string& text) {
   builder["stackLimit"] = kDepthLimit;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return Json::Value();
-  } catch (const Json::Exception&) {  // nested beyond the limit
-    return Json::Value();
-  }
+  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return Json::Value();
   return value;
 }
 

@@ -7,8 +7,9 @@
 
 #include "test_peer.h"
 
-// The parsed text; null when it is not JSON or is nested deeper than any
-// request of the program.
+// The parsed text; null when it is not JSON. Throws Json::RuntimeError when
+// it is nested deeper than any request of the program (the peer answers the
+// request with 400).
 Json::Value ParsePeerJson(const std::string& text);
 // A reply whose body is the value written compactly, UTF-8 as it is.
 TPeerReply PeerJsonReply(const Json::Value& value);
