@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -86,28 +87,46 @@ int RawConnection(int port, const std::string& bytes) {
   return fd;
 }
 
-TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
-  TRawOutcome outcome;
-  const int fd = RawConnection(port, bytes);
-  if (halfClose) shutdown(fd, SHUT_WR);
+// Reads what fd gets until enough says so, the service closes it (closed
+// is then set) or 3 s pass.
+std::string RawRead(int fd, const std::function<bool(const std::string&)>& enough, bool* closed = nullptr) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   std::string got;
   char buffer[4096];
-  for (;;) {
+  while (!enough(got)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) {
-      outcome.closed = true;
+      if (closed) *closed = true;
       break;
     }
     got.append(buffer, static_cast<size_t>(n));
-    if (got.rfind("HTTP/1.1 ", 0) == 0) outcome.status = std::atoi(got.c_str() + 9);
-    if (got.find("\r\n\r\n") != std::string::npos && outcome.status < 400) break;
   }
+  return got;
+}
+
+TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
+  TRawOutcome outcome;
+  const int fd = RawConnection(port, bytes);
+  if (halfClose) shutdown(fd, SHUT_WR);
+  const std::string got = RawRead(
+      fd,
+      [](const std::string& got) {
+        return got.find("\r\n\r\n") != std::string::npos && got.rfind("HTTP/1.1 4", 0) != 0 &&
+               got.rfind("HTTP/1.1 5", 0) != 0;
+      },
+      &outcome.closed);
+  if (got.rfind("HTTP/1.1 ", 0) == 0) outcome.status = std::atoi(got.c_str() + 9);
   close(fd);
   return outcome;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + part.size())) ++count;
+  return count;
 }
 
 class DemoPeer : public TDemoServiceTest {
@@ -361,6 +380,32 @@ TEST_F(DemoPeer, AMalformedRequestIsRefusedWithA4xxAndClosed) {
                                            PeerJsonReply(Text(1, "still here")).body, "application/json");
   ASSERT_TRUE(sent);
   EXPECT_EQ(ParsePeerJson(sent->body)["code"].asInt(), 1) << sent->body;
+}
+
+// Requests sent together on one connection are answered whole and in
+// order (a HEAD answer without its body); the one that asks to close is the
+// last answered. A body that waits for 100 Continue gets it, then its answer.
+TEST_F(DemoPeer, RequestsOnOneConnectionAreAnsweredWholeAndInOrder) {
+  ASSERT_TRUE(StartService());
+  const std::string ping = "/demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  bool closed = false;
+  const int together = RawConnection(service->http.HttpPort(), "HEAD " + ping + "\r\nGET " + ping + "\r\nPOST " + ping +
+                                                                    "Content-Length: 2\r\n\r\n{}GET " + ping +
+                                                                    "Connection: close\r\n\r\nGET " + ping + "\r\n");
+  const std::string got = RawRead(together, [](const std::string&) { return false; }, &closed);
+  close(together);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(CountOf(got, "HTTP/1.1 200 OK\r\n"), 4u) << got;
+  EXPECT_EQ(CountOf(got, "\r\n\r\nvorda-peer\n"), 3u) << got;
+  // The HEAD answer's header block is followed by the next answer.
+  EXPECT_EQ(got.find("HTTP/1.1 200", got.find("\r\n\r\n")), got.find("\r\n\r\n") + 4) << got;
+
+  const int waiting = RawConnection(service->http.HttpPort(), "POST " + ping + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\n");
+  auto ended = [](const std::string& got) { return got.find("\r\n\r\n") != std::string::npos; };
+  EXPECT_EQ(RawRead(waiting, ended), "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_EQ(send(waiting, "{}", 2, MSG_NOSIGNAL), 2);
+  EXPECT_EQ(RawRead(waiting, ended).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  close(waiting);
 }
 
 // Accepting a friend request changes the request and both ties: saved in one
