@@ -126,7 +126,8 @@ bool TestPeer::Start() {
         reply = route->handler(record);
       } catch (const std::exception&) {
         // A handler throws on a body it cannot read (a value of the wrong
-        // type, a number out of range): the request is at fault, not the peer.
+        // type, nesting too deep): the request is at fault, not the peer,
+        // and the front closes the connection after this answer.
         res.status = 400;
         return;
       }
