@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,14 +69,15 @@ class TDatagrams {
 };
 
 // What a connection got for raw request bytes within 3 s: the status of the
-// answer's first line (0 without one), and whether the service closed it.
+// answer's first line (0 without one), and whether the service closed it
+// (looked for after an error only: a good answer keeps the connection).
 struct TRawOutcome {
   int status = 0;
   bool closed = false;
 };
 
-TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
-  TRawOutcome outcome;
+// A connection to 127.0.0.1:port that has sent bytes.
+int RawConnection(int port, const std::string& bytes) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -83,39 +85,65 @@ TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
   address.sin_port = htons(static_cast<uint16_t>(port));
   EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-  if (halfClose) shutdown(fd, SHUT_WR);
+  return fd;
+}
+
+// Reads what fd gets until enough says so, the service closes it (closed
+// is then set) or 3 s pass.
+std::string RawRead(int fd, const std::function<bool(const std::string&)>& enough, bool* closed = nullptr) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   std::string got;
   char buffer[4096];
-  for (;;) {
+  while (!enough(got)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) {
-      outcome.closed = true;
+      if (closed) *closed = true;
       break;
     }
     got.append(buffer, static_cast<size_t>(n));
-    if (got.find("\r\n") != std::string::npos) break;
   }
+  return got;
+}
+
+TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
+  TRawOutcome outcome;
+  const int fd = RawConnection(port, bytes);
+  if (halfClose) shutdown(fd, SHUT_WR);
+  const std::string got = RawRead(
+      fd,
+      [](const std::string& got) {
+        return got.find("\r\n\r\n") != std::string::npos && got.rfind("HTTP/1.1 4", 0) != 0 &&
+               got.rfind("HTTP/1.1 5", 0) != 0;
+      },
+      &outcome.closed);
   if (got.rfind("HTTP/1.1 ", 0) == 0) outcome.status = std::atoi(got.c_str() + 9);
   close(fd);
   return outcome;
 }
 
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + part.size())) ++count;
+  return count;
+}
+
 class DemoPeer : public TDemoServiceTest {
  protected:
   // A request of demo account n with the token of its sign-in (signed in
-  // at its first request unless a token is set); null when none was answered.
-  httplib::Result Post(int n, const std::string& path, const Json::Value& body) {
+  // at its first request unless a token is set); null when none was answered
+  // within the time-out.
+  httplib::Result Post(int n, const std::string& path, const Json::Value& body, int timeoutSeconds = 30) {
     if (tokens[n].empty()) tokens[n] = SignInToken(n);
-    return PostAs(tokens[n], path, body);
+    return PostAs(tokens[n], path, body, timeoutSeconds);
   }
   // A request that carries the token, or none when it is "".
-  httplib::Result PostAs(const std::string& token, const std::string& path, const Json::Value& body) {
+  httplib::Result PostAs(const std::string& token, const std::string& path, const Json::Value& body,
+                         int timeoutSeconds = 30) {
     httplib::Client client("127.0.0.1", options.httpPort ? options.httpPort : service->http.HttpPort());
-    client.set_read_timeout(30, 0);
+    client.set_read_timeout(timeoutSeconds, 0);
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("VD-IM-TOKEN", token);
     return client.Post(path.c_str(), headers, PeerJsonReply(body).body, "application/json");
@@ -297,6 +325,102 @@ TEST_F(DemoPeer, ABadRequestIsAnsweredOrClosedWithinThreeSeconds) {
       EXPECT_EQ(outcome.status, c.status);
     }
   }
+}
+
+// Connections that send nothing, or stop part-way through a request, hold
+// nothing that other clients need: with 16 and then 50 of them open, texts
+// and friend lists are answered within a time-out far below the 5 s that
+// each such connection used to take from the HTTP engine's 8 workers.
+TEST_F(DemoPeer, IdleAndStalledConnectionsDoNotHoldUpOtherRequests) {
+  ASSERT_TRUE(StartService());
+  const std::string send = std::string("POST ") + TPeerMessageService::kUserSend + " HTTP/1.1\r\n";
+  const std::string stalls[] = {"", send + "Host: 127.0.0.1\r\nContent-Le", send + "Content-Length: 100\r\n\r\n{\"to"};
+  for (const int count : {16, 50}) {
+    SCOPED_TRACE(std::to_string(count) + " connections held");
+    std::vector<int> held;
+    for (int i = 0; i < count; ++i) held.push_back(RawConnection(service->http.HttpPort(), stalls[i % 3]));
+    for (int round = 0; round < 3; ++round) {
+      const httplib::Result sent = Post(0, TPeerMessageService::kUserSend, Text(1, "past them"), 4);
+      ASSERT_TRUE(sent) << "round " << round;
+      EXPECT_EQ(ParsePeerJson(sent->body)["code"].asInt(), 1) << sent->body;
+      const httplib::Result listed = Post(1, TPeerUserService::kFriendListPath, Json::Value(Json::objectValue), 4);
+      ASSERT_TRUE(listed) << "round " << round;
+      EXPECT_EQ(listed->status, 200);
+    }
+    for (const int fd : held) close(fd);
+  }
+}
+
+// A request the service cannot read is answered with a 4xx and its
+// connection closed, whether its framing or its body is at fault; the
+// service goes on, and reads header names whatever their case.
+TEST_F(DemoPeer, AMalformedRequestIsRefusedWithA4xxAndClosed) {
+  ASSERT_TRUE(StartService());
+  const std::string token = SignInToken(0);
+  ASSERT_FALSE(token.empty());
+  const std::string send = std::string("POST ") + TPeerMessageService::kUserSend +
+                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nVD-IM-TOKEN: " + token + "\r\n";
+  const std::string chunked = send + "Transfer-Encoding: chunked\r\n\r\n";
+  auto withBody = [&](const std::string& body) {
+    return send + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  auto textTo = [&](const std::string& touser) {
+    return withBody(R"({"touser":)" + touser + R"(,"type":"msg","content":"hi","remark":"","device":"1","fromver":"1"})");
+  };
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    bool halfClose;
+  } cases[] = {
+      {"JSON nested 100,000 deep", withBody(std::string(100000, '[') + std::string(100000, ']')), false},
+      {"a body that is a bare JSON string", withBody(R"("hello")"), false},
+      {"touser an array", textTo(R"(["a","b"])"), false},
+      {"a chunk size that is no hex number", chunked + "zz\r\nabc\r\n0\r\n\r\n", false},
+      {"a chunk longer than its size", chunked + "3\r\nabcdef\r\n0\r\n\r\n", false},
+      {"a chunk size ended by a bare line feed", chunked + "3\nabc\r\n0\r\n\r\n", false},
+      {"chunks cut short by a half-close", chunked + "3\r\nab", true},
+      {"a body cut short by a half-close", send + "Content-Length: 10\r\n\r\nabc", true},
+      {"a request line that is none", "GARBAGE\r\n\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TRawOutcome outcome = RawRequest(service->http.HttpPort(), c.bytes, c.halfClose);
+    EXPECT_GE(outcome.status, 400);
+    EXPECT_LT(outcome.status, 500);
+    EXPECT_TRUE(outcome.closed);
+  }
+  httplib::Client client("127.0.0.1", service->http.HttpPort());
+  client.set_read_timeout(30, 0);
+  const httplib::Result sent = client.Post(TPeerMessageService::kUserSend, {{"vd-im-token", token}},
+                                           PeerJsonReply(Text(1, "still here")).body, "application/json");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(ParsePeerJson(sent->body)["code"].asInt(), 1) << sent->body;
+}
+
+// Requests sent together on one connection are answered whole and in
+// order (a HEAD answer without its body); the one that asks to close is the
+// last answered. A body that waits for 100 Continue gets it, then its answer.
+TEST_F(DemoPeer, RequestsOnOneConnectionAreAnsweredWholeAndInOrder) {
+  ASSERT_TRUE(StartService());
+  const std::string ping = "/demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  bool closed = false;
+  const int together = RawConnection(service->http.HttpPort(), "HEAD " + ping + "\r\nGET " + ping + "\r\nPOST " + ping +
+                                                                    "Content-Length: 2\r\n\r\n{}GET " + ping +
+                                                                    "Connection: close\r\n\r\nGET " + ping + "\r\n");
+  const std::string got = RawRead(together, [](const std::string&) { return false; }, &closed);
+  close(together);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(CountOf(got, "HTTP/1.1 200 OK\r\n"), 4u) << got;
+  EXPECT_EQ(CountOf(got, "\r\n\r\nvorda-peer\n"), 3u) << got;
+  // The HEAD answer's header block is followed by the next answer.
+  EXPECT_EQ(got.find("HTTP/1.1 200", got.find("\r\n\r\n")), got.find("\r\n\r\n") + 4) << got;
+
+  const int waiting = RawConnection(service->http.HttpPort(), "POST " + ping + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\n");
+  auto ended = [](const std::string& got) { return got.find("\r\n\r\n") != std::string::npos; };
+  EXPECT_EQ(RawRead(waiting, ended), "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_EQ(send(waiting, "{}", 2, MSG_NOSIGNAL), 2);
+  EXPECT_EQ(RawRead(waiting, ended).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  close(waiting);
 }
 
 // Accepting a friend request changes the request and both ties: saved in one

@@ -1,9 +1,10 @@
 // The peer's listening side. It accepts plain or TLS connections on
-// 127.0.0.1, hands every request header block to the owner exactly as it
-// arrived (byte for byte, before the HTTP engine parses it away), and relays
-// the connection to the peer's HTTP engine on an internal port. Requests
-// whose framing is wrong are refused here with 400, 408, 411, 413 or 431
-// and the connection closed.
+// 127.0.0.1, reads each request whole, hands its header block to the owner
+// exactly as it arrived (byte for byte, before the HTTP engine parses it
+// away), and passes the request to the peer's HTTP engine on an internal
+// port, one engine connection per request. Requests whose framing is wrong,
+// or that stall, are refused here with 400, 408, 411, 413 or 431 and the
+// connection closed; idle connections are closed.
 #pragma once
 
 #include <openssl/ssl.h>
@@ -20,14 +21,15 @@
 class TPeerFront {
  public:
   struct Listener {
-    // A request header block arrived on the relay connection whose local
-    // port (as the engine sees it: the request's remote port) is enginePort.
+    // A request header block goes to the engine on the relay connection
+    // whose local port (as the engine sees it: the request's remote port) is
+    // enginePort.
     std::function<void(int enginePort, const std::string& rawHeader)> onHeader;
     // A relay connection to the engine opened on enginePort (a port an
     // earlier, closed connection may have used).
     std::function<void(int enginePort)> onOpened;
-    // The relay connection of enginePort ended. The engine may still be
-    // answering requests it has already received on it.
+    // The relay connection of enginePort ended, normally once the engine
+    // answered; when the front stops, the engine may still be answering.
     std::function<void(int enginePort)> onClosed;
   };
 
@@ -54,6 +56,7 @@ class TPeerFront {
   };
 
   void AcceptLoop();
+  SSL* Handshake(int clientFd);
   void Serve(int clientFd);
   void ReapFinished(bool all);
 

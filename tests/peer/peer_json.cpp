@@ -1,10 +1,22 @@
 #include "peer_json.h"
 
+#include <strings.h>
+
 #include <memory>
+
+namespace {
+
+// The reader recurses once per level of nesting: a deeper text is no request
+// of the program's, and the reader throws at this depth instead of
+// overflowing the stack.
+constexpr int kDepthLimit = 100;
+
+}  // namespace
 
 Json::Value ParsePeerJson(const std::string& text) {
   Json::Value value;
   Json::CharReaderBuilder builder;
+  builder["stackLimit"] = kDepthLimit;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
   if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return Json::Value();
@@ -37,7 +49,7 @@ TPeerReply PeerCodeReply(int code, const std::string& msg) {
 
 std::string PeerHeader(const TPeerRequest& request, const std::string& name) {
   for (const auto& header : request.headers) {
-    if (header.first == name) return header.second;
+    if (strcasecmp(header.first.c_str(), name.c_str()) == 0) return header.second;
   }
   return "";
 }

@@ -7,7 +7,9 @@
 
 #include "test_peer.h"
 
-// The parsed text; null when it is not JSON.
+// The parsed text; null when it is not JSON. Throws Json::RuntimeError when
+// it is nested deeper than any request of the program (the peer answers the
+// request with 400).
 Json::Value ParsePeerJson(const std::string& text);
 // A reply whose body is the value written compactly, UTF-8 as it is.
 TPeerReply PeerJsonReply(const Json::Value& value);
@@ -15,5 +17,6 @@ TPeerReply PeerJsonReply(const Json::Value& value);
 TPeerReply PeerResultReply(const Json::Value& result);
 // {"code": code, "msg": msg}.
 TPeerReply PeerCodeReply(int code, const std::string& msg);
-// The value of the first header with this name; "" without one.
+// The value of the first header with this name, matched regardless of case;
+// "" without one.
 std::string PeerHeader(const TPeerRequest& request, const std::string& name);

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <exception>
 #include <thread>
 
 #include "peer_cert.h"
@@ -120,7 +121,16 @@ bool TestPeer::Start() {
       return;
     }
     if (route->handler) {
-      TPeerReply reply = route->handler(record);
+      TPeerReply reply;
+      try {
+        reply = route->handler(record);
+      } catch (const std::exception&) {
+        // A handler throws on a body it cannot read (a value of the wrong
+        // type, nesting too deep): the request is at fault, not the peer,
+        // and the front closes the connection after this answer.
+        res.status = 400;
+        return;
+      }
       Respond(reply, WireBody(reply), res);
     } else {
       Respond(route->reply, route->wireBody, res);

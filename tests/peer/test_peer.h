@@ -75,6 +75,8 @@ class TestPeer {
   // Scripts the reply of a path (without query); replaces an earlier script.
   void SetReply(const std::string& path, TPeerReply reply);
   // Scripts a path with a handler that builds each reply from the request.
+  // A handler that throws (on a body it cannot read) is answered with 400,
+  // which closes the connection.
   void SetHandler(const std::string& path, Handler handler);
   // Scripts a path with a handler only when it has no script yet, so a
   // service's own route, set before or after, wins.
