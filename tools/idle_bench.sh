@@ -9,8 +9,9 @@
 #   login-phone  the phone form, switched to by a click, its number input focused
 #   list         signed in (the QR code confirmed by the service), the
 #                conversation list
-#   chat         the first conversation opened, a click in its input, the
-#                pointer moved off the window
+#   chat         the first conversation (a group) opened, a click in its
+#                input, the pointer moved off the window
+#   chat-drawer  the same after its settings drawer was opened and closed
 # A wake-up is a voluntary context switch of any thread of the process
 # (/proc/PID/task/*/status); CPU is the process's user and system time over
 # the same wall-clock span. Prints one line per state and program
@@ -149,4 +150,14 @@ sleep 3
 both click 600 500
 sleep 3
 measure chat
+
+# The group's settings drawer: the title bar's button opens it, a second
+# click closes it; then the input again.
+both click 875 27
+sleep 3
+both click 875 27
+sleep 2
+both click 600 500
+sleep 3
+measure chat-drawer
 echo "  load: $(uptime)"
