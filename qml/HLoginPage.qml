@@ -183,23 +183,34 @@ HWindow {
 
             HImageBase {
                 id: frontPicture
+                objectName: "carouselFront"
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
                 sourceSize: Qt.size(293, 430)
                 source: "qrc:/images/login_page/login_bg_00.png"
+            }
 
-                NumberAnimation on opacity {
-                    id: fadeIn
-                    running: false
-                    from: 0
-                    to: 1
-                    duration: 2000
+            // The new backdrop fades in over the old one in 2 s, by a timer
+            // in steps of 5 %: enough for a slow fade of two like pictures,
+            // where an animation would redraw the window at the screen's
+            // full rate (each frame wakes the program several times).
+            Timer {
+                id: fadeIn
+                readonly property int duration: 2000
+                property double startedMs: 0
+                interval: 100
+                repeat: true
+                onTriggered: {
+                    frontPicture.opacity = Math.min(1, (Date.now() - startedMs) / duration)
+                    if (frontPicture.opacity === 1)
+                        stop()
                 }
             }
 
             Timer {
                 id: carouselTimer
+                objectName: "carouselTimer"
                 interval: 6000
                 repeat: true
                 running: loginPage.carouselTurning && loginPage.active
@@ -207,6 +218,8 @@ HWindow {
                     carousel.addIndex += 1
                     backPicture.source = frontPicture.source
                     frontPicture.source = "qrc:/images/login_page/login_bg_0" + (carousel.addIndex % 3) + ".png"
+                    frontPicture.opacity = 0
+                    fadeIn.startedMs = Date.now()
                     fadeIn.restart()
                 }
             }

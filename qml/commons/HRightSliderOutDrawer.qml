@@ -57,6 +57,9 @@ Item {
     anchors.right: parent ? parent.right : undefined
     enabled: false
     opacity: 0
+    // Closed, it is hidden, not only transparent: a busy mark or anything
+    // else that runs while shown stops, and draws no frames nobody sees.
+    visible: opacity > 0
 
     SequentialAnimation {
         id: openAnimation

@@ -463,6 +463,23 @@ TestCase {
         compare(imLoginManager.calls, ["getQRcodeString()"], "showing the code starts no second poll")
     }
 
+    // A turn of the backdrops fades the new one in over 2 s in small steps,
+    // and draws the window no more often than such a fade needs (10 frames
+    // a second), not at the screen's full rate.
+    function test_a_turn_fades_the_backdrop_in_at_a_modest_frame_rate() {
+        createPage(true)
+        var front = part("carouselFront")
+        var frames = spy(page, "frameSwapped")
+        var steps = spy(front, "opacityChanged")
+        var started = Date.now()
+        findChild(page, "carouselTimer").triggered()
+        tryCompare(front, "opacity", 1, 10000)
+        var seconds = (Date.now() - started) / 1000
+        verify(seconds >= 1.9, "the fade took " + seconds + " s")
+        verify(steps.count >= 15, steps.count + " steps")
+        verify(frames.count <= 10 * seconds + 10, frames.count + " frames in " + seconds + " s")
+    }
+
     function test_a_filter_that_hides_every_country_leaves_the_keys_idle() {
         createPage(true)
         page.loginAttempted = true

@@ -241,6 +241,23 @@ Item {
             verify(part(drawer, "infoPlaceholder").visible)
         }
 
+        // The busy mark turns while the information loads and stops once the
+        // drawer has closed, whether the information came or not: a closed
+        // drawer is out of sight, and its mark would redraw the window.
+        function test_the_busy_mark_stops_when_the_drawer_closes_data() {
+            return [{ tag: "loaded", answered: true }, { tag: "still loading", answered: false }]
+        }
+        function test_the_busy_mark_stops_when_the_drawer_closes(data) {
+            openDrawer()
+            var mark = part(drawer, "infoLoading").children[0]
+            verify(mark.playing)
+            if (data.answered)
+                groupManager.getGroupInfoResult(0, "7@group.vorda.test")
+            drawer.close()
+            tryCompare(drawer, "isShowing", false)
+            verify(!mark.playing)
+        }
+
         function test_another_groups_reply_leaves_the_placeholder() {
             openDrawer()
             groupManager.getGroupInfoResult(9999, "8@group.vorda.test")

@@ -1,5 +1,6 @@
 import QtQuick 2.9
 import QtQuick.Controls 2.2
+import QtQuick.Window 2.2
 import QtTest 1.2
 import "qrc:/qml/commons"
 import "qrc:/qml/component" as Pieces
@@ -13,6 +14,17 @@ Item {
     id: root
     width: 600
     height: 500
+
+    // A busy mark in a window of its own, as in a dialog.
+    Component {
+        id: busyWindowComponent
+        Window {
+            property alias mark: mark
+            width: 100
+            height: 100
+            HLoadingGif { id: mark }
+        }
+    }
 
     Component {
         id: hoveredAreaComponent
@@ -84,6 +96,22 @@ Item {
         function cleanup() {
             spy.clear()
             spy.target = null
+        }
+
+        // The busy mark of a dialog turns only while the dialog shows: one
+        // closed while it loaded keeps no timer waking the program.
+        function test_the_busy_mark_turns_only_while_its_window_is_shown() {
+            var window = createTemporaryObject(busyWindowComponent, root)
+            var turning = window.mark.children[0]
+            verify(!turning.playing, "a window not yet shown")
+            window.show()
+            tryCompare(turning, "playing", true)
+            window.hide()
+            tryCompare(turning, "playing", false)
+            window.show()
+            tryCompare(turning, "playing", true)
+            window.mark.visible = false
+            tryCompare(turning, "playing", false)
         }
 
         function test_a_double_click_gives_one_delayed_trigger_data() {
