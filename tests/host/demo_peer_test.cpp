@@ -361,9 +361,10 @@ TEST_F(DemoPeer, AMalformedRequestIsRefusedWithA4xxAndClosed) {
   const std::string send = std::string("POST ") + TPeerMessageService::kUserSend +
                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nVD-IM-TOKEN: " + token + "\r\n";
   const std::string chunked = send + "Transfer-Encoding: chunked\r\n\r\n";
-  auto withBody = [&](const std::string& body) {
-    return send + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  auto withBody = [&](const std::string& body, const std::string& head = std::string()) {
+    return (head.empty() ? send : head) + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   };
+  const std::string group = "POST /group/info/process.do HTTP/1.1\r\nHost: 127.0.0.1\r\nVD-IM-TOKEN: " + token + "\r\n";
   auto textTo = [&](const std::string& touser) {
     return withBody(R"({"touser":)" + touser + R"(,"type":"msg","content":"hi","remark":"","device":"1","fromver":"1"})");
   };
@@ -381,6 +382,9 @@ TEST_F(DemoPeer, AMalformedRequestIsRefusedWithA4xxAndClosed) {
       {"chunks cut short by a half-close", chunked + "3\r\nab", true},
       {"a body cut short by a half-close", send + "Content-Length: 10\r\n\r\nabc", true},
       {"a request line that is none", "GARBAGE\r\n\r\n", false},
+      {"a group command whose body is a bare JSON string", withBody(R"("set")", group), false},
+      {"a group command whose group is an array", withBody(R"({"cmd":"set","groupid":["a"],"groupname":"x"})", group),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

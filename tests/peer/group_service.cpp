@@ -247,7 +247,12 @@ std::vector<std::string> TPeerGroupService::Failures() const {
 
 TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
   const Json::Value body = ParsePeerJson(request.body);
-  const std::string cmd = body.isObject() ? body["cmd"].asString() : std::string();
+  if (!body.isObject()) {
+    TPeerReply refused;
+    refused.status = 400;  // no command can be read from it
+    return refused;
+  }
+  const std::string cmd = body["cmd"].asString();
   Command command;
   AccountOf accountOf;
   {
@@ -260,7 +265,7 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
   } acting(accountOf ? accountOf(request) : std::string());
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string transid = body.isObject() ? body["transid"].asString() : std::string();
+    const std::string transid = body["transid"].asString();
     if (!TPeerLoginService::ValidTransId(transid)) failures_.push_back(cmd + ": bad transid " + transid);
     if (accountOf && tActor.empty()) return PeerCodeReply(0, "not signed in");
     auto refusal = refusals_.find(cmd);
@@ -296,10 +301,11 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
     }
     reply = command(body);
   } catch (const std::exception& error) {
-    // A request the model cannot read fails loudly, not as a bare 500.
+    // A request the model cannot read is the caller's fault: refused, and
+    // kept among the failures a test checks.
     std::lock_guard<std::mutex> lock(mutex_);
     failures_.push_back(cmd + ": " + error.what());
-    reply.status = 500;
+    reply.status = 400;
     return reply;
   }
   Flush();

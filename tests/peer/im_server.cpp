@@ -218,6 +218,10 @@ bool TestImServer::Start() {
   startMs_ = NowMs();
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A started server knows no session: each client logs in again, and the
+    // times sessions were heard at belong to the last run's clock.
+    sessions_.clear();
+    heard_.clear();
     startStamp_ = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::system_clock::now().time_since_epoch()).count();
   }
