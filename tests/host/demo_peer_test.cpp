@@ -658,6 +658,38 @@ TEST_F(DemoPeer, OnlyTheRightCallerChangesAProfileOrAGroup) {
 
 // Each sign-in gets a token of its own, which lasts through a restart of the
 // service; a token that no sign-in got reads nothing.
+// A group made after a restart gets an account of its own: the groups kept
+// from the last run keep theirs (and their names).
+TEST_F(DemoPeer, AGroupMadeAfterARestartTakesNoKeptGroupsAccount) {
+  ASSERT_TRUE(StartService());
+  auto makeGroup = [&](const std::string& name) {
+    Json::Value ask;
+    ask["transid"] = TPeerLoginService::MakeTransId("19283746501928374650");
+    ask["account"] = kAccounts[0].account;
+    const httplib::Result made = Post(0, TPeerLoginService::kCreateGroupPath, ask);
+    EXPECT_TRUE(made);
+    const std::string account = made ? ParsePeerJson(made->body)["result"]["groupaccount"].asString() : "";
+    Json::Value create;
+    create["cmd"] = "create";
+    create["transid"] = TPeerLoginService::MakeTransId("19283746501928374650");
+    create["groupaccount"] = account;
+    create["groupname"] = name;
+    create["user"] = kAccounts[1].userId;
+    EXPECT_TRUE(Post(0, "/group/info/process.do", create));
+    return account;
+  };
+  const std::string kept = makeGroup("Kept");
+  ASSERT_TRUE(service->users->Groups().Group(kept)) << kept;
+  RestartService();
+  tokens.clear();
+  const std::string made = makeGroup("New");
+  EXPECT_NE(made, kept);
+  ASSERT_TRUE(service->users->Groups().Group(kept));
+  EXPECT_EQ(service->users->Groups().Group(kept)->name, "Kept");
+  ASSERT_TRUE(service->users->Groups().Group(made));
+  EXPECT_EQ(service->users->Groups().Group(made)->name, "New");
+}
+
 TEST_F(DemoPeer, ASignInsTokenIsItsOwnAndOutlivesARestart) {
   ASSERT_TRUE(StartService());
   const std::string first = SignInToken(3);

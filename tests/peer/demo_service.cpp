@@ -507,6 +507,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     return relay->IssueToken(account.account);
   });
   im.SetSessionGuard(true);
+  login->SetGroupIdInUse([this](const std::string& groupId) { return users->Groups().Group(groupId).has_value(); });
   // Each account's group and profile requests act as that account.
   auto accountOf = [this](const TPeerRequest& request) { return relay->AccountOf(request); };
   users->Groups().SetAccountOf(accountOf);

@@ -133,6 +133,11 @@ void TPeerLoginService::SetTokenIssuer(std::function<std::string(const TPeerAcco
   issueToken_ = std::move(issue);
 }
 
+void TPeerLoginService::SetGroupIdInUse(std::function<bool(const std::string& groupAccount)> inUse) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  groupIdInUse_ = std::move(inUse);
+}
+
 void TPeerLoginService::ScriptNext(const std::string& path, std::string body) {
   std::lock_guard<std::mutex> lock(mutex_);
   scripted_[path] = std::move(body);
@@ -231,11 +236,15 @@ TPeerReply TPeerLoginService::CreateGroup(const TPeerRequest& request) {
   if (!ValidTransId(body["transid"].asString())) Fail(std::string(kCreateGroupPath) + ": bad transid");
   if (body["account"].asString().empty()) Fail(std::string(kCreateGroupPath) + ": no account");
   if (std::optional<TPeerReply> scripted = TakeScript(kCreateGroupPath)) return *scripted;
-  const int n = 900 + ++groupsCreated_;
+  // The count starts over with each run: ids of groups kept from earlier
+  // runs are passed over, or a new group would take a kept one's place.
+  int n = 900 + ++groupsCreated_;
+  const auto account = [](int number) { return std::to_string(number) + "@group.vorda.test"; };
+  while (groupIdInUse_ && groupIdInUse_(account(n))) n = 900 + ++groupsCreated_;
   const int port = request.scheme == "https" ? peer_.HttpsPort() : peer_.HttpPort();
   Json::Value result;
   result["groupid"] = std::to_string(n);
-  result["groupaccount"] = std::to_string(n) + "@group.vorda.test";
+  result["groupaccount"] = account(n);
   result["groupserver"] = "127.0.0.1:" + std::to_string(port);
   return PeerResultReply(result);
 }
