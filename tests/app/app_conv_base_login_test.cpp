@@ -278,7 +278,10 @@ TEST_F(ConvBaseAfterLogin, PushedPictureLargerThanAnnouncedFailsAndKeepsNothing)
     EXPECT_TRUE(RunEventsUntil([&] { return Row(ids[i])->downloadState() == c.state; }));
     EXPECT_EQ(QFileInfo(images + c.name).size(), c.state == HGlobal::Downloaded ? qint64(c.served) : 0);
   }
-  EXPECT_TRUE(QDir(images).entryList({".part-*"}, QDir::Files | QDir::Hidden).isEmpty()) << "no partial file left";
+  // A download the task manager tries once more may still be under way;
+  // each removes its partial file when it stops.
+  EXPECT_TRUE(RunEventsUntil([&] { return QDir(images).entryList({".part-*"}, QDir::Files | QDir::Hidden).isEmpty(); }))
+      << "no partial file left";
 }
 
 TEST_F(ConvBaseAfterLogin, AMentionIsFlaggedAndItsExtensionKeysStayInTheRemark) {
