@@ -368,8 +368,14 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     SCOPED_TRACE("8. profile, quit, sign in again");
     ASSERT_TRUE(me.ClickOnce("@mainPage/avatarArea", "editUserInfoButton")) << me.Windows();
     me.Click("editUserInfoButton");
+    // Keys go to the input once it has the focus, and the name is typed
+    // over the old one once all of it is selected.
     me.Click("nickInput");
+    ASSERT_TRUE(Until([&] { return me.Prop("nickInput", "activeFocus").toBool(); })) << me.Windows();
     me.Key("A", "ctrl");
+    ASSERT_TRUE(Until([&] {
+      return me.Prop("nickInput", "selectedText").toString() == me.Prop("nickInput", "text").toString();
+    }));
     me.Type(name);
     me.Click("finishArea");
     ASSERT_TRUE(me.WaitGone("nickInput"));
