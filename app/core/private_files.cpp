@@ -4,14 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringList>
 
 #include "core/app_log.h"
 #include "core/h_config.h"
@@ -38,16 +35,9 @@ int openPrivateFile(const QString& path, int flags) {
 bool makePrivateFolder(const QString& path) {
   if (path.isEmpty()) return false;
   const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-  // The missing folders, deepest first, then made from the top down.
-  QStringList missing;
-  for (QString folder = absolute; !QFileInfo::exists(folder); folder = QFileInfo(folder).path()) {
-    missing.prepend(folder);
-    if (folder == QFileInfo(folder).path()) break;
-  }
-  for (const QString& folder : missing)
-    if (::mkdir(QFile::encodeName(folder).constData(), kPrivateFolderMode) != 0 && errno != EEXIST) return false;
+  if (!MakePrivateFolders(QFile::encodeName(absolute).toStdString())) return false;
   tighten(absolute);
-  return QFileInfo(absolute).isDir();
+  return true;
 }
 
 void tightenPrivateTree(const QString& root) {

@@ -8,8 +8,7 @@
 
 #include <QString>
 
-constexpr mode_t kPrivateFileMode = 0600;
-constexpr mode_t kPrivateFolderMode = 0700;
+#include "base/private_file.h"
 
 // Opens path with flags (O_WRONLY, O_APPEND, O_EXCL, O_NOFOLLOW...), creating
 // it owner-only when missing: the descriptor, or -1 with errno.
