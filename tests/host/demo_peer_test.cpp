@@ -280,7 +280,9 @@ TEST_F(DemoPeer, ATextIsDeliveredWhenItsPushFitsAndRefusedOtherwise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     const size_t relayed = service->relay->Relayed();
-    const httplib::Result answer = Post(0, TPeerMessageService::kUserSend, Text(1, std::string(c.length, 'x')));
+    // 10 MB of JSON is read by the front, then parsed: slow under a
+    // sanitizer on a loaded machine.
+    const httplib::Result answer = Post(0, TPeerMessageService::kUserSend, Text(1, std::string(c.length, 'x')), 120);
     ASSERT_TRUE(answer);
     EXPECT_EQ(ParsePeerJson(answer->body)["code"].asInt(), c.code) << answer->body.substr(0, 200);
     EXPECT_EQ(service->relay->Relayed(), relayed + (c.code == 1 ? 1 : 0));

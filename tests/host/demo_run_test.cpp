@@ -200,6 +200,10 @@ TEST_F(DemoRun, TheServiceKeepsNoRequestBodies) {
   const std::string body(5 << 20, 'x');
   for (int i = 0; i < 20; ++i) {
     httplib::Client client("127.0.0.1", ports[0]);
+    // Read whole by the service's front before its engine answers: on a
+    // loaded machine under a sanitizer that takes longer than the client's
+    // usual 5 s.
+    client.set_read_timeout(60, 0);
     const httplib::Result answer = client.Post("/demo/ping", body, "text/plain");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
