@@ -91,11 +91,7 @@ class ConvDemoSync : public ::testing::Test {
 
   // The service stops and starts again on its state, on the same ports.
   static bool RestartService() {
-    options_.httpPort = demo_->http.HttpPort();
-    options_.httpsPort = demo_->http.HttpsPort();
-    options_.imPort = demo_->im.Port();
-    options_.trackerPort = demo_->storage.TrackerPort();
-    options_.storagePort = demo_->storage.StoragePort();
+    demo_->KeepPorts(options_);
     demo_.reset();
     return StartService();
   }

@@ -25,11 +25,7 @@ class TDemoServiceTest : public ::testing::Test {
     return service->Start(options);
   }
   void RestartService() {
-    options.httpPort = service->http.HttpPort();
-    options.httpsPort = service->http.HttpsPort();
-    options.imPort = service->im.Port();
-    options.trackerPort = service->storage.TrackerPort();
-    options.storagePort = service->storage.StoragePort();
+    service->KeepPorts(options);
     service.reset();
     ASSERT_TRUE(StartService());
   }

@@ -558,6 +558,14 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
 
 // No request comes in once the HTTP side has stopped; the relay's delayed
 // work ends before the IM server that it pushes through.
+void TPeerDemo::KeepPorts(TPeerDemoOptions& options) const {
+  options.httpPort = http.HttpPort();
+  options.httpsPort = http.HttpsPort();
+  options.imPort = im.Port();
+  options.trackerPort = storage.TrackerPort();
+  options.storagePort = storage.StoragePort();
+}
+
 void TPeerDemo::Stop() {
   http.Stop();
   storage.Stop();

@@ -73,6 +73,10 @@ class TPeerDemo {
   // Starts every part; false (with a line on stderr) when one fails.
   bool Start(const TPeerDemoOptions& options);
   void Stop();
+  // Sets the ports of options to the ones this service listens on, so that a
+  // service started with them later (a restart on its state) is found where
+  // this one was.
+  void KeepPorts(TPeerDemoOptions& options) const;
   // The next QR poll signs in the account with this phone; false when no
   // demo account has it.
   bool Scan(const std::string& phone);
