@@ -110,10 +110,14 @@ bool IsBlank(uint code) {
 }
 
 // The opening brackets and quotes that may stand before an address, and the
-// closing punctuation that may follow one. Neither holds a sign that passes
-// for a dot, a slash, a hyphen or an at sign (the fullwidth full stop, say).
+// closing punctuation that may follow one, ASCII and CJK. After closing
+// punctuation only the text's end, a blank, a CJK letter or an opening may
+// come (EndsWord), so that "。" ends a sentence but does not pass for the dot
+// of a longer host. The fullwidth and halfwidth full stops, which stand for
+// a dot rather than end a sentence, are no closing punctuation.
 bool IsOpening(QChar c) {
-  static const QString opening = QStringLiteral("([{<\"'\u2018\u201c\u3008\u300a\u300c\u300e\u3010\u3014\uff08\uff3b\uff5b");
+  static const QString opening =
+      QStringLiteral("([{<\"'\u2018\u201c\u3008\u300a\u300c\u300e\u3010\u3014\uff08\uff3b\uff5b");
   return opening.contains(c);
 }
 
