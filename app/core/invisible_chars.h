@@ -1,6 +1,8 @@
 // Characters that draw nothing yet change what a text seems to say: a name
 // or an address from someone else may hide its real end or host behind
-// them. Pure functions, any thread.
+// them. The one list of them: file names, the links a text shows and the
+// addresses handed to the desktop or a web view all use it. Pure functions,
+// any thread.
 #pragma once
 
 #include <QString>

@@ -7,16 +7,10 @@
 
 namespace {
 
-// A character that may hide what an address is or where it ends: blanks,
-// control and layout characters (direction overrides, zero widths), and the
-// backslash some handlers read as a slash.
-bool HidesAddress(QChar c) {
-  const ushort code = c.unicode();
-  if (code <= 0x20 || code == 0x7f || (code >= 0x80 && code <= 0x9f) || c == QLatin1Char('\\')) return true;
-  const QChar::Category category = c.category();
-  return c.isSpace() || category == QChar::Other_Format || category == QChar::Other_Control ||
-         category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
-}
+// A character that may hide what an address is or where it ends: an
+// invisible one (core/invisible_chars.h), a blank, or the backslash some
+// handlers read as a slash.
+bool HidesAddress(uint code) { return IsInvisibleChar(code) || QChar::isSpace(code) || code == '\\'; }
 
 QString WebLink(const QString& address, const QString& scheme) {
   if (!address.midRef(scheme.size() + 1).startsWith(QLatin1String("//"))) return {};
@@ -34,8 +28,8 @@ QString MailLink(const QString& address, int colon) {
 
 // The checked link of an address, with mailto allowed or not.
 QString CheckedLink(const QString& address, bool mail) {
-  for (QChar c : address)
-    if (HidesAddress(c)) return {};
+  for (int i = 0, length = 1; i < address.size(); i += length)
+    if (HidesAddress(CodePointAt(address, i, &length))) return {};
   const int colon = address.indexOf(QLatin1Char(':'));
   if (colon <= 0) return {};
   const QString scheme = address.left(colon).toLower();
@@ -59,8 +53,10 @@ QString FoundTarget(const QString& found) {
 }
 
 // Chinese, Japanese and Korean letters: such text runs into an address
-// without a blank between them.
+// without a blank between them. The Hangul fillers are of the Hangul script
+// but draw nothing.
 bool IsCjkLetter(uint code) {
+  if (IsInvisibleChar(code)) return false;
   switch (QChar::script(code)) {
     case QChar::Script_Han:
     case QChar::Script_Hiragana:
@@ -73,46 +69,95 @@ bool IsCjkLetter(uint code) {
   }
 }
 
-// Whether a character next to a found address, up to the blanks around it,
-// may change what the address seems to be: an invisible one (a zero width
-// splits "pay" from "pal.com", an override turns the text around), a mark
-// that combines with the letter before it, a letter or digit outside ASCII
-// other than Chinese, Japanese or Korean (a look-alike of an ASCII one, or
-// the address is part of a word), or one that has no meaning yet.
-bool DisguisesAddress(uint code) {
-  if (IsInvisibleChar(code)) return true;
-  if (code < 0x80) return false;
+// The punctuation of the CJK symbols, vertical, compatibility, fullwidth and
+// halfwidth forms.
+bool IsCjkPunctuation(uint code) {
+  if (!((code >= 0x3000 && code <= 0x303f) || (code >= 0xfe10 && code <= 0xfe1f) ||
+        (code >= 0xfe30 && code <= 0xfe4f) || (code >= 0xff00 && code <= 0xffef)))
+    return false;
   switch (QChar::category(code)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Other_Surrogate:
-    case QChar::Other_PrivateUse:
-    case QChar::Other_NotAssigned:
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
       return true;
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-      return !IsCjkLetter(code);
     default:
       return false;
   }
 }
 
-// Whether the text from the blank before from to the blank after to holds a
-// character that disguises an address found there.
-bool DisguisedAt(const QString& text, int from, int to) {
-  while (from > 0 && !text.at(from - 1).isSpace()) --from;
-  while (to < text.size() && !text.at(to).isSpace()) ++to;
-  for (int i = from, length = 1; i < to; i += length) {
-    if (DisguisesAddress(CodePointAt(text, i, &length))) return true;
+// Blanks that show as a gap. A narrow one (thin, hair) would let two words
+// read as one address, so it is no blank here.
+bool IsBlank(uint code) {
+  switch (code) {
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0xa0:    // no-break space
+    case 0x2028:  // line separator
+    case 0x2029:  // paragraph separator
+    case 0x3000:  // ideographic space
+      return true;
+    default:
+      return false;
   }
-  return false;
+}
+
+// The opening brackets and quotes that may stand before an address, and the
+// closing punctuation that may follow one, ASCII and CJK. After closing
+// punctuation only the text's end, a blank, a CJK letter or an opening may
+// come (EndsWord), so that "。" ends a sentence but does not pass for the dot
+// of a longer host. The fullwidth and halfwidth full stops, which stand for
+// a dot rather than end a sentence, are no closing punctuation.
+bool IsOpening(QChar c) {
+  static const QString opening =
+      QStringLiteral("([{<\"'\u2018\u201c\u3008\u300a\u300c\u300e\u3010\u3014\uff08\uff3b\uff5b");
+  return opening.contains(c);
+}
+
+bool IsClosing(QChar c) {
+  static const QString closing = QStringLiteral(
+      ".,;:!?)]}>\"'\u2019\u201d\u2026\u3001\u3002\u3009\u300b\u300d\u300f\u3011\u3015\uff01\uff09\uff0c\uff1a\uff1b"
+      "\uff1f\uff3d\uff5d");
+  return closing.contains(c);
+}
+
+// The code point that ends at index of text, index > 0 (a whole surrogate
+// pair where one ends there).
+uint CodePointBefore(const QString& text, int index) {
+  const QChar c = text.at(index - 1);
+  if (c.isLowSurrogate() && index >= 2 && text.at(index - 2).isHighSurrogate())
+    return QChar::surrogateToUcs4(text.at(index - 2), c);
+  return c.unicode();
+}
+
+// Whether an address found at from starts its word: after opening brackets
+// and quotes, if any, comes the text's start or a blank, or, for an address
+// with its web scheme, a Chinese, Japanese or Korean letter or punctuation
+// (such text runs into "https://" without a blank). Anything else, a letter
+// of any script or a sign, may pass for part of the address.
+bool StartsWord(const QString& text, int from, bool withScheme) {
+  while (from > 0 && IsOpening(text.at(from - 1))) --from;
+  if (from == 0) return true;
+  const uint code = CodePointBefore(text, from);
+  return IsBlank(code) || (withScheme && (IsCjkLetter(code) || IsCjkPunctuation(code)));
+}
+
+// Whether an address found up to to ends its word: after closing
+// punctuation, if any, comes the text's end, a blank, a Chinese, Japanese
+// or Korean letter, or an opening bracket or quote (「a」、“b”).
+bool EndsWord(const QString& text, int to) {
+  while (to < text.size() && IsClosing(text.at(to))) ++to;
+  if (to == text.size() || IsOpening(text.at(to))) return true;
+  int length = 1;
+  const uint code = CodePointAt(text, to, &length);
+  return IsBlank(code) || IsCjkLetter(code);
 }
 
 }  // namespace
@@ -124,20 +169,31 @@ QString SafeWebPageLink(const QString& address) { return CheckedLink(address, fa
 bool WebViewMayLoad(const QUrl& url) { return !SafeWebPageLink(QString::fromLatin1(url.toEncoded())).isEmpty(); }
 
 QVector<TextLinkPiece> SplitTextLinks(const QString& text) {
-  // The addresses a text holds, in any letter case, with or without a scheme.
+  // The addresses a text holds, in any letter case, with or without a
+  // scheme; the tail after the top-level domain is the second group. One
+  // starts only where a run of its characters does: one starting inside the
+  // run would not start its word, and trying there at every character would
+  // cost the run's length each time.
   static const QRegularExpression addresses(
-      QStringLiteral("(https?://)?[-a-zA-Z0-9@:%._+~#=/]{2,256}\\.[a-z]{2,6}\\b([-a-zA-Z0-9@:%_+.~#?&/=]*)"),
+      QStringLiteral("(?<![-a-zA-Z0-9@:%._+~#=/])(https?://)?[-a-zA-Z0-9@:%._+~#=/]{2,256}\\.[a-z]{2,6}\\b"
+                     "([-a-zA-Z0-9@:%_+.~#?&/=]*)"),
       QRegularExpression::CaseInsensitiveOption);
   QVector<TextLinkPiece> pieces;
   int plainFrom = 0;
   QRegularExpressionMatchIterator found = addresses.globalMatch(text);
   while (found.hasNext()) {
     const QRegularExpressionMatch match = found.next();
-    const QString link = SafeDesktopLink(FoundTarget(match.captured()));
-    if (link.isEmpty() || DisguisedAt(text, match.capturedStart(), match.capturedEnd())) continue;
-    if (match.capturedStart() > plainFrom) pieces.append({text.mid(plainFrom, match.capturedStart() - plainFrom), {}});
-    pieces.append({match.captured(), link});
-    plainFrom = match.capturedEnd();
+    const int from = match.capturedStart();
+    // Sentence punctuation ending the tail ends the sentence, not the address.
+    int to = match.capturedEnd();
+    while (to > match.capturedStart(2) && QStringLiteral(".:?").contains(text.at(to - 1))) --to;
+    if (!StartsWord(text, from, match.capturedLength(1) > 0) || !EndsWord(text, to)) continue;
+    const QString address = text.mid(from, to - from);
+    const QString link = SafeDesktopLink(FoundTarget(address));
+    if (link.isEmpty()) continue;
+    if (from > plainFrom) pieces.append({text.mid(plainFrom, from - plainFrom), {}});
+    pieces.append({address, link});
+    plainFrom = to;
   }
   if (plainFrom < text.size()) pieces.append({text.mid(plainFrom), {}});
   return pieces;

@@ -35,9 +35,16 @@ struct TextLinkPiece {
 // The text cut into plain runs and links, in order, their texts joined the
 // whole text. A found address is linked in any letter case: a mail address
 // to "mailto:", a web address without a scheme to "http://"; one whose
-// target SafeDesktopLink refuses stays plain text. So does one that joins,
-// with no blank between, an invisible or combining character, or a letter
-// or digit outside ASCII other than Chinese, Japanese or Korean: there the
-// shown text and the opened host may differ, or the link would start or end
-// inside a word.
+// target SafeDesktopLink refuses stays plain text. So does one that is not
+// the whole word around it, where a sign could make part of a word pass for
+// all of it. Before the address, after opening brackets and quotes if any:
+// the text's start, a blank, or, for an address beginning with "http://" or
+// "https://", a Chinese, Japanese or Korean letter or punctuation. After
+// it, after closing punctuation if any (".", ",", ")", "。", "，", "」"...):
+// the text's end, a blank, a Chinese, Japanese or Korean letter, or an
+// opening bracket or quote. Anything else (an invisible character, a
+// combining mark, a letter of another script, a sign that passes for a dot,
+// a slash, a hyphen or an at sign) leaves the address plain. Sentence
+// punctuation ending an address (".", ":", "?") is not part of its link.
+// Linear in the text's length.
 QVector<TextLinkPiece> SplitTextLinks(const QString& text);

@@ -56,6 +56,11 @@ TEST(WebLinks, OnlyWebAndMailAddressesPass) {
       {"NUL", QString("http://example.com/") + QChar(0) + "x", "", ""},
       {"direction override", QString::fromUtf8("https://example.com/\xE2\x80\xAE" "exe.txt"), "", ""},
       {"zero width", QString::fromUtf8("https://exa\xE2\x80\x8Bmple.com/"), "", ""},
+      {"Hangul choseong filler", QString::fromUtf8("https://example.com/pay\xE1\x85\x9F" "pal"), "", ""},
+      {"Hangul jungseong filler", QString::fromUtf8("https://example.com/pay\xE1\x85\xA0" "pal"), "", ""},
+      {"Hangul filler", QString::fromUtf8("https://example.com/pay\xE3\x85\xA4" "pal"), "", ""},
+      {"halfwidth Hangul filler", QString::fromUtf8("https://example.com/pay\xEF\xBE\xA0" "pal"), "", ""},
+      {"tag character", QString::fromUtf8("https://example.com/a\xF3\xA0\x81\x81"), "", ""},
       {"relative", "example.com", "", ""},
       {"empty", "", "", ""},
   };
@@ -130,8 +135,14 @@ TEST(WebLinks, FoundAddressesAreLinkedOnlyToSafeTargets) {
       {"script", "javascript://example.com/%0aalert(1)", {"javascript://example.com/%0aalert(1)|"}},
       {"user info", "http://bank.example@evil.example/x", {"http://bank.example@evil.example/x|"}},
       {"host and port", "example.com:8080/x", {"example.com:8080/x|http://example.com:8080/x"}},
-      {"markup stays text", "<a href='file:///x'>vorda.chat</a>",
-       {"<a href='file:///x'>|", "vorda.chat|http://vorda.chat", "</a>|"}},
+      {"markup stays text", "<a href='file:///x'>vorda.chat</a> <b>vorda.chat</b>",
+       {"<a href='file:///x'>vorda.chat</a> <b>vorda.chat</b>|"}},
+      {"brackets and quotes", "(vorda.chat) \"https://example.com/a\", <example.org>",
+       {"(|", "vorda.chat|http://vorda.chat", ") \"|", "https://example.com/a|https://example.com/a", "\", <|",
+        "example.org|http://example.org", ">|"}},
+      {"sentence punctuation", "see https://example.com/a. Or example.com:8080? And ada@example.com!",
+       {"see |", "https://example.com/a|https://example.com/a", ". Or |", "example.com:8080|http://example.com:8080",
+        "? And |", "ada@example.com|mailto:ada@example.com", "!|"}},
       {"web after a refused one", "smb://a.example/x then vorda.chat",
        {"smb://a.example/x then |", "vorda.chat|http://vorda.chat"}},
       {"zero width inside the host", "https://pay" + Char(0x200b) + "pal.com/login",
@@ -142,11 +153,22 @@ TEST(WebLinks, FoundAddressesAreLinkedOnlyToSafeTargets) {
        {"https://" + Char(0x430) + "pple.com/|"}},
       {"Chinese on both sides", QString::fromUtf8("看这个https://example.com/a好吗"),
        {QString::fromUtf8("看这个|"), "https://example.com/a|https://example.com/a", QString::fromUtf8("好吗|")}},
-      {"Japanese and Korean on both sides", QString::fromUtf8("リンクはexample.comです、주소example.org입니다"),
-       {QString::fromUtf8("リンクは|"), "example.com|http://example.com", QString::fromUtf8("です、주소|"),
-        "example.org|http://example.org", QString::fromUtf8("입니다|")}},
-      {"Chinese beyond the first plane", Char(0x20000) + "example.com" + Char(0x2a6d6),
-       {Char(0x20000) + "|", "example.com|http://example.com", Char(0x2a6d6) + "|"}},
+      {"Chinese sentence", QString::fromUtf8("请看https://example.com/a?b=1。谢谢"),
+       {QString::fromUtf8("请看|"), "https://example.com/a?b=1|https://example.com/a?b=1",
+        QString::fromUtf8("。谢谢|")}},
+      {"Chinese punctuation on both sides", QString::fromUtf8("地址：https://vorda.chat/x，或（http://example.com/）"),
+       {QString::fromUtf8("地址：|"), "https://vorda.chat/x|https://vorda.chat/x", QString::fromUtf8("，或（|"),
+        "http://example.com/|http://example.com/", QString::fromUtf8("）|")}},
+      {"Chinese quotes", QString::fromUtf8("打开「https://example.com/」、“https://example.org”"),
+       {QString::fromUtf8("打开「|"), "https://example.com/|https://example.com/", QString::fromUtf8("」、“|"),
+        "https://example.org|https://example.org", QString::fromUtf8("”|")}},
+      {"Japanese and Korean on both sides", QString::fromUtf8("リンクはhttps://example.comです、주소https://example.org입니다"),
+       {QString::fromUtf8("リンクは|"), "https://example.com|https://example.com", QString::fromUtf8("です、주소|"),
+        "https://example.org|https://example.org", QString::fromUtf8("입니다|")}},
+      {"Chinese beyond the first plane", Char(0x20000) + "https://example.com" + Char(0x2a6d6),
+       {Char(0x20000) + "|", "https://example.com|https://example.com", Char(0x2a6d6) + "|"}},
+      {"Chinese before an address without a scheme", QString::fromUtf8("看example.com，リンクはexample.org"),
+       {QString::fromUtf8("看example.com，リンクはexample.org|")}},
       {"hidden character across a blank", "x" + Char(0x200b) + " example.com " + Char(0x202e) + "y",
        {"x" + Char(0x200b) + " |", "example.com|http://example.com", " " + Char(0x202e) + "y|"}},
   };
@@ -170,6 +192,58 @@ TEST(WebLinks, FoundAddressesAreLinkedOnlyToSafeTargets) {
                                 "see https://paypal.com/login" + c + " now", "see exam" + c + "ple.com now"}) {
       EXPECT_EQ(Runs(text), QStringList{text + "|"}) << d.name << ": " << text.toStdString();
     }
+  }
+}
+
+// Signs that pass for a letter, a dot, a slash, a hyphen or an at sign, ASCII
+// signs outside an address's characters, and the Hangul fillers, touching
+// an address inside a word: before it, inside what reads as one address,
+// after it. Each leaves the whole word plain, except that an address may end
+// at a Chinese, Japanese or Korean letter, where the sentence goes on.
+TEST(WebLinks, SignsInsideAWordLeaveItPlain) {
+  const struct {
+    const char* name;
+    uint code;
+    bool cjkLetter;
+  } signs[] = {
+      {"ideographic zero as o", 0x3007, true},
+      {"Hangul ieung as o", 0x3147, true},
+      {"ideograph one as a hyphen", 0x4e00, true},
+      {"long vowel mark as a hyphen", 0x30fc, true},
+      {"katakana no as a slash", 0x30ce, true},
+      {"ideographic full stop", 0x3002, false},
+      {"fullwidth full stop", 0xff0e, false},
+      {"halfwidth ideographic full stop", 0xff61, false},
+      {"one dot leader", 0x2024, false},
+      {"middle dot", 0xb7, false},
+      {"fraction slash", 0x2044, false},
+      {"division slash", 0x2215, false},
+      {"fullwidth solidus", 0xff0f, false},
+      {"big solidus", 0x29f8, false},
+      {"hyphen", 0x2010, false},
+      {"non-breaking hyphen", 0x2011, false},
+      {"minus sign", 0x2212, false},
+      {"fullwidth hyphen-minus", 0xff0d, false},
+      {"fullwidth at", 0xff20, false},
+      {"small at", 0xfe6b, false},
+      {"backslash", '\\', false},
+      {"apostrophe", '\'', false},
+      {"comma", ',', false},
+      {"Hangul choseong filler", 0x115f, false},
+      {"Hangul jungseong filler", 0x1160, false},
+      {"halfwidth Hangul filler", 0xffa0, false},
+  };
+  for (const auto& s : signs) {
+    const QString c = Char(s.code);
+    const QString before = "see go" + c + "ogle.com/ now";
+    const QString inside = "see https://pay" + c + "pal.com/login now";
+    const QString after = "see https://login.evil.com" + c + "paypal.com/ now";
+    EXPECT_EQ(Runs(before), QStringList{before + "|"}) << s.name << " before";
+    EXPECT_EQ(Runs(inside), QStringList{inside + "|"}) << s.name << " inside";
+    const QStringList afterRuns =
+        s.cjkLetter ? QStringList{"see |", "https://login.evil.com|https://login.evil.com", c + "paypal.com/ now|"}
+                    : QStringList{after + "|"};
+    EXPECT_EQ(Runs(after), afterRuns) << s.name << " after";
   }
 }
 

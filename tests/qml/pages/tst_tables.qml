@@ -92,8 +92,9 @@ TestCase {
             { tag: "markup from the sender", text: "<a href='file:///x'>x</a>",
               html: span("&lt;a href='file:///x'&gt;x&lt;/a&gt;") },
             { tag: "apostrophe", text: "O'Brien's", html: span("O'Brien's") },
-            { tag: "apostrophe after an address", text: "vorda.chat's",
-              html: span(link("http://vorda.chat", "vorda.chat") + "'s") },
+            { tag: "address inside a word stays text", text: "vorda.chat's", html: span("vorda.chat's") },
+            { tag: "Chinese running into an address", text: "请看https://vorda.chat。",
+              html: span("请看" + link("https://vorda.chat", "https://vorda.chat") + "。") },
             { tag: "emoji", text: "[挨打]",
               html: span("<img src='qrc:/images/emoji/emoji_aida.png' height='28' width='28' />") },
             { tag: "no emoji", text: "[word]", html: span("[word]") }
