@@ -233,9 +233,10 @@ TEST_F(GlobalFilesTest, NamesAloneGiveTheIconOfTheirKind) {
   }
 }
 
-// A page, script, package or Office file with macros is only shown in its
-// folder (its handler would run what it holds), in any letter case; it keeps
-// the icon of its kind. Documents without macros still open.
+// A page, script, package or Office file that may carry macros (the old
+// binary formats as much as the "m" ones) is only shown in its folder (its
+// handler would run what it holds), in any letter case; it keeps the icon
+// of its kind. Documents without macros still open.
 TEST_F(GlobalFilesTest, FilesWhoseHandlerRunsThemKeepTheirIconButAreNotOpened) {
   const struct {
     const char* suffix;
@@ -247,9 +248,11 @@ TEST_F(GlobalFilesTest, FilesWhoseHandlerRunsThemKeepTheirIconButAreNotOpened) {
       {"xlsm", "excel", true}, {"xlam", "excel", true}, {"xltm", "excel", true}, {"xlsb", "excel", true},
       {"xla", "excel", true},  {"xlm", "excel", true},  {"pptm", "ppt", true},   {"potm", "ppt", true},
       {"ppam", "ppt", true},   {"ppsm", "ppt", true},   {"sldm", "ppt", true},   {"txt", "txt", false},
+      {"doc", "word", true},   {"dot", "word", true},   {"xls", "excel", true},  {"xlt", "excel", true},
+      {"xlw", "excel", true},  {"ppt", "ppt", true},    {"pot", "ppt", true},    {"pps", "ppt", true},
       {"json", "txt", false},  {"css", "txt", false},   {"png", "others", false}, {"zip", "zip", false},
-      {"docx", "word", false}, {"doc", "word", false},  {"xlsx", "excel", false}, {"xls", "excel", false},
-      {"pptx", "ppt", false},  {"pdf", "pdf", false},   {"mp4", "video", false},
+      {"docx", "word", false}, {"xlsx", "excel", false}, {"pptx", "ppt", false}, {"pdf", "pdf", false},
+      {"mp4", "video", false}, {"exe", "others", false},
   };
   for (const auto& c : cases) {
     for (const QString& suffix : {QString(c.suffix), QString(c.suffix).toUpper()}) {
