@@ -12,19 +12,18 @@ namespace {
 
 const QString kUnknownType = QStringLiteral("application/octet-stream");
 
-// One MIME text and the suffixes it serves.
+// Whether the desktop's handler of a row's files runs what they hold: a page
+// opened in a browser runs its scripts (an SVG picture's too), a script
+// runs, a package installs, an Office file may run its macros (the old binary
+// formats as much as the "m" ones).
+enum Handler { kShows, kRuns };
+
+// One MIME text, the suffixes it serves, and what its handler does.
 struct Row {
   const char* types;
   std::initializer_list<const char*> suffixes;
+  Handler handler = kShows;
 };
-
-QMap<QString, QString> Table(std::initializer_list<Row> rows) {
-  QMap<QString, QString> table;
-  for (const Row& row : rows) {
-    for (const char* suffix : row.suffixes) table.insert(QString::fromLatin1(suffix), QString::fromLatin1(row.types));
-  }
-  return table;
-}
 
 // The kinds' tables, and the type the MIME database gives each of their
 // suffixes (looked up once: the content tests ask for it on every call).
@@ -34,192 +33,186 @@ struct Tables {
   QSet<QString> running;  // HFileKinds::runsContent
 };
 
-// Whether a row's types are of content the desktop's handler runs: a page
-// opened in a browser runs its scripts (an SVG picture's too), a script runs,
-// a package installs, an Office file with macros may run them.
-bool TypesRun(const QString& types) {
-  static const QStringList running{"text/html", "application/javascript", "image/svg+xml",
-                                   "application/x-debian-package"};
-  if (types.contains(QLatin1String(".macroenabled."))) return true;
-  for (const QString& type : types.split(',')) {
-    if (running.contains(type)) return true;
+void AddTable(Tables& built, HFileKinds::Kind kind, std::initializer_list<Row> rows) {
+  QMap<QString, QString>& table = built.kinds[kind];
+  for (const Row& row : rows) {
+    for (const char* suffix : row.suffixes) {
+      const QString key = QString::fromLatin1(suffix);
+      table.insert(key, QString::fromLatin1(row.types));
+      built.ownTypes.insert(key, HContentType::suffixType(key));
+      if (row.handler == kRuns) built.running.insert(key);
+    }
   }
-  return false;
 }
 
 Tables BuildTables() {
   Tables built;
-  auto& tables = built.kinds;
-  tables[HFileKinds::Image] = Table({{"image/bmp", {"bmp"}},
-                                     {"image/gif", {"gif"}},
-                                     {"image/jpeg", {"jpeg", "jpg"}},
-                                     {"image/svg+xml", {"svg"}},
-                                     {"image/tiff", {"tif"}},
-                                     {"image/png", {"png"}}});
-  tables[HFileKinds::Audio] = Table({{"audio/x-aac", {"aac"}},
-                                     {"audio/adpcm", {"adp"}},
-                                     {"audio/x-aiff", {"aif", "aifc", "aiff"}},
-                                     {"audio/basic", {"au", "snd"}},
-                                     {"audio/x-caf", {"caf"}},
-                                     {"audio/vnd.dra", {"dra"}},
-                                     {"audio/vnd.dts", {"dts"}},
-                                     {"audio/vnd.dts.hd", {"dtshd"}},
-                                     {"audio/vnd.digital-winds", {"eol"}},
-                                     {"audio/x-flac", {"flac"}},
-                                     {"audio/midi", {"kar", "mid", "midi", "rmi"}},
-                                     {"audio/vnd.lucent.voice", {"lvp"}},
-                                     {"audio/mpeg", {"m2a", "m3a", "mogg", "mp2", "mp2a", "mpga"}},
-                                     {"audio/x-mpegurl", {"m3u"}},
-                                     {"application/vnd.apple.mpegurl", {"m3u8"}},
-                                     {"audio/mp4", {"m4a", "mp4", "mp4a"}},
-                                     {"audio/x-matroska", {"mka"}},
-                                     {"audio/mpeg,application/octet-stream", {"mp3"}},
-                                     {"audio/ogg", {"oga", "ogg", "opus", "spx"}},
-                                     {"application/pls+xml", {"pls"}},
-                                     {"audio/x-pn-realaudio", {"ra", "ram"}},
-                                     {"audio/vnd.rip", {"rip"}},
-                                     {"audio/x-pn-realaudio-plugin", {"rmp"}},
-                                     {"audio/s3m", {"s3m"}},
-                                     {"audio/silk", {"sil"}},
-                                     {"audio/vnd.dece.audio", {"uva", "uvva"}},
-                                     {"audio/x-wav", {"wav"}},
-                                     {"audio/x-ms-wax", {"wax"}},
-                                     {"audio/webm", {"weba"}},
-                                     {"audio/x-ms-wma", {"wma"}},
-                                     {"audio/xm", {"xm"}},
-                                     {"application/xspf+xml", {"xspf"}}});
-  tables[HFileKinds::Video] =
-      Table({{"video/3gpp2", {"3g2"}},
-             {"video/3gpp", {"3gp"}},
-             {"video/x-msvideo", {"avi"}},
-             {"video/x-ms-asf,video/ms-asf", {"asf", "asx"}},
-             {"video/x-dv", {"dv"}},
-             {"video/vnd.dvb.file", {"dvd"}},
-             {"video/x-f4v", {"f4v"}},
-             {"video/x-fli", {"fli"}},
-             {"video/x-flv", {"flv"}},
-             {"video/vnd.fvt", {"fvt"}},
-             {"video/h261", {"h261"}},
-             {"video/h263", {"h263"}},
-             {"video/h264", {"h264"}},
-             {"video/jpm", {"jpgm", "jpm"}},
-             {"video/jpeg", {"jpgv"}},
-             {"video/mpeg", {"m1v", "m2v", "mpe", "mpeg", "mpg"}},
-             {"application/vnd.apple.mpegurl,application/x-mpegurl", {"m3u", "m3u8"}},
-             {"video/mp4", {"m4a", "m4b", "m4p", "m4r", "m4v", "mp4", "mp4v", "mpg4"}},
-             {"video/vnd.mpegurl", {"m4u", "mxu"}},
-             {"video/mj2", {"mj2", "mjp2"}},
-             {"video/x-matroska", {"mk3d", "mks", "mkv"}},
-             {"video/x-mng", {"mng"}},
-             {"video/quicktime", {"mov", "qt"}},
-             {"video/x-sgi-movie", {"move"}},
-             {"video/ogg", {"ogv"}},
-             {"video/vnd.ms-playready.media.pyv", {"pyv"}},
-             {"application/vnd.rn-realmedia", {"rm"}},
-             {"application/vnd.rn-realmedia-vbr", {"rmvb"}},
-             {"video/x-smv", {"smv"}},
-             {"video/mp2t", {"ts"}},
-             {"video/vnd.dece.hd", {"uvh", "uvvh"}},
-             {"video/vnd.dece.mobile", {"uvm", "uvvm"}},
-             {"video/vnd.dece.pd", {"uvp", "uvvp"}},
-             {"video/vnd.dece.sd", {"uvs", "uvvs"}},
-             {"video/vnd.uvvu.mp4", {"uvu", "uvvu"}},
-             {"video/vnd.dece.video", {"uvv", "uvvv"}},
-             {"video/vnd.vivo", {"viv"}},
-             {"video/x-ms-vob", {"vob"}},
-             {"video/webm", {"webm"}},
-             {"video/x-ms-wm", {"wm"}},
-             {"video/x-ms-wmv", {"wmv"}},
-             {"video/x-ms-wmx", {"wmx"}},
-             {"video/x-ms-wvx", {"wvx"}}});
-  tables[HFileKinds::Text] = Table({{"text/vnd.in3d.3dml", {"3dml"}},
-                                    {"text/cache-manifest", {"appcache"}},
-                                    {"text/x-asm", {"asm", "s"}},
-                                    {"text/x-c", {"c", "cc", "cpp", "cxx", "dic", "h", "hh"}},
-                                    {"text/plain", {"conf", "def", "in", "list", "log", "qml", "text", "txt"}},
-                                    {"text/css", {"css"}},
-                                    {"text/csv", {"csv"}},
-                                    {"text/vnd.curl", {"curl"}},
-                                    {"text/vnd.curl.dcurl", {"dcurl"}},
-                                    {"text/prs.lines.tag", {"dsc"}},
-                                    {"text/x-setext", {"etx"}},
-                                    {"text/x-fortran", {"f", "f77", "f90", "for"}},
-                                    {"text/vnd.fmi.flexstor", {"flx"}},
-                                    {"text/vnd.fly", {"fly"}},
-                                    {"text/vnd.graphviz", {"gv"}},
-                                    {"text/html", {"html", "htm"}},
-                                    {"text/calendar", {"ics", "ifb"}},
-                                    {"text/vnd.sun.j2me.app-descriptor", {"jad"}},
-                                    {"text/x-java-source", {"java"}},
-                                    {"application/javascript", {"js"}},
-                                    {"application/json", {"json"}},
-                                    {"text/troff", {"man", "me", "ms", "roff", "t", "tr"}},
-                                    {"text/vnd.curl.mcurl", {"mcurl"}},
-                                    {"text/n3", {"n3"}},
-                                    {"text/x-nfo", {"nfo"}},
-                                    {"text/x-opml", {"opml"}},
-                                    {"text/x-pascal", {"p", "pas"}},
-                                    {"text/richtext", {"rtx"}},
-                                    {"text/vnd.curl.scurl", {"scurl"}},
-                                    {"text/x-sfv", {"sfv"}},
-                                    {"text/sgml", {"sgm", "sgml"}},
-                                    {"text/vnd.in3d.spot", {"spot"}},
-                                    {"text/vnd.dvb.subtitle", {"sub"}},
-                                    {"text/tab-separated-values", {"tsv"}},
-                                    {"text/turtle", {"ttl"}},
-                                    {"text/uri-list", {"uri", "uris", "urls"}},
-                                    {"text/x-uuencode", {"uu"}},
-                                    {"text/vcard", {"vcard"}},
-                                    {"text/x-vcard", {"vcf"}},
-                                    {"text/x-vcalendar", {"vcs"}},
-                                    {"text/vnd.wap.wml", {"wml"}},
-                                    {"text/vnd.wap.wmlscript", {"wmls"}}});
-  tables[HFileKinds::Archive] = Table({{"application/x-7z-compressed,application/octet-stream", {"7z"}},
-                                       {"application/x-bzip2", {"boz", "bz2", "bzip2"}},
-                                       {"application/vnd.ms-cab-compressed", {"cab"}},
-                                       {"application/x-cpio", {"cpio"}},
-                                       {"application/x-debian-package", {"deb", "udeb"}},
-                                       {"application/x-apple-diskimage", {"dmg"}},
-                                       {"application/gzip", {"gzip"}},
-                                       {"application/x-iso9660-image", {"iso"}},
-                                       {"application/x-lzh-compressed", {"lha", "lzh"}},
-                                       {"application/x-rar-compressed", {"rar"}},
-                                       {"application/x-tar", {"tar"}},
-                                       {"application/vnd.xara", {"xar"}},
-                                       {"application/x-xz", {"xz"}},
-                                       {"application/zip", {"zip"}}});
-  tables[HFileKinds::Word] =
-      Table({{"application/msword", {"doc", "dot"}},
-             {"application/vnd.ms-word.document.macroenabled.12", {"docm"}},
-             {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", {"docx"}},
-             {"application/vnd.ms-word.template.macroenabled.12", {"dotm"}},
-             {"application/vnd.openxmlformats-officedocument.wordprocessingml.template", {"dotx"}}});
-  tables[HFileKinds::Spreadsheet] =
-      Table({{"application/vnd.ms-excel", {"xla", "xlc", "xlm", "xls", "xlt", "xlw"}},
-             {"application/vnd.ms-excel.addin.macroenabled.12", {"xlam"}},
-             {"application/vnd.ms-excel.sheet.binary.macroenabled.12", {"xlsb"}},
-             {"application/vnd.ms-excel.sheet.macroenabled.12", {"xlsm"}},
-             {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", {"xlsx"}},
-             {"application/vnd.ms-excel.template.macroenabled.12", {"xltm"}},
-             {"application/vnd.openxmlformats-officedocument.spreadsheetml.template", {"xltx"}}});
-  tables[HFileKinds::Presentation] =
-      Table({{"application/vnd.ms-powerpoint", {"pot", "pps", "ppt"}},
-             {"application/vnd.ms-powerpoint.template.macroenabled.12", {"potm"}},
-             {"application/vnd.openxmlformats-officedocument.presentationml.template", {"potx"}},
-             {"application/vnd.ms-powerpoint.addin.macroenabled.12", {"ppam"}},
-             {"application/vnd.ms-powerpoint.slideshow.macroenabled.12", {"ppsm"}},
-             {"application/vnd.openxmlformats-officedocument.presentationml.slideshow", {"ppsx"}},
-             {"application/vnd.ms-powerpoint.presentation.macroenabled.12", {"pptm"}},
-             {"application/vnd.openxmlformats-officedocument.presentationml.presentation", {"pptx"}},
-             {"application/vnd.ms-powerpoint.slide.macroenabled.12", {"sldm"}}});
-  for (const auto& table : tables) {
-    for (auto row = table.cbegin(); row != table.cend(); ++row) {
-      built.ownTypes.insert(row.key(), HContentType::suffixType(row.key()));
-      if (TypesRun(row.value())) built.running.insert(row.key());
-    }
-  }
-  // Excel's old add-ins and macro sheets share the workbook's type.
-  built.running.unite({QStringLiteral("xla"), QStringLiteral("xlm")});
+  AddTable(built, HFileKinds::Image,
+           {{"image/bmp", {"bmp"}},
+            {"image/gif", {"gif"}},
+            {"image/jpeg", {"jpeg", "jpg"}},
+            {"image/svg+xml", {"svg"}, kRuns},
+            {"image/tiff", {"tif"}},
+            {"image/png", {"png"}}});
+  AddTable(built, HFileKinds::Audio,
+           {{"audio/x-aac", {"aac"}},
+            {"audio/adpcm", {"adp"}},
+            {"audio/x-aiff", {"aif", "aifc", "aiff"}},
+            {"audio/basic", {"au", "snd"}},
+            {"audio/x-caf", {"caf"}},
+            {"audio/vnd.dra", {"dra"}},
+            {"audio/vnd.dts", {"dts"}},
+            {"audio/vnd.dts.hd", {"dtshd"}},
+            {"audio/vnd.digital-winds", {"eol"}},
+            {"audio/x-flac", {"flac"}},
+            {"audio/midi", {"kar", "mid", "midi", "rmi"}},
+            {"audio/vnd.lucent.voice", {"lvp"}},
+            {"audio/mpeg", {"m2a", "m3a", "mogg", "mp2", "mp2a", "mpga"}},
+            {"audio/x-mpegurl", {"m3u"}},
+            {"application/vnd.apple.mpegurl", {"m3u8"}},
+            {"audio/mp4", {"m4a", "mp4", "mp4a"}},
+            {"audio/x-matroska", {"mka"}},
+            {"audio/mpeg,application/octet-stream", {"mp3"}},
+            {"audio/ogg", {"oga", "ogg", "opus", "spx"}},
+            {"application/pls+xml", {"pls"}},
+            {"audio/x-pn-realaudio", {"ra", "ram"}},
+            {"audio/vnd.rip", {"rip"}},
+            {"audio/x-pn-realaudio-plugin", {"rmp"}},
+            {"audio/s3m", {"s3m"}},
+            {"audio/silk", {"sil"}},
+            {"audio/vnd.dece.audio", {"uva", "uvva"}},
+            {"audio/x-wav", {"wav"}},
+            {"audio/x-ms-wax", {"wax"}},
+            {"audio/webm", {"weba"}},
+            {"audio/x-ms-wma", {"wma"}},
+            {"audio/xm", {"xm"}},
+            {"application/xspf+xml", {"xspf"}}});
+  AddTable(built, HFileKinds::Video,
+           {{"video/3gpp2", {"3g2"}},
+            {"video/3gpp", {"3gp"}},
+            {"video/x-msvideo", {"avi"}},
+            {"video/x-ms-asf,video/ms-asf", {"asf", "asx"}},
+            {"video/x-dv", {"dv"}},
+            {"video/vnd.dvb.file", {"dvd"}},
+            {"video/x-f4v", {"f4v"}},
+            {"video/x-fli", {"fli"}},
+            {"video/x-flv", {"flv"}},
+            {"video/vnd.fvt", {"fvt"}},
+            {"video/h261", {"h261"}},
+            {"video/h263", {"h263"}},
+            {"video/h264", {"h264"}},
+            {"video/jpm", {"jpgm", "jpm"}},
+            {"video/jpeg", {"jpgv"}},
+            {"video/mpeg", {"m1v", "m2v", "mpe", "mpeg", "mpg"}},
+            {"application/vnd.apple.mpegurl,application/x-mpegurl", {"m3u", "m3u8"}},
+            {"video/mp4", {"m4a", "m4b", "m4p", "m4r", "m4v", "mp4", "mp4v", "mpg4"}},
+            {"video/vnd.mpegurl", {"m4u", "mxu"}},
+            {"video/mj2", {"mj2", "mjp2"}},
+            {"video/x-matroska", {"mk3d", "mks", "mkv"}},
+            {"video/x-mng", {"mng"}},
+            {"video/quicktime", {"mov", "qt"}},
+            {"video/x-sgi-movie", {"move"}},
+            {"video/ogg", {"ogv"}},
+            {"video/vnd.ms-playready.media.pyv", {"pyv"}},
+            {"application/vnd.rn-realmedia", {"rm"}},
+            {"application/vnd.rn-realmedia-vbr", {"rmvb"}},
+            {"video/x-smv", {"smv"}},
+            {"video/mp2t", {"ts"}},
+            {"video/vnd.dece.hd", {"uvh", "uvvh"}},
+            {"video/vnd.dece.mobile", {"uvm", "uvvm"}},
+            {"video/vnd.dece.pd", {"uvp", "uvvp"}},
+            {"video/vnd.dece.sd", {"uvs", "uvvs"}},
+            {"video/vnd.uvvu.mp4", {"uvu", "uvvu"}},
+            {"video/vnd.dece.video", {"uvv", "uvvv"}},
+            {"video/vnd.vivo", {"viv"}},
+            {"video/x-ms-vob", {"vob"}},
+            {"video/webm", {"webm"}},
+            {"video/x-ms-wm", {"wm"}},
+            {"video/x-ms-wmv", {"wmv"}},
+            {"video/x-ms-wmx", {"wmx"}},
+            {"video/x-ms-wvx", {"wvx"}}});
+  AddTable(built, HFileKinds::Text,
+           {{"text/vnd.in3d.3dml", {"3dml"}},
+            {"text/cache-manifest", {"appcache"}},
+            {"text/x-asm", {"asm", "s"}},
+            {"text/x-c", {"c", "cc", "cpp", "cxx", "dic", "h", "hh"}},
+            {"text/plain", {"conf", "def", "in", "list", "log", "qml", "text", "txt"}},
+            {"text/css", {"css"}},
+            {"text/csv", {"csv"}},
+            {"text/vnd.curl", {"curl"}},
+            {"text/vnd.curl.dcurl", {"dcurl"}},
+            {"text/prs.lines.tag", {"dsc"}},
+            {"text/x-setext", {"etx"}},
+            {"text/x-fortran", {"f", "f77", "f90", "for"}},
+            {"text/vnd.fmi.flexstor", {"flx"}},
+            {"text/vnd.fly", {"fly"}},
+            {"text/vnd.graphviz", {"gv"}},
+            {"text/html", {"html", "htm"}, kRuns},
+            {"text/calendar", {"ics", "ifb"}},
+            {"text/vnd.sun.j2me.app-descriptor", {"jad"}},
+            {"text/x-java-source", {"java"}},
+            {"application/javascript", {"js"}, kRuns},
+            {"application/json", {"json"}},
+            {"text/troff", {"man", "me", "ms", "roff", "t", "tr"}},
+            {"text/vnd.curl.mcurl", {"mcurl"}},
+            {"text/n3", {"n3"}},
+            {"text/x-nfo", {"nfo"}},
+            {"text/x-opml", {"opml"}},
+            {"text/x-pascal", {"p", "pas"}},
+            {"text/richtext", {"rtx"}},
+            {"text/vnd.curl.scurl", {"scurl"}},
+            {"text/x-sfv", {"sfv"}},
+            {"text/sgml", {"sgm", "sgml"}},
+            {"text/vnd.in3d.spot", {"spot"}},
+            {"text/vnd.dvb.subtitle", {"sub"}},
+            {"text/tab-separated-values", {"tsv"}},
+            {"text/turtle", {"ttl"}},
+            {"text/uri-list", {"uri", "uris", "urls"}},
+            {"text/x-uuencode", {"uu"}},
+            {"text/vcard", {"vcard"}},
+            {"text/x-vcard", {"vcf"}},
+            {"text/x-vcalendar", {"vcs"}},
+            {"text/vnd.wap.wml", {"wml"}},
+            {"text/vnd.wap.wmlscript", {"wmls"}}});
+  AddTable(built, HFileKinds::Archive,
+           {{"application/x-7z-compressed,application/octet-stream", {"7z"}},
+            {"application/x-bzip2", {"boz", "bz2", "bzip2"}},
+            {"application/vnd.ms-cab-compressed", {"cab"}},
+            {"application/x-cpio", {"cpio"}},
+            {"application/x-debian-package", {"deb", "udeb"}, kRuns},
+            {"application/x-apple-diskimage", {"dmg"}},
+            {"application/gzip", {"gzip"}},
+            {"application/x-iso9660-image", {"iso"}},
+            {"application/x-lzh-compressed", {"lha", "lzh"}},
+            {"application/x-rar-compressed", {"rar"}},
+            {"application/x-tar", {"tar"}},
+            {"application/vnd.xara", {"xar"}},
+            {"application/x-xz", {"xz"}},
+            {"application/zip", {"zip"}}});
+  AddTable(built, HFileKinds::Word,
+           {{"application/msword", {"doc", "dot"}, kRuns},
+            {"application/vnd.ms-word.document.macroenabled.12", {"docm"}, kRuns},
+            {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", {"docx"}},
+            {"application/vnd.ms-word.template.macroenabled.12", {"dotm"}, kRuns},
+            {"application/vnd.openxmlformats-officedocument.wordprocessingml.template", {"dotx"}}});
+  AddTable(built, HFileKinds::Spreadsheet,
+           {{"application/vnd.ms-excel", {"xla", "xlc", "xlm", "xls", "xlt", "xlw"}, kRuns},
+            {"application/vnd.ms-excel.addin.macroenabled.12", {"xlam"}, kRuns},
+            {"application/vnd.ms-excel.sheet.binary.macroenabled.12", {"xlsb"}, kRuns},
+            {"application/vnd.ms-excel.sheet.macroenabled.12", {"xlsm"}, kRuns},
+            {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", {"xlsx"}},
+            {"application/vnd.ms-excel.template.macroenabled.12", {"xltm"}, kRuns},
+            {"application/vnd.openxmlformats-officedocument.spreadsheetml.template", {"xltx"}}});
+  AddTable(built, HFileKinds::Presentation,
+           {{"application/vnd.ms-powerpoint", {"pot", "pps", "ppt"}, kRuns},
+            {"application/vnd.ms-powerpoint.template.macroenabled.12", {"potm"}, kRuns},
+            {"application/vnd.openxmlformats-officedocument.presentationml.template", {"potx"}},
+            {"application/vnd.ms-powerpoint.addin.macroenabled.12", {"ppam"}, kRuns},
+            {"application/vnd.ms-powerpoint.slideshow.macroenabled.12", {"ppsm"}, kRuns},
+            {"application/vnd.openxmlformats-officedocument.presentationml.slideshow", {"ppsx"}},
+            {"application/vnd.ms-powerpoint.presentation.macroenabled.12", {"pptm"}, kRuns},
+            {"application/vnd.openxmlformats-officedocument.presentationml.presentation", {"pptx"}},
+            {"application/vnd.ms-powerpoint.slide.macroenabled.12", {"sldm"}, kRuns}});
   return built;
 }
 

@@ -1,7 +1,8 @@
 // The kinds of file the conversation views tell apart by suffix. Each kind
 // has a table from a lower-case suffix (no dot) to the MIME types, separated
-// by ",", that a file with that suffix may hold. The tables are built once,
-// on first use from any thread, and only read afterwards.
+// by ",", that a file with that suffix may hold; each row also says whether
+// the desktop's handler of its files runs what they hold. The tables are
+// built once, on first use from any thread, and only read afterwards.
 #pragma once
 
 #include <QMap>
@@ -15,10 +16,11 @@ class HFileKinds {
   // The kind's table.
   static const QMap<QString, QString>& table(Kind kind);
   // Whether a file with the suffix (no dot, any letter case) runs what it
-  // holds when the desktop's handler opens it, though the tables give it a
-  // kind: a web page or script, a vector picture (it may hold scripts), an
-  // installable package, an Office file with macros. Such a file keeps its
-  // kind and icon but is only shown in its folder, as programs are.
+  // holds when the desktop's handler opens it, as its row says: a web page or
+  // script, a vector picture (it may hold scripts), an installable package,
+  // an Office file that may carry macros (old binary formats and the "m"
+  // ones). Such a file keeps its kind and icon but is only shown in its
+  // folder, as programs are. False for a suffix the tables lack.
   static bool runsContent(const QString& suffix);
   // The type the MIME database gives a name with the suffix (no dot):
   // HContentType::suffixType, kept for the suffixes of the tables.

@@ -5,9 +5,10 @@
 // network or logs out after a long sleep, the quit and the restart after a
 // kick-out, the network-state relay, the message tone, and the mentions of
 // the message being written. Its file, text, emoji, recall and transfer
-// helpers live in h_global_files.cpp and h_global_text.cpp, its openings of
-// addresses and files in h_global_links.cpp. GUI thread only,
-// except ping and the helpers said to run anywhere.
+// helpers live in h_global_files.cpp (with the one opening of a received
+// file) and h_global_text.cpp, its openings of addresses in
+// h_global_links.cpp. GUI thread only, except ping and the helpers said to
+// run anywhere.
 #pragma once
 
 #include <QByteArray>
@@ -252,10 +253,11 @@ class HGlobal : public QObject {
   Q_INVOKABLE static bool isPPTFile(const QString& fileName);
   Q_INVOKABLE static bool isAudio(const QString& fileName);
   Q_INVOKABLE static bool isVideo(const QString& fileName);
-  // Whether the desktop's handler would run what the file holds
-  // (HFileKinds::runsContent of its suffix): it is shown in its folder, not
-  // opened.
-  Q_INVOKABLE static bool runsContent(const QString& fileName);
+  // Whether a file message offers to open the file itself (openLocalFile)
+  // rather than its folder: the name has a kind with its own icon
+  // (fileIconQrc) whose handler does not run what it holds
+  // (HFileKinds::runsContent).
+  Q_INVOKABLE static bool opensDirectly(const QString& fileName);
   // Whether the path is an existing folder.
   Q_INVOKABLE static bool isDir(const QString& fileName);
   // "qrc:/images/session_page/files/file_icon_<kind>.png" by the suffix
@@ -286,8 +288,14 @@ class HGlobal : public QObject {
   // Hands the address to the desktop's handler when SafeDesktopLink passes
   // it (http, https, mailto); false, and nothing opened, otherwise.
   Q_INVOKABLE bool openLink(const QString& address);
-  // Hands an existing local file (a path or a "file:" URL) to the desktop's
-  // handler; false, and nothing opened, when there is no such file.
+  // The one opening of a received file (a path or a "file:" URL) by the
+  // desktop's handler. It opens only a file whose name claims a known kind
+  // whose handler does not run what it holds, and whose content is of that
+  // kind; a name of no known kind (a program, a script, a launcher) or of a
+  // kind that runs its content (HFileKinds::runsContent) is shown in its
+  // folder instead; content of another kind emits fileFormatError; no such
+  // file (a folder, a resource, another address) emits fileIsNotExists.
+  // True only when the file was handed to the handler.
   Q_INVOKABLE bool openLocalFile(const QString& path);
   // The address the embedded web view may load (SafeWebPageLink: http and
   // https), "" when it may load none.

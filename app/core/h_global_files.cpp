@@ -1,6 +1,6 @@
 // The global helper's file operations: paths from the URLs QML handles, file
-// kinds by suffix and by content, icons, picture sizes, and showing a file in
-// its folder.
+// kinds by suffix and by content, icons, picture sizes, showing a file in its
+// folder, and the one opening of a received file by the desktop.
 #include <QFileInfo>
 #include <QImageReader>
 #include <QUrl>
@@ -11,11 +11,13 @@
 #include "core/file_kinds.h"
 #include "core/h_file_manager.h"
 #include "core/h_global.h"
+#include "core/h_system_services.h"
 #include "core/im_ui_interface.h"
 
 namespace {
 
 const QString kIconPrefix = QStringLiteral("qrc:/images/session_page/files/file_icon_");
+const QString kGenericIcon = kIconPrefix + QStringLiteral("others.png");
 
 // The kinds known by one suffix and one exact content type.
 const QString kPagesType = QStringLiteral("application/vnd.apple.pages");
@@ -40,6 +42,50 @@ bool ContentIs(HFileKinds::Kind kind, const QString& fileName) {
 
 bool ContentIsExactly(const QString& type, const QString& fileName) {
   return HGlobal::mimeType(fileName).toLower() == type;
+}
+
+// A kind a received file's name can claim, by the name's test, and whether
+// the content is of that kind.
+struct ClaimedKind {
+  bool (*named)(const QString&);
+  bool (*holds)(const QString&);
+};
+
+// The kinds in the order they are asked; the first the name claims decides.
+const ClaimedKind kClaimedKinds[] = {
+    // An audio name holding video (mp4, m4a) holds it rightly when the name
+    // is a video name too.
+    {HGlobal::isAudio,
+     [](const QString& file) {
+       return HGlobal::mimeTypeIsAudio(file) || (HGlobal::isVideo(file) && HGlobal::mimeTypeIsVideo(file));
+     }},
+    {HGlobal::isVideo, HGlobal::mimeTypeIsVideo},
+    {HGlobal::isTextFile, HGlobal::mimeTypeIsTextFile},
+    {HGlobal::isZip, HGlobal::mimeTypeIsZip},
+    {HGlobal::isPages, HGlobal::mimeTypeIsPages},
+    {HGlobal::isNumbers, HGlobal::mimeTypeIsNumbers},
+    {HGlobal::isKeynote, HGlobal::mimeTypeIsKeynote},
+    {HGlobal::isPDF, HGlobal::mimeTypeIsPDF},
+    {HGlobal::isPS, HGlobal::mimeTypeIsPS},
+    {HGlobal::isAI, HGlobal::mimeTypeIsAI},
+    {HGlobal::isWordFile, HGlobal::mimeTypeIsWordFile},
+    {HGlobal::isExcelFile, HGlobal::mimeTypeIsExcelFile},
+    {HGlobal::isPPTFile, HGlobal::mimeTypeIsPPTFile},
+    {HGlobal::isImage, HGlobal::mimeTypeIsImage},
+};
+
+// What the one opening does with an existing local file.
+enum class Opening { Open, ShowInFolder, WrongContent };
+
+// A name of no kind, or of a kind whose handler runs what it holds, is only
+// shown in its folder; content of another kind than the name claims is not
+// opened.
+Opening OpeningOf(const QString& local) {
+  if (HFileKinds::runsContent(KindSuffix(local))) return Opening::ShowInFolder;
+  for (const ClaimedKind& kind : kClaimedKinds) {
+    if (kind.named(local)) return kind.holds(local) ? Opening::Open : Opening::WrongContent;
+  }
+  return Opening::ShowInFolder;
 }
 
 // The file manager in place: the desktop's until a test sets another.
@@ -75,6 +121,28 @@ bool HGlobal::isDir(const QString& fileName) {
 void HGlobal::showFileInFolder(const QString& path) {
   const QString local = urlToPath(path);
   FileManager()->showInFolder(QFileInfo(local).absoluteFilePath(), QFileInfo(local).isDir());
+}
+
+bool HGlobal::openLocalFile(const QString& path) {
+  const QString local = urlToPath(path);
+  const QFileInfo file(local);
+  // A resource path (":/...") is no file the desktop can read.
+  if (local.startsWith(QLatin1Char(':')) || !file.isFile()) {
+    emit fileIsNotExists();
+    return false;
+  }
+  switch (OpeningOf(local)) {
+    case Opening::ShowInFolder:
+      showFileInFolder(local);
+      return false;
+    case Opening::WrongContent:
+      emit fileFormatError();
+      return false;
+    case Opening::Open:
+      break;
+  }
+  systemServices().openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+  return true;
 }
 
 QString HGlobal::suffix(const QString& fileName) {
@@ -136,7 +204,9 @@ bool HGlobal::isExcelFile(const QString& fileName) { return InTable(HFileKinds::
 bool HGlobal::isPPTFile(const QString& fileName) { return InTable(HFileKinds::Presentation, fileName); }
 bool HGlobal::isAudio(const QString& fileName) { return InTable(HFileKinds::Audio, fileName); }
 bool HGlobal::isVideo(const QString& fileName) { return InTable(HFileKinds::Video, fileName); }
-bool HGlobal::runsContent(const QString& fileName) { return HFileKinds::runsContent(KindSuffix(fileName)); }
+bool HGlobal::opensDirectly(const QString& fileName) {
+  return !HFileKinds::runsContent(KindSuffix(fileName)) && fileIconQrc(fileName) != kGenericIcon;
+}
 
 QString HGlobal::fileIconQrc(const QString& fileName) {
   QString kind = QStringLiteral("others");

@@ -1,7 +1,7 @@
-// The global helper's doors to the desktop: the links of message texts and
-// the one opening of addresses and local files, checked before anything
-// reaches the system's handlers.
-#include <QFileInfo>
+// The global helper's doors to the desktop for addresses: the links of
+// message texts and the one opening of an address, checked before anything
+// reaches the system's handlers (a received file opens through
+// openLocalFile, h_global_files.cpp).
 #include <QVariantMap>
 
 #include "core/h_global.h"
@@ -23,15 +23,5 @@ bool HGlobal::openLink(const QString& address) {
   const QString link = SafeDesktopLink(address);
   if (link.isEmpty()) return false;
   systemServices().openUrl(QUrl::fromEncoded(link.toUtf8(), QUrl::StrictMode));
-  return true;
-}
-
-bool HGlobal::openLocalFile(const QString& path) {
-  const QString local = urlToPath(path);
-  // A resource path (":/...") is no file the desktop can read.
-  if (local.startsWith(QLatin1Char(':'))) return false;
-  const QFileInfo file(local);
-  if (!file.isFile()) return false;
-  systemServices().openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
   return true;
 }

@@ -5,23 +5,22 @@ import "../translator"
 
 // A file message: kind icon, name and size; the download state, and once
 // the file is here the link that opens it (with the folder as an option) or,
-// for a file of no known kind, only shows it in its folder.
+// for a file that does not open directly (hGlobal.opensDirectly), only shows
+// it in its folder.
 Rectangle {
     id: fileBubble
     objectName: "HMessageFile"
 
     property bool isSend: true
-    readonly property string genericIcon: "qrc:/images/session_page/files/file_icon_others.png"
     readonly property string fileName: modelData ? modelData.fileName : ""
     readonly property string localPath: modelData ? modelData.localpath : ""
     readonly property int downloadState: modelData ? modelData.downloadState : HDownloadState.DownloadNone
     readonly property int sendState: modelData && modelData.sendstate !== undefined ? modelData.sendstate : HSendstate.SendSuccessed
     readonly property string iconSource: hGlobal.fileIconQrc(fileName)
-    // Only files of a known kind go to the desktop's handler; scripts,
-    // launchers, programs, files whose handler runs what they hold (pages,
-    // packages, Office files with macros) and files without a suffix are
-    // shown in their folder instead.
-    readonly property bool opensDirectly: iconSource !== genericIcon && !hGlobal.runsContent(fileName)
+    // Whether the link opens the file or only shows its folder (scripts,
+    // launchers, programs, pages, packages, Office files that may carry
+    // macros, names without a suffix).
+    readonly property bool opensDirectly: hGlobal.opensDirectly(fileName)
     readonly property bool fileAvailable: downloadState === HDownloadState.Downloaded
                                           && (!isSend || sendState === HSendstate.SendSuccessed)
     readonly property string stateText: {

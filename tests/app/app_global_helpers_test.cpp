@@ -1,8 +1,9 @@
 // The global helper's file and text helpers: paths from URLs, file kinds by
 // suffix and by content on fixtures written as bytes, icons, picture sizes,
 // showing a file in its folder (a recorder, and the desktop's file manager
-// on a session bus), Base64 and MD5, pinyin, rich text to plain text, the
-// recall windows on a stepped clock, the transfer states and the emoji list.
+// on a session bus), the one opening of a received file, Base64 and MD5,
+// pinyin, rich text to plain text, the recall windows on a stepped clock,
+// the transfer states and the emoji list.
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -36,6 +37,7 @@
 #include "support/skip.h"
 #include "support/temp_dir.h"
 #include "support/time_limits.h"
+#include "support/window_driver.h"
 
 namespace {
 
@@ -233,29 +235,39 @@ TEST_F(GlobalFilesTest, NamesAloneGiveTheIconOfTheirKind) {
   }
 }
 
-// A page, script, package or Office file with macros is only shown in its
-// folder (its handler would run what it holds), in any letter case; it keeps
-// the icon of its kind. Documents without macros still open.
+// A page, script, package or Office file that may carry macros (the old
+// binary formats as much as the "m" ones) runs what it holds when its
+// handler opens it, in any letter case; it keeps the icon of its kind, but
+// its file message offers only its folder. Documents without macros still
+// open; a name without a kind's icon offers only its folder too.
 TEST_F(GlobalFilesTest, FilesWhoseHandlerRunsThemKeepTheirIconButAreNotOpened) {
   const struct {
     const char* suffix;
     const char* icon;
     bool runs;
+    bool opens;
   } cases[] = {
-      {"html", "txt", true},   {"htm", "txt", true},    {"js", "txt", true},     {"svg", "others", true},
-      {"deb", "zip", true},    {"udeb", "zip", true},   {"docm", "word", true},  {"dotm", "word", true},
-      {"xlsm", "excel", true}, {"xlam", "excel", true}, {"xltm", "excel", true}, {"xlsb", "excel", true},
-      {"xla", "excel", true},  {"xlm", "excel", true},  {"pptm", "ppt", true},   {"potm", "ppt", true},
-      {"ppam", "ppt", true},   {"ppsm", "ppt", true},   {"sldm", "ppt", true},   {"txt", "txt", false},
-      {"json", "txt", false},  {"css", "txt", false},   {"png", "others", false}, {"zip", "zip", false},
-      {"docx", "word", false}, {"doc", "word", false},  {"xlsx", "excel", false}, {"xls", "excel", false},
-      {"pptx", "ppt", false},  {"pdf", "pdf", false},   {"mp4", "video", false},
+      {"html", "txt", true, false},      {"htm", "txt", true, false},       {"js", "txt", true, false},
+      {"svg", "others", true, false},    {"deb", "zip", true, false},       {"udeb", "zip", true, false},
+      {"docm", "word", true, false},     {"dotm", "word", true, false},     {"doc", "word", true, false},
+      {"dot", "word", true, false},      {"xlsm", "excel", true, false},    {"xlam", "excel", true, false},
+      {"xltm", "excel", true, false},    {"xlsb", "excel", true, false},    {"xla", "excel", true, false},
+      {"xlm", "excel", true, false},     {"xls", "excel", true, false},     {"xlt", "excel", true, false},
+      {"xlw", "excel", true, false},     {"pptm", "ppt", true, false},      {"potm", "ppt", true, false},
+      {"ppam", "ppt", true, false},      {"ppsm", "ppt", true, false},      {"sldm", "ppt", true, false},
+      {"ppt", "ppt", true, false},       {"pot", "ppt", true, false},       {"pps", "ppt", true, false},
+      {"txt", "txt", false, true},       {"json", "txt", false, true},      {"css", "txt", false, true},
+      {"zip", "zip", false, true},       {"docx", "word", false, true},     {"dotx", "word", false, true},
+      {"xlsx", "excel", false, true},    {"pptx", "ppt", false, true},      {"pdf", "pdf", false, true},
+      {"mp4", "video", false, true},     {"png", "others", false, false},   {"exe", "others", false, false},
+      {"sh", "others", false, false},    {"desktop", "others", false, false},
   };
   for (const auto& c : cases) {
     for (const QString& suffix : {QString(c.suffix), QString(c.suffix).toUpper()}) {
       const QString name = path("invoice." + suffix);
-      EXPECT_EQ(HGlobal::runsContent(name), c.runs) << suffix.toStdString();
-      EXPECT_EQ(HGlobal::runsContent(HGlobal::localPathToUrl(name)), c.runs) << suffix.toStdString();
+      EXPECT_EQ(HFileKinds::runsContent(suffix), c.runs) << suffix.toStdString();
+      EXPECT_EQ(HGlobal::opensDirectly(name), c.opens) << suffix.toStdString();
+      EXPECT_EQ(HGlobal::opensDirectly(HGlobal::localPathToUrl(name)), c.opens) << suffix.toStdString();
       EXPECT_EQ(HGlobal::fileIconQrc(name), Icon(c.icon)) << suffix.toStdString();
     }
   }
@@ -434,6 +446,92 @@ TEST_F(GlobalShowInFolderTest, TheDesktopFileManagerShowsItemsAndFolders) {
   service.unregisterService("org.freedesktop.FileManager1");
   service.unregisterObject("/org/freedesktop/FileManager1");
   QDBusConnection::disconnectFromBus("fake-file-manager");
+}
+
+// ---- The one opening of a received file ----
+
+class ReceivedFileOpeningTest : public GlobalShowInFolderTest {
+ protected:
+  void SetUp() override {
+    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>(&opened_));
+    HGlobal::setFileManager(std::make_unique<TRecordingFileManager>(&shown_));
+    QObject::connect(HGlobal::instance(), &HGlobal::fileFormatError, &watch_, [this] { events_ << "format error"; });
+    QObject::connect(HGlobal::instance(), &HGlobal::fileIsNotExists, &watch_, [this] { events_ << "missing"; });
+  }
+  void TearDown() override {
+    HGlobal::instance()->setSystemServices(std::make_unique<RecordedSystemServices>());
+    GlobalShowInFolderTest::TearDown();
+  }
+
+  QList<QUrl> opened_;
+  QStringList shown_;
+  QStringList events_;
+  QObject watch_;
+};
+
+// The desktop's handler gets only a file whose name claims a known kind
+// that does not run its content, and whose content is of that kind. A
+// program, a script, a launcher, a page, a vector picture, a package and an
+// Office file that may carry macros (the old binary formats as much as the
+// "m" ones) are shown in their folder instead, whatever they hold.
+TEST_F(ReceivedFileOpeningTest, OnlyFilesOfAKindThatDoesNotRunTheirContentOpen) {
+  const QByteArray script = "#!/bin/sh\necho opened\n";
+  enum Outcome { kOpened, kInFolder, kFormatError };
+  const struct {
+    const char* name;
+    QByteArray content;
+    Outcome outcome;
+  } cases[] = {
+      {"report.pdf", "%PDF-1.4\n%%EOF\n", kOpened},
+      {"photo.png", PngBytes(2, 2), kOpened},
+      {"notes.txt", "hello\n", kOpened},
+      {"clip.mp4", Ftyp("isom"), kOpened},
+      {"letter.docx", Zip(), kOpened},
+      {"letter.doc", Ole(), kInFolder},
+      {"LETTER.DOC", Ole(), kInFolder},
+      {"form.dot", Ole(), kInFolder},
+      {"budget.xls", Ole(), kInFolder},
+      {"budget.xlt", Ole(), kInFolder},
+      {"talk.ppt", Ole(), kInFolder},
+      {"talk.pot", Ole(), kInFolder},
+      {"letter.docm", Zip(), kInFolder},
+      {"budget.xlsm", Zip(), kInFolder},
+      {"logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>", kInFolder},
+      {"invoice.html", "<html><script>alert(1)</script></html>", kInFolder},
+      {"setup.exe", "MZ\x90", kInFolder},
+      {"run.sh", script, kInFolder},
+      {"x.desktop", "[Desktop Entry]\nExec=sh\n", kInFolder},
+      {"README", script, kInFolder},
+      {"photo.png.sh", script, kInFolder},
+      {"report.pdf.png", "%PDF-1.4\n%%EOF\n", kFormatError},
+      {"song.mp3", Ftyp("isom"), kFormatError},
+  };
+  for (const auto& c : cases) {
+    const QString file = write(c.name, c.content);
+    opened_.clear();
+    shown_.clear();
+    events_.clear();
+    for (const QString& given : {file, HGlobal::localPathToUrl(file)}) {
+      EXPECT_EQ(HGlobal::instance()->openLocalFile(given), c.outcome == kOpened) << c.name;
+    }
+    const QUrl url = QUrl::fromLocalFile(file);
+    EXPECT_EQ(opened_, c.outcome == kOpened ? QList<QUrl>({url, url}) : QList<QUrl>()) << c.name;
+    const QString shown = "file " + file;
+    EXPECT_EQ(shown_, c.outcome == kInFolder ? QStringList({shown, shown}) : QStringList()) << c.name;
+    const QString error = "format error";
+    EXPECT_EQ(events_, c.outcome == kFormatError ? QStringList({error, error}) : QStringList()) << c.name;
+  }
+}
+
+TEST_F(ReceivedFileOpeningTest, WhatIsNoLocalFileIsMissing) {
+  const QString folder = QString::fromStdString(dir_.path());
+  for (const QString& given :
+       {path("missing.png"), folder, QString("https://example.com/a.png"), QString("qrc:/images/logo.png")}) {
+    EXPECT_FALSE(HGlobal::instance()->openLocalFile(given)) << given.toStdString();
+  }
+  EXPECT_EQ(events_, QStringList({"missing", "missing", "missing", "missing"}));
+  EXPECT_TRUE(opened_.isEmpty());
+  EXPECT_TRUE(shown_.isEmpty());
 }
 
 // ---- Texts ----

@@ -1,9 +1,8 @@
 // Addresses from other people: which targets may reach the desktop or the
 // embedded web view, how a message text is cut into plain runs and links,
-// and the global helper's one opening, recorded through the system services.
+// and the global helper's one opening of addresses, recorded through the
+// system services (received files: app_global_helpers_test).
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include "core/h_global.h"
 #include "core/h_system_services.h"
@@ -276,24 +275,6 @@ TEST_F(OpeningTest, OnlyCheckedAddressesReachTheDesktop) {
   EXPECT_TRUE(global->openLink("HTTPS://Example.com/a"));
   EXPECT_TRUE(global->openLink("mailto:ada@example.com"));
   EXPECT_EQ(opened_, QStringList({"https://example.com/a", "mailto:ada@example.com"}));
-}
-
-TEST_F(OpeningTest, OnlyExistingLocalFilesOpenAsFiles) {
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const QString path = folder.filePath("photo.png");
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
-  HGlobal* global = HGlobal::instance();
-  EXPECT_FALSE(global->openLocalFile(folder.filePath("missing.png")));
-  EXPECT_FALSE(global->openLocalFile(folder.path()));
-  EXPECT_FALSE(global->openLocalFile("https://example.com/photo.png"));
-  EXPECT_FALSE(global->openLocalFile("qrc:/images/logo.png"));
-  EXPECT_TRUE(global->openLocalFile(HGlobal::localPathToUrl(path)));
-  EXPECT_TRUE(global->openLocalFile(path));
-  const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-  EXPECT_EQ(opened_, QStringList({url, url}));
 }
 
 }  // namespace

@@ -724,7 +724,10 @@ Item {
                 { tag: "package", name: "update.deb", direct: false },
                 { tag: "Word with macros", name: "letter.DOCM", direct: false },
                 { tag: "Excel with macros", name: "budget.xlsm", direct: false },
-                { tag: "PowerPoint with macros", name: "talk.pptm", direct: false }
+                { tag: "PowerPoint with macros", name: "talk.pptm", direct: false },
+                { tag: "old Word", name: "letter.doc", direct: false },
+                { tag: "old Excel template", name: "budget.XLT", direct: false },
+                { tag: "old PowerPoint", name: "talk.ppt", direct: false }
             ]
         }
 
