@@ -222,6 +222,10 @@ TEST_F(GroupPushTest, LeavingAndCreatingReachTheOtherMembersWithNamesAndTimes) {
   TPeerLoginService login(peer);
   host.SetServerInfo("127.0.0.1", peer.HttpPort());
   groupServer->SetAccountOf([](const TPeerRequest&) { return std::string(kGroupOwn); });
+  // A new group's account is handed to the account that asks for it.
+  login.SetGroupAccountTaker([this](const std::string& groupAccount, const TPeerRequest&) {
+    return groupServer->ReserveGroup(groupAccount, kGroupOwn);
+  });
   groupServer->SetNames([](const std::string& account) { return account == kAnn ? std::string("Ann Real") : ""; });
   groupServer->SetClock([] { return std::string("2026-12-14 21:12:05"); });
 
