@@ -221,10 +221,15 @@ void TPeerGroupService::AddModelCommands() {
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
     TPeerGroup& g = it->second;
     const std::vector<std::string> owners = PeerIdsOf(body["owner"]);
-    // A new owner takes the place of the previous one, who stays a member.
+    // A new owner takes the place of the previous one, who stays a member
+    // and hears it as every member made one does.
+    Json::Value granted = body;
     if (!owners.empty()) {
-      for (auto& member : g.members)
-        if (member.second == 1) member.second = 3;
+      for (auto& member : g.members) {
+        if (member.second != 1 || std::find(owners.begin(), owners.end(), member.first) != owners.end()) continue;
+        member.second = 3;
+        granted["member"].append(Json::Value(Json::objectValue))["id"] = member.first;
+      }
     }
     for (const std::string& id : owners) g.members[id] = 1;
     for (auto [list, role] : {std::pair{"admin", 2}, {"member", 3}}) {
@@ -233,7 +238,7 @@ void TPeerGroupService::AddModelCommands() {
         if (member != g.members.end()) member->second = role;
       }
     }
-    NoticeGrants(g, body);
+    NoticeGrants(g, granted);
     return PeerResultReply(PeerOkResult());
   }};
 

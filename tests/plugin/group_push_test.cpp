@@ -163,11 +163,13 @@ TEST_F(GroupPushTest, EachChangePushesItsNoticesAndTheLibraryAppliesThem) {
        "\"admin\": [{\"id\": \"20002@vorda.test\"}], \"member\": [{\"id\": \"20001@vorda.test\"}]",
        {{"changeadmin", kBo, {{"members", Ids({kBo})}}}, {"changemember", kAnn, {{"members", Ids({kAnn})}}}},
        {}},
-      {"grantuser owner: the transfer",
+      {"grantuser owner: the transfer, the previous owner made a member",
        "grantuser",
        "\"owner\": [{\"id\": \"20001@vorda.test\"}]",
-       {{"changeowner", kAnn, {{"members", Ids({kAnn})}}}},
-       {}},
+       {{"changeowner", kAnn, {{"members", Ids({kAnn})}}},
+        {"changemember", kGroupOwn, {{"members", Ids({kGroupOwn})}}},
+        {"grantmember", kGroupOwn, {}}},
+       {{"role", "3"}}},
       {"destroy", "destroy", "", {{"destroy", "", {{"membercount", 0}}}}, {{"groupstate", "2"}}},
   };
   for (const Case& c : cases) {
