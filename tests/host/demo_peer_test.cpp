@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1035,6 +1036,45 @@ TEST_F(DemoGroupRules, DemoMediaSendsOnlyWithTheSendersOwnToken) {
     EXPECT_EQ(reply->status, c.status) << reply->body;
     EXPECT_EQ(service->relay->Relayed(), relayed + (c.status == 200 ? 1 : 0));
   }
+}
+
+// A removal and a transfer reach every member as notices, as every change
+// does: "removeuser" to all who were in the group and "remove" to the
+// removed; "changeowner" to all, "grantowner" to the new owner, and the
+// previous owner, now a member, hears "grantmember" ("changemember" to all).
+TEST_F(DemoGroupRules, RemovalsAndTransfersReachEveryMember) {
+  const std::string group = MakeGroup("88@group.vorda.test", {{0, 1}, {1, 2}, {2, 3}, {3, 3}});
+  auto sentSince = [&](size_t from) {
+    std::map<std::string, std::set<std::string>> to;  // notice kind -> accounts
+    const std::vector<TPeerGroupNotice> notices = service->users->Groups().Notices();
+    for (size_t i = from; i < notices.size(); ++i)
+      for (const std::string& account : notices[i].to)
+        to[ParsePeerJson(notices[i].content)["notify"].asString()].insert(account);
+    return to;
+  };
+  auto accounts = [](std::initializer_list<int> ns) {
+    std::set<std::string> set;
+    for (int n : ns) set.insert(kAccounts[static_cast<size_t>(n)].account);
+    return set;
+  };
+  size_t before = service->users->Groups().Notices().size();
+  Json::Value removed;
+  removed["user"] = Ids(kAccounts[3].account);
+  ASSERT_EQ(Command(0, "remove", group, removed), 1);
+  auto sent = sentSince(before);
+  EXPECT_EQ(sent["removeuser"], accounts({0, 1, 2, 3}));
+  EXPECT_EQ(sent["remove"], accounts({3}));
+
+  before = service->users->Groups().Notices().size();
+  Json::Value transfer;
+  transfer["owner"] = Ids(kAccounts[2].account);
+  ASSERT_EQ(Command(0, "grantuser", group, transfer), 1);
+  sent = sentSince(before);
+  EXPECT_EQ(sent["changeowner"], accounts({0, 1, 2}));
+  EXPECT_EQ(sent["grantowner"], accounts({2}));
+  EXPECT_EQ(sent["changemember"], accounts({0, 1, 2}));
+  EXPECT_EQ(sent["grantmember"], accounts({0}));
+  EXPECT_EQ(Group(group).members.at(kAccounts[0].account), 3);
 }
 
 // ---- end of the rules ----

@@ -317,6 +317,15 @@ TEST_F(DemoService, GroupCommandsActAsTheirAccountAndNoticesReachEachMember) {
       << "the removed member hears of it";
   ASSERT_TRUE(allAcknowledged());
   EXPECT_EQ(notices(hosts[2]->Events(), "remove"), 1u);
+
+  // The transfer: the new owner hears it, and so does the previous one, a
+  // member now.
+  post(*hosts[1], "{\"cmd\":\"grantuser\",\"transid\":\"$transid\",\"groupid\":\"" + group +
+                      "\",\"owner\":[{\"id\":\"" + one + "\"}]}");
+  ASSERT_TRUE(hosts[0]->WaitFor([&](const std::vector<TEvent>& events) { return notices(events, "grantowner") > 0; }))
+      << "the new owner hears of it";
+  ASSERT_TRUE(hosts[1]->WaitFor([&](const std::vector<TEvent>& events) { return notices(events, "grantmember") > 0; }))
+      << "the previous owner hears of it";
 }
 
 // The service restarts on its state: both accounts sign in again with their
