@@ -109,7 +109,7 @@ TEST(GroupCodesEndToEnd, JoinByCodeWithAndWithoutApprovalAndAsAMember) {
   TOnlineAccount online;
   AddPeerDemoGroups(online.users());
   TPeerGroupService& server = online.users().Groups();
-  TPeerGroupCodes codes(server, kPeerDemoUser);
+  TPeerGroupCodes codes(server);
   AddPeerDemoCodeGroups(online.users(), codes);
   server.SetImServer(&online.im());
   // The owner sets the code of his group.

@@ -173,11 +173,13 @@ class Sweep : public ::testing::Test {
         << entry.toStdString() << " taken; " << me().Windows();
   }
   // Demo Two's phone sends one of the demo's media (kind "voice", "video",
-  // "location") to account; its row of msgtype in the open chat of it, once
-  // there.
+  // "location") to account, with a sign-in of its own; its row of msgtype
+  // in the open chat of it, once there.
   QString Arrives(const QString& kind, int msgtype, const QString& to) {
     const QString row = OfType(msgtype);
-    EXPECT_TRUE(g_world->service->Get("/demo/media?from=" + kSecond + "&to=" + to + "&kind=" + kind)) << kind.toStdString();
+    const std::string token = TPeerDemo::SignInOverHttp(g_world->service->httpPort(), 1);
+    EXPECT_TRUE(g_world->service->Get("/demo/media?from=" + kSecond + "&to=" + to + "&kind=" + kind, token))
+        << kind.toStdString();
     EXPECT_TRUE(me().WaitVisible(row, 60)) << kind.toStdString() << " comes";
     return row;
   }

@@ -40,33 +40,8 @@ class TDemoServiceTest : public ::testing::Test {
   }
 
   // The token that demo account n (from 0) gets when it signs in over HTTP
-  // as a program does: the account request with the demo code, then the
-  // user-info login; "" when either is refused.
-  std::string SignInToken(int n) {
-    const TPeerAccount account = TPeerDemo::Accounts()[static_cast<size_t>(n)];
-    httplib::Client client("127.0.0.1", service->http.HttpPort());
-    client.set_read_timeout(30, 0);
-    Json::Value request;
-    request["transid"] = TPeerLoginService::MakeTransId("19283746501928374650");
-    request["system"] = "WINDOWS";
-    request["libver"] = "202";
-    request["mobile"] = account.phone;
-    request["nationcode"] = account.nationCode;
-    request["verifycode"] = TPeerLoginService::SignVerifyCode(account.verifyCode);
-    request["deviceid"] = account.deviceId;
-    const httplib::Result registered =
-        client.Post("/navigation/user/register.do", PeerJsonReply(request).body, "application/json");
-    if (!registered) return "";
-    const std::string accountToken = ParsePeerJson(registered->body)["result"]["token"].asString();
-    Json::Value login;
-    login["transid"] = request["transid"];
-    login["userid"] = account.userId;
-    login["account"] = account.account;
-    const httplib::Result signedIn =
-        client.Post("/userinfo/user/login.do", {{"VD-IM-TOKEN", TPeerLoginService::LoginToken(accountToken)}},
-                    PeerJsonReply(login).body, "application/json");
-    return signedIn ? ParsePeerJson(signedIn->body)["result"]["token"].asString() : "";
-  }
+  // as a program does; "" when refused.
+  std::string SignInToken(int n) { return TPeerDemo::SignInOverHttp(service->http.HttpPort(), n); }
 
   TempDir dir;
   TPeerDemoOptions options;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -657,6 +658,426 @@ TEST_F(DemoPeer, OnlyTheRightCallerChangesAProfileOrAGroup) {
     EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), r.code) << reply->body;
   }
 }
+
+// ---- the rules of the group server and the relay past the role table ----
+
+// A group command of demo account n on the group, with the body's other
+// members; its code (-1 without an answer).
+class DemoGroupRules : public DemoPeer {
+ protected:
+  void SetUp() override { ASSERT_TRUE(StartService()); }
+
+  int Command(int n, const char* cmd, const std::string& group, Json::Value body = Json::Value(Json::objectValue)) {
+    body["cmd"] = cmd;
+    body["transid"] = TPeerLoginService::MakeTransId("1234567890");
+    if (!group.empty()) body["groupid"] = group;
+    last = Json::Value();
+    const httplib::Result reply = Post(n, "/group/info/process.do", body);
+    if (!reply) return -1;
+    last = ParsePeerJson(reply->body);
+    return last["code"].asInt();
+  }
+  // A group of the accounts with their roles (by demo account number).
+  std::string MakeGroup(const std::string& id, const std::map<int, int>& roles) {
+    TPeerGroup g;
+    g.groupId = id;
+    g.name = "Rules";
+    for (const auto& [n, role] : roles) g.members[kAccounts[static_cast<size_t>(n)].account] = role;
+    service->users->Groups().SetGroup(g);
+    return id;
+  }
+  TPeerGroup Group(const std::string& id) { return *service->users->Groups().Group(id); }
+  // A new group's account that the service hands to demo account n.
+  std::string HandOut(int n) {
+    Json::Value ask;
+    ask["transid"] = TPeerLoginService::MakeTransId("19283746501928374650");
+    ask["account"] = kAccounts[static_cast<size_t>(n)].account;
+    const httplib::Result made = Post(n, TPeerLoginService::kCreateGroupPath, ask);
+    return made ? ParsePeerJson(made->body)["result"]["groupaccount"].asString() : "";
+  }
+  static Json::Value Ids(const std::string& account) {
+    Json::Value list(Json::arrayValue);
+    list.append(Json::Value(Json::objectValue))["id"] = account;
+    return list;
+  }
+
+  Json::Value last;  // the last command's whole answer
+};
+
+// "create" makes a new group only of an account the service handed to the
+// caller and that no group holds: not over an existing group (whose owner
+// and members stay), not of an account never handed out or handed to
+// another, and not twice.
+TEST_F(DemoGroupRules, CreateMakesOnlyAHandedOutGroupThatHoldsNothingYet) {
+  const std::string existing = MakeGroup("78@group.vorda.test", {{0, 1}, {1, 3}});
+  const std::string mine = HandOut(4);
+  const std::string others = HandOut(3);
+  ASSERT_FALSE(mine.empty());
+  ASSERT_NE(mine, others);
+  struct Case {
+    const char* what;
+    std::string account;
+    int code;
+  } cases[] = {{"an existing group", existing, TPeerGroupService::kNotAllowed},
+               {"an account never handed out", "999@group.vorda.test", TPeerGroupService::kNotAllowed},
+               {"an account handed to another", others, TPeerGroupService::kNotAllowed},
+               {"its own new account", mine, 1},
+               {"its own account again", mine, TPeerGroupService::kNotAllowed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<TPeerGroup> before = service->users->Groups().Group(c.account);
+    Json::Value body;
+    body["groupaccount"] = c.account;
+    body["groupname"] = "Taken";
+    body["user"] = Ids(kAccounts[2].account);
+    EXPECT_EQ(Command(4, "create", "", body), c.code) << last;
+    const std::optional<TPeerGroup> after = service->users->Groups().Group(c.account);
+    if (c.code == 1) {
+      ASSERT_TRUE(after);
+      EXPECT_EQ(after->members.at(kAccounts[4].account), 1);
+    } else {
+      EXPECT_EQ(before.has_value(), after.has_value());
+      if (before) EXPECT_EQ(PeerGroupRecord(*after), PeerGroupRecord(*before));
+    }
+  }
+  Json::Value rename;
+  rename["groupname"] = "Still mine";
+  EXPECT_EQ(Command(0, "set", existing, rename), 1) << "the owner keeps its group";
+}
+
+// A barred member's texts, and a plain member's while the whole group is
+// muted, are refused with the code the program shows for a group send it
+// may not make, and stored nowhere; the managers speak in a muted group.
+TEST_F(DemoGroupRules, MutedMembersAndMutedGroupsSendNothing) {
+  const std::string group = MakeGroup("79@group.vorda.test", {{0, 1}, {1, 2}, {2, 3}, {3, 3}});
+  struct Case {
+    const char* what;
+    bool muteAll;
+    int sender;
+    int code;
+  } cases[] = {{"a muted member", false, 3, TPeerRelayService::kNotMember},
+               {"another member", false, 2, 1},
+               {"a member of a muted group", true, 2, TPeerRelayService::kNotMember},
+               {"the admin of a muted group", true, 1, 1},
+               {"the owner of a muted group", true, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    service->users->Groups().EditGroup(group, [&](TPeerGroup& g) {
+      g.banned = {kAccounts[3].account};
+      g.banuser = 1;
+      g.banall = c.muteAll ? 1 : 0;
+    });
+    const size_t relayed = service->relay->Relayed();
+    Json::Value body = Text(0, "said while muted");
+    body["touser"] = group;
+    const httplib::Result reply = Post(c.sender, TPeerMessageService::kGroupSend, body);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), c.code) << reply->body;
+    EXPECT_EQ(service->relay->Relayed(), relayed + (c.code == 1 ? 1 : 0));
+  }
+}
+
+// Every way of joining on one's own ("join" by id, "joinurl", "multijoin",
+// "getbycode") refuses an account the managers barred or removed (until a
+// manager adds it again) and a disbanded group, and lets anybody else in.
+TEST_F(DemoGroupRules, EveryJoinPathRefusesTheBarredTheRemovedAndADisbandedGroup) {
+  const std::string joiner = kAccounts[3].account;
+  enum State { kFresh, kBarred, kRemoved, kAddedBack, kDisbanded };
+  struct Case {
+    const char* what;
+    State state;
+    int code;
+  } cases[] = {{"a newcomer", kFresh, 1},
+               {"a barred account", kBarred, TPeerGroupService::kJoinDenied},
+               {"a removed member", kRemoved, TPeerGroupService::kJoinDenied},
+               {"a removed member added back and gone again", kAddedBack, 1},
+               {"a disbanded group", kDisbanded, TPeerGroupService::kGone}};
+  int n = 0;
+  for (const char* path : {"join", "joinurl", "multijoin", "getbycode"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(path) + ": " + c.what);
+      const std::string group = MakeGroup(std::to_string(300 + ++n) + "@group.vorda.test", {{0, 1}, {3, 3}});
+      service->users->Groups().EditGroup(group, [&](TPeerGroup& g) { g.code = std::to_string(5000 + n); });
+      Json::Value who;
+      who["user"] = Ids(joiner);
+      if (c.state == kBarred) ASSERT_EQ(Command(0, "deny", group, who), 1);
+      if (c.state == kRemoved || c.state == kAddedBack || c.state == kBarred) ASSERT_EQ(Command(0, "remove", group, who), 1);
+      if (c.state == kAddedBack) {
+        ASSERT_EQ(Command(0, "adduser", group, who), 1);
+        ASSERT_EQ(Command(3, "leave", group), 1);
+      }
+      if (c.state == kFresh) ASSERT_EQ(Command(3, "leave", group), 1);
+      if (c.state == kDisbanded) {
+        ASSERT_EQ(Command(3, "leave", group), 1);
+        ASSERT_EQ(Command(0, "destroy", group), 1);
+      }
+      Json::Value body;
+      std::string named = group;
+      if (std::string(path) == "multijoin") {
+        body["group"] = Ids(group);
+        named.clear();
+      } else if (std::string(path) == "getbycode") {
+        body["code"] = Group(group).code;
+        named.clear();
+      }
+      const int code = Command(3, path, named, body);
+      const bool joined = Group(group).members.count(joiner) > 0;
+      if (std::string(path) == "multijoin") {
+        EXPECT_EQ(code, 1) << last;
+        EXPECT_EQ(last["result"]["group"].size(), c.code == 1 ? 1u : 0u) << last;
+      } else if (std::string(path) == "getbycode" && c.state == kDisbanded) {
+        EXPECT_EQ(code, TPeerGroupService::kWrongCode) << "a disbanded group's code is no code";
+      } else {
+        EXPECT_EQ(code, c.code) << last;
+      }
+      EXPECT_EQ(joined, c.code == 1);
+    }
+  }
+}
+
+// "release" frees only the caller's group's own children: a list naming
+// another group's child changes nothing.
+TEST_F(DemoGroupRules, ReleaseFreesOnlyTheGroupsOwnChildren) {
+  const std::string parent = MakeGroup("81@group.vorda.test", {{0, 1}});
+  const std::string own = MakeGroup("82@group.vorda.test", {{0, 1}});
+  const std::string otherParent = MakeGroup("83@group.vorda.test", {{1, 1}});
+  const std::string others = MakeGroup("84@group.vorda.test", {{1, 1}});
+  service->users->Groups().EditGroup(own, [&](TPeerGroup& g) { g.parentid = parent; });
+  service->users->Groups().EditGroup(others, [&](TPeerGroup& g) { g.parentid = otherParent; });
+  Json::Value body;
+  body["childid"] = own + "," + others;
+  EXPECT_EQ(Command(0, "release", parent, body), TPeerGroupService::kNotAllowed);
+  EXPECT_EQ(Group(others).parentid, otherParent);
+  EXPECT_EQ(Group(own).parentid, parent);
+  body["childid"] = others;
+  EXPECT_EQ(Command(0, "release", parent, body), TPeerGroupService::kNotAllowed);
+  EXPECT_EQ(Group(others).parentid, otherParent);
+  body["childid"] = own;
+  EXPECT_EQ(Command(0, "release", parent, body), 1);
+  EXPECT_EQ(Group(own).parentid, "");
+}
+
+// Group texts and friends' remarks are as long as the program's inputs
+// take them at most (UTF-16 units, a Chinese character one); a longer one
+// is refused and changes nothing.
+TEST_F(DemoGroupRules, GroupTextsAndRemarksAreBoundAsTheProgramBoundsThem) {
+  const std::string group = MakeGroup("85@group.vorda.test", {{0, 1}, {1, 3}});
+  const std::string han = "\xe5\xbc\xa0";  // one UTF-16 unit
+  auto repeat = [](const std::string& unit, size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += unit;
+    return text;
+  };
+  auto board = [](const std::string& content) {
+    Json::Value b;
+    b["content"] = content;
+    return PeerJsonReply(b).body;
+  };
+  struct Case {
+    const char* what;
+    const char* member;
+    std::string value;
+    int code;
+  } cases[] = {{"a name of 30", "groupname", repeat(han, 30), 1},
+               {"a name of 31", "groupname", repeat(han, 31), 0},
+               {"a name of 10 MB", "groupname", std::string(10 * 1024 * 1024, 'n'), 0},
+               {"an introduction of 100", "info", repeat("i", 100), 1},
+               {"an introduction of 101", "info", repeat("i", 101), 0},
+               {"a notice of 500", "groupboard", board(repeat(han, 500)), 1},
+               {"a notice of 501", "groupboard", board(repeat("\n", 501)), 0},
+               {"a notice of 10 MB", "groupboard", std::string(10 * 1024 * 1024, 'b'), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = PeerGroupRecord(Group(group));
+    Json::Value body;
+    body[c.member] = c.value;
+    EXPECT_EQ(Command(0, "set", group, body), c.code);
+    EXPECT_EQ(PeerGroupRecord(Group(group)) != before, c.code == 1);
+  }
+  Json::Value create;
+  create["groupaccount"] = HandOut(0);
+  create["groupname"] = repeat(han, 31);
+  EXPECT_EQ(Command(0, "create", "", create), 0);
+  EXPECT_FALSE(service->users->Groups().Group(create["groupaccount"].asString()));
+  create["groupname"] = repeat(han, 30);
+  EXPECT_EQ(Command(0, "create", "", create), 1);
+
+  for (const auto& [remark, code] : {std::pair{repeat(han, 10), 1}, {repeat(han, 11), 0},
+                                     {std::string(10 * 1024 * 1024, 'r'), 0}}) {
+    SCOPED_TRACE(remark.size());
+    Json::Value body;
+    body["transid"] = TPeerLoginService::MakeTransId("1234567890");
+    body["friend"] = kAccounts[1].account;
+    body["name"] = remark;
+    const httplib::Result reply = Post(0, TPeerUserService::kSetRemarkPath, body);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), code);
+    const httplib::Result list = Post(0, TPeerUserService::kFriendListPath, Json::Value(Json::objectValue));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->body.find(repeat(han, 11)), std::string::npos);
+    EXPECT_LT(list->body.size(), 100000u);
+  }
+}
+
+// A code a manager sets joins its group through the lookup and the join
+// (which names no group), for anybody, until it runs out a day later on the
+// service's clock or is removed; a wrong, removed or run-out code is
+// refused with the code the program's dialog names. The lookup tells the
+// caller's own role and names the owner by name.
+TEST_F(DemoGroupRules, AGroupCodeJoinsItsGroupUntilItRunsOutOrIsRemoved) {
+  struct Clock {
+    std::mutex mutex;
+    std::string now = "2026-12-01 09:30:00";
+  };
+  auto clock = std::make_shared<Clock>();
+  service->users->Groups().SetClock([clock] {
+    std::lock_guard<std::mutex> lock(clock->mutex);
+    return clock->now;
+  });
+  auto setTime = [&](const char* time) {
+    std::lock_guard<std::mutex> lock(clock->mutex);
+    clock->now = time;
+  };
+  const std::string group = MakeGroup("87@group.vorda.test", {{1, 1}, {0, 3}});
+  auto withCode = [](const char* code) {
+    Json::Value body;
+    body["code"] = code;
+    return body;
+  };
+  ASSERT_EQ(Command(1, "setcode", group, withCode("8642")), 1);
+  EXPECT_EQ(last["result"]["countdown"].asInt(), TPeerGroupService::kCodeSeconds);
+
+  EXPECT_EQ(Command(2, "getinfobycode", "", withCode("8642")), 1) << last;
+  EXPECT_EQ(last["result"]["groupid"].asString(), group);
+  EXPECT_EQ(last["result"]["role"].asInt(), 0) << "the caller is no member";
+  EXPECT_EQ(last["result"]["ownername"].asString(), kAccounts[1].name);
+  EXPECT_EQ(Command(2, "getbycode", "", withCode("8642")), 1) << last;
+  EXPECT_EQ(last["result"]["groupid"].asString(), group);
+  EXPECT_EQ(Group(group).members.at(kAccounts[2].account), 3);
+  EXPECT_EQ(Command(2, "getinfobycode", "", withCode("8642")), 1);
+  EXPECT_EQ(last["result"]["role"].asInt(), 3);
+
+  setTime("2026-12-02 09:29:59");
+  for (const char* cmd : {"getinfobycode", "getbycode"}) {
+    SCOPED_TRACE(cmd);
+    EXPECT_EQ(Command(3, cmd, "", withCode("2864")), TPeerGroupService::kWrongCode);
+    EXPECT_EQ(last["msg"].asString(), "OK") << "the program shows its own text";
+    EXPECT_EQ(Command(3, cmd, "", withCode("8642")), 1) << "a second before it runs out";
+  }
+  setTime("2026-12-02 09:30:00");
+  for (const char* cmd : {"getinfobycode", "getbycode"})
+    EXPECT_EQ(Command(4, cmd, "", withCode("8642")), TPeerGroupService::kCodeExpired) << cmd;
+  EXPECT_EQ(Group(group).members.count(kAccounts[4].account), 0u);
+
+  ASSERT_EQ(Command(1, "setcode", group, withCode("8642")), 1);
+  ASSERT_EQ(Command(1, "removecode", group), 1);
+  for (const char* cmd : {"getinfobycode", "getbycode"})
+    EXPECT_EQ(Command(4, cmd, "", withCode("8642")), TPeerGroupService::kWrongCode) << cmd;
+  EXPECT_EQ(Group(group).members.count(kAccounts[4].account), 0u);
+}
+
+// Each account pins its own conversations: one account's pins are not
+// another's, and both outlive a restart.
+TEST_F(DemoGroupRules, EachAccountHasItsOwnPinList) {
+  auto pin = [&](int n, const std::string& add) {
+    Json::Value body;
+    body["transid"] = TPeerLoginService::MakeTransId("1234567890");
+    body["adduser"] = add;
+    const httplib::Result reply = Post(n, TPeerUserService::kSetTopPath, body);
+    return reply ? ParsePeerJson(reply->body)["result"]["users"].asString() : "";
+  };
+  auto pins = [&](int n) {
+    const httplib::Result list = Post(n, TPeerUserService::kFriendListPath, Json::Value(Json::objectValue));
+    return list ? ParsePeerJson(list->body)["result"]["top"].asString() : "?";
+  };
+  const std::string seeded = pins(2);
+  pin(0, kAccounts[1].account);
+  pin(1, kAccounts[0].account);
+  const std::string first = pins(0);
+  const std::string second = pins(1);
+  EXPECT_NE(first.find(kAccounts[1].account), std::string::npos) << first;
+  EXPECT_EQ(first.find(kAccounts[0].account), std::string::npos) << first;
+  EXPECT_NE(second.find(kAccounts[0].account), std::string::npos) << second;
+  EXPECT_EQ(second.find(kAccounts[1].account), std::string::npos) << second;
+  EXPECT_EQ(pins(2), seeded) << "an account that pinned nothing";
+  RestartService();
+  EXPECT_EQ(pins(0), first);
+  EXPECT_EQ(pins(1), second);
+}
+
+// "/demo/media" sends as an account only with the token of that account's
+// own sign-in: not without a token, with another's, or as a made-up sender.
+TEST_F(DemoGroupRules, DemoMediaSendsOnlyWithTheSendersOwnToken) {
+  const std::string two = kAccounts[1].account;
+  const std::string one = kAccounts[0].account;
+  if (tokens[0].empty()) tokens[0] = SignInToken(0);
+  if (tokens[1].empty()) tokens[1] = SignInToken(1);
+  struct Case {
+    const char* what;
+    std::string from;
+    std::string token;
+    int status;
+  } cases[] = {{"no token", two, "", 403},
+               {"another account's token", two, tokens[0], 403},
+               {"a made-up token", two, "access-token-" + kAccounts[1].userId, 403},
+               {"the server as the sender", "server", tokens[0], 403},
+               {"a made-up sender", "77777@vorda.test", tokens[0], 403},
+               {"no sender", "", tokens[0], 403},
+               {"the sender's own token", two, tokens[1], 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    httplib::Client client("127.0.0.1", service->http.HttpPort());
+    client.set_read_timeout(60, 0);
+    httplib::Headers headers;
+    if (!c.token.empty()) headers.emplace("VD-IM-TOKEN", c.token);
+    const size_t relayed = service->relay->Relayed();
+    const httplib::Result reply = client.Get(("/demo/media?from=" + c.from + "&to=" + one + "&kind=location").c_str(), headers);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, c.status) << reply->body;
+    EXPECT_EQ(service->relay->Relayed(), relayed + (c.status == 200 ? 1 : 0));
+  }
+}
+
+// A removal and a transfer reach every member as notices, as every change
+// does: "removeuser" to all who were in the group and "remove" to the
+// removed; "changeowner" to all, "grantowner" to the new owner, and the
+// previous owner, now a member, hears "grantmember" ("changemember" to all).
+TEST_F(DemoGroupRules, RemovalsAndTransfersReachEveryMember) {
+  const std::string group = MakeGroup("88@group.vorda.test", {{0, 1}, {1, 2}, {2, 3}, {3, 3}});
+  auto sentSince = [&](size_t from) {
+    std::map<std::string, std::set<std::string>> to;  // notice kind -> accounts
+    const std::vector<TPeerGroupNotice> notices = service->users->Groups().Notices();
+    for (size_t i = from; i < notices.size(); ++i)
+      for (const std::string& account : notices[i].to)
+        to[ParsePeerJson(notices[i].content)["notify"].asString()].insert(account);
+    return to;
+  };
+  auto accounts = [](std::initializer_list<int> ns) {
+    std::set<std::string> set;
+    for (int n : ns) set.insert(kAccounts[static_cast<size_t>(n)].account);
+    return set;
+  };
+  size_t before = service->users->Groups().Notices().size();
+  Json::Value removed;
+  removed["user"] = Ids(kAccounts[3].account);
+  ASSERT_EQ(Command(0, "remove", group, removed), 1);
+  auto sent = sentSince(before);
+  EXPECT_EQ(sent["removeuser"], accounts({0, 1, 2, 3}));
+  EXPECT_EQ(sent["remove"], accounts({3}));
+
+  before = service->users->Groups().Notices().size();
+  Json::Value transfer;
+  transfer["owner"] = Ids(kAccounts[2].account);
+  ASSERT_EQ(Command(0, "grantuser", group, transfer), 1);
+  sent = sentSince(before);
+  EXPECT_EQ(sent["changeowner"], accounts({0, 1, 2}));
+  EXPECT_EQ(sent["grantowner"], accounts({2}));
+  EXPECT_EQ(sent["changemember"], accounts({0, 1, 2}));
+  EXPECT_EQ(sent["grantmember"], accounts({0}));
+  EXPECT_EQ(Group(group).members.at(kAccounts[0].account), 3);
+}
+
+// ---- end of the rules ----
 
 // Each sign-in gets a token of its own, which lasts through a restart of the
 // service; a token that no sign-in got reads nothing.

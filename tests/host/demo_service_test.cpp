@@ -78,6 +78,14 @@ class DemoService : public TDemoServiceTest {
     return service->objects->Handle(request);
   }
 
+  // The account of a new group that the service hands to the host's
+  // account, as the program asks for one before "create".
+  static std::string NewGroupAccount(TDemoChild& host, const std::string& account) {
+    const int id = host.CallInt(std::string("post ") + TPeerLoginService::kCreateGroupPath +
+                                " LOGIN {\"transid\":\"$transid\",\"account\":\"" + account + "\"}");
+    return ParsePeerJson(host.AnswerOf(kPost, id).text)["result"]["groupaccount"].asString();
+  }
+
   void TearDown() override {
     if (service)
       for (const std::string& failure : service->relay->Failures()) ADD_FAILURE() << failure;
@@ -259,7 +267,7 @@ TEST_F(DemoService, GroupCommandsActAsTheirAccountAndNoticesReachEachMember) {
   const std::string one = kAccounts[0].account;
   const std::string two = kAccounts[1].account;
   const std::string three = kAccounts[2].account;
-  const std::string group = "801@group.vorda.test";
+  const std::string group = NewGroupAccount(*hosts[1], two);
   auto post = [&](TDemoChild& host, const std::string& body) {
     const TEvent answer =
         host.AnswerOf(kPost, host.CallInt("post /group/info/process.do GROUPSERVER " + body));
@@ -309,6 +317,15 @@ TEST_F(DemoService, GroupCommandsActAsTheirAccountAndNoticesReachEachMember) {
       << "the removed member hears of it";
   ASSERT_TRUE(allAcknowledged());
   EXPECT_EQ(notices(hosts[2]->Events(), "remove"), 1u);
+
+  // The transfer: the new owner hears it, and so does the previous one, a
+  // member now.
+  post(*hosts[1], "{\"cmd\":\"grantuser\",\"transid\":\"$transid\",\"groupid\":\"" + group +
+                      "\",\"owner\":[{\"id\":\"" + one + "\"}]}");
+  ASSERT_TRUE(hosts[0]->WaitFor([&](const std::vector<TEvent>& events) { return notices(events, "grantowner") > 0; }))
+      << "the new owner hears of it";
+  ASSERT_TRUE(hosts[1]->WaitFor([&](const std::vector<TEvent>& events) { return notices(events, "grantmember") > 0; }))
+      << "the previous owner hears of it";
 }
 
 // The service restarts on its state: both accounts sign in again with their
@@ -320,7 +337,7 @@ TEST_F(DemoService, ARestartKeepsTheState) {
   const std::string a = kAccounts[0].account;
   const std::string b = kAccounts[1].account;
   const std::string c = kAccounts[2].account;
-  const std::string group = "800@group.vorda.test";
+  std::string group;
   struct Upload {
     int msgtype;
     std::string name;
@@ -339,6 +356,7 @@ TEST_F(DemoService, ARestartKeepsTheState) {
     hostB->Call("send " + a + " 0 an answer");
     ASSERT_TRUE(hostA->WaitCount(kMessage, 1));
 
+    group = NewGroupAccount(*hostA, a);
     for (const std::string& body :
          {"{\"cmd\":\"create\",\"transid\":\"$transid\",\"groupaccount\":\"" + group +
               "\",\"groupname\":\"Made here\",\"type\":\"0\",\"user\":[{\"id\":\"" + b + "\"},{\"id\":\"" + c + "\"}]}",

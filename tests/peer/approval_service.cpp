@@ -5,7 +5,7 @@
 #include "peer_json.h"
 
 TPeerApprovalService::TPeerApprovalService(TPeerGroupService& groups) {
-  groups.SetCommand("getapproval", [this](const Json::Value& body) { return Answer(body); });
+  groups.AddCommand("getapproval", TPeerGroupRule{}, [this](const Json::Value& body) { return Answer(body); });
 }
 
 void TPeerApprovalService::Add(Json::Value notice) {

@@ -61,13 +61,8 @@ void AddPeerDemoCodeGroups(TPeerUserService& users, TPeerGroupCodes& codes) {
   TPeerGroup approval = DemoGroup(13, "Approval club", {{kPeerDemoFriend, 1}});
   approval.info = "The owner lets each member in";
   approval.code = "8765";
-  for (TPeerGroup* group : {&open, &approval}) {
-    codes.AddGroup(group->groupId);
-    users.Groups().SetGroup(*group);
-  }
+  for (TPeerGroup* group : {&open, &approval}) users.Groups().SetGroup(*group);
   codes.SetApprovalNeeded(approval.groupId);
-  const std::string own = "2@group.vorda.test";
-  users.Groups().EditGroup(own, [](TPeerGroup& g) { g.code = "2468"; });
-  codes.AddGroup(own);
+  users.Groups().EditGroup("2@group.vorda.test", [](TPeerGroup& g) { g.code = "2468"; });
 }
 // ---- end of groups joined by code ----

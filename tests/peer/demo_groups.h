@@ -32,7 +32,7 @@ void AddPeerDemoGroupStates(TPeerUserService& users);
 // Two groups of the demo friend that the demo user is not in, both found by
 // their codes: one that anybody with the code joins (code 1357) and one
 // whose owner approves each join (code 8765). The demo user's own second
-// group is found by its code too (2468).
+// group is found by its code too (2468). These codes do not run out.
 constexpr const char* kPeerDemoCodeGroup = "12@group.vorda.test";
 constexpr const char* kPeerDemoApprovalGroup = "13@group.vorda.test";
 class TPeerGroupCodes;

@@ -1,5 +1,7 @@
 #include "demo_service.h"
 
+#include <httplib.h>
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "message_service.h"
 #include "peer_json.h"
 #include "peer_cert.h"
+#include "sign_ins.h"
 #include "speech_service.h"
 
 namespace {
@@ -394,6 +397,32 @@ std::vector<TPeerAccount> TPeerDemo::Accounts(int count) {
   return accounts;
 }
 
+std::string TPeerDemo::SignInOverHttp(int httpPort, int n) {
+  const TPeerAccount account = Accounts()[static_cast<size_t>(n)];
+  httplib::Client client("127.0.0.1", httpPort);
+  client.set_read_timeout(30, 0);
+  Json::Value request;
+  request["transid"] = TPeerLoginService::MakeTransId("19283746501928374650");
+  request["system"] = "WINDOWS";
+  request["libver"] = "202";
+  request["mobile"] = account.phone;
+  request["nationcode"] = account.nationCode;
+  request["verifycode"] = TPeerLoginService::SignVerifyCode(account.verifyCode);
+  request["deviceid"] = account.deviceId;
+  const httplib::Result registered =
+      client.Post("/navigation/user/register.do", PeerJsonReply(request).body, "application/json");
+  if (!registered) return "";
+  const std::string accountToken = ParsePeerJson(registered->body)["result"]["token"].asString();
+  Json::Value login;
+  login["transid"] = request["transid"];
+  login["userid"] = account.userId;
+  login["account"] = account.account;
+  const httplib::Result signedIn =
+      client.Post("/userinfo/user/login.do", {{"VD-IM-TOKEN", TPeerLoginService::LoginToken(accountToken)}},
+                  PeerJsonReply(login).body, "application/json");
+  return signedIn ? ParsePeerJson(signedIn->body)["result"]["token"].asString() : "";
+}
+
 TPeerDemo::TPeerDemo() = default;
 
 TPeerDemo::~TPeerDemo() { Stop(); }
@@ -431,6 +460,12 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     storage.SetKeeper([this](const std::string& path, const std::string& data) { store.SetBlob(kFileBlobs, path, data); });
     objects->SetKeeper([this](const std::string& key, const std::string& data) { store.SetBlob(kObjectBlobs, key, data); });
   }
+  signIns = std::make_unique<TPeerSignIns>(newState ? nullptr : &store);
+  signIns->Load();
+  // Each sign-in's account may log in to the IM server, and its next IM
+  // login may take the place of an earlier session.
+  signIns->SetOnSignIn([this](const std::string& account) { im.AllowRegistration(account); });
+  im.SetSessionGuard(true);
   objects->PutObject("/login_config/product_config",
                      "{\"IM_SERVER_URL\":\"127.0.0.1\",\"IM_SERVER_PORT\":" + std::to_string(http.HttpsPort()) + "}");
 
@@ -468,7 +503,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   AddShowcaseUsers(http, *users);
   AddPeerDemoGroups(*users);
   AddPeerDemoGroupStates(*users);  // every role and state, two child groups
-  groupCodes_ = std::make_unique<TPeerGroupCodes>(users->Groups(), kPeerDemoUser);
+  groupCodes_ = std::make_unique<TPeerGroupCodes>(users->Groups());
   AddPeerDemoCodeGroups(*users, *groupCodes_);
   AddDemoGroupBindings(users->Groups());
   TPeerGroup demo;
@@ -497,19 +532,18 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   // The SMS invitations and the group server's "checkuser"; the relay
   // below takes over its friend paths for every account.
   friends_ = std::make_unique<TPeerFriendService>(http, *users, &im, own);
-  relay = std::make_unique<TPeerRelayService>(http, im, *users, options.stateFile.empty() ? nullptr : &store);
+  relay = std::make_unique<TPeerRelayService>(http, im, *users, *signIns,
+                                              options.stateFile.empty() ? nullptr : &store);
   for (const TPeerAccount& account : accounts) relay->AddAccount(account.account);
   relay->AddAccount(kEchoAccount);
-  // Each sign-in gets a token of its own, and its account's next IM login
-  // may take the place of an earlier session.
-  login->SetTokenIssuer([this](const TPeerAccount& account) {
-    im.AllowRegistration(account.account);
-    return relay->IssueToken(account.account);
+  // Each sign-in gets a token of its own; a new group's account is handed
+  // to the account that asked for it.
+  login->SetTokenIssuer([this](const TPeerAccount& account) { return signIns->Issue(account.account); });
+  login->SetGroupAccountTaker([this](const std::string& groupAccount, const TPeerRequest& request) {
+    return users->Groups().ReserveGroup(groupAccount, signIns->AccountOf(request));
   });
-  im.SetSessionGuard(true);
-  login->SetGroupIdInUse([this](const std::string& groupId) { return users->Groups().Group(groupId).has_value(); });
   // Each account's group and profile requests act as that account.
-  auto accountOf = [this](const TPeerRequest& request) { return relay->AccountOf(request); };
+  auto accountOf = [this](const TPeerRequest& request) { return signIns->AccountOf(request); };
   users->Groups().SetAccountOf(accountOf);
   users->SetAccountOf(accountOf);
   if (showcase) {
@@ -540,9 +574,12 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   // One account's phone sends another (or a group) a picture, a voice
   // message, a video, a file and a location, or only the one kind named, as
   // the sweep of the program's bubbles needs and a person trying them by
-  // hand does. The media are made at the first such request.
+  // hand does: with the token of the sender's own sign-in, as every send.
+  // The media are made at the first such request.
   http.SetHandler("/demo/media", [this](const TPeerRequest& request) {
     std::map<std::string, std::string> query = TPeerLoginSide::RawQuery(request.target);
+    if (query["from"].empty() || signIns->AccountOf(request) != query["from"] || !relay->HasAccount(query["from"]))
+      return TPeerReply{403, "text/plain", {}, "Send with the VD-IM-TOKEN of the sender's own sign-in.\n"};
     std::lock_guard<std::mutex> lock(mediaMutex_);
     if (!media_) media_ = std::make_unique<TPeerDemoMedia>(PublishDemoMedia(http));
     if (query["kind"].empty()) {
@@ -577,6 +614,7 @@ void TPeerDemo::Stop() {
   groupCodes_.reset();
   users.reset();
   login.reset();
+  signIns.reset();
   objects.reset();
 }
 

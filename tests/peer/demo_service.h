@@ -28,6 +28,7 @@ class TPeerLoginSide;
 class TPeerFriendService;
 class TPeerSpeechService;
 class TPeerGroupCodes;
+class TPeerSignIns;
 struct TPeerDemoMedia;
 
 struct TPeerDemoOptions {
@@ -65,6 +66,12 @@ class TPeerDemo {
   // 13800138000 (five unless set: TPeerDemoOptions::accounts).
   static std::vector<TPeerAccount> Accounts(int count = 5);
 
+  // The token demo account n (from 0) gets when it signs in over HTTP at
+  // the service on 127.0.0.1:httpPort as a program does: the account
+  // request with the demo code, then the user-info login; "" when either
+  // is refused.
+  static std::string SignInOverHttp(int httpPort, int n);
+
   TPeerDemo();
   ~TPeerDemo();
   TPeerDemo(const TPeerDemo&) = delete;
@@ -86,6 +93,7 @@ class TPeerDemo {
   TPeerFileStorage storage;
   TPeerRelayStore store;
   std::unique_ptr<TPeerObjectStore> objects;
+  std::unique_ptr<TPeerSignIns> signIns;  // who is signed in, asked by every service
   std::unique_ptr<TPeerLoginService> login;
   std::unique_ptr<TPeerUserService> users;
   std::unique_ptr<TPeerRelayService> relay;

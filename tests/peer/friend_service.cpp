@@ -19,7 +19,7 @@ TPeerFriendService::TPeerFriendService(TestPeer& peer, TPeerUserService& users, 
     : users_(users), im_(im), account_(std::move(account)) {
   for (const char* path : {kAddPath, kAcceptPath, kDeletePath, kListPath, kHasNewPath, kInvitePath})
     peer.SetHandler(path, [this, path](const TPeerRequest& request) { return Handle(path, request); });
-  users_.Groups().SetCommand("checkuser", [this](const Json::Value& body) { return CheckUser(body); });
+  users_.Groups().AddCommand("checkuser", TPeerGroupRule{}, [this](const Json::Value& body) { return CheckUser(body); });
 }
 
 void TPeerFriendService::AddRequest(TPeerFriendRequest request) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "login_service.h"
@@ -68,7 +69,8 @@ const std::pair<const char*, std::string TPeerGroup::*> kRecordTexts[] = {
     {"board", &TPeerGroup::board},           {"topmsg", &TPeerGroup::topmsg},
     {"surl", &TPeerGroup::surl},             {"parentid", &TPeerGroup::parentid},
     {"parentname", &TPeerGroup::parentname}, {"parentlogo", &TPeerGroup::parentlogo},
-    {"entrytime", &TPeerGroup::entrytime},   {"code", &TPeerGroup::code}};
+    {"entrytime", &TPeerGroup::entrytime},   {"code", &TPeerGroup::code},
+    {"codeuntil", &TPeerGroup::codeUntil}};
 const std::pair<const char*, int TPeerGroup::*> kRecordNumbers[] = {
     {"version", &TPeerGroup::version}, {"type", &TPeerGroup::type},
     {"title", &TPeerGroup::title},     {"maxmember", &TPeerGroup::maxmember},
@@ -77,7 +79,7 @@ const std::pair<const char*, int TPeerGroup::*> kRecordNumbers[] = {
     {"banmsg", &TPeerGroup::banmsg},   {"banscreenshot", &TPeerGroup::banscreenshot},
     {"banuser", &TPeerGroup::banuser}, {"banchild", &TPeerGroup::banchild}};
 const std::pair<const char*, std::set<std::string> TPeerGroup::*> kRecordSets[] = {
-    {"banned", &TPeerGroup::banned}, {"denied", &TPeerGroup::denied}};
+    {"banned", &TPeerGroup::banned}, {"denied", &TPeerGroup::denied}, {"removed", &TPeerGroup::removed}};
 
 }  // namespace
 
@@ -117,8 +119,8 @@ std::optional<TPeerGroup> PeerGroupFromRecord(const std::string& text) {
 
 TPeerGroupService::TPeerGroupService(TestPeer& peer) {
   peer.SetHandler("/group/info/process.do", [this](const TPeerRequest& request) { return Dispatch(request); });
-  commands_["getinfo"] = [this](const Json::Value& body) { return GetInfo(body); };
-  commands_["getupdate"] = [this](const Json::Value& body) { return GetUpdate(body); };
+  commands_["getinfo"] = {{}, [this](const Json::Value& body) { return GetInfo(body); }};
+  commands_["getupdate"] = {{}, [this](const Json::Value& body) { return GetUpdate(body); }};
   AddModelCommands();
   AddRequestCommands();
 }
@@ -156,9 +158,34 @@ std::optional<TPeerGroup> TPeerGroupService::Group(const std::string& groupId) c
   return it->second;
 }
 
+void TPeerGroupService::AddCommand(const std::string& cmd, TPeerGroupRule rule, Command command) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  commands_[cmd] = {std::move(rule), std::move(command)};
+}
+
 void TPeerGroupService::SetCommand(const std::string& cmd, Command command) {
   std::lock_guard<std::mutex> lock(mutex_);
-  commands_[cmd] = std::move(command);
+  auto it = commands_.find(cmd);
+  if (it == commands_.end()) throw std::invalid_argument("group command without a rule: " + cmd);
+  it->second.command = std::move(command);
+}
+
+bool TPeerGroupService::ReserveGroup(const std::string& groupAccount, const std::string& account) {
+  constexpr size_t kKeptHandOuts = 8;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (groups_.count(groupAccount)) return false;
+  for (const auto& [holder, handed] : reserved_)
+    if (std::find(handed.begin(), handed.end(), groupAccount) != handed.end()) return false;
+  if (account.empty()) return true;
+  std::vector<std::string>& handed = reserved_[account];
+  handed.push_back(groupAccount);
+  if (handed.size() > kKeptHandOuts) handed.erase(handed.begin());
+  return true;
+}
+
+void TPeerGroupService::SetCodeJoinGate(JoinGate gate) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  codeJoinGate_ = std::move(gate);
 }
 
 void TPeerGroupService::SetGroup(TPeerGroup group) {
@@ -254,6 +281,7 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
   }
   const std::string cmd = body["cmd"].asString();
   Command command;
+  TPeerGroupRule rule;
   AccountOf accountOf;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -290,14 +318,17 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
       }
     }
     auto it = commands_.find(cmd);
-    if (it != commands_.end()) command = it->second;
+    if (it != commands_.end()) {
+      command = it->second.command;
+      rule = it->second.rule;
+    }
   }
   if (!command) return PeerCodeReply(0, "unknown command");
   TPeerReply reply;
   try {
     if (accountOf) {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (std::optional<TPeerReply> refused = Refusal(cmd, body)) return *refused;
+      if (std::optional<TPeerReply> refused = Refusal(rule, body)) return *refused;
     }
     reply = command(body);
   } catch (const std::exception& error) {
@@ -320,45 +351,43 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
   return reply;
 }
 
-std::optional<TPeerReply> TPeerGroupService::Refusal(const std::string& cmd, const Json::Value& body) const {
-  constexpr int kOwner = 1;
-  constexpr int kManager = 2;
-  // The role each command needs, and the lists of members it acts on.
-  struct Rule {
-    const char* cmd;
-    int role;
-    std::vector<const char*> targets;
-  };
-  static const Rule kRules[] = {{"grantuser", kOwner, {}},          {"destroy", kOwner, {}},
-                                {"release", kOwner, {}},            {"set", kManager, {}},
-                                {"adduser", kManager, {}},          {"remove", kManager, {"user"}},
-                                {"banuser", kManager, {"ban", "allow"}}, {"deny", kManager, {"user"}},
-                                {"setcode", kManager, {}},          {"removecode", kManager, {}},
-                                {"deduplicate", kManager, {}}};
-  const Rule* rule = nullptr;
-  for (const Rule& r : kRules)
-    if (cmd == r.cmd) rule = &r;
-  if (!rule) return std::nullopt;
+std::optional<TPeerReply> TPeerGroupService::Refusal(const TPeerGroupRule& rule, const Json::Value& body) const {
+  if (rule.caller == TPeerGroupRole::kAnyone) return std::nullopt;
   auto it = groups_.find(body["groupid"].asString());
   if (it == groups_.end() || it->second.gone) return PeerCodeReply(0, "no such group");
   const TPeerGroup& g = it->second;
   const int role = RoleOf(g, Actor());
-  if (role < kOwner) return PeerCodeReply(kNotAllowed, "You are not a member of this group");
-  if (role > rule->role)
-    return PeerCodeReply(kNotAllowed, rule->role == kOwner ? "Only the group's owner may do this"
-                                                           : "Only the group's managers may do this");
-  for (const char* list : rule->targets) {
+  const int needed = static_cast<int>(rule.caller);
+  if (role < 1) return PeerCodeReply(kNotAllowed, "You are not a member of this group");
+  if (role > needed)
+    return PeerCodeReply(kNotAllowed, needed == 1 ? "Only the group's owner may do this"
+                                                  : "Only the group's managers may do this");
+  for (const std::string& list : rule.below) {
     for (const std::string& id : PeerIdsOf(body[list])) {
       const int targetRole = RoleOf(g, id);
-      if (targetRole >= kOwner && targetRole <= role)
-        return PeerCodeReply(kNotAllowed, "Only members below you can be changed");
+      if (targetRole >= 1 && targetRole <= role) return PeerCodeReply(kNotAllowed, "Only members below you can be changed");
     }
   }
-  if (cmd == "grantuser") {
-    for (const std::string& id : PeerIdsOf(body["owner"]))
-      if (RoleOf(g, id) < kOwner) return PeerCodeReply(kNotAllowed, "The new owner is not a member of this group");
+  for (const std::string& list : rule.members) {
+    for (const std::string& id : PeerIdsOf(body[list]))
+      if (RoleOf(g, id) < 1) return PeerCodeReply(kNotAllowed, "The account is not a member of this group");
   }
   return std::nullopt;
+}
+
+std::optional<TPeerReply> TPeerGroupService::JoinRefusal(const TPeerGroup& group, const std::string& account) {
+  if (group.gone) return PeerCodeReply(kGone, "The group was disbanded");
+  if (group.denied.count(account) || group.removed.count(account)) return PeerCodeReply(kJoinDenied, "OK");
+  return std::nullopt;
+}
+
+void TPeerGroupService::AddMember(TPeerGroup& g, const std::string& account) {
+  g.members[account] = 3;
+  Json::Value content = Notice(g, "join", account, {account});
+  content["membercount"] = static_cast<int>(g.members.size());
+  content["groupname"] = g.name;
+  content["time"] = Now();
+  QueueToMembers(g, content);
 }
 
 int TPeerGroupService::RoleOf(const TPeerGroup& group, const std::string& account) {

@@ -60,8 +60,24 @@ struct TPeerGroup {
   // account -> the highest message id it has read ("msgstatus").
   std::map<std::string, int64_t> readTo;
   std::string code;                 // the join code; empty when none
+  std::string codeUntil;            // the clock's time the code ends at; "" when it lasts
   std::set<std::string> banned;     // members barred from speaking ("banuser")
   std::set<std::string> denied;     // accounts barred from joining again ("deny")
+  std::set<std::string> removed;    // members removed, who join again only when a manager adds them
+};
+
+// Who may run a group command. kAnyone needs no group (a read, a join, or
+// what acts on the caller alone); the others need a signed-in member of the
+// command's group with that role or a higher one (1 owner, 2 admin, 3
+// member), and a group that is not destroyed.
+enum class TPeerGroupRole { kAnyone = 0, kOwner = 1, kManager = 2, kMember = 3 };
+struct TPeerGroupRule {
+  TPeerGroupRole caller = TPeerGroupRole::kAnyone;
+  // The lists of members ([{"id"}]) the command acts on: each listed
+  // member ranks below the caller.
+  std::vector<std::string> below;
+  // The lists whose accounts must be members of the group already.
+  std::vector<std::string> members;
 };
 
 // What a scripted "getupdate" page does instead of its answer.
@@ -121,6 +137,21 @@ class TPeerGroupService {
   // The refusal of a command from a non-member or a member without the
   // role it needs: the code a group send from a non-member gets.
   static constexpr int kNotAllowed = -15;
+  // The refusals of the joins, as the program's code dialogs name them: a
+  // code that has run out, a code no group holds, an account barred or
+  // removed from the group, a destroyed group.
+  static constexpr int kCodeExpired = -13;
+  static constexpr int kWrongCode = -14;
+  static constexpr int kJoinDenied = -20;
+  static constexpr int kGone = -18;
+  // How long a code set by a manager lasts, in seconds.
+  static constexpr int kCodeSeconds = 86400;
+  // The longest texts of a group, in UTF-16 units as the program's inputs
+  // count them: its name, its introduction ("info") and the content of its
+  // notice ("groupboard", a JSON object whose "content" is the text).
+  static constexpr size_t kNameLimit = 30;
+  static constexpr size_t kInfoLimit = 100;
+  static constexpr size_t kBoardLimit = 500;
 
   // The answer to one request, from its parsed body.
   using Command = std::function<TPeerReply(const Json::Value& body)>;
@@ -128,8 +159,13 @@ class TPeerGroupService {
   // Registers the route on the peer (which must have started).
   explicit TPeerGroupService(TestPeer& peer);
 
-  // Adds or replaces the command of a "cmd"; an unknown "cmd" gets code 0.
-  // Commands run without the service's lock and may use the model.
+  // Adds the command of a "cmd" with the rule it is run by (serving many
+  // accounts: SetAccountOf), or replaces it and its rule; an unknown "cmd"
+  // gets code 0. Commands run without the service's lock and may use the
+  // model.
+  void AddCommand(const std::string& cmd, TPeerGroupRule rule, Command command);
+  // Replaces the answer of a command added before, keeping its rule;
+  // throws std::invalid_argument for a "cmd" that has none.
   void SetCommand(const std::string& cmd, Command command);
 
   // The model. SetGroup adds or replaces a group; EditGroup changes a stored
@@ -142,14 +178,28 @@ class TPeerGroupService {
   // (by its token) instead of SetAccount's, and each notice is pushed to
   // the IM session of every account it goes to, resent until acknowledged
   // when the IM server resends pushes. A request without a known token is
-  // refused with code 0. A command that changes a group comes from its
-  // owner ("grantuser", "destroy", "release") or from a manager, the owner
-  // or an admin ("set", "adduser", "remove", "banuser", "deny", "setcode",
-  // "removecode", "deduplicate"), as the program offers them; the members it
-  // removes, bans or bars rank below the caller, and a new owner is a member.
-  // Others are refused with kNotAllowed and nothing changes.
+  // refused with code 0. Each command runs by its rule (TPeerGroupRule): one
+  // that changes a group comes from its owner ("grantuser", "destroy",
+  // "release") or from a manager, the owner or an admin ("set", "adduser",
+  // "remove", "banuser", "deny", "setcode", "getcode", "removecode",
+  // "deduplicate"), as the program offers them; the members it removes,
+  // bans or bars rank below the caller, and a new owner is a member. Others
+  // are refused with kNotAllowed and nothing changes. "create" makes only
+  // a group whose account ReserveGroup handed to the caller and that no
+  // group holds; "release" frees only the group's own children.
   using AccountOf = std::function<std::string(const TPeerRequest& request)>;
   void SetAccountOf(AccountOf accountOf);
+  // Hands a new group's account to the account that asked for it, for its
+  // "create"; false when a group or another hand-out holds it already. An
+  // account keeps its last few hand-outs only; "" is handed nothing but
+  // learns whether the group account is free.
+  bool ReserveGroup(const std::string& groupAccount, const std::string& account);
+  // Joins by code of a group wait for a decision instead: gate gets the
+  // group and the account (an account that may join and is not a member)
+  // and answers the join instead of it when it returns a reply. It runs
+  // under the service's lock and must not call the service.
+  using JoinGate = std::function<std::optional<TPeerReply>(const std::string& groupId, const std::string& account)>;
+  void SetCodeJoinGate(JoinGate gate);
   void SetPageSize(int groups);
   // "getupdate" page n (1 = the one starting at position 0) fails this way
   // until ClearPageFaults. kRepeatEndid acts on pages from 2 on.
@@ -213,9 +263,22 @@ class TPeerGroupService {
   TPeerReply Dispatch(const TPeerRequest& request);
   // The account the running request acts as.
   std::string Actor() const;
-  // The refusal of a command whose caller may not run it on its group
-  // (under the lock); none when it may.
-  std::optional<TPeerReply> Refusal(const std::string& cmd, const Json::Value& body) const;
+  // The refusal of a command whose caller may not run it on its group by
+  // its rule (under the lock); none when it may.
+  std::optional<TPeerReply> Refusal(const TPeerGroupRule& rule, const Json::Value& body) const;
+  // The refusal of the account's own join of the group (destroyed, barred
+  // or removed); none when it may join (under the lock).
+  static std::optional<TPeerReply> JoinRefusal(const TPeerGroup& group, const std::string& account);
+  // The account joins as a member, and the members hear "join" with the new
+  // member count (under the lock).
+  void AddMember(TPeerGroup& group, const std::string& account);
+  // The joins by code (group_service_requests.cpp): the group whose live
+  // code this is, or the refusal (kWrongCode, kCodeExpired) (under the lock).
+  TPeerGroup* GroupOfCode(const std::string& code, std::optional<TPeerReply>* refusal);
+  TPeerReply LookUpCode(const Json::Value& body);
+  TPeerReply JoinByCode(const Json::Value& body);
+  // The answer to a join of the account that is a member now.
+  Json::Value JoinedResult(const TPeerGroup& group, const std::string& account) const;
   TPeerReply GetInfo(const Json::Value& body);
   TPeerReply GetUpdate(const Json::Value& body);
   // The pages of the groups "userid" belongs to ("getupdate" with "userid").
@@ -270,8 +333,15 @@ class TPeerGroupService {
   void NoticeBans(const TPeerGroup& before, const TPeerGroup& after, const Json::Value& body);
   void NoticeGrants(const TPeerGroup& group, const Json::Value& body);
 
+  struct RuledCommand {
+    TPeerGroupRule rule;
+    Command command;
+  };
+
   mutable std::mutex mutex_;
-  std::map<std::string, Command> commands_;
+  std::map<std::string, RuledCommand> commands_;
+  std::map<std::string, std::vector<std::string>> reserved_;  // account -> group accounts handed to it
+  JoinGate codeJoinGate_;
   std::map<std::string, TPeerGroup> groups_;
   std::string account_;
   AccountOf accountOf_;

@@ -2,6 +2,7 @@
 // joining, leaving, members and roles, settings, read states, approvals, and
 // the pages of the groups a user belongs to.
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,11 +24,30 @@ Json::Value JoinedElement(const TPeerGroup& g, const char* screenshotName) {
   return e;
 }
 
+// The refusal of a group text longer than the program's input for it
+// takes; none when every text fits. The notice is the "content" of its JSON
+// object (or the whole text when it is none).
+std::optional<TPeerReply> OverLong(const Json::Value& body) {
+  std::string board = body["groupboard"].asString();
+  const Json::Value parsed = body.isMember("groupboard") ? ParsePeerJson(board) : Json::Value();
+  if (parsed.isObject() && parsed["content"].isString()) board = parsed["content"].asString();
+  if (PeerUtf16Length(body["groupname"].asString()) > TPeerGroupService::kNameLimit)
+    return PeerCodeReply(0, "The group name is too long");
+  if (PeerUtf16Length(body["info"].asString()) > TPeerGroupService::kInfoLimit)
+    return PeerCodeReply(0, "The introduction is too long");
+  if (PeerUtf16Length(board) > TPeerGroupService::kBoardLimit) return PeerCodeReply(0, "The notice is too long");
+  return std::nullopt;
+}
+
+const TPeerGroupRule kAnyone;
+const TPeerGroupRule kManagers{TPeerGroupRole::kManager, {}, {}};
+
 }  // namespace
 
 void TPeerGroupService::AddModelCommands() {
-  commands_["create"] = [this](const Json::Value& body) {
+  commands_["create"] = {kAnyone, [this](const Json::Value& body) {
     const std::string id = body["groupaccount"].asString();
+    if (std::optional<TPeerReply> refused = OverLong(body)) return *refused;
     TPeerGroup g;
     g.groupId = id;
     g.name = body["groupname"].asString();
@@ -40,6 +60,18 @@ void TPeerGroupService::AddModelCommands() {
     std::string time;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      // Serving many accounts, only a group account handed to the caller
+      // and held by no group yet is made into a group.
+      if (accountOf_) {
+        std::vector<std::string>& handed = reserved_[Actor()];
+        auto mine = std::find(handed.begin(), handed.end(), id);
+        if (mine == handed.end() || groups_.count(id)) {
+          if (handed.empty()) reserved_.erase(Actor());
+          return PeerCodeReply(kNotAllowed, "This group account was not handed to you");
+        }
+        handed.erase(mine);
+        if (handed.empty()) reserved_.erase(Actor());
+      }
       g.members[Actor()] = 1;
       for (const std::string& user : PeerIdsOf(body["user"])) {
         g.members.emplace(user, 3);
@@ -84,38 +116,46 @@ void TPeerGroupService::AddModelCommands() {
     result["groupname"] = g.name;
     result["user"] = users;
     return PeerResultReply(result);
-  };
+  }};
 
-  for (const char* join : {"join", "getbycode", "joinurl"}) {
-    commands_[join] = [this](const Json::Value& body) {
+  // A join by the group's id or its link: a member stays what it is.
+  for (const char* join : {"join", "joinurl"}) {
+    commands_[join] = {kAnyone, [this](const Json::Value& body) {
       std::lock_guard<std::mutex> lock(mutex_);
       auto it = groups_.find(body["groupid"].asString());
       if (it == groups_.end()) return PeerCodeReply(0, "no such group");
       TPeerGroup& g = it->second;
-      g.members[Actor()] = 3;
+      if (!g.members.count(Actor())) {
+        if (std::optional<TPeerReply> refused = JoinRefusal(g, Actor())) return *refused;
+        AddMember(g, Actor());
+      }
       Json::Value result = JoinedElement(g, "screenshot");
       result["cmd"] = "OK";
-      result["role"] = 3;
+      result["role"] = g.members.at(Actor());
       return PeerResultReply(result);
-    };
+    }};
   }
 
-  commands_["multijoin"] = [this](const Json::Value& body) {
+  // The groups the caller may join, joined; the others are left out.
+  commands_["multijoin"] = {kAnyone, [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     Json::Value result = PeerOkResult();
     result["group"] = Json::Value(Json::arrayValue);
     for (const std::string& id : PeerIdsOf(body["group"])) {
       auto it = groups_.find(id);
       if (it == groups_.end()) continue;
-      it->second.members[Actor()] = 3;
+      if (!it->second.members.count(Actor())) {
+        if (JoinRefusal(it->second, Actor())) continue;
+        AddMember(it->second, Actor());
+      }
       result["group"].append(JoinedElement(it->second, "banscreenshot"));
     }
     result["surl"] = "http://127.0.0.1/multi";
     result["title"] = 2;
     return PeerResultReply(result);
-  };
+  }};
 
-  commands_["getversion"] = [this](const Json::Value&) {
+  commands_["getversion"] = {kAnyone, [this](const Json::Value&) {
     std::lock_guard<std::mutex> lock(mutex_);
     Json::Value result = PeerOkResult();
     result["group"] = Json::Value(Json::arrayValue);
@@ -131,9 +171,9 @@ void TPeerGroupService::AddModelCommands() {
       result["group"].append(e);
     }
     return PeerResultReply(result);
-  };
+  }};
 
-  commands_["msgstatus"] = [this](const Json::Value& body) {
+  commands_["msgstatus"] = {kAnyone, [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
@@ -144,9 +184,9 @@ void TPeerGroupService::AddModelCommands() {
     result["msgids"] = Json::Value(Json::objectValue);
     for (const auto& [account, msgid] : g.readTo) result["msgids"][account] = static_cast<Json::Int64>(msgid);
     return PeerResultReply(result);
-  };
+  }};
 
-  commands_["remove"] = [this](const Json::Value& body) {
+  commands_["remove"] = {{TPeerGroupRole::kManager, {"user"}, {}}, [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
@@ -154,8 +194,11 @@ void TPeerGroupService::AddModelCommands() {
     std::vector<std::string> everyone;
     for (const auto& member : g.members) everyone.push_back(member.first);
     std::vector<std::string> removed;
-    for (const std::string& id : PeerIdsOf(body["user"]))
-      if (g.members.erase(id) > 0) removed.push_back(id);
+    for (const std::string& id : PeerIdsOf(body["user"])) {
+      if (g.members.erase(id) == 0) continue;
+      removed.push_back(id);
+      g.removed.insert(id);
+    }
     Json::Value result = PeerOkResult();
     result["membercount"] = static_cast<int>(g.members.size());
     if (!removed.empty()) {
@@ -170,18 +213,23 @@ void TPeerGroupService::AddModelCommands() {
       Queue(g, out, removed);
     }
     return PeerResultReply(result);
-  };
+  }};
 
-  commands_["grantuser"] = [this](const Json::Value& body) {
+  commands_["grantuser"] = {{TPeerGroupRole::kOwner, {}, {"owner"}}, [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
     TPeerGroup& g = it->second;
     const std::vector<std::string> owners = PeerIdsOf(body["owner"]);
-    // A new owner takes the place of the previous one, who stays a member.
+    // A new owner takes the place of the previous one, who stays a member
+    // and hears it as every member made one does.
+    Json::Value granted = body;
     if (!owners.empty()) {
-      for (auto& member : g.members)
-        if (member.second == 1) member.second = 3;
+      for (auto& member : g.members) {
+        if (member.second != 1 || std::find(owners.begin(), owners.end(), member.first) != owners.end()) continue;
+        member.second = 3;
+        granted["member"].append(Json::Value(Json::objectValue))["id"] = member.first;
+      }
     }
     for (const std::string& id : owners) g.members[id] = 1;
     for (auto [list, role] : {std::pair{"admin", 2}, {"member", 3}}) {
@@ -190,11 +238,12 @@ void TPeerGroupService::AddModelCommands() {
         if (member != g.members.end()) member->second = role;
       }
     }
-    NoticeGrants(g, body);
+    NoticeGrants(g, granted);
     return PeerResultReply(PeerOkResult());
-  };
+  }};
 
-  commands_["set"] = [this](const Json::Value& body) {
+  commands_["set"] = {kManagers, [this](const Json::Value& body) {
+    if (std::optional<TPeerReply> refused = OverLong(body)) return *refused;
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
@@ -220,28 +269,28 @@ void TPeerGroupService::AddModelCommands() {
     result["initspell"] = g.initspell;
     result["logo"] = g.logo;
     return PeerResultReply(result);
-  };
+  }};
 
-  commands_["leave"] = [this](const Json::Value& body) {
+  commands_["leave"] = {kAnyone, [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it != groups_.end() && it->second.members.count(Actor()) > 0) QueueLeave(it->second, Actor());
     return PeerResultReply(PeerOkResult());
-  };
+  }};
 
-  commands_["approve"] = [](const Json::Value& body) {
+  commands_["approve"] = {kAnyone, [](const Json::Value& body) {
     Json::Value result = PeerOkResult();
     Json::Value status;
     status["id"] = body["id"];
     status["status"] = body["status"];
     result["status"].append(status);
     return PeerResultReply(result);
-  };
+  }};
 
-  commands_["msgack"] = [](const Json::Value&) { return PeerResultReply(PeerOkResult()); };
+  commands_["msgack"] = {kAnyone, [](const Json::Value&) { return PeerResultReply(PeerOkResult()); }};
 
   // The user service's rename of the own nick in the groups.
-  commands_["setname"] = [](const Json::Value&) { return PeerCodeReply(1, "OK"); };
+  commands_["setname"] = {kAnyone, [](const Json::Value&) { return PeerCodeReply(1, "OK"); }};
 }
 
 TPeerReply TPeerGroupService::JointPage(const Json::Value& body) {

@@ -206,13 +206,7 @@ bool TPeerGroupService::MemberJoins(const std::string& groupId, const std::strin
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(groupId);
     if (it == groups_.end() || it->second.members.count(account) > 0) return false;
-    TPeerGroup& g = it->second;
-    g.members[account] = 3;
-    Json::Value content = Notice(g, "join", account, {account});
-    content["membercount"] = static_cast<int>(g.members.size());
-    content["groupname"] = g.name;
-    content["time"] = Now();
-    QueueToMembers(g, content);
+    AddMember(it->second, account);
   }
   Flush();
   return true;

@@ -1,6 +1,9 @@
 // The group server's commands for members, bans, join codes, pages of
 // members, child groups and the group's lifecycle, answered from the model.
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,7 +13,27 @@
 
 namespace {
 
-constexpr int kCodeCountdown = 86400;
+// A time of the clock ("YYYY-MM-DD hh:mm:ss") as seconds, and back.
+int64_t ClockSeconds(const std::string& time) {
+  std::tm parts{};
+  if (!strptime(time.c_str(), "%Y-%m-%d %H:%M:%S", &parts)) return 0;
+  return static_cast<int64_t>(timegm(&parts));
+}
+
+std::string ClockTime(int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  gmtime_r(&t, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+// The seconds a group's code has left, as "getcode" and "setcode" tell them.
+int CodeCountdown(const TPeerGroup& g, const std::string& now) {
+  if (g.codeUntil.empty()) return TPeerGroupService::kCodeSeconds;
+  return static_cast<int>(std::max<int64_t>(0, ClockSeconds(g.codeUntil) - ClockSeconds(now)));
+}
 
 // A page of `accounts` from "fromid", "num" long (20 when not given), under
 // `name`, with "endid" the next start or 0 on the last page.
@@ -48,65 +71,69 @@ void TPeerGroupService::AddRequestCommands() {
   auto element = [this](const std::string& account, int role) { return MemberElement(account, role); };
   // Runs `answer` on the command's group under the lock; code 0 when the
   // group is unknown.
-  auto onGroup = [this](std::function<TPeerReply(TPeerGroup&, const Json::Value&)> answer) {
-    return [this, answer](const Json::Value& body) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      auto it = groups_.find(body["groupid"].asString());
-      if (it == groups_.end()) return PeerCodeReply(0, "no such group");
-      return answer(it->second, body);
-    };
+  // The command of a group under the lock, by its rule; code 0 when the
+  // group is unknown.
+  auto onGroup = [this](TPeerGroupRule rule, std::function<TPeerReply(TPeerGroup&, const Json::Value&)> answer) {
+    return RuledCommand{std::move(rule), [this, answer](const Json::Value& body) {
+                          std::lock_guard<std::mutex> lock(mutex_);
+                          auto it = groups_.find(body["groupid"].asString());
+                          if (it == groups_.end()) return PeerCodeReply(0, "no such group");
+                          return answer(it->second, body);
+                        }};
   };
+  const TPeerGroupRule anyone;
+  const TPeerGroupRule managers{TPeerGroupRole::kManager, {}, {}};
 
-  commands_["setcode"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
+  // A code lasts kCodeSeconds from when a manager sets it (or "getcode"
+  // makes one).
+  commands_["setcode"] = onGroup(managers, [this](TPeerGroup& g, const Json::Value& body) {
     g.code = body["code"].asString();
+    g.codeUntil = ClockTime(ClockSeconds(Now()) + kCodeSeconds);
     Json::Value result = PeerOkResult();
     result["code"] = g.code;
-    result["countdown"] = kCodeCountdown;
+    result["countdown"] = CodeCountdown(g, Now());
     return PeerResultReply(result);
   });
-  commands_["getcode"] = onGroup([](TPeerGroup& g, const Json::Value&) {
-    if (g.code.empty()) g.code = std::to_string(1000 + g.groupId.size() * 7 % 9000);
+  commands_["getcode"] = onGroup(managers, [this](TPeerGroup& g, const Json::Value&) {
+    if (g.code.empty()) {
+      g.code = std::to_string(1000 + g.groupId.size() * 7 % 9000);
+      g.codeUntil = ClockTime(ClockSeconds(Now()) + kCodeSeconds);
+    }
     Json::Value result = PeerOkResult();
     result["code"] = g.code;
-    result["countdown"] = kCodeCountdown;
+    result["countdown"] = CodeCountdown(g, Now());
     return PeerResultReply(result);
   });
-  commands_["removecode"] = onGroup([](TPeerGroup& g, const Json::Value&) {
+  commands_["removecode"] = onGroup(managers, [](TPeerGroup& g, const Json::Value&) {
     g.code.clear();
+    g.codeUntil.clear();
     return PeerResultReply(PeerOkResult());
   });
-  commands_["getinfobycode"] = [this](const Json::Value& body) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const std::string code = body["code"].asString();
-    for (const auto& [id, g] : groups_) {
-      if (g.code.empty() || g.code != code) continue;
-      Json::Value result = PeerOkResult();
-      result["groupid"] = id;
-      result["groupname"] = g.name;
-      result["logo"] = g.logo;
-      result["membercount"] = static_cast<int>(g.members.size());
-      return PeerResultReply(result);
-    }
-    return PeerCodeReply(0, "no group with this code");
-  };
+  commands_["getinfobycode"] = {anyone, [this](const Json::Value& body) { return LookUpCode(body); }};
+  commands_["getbycode"] = {anyone, [this](const Json::Value& body) { return JoinByCode(body); }};
 
-  commands_["deny"] = onGroup([](TPeerGroup& g, const Json::Value& body) {
+  commands_["deny"] = onGroup({TPeerGroupRole::kManager, {"user"}, {}}, [](TPeerGroup& g, const Json::Value& body) {
     for (const std::string& id : PeerIdsOf(body["user"])) g.denied.insert(id);
     return PeerResultReply(PeerOkResult());
   });
-  commands_["release"] = [this](const Json::Value& body) {
-    std::lock_guard<std::mutex> lock(mutex_);
+  // Frees child groups of this group only: a list naming any other group
+  // changes nothing.
+  commands_["release"] = onGroup({TPeerGroupRole::kOwner, {}, {}}, [this](TPeerGroup& g, const Json::Value& body) {
     const std::string childList = body["childid"].asString();
+    std::vector<TPeerGroup*> children;
     size_t start = 0;
     while (start <= childList.size()) {
       const size_t comma = std::min(childList.find(',', start), childList.size());
       auto child = groups_.find(childList.substr(start, comma - start));
-      if (child != groups_.end()) child->second.parentid.clear();
+      if (child == groups_.end() || child->second.parentid != g.groupId)
+        return PeerCodeReply(kNotAllowed, "Only the group's own child groups can be released");
+      children.push_back(&child->second);
       start = comma + 1;
     }
+    for (TPeerGroup* child : children) child->parentid.clear();
     return PeerResultReply(PeerOkResult());
-  };
-  commands_["destroy"] = onGroup([this](TPeerGroup& g, const Json::Value&) {
+  });
+  commands_["destroy"] = onGroup({TPeerGroupRole::kOwner, {}, {}}, [this](TPeerGroup& g, const Json::Value&) {
     g.gone = true;
     Json::Value notice = Notice(g, "destroy", Actor(), {});
     notice["membercount"] = 0;
@@ -114,8 +141,9 @@ void TPeerGroupService::AddRequestCommands() {
     return PeerResultReply(PeerOkResult());
   });
 
-  // Status 1: added; 2: already a member.
-  commands_["adduser"] = onGroup([this](TPeerGroup& g, const Json::Value& body) {
+  // Status 1: added; 2: already a member. An account a manager adds may
+  // join on its own again.
+  commands_["adduser"] = onGroup(managers, [this](TPeerGroup& g, const Json::Value& body) {
     Json::Value result = PeerOkResult();
     result["user"] = Json::Value(Json::arrayValue);
     std::vector<std::string> added;
@@ -124,6 +152,8 @@ void TPeerGroupService::AddRequestCommands() {
       user["id"] = id;
       user["status"] = g.members.count(id) ? 2 : 1;
       if (g.members.emplace(id, 3).second) added.push_back(id);
+      g.removed.erase(id);
+      g.denied.erase(id);
       result["user"].append(user);
     }
     result["membercount"] = static_cast<int>(g.members.size());
@@ -140,7 +170,7 @@ void TPeerGroupService::AddRequestCommands() {
     }
     return PeerResultReply(result);
   });
-  commands_["banuser"] = onGroup([this](TPeerGroup& g, const Json::Value& body) {
+  commands_["banuser"] = onGroup({TPeerGroupRole::kManager, {"ban", "allow"}, {}}, [this](TPeerGroup& g, const Json::Value& body) {
     const TPeerGroup before = g;
     for (auto [name, flag] : {std::pair{"all", &g.banall}, {"url", &g.banurl}, {"pic", &g.banpic},
                               {"chat", &g.banchat}, {"screenshot", &g.banscreenshot}}) {
@@ -153,16 +183,16 @@ void TPeerGroupService::AddRequestCommands() {
     return PeerResultReply(PeerOkResult());
   });
 
-  commands_["getuser"] = onGroup([element](TPeerGroup& g, const Json::Value& body) {
+  commands_["getuser"] = onGroup(anyone, [element](TPeerGroup& g, const Json::Value& body) {
     return PeerResultReply(Page({g.members.begin(), g.members.end()}, body, "member", element));
   });
-  commands_["getban"] = onGroup([element](TPeerGroup& g, const Json::Value& body) {
+  commands_["getban"] = onGroup(anyone, [element](TPeerGroup& g, const Json::Value& body) {
     std::vector<std::pair<std::string, int>> banned;
     for (const std::string& id : g.banned) banned.emplace_back(id, g.members.count(id) ? g.members.at(id) : 3);
     return PeerResultReply(Page(banned, body, "member", element));
   });
   // Every member but the owners counts as inactive.
-  commands_["getunactive"] = onGroup([element](TPeerGroup& g, const Json::Value& body) {
+  commands_["getunactive"] = onGroup(anyone, [element](TPeerGroup& g, const Json::Value& body) {
     std::vector<std::pair<std::string, int>> idle;
     for (const auto& member : g.members)
       if (member.second != 1) idle.push_back(member);
@@ -170,7 +200,7 @@ void TPeerGroupService::AddRequestCommands() {
   });
   // Members whose nick contains the typed text; "ban" 1 looks among the
   // banned only.
-  commands_["search"] = onGroup([this, element](TPeerGroup& g, const Json::Value& body) {
+  commands_["search"] = onGroup(anyone, [this, element](TPeerGroup& g, const Json::Value& body) {
     const std::string text = body["nick"].asString();
     std::vector<std::pair<std::string, int>> hits;
     for (const auto& member : g.members) {
@@ -179,7 +209,7 @@ void TPeerGroupService::AddRequestCommands() {
     }
     return PeerResultReply(Page(hits, body, "user", element));
   });
-  commands_["getuserinfo"] = onGroup([this](TPeerGroup& g, const Json::Value& body) {
+  commands_["getuserinfo"] = onGroup(anyone, [this](TPeerGroup& g, const Json::Value& body) {
     const std::string account = body["userid"].asString();
     auto member = g.members.find(account);
     if (member == g.members.end()) return PeerCodeReply(0, "no such member");
@@ -189,7 +219,7 @@ void TPeerGroupService::AddRequestCommands() {
     return PeerResultReply(result);
   });
 
-  commands_["getchild"] = [this](const Json::Value& body) {
+  commands_["getchild"] = {anyone, [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string parent = body["groupid"].asString();
     std::vector<const TPeerGroup*> children;
@@ -214,10 +244,10 @@ void TPeerGroupService::AddRequestCommands() {
     }
     result["endid"] = end < total ? end : 0;
     return PeerResultReply(result);
-  };
+  }};
 
   // The members of this group that are in other groups too, with those groups.
-  commands_["getdeduplicate"] = [this](const Json::Value& body) {
+  commands_["getdeduplicate"] = {anyone, [this](const Json::Value& body) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = groups_.find(body["groupid"].asString());
     if (it == groups_.end()) return PeerCodeReply(0, "no such group");
@@ -235,6 +265,68 @@ void TPeerGroupService::AddRequestCommands() {
       result["deduplicate"].append(e);
     }
     return PeerResultReply(result);
-  };
-  commands_["deduplicate"] = onGroup([](TPeerGroup&, const Json::Value&) { return PeerResultReply(PeerOkResult()); });
+  }};
+  commands_["deduplicate"] = onGroup(managers, [](TPeerGroup&, const Json::Value&) { return PeerResultReply(PeerOkResult()); });
+}
+
+TPeerGroup* TPeerGroupService::GroupOfCode(const std::string& code, std::optional<TPeerReply>* refusal) {
+  for (auto& [id, g] : groups_) {
+    if (g.gone || g.code.empty() || g.code != code) continue;
+    if (!g.codeUntil.empty() && Now() >= g.codeUntil) {
+      *refusal = PeerCodeReply(kCodeExpired, "OK");
+      return nullptr;
+    }
+    return &g;
+  }
+  *refusal = PeerCodeReply(kWrongCode, "OK");
+  return nullptr;
+}
+
+// The group of a code with the caller's role in it (0 outside it) and its
+// owner's name and face.
+TPeerReply TPeerGroupService::LookUpCode(const Json::Value& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::optional<TPeerReply> refusal;
+  const TPeerGroup* g = GroupOfCode(body["code"].asString(), &refusal);
+  if (!g) return *refusal;
+  std::string owner;
+  for (const auto& [account, role] : g->members)
+    if (role == 1) owner = account;
+  Json::Value result = PeerOkResult();
+  result["groupid"] = g->groupId;
+  result["groupname"] = g->name;
+  result["logo"] = g->logo;
+  result["title"] = g->title;
+  result["info"] = g->info;
+  result["membercount"] = static_cast<int>(g->members.size());
+  result["role"] = std::max(0, RoleOf(*g, Actor()));
+  result["ownername"] = owner.empty() ? "" : MemberName(owner);
+  result["ownerlogo"] = "";
+  return PeerResultReply(result);
+}
+
+// The caller joins the group of a code, or waits for the gate's decision.
+TPeerReply TPeerGroupService::JoinByCode(const Json::Value& body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::optional<TPeerReply> refusal;
+  TPeerGroup* g = GroupOfCode(body["code"].asString(), &refusal);
+  if (!g) return *refusal;
+  const std::string account = Actor();
+  if (!g->members.count(account)) {
+    if (std::optional<TPeerReply> refused = JoinRefusal(*g, account)) return *refused;
+    if (codeJoinGate_) {
+      if (std::optional<TPeerReply> waiting = codeJoinGate_(g->groupId, account)) return *waiting;
+    }
+    AddMember(*g, account);
+  }
+  return PeerResultReply(JoinedResult(*g, account));
+}
+
+Json::Value TPeerGroupService::JoinedResult(const TPeerGroup& g, const std::string& account) const {
+  Json::Value result = PeerGroupFields(g);
+  result["cmd"] = "OK";
+  result["groupid"] = g.groupId;
+  result["role"] = RoleOf(g, account);
+  result["nick"] = MemberNick(account);
+  return result;
 }

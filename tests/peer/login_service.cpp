@@ -133,9 +133,9 @@ void TPeerLoginService::SetTokenIssuer(std::function<std::string(const TPeerAcco
   issueToken_ = std::move(issue);
 }
 
-void TPeerLoginService::SetGroupIdInUse(std::function<bool(const std::string& groupAccount)> inUse) {
+void TPeerLoginService::SetGroupAccountTaker(GroupAccountTaker take) {
   std::lock_guard<std::mutex> lock(mutex_);
-  groupIdInUse_ = std::move(inUse);
+  takeGroupAccount_ = std::move(take);
 }
 
 void TPeerLoginService::ScriptNext(const std::string& path, std::string body) {
@@ -240,7 +240,7 @@ TPeerReply TPeerLoginService::CreateGroup(const TPeerRequest& request) {
   // runs are passed over, or a new group would take a kept one's place.
   int n = 900 + ++groupsCreated_;
   const auto account = [](int number) { return std::to_string(number) + "@group.vorda.test"; };
-  while (groupIdInUse_ && groupIdInUse_(account(n))) n = 900 + ++groupsCreated_;
+  while (takeGroupAccount_ && !takeGroupAccount_(account(n), request)) n = 900 + ++groupsCreated_;
   const int port = request.scheme == "https" ? peer_.HttpsPort() : peer_.HttpPort();
   Json::Value result;
   result["groupid"] = std::to_string(n);

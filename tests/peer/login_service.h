@@ -77,9 +77,11 @@ class TPeerLoginService {
   // request carries), and learns of the sign-in; without it the reply
   // carries the account's own accessToken.
   void SetTokenIssuer(std::function<std::string(const TPeerAccount& account)> issue);
-  // Tells whether a group account is held already (a group kept from an
-  // earlier run): a new group never takes it. Without it every one is free.
-  void SetGroupIdInUse(std::function<bool(const std::string& groupAccount)> inUse);
+  // Hands a new group's account to the caller of the request: false when
+  // the account is held already (a group kept from an earlier run), so a
+  // new group never takes it. Without it every one is free.
+  using GroupAccountTaker = std::function<bool(const std::string& groupAccount, const TPeerRequest& request)>;
+  void SetGroupAccountTaker(GroupAccountTaker take);
   // The next request of the path is answered with this body (for example a
   // refusal such as {"code":-8}) instead of the service's own answer.
   void ScriptNext(const std::string& path, std::string body);
@@ -153,7 +155,7 @@ class TPeerLoginService {
   std::optional<TPeerReply> TakeScript(const std::string& path);
   TPeerReply CreateGroup(const TPeerRequest& request);
   int groupsCreated_ = 0;
-  std::function<bool(const std::string& groupAccount)> groupIdInUse_;
+  GroupAccountTaker takeGroupAccount_;
 
   TestPeer& peer_;
   mutable std::mutex mutex_;

@@ -53,3 +53,12 @@ std::string PeerHeader(const TPeerRequest& request, const std::string& name) {
   }
   return "";
 }
+
+size_t PeerUtf16Length(const std::string& text) {
+  size_t units = 0;
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}

@@ -3,6 +3,7 @@
 
 #include <json/json.h>
 
+#include <cstddef>
 #include <string>
 
 #include "test_peer.h"
@@ -17,6 +18,9 @@ TPeerReply PeerJsonReply(const Json::Value& value);
 TPeerReply PeerResultReply(const Json::Value& result);
 // {"code": code, "msg": msg}.
 TPeerReply PeerCodeReply(int code, const std::string& msg);
+// The length of UTF-8 text in UTF-16 units, as the program's inputs count
+// it: a four-byte sequence is two.
+size_t PeerUtf16Length(const std::string& text);
 // The value of the first header with this name, matched regardless of case;
 // "" without one.
 std::string PeerHeader(const TPeerRequest& request, const std::string& name);

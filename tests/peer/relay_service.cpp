@@ -1,7 +1,5 @@
 #include "relay_service.h"
 
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <ctime>
 
@@ -10,6 +8,7 @@
 #include "im_server.h"
 #include "message_service.h"
 #include "peer_json.h"
+#include "sign_ins.h"
 #include "user_service.h"
 
 namespace {
@@ -81,8 +80,8 @@ std::string JoinAccounts(const std::vector<std::string>& items) {
 }  // namespace
 
 TPeerRelayService::TPeerRelayService(TestPeer& peer, TestImServer& im, TPeerUserService& users,
-                                     TPeerRelayStore* store)
-    : peer_(peer), im_(im), users_(users), store_(store) {
+                                     const TPeerSignIns& signIns, TPeerRelayStore* store)
+    : peer_(peer), im_(im), users_(users), signIns_(signIns), store_(store) {
   for (const char* path : {TPeerMessageService::kUserSend, TPeerMessageService::kGroupSend})
     peer_.SetHandler(path, [this](const TPeerRequest& request) { return SendPath(request); });
   for (const char* path : {TPeerMessageService::kUserPrompt, TPeerMessageService::kGroupPrompt})
@@ -109,21 +108,21 @@ TPeerRelayService::TPeerRelayService(TestPeer& peer, TestImServer& im, TPeerUser
       {TPeerFriendService::kListPath, &TPeerRelayService::FriendRequests}};
   for (const auto& [path, method] : people) {
     peer_.SetHandler(path, [this, method = method](const TPeerRequest& request) {
-      const std::string account = AccountOf(request);
+      const std::string account = signIns_.AccountOf(request);
       if (account.empty()) return PeerCodeReply(0, "not signed in");
       return (this->*method)(account, ParsePeerJson(request.body));
     });
   }
   peer_.SetHandler(TPeerUserService::kFriendListPath, [this](const TPeerRequest& request) {
-    const std::string account = AccountOf(request);
+    const std::string account = signIns_.AccountOf(request);
     return account.empty() ? PeerCodeReply(0, "not signed in") : FriendList(account);
   });
   peer_.SetHandler(TPeerUserService::kCheckAccountPath, [this](const TPeerRequest& request) {
-    const std::string account = AccountOf(request);
+    const std::string account = signIns_.AccountOf(request);
     return account.empty() ? PeerCodeReply(0, "not signed in") : FriendVersions(account);
   });
   peer_.SetHandler(TPeerFriendService::kHasNewPath, [this](const TPeerRequest& request) {
-    const std::string account = AccountOf(request);
+    const std::string account = signIns_.AccountOf(request);
     return account.empty() ? PeerCodeReply(0, "not signed in") : FriendHasNew(account);
   });
   users_.SetOnProfileChanged([this](const std::string& account) { OnProfileChanged(account); });
@@ -147,19 +146,9 @@ void TPeerRelayService::AddAccount(const std::string& account) {
   entry.history->SetSpecifiedOlder(true);  // a member's history pages back, as the history browser reads it
 }
 
-std::string TPeerRelayService::IssueToken(const std::string& account) {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) return "";
-  static const char kHex[] = "0123456789abcdef";
-  std::string token;
-  for (unsigned char byte : bytes) {
-    token += kHex[byte >> 4];
-    token += kHex[byte & 15];
-  }
+bool TPeerRelayService::HasAccount(const std::string& account) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  tokens_[token] = account;
-  if (store_) store_->AddToken(token, account);
-  return token;
+  return accounts_.count(account) > 0;
 }
 
 void TPeerRelayService::Load() {
@@ -190,7 +179,6 @@ void TPeerRelayService::Load() {
     if (it != accounts_.end()) it->second.history->Remove(deletion.value);
   }
   for (const TPeerRelayTie& tie : store_->Ties()) ties_[{tie.owner, tie.other}] = tie;
-  for (auto& [token, account] : store_->Tokens()) tokens_[token] = std::move(account);
   requests_ = store_->Requests();
   for (const auto& [account, list] : store_->Pins()) pins_[account] = SplitList(list);
   friendVersion_ += static_cast<int64_t>(ties_.size());
@@ -255,19 +243,9 @@ size_t TPeerRelayService::Relayed() const {
 std::vector<std::string> TPeerRelayService::Failures() const {
   std::vector<std::string> all;
   std::lock_guard<std::mutex> lock(mutex_);
-  all = failures_;
   for (const auto& [account, entry] : accounts_)
     for (const std::string& failure : entry.history->Failures()) all.push_back(account + ": " + failure);
   return all;
-}
-
-std::string TPeerRelayService::AccountOf(const TPeerRequest& request) {
-  const std::string token = PeerHeader(request, "VD-IM-TOKEN");
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = tokens_.find(token);
-  if (it != tokens_.end()) return it->second;
-  failures_.push_back(request.path + ": unknown token \"" + token + "\"");
-  return "";
 }
 
 TPeerRelayService::TSent TPeerRelayService::Send(const std::string& from, const std::string& to,
@@ -282,6 +260,9 @@ TPeerRelayService::TSent TPeerRelayService::Send(const std::string& from, const 
       const std::optional<TPeerGroup> group = users_.Groups().Group(to);
       if (!group || group->gone || group->members.count(from) == 0)
         return {kNotMember, "You are not a member of this group", {}};
+      // The managers speak while the group is muted; a barred member never.
+      if (group->banned.count(from)) return {kNotMember, "You have been banned", {}};
+      if (group->banall && group->members.at(from) > 2) return {kNotMember, "This group has banned speech", {}};
       for (const auto& member : group->members) addressees.push_back(member.first);
     } else {
       if (accounts_.count(to) == 0) return {kUnknownAccount, "Unknown account", {}};
@@ -335,7 +316,7 @@ void TPeerRelayService::Deliver(const std::string& account, const TPeerHistoryMe
 }
 
 TPeerReply TPeerRelayService::SendPath(const TPeerRequest& request) {
-  const std::string from = AccountOf(request);
+  const std::string from = signIns_.AccountOf(request);
   if (from.empty()) return PeerCodeReply(0, "not signed in");
   const Json::Value body = ParsePeerJson(request.body);
   const TSent sent = Send(from, body["touser"].asString(), body["type"].asString(),
@@ -351,7 +332,7 @@ TPeerReply TPeerRelayService::SendPath(const TPeerRequest& request) {
 }
 
 TPeerReply TPeerRelayService::Prompt(const TPeerRequest& request) {
-  const std::string from = AccountOf(request);
+  const std::string from = signIns_.AccountOf(request);
   if (from.empty()) return PeerCodeReply(0, "not signed in");
   const Json::Value body = ParsePeerJson(request.body);
   const std::string to = body["touser"].asString();
@@ -381,7 +362,7 @@ TPeerReply TPeerRelayService::Prompt(const TPeerRequest& request) {
 // {from, to, id}: the reader's read position in the conversation with `to`;
 // the other side of a one-to-one conversation is told with "maxreaded".
 TPeerReply TPeerRelayService::Readed(const TPeerRequest& request) {
-  const std::string reader = AccountOf(request);
+  const std::string reader = signIns_.AccountOf(request);
   if (reader.empty()) return PeerCodeReply(0, "not signed in");
   const Json::Value body = ParsePeerJson(request.body);
   MarkRead(reader, body["to"].asString(), body["id"].asInt64());
@@ -399,7 +380,7 @@ void TPeerRelayService::MarkRead(const std::string& reader, const std::string& t
 
 // {transid, to, id, device}: the message leaves the account's history.
 TPeerReply TPeerRelayService::DeleteMsg(const TPeerRequest& request) {
-  const std::string account = AccountOf(request);
+  const std::string account = signIns_.AccountOf(request);
   if (account.empty()) return PeerCodeReply(0, "not signed in");
   const Json::Value body = ParsePeerJson(request.body);
   const int64_t id = body["id"].asInt64();
@@ -410,7 +391,7 @@ TPeerReply TPeerRelayService::DeleteMsg(const TPeerRequest& request) {
 }
 
 TPeerReply TPeerRelayService::History(const std::string& path, const TPeerRequest& request) {
-  const std::string account = AccountOf(request);
+  const std::string account = signIns_.AccountOf(request);
   if (account.empty()) return PeerCodeReply(0, "not signed in");
   TPeerHistoryService* history = nullptr;
   {
@@ -546,6 +527,7 @@ TPeerReply TPeerRelayService::SetTop(const std::string& account, const Json::Val
 
 // {transid, friend, name}: the name the account gives the friend.
 TPeerReply TPeerRelayService::SetRemark(const std::string& account, const Json::Value& body) {
+  if (PeerUtf16Length(body["name"].asString()) > kRemarkLimit) return PeerCodeReply(0, "The remark is too long");
   std::lock_guard<std::mutex> lock(mutex_);
   TPeerRelayTie& tie = Tie(account, body["friend"].asString());
   tie.remark = body["name"].asString();

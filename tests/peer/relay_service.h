@@ -1,6 +1,6 @@
 // The demo service: the IM server's message paths and the people paths of
 // the user and friend servers for many accounts at once, each request's
-// account known by its "VD-IM-TOKEN". A one-to-one or group send is stored
+// account known by its "VD-IM-TOKEN" (TPeerSignIns). A one-to-one or group send is stored
 // (a message id from one counter, a serial id per conversation), answered,
 // and pushed as an "im" chat message to every addressee with an IM session
 // (the IM server resends it until acknowledged); every addressee's history
@@ -16,8 +16,10 @@
 //
 // Refusals, as {"code", "msg"}: -10 an addressee the service does not know,
 // -11 a text too long for its push to fit a datagram, -12 a sender the
-// addressee has blocked, -15 a sender that is no member of the group; 0 a
-// request without a known token. The store's changes of one request are one
+// addressee has blocked, -15 a sender that is no member of the group, or a
+// member barred from speaking ("banuser") or below the managers while the
+// whole group is ("banall"); 0 a request without a known token, or a remark
+// longer than kRemarkLimit. The store's changes of one request are one
 // transaction.
 #pragma once
 
@@ -42,6 +44,7 @@
 
 class TestImServer;
 class TPeerGroupService;
+class TPeerSignIns;
 class TPeerUserService;
 
 class TPeerRelayService {
@@ -50,23 +53,26 @@ class TPeerRelayService {
   static constexpr int kTooLong = -11;
   static constexpr int kBlocked = -12;
   static constexpr int kNotMember = -15;
+  // The longest remark of a friend, in UTF-16 units, as the program's
+  // input takes it.
+  static constexpr size_t kRemarkLimit = 10;
 
   // Registers the paths on the peer (which must have started). The group
   // service's model gives the members of each group; the user service's
-  // directory the profiles. store may be null (nothing lasts).
-  TPeerRelayService(TestPeer& peer, TestImServer& im, TPeerUserService& users, TPeerRelayStore* store);
+  // directory the profiles; signIns the account of each request. store may
+  // be null (nothing lasts).
+  TPeerRelayService(TestPeer& peer, TestImServer& im, TPeerUserService& users, const TPeerSignIns& signIns,
+                    TPeerRelayStore* store);
   ~TPeerRelayService();
   TPeerRelayService(const TPeerRelayService&) = delete;
   TPeerRelayService& operator=(const TPeerRelayService&) = delete;
 
-  // An account of the service; its requests carry a token that IssueToken
-  // gave it.
+  // An account of the service.
   void AddAccount(const std::string& account);
-  // A new random token of the account, as a sign-in issues it: known from
-  // now on (and kept in the store) besides the account's earlier ones.
-  std::string IssueToken(const std::string& account);
+  // True for an account of the service.
+  bool HasAccount(const std::string& account) const;
   // Puts the store's state back: messages, read marks, deletions, ties,
-  // requests, tokens (after every AddAccount).
+  // requests, pins (after every AddAccount).
   void Load();
   // Two accounts become friends (both ways), as an accepted request does.
   void MakeFriends(const std::string& a, const std::string& b);
@@ -94,13 +100,9 @@ class TPeerRelayService {
   TSent Send(const std::string& from, const std::string& to, const std::string& msgtype, const std::string& content,
              const std::string& remark, int fromdev = 1, int fromversion = 1);
 
-  // The account of a request by its "VD-IM-TOKEN"; "" (and a failure)
-  // for a token the service does not know.
-  std::string AccountOf(const TPeerRequest& request);
-
   // Messages relayed since start (sends the service took in).
   size_t Relayed() const;
-  // Checks that failed (unknown tokens, history requests), in order.
+  // Checks that failed (history requests), in order.
   std::vector<std::string> Failures() const;
 
  private:
@@ -144,10 +146,10 @@ class TPeerRelayService {
   TestPeer& peer_;
   TestImServer& im_;
   TPeerUserService& users_;
+  const TPeerSignIns& signIns_;
   TPeerRelayStore* store_;
   mutable std::mutex mutex_;
   std::map<std::string, Account> accounts_;  // by account
-  std::map<std::string, std::string> tokens_;  // token -> account
   int64_t nextId_ = 1;
   std::map<std::string, int64_t> serials_;  // by conversation
   std::map<std::pair<std::string, std::string>, TPeerRelayTie> ties_;  // (owner, other)
@@ -158,7 +160,6 @@ class TPeerRelayService {
   std::map<std::string, std::vector<std::string>> pins_;  // by account, in the order pinned
   int64_t friendVersion_ = 100000;
   size_t relayed_ = 0;
-  std::vector<std::string> failures_;
   std::map<std::string, int> echoes_;  // echoing account -> delay
 
   // Delayed work (the echoes), run in due order on one thread.

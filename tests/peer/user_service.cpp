@@ -49,16 +49,6 @@ std::string JoinList(const std::vector<std::string>& list) {
   return text;
 }
 
-// The length of UTF-8 text in UTF-16 units: a four-byte sequence is two.
-size_t Utf16Length(const std::string& text) {
-  size_t units = 0;
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
-
 // A string member; "" when missing or not a string.
 std::string TextMember(const Json::Value& object, const char* name) {
   const Json::Value* member = object.isObject() ? object.find(name, name + std::strlen(name)) : nullptr;
@@ -331,8 +321,8 @@ TPeerReply TPeerUserService::UserCommand(const TPeerRequest& request) {
     if (body.isMember("userid") && userId != own) return PeerCodeReply(0, "not your profile");
     userId = own;
   }
-  if (Utf16Length(TextMember(body, "name")) > kNameLimit) return PeerCodeReply(0, "name too long");
-  if (Utf16Length(TextMember(body, "summary")) > kSummaryLimit) return PeerCodeReply(0, "summary too long");
+  if (PeerUtf16Length(TextMember(body, "name")) > kNameLimit) return PeerCodeReply(0, "name too long");
+  if (PeerUtf16Length(TextMember(body, "summary")) > kSummaryLimit) return PeerCodeReply(0, "summary too long");
   if (TextMember(body, "logo").size() > kLogoLimit || TextMember(body, "biglogo").size() > kLogoLimit)
     return PeerCodeReply(0, "picture address too long");
   TPeerUser changed;

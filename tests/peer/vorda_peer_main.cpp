@@ -13,9 +13,10 @@
 // A QR code is confirmed only on demand: the line "scan PHONE" on the
 // console (or one digit 1-5 for the demo accounts in order), or a GET of
 // "/demo/scan?phone=PHONE" on the HTTP port (./scripts/run scan PHONE). A GET
-// of "/demo/media?from=ACCOUNT&to=ACCOUNT" has one account send another (or a
-// group) a picture, a voice message, a video, a file and a location; with
-// "&kind=picture" (voice, video, file, location) only that one.
+// of "/demo/media?from=ACCOUNT&to=ACCOUNT" with the VD-IM-TOKEN of ACCOUNT's
+// own sign-in has it send another (or a group) a picture, a voice message, a
+// video, a file and a location; with "&kind=picture" (voice, video, file,
+// location) only that one.
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>

@@ -605,6 +605,7 @@ TEST_F(GroupCommandTest, JoinedGroupsComeFromTheFetchOrFromTheReply) {
   g.parentname = "One";
   g.banscreenshot = 1;
   g.entrytime = "2026-11-11 11:11:11";
+  g.code = "7777";
   struct Case {
     const char* name;
     std::string command;
@@ -616,7 +617,8 @@ TEST_F(GroupCommandTest, JoinedGroupsComeFromTheFetchOrFromTheReply) {
        false,
        {"10001@vorda.test 3 0 Me7"}},
       {"joinurl without a role: no member row", Cmd("joinurl", "\"nick\": \"Me7\""), false, {}},
-      {"getbycode of a group the server describes", Cmd("getbycode", "\"nick\": \"Me7\", \"role\": 3"), true, {}},
+      {"getbycode of a group the server describes", Cmd("getbycode", "\"code\": \"7777\", \"nick\": \"Me7\", \"role\": 3", ""),
+       true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -163,11 +163,13 @@ TEST_F(GroupPushTest, EachChangePushesItsNoticesAndTheLibraryAppliesThem) {
        "\"admin\": [{\"id\": \"20002@vorda.test\"}], \"member\": [{\"id\": \"20001@vorda.test\"}]",
        {{"changeadmin", kBo, {{"members", Ids({kBo})}}}, {"changemember", kAnn, {{"members", Ids({kAnn})}}}},
        {}},
-      {"grantuser owner: the transfer",
+      {"grantuser owner: the transfer, the previous owner made a member",
        "grantuser",
        "\"owner\": [{\"id\": \"20001@vorda.test\"}]",
-       {{"changeowner", kAnn, {{"members", Ids({kAnn})}}}},
-       {}},
+       {{"changeowner", kAnn, {{"members", Ids({kAnn})}}},
+        {"changemember", kGroupOwn, {{"members", Ids({kGroupOwn})}}},
+        {"grantmember", kGroupOwn, {}}},
+       {{"role", "3"}}},
       {"destroy", "destroy", "", {{"destroy", "", {{"membercount", 0}}}}, {{"groupstate", "2"}}},
   };
   for (const Case& c : cases) {
@@ -222,6 +224,10 @@ TEST_F(GroupPushTest, LeavingAndCreatingReachTheOtherMembersWithNamesAndTimes) {
   TPeerLoginService login(peer);
   host.SetServerInfo("127.0.0.1", peer.HttpPort());
   groupServer->SetAccountOf([](const TPeerRequest&) { return std::string(kGroupOwn); });
+  // A new group's account is handed to the account that asks for it.
+  login.SetGroupAccountTaker([this](const std::string& groupAccount, const TPeerRequest&) {
+    return groupServer->ReserveGroup(groupAccount, kGroupOwn);
+  });
   groupServer->SetNames([](const std::string& account) { return account == kAnn ? std::string("Ann Real") : ""; });
   groupServer->SetClock([] { return std::string("2026-12-14 21:12:05"); });
 

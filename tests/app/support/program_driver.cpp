@@ -95,10 +95,11 @@ DemoService::DemoService(const QString& folder, const std::string& peerProgram)
   EXPECT_EQ(process_.state(), QProcess::Running) << said_.toStdString();
 }
 
-bool DemoService::Get(const QString& target) {
+bool DemoService::Get(const QString& target, const std::string& token) {
   QNetworkAccessManager network;
-  std::unique_ptr<QNetworkReply> reply(
-      network.get(QNetworkRequest(QUrl("http://127.0.0.1:" + QString::number(httpPort_) + target))));
+  QNetworkRequest request(QUrl("http://127.0.0.1:" + QString::number(httpPort_) + target));
+  if (!token.empty()) request.setRawHeader("VD-IM-TOKEN", QByteArray::fromStdString(token));
+  std::unique_ptr<QNetworkReply> reply(network.get(request));
   Until([&] { return reply->isFinished(); }, 60);
   return reply->isFinished() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }

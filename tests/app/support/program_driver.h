@@ -39,9 +39,9 @@ class DemoService {
   ~DemoService();
 
   // A GET of target (a path and query) on the service's HTTP port, as the
-  // demo's own requests ("/demo/media?from=...&to=...") are made; whether it
-  // was answered 200.
-  bool Get(const QString& target);
+  // demo's own requests ("/demo/media?from=...&to=...") are made, with the
+  // token of a sign-in when one is given; whether it was answered 200.
+  bool Get(const QString& target, const std::string& token = std::string());
 
   int httpPort() const { return httpPort_; }
   int httpsPort() const { return httpsPort_; }
