@@ -59,12 +59,18 @@ void ImMsgRequestRegister::runPending() {
   for (const auto& action : actions) action();
 }
 
-void ImMsgRequestRegister::finishDownload(int id, int state) {
-  auto it = m_downloads.find(id);
-  if (it == m_downloads.end()) return;
-  const QString unaskedUrl = it->takeFirst().unaskedUrl;
+void ImMsgRequestRegister::noteDownloadEnd(int id, int state) {
+  auto it = m_downloads.constFind(id);
+  if (it == m_downloads.constEnd() || it->isEmpty()) return;
+  const QString& unaskedUrl = it->first().unaskedUrl;
   if (!unaskedUrl.isEmpty() && (state == HGlobal::DownloadFailed || state == HGlobal::DownloadTooLarge))
     m_unaskedFailures.insert(unaskedUrl, state);
+}
+
+void ImMsgRequestRegister::finishDownload(int id) {
+  auto it = m_downloads.find(id);
+  if (it == m_downloads.end()) return;
+  it->removeFirst();
   if (it->isEmpty()) {
     m_downloads.erase(it);
     return;

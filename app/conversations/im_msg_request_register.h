@@ -60,9 +60,12 @@ class ImMsgRequestRegister : public QObject {
   // ignored.
   void afterBroadcast(const UIMessage* answer, const QString& key, std::function<void()> action);
 
-  // Ends the outstanding download of id, which left its row in state (an
-  // HGlobal::HDownloadState), and starts the next waiting one.
-  void finishDownload(int id, int state);
+  // Notes that the outstanding download of id ended leaving its row in
+  // state (an HGlobal::HDownloadState): a failed unasked one is remembered
+  // at once, before any model can read its rows again.
+  void noteDownloadEnd(int id, int state);
+  // Ends the outstanding download of id and starts the next waiting one.
+  void finishDownload(int id);
   // The state an unasked download of url failed with (DownloadFailed or
   // DownloadTooLarge) while the program runs; DownloadNone when none did.
   // Opening a conversation again does not fetch it again: only a click does.

@@ -535,8 +535,8 @@ void ImSessionBase::onNotify(const UIMessage* pMsg) {
         else
           row->setDownloadState(state);
       }
-      requests->afterBroadcast(pMsg, "download",
-                               [id, state] { ImMsgRequestRegister::instance()->finishDownload(id, state); });
+      requests->noteDownloadEnd(id, state);
+      requests->afterBroadcast(pMsg, "download", [id] { ImMsgRequestRegister::instance()->finishDownload(id); });
       break;
     }
     case 200101:
