@@ -114,7 +114,20 @@ void finishRecallInList(int id) {
   if (session && session->id() == id) session->setRevokeflag(1);
 }
 
-// The state of a row whose download ended with the core's result.
+// The most bytes a download of a message's file may take: the size its
+// remark announces plus a small allowance (a sender that counted a little
+// differently: a header, a re-encoding), never above kMaxMessageFileSize;
+// without an announcement, or for a video's full file (the announced size is
+// its frame's), kMaxMessageFileSize.
+qint64 downloadBound(const QString& remark, bool isVideo) {
+  constexpr qint64 kAnnouncedSizeAllowance = 64 * 1024;
+  const qint64 announced =
+      isVideo ? 0 : ImUiInterface::convJsonToVariantMap(remark).value(QStringLiteral("filesize")).toLongLong();
+  return announced > 0 ? qMin(announced + kAnnouncedSizeAllowance, kMaxMessageFileSize) : kMaxMessageFileSize;
+}
+
+// The state of a row whose download ended with the core's result (5: the
+// body was larger than its bound).
 int downloadStateAfter(int result) {
   constexpr int kDownloadTooLarge = 5;
   switch (result) {
@@ -368,13 +381,6 @@ void ImSessionBase::noteRowInserted() { ++sessionData()->m_nLoadedCount; }
 
 void ImSessionBase::noteRowRemoved() {
   if (sessionData()->m_nLoadedCount > 0) --sessionData()->m_nLoadedCount;
-}
-
-qint64 downloadBound(const QString& remark, bool isVideo) {
-  constexpr qint64 kAnnouncedSizeAllowance = 64 * 1024;
-  const qint64 announced =
-      isVideo ? 0 : ImUiInterface::convJsonToVariantMap(remark).value(QStringLiteral("filesize")).toLongLong();
-  return announced > 0 ? qMin(announced + kAnnouncedSizeAllowance, kMaxMessageFileSize) : kMaxMessageFileSize;
 }
 
 void ImSessionBase::fetchUnasked(QVariantMap* row, const QString& url, const QString& filePath) {

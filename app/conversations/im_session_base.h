@@ -24,13 +24,6 @@ struct UIMessage;
 // fetches none larger.
 constexpr qint64 kMaxMessageFileSize = 50 * 1024 * 1024;
 
-// The most bytes a download of a message's file may take: the size its
-// remark announces plus a small allowance (a sender that counted a little
-// differently: a header, a re-encoding), never above kMaxMessageFileSize;
-// without an announcement, or for a video's full file (the announced size is
-// its frame's), kMaxMessageFileSize.
-qint64 downloadBound(const QString& remark, bool isVideo);
-
 // The head of every subclass's private record.
 struct ImSessionBasePrivate {
   // The "notify" kind of the last group notification turned into text.
@@ -110,8 +103,8 @@ class ImSessionBase : public ImBaseListModel {
 
   // Fetches a message's file (its video with isVideo) into filePath, as the
   // person asked: from any http or https address, bounded by the size the
-  // message announces (downloadBound); a larger body keeps nothing and the
-  // row reads DownloadTooLarge.
+  // message announces plus 64 KiB (at most kMaxMessageFileSize); a larger
+  // body keeps nothing and the row reads DownloadTooLarge.
   Q_INVOKABLE void downloadFile(int id, QString url, QString filePath, bool isVideo = false);
   Q_INVOKABLE QString getGroupNotifyContent(QString content);
   Q_INVOKABLE QString getRevokeMsgRemarkString(QString revokerAccount, QString msgFromAccount, int sendFlag);

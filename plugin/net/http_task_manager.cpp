@@ -304,7 +304,11 @@ int THttpTaskManager::RunUserTask(TAPIPacket& packet, const std::string& url, co
 
 void THttpTaskManager::ResolveTarget(const std::string& url, THttpHost& host, std::string& path) {
   path = SplitUrl(url, host.host, host.port);
-  if (!host.host.empty() || url.find("//") != std::string::npos) return;
+  // A path goes to the session's server; an address of a scheme the client
+  // does not speak, or one naming a host without a scheme, goes nowhere.
+  const size_t colon = url.find(':');
+  const bool namesScheme = colon != std::string::npos && colon < url.find('/');
+  if (!host.host.empty() || namesScheme || url.compare(0, 2, "//") == 0) return;
   if (const TSessionView* view = GetSessionView()) {
     TEngineSession s = view->Session();
     host.host = s.httpHost;

@@ -174,8 +174,9 @@ class THttpTaskManager {
  private:
   int DoRequest(TAPIPacket& packet, const std::string& url, const std::string* postBody);
   int RunUserTask(TAPIPacket& packet, const std::string& url, const std::string& body, bool post);
-  // For a URL without "//": the session's HTTP server and the whole URL as
-  // path. A URL of a scheme the client does not speak gets no host.
+  // For a path (no scheme, not "//host..."): the session's HTTP server and
+  // the whole URL as path. A URL of a scheme the client does not speak gets
+  // no host.
   static void ResolveTarget(const std::string& url, THttpHost& host, std::string& path);
 
   TPacketSink sink_;
