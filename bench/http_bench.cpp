@@ -81,11 +81,12 @@ void OurDownload(benchmark::State& state, bool tls) {
   THttpClient plain;
   THttpsClient secure;
   THttpBaseClient& client = tls ? static_cast<THttpBaseClient&>(secure) : plain;
-  FILE* sink = fopen("/dev/null", "wb");
+  FILE* file = fopen("/dev/null", "wb");
   for (auto _ : state) {
-    if (client.Get(&host, request, sink, 0, 0) <= 0) state.SkipWithError("download failed");
+    TBoundedSink sink(file, TBoundedSink::kUnbounded);
+    if (client.Get(&host, request, &sink, 0, 0) <= 0) state.SkipWithError("download failed");
   }
-  fclose(sink);
+  fclose(file);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigSize));
 }
 

@@ -1,6 +1,7 @@
 #include "conversations/im_msg_request_register.h"
 
 #include "core/app_log.h"
+#include "core/h_global.h"
 #include "core/singletons.h"
 #include "core/ui_message.h"
 
@@ -10,11 +11,12 @@ ImMsgRequestRegister::ImMsgRequestRegister() : QObject(nullptr) {}
 
 ImMsgRequestRegister::~ImMsgRequestRegister() = default;
 
-bool ImMsgRequestRegister::startDownload(int id, bool isVideo, const QString& path, std::function<void()> start) {
+bool ImMsgRequestRegister::startDownload(int id, bool isVideo, const QString& path, const QString& unaskedUrl,
+                                         std::function<void()> start) {
   QList<TWaiting>& queue = m_downloads[id];
   for (const TWaiting& waiting : queue)
     if (waiting.isVideo == isVideo && waiting.path == path) return false;
-  queue.append({isVideo, path, start});
+  queue.append({isVideo, path, unaskedUrl, start});
   if (queue.size() > 1) {
     VLOG << "id = " << id << " waits for the download in flight";
     return false;
@@ -57,6 +59,14 @@ void ImMsgRequestRegister::runPending() {
   for (const auto& action : actions) action();
 }
 
+void ImMsgRequestRegister::noteDownloadEnd(int id, int state) {
+  auto it = m_downloads.constFind(id);
+  if (it == m_downloads.constEnd() || it->isEmpty()) return;
+  const QString& unaskedUrl = it->first().unaskedUrl;
+  if (!unaskedUrl.isEmpty() && (state == HGlobal::DownloadFailed || state == HGlobal::DownloadTooLarge))
+    m_unaskedFailures.insert(unaskedUrl, state);
+}
+
 void ImMsgRequestRegister::finishDownload(int id) {
   auto it = m_downloads.find(id);
   if (it == m_downloads.end()) return;
@@ -67,6 +77,10 @@ void ImMsgRequestRegister::finishDownload(int id) {
   }
   const std::function<void()> next = it->first().start;
   next();
+}
+
+int ImMsgRequestRegister::unaskedFailure(const QString& url) const {
+  return m_unaskedFailures.value(url, HGlobal::DownloadNone);
 }
 
 void ImMsgRequestRegister::finishTranslation(int id) { m_translations.remove(id); }

@@ -114,6 +114,32 @@ void finishRecallInList(int id) {
   if (session && session->id() == id) session->setRevokeflag(1);
 }
 
+// The most bytes a download of a message's file may take: the size its
+// remark announces plus a small allowance (a sender that counted a little
+// differently: a header, a re-encoding), never above kMaxMessageFileSize;
+// without an announcement, or for a video's full file (the announced size is
+// its frame's), kMaxMessageFileSize.
+qint64 downloadBound(const QString& remark, bool isVideo) {
+  constexpr qint64 kAnnouncedSizeAllowance = 64 * 1024;
+  const qint64 announced =
+      isVideo ? 0 : ImUiInterface::convJsonToVariantMap(remark).value(QStringLiteral("filesize")).toLongLong();
+  return announced > 0 ? qMin(announced + kAnnouncedSizeAllowance, kMaxMessageFileSize) : kMaxMessageFileSize;
+}
+
+// The state of a row whose download ended with the core's result (5: the
+// body was larger than its bound).
+int downloadStateAfter(int result) {
+  constexpr int kDownloadTooLarge = 5;
+  switch (result) {
+    case 0:
+      return HGlobal::Downloaded;
+    case kDownloadTooLarge:
+      return HGlobal::DownloadTooLarge;
+    default:
+      return HGlobal::DownloadFailed;
+  }
+}
+
 }  // namespace
 
 TMessageRows readMessageRows(TAPIInterface* db, long handle, int fromMsgid, bool isGroupNotifyAccount,
@@ -291,7 +317,7 @@ void ImSessionBase::finishFileRow(QVariantMap* map) {
   // Plain files are fetched on request only; nothing is fetched without an
   // address or a place to put it.
   if (!exists && msgtype != HGlobal::File && !address.isEmpty() && !localPath.isEmpty())
-    fetchUnasked(*map, address, localPath);
+    fetchUnasked(map, address, localPath);
 }
 
 TMessageRows ImSessionBase::readPage(const QString& account, int type, int offset, int count) {
@@ -357,29 +383,35 @@ void ImSessionBase::noteRowRemoved() {
   if (sessionData()->m_nLoadedCount > 0) --sessionData()->m_nLoadedCount;
 }
 
-void ImSessionBase::fetchUnasked(const QVariantMap& row, const QString& url, const QString& filePath) {
-  // The size the message announces, with room for a sender that counted a
-  // little differently (a header, a re-encoding), and never above what any
-  // message may carry; without an announcement, that cap alone. A body
-  // beyond the bound is cut off and the row shows the download failed.
-  constexpr qint64 kAnnouncedSizeAllowance = 64 * 1024;
-  const qint64 announced =
-      ImUiInterface::convJsonToVariantMap(row.value(QStringLiteral("remark")).toString()).value("filesize").toLongLong();
-  const qint64 bound =
-      announced > 0 ? qMin(announced + kAnnouncedSizeAllowance, kMaxMessageFileSize) : kMaxMessageFileSize;
-  downloadFile(row.value(QStringLiteral("id")).toInt(), url, filePath, false, 1, bound);
+void ImSessionBase::fetchUnasked(QVariantMap* row, const QString& url, const QString& filePath) {
+  if (!core()->IsServiceFileUrl(url.toUtf8().constData())) return;
+  const int id = row->value(QStringLiteral("id")).toInt();
+  const int failed = ImMsgRequestRegister::instance()->unaskedFailure(url);
+  if (failed != HGlobal::DownloadNone) {
+    row->insert(QStringLiteral("downloadState"), failed);
+    if (ImMsgEntity* shown = sessionData()->listMap.value(id)) shown->setDownloadState(failed);
+    return;
+  }
+  startDownload(id, url, filePath, false, downloadBound(row->value(QStringLiteral("remark")).toString(), false), true);
 }
 
-void ImSessionBase::downloadFile(int id, QString url, QString filePath, bool isVideo, int needProgress,
-                                 qint64 maxBytes) {
-  VLOG << "id = " << id << " url = " << maskSecrets(url) << " filePath = " << filePath;
+void ImSessionBase::downloadFile(int id, QString url, QString filePath, bool isVideo) {
+  const ImMsgEntity* row = sessionData()->listMap.value(id);
+  startDownload(id, url, filePath, isVideo, downloadBound(row ? row->remark() : QString(), isVideo), false);
+}
+
+void ImSessionBase::startDownload(int id, const QString& url, const QString& filePath, bool isVideo, qint64 bound,
+                                  bool unasked) {
+  VLOG << "id = " << id << " url = " << maskSecrets(url) << " filePath = " << filePath << " bound = " << bound;
   ImSessionBasePrivate* d = sessionData();
   d->m_oIsVideoDownloadMap.insert(id, isVideo);
   const QByteArray urlBytes = url.toUtf8();
   const QByteArray pathBytes = ImUiInterface::removeFilePrefix(filePath).toUtf8();
-  ImMsgRequestRegister::instance()->startDownload(id, isVideo, filePath, [id, urlBytes, pathBytes, needProgress, maxBytes] {
-    core()->DownloadFile(id, urlBytes.constData(), pathBytes.constData(), needProgress, maxBytes);
-  });
+  ImMsgRequestRegister::instance()->startDownload(id, isVideo, filePath, unasked ? url : QString(),
+                                                  [id, urlBytes, pathBytes, bound] {
+                                                    core()->DownloadFile(id, urlBytes.constData(),
+                                                                         pathBytes.constData(), 1, bound);
+                                                  });
   if (ImMsgEntity* row = d->listMap.value(id)) {
     if (isVideo)
       row->setOriDownloadState(HGlobal::Downloading);
@@ -502,13 +534,14 @@ void ImSessionBase::onNotify(const UIMessage* pMsg) {
     case 200104: {  // download finished
       const ImMsgRequestRegister::Kind kind = requests->kindOf(id);
       if (kind != ImMsgRequestRegister::MainDownload && kind != ImMsgRequestRegister::VideoDownload) break;
-      const int state = pMsg->m_nStatus == 0 ? HGlobal::Downloaded : HGlobal::DownloadFailed;
+      const int state = downloadStateAfter(pMsg->m_nStatus);
       if (row) {
         if (kind == ImMsgRequestRegister::VideoDownload)
           row->setOriDownloadState(state);
         else
           row->setDownloadState(state);
       }
+      requests->noteDownloadEnd(id, state);
       requests->afterBroadcast(pMsg, "download", [id] { ImMsgRequestRegister::instance()->finishDownload(id); });
       break;
     }

@@ -21,7 +21,7 @@ class TAPIInterface;
 struct UIMessage;
 
 // The bound of a message's file: the program sends none this large, and
-// fetches none larger unasked.
+// fetches none larger.
 constexpr qint64 kMaxMessageFileSize = 50 * 1024 * 1024;
 
 // The head of every subclass's private record.
@@ -101,10 +101,11 @@ class ImSessionBase : public ImBaseListModel {
   // page does not skip one.
   void noteRowRemoved();
 
-  // Fetches a message's file into filePath; with maxBytes above 0 a larger
-  // body fails the download and nothing of it is kept.
-  Q_INVOKABLE void downloadFile(int id, QString url, QString filePath, bool isVideo = false, int needProgress = 1,
-                                qint64 maxBytes = 0);
+  // Fetches a message's file (its video with isVideo) into filePath, as the
+  // person asked: from any http or https address, bounded by the size the
+  // message announces plus 64 KiB (at most kMaxMessageFileSize); a larger
+  // body keeps nothing and the row reads DownloadTooLarge.
+  Q_INVOKABLE void downloadFile(int id, QString url, QString filePath, bool isVideo = false);
   Q_INVOKABLE QString getGroupNotifyContent(QString content);
   Q_INVOKABLE QString getRevokeMsgRemarkString(QString revokerAccount, QString msgFromAccount, int sendFlag);
   Q_INVOKABLE bool checkFileExists(QString path);
@@ -153,11 +154,19 @@ class ImSessionBase : public ImBaseListModel {
   // names another account's row and must reach no view of this one.
   static bool isEndedSessionAnswer(const UIMessage* pMsg);
   // Fetches the file of a row the person has not asked for (a picture, a
-  // voice message, a video's frame), bounded by what its message announces.
-  void fetchUnasked(const QVariantMap& row, const QString& url, const QString& filePath);
+  // voice message, a video's frame), bounded by what its message announces,
+  // and only from the service's own file storage: an address elsewhere
+  // leaves the row's placeholder until the person clicks it. An address
+  // whose unasked download failed is not fetched again unasked; the row
+  // shows that failure (set in *row and on its shown row, if any).
+  void fetchUnasked(QVariantMap* row, const QString& url, const QString& filePath);
 
  private:
   void finishFileRow(QVariantMap* map);
+  // Registers and starts the download of message id's file (its video with
+  // isVideo) into filePath, of at most bound bytes; an unasked one has its
+  // failure remembered.
+  void startDownload(int id, const QString& url, const QString& filePath, bool isVideo, qint64 bound, bool unasked);
   // Reads one page; the rows read are counted in rowsRead.
   TMessageRows readPage(const QString& account, int type, int offset, int count);
   int appendRows(const QList<QVariantMap>& array, int rowsRead, bool noRowSignals);

@@ -486,7 +486,7 @@ void ImSessionManager::onMessageStored(const UIMessage* pMsg) {
     const QString address = video ? map.value("content").toString() : map.value("fileurl").toString();
     if (isFileMessage(msgtype) && msgtype != HGlobal::File && !localPath.isEmpty() && !address.isEmpty() &&
         !checkFileExists(localPath))
-      fetchUnasked(map, address, localPath);
+      fetchUnasked(&map, address, localPath);
   }
 
   map.insert("fromName", name.isEmpty() ? QString() : name + ": ");

@@ -97,7 +97,9 @@ class HGlobal : public QObject {
   Q_ENUM(HToType)
   enum HSendflag { Receive = 0, Send = 1 };
   Q_ENUM(HSendflag)
-  enum HDownloadState { DownloadNone = 0, Downloaded = 1, Downloading = 2, DownloadFailed = 3 };
+  // DownloadTooLarge: the body was larger than its message announced (or
+  // than any message may carry); nothing of it was kept.
+  enum HDownloadState { DownloadNone = 0, Downloaded = 1, Downloading = 2, DownloadFailed = 3, DownloadTooLarge = 4 };
   Q_ENUM(HDownloadState)
   enum HSendstate { SendFailed = 0, SendSuccessed = 1, Sending = 2 };
   Q_ENUM(HSendstate)

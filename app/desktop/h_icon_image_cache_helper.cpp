@@ -16,6 +16,7 @@
 #include "core/app_log.h"
 #include "core/h_global.h"
 #include "core/private_files.h"
+#include "core/secret_mask.h"
 #include "core/singletons.h"
 #include "core/tls_defaults.h"
 #include "core/web_links.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kDefaultTimeoutMs = 30000;
+constexpr qint64 kReadPieceBytes = 64 * 1024;
 std::atomic<int> g_timeoutMs{kDefaultTimeoutMs};
 
 const QString kDefaultPortraitUrl = QStringLiteral("qrc:/images/default_portrait.png");
@@ -78,20 +80,42 @@ void HIconImageCacheHelperWorker::doDownloadAndSave(const QString& parameter) {
   QNetworkRequest request{QUrl(parameter)};
   request.setTransferTimeout(m_timeoutMs);
   QNetworkReply* reply = m_manager->get(request);
+  // Qt holds at most this much unread; the body is taken as it comes.
+  reply->setReadBufferSize(kReadPieceBytes);
+  connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { bound(reply); });
+  connect(reply, &QNetworkReply::readyRead, this, [this, reply] { bound(reply); });
   connect(reply, &QNetworkReply::finished, this, [this, reply, parameter] { finish(reply, parameter); });
+}
+
+void HIconImageCacheHelperWorker::bound(QNetworkReply* reply) {
+  constexpr qint64 kMax = HIconImageCacheHelper::kMaxPictureBytes;
+  bool announced = false;
+  const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+  QByteArray& body = m_bodies[reply];
+  if (!(announced && length > kMax)) body += reply->read(kMax + 1 - body.size());
+  if ((announced && length > kMax) || body.size() > kMax) {
+    VWARN << "picture larger than " << kMax << " bytes: " << maskSecrets(reply->url().toString());
+    m_bodies.remove(reply);
+    m_tooLarge.insert(reply);
+    reply->abort();
+  }
 }
 
 void HIconImageCacheHelperWorker::finish(QNetworkReply* reply, const QString& source) {
   reply->deleteLater();
+  // What is still unread comes under the bound too.
+  if (!m_tooLarge.contains(reply)) bound(reply);
+  const bool tooLarge = m_tooLarge.remove(reply);
+  const QByteArray body = m_bodies.take(reply);
   const QNetworkReply::NetworkError error = reply->error();
   VLOG << "reply error: " << QVariant::fromValue(error).toString();
-  if (error == QNetworkReply::ContentAccessDenied) {
+  if (error == QNetworkReply::ContentAccessDenied && !tooLarge) {
     emit downloadAndSaveReady(source, QString(), true);
     return;
   }
   QString result = kDefaultPortraitUrl;
   const QString path = HIconImageCacheHelper::hashName(source);
-  if (error == QNetworkReply::NoError && storePicture(reply->readAll(), path))
+  if (error == QNetworkReply::NoError && !tooLarge && storePicture(body, path))
     result = HGlobal::localPathToUrl(path);
   emit downloadAndSaveReady(source, result, false);
 }
@@ -146,6 +170,11 @@ QString HIconImageCacheHelper::cacheUrl(const QString& source) {
   const QString url = HGlobal::localPathToUrl(path);
   m_cachedUrls.insert(source, url);
   return url;
+}
+
+QString HIconImageCacheHelper::cachedPicture(const QString& source) {
+  const QString url = cacheUrl(source);
+  return url == kDefaultPortraitUrl ? QString() : url;
 }
 
 void HIconImageCacheHelper::cache(const QString& source) {

@@ -1,8 +1,9 @@
-// The avatar cache ("hIconImageCacheHelper"): a page asks cacheUrl for a
-// picture's address and gets a file in the cache folder, or the default
-// portrait while the picture downloads; cacheFinished then names the local
-// URL that stands for the address. Downloads run one at a time on a thread
-// of their own; all bookkeeping stays on the GUI thread.
+// The picture cache ("hIconImageCacheHelper") of avatars and card pictures:
+// a page asks cacheUrl for a picture's address and gets a file in the cache
+// folder, or the default portrait while the picture downloads; cacheFinished
+// then names the local URL that stands for the address. Downloads run one at
+// a time on a thread of their own, each of at most kMaxPictureBytes; all
+// bookkeeping stays on the GUI thread.
 #pragma once
 
 #include <QHash>
@@ -35,10 +36,15 @@ class HIconImageCacheHelperWorker : public QObject {
   void doDownloadAndSave(const QString& parameter);
 
  private:
+  // Stops a reply that announces or brings more than kMaxPictureBytes.
+  void bound(QNetworkReply* reply);
   void finish(QNetworkReply* reply, const QString& source);
 
   const int m_timeoutMs;
   QNetworkAccessManager* m_manager = nullptr;
+  // The bodies read so far, and the replies stopped for their size.
+  QHash<QNetworkReply*, QByteArray> m_bodies;
+  QSet<QNetworkReply*> m_tooLarge;
 };
 
 class HIconImageCacheHelper : public QObject {
@@ -57,12 +63,18 @@ class HIconImageCacheHelper : public QObject {
   // How long one download may take before the default portrait stands in
   // (30 s); for cache objects created afterwards.
   static void setDownloadTimeoutMs(int timeoutMs);
+  // The most bytes one picture may take: a longer announced length is
+  // refused before its body, a longer body cut off as it comes.
+  static constexpr qint64 kMaxPictureBytes = 4 * 1024 * 1024;
   // Requests the server refused before the default portrait stands in.
   static constexpr int kMaxRequests = 7;
   static constexpr int kRetryDelayMs = 500;
   static constexpr int kMaxPending = 200;
 
   Q_INVOKABLE QString cacheUrl(const QString& source);
+  // cacheUrl for a picture that has a stand-in of its own (a card's): ""
+  // instead of the default portrait while it downloads or when it fails.
+  Q_INVOKABLE QString cachedPicture(const QString& source);
 
  signals:
   void cacheFinished(QString sourceIcon, QString resultIcon);

@@ -106,6 +106,11 @@ class PLUGIN_EXPORT TAPIInterface {
   const char* CreateLocationFinger(const char* a, const char* b, const char* c);
   const char* CreateRequestURL(const char* path, const char* kind);
   const char* CreateAccountRequestURL(const char* path, const char* account, const char* kind);
+  // True when url is an http or https address of the service's own file
+  // storage (the hosts and ports it named at sign-in or the program was
+  // configured with): what may be fetched without the person asking. False
+  // without an engine.
+  bool IsServiceFileUrl(const char* url);
 
   // JSON arguments.
   const char* EncodeArgument(const char* key, const char* value);
@@ -166,10 +171,10 @@ class PLUGIN_EXPORT TAPIInterface {
   int SendPost(int dialogID, const char* url, const char* body);
   int UploadFile(int dialogID, const char* path, int n);
   int DownloadFile(int dialogID, const char* url, const char* path, int n);
-  // The same, failing (and keeping nothing of it) when the file would take
-  // more than maxBytes bytes: for files fetched without the person asking,
-  // bound by what their message announced.
-  int DownloadFile(int dialogID, const char* url, const char* path, int n, long long maxBytes);
+  // The same, failing with 5 (too large) and keeping nothing of it when the
+  // file would take more than bound bytes (a negative bound takes none): for
+  // files bound by what their message announced.
+  int DownloadFile(int dialogID, const char* url, const char* path, int n, long long bound);
   int UploadDumpFile(int dialogID, const char* path);
   int RevokeMsg(int id);
   int ReadMsgIM(const char* account);

@@ -40,12 +40,12 @@ int TAPIInterface::UploadFile(int dialogID, const char* path, int n) {
 }
 
 int TAPIInterface::DownloadFile(int dialogID, const char* url, const char* path, int n) {
-  return DownloadFile(dialogID, url, path, n, 0);
+  return Queue(_REQUEST_HTTP_DOWNFILE, dialogID, ArgText(url), ArgText(path), std::to_string(n));
 }
 
-int TAPIInterface::DownloadFile(int dialogID, const char* url, const char* path, int n, long long maxBytes) {
+int TAPIInterface::DownloadFile(int dialogID, const char* url, const char* path, int n, long long bound) {
   auto packet = MakeRequestPacket(_REQUEST_HTTP_DOWNFILE, dialogID, ArgText(url), ArgText(path), std::to_string(n));
-  packet->byteLimit = maxBytes > 0 ? maxBytes : 0;
+  packet->downloadBound = bound;
   return QueuePacket(std::move(packet));
 }
 

@@ -75,3 +75,8 @@ int TAPIInterface::DownloadFileSyncAliOSS(const char* object, const char* path) 
   TEngineUse engine;
   return engine ? engine->OssFile().DownloadFileSync(ArgText(path), ArgText(object)) : kHttpNoHost;
 }
+
+bool TAPIInterface::IsServiceFileUrl(const char* url) {
+  TEngineUse engine;
+  return engine && ::IsServiceFileUrl(ArgText(url));
+}

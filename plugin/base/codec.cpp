@@ -276,17 +276,11 @@ int GzipFile(const std::string& source, const std::string& destination) {
   return result;
 }
 
-int GunzipFile(const std::string& source, const std::string& destination, int64_t maxBytes) {
+int GunzipFile(const std::string& source, TBoundedSink& out) {
   gzFile in = gzopen(source.c_str(), "rb");
   if (!in) return 0;
-  std::FILE* out = OpenFileAnsi(destination, "wb");
-  if (!out) {
-    gzclose(in);
-    return 0;
-  }
   int result = 1;
   std::vector<char> block(kFileBlock);
-  int64_t total = 0;
   for (;;) {
     const int n = gzread(in, block.data(), static_cast<unsigned>(block.size()));
     if (n < 0) {
@@ -294,18 +288,21 @@ int GunzipFile(const std::string& source, const std::string& destination, int64_
       break;
     }
     if (n == 0) break;
-    total += n;
-    if (maxBytes > 0 && total > maxBytes) {
-      result = 0;
-      break;
-    }
-    if (std::fwrite(block.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
+    if (!out.Write(block.data(), static_cast<size_t>(n))) {
       result = 0;
       break;
     }
   }
   // gzclose reports a stream that ended early (a truncated file).
   if (gzclose(in) != Z_OK) result = 0;
+  return result;
+}
+
+int GunzipFile(const std::string& source, const std::string& destination) {
+  std::FILE* out = OpenFileAnsi(destination, "wb");
+  if (!out) return 0;
+  TBoundedSink sink(out, TBoundedSink::kUnbounded);
+  int result = GunzipFile(source, sink);
   if (std::fclose(out) != 0) result = 0;
   if (!result) std::remove(destination.c_str());
   return result;

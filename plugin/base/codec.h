@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bounded_sink.h"
+
 // Standard Base64 (RFC 4648 alphabet) with "=" padding.
 std::string Base64Encode(std::string_view bytes);
 // Decodes Base64 text group by group; "=" and characters outside the
@@ -35,10 +37,14 @@ std::string Utf8ToAnsi(const std::string& text);
 // Compresses the file at source into a gzip file at destination. Returns 1 on
 // success, else 0 with no destination file left behind.
 int GzipFile(const std::string& source, const std::string& destination);
-// Decompresses the gzip file at source into destination; a truncated or
-// corrupt stream, or one that decodes to more than maxBytes (when above 0),
-// fails. Returns 1 on success, else 0 with no destination file left behind.
-int GunzipFile(const std::string& source, const std::string& destination, int64_t maxBytes = 0);
+// Decompresses the gzip file at source into out; a missing file, a truncated
+// or corrupt stream, or one that decodes beyond the sink's bound (out then
+// reads too large) fails. Returns 1 on success, else 0; what out holds then
+// is the caller's to discard.
+int GunzipFile(const std::string& source, TBoundedSink& out);
+// GunzipFile into the file destination, without a bound. Returns 1, else 0
+// with no destination file left behind.
+int GunzipFile(const std::string& source, const std::string& destination);
 
 // One gzip member of input: the fixed header 1F 8B 08 00 00000000 00 03, raw
 // deflate data, CRC-32 and length. Returns false for empty input or when

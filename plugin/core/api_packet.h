@@ -23,5 +23,5 @@ class PLUGIN_EXPORT TAPIPacket {
   std::string param2;
   std::string param3;
   std::string result;  // answer text handed to the callback
-  int64_t byteLimit;   // downloads: the most bytes the file may take, 0 for no bound
+  int64_t downloadBound;  // downloads: the most bytes the file may take (any number unless set)
 };

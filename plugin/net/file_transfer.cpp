@@ -1,5 +1,6 @@
 #include "net/file_transfer.h"
 
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/api_codes.h"
 #include "core/event_sink.h"
@@ -15,11 +17,13 @@
 #include "base/clock.h"
 #include "base/codec.h"
 #include "base/json_util.h"
+#include "base/deployment.h"
 #include "base/private_file.h"
 #include "base/trans_id.h"
 #include "base/utils.h"
 #include "net/http_client.h"
 #include "net/http_task_manager.h"
+#include "net/oss_file.h"
 #include "net/socket_util.h"
 
 namespace {
@@ -230,35 +234,66 @@ int TFileTransfer::Download(TAPIPacket& packet) {
   THttpBaseClient* client = manager_.PickClient(packet.tag, packet.param1);
   if (!client) return kDownloadFailed;
   return DownloadToFile(packet.param1, packet.param2, AtoiText(packet.param3), packet.dialogID, *client,
-                        packet.byteLimit);
+                        packet.downloadBound);
+}
+
+bool IsServiceFileUrl(const std::string& url) {
+  THttpHost target;
+  SplitUrl(url, target.host, target.port);
+  if (target.host.empty()) return false;
+  std::vector<THttpHost> storage;
+  THttpHost down;
+  SplitUrl(THttpTaskManager::BuildHostURL("/"), down.host, down.port);
+  storage.push_back(down);
+  if (const TSessionView* view = GetSessionView()) {
+    const TEngineSession s = view->Session();
+    storage.push_back({s.httpHost, s.httpPort});
+    storage.push_back({s.imHost, s.imPort});
+  }
+  const TOssConfig oss = GetOssConfig();
+  storage.push_back({oss.bucketHost, kOssBucketPort});
+  storage.push_back({oss.targetHost, oss.targetPort});
+  for (const THttpHost& host : storage) {
+    if (!host.host.empty() && host.port == target.port && strcasecmp(host.host.c_str(), target.host.c_str()) == 0)
+      return true;
+  }
+  return false;
 }
 
 int TFileTransfer::DownloadToFile(const std::string& url, const std::string& path, int withProgress, int dialogID,
-                                  THttpBaseClient& client, int64_t maxBytes) {
+                                  THttpBaseClient& client, int64_t bound) {
   if (url.empty() || path.empty()) return kDownloadNoTarget;
+  if (!IsHttpUrl(url)) return kDownloadNotHttp;
   std::string temp;
   FILE* file = OpenTempBeside(path, temp);
   if (!file) return kDownloadNoTempFile;
   THttpHost host;
   std::string target = SplitUrl(url, host.host, host.port);
+  TBoundedSink body(file, bound);
   int gzip = 0;
   bool ok = !host.host.empty() &&
-            manager_.GetToFile(client, host, BuildGetRequest(&host, target, 1), file, withProgress, dialogID, gzip,
-                               maxBytes) == kHttpOk;
+            manager_.GetToFile(client, host, BuildGetRequest(&host, target, 1), body, withProgress, dialogID, gzip) ==
+                kHttpOk;
   ok = fclose(file) == 0 && ok;
   if (!ok) {
     remove(temp.c_str());
-    return kDownloadFailed;
+    return body.TooLarge() ? kDownloadTooLarge : kDownloadFailed;
   }
   if (gzip) {
-    // Decoded into a second temporary file, owner-only as the first.
+    // Decoded into a second temporary file, owner-only as the first, under
+    // the same bound.
     std::string decoded;
     FILE* out = OpenTempBeside(path, decoded);
-    bool unpacked = out && fclose(out) == 0 && GunzipFile(temp, decoded, maxBytes) == 1;
+    bool unpacked = false;
+    if (out) {
+      body.Restart(out);
+      unpacked = GunzipFile(temp, body) == 1;
+      unpacked = fclose(out) == 0 && unpacked;
+    }
     remove(temp.c_str());
     if (!unpacked) {
       if (out) remove(decoded.c_str());
-      return kDownloadBadGzip;
+      return body.TooLarge() ? kDownloadTooLarge : kDownloadBadGzip;
     }
     temp = decoded;
   }

@@ -6,7 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "base/bounded_sink.h"
 #include "net/http_msg.h"
+
+// True when url is an http or https address on a host and port of the
+// service's own file storage: the download server its sign-in named (where
+// the addresses of uploaded files point), its HTTP and login servers, and
+// the object-storage bucket with the address its requests go to. These are
+// what the program may fetch without the person asking; false for anything
+// else, and for everything before a sign-in names the servers.
+bool IsServiceFileUrl(const std::string& url);
 
 class TAPIPacket;
 class THttpBaseClient;
@@ -42,8 +51,10 @@ enum TDownloadResult {
   kDownloadOk = 0,
   kDownloadNoTarget = 1,     // empty URL or local path
   kDownloadNoTempFile = 2,   // the temporary file cannot be created or put in place
-  kDownloadFailed = 3,       // no host in the URL, the transfer failed or the body was above its bound
+  kDownloadFailed = 3,       // no host in the URL or the transfer failed
   kDownloadBadGzip = 4,      // the gzip body could not be decoded
+  kDownloadTooLarge = 5,     // the body, or its decoded form, was beyond the download's bound
+  kDownloadNotHttp = 6,      // the URL's scheme is neither http nor https: nothing was requested
 };
 
 // Reads exactly count bytes from the socket into buffer. Fails when 30
@@ -74,7 +85,7 @@ class TFileTransfer {
   // the result text carries the file's download URL as "url".
   int Upload(TAPIPacket& packet);
   // Request 200104: param1 URL, param2 local path, param3 with-progress flag,
-  // the packet's byte limit, on the packet worker's client.
+  // the packet's byte bound, on the packet worker's client.
   int Download(TAPIPacket& packet);
   // Request 200105: uploads the crash dump in param1, then reports it to
   // "/public/info/uploaddump.do"; the POST's result and reply are the answer.
@@ -83,11 +94,11 @@ class TFileTransfer {
   // Downloads url into path through an owner-only temporary file beside it
   // (OpenTempBeside, so any name that fits the folder can be downloaded): the
   // file at path is replaced (by rename) only after a whole, decoded
-  // download, and no temporary file is left behind. With maxBytes above 0 a
-  // body, or its decoded form, above maxBytes fails at that point.
+  // download, and no temporary file is left behind. A body, or its decoded
+  // form, beyond bound bytes stops there: kDownloadTooLarge.
   // Returns a TDownloadResult.
   int DownloadToFile(const std::string& url, const std::string& path, int withProgress, int dialogID,
-                     THttpBaseClient& client, int64_t maxBytes = 0);
+                     THttpBaseClient& client, int64_t bound = TBoundedSink::kUnbounded);
   // DownloadToFile on the caller's thread with a fresh client for the URL's
   // scheme, without progress events.
   int DownloadFileSync(const std::string& url, const std::string& path);

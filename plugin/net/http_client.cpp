@@ -265,8 +265,8 @@ void THttpBaseClient::SetTimeout(int seconds) {
   if (seconds != 0) timeout_ = seconds;
 }
 
-int THttpBaseClient::Execute(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
-                             int dialogId, int64_t maxBody) {
+int THttpBaseClient::Execute(const THttpHost* host, const std::string& request, TBoundedSink* body,
+                             int withProgress, int dialogId) {
   // A text without its empty line is no request (a refused path leaves it
   // empty): nothing is sent, and no connection is made for it.
   if (!host || request.find("\r\n\r\n") == std::string::npos) return 0;
@@ -276,7 +276,7 @@ int THttpBaseClient::Execute(const THttpHost* host, const std::string& request, 
     CloseTracked(sock);
     return 0;
   }
-  int result = file ? ReadResponseToFile(sock, file, withProgress, dialogId, maxBody) : ReadResponse(sock);
+  int result = body ? ReadResponseToSink(sock, *body, withProgress, dialogId) : ReadResponse(sock);
   CloseTracked(sock);
   return result;
 }
@@ -396,12 +396,13 @@ int THttpBaseClient::ReadResponse(int sock) {
   return reader.total;
 }
 
-// Reads the header into the buffer and the body into file: by Content-Length
-// (with download progress events) or chunked. A redirect, Content-Length 0,
-// neither length nor chunking, an unparsable header, a failed write or a body
-// above maxBody (when above 0) fail; a length above it is refused unread.
-// Returns the header block's length (the header stays in the buffer), else 0.
-int THttpBaseClient::ReadResponseToFile(int sock, FILE* file, int withProgress, int dialogId, int64_t maxBody) {
+// Reads the header into the buffer and the body into the sink: by
+// Content-Length (with download progress events) or chunked. A redirect,
+// Content-Length 0, neither length nor chunking, an unparsable header, a
+// failed write or a body beyond the sink's bound fail; a length beyond it is
+// refused unread. Returns the header block's length (the header stays in the
+// buffer), else 0.
+int THttpBaseClient::ReadResponseToSink(int sock, TBoundedSink& body, int withProgress, int dialogId) {
   responseLength_ = 0;
   buffer_[0] = '\0';
   Reader reader{sock, false, GetClock().NowMs()};
@@ -412,21 +413,16 @@ int THttpBaseClient::ReadResponseToFile(int sock, FILE* file, int withProgress, 
   ok = ok && head.Parse(buffer_.get(), static_cast<unsigned>(reader.headerLen)) == 0;
   const char* lengthText = ok ? head.GetHeader("content-length") : nullptr;
   const char* coding = ok ? head.GetHeader("transfer-encoding") : nullptr;
-  int64_t written = 0;
-  auto toFile = [file, maxBody, &written](const char* data, size_t n) {
-    written += static_cast<int64_t>(n);
-    if (maxBody > 0 && written > maxBody) return false;
-    return fwrite(data, 1, n, file) == n;
-  };
+  auto toSink = [&body](const char* data, size_t n) { return body.Write(data, n); };
 
   if (ok && lengthText) {
     int64_t length = 0;
-    ok = ParseContentLength(lengthText, length) && length > 0 && (maxBody <= 0 || length <= maxBody);
+    ok = ParseContentLength(lengthText, length) && length > 0 && body.Admits(length);
     TProgress progress(withProgress != 0, kEventDownloadProgress, dialogId, length);
     int64_t received = 0;
     auto write = [&](const char* data, int64_t n) {
       n = std::min(n, length - received);
-      if (!toFile(data, static_cast<size_t>(n))) return false;
+      if (!toSink(data, static_cast<size_t>(n))) return false;
       received += n;
       progress.Update(received);
       return true;
@@ -439,7 +435,7 @@ int THttpBaseClient::ReadResponseToFile(int sock, FILE* file, int withProgress, 
       ok = n > 0 && write(piece, n);
     }
   } else if (ok && coding && strcasestr(coding, "chunked")) {
-    ok = ReadChunked(reader, toFile) == 1;
+    ok = ReadChunked(reader, toSink) == 1;
   } else {
     ok = false;
   }
@@ -463,26 +459,26 @@ std::string THttpBaseClient::RedirectLocation() const {
   return location ? location : "";
 }
 
-int THttpBaseClient::Get(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
-                         int dialogId, int64_t maxBody) {
-  return Follow(host, request, file, withProgress, dialogId, false, maxBody);
+int THttpBaseClient::Get(const THttpHost* host, const std::string& request, TBoundedSink* body, int withProgress,
+                         int dialogId) {
+  return Follow(host, request, body, withProgress, dialogId, false);
 }
 
 int THttpBaseClient::Post(const THttpHost* host, const std::string& request) {
-  return Follow(host, request, nullptr, 0, 0, true, 0);
+  return Follow(host, request, nullptr, 0, 0, true);
 }
 
 // Each request goes out on the client of its target's scheme: this one or
 // its partner. The chain is limited as a whole, whichever client runs a hop.
-int THttpBaseClient::Follow(const THttpHost* host, const std::string& request, FILE* file, int withProgress,
-                            int dialogId, bool post, int64_t maxBody) {
+int THttpBaseClient::Follow(const THttpHost* host, const std::string& request, TBoundedSink* body,
+                            int withProgress, int dialogId, bool post) {
   if (!host) return 0;
   THttpHost target = *host;
   std::string text = request;
   THttpBaseClient* client = this;
   for (int i = 0; i < kMaxRequests; ++i) {
     if (post && IsExiting()) return 0;
-    int result = client->Execute(&target, text, file, withProgress, dialogId, maxBody);
+    int result = client->Execute(&target, text, body, withProgress, dialogId);
     if (result == 0) return 0;
     std::string location = client->RedirectLocation();
     if (location.empty()) {

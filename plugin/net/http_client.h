@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/bounded_sink.h"
 #include "net/http_msg.h"
 #include "net/socket_util.h"
 
@@ -75,20 +76,20 @@ class THttpBaseClient {
 
   // One connection, one request (which must contain CR LF CR LF, else
   // nothing is sent and no connection made), one reply:
-  // into the buffer when file is null, else the header into the buffer and
-  // the body into file. Returns the reply length in the buffer, or for a file
-  // the header block's length; 0 on any failure. With maxBody above 0 a body
-  // for a file longer than maxBody bytes fails, as soon as its length is
-  // announced or its bytes pass the bound.
-  int Execute(const THttpHost* host, const std::string& request, FILE* file = nullptr, int withProgress = 0,
-              int dialogId = 0, int64_t maxBody = 0);
+  // into the buffer when body is null, else the header into the buffer and
+  // the body into the sink. Returns the reply length in the buffer, or for a
+  // sink the header block's length; 0 on any failure. A body beyond the
+  // sink's bound fails as soon as its length is announced or its bytes pass
+  // the bound, and the sink then reads too large.
+  int Execute(const THttpHost* host, const std::string& request, TBoundedSink* body = nullptr,
+              int withProgress = 0, int dialogId = 0);
   // Execute, following 301/302 with a GET of the Location built without the
   // token; fails (0) on a Location without scheme and host, with a byte below
   // 0x21 in its host or path, of a scheme without a client (see
   // SetSchemePartner), or when the tenth reply is again a redirect. Downloads
   // to a file do not follow redirects.
-  int Get(const THttpHost* host, const std::string& request, FILE* file = nullptr, int withProgress = 0,
-          int dialogId = 0, int64_t maxBody = 0);
+  int Get(const THttpHost* host, const std::string& request, TBoundedSink* body = nullptr, int withProgress = 0,
+          int dialogId = 0);
   // Execute, following 301/302 with the same method, content type and body
   // sent to the Location's host and path, rebuilt without the token; fails
   // like Get. Checks the exit flag before every request.
@@ -141,11 +142,11 @@ class THttpBaseClient {
   void CloseTracked(int sock);
 
   // Get (post false) or Post (post true) with their redirects.
-  int Follow(const THttpHost* host, const std::string& request, FILE* file, int withProgress, int dialogId,
-             bool post, int64_t maxBody);
+  int Follow(const THttpHost* host, const std::string& request, TBoundedSink* body, int withProgress,
+             int dialogId, bool post);
 
   int ReadResponse(int sock);
-  int ReadResponseToFile(int sock, FILE* file, int withProgress, int dialogId, int64_t maxBody);
+  int ReadResponseToSink(int sock, TBoundedSink& body, int withProgress, int dialogId);
   int ReadHeader(Reader& reader);
   int ReadChunked(Reader& reader, const std::function<bool(const char*, size_t)>& sink);
   std::string RedirectLocation() const;

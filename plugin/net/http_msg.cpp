@@ -115,9 +115,8 @@ int THttpResponse::Parse(const char* text, unsigned length) {
 }
 
 std::string SplitUrl(const std::string& url, std::string& host, int& port) {
-  size_t slashes = url.find("//");
-  if (slashes == std::string::npos) return "";
-  size_t start = slashes + 2;
+  if (!IsHttpUrl(url)) return "";
+  size_t start = url.find("//") + 2;
   size_t pathStart = url.find('/', start);
   std::string authority = url.substr(start, pathStart == std::string::npos ? std::string::npos : pathStart - start);
   std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
@@ -148,6 +147,8 @@ std::string RequestTarget(const std::string& path) {
 }
 
 bool IsHttpsUrl(const std::string& url) { return strncasecmp(url.c_str(), "https://", 8) == 0; }
+
+bool IsHttpUrl(const std::string& url) { return strncasecmp(url.c_str(), "http://", 7) == 0 || IsHttpsUrl(url); }
 
 std::string UrlDecode(const std::string& text) {
   std::string out;

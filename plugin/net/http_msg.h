@@ -57,11 +57,16 @@ class THttpResponse : public THttpMsg {
   int statusCode_ = 0;
 };
 
-// Splits "scheme://host[:port]/path". Returns the path ("/" when the URL has
-// none) and sets host and port; without "//" returns "" and sets nothing.
-// Without an explicit port: 443 when the URL begins with "https://" (any case),
-// else 80.
+// Splits "http://host[:port]/path" or "https://..." (the scheme in any
+// case). Returns the path ("/" when the URL has none) and sets host and
+// port; any other URL (another scheme, none) returns "" and sets nothing, so
+// no request is made of an address in a scheme the client does not speak.
+// Without an explicit port: 443 for https, else 80.
 std::string SplitUrl(const std::string& url, std::string& host, int& port);
+
+// True when the URL begins with "http://" or "https://" (any case): the
+// schemes the client speaks.
+bool IsHttpUrl(const std::string& url);
 
 // The request target of a request line: the path with each blank written
 // "%20". "" when the path is empty or holds any other byte below 0x20 or the

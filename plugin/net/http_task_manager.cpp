@@ -304,7 +304,11 @@ int THttpTaskManager::RunUserTask(TAPIPacket& packet, const std::string& url, co
 
 void THttpTaskManager::ResolveTarget(const std::string& url, THttpHost& host, std::string& path) {
   path = SplitUrl(url, host.host, host.port);
-  if (!host.host.empty()) return;
+  // A path goes to the session's server; an address of a scheme the client
+  // does not speak, or one naming a host without a scheme, goes nowhere.
+  const size_t colon = url.find(':');
+  const bool namesScheme = colon != std::string::npos && colon < url.find('/');
+  if (!host.host.empty() || namesScheme || url.compare(0, 2, "//") == 0) return;
   if (const TSessionView* view = GetSessionView()) {
     TEngineSession s = view->Session();
     host.host = s.httpHost;
@@ -377,11 +381,11 @@ int THttpTaskManager::Exchange(THttpBaseClient& client, const THttpHost& host, c
 }
 
 int THttpTaskManager::GetToFile(THttpBaseClient& client, const THttpHost& host, const std::string& request,
-                                FILE* file, int withProgress, int dialogID, int& gzip, int64_t maxBody) {
+                                TBoundedSink& body, int withProgress, int dialogID, int& gzip) {
   if (host.host.empty()) return kHttpNoHost;
   std::string tag = NewRequestTag();
   WriteHttpLog("Send get message to %s:%d[%s]\n%s\n", host.host, host.port, tag, request);
-  int length = client.Get(&host, request, file, withProgress, dialogID, maxBody);
+  int length = client.Get(&host, request, &body, withProgress, dialogID);
   if (length <= 0 || !client.GetResponseData()) {
     WriteHttpLog("Send get message to %s:%d[%s]\n fail\n", host.host, host.port, tag);
     if (length <= 0) routes_.ShowUnanswered();

@@ -124,11 +124,12 @@ class THttpTaskManager {
   // (an empty one, as the builders give for a refused path) is not sent: 2.
   int Exchange(THttpBaseClient& client, const THttpHost& host, const std::string& request, int& statusCode,
                std::string& body);
-  // Downloads into file with a complete request text (not sent, 2, when it
-  // is none); gzip is set when the reply's Content-Encoding names gzip. A
-  // body above maxBody bytes (when above 0) fails as no reply.
-  int GetToFile(THttpBaseClient& client, const THttpHost& host, const std::string& request, FILE* file,
-                int withProgress, int dialogID, int& gzip, int64_t maxBody = 0);
+  // Downloads into the sink with a complete request text (not sent, 2, when
+  // it is none); gzip is set when the reply's Content-Encoding names gzip. A
+  // body beyond the sink's bound fails as no reply, the sink then reading
+  // too large.
+  int GetToFile(THttpBaseClient& client, const THttpHost& host, const std::string& request, TBoundedSink& body,
+                int withProgress, int dialogID, int& gzip);
   // Uploads a file as the body of a POST (or after a complete header).
   int PostFileTask(THttpBaseClient& client, const THttpHost& host, const std::string& path,
                    const std::string& contentType, const std::string& filePath, int withProgress, int dialogID);
@@ -173,7 +174,9 @@ class THttpTaskManager {
  private:
   int DoRequest(TAPIPacket& packet, const std::string& url, const std::string* postBody);
   int RunUserTask(TAPIPacket& packet, const std::string& url, const std::string& body, bool post);
-  // For a URL without a host: the session's HTTP server and the whole URL as path.
+  // For a path (no scheme, not "//host..."): the session's HTTP server and
+  // the whole URL as path. A URL of a scheme the client does not speak gets
+  // no host.
   static void ResolveTarget(const std::string& url, THttpHost& host, std::string& path);
 
   TPacketSink sink_;

@@ -211,7 +211,8 @@ int AliOSSFile::Download(THttpBaseClient& client, const std::string& localPath, 
   if (!file) return kHttpNoReply;
   THttpTaskManager manager(nullptr);
   int gzip = 0;
-  int result = manager.GetToFile(client, Target(config), request, file, withProgress, dialogID, gzip);
+  TBoundedSink body(file, TBoundedSink::kUnbounded);
+  int result = manager.GetToFile(client, Target(config), request, body, withProgress, dialogID, gzip);
   if (fclose(file) != 0 && result == kHttpOk) result = kHttpNoReply;
   // rename replaces the old file in one step; a failed download leaves the
   // old file as it was and no temporary file behind.

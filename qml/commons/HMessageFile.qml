@@ -32,6 +32,7 @@ Rectangle {
         case HDownloadState.DownloadNone: return stateHover.containsMouse ? HTr.startDownload : HTr.download
         case HDownloadState.Downloading: return HTr.downloading
         case HDownloadState.DownloadFailed: return stateHover.containsMouse ? HTr.retryDownload : HTr.downloadFailed
+        case HDownloadState.DownloadTooLarge: return HTr.fileNotAsAnnounced
         }
         return ""
     }

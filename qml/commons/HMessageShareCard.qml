@@ -17,6 +17,24 @@ HMessageCard {
     function field(name) {
         return share[name] === undefined || share[name] === null ? "" : String(share[name])
     }
+    // The picture comes through the picture cache, which fetches only web
+    // addresses of pictures and bounds what it reads; the card's own
+    // picture shows until the cache has it.
+    readonly property string pictureAddress: field("imageUrl")
+    property string cachedPicture: ""
+    function readCachedPicture() {
+        cachedPicture = pictureAddress === "" ? "" : hIconImageCacheHelper.cachedPicture(pictureAddress)
+    }
+    onPictureAddressChanged: readCachedPicture()
+    Component.onCompleted: readCachedPicture()
+    Connections {
+        target: hIconImageCacheHelper
+        function onCacheFinished(sourceIcon) {
+            if (sourceIcon === shareCard.pictureAddress)
+                shareCard.readCachedPicture()
+        }
+    }
+
     function urlBeforeQuery() {
         var url = field("url")
         var at = url.indexOf("?")
@@ -34,9 +52,7 @@ HMessageCard {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         sourceSize: Qt.size(110, 110)
-        // Only a web address is fetched: the sharer's text may name a local
-        // file or another protocol.
-        source: hGlobal.webPageLink(field("imageUrl"))
+        source: shareCard.cachedPicture
         Image {
             anchors.fill: parent
             visible: picture.status !== Image.Ready

@@ -749,6 +749,11 @@
         <translation>Sending files is not allowed</translation>
     </message>
     <message>
+        <source>The file is not what was announced</source>
+        <comment>文件与声明的不符</comment>
+        <translation>The file is not what was announced</translation>
+    </message>
+    <message>
         <source>Failed to save the file</source>
         <comment>文件保存失败</comment>
         <translation>Failed to save the file</translation>

@@ -749,6 +749,11 @@
         <translation>不允许发送文件</translation>
     </message>
     <message>
+        <source>The file is not what was announced</source>
+        <comment>文件与声明的不符</comment>
+        <translation>文件与声明的不符</translation>
+    </message>
+    <message>
         <source>Failed to save the file</source>
         <comment>文件保存失败</comment>
         <translation>文件保存失败</translation>

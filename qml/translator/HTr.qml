@@ -156,6 +156,7 @@ QtObject {
     readonly property string fileIsLowerLimit: qsTr("Unable to send an empty file", "无法发送空文件") + hTranslator.i18n
     readonly property string fileIsUpperLimit: qsTr("Current version cannot send file larger than 50M", "当前版本无法发送大小超过50M的文件") + hTranslator.i18n
     readonly property string fileNotAllowed: qsTr("Sending files is not allowed", "不允许发送文件") + hTranslator.i18n
+    readonly property string fileNotAsAnnounced: qsTr("The file is not what was announced", "文件与声明的不符") + hTranslator.i18n
     readonly property string fileSaveFailed: qsTr("Failed to save the file", "文件保存失败") + hTranslator.i18n
     readonly property string fileSaveFinished: qsTr("File saved", "文件保存成功") + hTranslator.i18n
     readonly property string filter: qsTr("Filter", "筛选") + hTranslator.i18n

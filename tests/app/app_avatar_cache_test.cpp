@@ -21,6 +21,7 @@
 #include "peer/test_peer.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
+#include "support/streaming_server.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -138,6 +139,47 @@ TEST_F(AvatarCacheTest, AddressesOtherThanHttpAndHttpsAreNotFetched) {
     EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
   }
   EXPECT_EQ(requestsOf("sample.png"), 0u);
+}
+
+// A picture is read up to its bound, avatar and card picture alike: a
+// longer announced length is refused before its body, and a longer body
+// running to the close is cut off as it comes. Of the quarter GiB the
+// server offers, what the sockets took stays far below it; the default
+// portrait stands (for a card, its own picture) and no file is kept. (A
+// chunked body is cut off as well, but Qt's HTTP stack reads one large
+// chunk ahead of its reader, so what it takes is not bounded here.)
+TEST_F(AvatarCacheTest, PicturesAboveTheBoundAreNotReadWhole) {
+  constexpr qint64 kOffered = qint64(256) << 20;
+  constexpr qint64 kMostTaken = qint64(64) << 20;  // the bound, socket buffers and much room
+  static_assert(HIconImageCacheHelper::kMaxPictureBytes < kMostTaken / 8, "a few MiB");
+  const struct {
+    const char* what;
+    TStreamingServer::Framing framing;
+    bool card;
+  } cases[] = {
+      {"avatar, announced", TStreamingServer::kAnnounced, false},
+      {"avatar, until the close", TStreamingServer::kUntilClose, false},
+      {"card, announced", TStreamingServer::kAnnounced, true},
+      {"card, until the close", TStreamingServer::kUntilClose, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TStreamingServer server;
+    ASSERT_TRUE(server.Start());
+    server.Serve(c.framing, kOffered);
+    const QString source = server.Url(QString("/big%1.png").arg(++n));
+    if (c.card)
+      EXPECT_EQ(cache_->cachedPicture(source), "");
+    else
+      EXPECT_EQ(cache_->cacheUrl(source), kDefault);
+    EXPECT_EQ(finished(source), kDefault);
+    EXPECT_TRUE(RunEventsUntil([&] { return server.AllEnded(); })) << "the connection is closed";
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_LT(server.BodySent(), kMostTaken);
+    EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
+    if (c.card) EXPECT_EQ(cache_->cachedPicture(source), "");
+  }
 }
 
 TEST_F(AvatarCacheTest, FilesAlreadyCachedAndTheDefaultPortraitNeedNoDownload) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "conversations/im_msg_entity.h"
+#include "conversations/im_session_base.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/msg_content.h"
 #include "core/h_config.h"
@@ -35,6 +36,7 @@
 #include "support/conv_harness.h"
 #include "support/delivery_recorder.h"
 #include "support/qstring_print.h"
+#include "support/streaming_server.h"
 
 // GoogleTest prints values as QVariant's debug text.
 inline void PrintTo(const QVariant& value, std::ostream* out) {
@@ -248,7 +250,7 @@ TEST_F(ConvBaseAfterLogin, PushedMediaIsFetchedIntoItsFolderAndPlainFilesWait) {
 
 // A picture fetched unasked takes at most the size its message announces
 // (with a small allowance): a larger body is cut off, nothing of it is kept
-// and the row shows the download failed.
+// and the row says it is larger than announced.
 TEST_F(ConvBaseAfterLogin, PushedPictureLargerThanAnnouncedFailsAndKeepsNothing) {
   struct Case {
     const char* name;
@@ -257,8 +259,8 @@ TEST_F(ConvBaseAfterLogin, PushedPictureLargerThanAnnouncedFailsAndKeepsNothing)
     const char* filesize;  // as the remark announces it
     int state;
   } cases[] = {
-      {"small1.png", 8u << 20, false, "100", HGlobal::DownloadFailed},
-      {"small2.png", 8u << 20, true, "100", HGlobal::DownloadFailed},
+      {"small1.png", 8u << 20, false, "100", HGlobal::DownloadTooLarge},
+      {"small2.png", 8u << 20, true, "100", HGlobal::DownloadTooLarge},
       {"near.png", 1000 + 100, false, "1000", HGlobal::Downloaded},
       {"unsaid.png", 300000, true, nullptr, HGlobal::Downloaded},
   };
@@ -281,6 +283,94 @@ TEST_F(ConvBaseAfterLogin, PushedPictureLargerThanAnnouncedFailsAndKeepsNothing)
   // A download the task manager tries once more may still be under way;
   // each removes its partial file when it stops.
   EXPECT_TRUE(RunEventsUntil([&] { return QDir(images).entryList({".part-*"}, QDir::Files | QDir::Hidden).isEmpty(); }))
+      << "no partial file left";
+}
+
+// Only the service's own file storage is fetched unasked: a picture or a
+// voice message on any other host or port (here, another server on this
+// machine) keeps its placeholder, nothing is asked of that host, and a
+// click fetches it.
+TEST_F(ConvBaseAfterLogin, MediaOutsideTheServiceStorageWaitsForAClick) {
+  TStreamingServer elsewhere;
+  ASSERT_TRUE(elsewhere.Start());
+  elsewhere.Serve(TStreamingServer::kAnnounced, 3000);
+  const QString far = elsewhere.Url("/media/far.png");
+  const int pic = Push("pic", far.toStdString(), R"({"filename":"far.png","filesize":3000})");
+  const int voice = Push("audio", elsewhere.Url("/media/far.amr").toStdString(), R"({"filename":"far.amr","seconds":2})");
+  ASSERT_TRUE(pic && voice);
+  Reload();
+  ASSERT_TRUE(Row(pic) && Row(voice));
+  Reload();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Row(pic)->downloadState(), HGlobal::DownloadNone);
+  EXPECT_EQ(Row(voice)->downloadState(), HGlobal::DownloadNone);
+  EXPECT_EQ(elsewhere.Requests(), 0) << "nothing fetched from another host unasked";
+
+  model_->downloadFile(pic, far, Row(pic)->localpath());
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(pic)->downloadState() == HGlobal::Downloaded; }));
+  EXPECT_EQ(QFileInfo(Row(pic)->localpath()).size(), 3000);
+  EXPECT_EQ(elsewhere.Requests(), 1);
+}
+
+// An unasked download that failed is not tried again when the conversation
+// opens again (each try would tell the sender it was looked at); the row
+// shows the failure, and a click tries again.
+TEST_F(ConvBaseAfterLogin, AFailedUnaskedDownloadWaitsForAClick) {
+  const int gone = Push("pic", base_ + "/media/gone.png", R"({"filename":"gone.png"})");
+  ASSERT_TRUE(gone);
+  Reload();
+  ASSERT_TRUE(Row(gone));
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(gone)->downloadState() == HGlobal::DownloadFailed; }));
+  for (int opening = 0; opening < 3; ++opening) {
+    Reload();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Row(gone)->downloadState(), HGlobal::DownloadFailed);
+  }
+  EXPECT_EQ(Gets("/media/gone.png"), 1);
+
+  const std::string picture = Bytes(2000);
+  Serve("/media/gone.png", picture, false, false);
+  model_->downloadFile(gone, Row(gone)->fileurl(), Row(gone)->localpath());
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(gone)->downloadState() == HGlobal::Downloaded; }));
+  EXPECT_EQ(Gets("/media/gone.png"), 2);
+}
+
+// A file the person asks for takes at most the size its message announces
+// (with the same allowance), or without an announcement the largest file a
+// message may carry: a larger body, however framed, stops there, nothing of
+// it is kept and the row says it is not what was announced. A body without
+// a length or chunking is no download at all.
+TEST_F(ConvBaseAfterLogin, AClickedFileLargerThanAnnouncedKeepsNothing) {
+  TStreamingServer server;
+  ASSERT_TRUE(server.Start());
+  struct Case {
+    const char* name;
+    TStreamingServer::Framing framing;
+    qint64 served;
+    const char* filesize;  // as the remark announces it
+    int state;
+  } cases[] = {
+      {"small.pdf", TStreamingServer::kAnnounced, 300 << 20, "100", HGlobal::DownloadTooLarge},
+      {"small2.pdf", TStreamingServer::kChunked, 8 << 20, "100", HGlobal::DownloadTooLarge},
+      {"unsaid.pdf", TStreamingServer::kChunked, kMaxMessageFileSize + 1, nullptr, HGlobal::DownloadTooLarge},
+      {"unsaid2.pdf", TStreamingServer::kUntilClose, kMaxMessageFileSize + 1, nullptr, HGlobal::DownloadFailed},
+      {"said.pdf", TStreamingServer::kAnnounced, 100 + 1000, "100", HGlobal::Downloaded},
+  };
+  const QString documents = ImLoginManager::instance()->getLocalDataPath(HGlobal::File);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Serve(c.framing, c.served);
+    const std::string size = c.filesize ? std::string(R"(,"filesize":)") + c.filesize : std::string();
+    const QString url = server.Url(QString("/files/") + c.name);
+    const int id = Push("file", url.toStdString(), std::string(R"({"filename":")") + c.name + "\"" + size + "}");
+    ASSERT_TRUE(id);
+    Reload();
+    ASSERT_TRUE(Row(id));
+    model_->downloadFile(id, url, Row(id)->localpath());
+    EXPECT_TRUE(RunEventsUntil([&] { return Row(id)->downloadState() == c.state; }));
+    EXPECT_EQ(QFileInfo(documents + c.name).size(), c.state == HGlobal::Downloaded ? c.served : 0);
+  }
+  EXPECT_TRUE(RunEventsUntil([&] { return QDir(documents).entryList({".part-*"}, QDir::Files | QDir::Hidden).isEmpty(); }))
       << "no partial file left";
 }
 

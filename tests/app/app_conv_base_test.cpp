@@ -37,7 +37,9 @@ QString Time(int second) { return QDateTime(QDate(2026, 1, 1), QTime(10, 0)).add
 class ConvBaseTest : public testing::Test {
  protected:
   void SetUp() override {
-    account_ = std::make_unique<TOfflineAccount>(QMap<QString, QString>{});
+    // The download server the service named at the last sign-in: the
+    // media of kHost are its own, fetched without a click.
+    account_ = std::make_unique<TOfflineAccount>(QMap<QString, QString>{{"LOGINSTATE", "1"}, {"DOWNSERVER", kHost}});
     HConfig::instance()->setValue("LastloginAccount", kMe);
     HConfig::instance()->setValue("MY_ACCOUNT", kMe);
     HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
@@ -382,7 +384,7 @@ TEST_F(ConvBaseTest, TransferAnswersReachOnlyRegisteredRows) {
 
   // The preview is in flight; the video's download waits for its end.
   EXPECT_EQ(Kind(video), ImMsgRequestRegister::MainDownload);
-  model_->downloadFile(video, kHost + "/v/c.mp4", Row(video)->orilocalpath(), true, 1);
+  model_->downloadFile(video, kHost + "/v/c.mp4", Row(video)->orilocalpath(), true);
   EXPECT_EQ(Row(video)->oriDownloadState(), HGlobal::Downloading);
   EXPECT_EQ(Kind(video), ImMsgRequestRegister::MainDownload);
   InjectDelivery(200104, 3, video, "");

@@ -215,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string path = FuzzScratchPath("download");
       FILE* file = std::fopen(path.c_str(), "wb");
       FUZZ_CHECK(file);
-      const int result = client.Get(&host, get, file, 1, 5);
+      TBoundedSink sink(file, TBoundedSink::kUnbounded);
+      const int result = client.Get(&host, get, &sink, 1, 5);
       std::fclose(file);
       CheckRequests(script, false, false);
       if (result > 0) {
@@ -249,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string path = FuzzScratchPath("downloaded");
       std::remove(path.c_str());
       const int result = transfer.DownloadToFile("http://127.0.0.1:8080/file.gz", path, 0, 5, client);
-      FUZZ_CHECK(result >= kDownloadOk && result <= kDownloadBadGzip);
+      FUZZ_CHECK(result >= kDownloadOk && result <= kDownloadTooLarge);
       std::string left;
       for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
         FUZZ_CHECK(entry.path().filename().string().rfind(".part-", 0) != 0);

@@ -355,8 +355,8 @@ TEST_F(FileTransferTest, DownloadsLandWholeOrLeaveTheOldFile) {
 }
 
 // A download with a byte bound keeps nothing of a body above it, however the
-// body comes (announced, chunked, or small but decoding large), and still
-// takes one exactly at it.
+// body comes (announced, chunked, or small but decoding large), reports it
+// too large, and still takes one exactly at it.
 TEST_F(FileTransferTest, BoundedDownloadStopsAboveItsBound) {
   constexpr int64_t kBound = 64 << 10;
   auto reply = [](std::string body, bool chunked, bool gzip) {
@@ -370,10 +370,11 @@ TEST_F(FileTransferTest, BoundedDownloadStopsAboveItsBound) {
   TPeerReply bomb = reply(PeerGzip(std::string(32u << 20, 'z')), false, false);  // about 32 KiB packed
   bomb.headers.push_back({"Content-Encoding", "gzip"});
   DownloadCase cases[] = {
-      {"announced above", reply(Pattern(4u << 20), false, false), kDownloadFailed},
-      {"chunked above", reply(Pattern(4u << 20), true, false), kDownloadFailed},
-      {"one byte above", reply(Pattern(kBound + 1), false, false), kDownloadFailed},
-      {"decodes above", bomb, kDownloadBadGzip},
+      {"announced above", reply(Pattern(4u << 20), false, false), kDownloadTooLarge},
+      {"chunked above", reply(Pattern(4u << 20), true, false), kDownloadTooLarge},
+      {"one byte above", reply(Pattern(kBound + 1), false, false), kDownloadTooLarge},
+      {"chunked one byte above", reply(Pattern(kBound + 1), true, false), kDownloadTooLarge},
+      {"decodes above", bomb, kDownloadTooLarge},
       {"exactly at", reply(Pattern(kBound), false, false), kDownloadOk},
       {"chunked gzip at", reply(Pattern(kBound), true, true), kDownloadOk},
   };
@@ -393,6 +394,29 @@ TEST_F(FileTransferTest, BoundedDownloadStopsAboveItsBound) {
       EXPECT_TRUE(FilesIn(target.path()).empty()) << "nothing of the body is kept";
     }
   }
+}
+
+// The client speaks http and https only: an address of any other scheme
+// naming the peer's host and port is refused before anything is sent,
+// whether it is downloaded or fetched as a request.
+TEST_F(FileTransferTest, AddressesOfOtherSchemesAreRefusedUnsent) {
+  peer.SetReply("/files/x", TPeerReply{200, "application/octet-stream", {}, "served"});
+  const std::string authority = "//127.0.0.1:" + std::to_string(peer.HttpPort()) + "/files/x";
+  const char* schemes[] = {"ftp:", "smb:", "file:", "javascript:", "httpx:", "Xhttp:", ""};
+  int dialogID = 1000;
+  for (const char* scheme : schemes) {
+    SCOPED_TRACE(scheme);
+    const std::string url = scheme + authority;
+    TempDir target;
+    ++dialogID;
+    host.DownloadFile(dialogID, url.c_str(), target.File("x.png").c_str(), 0);
+    EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_DOWNFILE, dialogID).status, kDownloadNotHttp);
+    EXPECT_TRUE(FilesIn(target.path()).empty());
+    ++dialogID;
+    host.SendGet(dialogID, url.c_str());
+    EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_SENDGET, dialogID).status, kHttpNoHost);
+  }
+  EXPECT_EQ(peer.RequestCount(), 0u) << "nothing reached the named host";
 }
 
 // Any name that fits its folder downloads, however near the limit of 255
@@ -449,7 +473,8 @@ TEST_F(FileTransferTest, DownloadArgumentFailures) {
   } cases[] = {
       {"", dir.File("a"), kDownloadNoTarget},
       {url, "", kDownloadNoTarget},
-      {"no-host-here", dir.File("b"), kDownloadFailed},
+      {"no-host-here", dir.File("b"), kDownloadNotHttp},
+      {"http://", dir.File("b"), kDownloadFailed},
       {url, dir.File("no/such/folder/c"), kDownloadNoTempFile},
   };
   for (const auto& c : cases) {

@@ -137,7 +137,7 @@ TEST(HttpResponseParse, HeadersKeepOrderFoldAndMatchIgnoringCase) {
   EXPECT_EQ(0, memcmp("ab\0cd", r.GetBody(), 5));
 }
 
-TEST(SplitUrl, HostPortAndPathByTheSchemePrefix) {
+TEST(SplitUrl, HostPortAndPathOfHttpAndHttpsAddressesOnly) {
   struct Case {
     const char* url;
     const char* path;
@@ -159,11 +159,15 @@ TEST(SplitUrl, HostPortAndPathByTheSchemePrefix) {
     EXPECT_EQ(c.host, host) << c.url;
     EXPECT_EQ(c.port, port) << c.url;
   }
-  std::string host = "unset";
-  int port = -1;
-  EXPECT_EQ("", SplitUrl("/relative/path", host, port));
-  EXPECT_EQ("unset", host);
-  EXPECT_EQ(-1, port);
+  // A path, or an address of a scheme the client does not speak, names no host.
+  for (const char* url : {"/relative/path", "ftp://a.example/p", "smb://a.example/share", "file://a.example:80/etc",
+                          "javascript://a.example:80/x", "//a.example/p", "httpx://a.example/"}) {
+    std::string host = "unset";
+    int port = -1;
+    EXPECT_EQ("", SplitUrl(url, host, port)) << url;
+    EXPECT_EQ("unset", host) << url;
+    EXPECT_EQ(-1, port) << url;
+  }
   EXPECT_TRUE(IsHttpsUrl("https://x/"));
   EXPECT_FALSE(IsHttpsUrl("http://x/https"));
 }
@@ -676,7 +680,8 @@ TEST_P(PeerClientTest, DownloadToFileRaisesProgressAndKeepsTheHeader) {
   auto client = NewClient();
 
   FILE* file = fopen(dir_.File("by_length.bin").c_str(), "wb");
-  int result = client->Get(&host, BuildGetRequest(&host, "/file.bin", 1), file, 1, 4242);
+  TBoundedSink byLength(file, TBoundedSink::kUnbounded);
+  int result = client->Get(&host, BuildGetRequest(&host, "/file.bin", 1), &byLength, 1, 4242);
   fclose(file);
   ASSERT_GT(result, 0);
   std::string header(client->GetResponseData());
@@ -695,7 +700,8 @@ TEST_P(PeerClientTest, DownloadToFileRaisesProgressAndKeepsTheHeader) {
   EXPECT_EQ(1000, last);
 
   file = fopen(dir_.File("chunked.bin").c_str(), "wb");
-  result = client->Get(&host, BuildGetRequest(&host, "/chunked.bin", 1), file, 1, 4243);
+  TBoundedSink chunked(file, TBoundedSink::kUnbounded);
+  result = client->Get(&host, BuildGetRequest(&host, "/chunked.bin", 1), &chunked, 1, 4243);
   fclose(file);
   ASSERT_GT(result, 0);
   EXPECT_TRUE(ReadWholeFile(dir_.File("chunked.bin")) == body);
@@ -763,8 +769,10 @@ TEST_F(HttpClientTest, DownloadFailures) {
   for (const Case& c : cases) {
     server.SetReply({c.reply});
     FILE* file = fopen(dir.File("f").c_str(), "wb");
+    TBoundedSink body(file, TBoundedSink::kUnbounded);
     THttpClient client;
-    EXPECT_EQ(0, client.Get(&host, BuildGetRequest(&host, "/f", 1), file, 1, 1)) << c.what;
+    EXPECT_EQ(0, client.Get(&host, BuildGetRequest(&host, "/f", 1), &body, 1, 1)) << c.what;
+    EXPECT_FALSE(body.TooLarge()) << c.what;
     fclose(file);
   }
 }

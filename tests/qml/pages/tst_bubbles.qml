@@ -982,16 +982,19 @@ Item {
             compare(findChild(findChild(made, data.bubble), "cardPicture").visible, data.picture)
         }
 
-        // A card's picture is fetched from a web address only: one naming a
-        // local file, a resource, inline data or another protocol is not
-        // loaded, and the card's own picture shows in its place.
+        // A card's picture is fetched from a web address only, and through
+        // the picture cache (which bounds what it reads), never by the card's
+        // own image: until the cache has it, and for an address naming a
+        // local file, a resource, inline data or another protocol, nothing
+        // is loaded and the card's own picture shows in its place.
         function test_card_picture_address_data() {
             return [
                 { tag: "file", address: "file:///etc/hostname.png" },
                 { tag: "file in capitals", address: "FILE:///etc/hostname.png" },
                 { tag: "ftp", address: "ftp://127.0.0.1:1/p.png" },
                 { tag: "data", address: "data:image/png;base64,iVBORw0KGgo=" },
-                { tag: "qrc", address: "qrc:/images/logo.png" }
+                { tag: "qrc", address: "qrc:/images/logo.png" },
+                { tag: "web address, not cached yet", address: "http://127.0.0.1:1/p.png" }
             ]
         }
 

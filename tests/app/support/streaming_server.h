@@ -1,0 +1,54 @@
+// An HTTP server on 127.0.0.1 for bodies too large to hold in a test: each
+// request gets a 200 reply whose body (filler bytes) is made as the socket
+// drains, framed by Content-Length, chunked, or ended by the close. It
+// counts the body bytes the connections' sockets took, so a test can tell a
+// client that stopped reading from one that read the whole body. Runs on
+// the events of the thread that made it.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+class TStreamingServer : public QObject {
+  Q_OBJECT
+
+ public:
+  enum Framing { kAnnounced, kChunked, kUntilClose };
+
+  // Listens on a free port of 127.0.0.1; false when that fails.
+  bool Start();
+  QString Url(const QString& path) const;
+  // The replies from now on: bodyBytes bytes framed as told.
+  void Serve(Framing framing, qint64 bodyBytes);
+
+  // Requests read so far.
+  int Requests() const { return requests_; }
+  // Body bytes handed to the system by every connection so far.
+  qint64 BodySent() const { return bodySent_; }
+  // True once every connection made has ended, closed by either side.
+  bool AllEnded() const { return requests_ > 0 && open_ == 0; }
+
+ private:
+  struct TConnection {
+    QTcpSocket* socket;
+    QByteArray request;
+    qint64 headerLeft = -1;  // header bytes not yet taken; -1 before the request is whole
+    qint64 bodyLeft = 0;     // body bytes not yet queued
+  };
+  void Accept();
+  void Read(TConnection* c);
+  void Pump(TConnection* c);
+  void Taken(TConnection* c, qint64 bytes);
+
+  QTcpServer server_;
+  Framing framing_ = kAnnounced;
+  qint64 bodyBytes_ = 0;
+  int requests_ = 0;
+  int open_ = 0;
+  qint64 bodySent_ = 0;
+};
