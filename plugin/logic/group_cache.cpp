@@ -1,5 +1,6 @@
 #include "logic/group_cache.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/api_codes.h"
@@ -466,6 +467,40 @@ int TGroupCache::UpsertGroup(const TGroupInfo& info) {
   if (!written) return 0;
   if (inserted) engine_.HttpTaskManager().RaiseEvent(_EVENT_COME_GROUPNOTIFY, 0, 0, "{\"notify\":\"groupchange\"}");
   return 1;
+}
+
+int TGroupCache::UpsertRoles(TGroupInfo info, const std::vector<std::string>& accounts, int role) {
+  std::shared_ptr<TDBManager> db = engine_.GetDBManager();
+  if (!db) return 0;
+  db->Lock();
+  const std::optional<TGroupInfo> known = LookupOrLoad(info.groupid);
+  int written = 0;
+  if (known) {
+    std::vector<std::string> admins;
+    SplitString(known->admins, ',', admins);
+    for (const std::string& account : accounts) {
+      if (account.empty()) continue;
+      if (role == 2) {
+        if (std::find(admins.begin(), admins.end(), account) == admins.end()) admins.push_back(account);
+        continue;
+      }
+      admins.erase(std::remove(admins.begin(), admins.end(), account), admins.end());
+      if (role == 1) {
+        info.craccount = account;
+        break;
+      }
+    }
+    info.admins.clear();
+    for (const std::string& admin : admins) {
+      if (admin.empty()) continue;
+      info.admins += (info.admins.empty() ? "" : ",") + admin;
+    }
+    info.writeAdmins = 1;
+    written = UpsertGroup(info);
+  }
+  db->Unlock();
+  // A new group is written, and announced, without the mutex held.
+  return known ? written : UpsertGroup(info);
 }
 
 void TGroupCache::MergeRecord(const TGroupInfo& info) {

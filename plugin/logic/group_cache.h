@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/os_base.h"
 #include "db/sqlite_db.h"
@@ -112,6 +113,13 @@ class TGroupCache {
   // the check or a write fails (the cache is left alone and nothing is
   // announced then).
   int UpsertGroup(const TGroupInfo& info);
+  // UpsertGroup of the record with the group's owner and admins changed as a
+  // pushed role change says: role 1 makes the first account the owner and
+  // takes it off the admins, 2 adds each account to the admins, 3 takes each
+  // off them. Empty accounts are skipped. A group neither cached nor stored
+  // gets the record alone. The read and the write hold the database
+  // manager's mutex, so no other writer of the group comes between them.
+  int UpsertRoles(TGroupInfo info, const std::vector<std::string>& accounts, int role);
   // Copies the set fields of the record into the cached one (loaded from the
   // table when not cached), or caches a full copy when the group is unknown.
   void MergeRecord(const TGroupInfo& info);
