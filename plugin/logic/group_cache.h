@@ -142,12 +142,11 @@ class TGroupCache {
 
   // Appends "column=?" (after a "," when the list is not empty) and binds the value.
   static void AppendSetItem(std::string& list, TSqlArgs& args, const std::string& column, TSqlValue value);
-  // Every member of every object of the array `member` (inside "result" when
-  // inResult) into out: a member "id" under "id" + element index, any other
-  // under its own name keeping its first value. Text that is not JSON, or a
-  // missing array, leaves out empty.
-  static void ExtractList(std::map<std::string, std::string>& out, const std::string& reply,
-                          const std::string& member, bool inResult);
+  // The owner (the first one listed) and every admin of a group reply's
+  // "owner" and "admin" arrays inside "result", each element naming its
+  // account by "account" or "id", into craccount and admins. The admins'
+  // write mark is set: a reply without admins empties them.
+  static void ReadOwnerAndAdmins(TGroupInfo& g, const std::string& reply);
 
  private:
   // The cached record, or the table row loaded into the cache; none when

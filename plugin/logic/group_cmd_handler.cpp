@@ -158,6 +158,15 @@ bool TGroupCmdHandler::CollectMemberFields(std::map<std::string, std::string>& o
   return true;
 }
 
+std::vector<std::string> TGroupCmdHandler::MemberValues(const std::string& text, const std::string& key,
+                                                        bool underResult) {
+  std::map<std::string, std::string> fields;
+  CollectMemberFields(fields, text, key, underResult);
+  std::vector<std::string> values;
+  for (const auto& entry : fields) values.push_back(entry.second);
+  return values;
+}
+
 void TGroupCmdHandler::UpsertGroup(const TGroupInfo& info) { groups_.UpsertGroup(info); }
 
 std::string TGroupCmdHandler::StoreReadPositions(const std::string& groupId, const Json::Value& positions) {
