@@ -311,23 +311,24 @@ TEST_F(GroupPushTest, TheOwnAccountHearsWhatConcernsItAndNothingOnceOut) {
 // then the owner or an admin removes Cy; the notices reach the library
 // through the engine's push route, as the IM connection hands them over.
 TEST_F(GroupPushTest, TheRemovalNoticeFollowsRolesChangedDuringTheSession) {
-  auto admin = [](const char* account) { return std::string("\"admin\": [{\"id\": \"") + account + "\"}]"; };
-  auto member = [](const char* account) { return std::string("\"member\": [{\"id\": \"") + account + "\"}]"; };
-  auto owner = [](const char* account) { return std::string("\"owner\": [{\"id\": \"") + account + "\"}]"; };
+  // The "grantuser" items that give the account the role of the list.
+  auto grant = [](const std::string& list, const std::string& account) {
+    return "\"" + list + "\": [{\"id\": \"" + account + "\"}]";
+  };
   struct Case {
     const char* what;
-    int ownRole;         // the own account's role when the library fetched the group
-    std::string grant;   // the owner's "grantuser" items
+    int ownRole;          // the own account's role when the library fetched the group
+    std::string grant;    // the owner's "grantuser" items
     const char* remover;  // who removes Cy then
-    bool shown;          // whether the own account is shown Cy's removal
+    bool shown;           // whether the own account is shown Cy's removal
   } cases[] = {
-      {"a member made admin", 3, admin(kGroupOwn), kAnn, true},
-      {"an admin made member", 2, member(kGroupOwn), kAnn, false},
-      {"a member made owner", 3, owner(kGroupOwn), kBo, true},
-      {"an admin made owner", 2, owner(kGroupOwn), kBo, true},
-      {"the owner hands the group to Ann", 1, owner(kAnn), kAnn, false},
-      {"another member made admin", 3, admin(kDee), kAnn, false},
-      {"another admin made member", 2, member(kBo), kAnn, true},
+      {"a member made admin", 3, grant("admin", kGroupOwn), kAnn, true},
+      {"an admin made member", 2, grant("member", kGroupOwn), kAnn, false},
+      {"a member made owner", 3, grant("owner", kGroupOwn), kBo, true},
+      {"an admin made owner", 2, grant("owner", kGroupOwn), kBo, true},
+      {"the owner hands the group to Ann", 1, grant("owner", kAnn), kAnn, false},
+      {"another member made admin", 3, grant("admin", kDee), kAnn, false},
+      {"another admin made member", 2, grant("member", kBo), kAnn, true},
   };
   std::string actor;
   groupServer->SetAccountOf([&actor](const TPeerRequest&) { return actor; });
