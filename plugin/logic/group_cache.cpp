@@ -1,5 +1,6 @@
 #include "logic/group_cache.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/api_codes.h"
@@ -8,6 +9,7 @@
 #include "base/utils.h"
 #include "db/db_manager.h"
 #include "im/session_store.h"
+#include "logic/group_cmd_handler.h"
 #include "logic/service_reply.h"
 #include "net/http_task_manager.h"
 
@@ -254,15 +256,7 @@ TGroupInfo RecordFromReply(const std::string& groupId, const TServiceReply& repl
   g.title = reply.GetInt("title");
   g.maxmember = reply.GetInt("maxmember");
 
-  std::map<std::string, std::string> owner;
-  TGroupCache::ExtractList(owner, text, "owner", true);
-  if (!owner.empty()) g.craccount = owner.begin()->second;
-  std::map<std::string, std::string> admins;
-  TGroupCache::ExtractList(admins, text, "admin", true);
-  for (const auto& entry : admins) {
-    if (!g.admins.empty()) g.admins += ",";
-    g.admins += entry.second;
-  }
+  TGroupCache::ReadOwnerAndAdmins(g, text);
   g.writeGroupInfo = g.writeGboard = g.writeGmsg = g.writeParentId = g.writeAdmins = 1;
   g.changed = 0;
   return g;
@@ -468,6 +462,40 @@ int TGroupCache::UpsertGroup(const TGroupInfo& info) {
   return 1;
 }
 
+int TGroupCache::UpsertRoles(TGroupInfo info, const std::vector<std::string>& accounts, int role) {
+  std::shared_ptr<TDBManager> db = engine_.GetDBManager();
+  if (!db) return 0;
+  db->Lock();
+  const std::optional<TGroupInfo> known = LookupOrLoad(info.groupid);
+  int written = 0;
+  if (known) {
+    std::vector<std::string> admins;
+    SplitString(known->admins, ',', admins);
+    for (const std::string& account : accounts) {
+      if (account.empty()) continue;
+      if (role == 2) {
+        if (std::find(admins.begin(), admins.end(), account) == admins.end()) admins.push_back(account);
+        continue;
+      }
+      admins.erase(std::remove(admins.begin(), admins.end(), account), admins.end());
+      if (role == 1) {
+        info.craccount = account;
+        break;
+      }
+    }
+    info.admins.clear();
+    for (const std::string& admin : admins) {
+      if (admin.empty()) continue;
+      info.admins += (info.admins.empty() ? "" : ",") + admin;
+    }
+    info.writeAdmins = 1;
+    written = UpsertGroup(info);
+  }
+  db->Unlock();
+  // A new group is written, and announced, without the mutex held.
+  return known ? written : UpsertGroup(info);
+}
+
 void TGroupCache::MergeRecord(const TGroupInfo& info) {
   // Loads the group from the table just written when it is not cached yet.
   LookupOrLoad(info.groupid);
@@ -480,19 +508,12 @@ void TGroupCache::MergeRecord(const TGroupInfo& info) {
   }
 }
 
-void TGroupCache::ExtractList(std::map<std::string, std::string>& out, const std::string& reply,
-                              const std::string& member, bool inResult) {
-  Plugin json;
-  Json::Value root = json.ParseJson(reply);
-  if (inResult) root = json.GetJsonValue(root, "result");
-  const Json::Value list = json.GetJsonValue(root, member);
-  if (!list.isArray()) return;
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-    const Json::Value& element = list[i];
-    if (!element.isObject()) continue;
-    for (const std::string& name : element.getMemberNames()) {
-      const std::string key = name == "id" ? "id" + std::to_string(i) : name;
-      out.emplace(key, json.GetJsonString(element, name));
-    }
+void TGroupCache::ReadOwnerAndAdmins(TGroupInfo& g, const std::string& reply) {
+  const std::vector<std::string> owners = TGroupCmdHandler::MemberValues(reply, "owner", true);
+  if (!owners.empty()) g.craccount = owners.front();
+  for (const std::string& admin : TGroupCmdHandler::MemberValues(reply, "admin", true)) {
+    if (!g.admins.empty()) g.admins += ",";
+    g.admins += admin;
   }
+  g.writeAdmins = 1;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/os_base.h"
 #include "db/sqlite_db.h"
@@ -112,6 +113,13 @@ class TGroupCache {
   // the check or a write fails (the cache is left alone and nothing is
   // announced then).
   int UpsertGroup(const TGroupInfo& info);
+  // UpsertGroup of the record with the group's owner and admins changed as a
+  // pushed role change says: role 1 makes the first account the owner and
+  // takes it off the admins, 2 adds each account to the admins, 3 takes each
+  // off them. Empty accounts are skipped. A group neither cached nor stored
+  // gets the record alone. The read and the write hold the database
+  // manager's mutex, so no other writer of the group comes between them.
+  int UpsertRoles(TGroupInfo info, const std::vector<std::string>& accounts, int role);
   // Copies the set fields of the record into the cached one (loaded from the
   // table when not cached), or caches a full copy when the group is unknown.
   void MergeRecord(const TGroupInfo& info);
@@ -134,12 +142,11 @@ class TGroupCache {
 
   // Appends "column=?" (after a "," when the list is not empty) and binds the value.
   static void AppendSetItem(std::string& list, TSqlArgs& args, const std::string& column, TSqlValue value);
-  // Every member of every object of the array `member` (inside "result" when
-  // inResult) into out: a member "id" under "id" + element index, any other
-  // under its own name keeping its first value. Text that is not JSON, or a
-  // missing array, leaves out empty.
-  static void ExtractList(std::map<std::string, std::string>& out, const std::string& reply,
-                          const std::string& member, bool inResult);
+  // The owner (the first one listed) and every admin of a group reply's
+  // "owner" and "admin" arrays inside "result", each element naming its
+  // account by "account" or "id", into craccount and admins. The admins'
+  // write mark is set: a reply without admins empties them.
+  static void ReadOwnerAndAdmins(TGroupInfo& g, const std::string& reply);
 
  private:
   // The cached record, or the table row loaded into the cache; none when

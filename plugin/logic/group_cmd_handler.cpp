@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "base/json_util.h"
 #include "base/utils.h"
@@ -22,6 +23,13 @@ constexpr int kMaxCountedMembers = 1000;
 
 bool IsOneOf(const std::string& text, std::initializer_list<const char*> names) {
   return std::any_of(names.begin(), names.end(), [&](const char* name) { return text == name; });
+}
+
+// The role a role-change notice ("grant..." or "change...") gives: 1 owner,
+// 2 admin, 3 member.
+int RoleOfNotice(const std::string& notify) {
+  if (notify.find("owner") != std::string::npos) return 1;
+  return notify.find("admin") != std::string::npos ? 2 : 3;
 }
 
 // The text without the "\n" that the compact writer ends it with.
@@ -148,6 +156,15 @@ bool TGroupCmdHandler::CollectMemberFields(std::map<std::string, std::string>& o
     }
   }
   return true;
+}
+
+std::vector<std::string> TGroupCmdHandler::MemberValues(const std::string& text, const std::string& key,
+                                                        bool underResult) {
+  std::map<std::string, std::string> fields;
+  CollectMemberFields(fields, text, key, underResult);
+  std::vector<std::string> values;
+  for (const auto& entry : fields) values.push_back(entry.second);
+  return values;
 }
 
 void TGroupCmdHandler::UpsertGroup(const TGroupInfo& info) { groups_.UpsertGroup(info); }
@@ -286,7 +303,14 @@ int TGroupCmdHandler::OnGroupNotify(const TIMPacket& packet, std::string& out) {
     UpsertGroup(g);
   } else if (IsOneOf(notify, {"removeuser", "addeduser"})) {
     UpsertGroup(recount());
-  } else if (IsOneOf(notify, {"changeadmin", "changeowner", "changemember", "addchild"})) {
+  } else if (IsOneOf(notify, {"changeadmin", "changeowner", "changemember"})) {
+    // The cached owner and admins follow the change, so that what the own
+    // account is shown (a removal, a leave) follows its role at once.
+    std::vector<std::string> accounts;
+    for (const Json::Value& member : json.GetJsonValue(content, "members"))
+      accounts.push_back(json.GetJsonString(member, "id"));
+    groups_.UpsertRoles(changed(), accounts, RoleOfNotice(notify));
+  } else if (notify == "addchild") {
     UpsertGroup(changed());
   } else if (notify == "add") {
     joined(session_.account, "", 3);
@@ -335,8 +359,8 @@ int TGroupCmdHandler::OnGroupNotify(const TIMPacket& packet, std::string& out) {
   } else if (IsOneOf(notify, {"grantowner", "grantadmin", "grantmember"})) {
     // The own role, whoever "userid" names.
     TGroupInfo g = changed();
-    g.role = notify == "grantowner" ? 1 : notify == "grantadmin" ? 2 : 3;
-    UpsertGroup(g);
+    g.role = RoleOfNotice(notify);
+    groups_.UpsertRoles(g, {session_.account}, g.role);
   } else if (notify == "create") {
     OnCreate(groupId, content, byOwnAccount);
   } else if (notify == "approval" || notify == "approved") {

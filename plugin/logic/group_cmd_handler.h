@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "logic/msg_handler.h"
 
@@ -82,6 +83,8 @@ class TGroupCmdHandler {
   // missing.
   static bool CollectMemberFields(std::map<std::string, std::string>& out, const std::string& text,
                                   const std::string& key, bool underResult);
+  // The values CollectMemberFields gathers, in its order.
+  static std::vector<std::string> MemberValues(const std::string& text, const std::string& key, bool underResult);
 
   // Stores the record through the group cache.
   void UpsertGroup(const TGroupInfo& info);

@@ -79,15 +79,6 @@ TGroupInfo JoinedGroup(const TReadText& read, const char* screenshotName) {
   return g;
 }
 
-// The values of one member list ("id<i>", "account<i>"), in the map's order.
-std::vector<std::string> MemberValues(const std::string& text, const std::string& key, bool underResult) {
-  std::map<std::string, std::string> fields;
-  TGroupCmdHandler::CollectMemberFields(fields, text, key, underResult);
-  std::vector<std::string> values;
-  for (const auto& entry : fields) values.push_back(entry.second);
-  return values;
-}
-
 }  // namespace
 
 void TGroupCmdHandler::ApplyCommandReply(TAPIPacket& packet, const std::string& cmd, const Json::Value& command,
@@ -203,13 +194,7 @@ void TGroupCmdHandler::OnGetInfoReply(const std::string& groupId, const TService
     g.surl = read("surl");
     g.title = reply.GetInt("title");
     g.maxmember = reply.GetInt("maxmember");
-    const std::vector<std::string> owners = MemberValues(text, "owner", true);
-    if (!owners.empty()) g.craccount = owners.front();
-    for (const std::string& admin : MemberValues(text, "admin", true)) {
-      if (!g.admins.empty()) g.admins += ",";
-      g.admins += admin;
-    }
-    g.writeAdmins = 1;
+    TGroupCache::ReadOwnerAndAdmins(g, text);
   } else {
     g.groupstate = g.role == 0 ? 1 : 2;
   }

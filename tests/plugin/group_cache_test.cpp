@@ -262,20 +262,6 @@ TEST_F(GroupCacheTest, FieldsByType) {
             "\"groupname\": \"Name\",\"grouplogo\": \"logo\",\"groupstate\": 0,\"role\": 8,\"title\": 11}");
 }
 
-TEST_F(GroupCacheTest, ExtractListKeysIdsByIndexAndKeepsFirstValues) {
-  const std::string reply =
-      "{\"code\":1,\"result\":{\"admin\":[{\"id\":\"u1\",\"nick\":\"first\"},{\"id\":\"u2\",\"nick\":\"second\"}],"
-      "\"owner\":\"not a list\"}}";
-  std::map<std::string, std::string> admins;
-  TGroupCache::ExtractList(admins, reply, "admin", true);
-  EXPECT_EQ(admins, (std::map<std::string, std::string>{{"id0", "u1"}, {"id1", "u2"}, {"nick", "first"}}));
-  std::map<std::string, std::string> none;
-  TGroupCache::ExtractList(none, reply, "owner", true);
-  TGroupCache::ExtractList(none, reply, "admin", false);
-  TGroupCache::ExtractList(none, "not json", "admin", true);
-  EXPECT_TRUE(none.empty());
-}
-
 // Readers hold copies: merging and clearing on other threads never changes or
 // frees what they read.
 TEST_F(GroupCacheTest, CopiesStayIntactWhileOtherThreadsMergeAndClear) {
@@ -370,6 +356,35 @@ TEST_F(GroupFetchTest, AnUnknownGroupIsFetchedStoredAndAnnouncedOnce) {
   EXPECT_TRUE(cache().FindGroup("g1", 0));
   EXPECT_EQ(Fetches().size(), 2u);
   EXPECT_EQ(GroupEvents(), 1u);
+}
+
+// Every admin a reply lists is kept, whether its elements name the account
+// by "account" (as the group server does) or by "id", and whatever else they
+// hold; the owner is the first one listed.
+TEST_F(GroupFetchTest, EveryListedAdminIsKept) {
+  struct Case {
+    const char* what;
+    std::string lists;  // members of the reply
+    std::string craccount;
+    std::string admins;
+  } cases[] = {
+      {"by account", "\"owner\":[{\"account\":\"o1\"}],\"admin\":[{\"account\":\"a1\",\"nick\":\"first\"},"
+       "{\"account\":\"a2\",\"nick\":\"second\"}]", "o1", "a1,a2"},
+      {"by id", "\"owner\":[{\"id\":\"o1\",\"nick\":\"n\"}],\"admin\":[{\"id\":\"a1\",\"nick\":\"first\"},"
+       "{\"id\":\"a2\"}]", "o1", "a1,a2"},
+      {"lists that are no arrays", "\"owner\":\"o1\",\"admin\":{\"account\":\"a1\"}", "", ""},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string group = "g" + std::to_string(++index);
+    service->SetInfoReply(group, 1, "{\"groupname\":\"G\",\"role\":3," + c.lists + "}");
+    const std::optional<TGroupInfo> g = cache().FindGroup(group, 0);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->craccount, c.craccount);
+    EXPECT_EQ(g->admins, c.admins);
+    EXPECT_EQ(Column(group, "admins"), c.admins);
+  }
 }
 
 TEST_F(GroupFetchTest, GoneGroupsAndUnusableRepliesFollowTheirCodes) {

@@ -54,6 +54,9 @@ class GroupNotifyTest : public GroupFixture {
     g.groupinfo = "about";
     g.writeParentId = g.writeGboard = g.writeGmsg = g.writeGroupInfo = 1;
     g.type = 1;
+    g.craccount = "30003@vorda.test";
+    g.admins = kPeer;
+    g.writeAdmins = 1;
     g.banall = g.banurl = g.banpic = g.banuser = 0;
     g.changed = 0;
     ASSERT_EQ(cache().UpsertGroup(g), 1);
@@ -72,7 +75,7 @@ class GroupNotifyTest : public GroupFixture {
     Columns row;
     for (const char* column : {"groupname", "fullspell", "initspell", "grouplogo", "usercount", "role", "groupstate",
                                "parentid", "path", "gboard", "gmsg", "groupinfo", "type", "banall", "banurl",
-                               "banpic", "banuser"}) {
+                               "banpic", "banuser", "craccount", "admins"}) {
       row[column] = GroupColumn(groupId, column);
     }
     return row;
@@ -125,7 +128,19 @@ TEST_F(GroupNotifyTest, EachKindChangesWhatItNames) {
        std::vector<std::string>{"20002@vorda.test 3 90 P"}},
       {"removeuser", "{\"notify\":\"removeuser\",\"membercount\":4}", {{"usercount", "4"}}, 1},
       {"nick", "{\"notify\":\"nick\",\"userid\":\"20002@vorda.test\",\"nick\":\"Q\"}", {}, 0},
-      {"changeowner", "{\"notify\":\"changeowner\",\"userid\":\"20002@vorda.test\"}", {}, 1},
+      {"changeowner without members", "{\"notify\":\"changeowner\",\"userid\":\"20002@vorda.test\"}", {}, 1},
+      {"changeowner: the first member owns the group and is no admin",
+       "{\"notify\":\"changeowner\",\"members\":[{\"id\":\"20002@vorda.test\"},{\"id\":\"40004@vorda.test\"}]}",
+       {{"craccount", "20002@vorda.test"}, {"admins", ""}}, 1},
+      {"changeadmin adds each member once",
+       "{\"notify\":\"changeadmin\",\"members\":[{\"id\":\"40004@vorda.test\"},{\"id\":\"20002@vorda.test\"},"
+       "{\"id\":\"\"},{\"nick\":\"n\"},\"x\"]}",
+       {{"admins", "20002@vorda.test,40004@vorda.test"}}, 1},
+      {"changemember takes each member off the admins",
+       "{\"notify\":\"changemember\",\"members\":[{\"id\":\"40004@vorda.test\"},{\"id\":\"20002@vorda.test\"}]}",
+       {{"admins", ""}}, 1},
+      {"changeadmin whose members are no array", "{\"notify\":\"changeadmin\",\"members\":\"40004@vorda.test\"}",
+       {}, 1},
       {"addchild", "{\"notify\":\"addchild\"}", {}, 1},
       {"remove", "{\"notify\":\"remove\",\"membercount\":4}",
        {{"usercount", "4"}, {"role", "0"}, {"groupstate", "1"}}, 0},
@@ -153,7 +168,19 @@ TEST_F(GroupNotifyTest, EachKindChangesWhatItNames) {
       {"groupban sets the switches it names", "{\"notify\":\"groupban\",\"banall\":1,\"banpic\":1}",
        {{"banall", "1"}, {"banpic", "1"}}, 0},
       {"grantadmin sets the own role whoever it names",
-       "{\"notify\":\"grantadmin\",\"userid\":\"20002@vorda.test\"}", {{"role", "2"}}, 1},
+       "{\"notify\":\"grantadmin\",\"userid\":\"20002@vorda.test\"}",
+       {{"role", "2"}, {"admins", "20002@vorda.test,10001@vorda.test"}}, 1},
+      {"grantowner", "{\"notify\":\"grantowner\",\"userid\":\"20002@vorda.test\"}",
+       {{"role", "1"}, {"craccount", "10001@vorda.test"}}, 1},
+      {"grantmember takes the own account off the admins",
+       "{\"notify\":\"grantmember\"}", {{"role", "3"}, {"admins", "20002@vorda.test"}}, 1, 1, "", std::nullopt,
+       [this] {
+         TGroupInfo g;
+         g.groupid = kGroup;
+         g.admins = "10001@vorda.test,20002@vorda.test";
+         g.writeAdmins = 1;
+         ASSERT_EQ(cache().UpsertGroup(g), 1);
+       }},
       {"addeduser", "{\"notify\":\"addeduser\",\"membercount\":8}", {{"usercount", "8"}}, 1},
       {"create by another account counts", "{\"notify\":\"create\",\"userid\":\"20002@vorda.test\",\"membercount\":8}",
        {{"usercount", "8"}}, 1},

@@ -4,8 +4,10 @@
 // content to its store. Seeded accounts join, leave and ask for approval
 // through the peer's own calls.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "base/trans_id.h"
 #include "core/api_packet.h"
+#include "im/im_connection.h"
 #include "im/im_packet.h"
 #include "im_server.h"
 #include "login_service.h"
@@ -25,6 +28,7 @@ constexpr char kGroup[] = "7@group.vorda.test";
 constexpr char kAnn[] = "20001@vorda.test";
 constexpr char kBo[] = "20002@vorda.test";
 constexpr char kCy[] = "20003@vorda.test";
+constexpr char kDee[] = "20004@vorda.test";
 
 Json::Value Parse(const std::string& text) {
   Json::Value value;
@@ -298,6 +302,88 @@ TEST_F(GroupPushTest, TheOwnAccountHearsWhatConcernsItAndNothingOnceOut) {
   Command("set", "\"info\": \"later\"");
   Command("adduser", "\"user\": [{\"id\": \"20003@vorda.test\"}]");
   EXPECT_EQ(groupServer->Notices().size(), out);
+}
+
+// A role given or taken while signed in decides at once whether the own
+// account is shown a member's removal: the owner and the admins are, plain
+// members are not. Each case starts from the group as the library fetched
+// it, applies the notices the owner's role change sends the own account,
+// then the owner or an admin removes Cy; the notices reach the library
+// through the engine's push route, as the IM connection hands them over.
+TEST_F(GroupPushTest, TheRemovalNoticeFollowsRolesChangedDuringTheSession) {
+  // The "grantuser" items that give the account the role of the list.
+  auto grant = [](const std::string& list, const std::string& account) {
+    return "\"" + list + "\": [{\"id\": \"" + account + "\"}]";
+  };
+  struct Case {
+    const char* what;
+    int ownRole;          // the own account's role when the library fetched the group
+    std::string grant;    // the owner's "grantuser" items
+    const char* remover;  // who removes Cy then
+    bool shown;           // whether the own account is shown Cy's removal
+  } cases[] = {
+      {"a member made admin", 3, grant("admin", kGroupOwn), kAnn, true},
+      {"an admin made member", 2, grant("member", kGroupOwn), kAnn, false},
+      {"a member made owner", 3, grant("owner", kGroupOwn), kBo, true},
+      {"an admin made owner", 2, grant("owner", kGroupOwn), kBo, true},
+      {"the owner hands the group to Ann", 1, grant("owner", kAnn), kAnn, false},
+      {"another member made admin", 3, grant("admin", kDee), kAnn, false},
+      {"another admin made member", 2, grant("member", kBo), kAnn, true},
+  };
+  std::string actor;
+  groupServer->SetAccountOf([&actor](const TPeerRequest&) { return actor; });
+  TPushRoutes& routes = engine().IMConnection().PushRoutes();
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string group = std::to_string(40 + ++index) + "@group.vorda.test";
+    // Ann owns the group unless the own account does; Bo is an admin.
+    TPeerGroup g = PeerGroup(group, "Forty", c.ownRole);
+    g.members[kAnn] = c.ownRole == 1 ? 3 : 1;
+    g.members[kBo] = 2;
+    g.members[kCy] = g.members[kDee] = 3;
+    groupServer->SetGroup(g);
+    actor = kGroupOwn;
+    cache().RequestGroupInfo(group, -1);
+    ASSERT_EQ(GroupColumn(group, "role"), std::to_string(c.ownRole));
+
+    // Runs the command as `by`, through the library for the own account and
+    // straight from another program otherwise, and applies the notices sent
+    // to the own account; the number of messages shown for them.
+    auto command = [&](const std::string& by, const std::string& cmd, const std::string& items) {
+      actor = by;
+      const size_t before = groupServer->Notices().size();
+      const std::string json = "{\"cmd\": \"" + cmd + "\", \"groupid\": \"" + group + "\", \"transid\": \"" +
+                               transid + "\", " + items + "}";
+      std::string answer;
+      if (by == kGroupOwn) {
+        const int dialog = host.CreateDialogID();
+        host.GroupCommand(dialog, json.c_str());
+        answer = host.AnswerOf(_REQUEST_HTTP_GROUPCOMMAND, dialog, PromptLimit(20000)).text;
+      } else {
+        httplib::Client other("127.0.0.1", peer.HttpPort());
+        const httplib::Result reply = other.Post("/group/info/process.do", json, "application/json");
+        answer = reply ? reply->body : "";
+      }
+      EXPECT_EQ(Parse(answer)["code"], 1) << answer;
+      const std::vector<TPeerGroupNotice> notices = groupServer->Notices();
+      int shown = 0;
+      for (size_t i = before; i < notices.size(); ++i) {
+        const std::vector<std::string>& to = notices[i].to;
+        if (std::find(to.begin(), to.end(), kGroupOwn) == to.end()) continue;
+        const std::string text = PeerGroupNotifyEnvelope(group, "900", notices[i].content).ToText();
+        TIMPacket packet;
+        EXPECT_TRUE(packet.Parse(text));
+        routes.Dispatch(packet, text, [&shown](int code, int, int, const std::string&) {
+          shown += code == _EVENT_COME_IMMESSAGE;
+        });
+      }
+      return shown;
+    };
+    EXPECT_GT(command(c.ownRole == 1 ? kGroupOwn : kAnn, "grantuser", c.grant), 0) << "the change is shown";
+    EXPECT_EQ(command(c.remover, "remove", "\"user\": [{\"id\": \"20003@vorda.test\"}]"), c.shown ? 1 : 0);
+    EXPECT_EQ(Count("vd_message", "touser=? and msgid=-1 and content like '%removeuser%'", {group}), c.shown ? 1 : 0);
+  }
 }
 
 // Seeded members act on their own: each change is pushed to the receivers
