@@ -197,7 +197,7 @@ bool TMsgSyncManager::AdoptSentCopies(TAPIPacket& packet, const std::string& sin
                                 item.curtime, item.serialid);
       }
     }
-    if ((found && found()) || (!oldestTime.empty() && oldestTime < since)) return true;
+    if (found() || (!oldestTime.empty() && oldestTime < since)) return true;
   }
   return true;
 }

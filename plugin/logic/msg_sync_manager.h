@@ -84,12 +84,12 @@ class TMsgSyncManager {
   // conversation (the packet's param1) at the service, newest first,
   // kResendPageSize a page, asks for the bodies of those not stored, and
   // gives each own message among them to the unsent row it was sent from
-  // (TMsgHandler::AdoptSentCopy). It goes on until found (when given) says
-  // the copy looked for is taken, a page reaches back before since (the
-  // row's first send, a time text as the service writes them), the service
-  // lists no more ids, or kResendLookBackPages pages were read. Nothing
-  // else is stored. False when a request failed.
-  bool AdoptSentCopies(TAPIPacket& packet, const std::string& since, const std::function<bool()>& found = nullptr);
+  // (TMsgHandler::AdoptSentCopy). It goes on until found says the copy
+  // looked for is taken, a page reaches back before since (the row's first
+  // send, a time text as the service writes them), the service lists no
+  // more ids, or kResendLookBackPages pages were read. Nothing else is
+  // stored. False when a request failed.
+  bool AdoptSentCopies(TAPIPacket& packet, const std::string& since, const std::function<bool()>& found);
   // The bound of that look-back: at most 20 pages of 100 ids (40 requests),
   // so a row that failed long ago in a busy conversation costs no long scan;
   // a copy behind more than 2,000 newer messages is not found, and the text
