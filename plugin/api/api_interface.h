@@ -193,9 +193,10 @@ class PLUGIN_EXPORT TAPIInterface {
   // FwSendMsg return the new row id, 0 when nothing was stored (the request
   // still goes, under 0); RepeatSendMsg sends row id again (with file in place
   // of its stored file when given) and returns id. 0 without Init. A resent
-  // text is first looked for among the conversation's newest messages at the
-  // service: when the first send was stored there, its answer lost, the row
-  // takes that copy's ids, nothing is posted, and the answer is 0.
+  // text is first looked for among the conversation's messages at the
+  // service since its first send (at most the newest 2,000): when the first
+  // send was stored there, its answer lost, the row takes that copy's ids,
+  // nothing is posted, and the answer is 0.
   int SendMsgIM(const char* touser, int msgtype, const char* content, const char* remark);
   int SendMsgFile(const char* touser, int msgtype, const char* file, const char* remark);
   // file is the thumbnail, orifile the full-size picture sent after it.

@@ -61,6 +61,17 @@ std::string MidHistoryURL(const std::string& account) {
              : THttpTaskManager::BuildServiceURL("/im/message/user/getmidhistory.do", kServerKind);
 }
 
+// The stored rows of the conversation of account whose msgid lies in
+// [lowest, highest], with the given column: a group's own rows, or any
+// one-to-one row (a one-to-one msgid belongs to one conversation).
+TSqlStatement StoredRowsQuery(const std::string& column, const std::string& account, int64_t lowest,
+                              int64_t highest) {
+  if (IsGroupAccount(account))
+    return {"select " + column + " from vd_message where accountid=? and msgid>=? and msgid<=? and totype=1",
+            {ConversationIdOfAccount(account), lowest, highest}};
+  return {"select " + column + " from vd_message where msgid>=? and msgid<=? and totype=0", {lowest, highest}};
+}
+
 // The body that asks for the bodies of ids.
 std::string MidHistoryBody(const std::string& account, const std::string& ids) {
   return WrapJsonObject(MakeJsonStringField("touser", account) + MakeJsonStringField("msgids", ids));
@@ -125,17 +136,7 @@ std::string TMsgSyncManager::FilterStoredIds(const std::string& ids, const std::
   if (list.empty()) return "";
   const auto [lowest, highest] = std::minmax_element(list.begin(), list.end());
   TQueryResult rows;
-  const bool looked =
-      session_.db &&
-      (IsGroupAccount(account)
-           ? session_.db->Exec(TSqlStatement{"select msgid from vd_message where accountid=? and msgid>=? and "
-                                             "msgid<=? and totype=1",
-                                             {ConversationIdOfAccount(account), *lowest, *highest}},
-                               &rows)
-           : session_.db->Exec(
-                 TSqlStatement{"select msgid from vd_message where msgid>=? and msgid<=? and totype=0",
-                               {*lowest, *highest}},
-                 &rows));
+  const bool looked = session_.db && session_.db->Exec(StoredRowsQuery("msgid", account, *lowest, *highest), &rows);
   std::set<int64_t> stored;
   if (looked)
     for (int i = 0; i < rows.RowCount(); ++i) stored.insert(rows.GetInt64(i, 0));
@@ -164,21 +165,39 @@ int TMsgSyncManager::FetchMidHistory(TAPIPacket& packet, const std::string& ids,
   return kFetchDone;
 }
 
-bool TMsgSyncManager::AdoptSentCopies(TAPIPacket& packet) {
+std::string TMsgSyncManager::StoredSendTime(int64_t msgid, const std::string& account) {
+  TQueryResult rows;
+  if (!session_.db || !session_.db->Exec(StoredRowsQuery("sendtime", account, msgid, msgid), &rows)) return "";
+  return rows.RowCount() > 0 ? rows.GetString(0, 0) : std::string();
+}
+
+bool TMsgSyncManager::AdoptSentCopies(TAPIPacket& packet, const std::string& since,
+                                      const std::function<bool()>& found) {
   const std::string account = packet.param1;
-  int64_t readPosition = 0;
-  bool answered = false;
-  const std::string ids = FetchHistoryIds(packet, -1, kResendLookBack, readPosition, &answered);
-  if (!answered) return false;
-  const std::string missing = FilterStoredIds(ids, account);
-  if (missing.empty()) return true;
-  if (manager_.RunPostTask(packet, MidHistoryURL(account), MidHistoryBody(account, missing)) != 0) return false;
-  const THistoryReply reply = ReadHistoryReply(packet.result);
-  if (!reply.object || reply.code != 1) return false;
-  for (const THistoryItem& item : reply.items) {
-    if (item.fromuser != session_.account) continue;
-    messages_.AdoptSentCopy(item.id, item.touser, FindMsgType(item.msgtype), UnescapeFourByteChars(item.content),
-                            item.curtime, item.serialid);
+  int64_t below = -1;
+  for (int page = 0; page < kResendLookBackPages; ++page) {
+    int64_t readPosition = 0;
+    bool answered = false;
+    const std::vector<int64_t> ids =
+        ParseIdList(FetchHistoryIds(packet, below, kResendPageSize, readPosition, &answered));
+    if (!answered) return false;
+    if (ids.empty()) return true;
+    below = *std::min_element(ids.begin(), ids.end());
+    // The page's oldest message tells whether an older page can hold the copy.
+    std::string oldestTime = StoredSendTime(below, account);
+    const std::string missing = FilterStoredIds(JoinIds(ids.begin(), ids.end()), account);
+    if (!missing.empty()) {
+      if (manager_.RunPostTask(packet, MidHistoryURL(account), MidHistoryBody(account, missing)) != 0) return false;
+      const THistoryReply reply = ReadHistoryReply(packet.result);
+      if (!reply.object || reply.code != 1) return false;
+      for (const THistoryItem& item : reply.items) {
+        if (item.id == below) oldestTime = item.curtime;
+        if (item.fromuser != session_.account) continue;
+        messages_.AdoptSentCopy(item.id, item.touser, FindMsgType(item.msgtype), UnescapeFourByteChars(item.content),
+                                item.curtime, item.serialid);
+      }
+    }
+    if (found() || (!oldestTime.empty() && oldestTime < since)) return true;
   }
   return true;
 }

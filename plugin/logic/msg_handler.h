@@ -201,9 +201,10 @@ class TMsgHandler {
   void AddLocalNotice(const std::string& fromuser, const std::string& fromgroup, const std::string& touser,
                       const std::string& content, const std::string& remark);
   // Whether the service holds row id's text already: the row has a service
-  // id, or the conversation's newest messages hold a copy of it (then given
-  // to the row, TMsgSyncManager::AdoptSentCopies). Either way the row is
-  // marked sent. False when no copy is found or the service cannot be asked.
+  // id, or the conversation's messages since the row's first send hold a
+  // copy of it (then given to the row, TMsgSyncManager::AdoptSentCopies).
+  // Either way the row is marked sent. False when no copy is found or the
+  // service cannot be asked.
   bool HasSentCopy(const TAPIPacket& packet, int id, const std::string& touser);
   // Sets sendstate in the row and, when it is the last one, its conversation
   // row, in one transaction. Returns 1; 0 without a database or when a

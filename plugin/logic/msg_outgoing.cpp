@@ -161,7 +161,10 @@ bool TMsgHandler::HasSentCopy(const TAPIPacket& packet, int id, const std::strin
   if (!sent()) {
     TAPIPacket lookup(packet);
     lookup.param1 = touser;
-    TMsgSyncManager(manager_, session_).AdoptSentCopies(lookup);
+    // The copy can only be younger than the row's first send, which is its
+    // stored time (a failure or a resend leaves it alone).
+    const std::string firstSend = session_.db->QueryString("select sendtime from vd_message where id=?", {id});
+    TMsgSyncManager(manager_, session_).AdoptSentCopies(lookup, firstSend, sent);
     if (!sent()) return false;
   }
   SetSendState(id, 1);

@@ -80,15 +80,22 @@ class TMsgSyncManager {
   // Returns a TFetchResult: 1 for an empty list, 0 also when every id is
   // stored already (nothing is asked).
   int FetchMidHistory(TAPIPacket& packet, const std::string& ids, int seen);
-  // Before a row is sent again: asks for the newest kResendLookBack message
-  // ids of the conversation (the packet's param1) and the bodies of those
-  // not stored, and gives each own message among them to the unsent row it
-  // was sent from (TMsgHandler::AdoptSentCopy). Nothing else is stored.
-  // False when a request failed.
-  bool AdoptSentCopies(TAPIPacket& packet);
-  // A resend follows its failure closely: the first send's copy, when the
-  // service stored it, is among the conversation's newest messages.
-  static constexpr int kResendLookBack = 20;
+  // Before a row is sent again: pages back through the ids of the
+  // conversation (the packet's param1) at the service, newest first,
+  // kResendPageSize a page, asks for the bodies of those not stored, and
+  // gives each own message among them to the unsent row it was sent from
+  // (TMsgHandler::AdoptSentCopy). It goes on until found says the copy
+  // looked for is taken, a page reaches back before since (the row's first
+  // send, a time text as the service writes them), the service lists no
+  // more ids, or kResendLookBackPages pages were read. Nothing else is
+  // stored. False when a request failed.
+  bool AdoptSentCopies(TAPIPacket& packet, const std::string& since, const std::function<bool()>& found);
+  // The bound of that look-back: at most 20 pages of 100 ids (40 requests),
+  // so a row that failed long ago in a busy conversation costs no long scan;
+  // a copy behind more than 2,000 newer messages is not found, and the text
+  // is posted again.
+  static constexpr int kResendPageSize = static_cast<int>(kBodyBatch);
+  static constexpr int kResendLookBackPages = 20;
   // The login downloads (task 1 of the synchronisation); each returns 0.
   // First download of the one-to-one conversations: one page, announced.
   int SyncUserHistoryFirst(TAPIPacket& packet);
@@ -343,6 +350,9 @@ class TMsgSyncManager {
   // message the unsent row it was sent from, which then becomes sent. False
   // when a statement fails; stored tells whether a copy was there.
   bool StoreUnlessStored(BaseDBManager& db, const THistoryRow& row, bool& stored);
+  // The send time of the stored message msgid of the conversation of
+  // account; "" when it is not stored.
+  std::string StoredSendTime(int64_t msgid, const std::string& account);
   // The reply of a GET on the packet's worker client; "" when it failed.
   std::string GetReply(TAPIPacket& packet, const std::string& url);
   // True while the engine holds the session's database (or no engine is named).

@@ -6,6 +6,8 @@
 // the state (conversations, groups, uploads) outlives a restart of the service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "demo_harness.h"
 #include "demo_large.h"
 #include "demo_service.h"
+#include "message_service.h"
 #include "peer_json.h"
 #include "support/temp_dir.h"
 
@@ -495,6 +498,64 @@ TEST_F(DemoService, RefusedSendsReportTheServiceCode) {
   }
   const int blocked = hostA->CallInt("send " + kAccounts[1].account + " 0 let me in");
   EXPECT_EQ(hostA->AnswerOf(kSend, blocked).status, TPeerRelayService::kBlocked);
+}
+
+// A text the service stored though its answer never reached the sender,
+// sent again once more than a page of newer messages of the conversation
+// came in: the resend finds the stored copy however far back it lies, posts
+// nothing, and the sender's row takes the copy's ids. Each side holds the
+// text once, also after both sign in again and synchronise their history.
+TEST_F(DemoService, AResentTextWhoseAnswerWasLostIsKeptOnceBehindManyNewerMessages) {
+  const std::string a = kAccounts[0].account;
+  const std::string b = kAccounts[1].account;
+  auto hostA = SignIn(0);
+  auto hostB = SignIn(1);
+  // The send path stores each text; while losing is set, the next answer is
+  // lost on its way back.
+  const auto losing = std::make_shared<std::atomic<bool>>(false);
+  const TestPeer::Handler send = service->http.HandlerOf(TPeerMessageService::kUserSend);
+  ASSERT_TRUE(send);
+  service->http.SetHandler(TPeerMessageService::kUserSend, [losing, send](const TPeerRequest& request) {
+    const TPeerReply reply = send(request);
+    return losing->exchange(false) ? TPeerMessageService::ServerError() : reply;
+  });
+  const auto rowsOf = [](TDemoChild& host, const std::string& text) {
+    return host.Query("select msgid, sendstate from vd_message where content='" + text + "'");
+  };
+  for (const int newer : {21, 101}) {
+    SCOPED_TRACE(std::to_string(newer) + " newer messages");
+    const std::string text = "lost answer " + std::to_string(newer);
+    *losing = true;
+    const size_t receivedByB = hostB->EventsOf(kMessage).size();
+    const int row = hostA->CallInt("send " + b + " 0 " + text);
+    ASSERT_NE(hostA->AnswerOf(kSend, row).status, 0);
+    ASSERT_TRUE(hostB->WaitCount(kMessage, receivedByB + 1)) << "the stored text reaches the receiver";
+
+    const size_t receivedByA = hostA->EventsOf(kMessage).size();
+    for (int i = 0; i < newer; ++i) ASSERT_EQ(service->relay->Send(b, a, "msg", "newer " + std::to_string(i), "").code, 1);
+    ASSERT_TRUE(hostA->WaitCount(kMessage, receivedByA + static_cast<size_t>(newer)));
+
+    const size_t relayed = service->relay->Relayed();
+    hostA->Call("resend " + std::to_string(row));
+    ASSERT_TRUE(hostA->WaitFor([&](const std::vector<TEvent>& events) {
+      return std::count_if(events.begin(), events.end(),
+                           [&](const TEvent& e) { return e.method == kSend && e.dialog == row; }) == 2;
+    }));
+    EXPECT_EQ(hostA->EventsOf(kSend).back().status, 0);
+    EXPECT_EQ(service->relay->Relayed(), relayed) << "nothing is posted again";
+
+    // Both sign in again: the login's history brings no second copy.
+    hostA->Quit();
+    hostB->Quit();
+    hostA = SignIn(0);
+    hostB = SignIn(1);
+    const auto atB = rowsOf(*hostB, text);
+    const auto atA = rowsOf(*hostA, text);
+    ASSERT_EQ(atB.size(), 1u) << "the receiver holds the text once";
+    ASSERT_EQ(atA.size(), 1u) << "the sender holds the text once";
+    EXPECT_EQ(atA[0][1], "1") << "sent";
+    EXPECT_EQ(atA[0][0], atB[0][0]) << "the sender's row has the service's id";
+  }
 }
 
 }  // namespace

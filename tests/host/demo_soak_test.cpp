@@ -5,6 +5,10 @@
 // failed one sent again and then answered 0, is in its receiver's database
 // exactly once, and each sender's database holds each of its texts once.
 // Built only without sanitizers; bounded by its deadlines.
+//
+// By hand, at a larger scale: VORDA_SOAK_TEXTS sets the texts to each other
+// host in each round (12 unless set; 200 makes a burst of 4,000 texts), and
+// --gtest_repeat runs it again with a new service and new hosts each time.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,7 +34,11 @@ namespace {
 using namespace demo_harness;
 
 constexpr int kHosts = 5;
-constexpr int kTexts = 12;     // to each other host, in each of the two rounds
+// To each other host, in each of the two rounds.
+const int kTexts = [] {
+  const char* set = std::getenv("VORDA_SOAK_TEXTS");
+  return set && std::atoi(set) > 0 ? std::atoi(set) : 12;
+}();
 constexpr int kCrashed = 2;    // the host killed half-way through its first round
 constexpr auto kWait = std::chrono::seconds(60);
 
@@ -110,7 +119,7 @@ class DemoSoak : public ::testing::Test {
 
   // Every send answer so far of host h's running process, kept by row.
   void Collect(int h) {
-    for (const TEvent& e : hosts[h]->EventsOf(kSend)) answers[h][e.dialog] = e.status;
+    for (const TEvent& e : hosts[h]->EventsOf(kSend)) answers[h][e.dialog] = e;
   }
   size_t Answered(int h) { return hosts[h]->EventsOf(kSend).size(); }
 
@@ -141,7 +150,7 @@ class DemoSoak : public ::testing::Test {
   std::vector<int> ports;
   std::unique_ptr<TServiceProcess> service;
   std::vector<std::unique_ptr<TDemoChild>> hosts;
-  std::map<int, int> answers[kHosts];  // per host: row id -> last answer status
+  std::map<int, TEvent> answers[kHosts];  // per host: row id -> last answer
 };
 
 TEST_F(DemoSoak, TextsAnsweredOrResentThroughCrashesArriveOnce) {
@@ -210,16 +219,20 @@ TEST_F(DemoSoak, TextsAnsweredOrResentThroughCrashesArriveOnce) {
     hosts[h] = SignIn(h);
   }
 
-  size_t sentAnswered = 0, failedResent = 0, expected = 0, arrived = 0, missing = 0, doubledAtReceivers = 0,
-         doubledAtSenders = 0, unsent = 0;
+  size_t sentAnswered = 0, failedResent = 0, foundAtService = 0, expected = 0, arrived = 0, missing = 0,
+         doubledAtReceivers = 0, doubledAtSenders = 0, unsent = 0;
   for (int s = 0; s < kHosts; ++s) {
     std::map<std::string, int> own;  // content -> rows at the sender
     std::set<std::string> delivered;  // contents the sender saw answered 0
     for (const auto& row : OwnTexts(s)) {
       ++own[row[1]];
-      const auto answer = answers[s].find(std::atoi(row[0].c_str()));
-      if (answer != answers[s].end() && answer->second == 0) delivered.insert(row[1]);
       if (row[2] != "1") ++unsent;
+      const auto answer = answers[s].find(std::atoi(row[0].c_str()));
+      if (answer == answers[s].end() || answer->second.status != 0) continue;
+      delivered.insert(row[1]);
+      // A resend that found the first send stored answers without posting:
+      // no service reply, so no "msgid".
+      foundAtService += resent[s].count(row[1]) && answer->second.text.find("msgid") == std::string::npos;
     }
     for (const auto& [content, rows] : own) {
       if (rows != 1)
@@ -254,10 +267,11 @@ TEST_F(DemoSoak, TextsAnsweredOrResentThroughCrashesArriveOnce) {
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("%zu texts queued by %d hosts in %.1f s: %zu answered 0, %zu answered 0 when sent again (%d resends), "
-              "%zu not sent in the end; at the receivers %zu of %zu expected texts arrived (%zu distinct texts "
-              "in all), %zu missing, %zu held twice or more; %zu held twice or more by their senders\n",
-              2 * perRound * kHosts, kHosts, seconds, sentAnswered, failedResent, resends, unsent,
+  std::printf("%zu texts queued by %d hosts in %.1f s: %zu answered 0, %zu answered 0 when sent again (%d resends, "
+              "%zu of them found stored at the service), %zu not sent in the end; at the receivers %zu of %zu "
+              "expected texts arrived (%zu distinct texts in all), %zu missing, %zu held twice or more; %zu held "
+              "twice or more by their senders\n",
+              2 * perRound * kHosts, kHosts, seconds, sentAnswered, failedResent, resends, foundAtService, unsent,
               expected - missing, expected, arrived, missing, doubledAtReceivers, doubledAtSenders);
   EXPECT_EQ(unsent, 0u);
   for (auto& host : hosts) host->Quit();

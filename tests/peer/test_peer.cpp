@@ -225,6 +225,12 @@ void TestPeer::SetDefaultHandler(const std::string& path, Handler handler) {
   routes_.emplace(path, std::move(route));
 }
 
+TestPeer::Handler TestPeer::HandlerOf(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = routes_.find(path);
+  return it == routes_.end() ? Handler() : it->second->handler;
+}
+
 void TestPeer::SetFallbackHandler(Handler handler) {
   auto route = std::make_shared<Route>();
   route->handler = std::move(handler);

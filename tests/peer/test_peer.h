@@ -81,6 +81,9 @@ class TestPeer {
   // Scripts a path with a handler only when it has no script yet, so a
   // service's own route, set before or after, wins.
   void SetDefaultHandler(const std::string& path, Handler handler);
+  // The handler scripted for a path; null when it has none (or a reply), so
+  // a test can wrap a service's own route.
+  Handler HandlerOf(const std::string& path) const;
   // Answers every path that has no script of its own (404 while unset).
   void SetFallbackHandler(Handler handler);
   void ClearScripts();

@@ -185,38 +185,50 @@ TEST_F(MsgChangeTest, TheLastReadUpdatePostsTheNewestSerialId) {
   EXPECT_EQ(Conversation(kGroup, "unread"), "0");
 }
 
-// A read update posts only a mark that passes the one the service accepted:
-// repeating it, as answering the other side's read mark does, posts
-// nothing; a new message is posted; a post that failed is posted again by
-// the next update.
+// A read update posts only a mark that passes the one the service accepted
+// for its conversation: repeating it, as answering the other side's read
+// mark does, posts nothing; a new message is posted; a quieter
+// conversation's mark, below a busier one's, is posted too; a post that
+// failed is posted again by the next update.
 TEST_F(MsgChangeTest, AReadMarkIsPostedOnlyWhenItMovesOn) {
   bool failing = false;
   peer.SetHandler(TPeerMessageService::kReaded, [&failing](const TPeerRequest&) {
     return failing ? TPeerMessageService::ServerError() : TPeerMessageService::Refusal(1, "OK");
   });
+  constexpr char kQuieter[] = "20002@vorda.test";
   const struct {
     const char* what;
+    const char* conversation;
     int64_t received;  // serial id of a message received first; 0 for none
     bool fail;
     int64_t posted;    // the mark posted; 0 for none
   } steps[] = {
-      {"first", 5, false, 5},         {"again", 0, false, 0},
-      {"a new message", 6, false, 6}, {"the post fails", 7, true, 7},
-      {"after the failure", 0, false, 7}, {"again", 0, false, 0},
+      {"first", kFriend, 5, false, 5},
+      {"again", kFriend, 0, false, 0},
+      {"a new message", kFriend, 6, false, 6},
+      {"a quieter conversation", kQuieter, 2, false, 2},
+      {"the quieter one again", kQuieter, 0, false, 0},
+      {"the post fails", kFriend, 7, true, 7},
+      {"after the failure", kFriend, 0, false, 7},
+      {"again", kFriend, 0, false, 0},
   };
   int64_t msgid = 900;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
-    if (step.received) Received(++msgid, kFriend, "", kOwn, "text", step.received);
+    if (step.received) Received(++msgid, step.conversation, "", kOwn, "text", step.received);
     failing = step.fail;
     const size_t before = RequestsTo(TPeerMessageService::kReaded).size();
     const int dialog = host.CreateDialogID();
-    host.UpdateLastRead(dialog, kFriend);
+    host.UpdateLastRead(dialog, step.conversation);
     EXPECT_EQ(Answer(_REQUEST_LASTREAD, dialog).status != 0, step.fail);
     const std::vector<TPeerRequest> posts = RequestsTo(TPeerMessageService::kReaded);
     ASSERT_EQ(posts.size(), before + (step.posted ? 1 : 0));
-    if (step.posted) EXPECT_EQ(ParseJson(posts.back().body)["id"].asInt64(), step.posted);
-    EXPECT_EQ(Conversation(kFriend, "unread"), "0");
+    if (step.posted) {
+      const Json::Value body = ParseJson(posts.back().body);
+      EXPECT_EQ(body["to"].asString(), step.conversation);
+      EXPECT_EQ(body["id"].asInt64(), step.posted);
+    }
+    EXPECT_EQ(Conversation(step.conversation, "unread"), "0");
   }
 }
 

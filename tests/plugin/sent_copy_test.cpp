@@ -1,6 +1,6 @@
 // A text the service stored though its sender never read the answer is kept
-// once: a resend first looks among the conversation's newest messages at the
-// service, and a history that brings the text back gives it to the row it was
+// once: a resend first looks through the conversation's messages at the
+// service since the row's first send, and a history that brings the text back gives it to the row it was
 // sent from, failed or still sending. Equal texts sent on purpose stay apart.
 #include <gtest/gtest.h>
 
@@ -109,6 +109,64 @@ TEST_F(SentCopyTest, AResendPostsNothingWhenTheServiceStoredTheFirstSend) {
     EXPECT_EQ(Message(id, "msgid"), std::to_string(c.posted ? msgid + 5 : msgid));
     EXPECT_EQ(Conversation(c.to, "sendstate"), "1");
     EXPECT_EQ(Rows(c.to, "hello"), c.copy == TCopy::kHeldByAnotherRow ? 2 : 1);
+  }
+}
+
+// The resend's look-back pages through the conversation's ids, 100 a page,
+// newest first, until it finds the copy or reaches messages older than the
+// row's first send, and reads at most 20 pages: a copy behind any number of
+// newer messages up to that bound is found, and a row with no copy costs
+// only the pages since its first send.
+TEST_F(SentCopyTest, AResendLooksBackToTheRowsFirstSendAndNoFurther) {
+  struct Case {
+    const char* what;
+    const char* to;
+    bool copy;
+    int newer;  // messages of the peer after the first send
+    int older;  // messages of the peer before it
+    int pages;  // id pages asked for
+  };
+  const Case cases[] = {
+      {"a copy behind 21 newer messages", "20041@vorda.test", true, 21, 50, 1},
+      {"a copy behind 150 newer messages", "20042@vorda.test", true, 150, 50, 2},
+      {"a copy behind 1,950 newer messages", "20043@vorda.test", true, 1950, 0, 20},
+      {"no copy, 150 newer and 300 older messages", "20044@vorda.test", false, 150, 300, 2},
+      {"no copy, 2,500 newer messages", "20045@vorda.test", false, 2500, 0, 20},
+      {"a copy behind 2,500 newer messages, past the bound", "20046@vorda.test", true, 2500, 0, 20},
+  };
+  int64_t msgid = 100000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int id = FailedText(c.to, "look back");
+    const std::string rowTime = Message(id, "sendtime");
+    auto peerText = [&](const std::string& time) {
+      TPeerHistoryMessage message;
+      message.id = ++msgid;
+      message.fromuser = c.to;
+      message.touser = kOwn;
+      message.content = "text " + std::to_string(msgid);
+      message.curtime = time;
+      history->Add(message);
+    };
+    for (int i = 0; i < c.older; ++i) peerText(kOlder);
+    const int64_t copy = ++msgid;
+    if (c.copy) StoredAtService(copy, c.to, "look back", rowTime);
+    for (int i = 0; i < c.newer; ++i) peerText(rowTime);
+    const bool found = c.copy && c.newer < 2000;
+
+    const int pages = history->RequestCount(TPeerHistoryService::kUserIds);
+    const int posts = messages->RequestCount(TPeerMessageService::kUserSend);
+    messages->SetNextMsgid(++msgid);
+    host.RepeatSendMsg(id, "");
+    ASSERT_TRUE(host.WaitFor(
+        [&](const std::vector<HostEvent>& events) { return AnswersOf(events, _REQUEST_HTTP_SENDMSGIM, id) == 2; }));
+    EXPECT_EQ(host.EventsOf(_REQUEST_HTTP_SENDMSGIM).back().status, 0);
+    EXPECT_EQ(history->RequestCount(TPeerHistoryService::kUserIds), pages + c.pages);
+    EXPECT_EQ(messages->RequestCount(TPeerMessageService::kUserSend), posts + (found ? 0 : 1));
+    EXPECT_EQ(Message(id, "msgid"), std::to_string(found ? copy : msgid));
+    EXPECT_EQ(Rows(c.to, "look back"), 1);
+    EXPECT_EQ(Count("touser='" + std::string(kOwn) + "' and fromuser='" + c.to + "'"), 0)
+        << "the messages looked through are not stored";
   }
 }
 
