@@ -26,6 +26,7 @@
 #include "peer_json.h"
 #include "peer_limits.h"
 #include "support/temp_dir.h"
+#include "support/time_limits.h"
 #include "user_service.h"
 
 namespace {
@@ -787,15 +788,17 @@ TEST_F(DemoPeer, FortyThousandTrackerConnectionsLeaveTheStorageAnswering) {
     return answer;
   };
   constexpr size_t kTrackerAnswer = 10 + 40;
-  // Sixteen clients at once, 2,500 queries each.
+  // Sixteen clients at once. A sanitizer build, several times slower, makes
+  // a tenth of them: enough to check the reaping, not to reach the limit.
+  const int each = 40000 / 16 / SanitizerSlowdown();
   std::atomic<int> answered{0};
   std::vector<std::thread> clients;
   for (int c = 0; c < 16; ++c)
     clients.emplace_back([&] {
-      for (int i = 0; i < 2500; ++i) answered += ask(service->storage.TrackerPort(), query, kTrackerAnswer).size() == kTrackerAnswer;
+      for (int i = 0; i < each; ++i) answered += ask(service->storage.TrackerPort(), query, kTrackerAnswer).size() == kTrackerAnswer;
     });
   for (std::thread& client : clients) client.join();
-  EXPECT_EQ(answered.load(), 40000);
+  EXPECT_EQ(answered.load(), 16 * each);
   EXPECT_EQ(ask(service->storage.TrackerPort(), query, kTrackerAnswer).substr(10, 6), "group1");
   const std::string upload = TPeerFileStorage::Message(15 + 3, std::string("\0\0\0\0\0\0\0\0\3txt\0\0\0abc", 18), 11);
   EXPECT_EQ(ask(service->storage.StoragePort(), upload, 10 + 16 + 1).substr(8, 2), std::string("\x64\0", 2));
@@ -822,7 +825,8 @@ TEST_F(DemoPeer, TricklingBodiesLeaveSignInAndTextsGoingThrough) {
   const auto start = std::chrono::steady_clock::now();
   tokens[0] = SignInToken(0);
   const bool signedIn = !tokens[0].empty();
-  const httplib::Result sent = Post(0, TPeerMessageService::kUserSend, Text(1, "past the trickle"), 5);
+  const httplib::Result sent =
+      Post(0, TPeerMessageService::kUserSend, Text(1, "past the trickle"), static_cast<int>(PromptLimit(5000).count() / 1000));
   const auto took = std::chrono::steady_clock::now() - start;
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -834,7 +838,7 @@ TEST_F(DemoPeer, TricklingBodiesLeaveSignInAndTextsGoingThrough) {
   ASSERT_TRUE(signedIn) << "the sign-in";
   ASSERT_TRUE(sent) << "the text";
   EXPECT_EQ(ParsePeerJson(sent->body)["code"].asInt(), 1) << sent->body;
-  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_LT(took, PromptLimit(5000));
 }
 
 // What any local caller sends without signing in is kept as a count or a
