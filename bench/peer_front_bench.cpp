@@ -85,21 +85,24 @@ size_t EngineTimeWaits(int enginePort) {
   return count;
 }
 
-void Posts(benchmark::State& state, bool tls, bool keepAlive) {
+// Small POSTs on one client connection kept alive, or on a new one each that
+// the client closes after the answer (as the program's client may, with
+// Keep-Alive in every request).
+void Posts(benchmark::State& state, bool tls, bool connectionEach) {
   Peer();
   const int enginePort = EnginePort();
   std::unique_ptr<httplib::Client> client;
   auto connect = [&] {
     client = std::make_unique<httplib::Client>(tls ? Peer().HttpsBase() : Peer().HttpBase());
     client->enable_server_certificate_verification(false);
-    client->set_keep_alive(keepAlive);
+    client->set_keep_alive(true);
     client->set_tcp_nodelay(true);
   };
   connect();
   if (enginePort == 0) state.SkipWithError("no engine port");
   const size_t before = EngineTimeWaits(enginePort);
   for (auto _ : state) {
-    if (!keepAlive) connect();
+    if (connectionEach) connect();
     const httplib::Result answer = client->Post("/info/post.do", kBody, "application/json");
     if (!answer || answer->status != 200) state.SkipWithError("request failed");
   }
@@ -108,9 +111,9 @@ void Posts(benchmark::State& state, bool tls, bool keepAlive) {
       static_cast<double>(state.iterations());
 }
 
-void KeptAlivePlain(benchmark::State& state) { Posts(state, false, true); }
-void KeptAliveTls(benchmark::State& state) { Posts(state, true, true); }
-void ConnectionEachPlain(benchmark::State& state) { Posts(state, false, false); }
+void KeptAlivePlain(benchmark::State& state) { Posts(state, false, false); }
+void KeptAliveTls(benchmark::State& state) { Posts(state, true, false); }
+void ConnectionEachPlain(benchmark::State& state) { Posts(state, false, true); }
 
 }  // namespace
 
