@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,7 +25,9 @@
 #include "friend_service.h"
 #include "message_service.h"
 #include "peer_json.h"
+#include "peer_limits.h"
 #include "support/temp_dir.h"
+#include "support/time_limits.h"
 #include "user_service.h"
 
 namespace {
@@ -300,15 +305,25 @@ TEST_F(DemoPeer, ATextIsDeliveredWhenItsPushFitsAndRefusedOtherwise) {
 TEST_F(DemoPeer, ABadRequestIsAnsweredOrClosedWithinThreeSeconds) {
   ASSERT_TRUE(StartService());
   const std::string head = "POST /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  std::string longLines;  // ten lines of 7,000 bytes
+  for (int i = 0; i < 10; ++i) longLines += "X-Long: " + std::string(7000, 'x') + "\r\n";
   struct Case {
     const char* what;
     std::string bytes;
     bool halfClose;
     int status;  // 0: any answer or a close will do
   } cases[] = {
-      {"a header block that never ends", "GET /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: " + std::string(30000, 'x'),
+      {"a header block that never ends", "GET /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: " + std::string(3000, 'x'),
        false, 408},
-      {"a header block over 64 KiB", "GET /demo/ping HTTP/1.1\r\nX-Long: " + std::string(70000, 'x'), false, 431},
+      {"a header block over 64 KiB", "GET /demo/ping HTTP/1.1\r\n" + longLines, false, 431},
+      {"a header line longer than the engine reads",
+       "GET /demo/ping HTTP/1.1\r\nVD-IM-TOKEN: " + std::string(20000, 'x') + "\r\n\r\n", false, 431},
+      {"a header line that never ends past that length", "GET /demo/ping HTTP/1.1\r\nX-Long: " + std::string(9000, 'x'),
+       false, 431},
+      {"a chunk over the body limit", head + "Transfer-Encoding: chunked\r\n\r\n3200000\r\n", false, 413},
+      {"chunks that add up past the body limit",
+       head + "Transfer-Encoding: chunked\r\n\r\n1900000\r\n" + std::string(0x1900000, 'x') + "\r\n1900000\r\n", false,
+       413},
       {"lines ended by bare line feeds", "GET /demo/ping HTTP/1.1\nHost: 127.0.0.1\n\n", false, 400},
       {"a body without a length", head + "\r\nabc", false, 411},
       {"a negative length", head + "Content-Length: -5\r\n\r\nabc", false, 400},
@@ -1175,6 +1190,111 @@ TEST_F(DemoPeer, AnIMLoginFromAnotherPortTakesNoLiveSession) {
   EXPECT_EQ(login(program), "f") << "the earlier port, now that the session moved";
   service->im.SetSessionSilence(0);
   EXPECT_EQ(login(program), "t") << "after the session fell silent";
+}
+
+// A tracker connection leaves nothing behind once it ends: after 40,000
+// queries, each on a connection of its own (each thread used to wait for the
+// service's stop, which ended it with std::system_error past 32,000), the
+// tracker and the storage still answer.
+TEST_F(DemoPeer, FortyThousandTrackerConnectionsLeaveTheStorageAnswering) {
+  ASSERT_TRUE(StartService());
+  const std::string query = TPeerFileStorage::Message(0, "", 101);
+  auto ask = [&](int port, const std::string& bytes, size_t answerSize) {
+    const int fd = RawConnection(port, bytes);
+    const std::string answer = RawRead(fd, [&](const std::string& got) { return got.size() >= answerSize; });
+    // Reset, not closed: no socket of the test waits in TIME-WAIT.
+    const linger reset{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(fd);
+    return answer;
+  };
+  constexpr size_t kTrackerAnswer = 10 + 40;
+  // Sixteen clients at once. A sanitizer build, several times slower, makes
+  // a tenth of them: enough to check the reaping, not to reach the limit.
+  const int each = 40000 / 16 / SanitizerSlowdown();
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 16; ++c)
+    clients.emplace_back([&] {
+      for (int i = 0; i < each; ++i) answered += ask(service->storage.TrackerPort(), query, kTrackerAnswer).size() == kTrackerAnswer;
+    });
+  for (std::thread& client : clients) client.join();
+  EXPECT_EQ(answered.load(), 16 * each);
+  EXPECT_EQ(ask(service->storage.TrackerPort(), query, kTrackerAnswer).substr(10, 6), "group1");
+  const std::string upload = TPeerFileStorage::Message(15 + 3, std::string("\0\0\0\0\0\0\0\0\3txt\0\0\0abc", 18), 11);
+  EXPECT_EQ(ask(service->storage.StoragePort(), upload, 10 + 16 + 1).substr(8, 2), std::string("\x64\0", 2));
+}
+
+// 300 connections that send a request's body a byte at a time cannot hold
+// every slot of the HTTP port: a sign-in and a text go through in the time
+// they take without them, while those requests trickle on.
+TEST_F(DemoPeer, TricklingBodiesLeaveSignInAndTextsGoingThrough) {
+  ASSERT_TRUE(StartService());
+  const std::string head = "POST /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n";
+  std::vector<int> trickling;
+  for (int i = 0; i < 300; ++i) trickling.push_back(RawConnection(service->http.HttpPort(), head + "x"));
+  std::mutex mutex;
+  std::condition_variable done;
+  bool through = false;
+  // A byte to each every half second, for 10 s at most.
+  std::thread trickle([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (int round = 0; round < 20 && !done.wait_for(lock, std::chrono::milliseconds(500), [&] { return through; });
+         ++round)
+      for (const int fd : trickling) send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  tokens[0] = SignInToken(0);
+  const bool signedIn = !tokens[0].empty();
+  const httplib::Result sent =
+      Post(0, TPeerMessageService::kUserSend, Text(1, "past the trickle"), static_cast<int>(PromptLimit(5000).count() / 1000));
+  const auto took = std::chrono::steady_clock::now() - start;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    through = true;
+  }
+  done.notify_all();
+  trickle.join();
+  for (const int fd : trickling) close(fd);
+  ASSERT_TRUE(signedIn) << "the sign-in";
+  ASSERT_TRUE(sent) << "the text";
+  EXPECT_EQ(ParsePeerJson(sent->body)["code"].asInt(), 1) << sent->body;
+  EXPECT_LT(took, PromptLimit(5000));
+}
+
+// What any local caller sends without signing in is kept as a count or a
+// short record: 4,000 IM logins of made-up accounts keep no login, and
+// 10 MB bodies at usercommand.do that are no JSON keep a few hundred bytes
+// each among the noted failures.
+TEST_F(DemoPeer, MadeUpLoginsAndUnreadableBodiesKeepBoundedRecords) {
+  ASSERT_TRUE(StartService());
+  TDatagrams socket(service->im.Port());
+  constexpr int kLogins = 4000;
+  for (int n = 1; n <= kLogins; ++n) {
+    PeerImEnvelope e;
+    e.method = "register";
+    e.id = std::to_string(7300000000 + n) + "@127.0.0.1";
+    e.transid = "made-up-" + std::to_string(n);
+    e.from = e.to = "made-up-" + std::to_string(n) + "@vorda.test";
+    e.client = 1;
+    e.params = {{"userid", std::to_string(90000 + n)}, {"name", std::string(4000, 'n')}, {"device", "1"},
+                {"method", "login"}, {"language", "en"}, {"key", "not the key"}};
+    socket.Send(PeerImFrame(e.ToText()));
+    ASSERT_EQ(socket.Next([](const std::string& t) { return t == "t" || t == "f"; }), "f") << "login " << n;
+  }
+  EXPECT_EQ(service->im.SessionCounts().logins, kLogins);
+  EXPECT_TRUE(service->im.Logins().empty());
+
+  const std::string body(10 * 1024 * 1024, 'x');
+  for (int n = 0; n < 3; ++n) {
+    httplib::Client client("127.0.0.1", service->http.HttpPort());
+    client.set_read_timeout(120, 0);
+    ASSERT_TRUE(client.Post(TPeerUserService::kUserCommandPath, body, "application/json"));
+  }
+  size_t kept = 0;
+  for (const std::string& failure : service->users->Failures()) kept += failure.size();
+  EXPECT_GT(kept, 0u);
+  EXPECT_LE(kept, 3 * peer_limits::kRecordBytes);
 }
 
 }  // namespace

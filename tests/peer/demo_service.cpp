@@ -431,7 +431,9 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   // Requests wait until the state is loaded and every path is set: a send
   // taken in earlier would get an id that a stored message has.
   http.Hold(true);
-  http.SetBodyLimit(kBodyLimit);
+  // The program sends no file of 50 MiB or more; a longer body is answered
+  // with 413 unread.
+  http.SetBodyLimit(peer_limits::kBody);
   http.SetPorts(options.httpPort, options.httpsPort);
   im.SetPort(options.imPort);
   storage.SetPorts(options.trackerPort, options.storagePort);

@@ -58,10 +58,6 @@ class TPeerDemo {
   // The web pages' host below "http://127.0.0.1:<HTTP port>" (the report
   // form at kWebPagesPath + "/app-share/index.html").
   static constexpr const char* kWebPagesPath = "/h5";
-  // The longest request body taken in: the program sends no file of 50 MiB
-  // or more. A longer one is answered with 413 unread.
-  static constexpr size_t kBodyLimit = 52428800 - 1;
-
   // The demo accounts, in order: user ids from 10001, phones from
   // 13800138000 (five unless set: TPeerDemoOptions::accounts).
   static std::vector<TPeerAccount> Accounts(int count = 5);

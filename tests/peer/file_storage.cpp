@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,9 +49,7 @@ struct TPeerFileStorage::Listener {
   int fd = -1;
   int wakeFd = -1;
   std::thread acceptThread;
-  std::mutex mutex;
-  std::list<std::thread> connections;
-  std::list<int> connectionFds;
+  TPeerSlots slots;
   bool tracker = false;
 };
 
@@ -102,13 +101,7 @@ void TPeerFileStorage::Stop() {
       (void)!write(listener->wakeFd, &one, sizeof one);
     }
     if (listener->acceptThread.joinable()) listener->acceptThread.join();
-    std::list<std::thread> connections;
-    {
-      std::lock_guard<std::mutex> lock(listener->mutex);
-      for (int fd : listener->connectionFds) shutdown(fd, SHUT_RDWR);
-      connections.swap(listener->connections);
-    }
-    for (auto& t : connections) t.join();
+    listener->slots.Stop();
     if (listener->fd >= 0) close(listener->fd);
     if (listener->wakeFd >= 0) close(listener->wakeFd);
   }
@@ -116,23 +109,25 @@ void TPeerFileStorage::Stop() {
   storage_.reset();
 }
 
+// Serves each connection on a thread of its own, in one of the listener's
+// slots; while every slot is taken, new connections wait in the listen queue.
+// A connection that moves no byte for peer_limits::kIdleMs ends.
 void TPeerFileStorage::AcceptLoop(Listener* listener) {
   while (!stopping_) {
-    pollfd p[2] = {{listener->fd, POLLIN, 0}, {listener->wakeFd, POLLIN, 0}};
-    if (poll(p, 2, 1000) <= 0 || p[1].revents) continue;
-    int fd = accept4(listener->fd, nullptr, nullptr, SOCK_CLOEXEC);
+    const bool room = listener->slots.Room();
+    pollfd p[2] = {{room ? listener->fd : -1, POLLIN, 0}, {listener->wakeFd, POLLIN, 0}};
+    if (poll(p, 2, room ? 1000 : 20) <= 0 || p[1].revents) continue;
+    const int fd = accept4(listener->fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    std::lock_guard<std::mutex> lock(listener->mutex);
-    listener->connectionFds.push_back(fd);
-    listener->connections.emplace_back([this, listener, fd] {
+    const timeval idle{peer_limits::kIdleMs / 1000, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof idle);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &idle, sizeof idle);
+    listener->slots.Start(fd, [this, listener, fd](TPeerSlots::Slot& slot) {
       if (listener->tracker) {
-        ServeTracker(fd);
+        ServeTracker(listener->slots, slot, fd);
       } else {
-        ServeStorage(fd);
+        ServeStorage(listener->slots, slot, fd);
       }
-      std::lock_guard<std::mutex> lock(listener->mutex);
-      listener->connectionFds.remove(fd);
-      close(fd);
     });
   }
 }
@@ -162,9 +157,10 @@ bool TPeerFileStorage::WriteAll(int fd, const std::string& data) {
 
 // Answers tracker queries on one connection until the client closes or sends
 // anything else.
-void TPeerFileStorage::ServeTracker(int fd) {
+void TPeerFileStorage::ServeTracker(TPeerSlots& slots, TPeerSlots::Slot& slot, int fd) {
   char header[kHeaderSize];
-  while (ReadExact(fd, header, sizeof header)) {
+  for (; ReadExact(fd, header, sizeof header); slots.Idle(slot)) {
+    slots.Busy(slot);
     if (header[8] != kTrackerQuery || GetBigEndian(header, 8) != 0) return;
     ++trackerQueries_;
     std::string reply;
@@ -186,14 +182,18 @@ void TPeerFileStorage::ServeTracker(int fd) {
 }
 
 // Takes uploads on one connection: the 10-byte header, the 15 bytes of store
-// path index, file size and extension, then the file's bytes.
-void TPeerFileStorage::ServeStorage(int fd) {
+// path index, file size and extension, then the file's bytes (at most
+// peer_limits::kBody of them).
+void TPeerFileStorage::ServeStorage(TPeerSlots& slots, TPeerSlots::Slot& slot, int fd) {
   char header[kHeaderSize];
-  while (ReadExact(fd, header, sizeof header)) {
+  for (; ReadExact(fd, header, sizeof header); slots.Idle(slot)) {
+    slots.Busy(slot);
     if (header[8] != kStorageUpload) return;
     uint64_t packageLength = GetBigEndian(header, 8);
     char fixed[15];
-    if (packageLength < sizeof fixed || !ReadExact(fd, fixed, sizeof fixed)) return;
+    if (packageLength < sizeof fixed || packageLength - sizeof fixed > peer_limits::kBody ||
+        !ReadExact(fd, fixed, sizeof fixed))
+      return;
     Upload upload;
     upload.storePathIndex = static_cast<signed char>(fixed[0]);
     upload.announcedSize = GetBigEndian(fixed + 1, 8);

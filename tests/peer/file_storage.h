@@ -7,13 +7,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "peer_limits.h"
 
 class TestPeer;
 
@@ -78,8 +79,8 @@ class TPeerFileStorage {
 
   bool Listen(Listener& listener);
   void AcceptLoop(Listener* listener);
-  void ServeTracker(int fd);
-  void ServeStorage(int fd);
+  void ServeTracker(TPeerSlots& slots, TPeerSlots::Slot& slot, int fd);
+  void ServeStorage(TPeerSlots& slots, TPeerSlots::Slot& slot, int fd);
   bool ReadExact(int fd, char* data, size_t count);
   static void Publish(TestPeer& peer, const std::string& remotePath, std::string data);
   bool WriteAll(int fd, const std::string& data);

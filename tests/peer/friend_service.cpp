@@ -1,4 +1,5 @@
 #include "friend_service.h"
+#include "peer_limits.h"
 
 #include <algorithm>
 
@@ -58,9 +59,9 @@ TPeerReply TPeerFriendService::Handle(const std::string& path, const TPeerReques
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string transid = body.isObject() ? body["transid"].asString() : std::string();
-    if (!TPeerLoginService::ValidTransId(transid)) failures_.push_back(path + ": bad transid " + transid);
+    if (!TPeerLoginService::ValidTransId(transid)) PeerKeepRecord(failures_, path + ": bad transid " + transid);
     if (path.rfind("/friend/", 0) == 0 && !KnownLanguage(body["language"].asString()))
-      failures_.push_back(path + ": bad language " + body["language"].asString());
+      PeerKeepRecord(failures_, path + ": bad language " + body["language"].asString());
     auto scripted = scripted_.find(path);
     if (scripted != scripted_.end()) {
       if (scripted->second.second == 200) return PeerCodeReply(scripted->second.first, "scripted");
@@ -132,7 +133,7 @@ TPeerReply TPeerFriendService::List(const Json::Value& body) {
   const int size = body["pagesize"].isInt() ? body["pagesize"].asInt() : 0;
   const int start = body["startindex"].isInt() ? body["startindex"].asInt() : 0;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!body["pagesize"].isInt() || !body["startindex"].isInt()) failures_.push_back("getlist: paging not numbers");
+  if (!body["pagesize"].isInt() || !body["startindex"].isInt()) PeerKeepRecord(failures_, "getlist: paging not numbers");
   std::vector<TPeerFriendRequest*> mine;
   for (auto it = requests_.rbegin(); it != requests_.rend(); ++it) {
     if (it->to == account_) mine.push_back(&*it);

@@ -11,6 +11,7 @@
 
 #include "login_service.h"
 #include "peer_json.h"
+#include "peer_limits.h"
 
 std::string PeerPercentEncode(const std::string& text) {
   std::string out;
@@ -294,7 +295,7 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string transid = body["transid"].asString();
-    if (!TPeerLoginService::ValidTransId(transid)) failures_.push_back(cmd + ": bad transid " + transid);
+    if (!TPeerLoginService::ValidTransId(transid)) PeerKeepRecord(failures_, cmd + ": bad transid " + transid);
     if (accountOf && tActor.empty()) return PeerCodeReply(0, "not signed in");
     auto refusal = refusals_.find(cmd);
     if (refusal != refusals_.end()) return PeerCodeReply(refusal->second, "refused");
@@ -335,7 +336,7 @@ TPeerReply TPeerGroupService::Dispatch(const TPeerRequest& request) {
     // A request the model cannot read is the caller's fault: refused, and
     // kept among the failures a test checks.
     std::lock_guard<std::mutex> lock(mutex_);
-    failures_.push_back(cmd + ": " + error.what());
+    PeerKeepRecord(failures_, cmd + ": " + error.what());
     reply.status = 400;
     return reply;
   }

@@ -1,4 +1,5 @@
 #include "history_service.h"
+#include "peer_limits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -296,7 +297,7 @@ TPeerReply TPeerHistoryService::Handle(const std::string& path, const TPeerReque
   const int n = gate_.Count(path);
   const std::string token = PeerHeader(request, "VD-IM-TOKEN");
   if (token_ && token != *token_)
-    checkFailures_.push_back(path + ": token \"" + token + "\" (request " + std::to_string(n) + ")\n" + request.rawHeader);
+    PeerKeepRecord(checkFailures_, path + ": token \"" + token + "\" (request " + std::to_string(n) + ")\n" + request.rawHeader);
   if (request.method == "POST") bodies_[path].push_back(ParsePeerJson(request.body));
   lock.unlock();
   gate_.WaitIfHeld(path, n);
@@ -307,7 +308,7 @@ TPeerReply TPeerHistoryService::Handle(const std::string& path, const TPeerReque
     reply = failure->second;
   } else {
     reply = Answer(path, request);
-    if (reply.body.size() >= kClientBuffer) checkFailures_.push_back(path + ": reply over the client's buffer");
+    if (reply.body.size() >= kClientBuffer) PeerKeepRecord(checkFailures_, path + ": reply over the client's buffer");
   }
   gate_.Answered(path);
   return reply;

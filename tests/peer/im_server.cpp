@@ -1,4 +1,5 @@
 #include "im_server.h"
+#include "peer_limits.h"
 
 #include <arpa/inet.h>
 #include <json/json.h>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kShortMax = 10;
 constexpr int64_t kMaxHoldMs = 200;
+// Logins whose ids are kept to tell a resent login from a new one.
+constexpr size_t kRecentLogins = 256;
 // The IM login salt of the test deployment, shared with the client.
 constexpr char kLoginSalt[] = "!!@@##$$%%((**))~~&&qmwnebrvtcyxuzilokpjhg;fdsa'z[qwpoeiru[]]mmxx";
 
@@ -704,10 +707,13 @@ void TestImServer::AnswerSession(const std::string& text, int port, bool loopbac
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // A resent login (same envelope id) was acknowledged again; it is not a
-    // new login and gets no second answer.
-    if (std::any_of(logins_.begin(), logins_.end(), [&](const PeerImLogin& l) { return l.envelope.id == e.id; }))
-      return;
-    logins_.push_back(std::move(login));
+    // new login and gets no second answer. The ids of the latest logins are
+    // kept to tell, and the logins themselves only while recording.
+    if (std::find(recentLogins_.begin(), recentLogins_.end(), e.id) != recentLogins_.end()) return;
+    if (e.id.size() <= peer_limits::kRecordBytes) recentLogins_.push_back(e.id);
+    if (recentLogins_.size() > kRecentLogins) recentLogins_.pop_front();
+    ++loginCount_;
+    if (recording_) logins_.push_back(std::move(login));
     changed_.notify_all();
   }
   if (silent || answer == PeerImLoginAnswer::kNone) return;
@@ -780,7 +786,7 @@ PeerImSessionCounts TestImServer::SessionCounts() {
     else if (t.size() > 1 && t[0] == 'R' && t[1] >= '0' && t[1] <= '9') ++counts.logouts;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  counts.logins = static_cast<int>(logins_.size());
+  counts.logins = static_cast<int>(loginCount_);
   return counts;
 }
 

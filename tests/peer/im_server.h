@@ -175,8 +175,9 @@ class TestImServer {
   void SetClientPort(int port);
   int ClientPort();
 
-  // Every datagram is kept for Datagrams() and the counts unless this is
-  // turned off, as a long-running service does.
+  // Every datagram and every login is kept for Datagrams(), Logins() and
+  // the counts unless this is turned off, as a long-running service does
+  // (then only the number of logins is kept).
   void SetRecording(bool on);
 
   // ---- sessions of several accounts ----
@@ -355,7 +356,9 @@ class TestImServer {
   PeerImLoginAnswer loginAnswer_ = PeerImLoginAnswer::kAccept;
   bool sessionSide_ = false;
   bool silent_ = false;
-  std::vector<PeerImLogin> logins_;
+  std::vector<PeerImLogin> logins_;  // while recording
+  std::deque<std::string> recentLogins_;  // ids of the latest logins
+  size_t loginCount_ = 0;
   std::map<std::string, int> serials_;  // next serial id per conversation
   int resendMs_ = 0;
   std::map<std::string, Unacked> unacked_;  // by envelope id

@@ -1,4 +1,5 @@
 #include "login_service.h"
+#include "peer_limits.h"
 
 #include <json/json.h>
 #include <openssl/evp.h>
@@ -164,7 +165,7 @@ std::vector<std::string> TPeerLoginService::Failures() const {
   return failures_;
 }
 
-void TPeerLoginService::Fail(const std::string& what) { failures_.push_back(what); }
+void TPeerLoginService::Fail(const std::string& what) { PeerKeepRecord(failures_, what); }
 
 TPeerReply TPeerLoginService::Handle(const std::string& path, const TPeerRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);

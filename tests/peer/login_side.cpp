@@ -1,4 +1,5 @@
 #include "login_side.h"
+#include "peer_limits.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -117,7 +118,7 @@ std::vector<std::string> TPeerLoginSide::Failures() const {
 
 void TPeerLoginSide::Fail(const std::string& what) {
   std::lock_guard<std::mutex> lock(mutex_);
-  failures_.push_back(what);
+  PeerKeepRecord(failures_, what);
 }
 
 std::map<std::string, std::string> TPeerLoginSide::RawQuery(const std::string& target) {

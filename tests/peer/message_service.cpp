@@ -1,4 +1,5 @@
 #include "message_service.h"
+#include "peer_limits.h"
 
 #include <algorithm>
 #include <chrono>
@@ -104,7 +105,7 @@ std::vector<std::string> TPeerMessageService::Failures() const {
 }
 
 void TPeerMessageService::CheckToken(const std::string& path, const TPeerRequest& request) {
-  if (PeerHeader(request, "VD-IM-TOKEN") != token_) failures_.push_back(path + ": token");
+  if (PeerHeader(request, "VD-IM-TOKEN") != token_) PeerKeepRecord(failures_, path + ": token");
 }
 
 int TPeerMessageService::JitterMs() {
@@ -139,7 +140,7 @@ TPeerReply TPeerMessageService::Send(const std::string& path, const TPeerRequest
     message.content = message.body["content"].asString();
     message.remark = message.body["remark"].asString();
     if (message.body["finger"].asString() != TPeerLoginService::SignText(message.touser)) {
-      failures_.push_back(path + ": finger of " + message.touser);
+      PeerKeepRecord(failures_, path + ": finger of " + message.touser);
     }
     if (!scripts_.empty()) {
       reply = std::move(scripts_.front());
@@ -169,7 +170,7 @@ TPeerReply TPeerMessageService::Other(const std::string& path, const TPeerReques
   bodies_[path].push_back(body);
   if (path == kUserPrompt || path == kGroupPrompt) {
     if (body["finger"].asString() != TPeerLoginService::SignText(body["touser"].asString())) {
-      failures_.push_back(path + ": finger");
+      PeerKeepRecord(failures_, path + ": finger");
     }
     Json::Value result;
     result["msgid"] = std::to_string(nextMsgid_++);
@@ -177,7 +178,7 @@ TPeerReply TPeerMessageService::Other(const std::string& path, const TPeerReques
     return Accepted(result);
   }
   if ((path == kDeleteMsg || path == kUpdateFriend) && !TPeerLoginService::ValidTransId(body["transid"].asString())) {
-    failures_.push_back(path + ": transid");
+    PeerKeepRecord(failures_, path + ": transid");
   }
   Json::Value value;
   value["code"] = 1;

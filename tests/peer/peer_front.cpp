@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,16 +23,9 @@
 
 namespace {
 
+using namespace peer_limits;
+
 constexpr size_t kIoSize = 64 * 1024;
-constexpr size_t kHeaderCap = 64 * 1024;
-constexpr int kHandshakeMs = 10000;
-// A request's header block, once begun, must end within this.
-constexpr int kHeaderMs = 2000;
-// A connection with nothing to do, or whose body or answer moves no byte for
-// this long, is closed (a stalled body is first answered with 408).
-constexpr int kStallMs = 5000;
-// Connections served at once; further ones wait in the listen queue.
-constexpr size_t kMaxConnections = 256;
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
 
@@ -94,7 +86,7 @@ class TChunks {
       }
       const char c = data[used++];
       line_ += c;
-      if (line_.size() > kHeaderCap) return 400;
+      if (line_.size() > kHeaderLine) return 400;
       if (c != '\n') continue;
       if (line_.size() < 2 || line_[line_.size() - 2] != '\r') return 400;
       line_.resize(line_.size() - 2);
@@ -199,11 +191,16 @@ class TRequestReader {
   int ReadHead() {
     const size_t end = input_.find("\r\n\r\n");
     // Bytes after the block are the body's and the next request's.
-    for (size_t k = scanned_; k < std::min(end, input_.size()); ++k)
-      if (input_[k] == '\n' && (k == 0 || input_[k - 1] != '\r')) return 400;
+    for (size_t k = scanned_; k < std::min(end, input_.size()); ++k) {
+      if (input_[k] != '\n') continue;
+      if (k == 0 || input_[k - 1] != '\r') return 400;
+      if (k + 1 - lineStart_ > kHeaderLine) return 431;
+      lineStart_ = k + 1;
+    }
     scanned_ = std::min(end, input_.size());
-    if (end == std::string::npos) return input_.size() > kHeaderCap ? 431 : kMore;
-    if (end + 4 > kHeaderCap) return 431;
+    if ((end == std::string::npos ? input_.size() : end + 2) - lineStart_ > kHeaderLine) return 431;
+    if (end == std::string::npos) return input_.size() > kHeaderBlock ? 431 : kMore;
+    if (end + 4 > kHeaderBlock) return 431;
     raw_ = input_.substr(0, end + 4);
     input_.erase(0, end + 4);
     inBody_ = true;
@@ -255,6 +252,7 @@ class TRequestReader {
   TChunks chunks_;
   std::string input_;      // bytes not yet taken; the head is gone once read
   size_t scanned_ = 0;     // head bytes checked for bare line feeds
+  size_t lineStart_ = 0;   // where the head's unfinished line begins
   bool inBody_ = false;    // the header block was read
   std::string raw_;        // the header block, once read
   std::string forEngine_;  // the header block as the engine gets it
@@ -271,13 +269,13 @@ class TAnswer {
   explicit TAnswer(bool bodiless) : bodiless_(bodiless) {}
 
   // Takes bytes of the answer; true once it is whole. Bytes after its end
-  // (there are none: the engine answers once per connection) are ignored.
+  // (there are none: the engine answers one request at a time) are ignored.
   bool Feed(const char* data, size_t n) {
     if (whole_) return true;
     if (!inBody_) {
-      if (head_.size() >= kHeaderCap) return false;  // it ends by the close
+      if (head_.size() >= kHeaderBlock) return false;  // it ends by the close
       const size_t seen = head_.size();
-      head_.append(data, std::min(n, kHeaderCap));
+      head_.append(data, std::min(n, kHeaderBlock));
       const size_t end = head_.find("\r\n\r\n", seen < 3 ? 0 : seen - 3);
       if (end == std::string::npos) return false;
       const size_t used = end + 4 - seen;
@@ -366,11 +364,6 @@ int ConnectEngine(int enginePort, int& localPort) {
   return fd;
 }
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 TPeerFront::TPeerFront(SSL_CTX* tls, int enginePort, Listener listener, int port)
@@ -392,48 +385,92 @@ void TPeerFront::Stop() {
     uint64_t one = 1;
     (void)!write(wakeFd_, &one, sizeof one);
   }
+  {
+    // A thread about to wait for an engine connection sees the stop first.
+    std::lock_guard<std::mutex> lock(engineMutex_);
+  }
+  engineFree_.notify_all();
   if (acceptThread_.joinable()) acceptThread_.join();
-  ReapFinished(true);
+  slots_.Stop();
+  std::lock_guard<std::mutex> lock(engineMutex_);
+  CloseIdleEngines(INT64_MAX);
   if (listenFd_ >= 0) close(listenFd_);
   if (wakeFd_ >= 0) close(wakeFd_);
   listenFd_ = wakeFd_ = -1;
 }
 
-void TPeerFront::ReapFinished(bool all) {
-  std::lock_guard<std::mutex> lock(connectionsMutex_);
-  for (auto it = connections_.begin(); it != connections_.end();) {
-    if (all || it->done->load()) {
-      it->thread.join();
-      it = connections_.erase(it);
-    } else {
-      ++it;
+void TPeerFront::AcceptLoop() {
+  while (!stopping_) {
+    // While every slot is taken, new connections wait in the listen queue
+    // until one ends.
+    if (!slots_.Room()) {
+      WaitFd(wakeFd_, POLLIN, wakeFd_, 20);
+      continue;
     }
+    if (!WaitFd(listenFd_, POLLIN, wakeFd_, kEngineIdleMs)) {
+      std::lock_guard<std::mutex> lock(engineMutex_);
+      CloseIdleEngines(PeerNowMs() - kEngineIdleMs);
+      continue;
+    }
+    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) slots_.Start(fd, [this, fd](TPeerSlots::Slot& slot) { Serve(slot, fd); });
   }
 }
 
-void TPeerFront::AcceptLoop() {
-  while (!stopping_) {
-    ReapFinished(false);
-    bool full;
-    {
-      std::lock_guard<std::mutex> lock(connectionsMutex_);
-      full = connections_.size() >= kMaxConnections;
+int TPeerFront::TakeEngine(int& port, bool& reused) {
+  std::unique_lock<std::mutex> lock(engineMutex_);
+  for (;;) {
+    if (stopping_) return -1;
+    CloseIdleEngines(PeerNowMs() - kEngineIdleMs);
+    while (!idleEngines_.empty()) {
+      const EngineConnection engine = idleEngines_.back();
+      idleEngines_.pop_back();
+      // One the engine closed (or wrote to, which it never does unasked)
+      // is not used again.
+      pollfd p{engine.fd, POLLIN, 0};
+      if (poll(&p, 1, 0) == 0) {
+        port = engine.port;
+        reused = true;
+        return engine.fd;
+      }
+      close(engine.fd);
+      --enginesOpen_;
     }
-    // While full, new connections wait in the listen queue until one ends.
-    if (full) {
-      WaitFd(wakeFd_, POLLIN, wakeFd_, 50);
-      continue;
+    if (enginesOpen_ < kEngineConnections) break;
+    engineFree_.wait(lock);
+  }
+  ++enginesOpen_;
+  lock.unlock();
+  reused = false;
+  const int fd = ConnectEngine(enginePort_, port);
+  if (fd < 0) GiveBackEngine(-1, 0, false);
+  return fd;
+}
+
+void TPeerFront::GiveBackEngine(int fd, int port, bool reusable) {
+  {
+    std::lock_guard<std::mutex> lock(engineMutex_);
+    if (reusable && !stopping_) {
+      idleEngines_.push_back(EngineConnection{fd, port, PeerNowMs()});
+    } else {
+      if (fd >= 0) close(fd);
+      --enginesOpen_;
     }
-    if (!WaitFd(listenFd_, POLLIN, wakeFd_, 1000)) continue;
-    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::lock_guard<std::mutex> lock(connectionsMutex_);
-    connections_.push_back(Connection{std::thread([this, fd, done] {
-                                        Serve(fd);
-                                        done->store(true);
-                                      }),
-                                      done});
+  }
+  engineFree_.notify_one();
+}
+
+// Under engineMutex_: engine connections unused since before idleBefore are
+// closed, since the engine keeps a worker waiting on each open one.
+void TPeerFront::CloseIdleEngines(int64_t idleBefore) {
+  for (auto it = idleEngines_.begin(); it != idleEngines_.end();) {
+    if (it->since < idleBefore) {
+      close(it->fd);
+      --enginesOpen_;
+      it = idleEngines_.erase(it);
+    } else {
+      ++it;
+    }
   }
 }
 
@@ -458,54 +495,79 @@ SSL* TPeerFront::Handshake(int clientFd) {
   }
 }
 
-// Serves one client connection until it ends, it stalls or the front stops.
-// Each request is read whole here and only then handed to the engine, on a
-// connection of its own that is half-closed after it: the engine answers
-// and closes, its answer is taken in as fast as it comes, and so no engine
-// worker ever waits on a client that is idle, slow to send or slow to read.
-void TPeerFront::Serve(int clientFd) {
+// Serves one client connection until it ends, it stalls, its slot is taken
+// back or the front stops. Each request is read whole here and only then
+// handed to the engine, on an engine connection of the front's that no
+// other request uses meanwhile; its answer is taken in as fast as it comes,
+// and the connection goes back to the front's few for the next request
+// (unless the answer closes it). So no engine worker ever waits on a client
+// that is idle, slow to send or slow to read, and a client that goes away
+// while the engine works leaves the answer to be read to its end here.
+void TPeerFront::Serve(TPeerSlots::Slot& slot, int clientFd) {
   SetNonBlocking(clientFd);
   SetNoDelay(clientFd);
   SSL* ssl = tls_ ? Handshake(clientFd) : nullptr;
-  if (tls_ && !ssl) {
-    close(clientFd);
-    return;
-  }
+  if (tls_ && !ssl) return;
 
   TRequestReader reader(bodyLimit_);
-  int engineFd = -1;  // the connection of the request in the engine, if any
+  TWholeRequest request;  // the request in the engine until its answer begins
+  int engineFd = -1;      // the engine connection of that request, if any
   int enginePort = 0;
+  bool reused = false;    // that connection served an earlier request
+  bool answerBegun = false;
   std::unique_ptr<TAnswer> answer;  // of the request in the engine
   bool lastAnswer = false;   // the connection ends once toClient is written
   bool clientEnded = false;  // the client sent its last byte
+  bool clientGone = false;   // the client's connection failed
+  bool evictionSeen = false;
   std::string toClient;
   size_t written = 0;
   int sslRetry = 0;  // the length of an SSL_write to repeat
-  int64_t lastMove = NowMs();
-  int64_t headSince = 0;  // when the unfinished header block began
+  int64_t lastMove = PeerNowMs();
+  int64_t headSince = 0;     // when the unfinished header block began
+  int64_t requestSince = 0;  // when the unfinished request began
+  size_t unreported = 0;     // bytes read that the slot was not told of
   std::string buffer(kIoSize, '\0');
 
-  auto endEngine = [&] {
-    close(engineFd);
+  auto endEngine = [&](bool reusable) {
+    if (listener_.onDone) listener_.onDone(enginePort);
+    GiveBackEngine(engineFd, enginePort, reusable);
     engineFd = -1;
-    if (listener_.onClosed) listener_.onClosed(enginePort);
+  };
+  // Sends the request to the engine, once more on a new connection when a
+  // reused one turns out closed; false when it cannot be sent.
+  auto toEngine = [&] {
+    for (;;) {
+      engineFd = TakeEngine(enginePort, reused);
+      if (engineFd < 0) return false;
+      if (listener_.onHeader) listener_.onHeader(enginePort, request.raw);
+      answer = std::make_unique<TAnswer>(request.bodiless);
+      answerBegun = false;
+      if (SendAllBlocking(engineFd, request.bytes)) return true;
+      const bool retry = reused;
+      endEngine(false);
+      if (!retry) return false;
+    }
   };
   auto refuse = [&](int status) {
     toClient += Refusal(status);
     lastAnswer = true;
   };
+  // The client's connection failed: the service ends unless the engine has
+  // its request, whose answer is then read to its end and dropped.
+  auto lose = [&] {
+    clientGone = lastAnswer = true;
+    toClient.clear();
+    written = 0;
+    return engineFd < 0;
+  };
 
   while (!stopping_) {
     if (engineFd < 0 && !lastAnswer) {
-      TWholeRequest request;
       const int status = reader.Next(request);
       if (status == kWhole) {
-        engineFd = ConnectEngine(enginePort_, enginePort);
-        if (engineFd < 0) break;
-        if (listener_.onOpened) listener_.onOpened(enginePort);
-        if (listener_.onHeader) listener_.onHeader(enginePort, request.raw);
-        answer = std::make_unique<TAnswer>(request.bodiless);
-        if (!SendAllBlocking(engineFd, request.bytes)) break;
+        requestSince = 0;
+        if (!toEngine()) break;
       } else if (status != kMore) {
         refuse(status);
       } else if (reader.TakeContinue()) {
@@ -522,14 +584,24 @@ void TPeerFront::Serve(int clientFd) {
     if (!reader.InHead()) {
       headSince = 0;
     } else if (headSince == 0) {
-      headSince = NowMs();
+      headSince = PeerNowMs();
     }
     const bool writing = written < toClient.size();
     if (lastAnswer && engineFd < 0 && !writing) break;
+    if (engineFd >= 0 || writing || lastAnswer) {
+      slots_.Busy(slot);
+    } else if (reader.Begun()) {
+      if (requestSince == 0) requestSince = PeerNowMs();
+      slots_.Received(slot, std::exchange(unreported, 0));
+    } else {
+      slots_.Idle(slot);
+    }
 
-    // What ends the wait: a header block's time, or a stall of the client.
-    int64_t deadline = lastMove + kStallMs;
-    if (engineFd < 0 && !writing && headSince > 0) deadline = headSince + kHeaderMs;
+    // What ends the wait: a stall of the client, a header block's time or
+    // the request's.
+    int64_t deadline = lastMove + kIdleMs;
+    if (engineFd < 0 && !writing && headSince > 0) deadline = std::min(deadline, headSince + kHeaderMs);
+    if (engineFd < 0 && !writing && requestSince > 0) deadline = std::min(deadline, requestSince + kRequestMs);
     if (engineFd >= 0 && !writing) deadline = -1;  // the engine answers in its own time
     const bool reading = engineFd < 0 && !lastAnswer && !clientEnded;
     const bool pending = reading && ssl && SSL_has_pending(ssl);
@@ -539,11 +611,24 @@ void TPeerFront::Serve(int clientFd) {
                     static_cast<short>((reading ? POLLIN : 0) | (writing ? POLLOUT : 0)), 0},
                    {engineFd, POLLIN, 0},
                    {wakeFd_, POLLIN, 0}};
-    const int waitMs = pending ? 0 : deadline < 0 ? 1000 : static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
+    const int waitMs = pending ? 0 : deadline < 0 ? 1000 : static_cast<int>(std::max<int64_t>(0, deadline - PeerNowMs()));
     const int r = poll(p, 3, waitMs);
     if (r < 0 && errno != EINTR) break;
     if (stopping_) break;
 
+    // The slot was taken back: a request part-way is refused, an idle
+    // connection ends.
+    if (!evictionSeen && TPeerSlots::Evicted(slot)) {
+      evictionSeen = true;
+      if (engineFd < 0 && !lastAnswer) {
+        if (reader.Begun()) {
+          refuse(408);
+        } else {
+          lastAnswer = true;
+        }
+      }
+      continue;
+    }
     if (reading && (pending || p[0].revents)) {
       int n;
       if (ssl) {
@@ -564,7 +649,8 @@ void TPeerFront::Serve(int clientFd) {
       }
       if (n > 0) {
         reader.Feed(buffer.data(), static_cast<size_t>(n));
-        lastMove = NowMs();
+        unreported += static_cast<size_t>(n);
+        lastMove = PeerNowMs();
       }
     }
     if (writing && p[0].revents) {
@@ -575,18 +661,18 @@ void TPeerFront::Serve(int clientFd) {
         if (n > 0) {
           written += static_cast<size_t>(n);
           sslRetry = 0;
-          lastMove = NowMs();
+          lastMove = PeerNowMs();
         } else {
           const int err = SSL_get_error(ssl, n);
-          if (err != SSL_ERROR_WANT_WRITE && err != SSL_ERROR_WANT_READ) break;
-          sslRetry = length;
+          if (err != SSL_ERROR_WANT_WRITE && err != SSL_ERROR_WANT_READ && lose()) break;
+          sslRetry = clientGone ? 0 : length;
         }
       } else {
         const ssize_t n = send(clientFd, toClient.data() + written, toClient.size() - written, MSG_NOSIGNAL);
         if (n > 0) {
           written += static_cast<size_t>(n);
-          lastMove = NowMs();
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+          lastMove = PeerNowMs();
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR && lose()) {
           break;
         }
       }
@@ -597,29 +683,33 @@ void TPeerFront::Serve(int clientFd) {
     }
     if (engineFd >= 0 && p[1].revents) {
       const ssize_t n = recv(engineFd, &buffer[0], buffer.size(), 0);
-      lastMove = NowMs();
-      if (n > 0) toClient.append(buffer, 0, static_cast<size_t>(n));
-      // The engine connection ends with its answer: kept open, it would hold
-      // an engine worker waiting for a next request. An answer cut short
-      // ends the client's connection too.
-      if (n > 0 && answer->Feed(buffer.data(), static_cast<size_t>(n))) {
-        lastAnswer = answer->Closes();
-        endEngine();
-      } else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-        lastAnswer = true;
-        endEngine();
+      lastMove = PeerNowMs();
+      if (n > 0) {
+        if (!answerBegun) request = TWholeRequest();
+        answerBegun = true;
+        if (!clientGone) toClient.append(buffer, 0, static_cast<size_t>(n));
+        if (answer->Feed(buffer.data(), static_cast<size_t>(n))) {
+          lastAnswer = lastAnswer || answer->Closes();
+          endEngine(!answer->Closes());
+        }
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        // A reused connection the engine closed before this request came
+        // gets it again on a new one; an answer cut short ends the client's
+        // connection too.
+        const bool retry = reused && !answerBegun;
+        endEngine(false);
+        if (!retry || !toEngine()) lastAnswer = true;
       }
     }
 
-    const bool stalled = r == 0 && !pending && deadline >= 0 && NowMs() >= deadline;
+    const bool stalled = r == 0 && !pending && deadline >= 0 && PeerNowMs() >= deadline;
     if (stalled && (written < toClient.size() || !reader.Begun())) break;
     if (stalled) refuse(408);
   }
 
-  if (engineFd >= 0) endEngine();
+  if (engineFd >= 0) endEngine(false);
   if (ssl) {
     SSL_shutdown(ssl);
     SSL_free(ssl);
   }
-  close(clientFd);
 }

@@ -2,35 +2,37 @@
 // 127.0.0.1, reads each request whole, hands its header block to the owner
 // exactly as it arrived (byte for byte, before the HTTP engine parses it
 // away), and passes the request to the peer's HTTP engine on an internal
-// port, one engine connection per request. Requests whose framing is wrong,
-// or that stall, are refused here with 400, 408, 411, 413 or 431 and the
-// connection closed; idle connections are closed.
+// port, over a few engine connections it keeps open and reuses. Requests
+// whose framing is wrong, that break a limit of peer_limits.h, or that do
+// not arrive whole in time, are refused here with 400, 408, 411, 413 or 431
+// and the connection closed; idle connections are closed.
 #pragma once
 
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <list>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "peer_limits.h"
 
 class TPeerFront {
  public:
   struct Listener {
-    // A request header block goes to the engine on the relay connection
+    // A request header block goes to the engine on the engine connection
     // whose local port (as the engine sees it: the request's remote port) is
     // enginePort.
     std::function<void(int enginePort, const std::string& rawHeader)> onHeader;
-    // A relay connection to the engine opened on enginePort (a port an
-    // earlier, closed connection may have used).
-    std::function<void(int enginePort)> onOpened;
-    // The relay connection of enginePort ended, normally once the engine
-    // answered; when the front stops, the engine may still be answering.
-    std::function<void(int enginePort)> onClosed;
+    // The request on enginePort is over: the engine answered it (a header
+    // it did not take was of a request it refused without a handler), or
+    // the front stopped while the engine worked on it.
+    std::function<void(int enginePort)> onDone;
   };
 
   // tls: a server context (not owned), or null for plain TCP; port: the
@@ -50,15 +52,23 @@ class TPeerFront {
   int Port() const { return port_; }
 
  private:
-  struct Connection {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
+  // An engine connection not in use.
+  struct EngineConnection {
+    int fd;
+    int port;  // its local port
+    int64_t since;  // when it was last used
   };
 
   void AcceptLoop();
   SSL* Handshake(int clientFd);
-  void Serve(int clientFd);
-  void ReapFinished(bool all);
+  void Serve(TPeerSlots::Slot& slot, int clientFd);
+  // An engine connection, reused (reused set) or new; -1 when none opens
+  // or the front stops.
+  int TakeEngine(int& port, bool& reused);
+  // Takes back an engine connection, kept for the next request when
+  // reusable, else closed.
+  void GiveBackEngine(int fd, int port, bool reusable);
+  void CloseIdleEngines(int64_t idleBefore);
 
   SSL_CTX* tls_;
   int enginePort_;
@@ -69,6 +79,9 @@ class TPeerFront {
   size_t bodyLimit_ = 0;
   std::atomic<bool> stopping_{false};
   std::thread acceptThread_;
-  std::mutex connectionsMutex_;
-  std::list<Connection> connections_;
+  TPeerSlots slots_;
+  std::mutex engineMutex_;
+  std::condition_variable engineFree_;
+  std::vector<EngineConnection> idleEngines_;
+  size_t enginesOpen_ = 0;
 };

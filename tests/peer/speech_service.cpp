@@ -1,4 +1,5 @@
 #include "speech_service.h"
+#include "peer_limits.h"
 
 #include "login_service.h"
 #include "peer_json.h"
@@ -62,15 +63,15 @@ TPeerReply TPeerSpeechService::Translate(const TPeerRequest& request) {
   std::unique_lock<std::mutex> lock(mutex_);
   bodies_.push_back(body);
   if (!body.isObject()) {
-    failures_.push_back("translate: the body is not a JSON object: " + request.body);
+    PeerKeepRecord(failures_, "translate: the body is not a JSON object: " + request.body);
     return PeerCodeReply(0, "bad request");
   }
   for (const char* key : {"transid", "cmd", "from", "to", "text"}) {
-    if (!body[key].isString()) failures_.push_back(std::string("translate: no text \"") + key + "\"");
+    if (!body[key].isString()) PeerKeepRecord(failures_, std::string("translate: no text \"") + key + "\"");
   }
-  if (body["cmd"].asString() != "translate") failures_.push_back("translate: cmd " + body["cmd"].asString());
+  if (body["cmd"].asString() != "translate") PeerKeepRecord(failures_, "translate: cmd " + body["cmd"].asString());
   if (!TPeerLoginService::ValidTransId(body["transid"].asString()))
-    failures_.push_back("translate: transid " + body["transid"].asString());
+    PeerKeepRecord(failures_, "translate: transid " + body["transid"].asString());
   if (holdNext_) {
     holdNext_ = false;
     held_ = true;

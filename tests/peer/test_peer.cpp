@@ -10,6 +10,7 @@
 #include "peer_cert.h"
 #include "peer_front.h"
 #include "peer_gzip.h"
+#include "peer_limits.h"
 
 struct TestPeer::Route {
   Handler handler;  // when set, builds each reply
@@ -142,7 +143,13 @@ bool TestPeer::Start() {
   server.Put(".*", handle);
   server.Delete(".*", handle);
   server.Options(".*", handle);
+  // The fronts keep a few connections open to the engine and reuse them: a
+  // worker for each, and they are closed by the front before the engine
+  // would. The engine reads header lines up to the length the fronts allow.
+  static_assert(peer_limits::kHeaderLine <= CPPHTTPLIB_HEADER_MAX_LENGTH, "the engine refuses what the front passes");
+  server.new_task_queue = [] { return new httplib::ThreadPool(peer_limits::kEngineWorkers); };
   server.set_keep_alive_max_count(1000000);
+  server.set_keep_alive_timeout(peer_limits::kEngineKeepAliveSeconds);
   if (bodyLimit_ > 0) server.set_payload_max_length(bodyLimit_);
   server.set_tcp_nodelay(true);
   engine_->port = server.bind_to_any_port("127.0.0.1");
@@ -161,8 +168,7 @@ bool TestPeer::Start() {
   auto listener = [this](const std::string& scheme) {
     TPeerFront::Listener l;
     l.onHeader = [this, scheme](int port, const std::string& raw) { OnHeader(scheme, port, raw); };
-    l.onOpened = [this](int port) { OnOpened(port); };
-    l.onClosed = [this](int port) { OnClosed(port); };
+    l.onDone = [this](int port) { OnDone(port); };
     return l;
   };
   httpFront_ = std::make_unique<TPeerFront>(nullptr, engine_->port, listener("http"), wantedHttpPort_);
@@ -276,36 +282,27 @@ void TestPeer::ClearRequests() {
 
 void TestPeer::OnHeader(const std::string& scheme, int enginePort, const std::string& raw) {
   std::lock_guard<std::mutex> lock(mutex_);
-  pendingHeaders_[enginePort].emplace_back(scheme, raw);
+  pendingHeaders_[enginePort] = {scheme, raw};
 }
 
-// Headers left by an earlier connection on the port belong to requests the
-// engine will never answer: the new connection starts without them.
-void TestPeer::OnOpened(int enginePort) {
+// A header still here belongs to a request the engine answered without a
+// handler (or to one whose front stopped): it is never taken.
+void TestPeer::OnDone(int enginePort) {
   std::lock_guard<std::mutex> lock(mutex_);
   pendingHeaders_.erase(enginePort);
 }
 
-// A client that closes (or dies) right after sending a request still has it
-// answered by the engine, which then takes the header: the headers stay
-// until the port is opened again.
-void TestPeer::OnClosed(int enginePort) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = pendingHeaders_.find(enginePort);
-  if (it != pendingHeaders_.end() && it->second.empty()) pendingHeaders_.erase(it);
-}
-
-// The relayed header block of the next request on the connection whose
-// engine-side port is enginePort, as a request record.
+// The relayed header block of the request on the engine connection whose
+// local port is enginePort, as a request record.
 TPeerRequest TestPeer::TakeRecord(int enginePort) {
   TPeerRequest record;
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = pendingHeaders_.find(enginePort);
-  if (it == pendingHeaders_.end() || it->second.empty()) return record;
-  record.scheme = it->second.front().first;
-  record.rawHeader = it->second.front().second;
+  if (it == pendingHeaders_.end()) return record;
+  record.scheme = it->second.first;
+  record.rawHeader = std::move(it->second.second);
   record.headers = HeaderLines(record.rawHeader);
-  it->second.pop_front();
+  pendingHeaders_.erase(it);
   return record;
 }
 

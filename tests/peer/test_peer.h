@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -109,8 +108,7 @@ class TestPeer {
   struct Engine;
 
   void OnHeader(const std::string& scheme, int enginePort, const std::string& raw);
-  void OnOpened(int enginePort);
-  void OnClosed(int enginePort);
+  void OnDone(int enginePort);
   TPeerRequest TakeRecord(int enginePort);
   std::shared_ptr<const Route> FindRoute(const std::string& path) const;
 
@@ -131,6 +129,7 @@ class TestPeer {
   bool held_ = false;
   bool stopping_ = false;  // Stop lets held requests through to end the engine
   std::condition_variable released_;
-  // Header blocks relayed but not yet answered, by engine-side port.
-  std::map<int, std::deque<std::pair<std::string, std::string>>> pendingHeaders_;
+  // The scheme and header block of the request each engine connection
+  // carries until its handler takes them, by the connection's local port.
+  std::map<int, std::pair<std::string, std::string>> pendingHeaders_;
 };

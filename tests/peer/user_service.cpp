@@ -1,4 +1,5 @@
 #include "user_service.h"
+#include "peer_limits.h"
 
 #include <json/json.h>
 
@@ -300,9 +301,9 @@ TPeerReply TPeerUserService::UserCommand(const TPeerRequest& request) {
   const Json::Value body = ParsePeerJson(request.body);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!body.isObject()) failures_.push_back("usercommand.do: not a JSON object: " + request.body);
+    if (!body.isObject()) PeerKeepRecord(failures_, "usercommand.do: not a JSON object: " + request.body);
     for (const std::string& name : body.isObject() ? body.getMemberNames() : std::vector<std::string>()) {
-      if (!body[name].isString()) failures_.push_back("usercommand.do: \"" + name + "\" is not a string");
+      if (!body[name].isString()) PeerKeepRecord(failures_, "usercommand.do: \"" + name + "\" is not a string");
     }
     auto scripted = codes_.find(kUserCommandPath);
     if (scripted != codes_.end() && scripted->second != 1) return PeerCodeReply(scripted->second, "refused");

@@ -1,0 +1,130 @@
+#include "peer_limits.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <system_error>
+#include <utility>
+
+int64_t PeerNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void PeerKeepRecord(std::vector<std::string>& records, const std::string& text) {
+  if (records.size() < peer_limits::kRecords) records.push_back(text.substr(0, peer_limits::kRecordBytes));
+}
+
+struct TPeerSlots::Slot {
+  enum class State { kIdle, kReceiving, kBusy };
+
+  std::thread thread;
+  int fd = -1;  // -1 once closed; under the mutex
+  std::atomic<bool> done{false};
+  std::atomic<bool> evicted{false};
+  // What the connection does, since when, and the bytes of the request it
+  // receives; under the mutex.
+  State state = State::kIdle;
+  int64_t since = PeerNowMs();
+  uint64_t bytes = 0;
+};
+
+bool TPeerSlots::Room() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = slots_.begin(); it != slots_.end();) {
+    if ((*it)->done) {
+      (*it)->thread.join();
+      it = slots_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (slots_.size() < peer_limits::kSlots) return true;
+  Slot* idlest = nullptr;
+  for (const auto& slot : slots_) {
+    if (slot->evicted) return false;  // a slot is being freed already
+    if (slot->state == Slot::State::kIdle && (!idlest || slot->since < idlest->since)) idlest = slot.get();
+  }
+  if (idlest) Evict(*idlest);
+  return false;
+}
+
+bool TPeerSlots::Start(int fd, std::function<void(Slot&)> serve) {
+  auto slot = std::make_shared<Slot>();
+  slot->fd = fd;
+  std::lock_guard<std::mutex> lock(mutex_);
+  try {
+    slot->thread = std::thread([this, slot, serve = std::move(serve)] {
+      serve(*slot);
+      int fd;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fd = std::exchange(slot->fd, -1);
+        slot->done = true;
+      }
+      close(fd);
+    });
+  } catch (const std::system_error&) {
+    close(fd);
+    return false;
+  }
+  slots_.push_back(std::move(slot));
+  return true;
+}
+
+void TPeerSlots::Stop() {
+  std::list<std::shared_ptr<Slot>> slots;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& slot : slots_)
+      if (slot->fd >= 0) shutdown(slot->fd, SHUT_RDWR);
+    slots.swap(slots_);
+  }
+  for (const auto& slot : slots) slot->thread.join();
+}
+
+void TPeerSlots::Received(Slot& slot, size_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int64_t now = PeerNowMs();
+  if (slot.state != Slot::State::kReceiving) {
+    slot.state = Slot::State::kReceiving;
+    slot.since = now;
+    slot.bytes = 0;
+  }
+  slot.bytes += bytes;
+  size_t receiving = 0;
+  Slot* slowest = nullptr;
+  double slowestRate = 0;
+  for (const auto& other : slots_) {
+    if (other->state != Slot::State::kReceiving || other->evicted) continue;
+    ++receiving;
+    const double rate = static_cast<double>(other->bytes) / static_cast<double>(now - other->since + 1);
+    if (!slowest || rate < slowestRate) {
+      slowest = other.get();
+      slowestRate = rate;
+    }
+  }
+  if (receiving > peer_limits::kReceivingSlots) Evict(*slowest);
+}
+
+void TPeerSlots::Idle(Slot& slot) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (slot.state == Slot::State::kIdle) return;
+  slot.state = Slot::State::kIdle;
+  slot.since = PeerNowMs();
+}
+
+void TPeerSlots::Busy(Slot& slot) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  slot.state = Slot::State::kBusy;
+}
+
+bool TPeerSlots::Evicted(const Slot& slot) { return slot.evicted; }
+
+// Under the mutex: its reading ends, which wakes the thread serving it.
+void TPeerSlots::Evict(Slot& slot) {
+  slot.evicted = true;
+  if (slot.fd >= 0) shutdown(slot.fd, SHUT_RD);
+}
