@@ -62,7 +62,7 @@ void Shot(QQuickWindow* window, const char* file) {
   EXPECT_TRUE(window->grabWindow().save(dir + "/" + file)) << file;
 }
 
-// Whether the window has the keyboard and, in it, the box of that name.
+// Whether the window has the keyboard and, in it, that box.
 bool HasKeyboard(QQuickWindow* window, QQuickItem* box) {
   return QGuiApplication::focusWindow() == window && box && box->hasActiveFocus();
 }
