@@ -318,24 +318,6 @@ class GroupDrawers : public ::testing::Test {
     return nullptr;
   }
 
-  // The ban list shown in the management drawer, opened again from there
-  // when it closed with the group's drawer: a popup window that took the
-  // keyboard closes that drawer, as it does under a window manager. A list
-  // that is closing is let close first.
-  bool OpenBanList(QQuickItem* banList) {
-    auto open = [&] {
-      return banList->property("isShowing").toBool() && banList->isEnabled() && drawer_->isEnabled() &&
-             QGuiApplication::focusWindow() == main_;
-    };
-    auto closed = [&] { return !banList->property("isShowing").toBool() || drawer_->opacity() == 0; };
-    if (!RunEventsUntil([&] { return open() || closed(); })) return false;
-    if (open()) return true;
-    QQuickItem* managerDrawer = OpenManagerDrawer();
-    if (!managerDrawer) return false;
-    Click(Shown(managerDrawer, "banListRow"));
-    return RunEventsUntil(open);
-  }
-
   QString DrawerText(const char* name) {
     QQuickItem* item = Part(drawer_, name);
     return item ? item->property("text").toString() : QString();
@@ -525,7 +507,7 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   ASSERT_TRUE(FinishPicker(bans));
   ASSERT_TRUE(RunEventsUntil([&] { return Server().Group(groupId)->banned.count(kFriendB) == 1; }));
   EXPECT_TRUE(RunEventsUntil([&] { return Hidden(banWindow); }));
-  ASSERT_TRUE(OpenBanList(banList));
+  ASSERT_TRUE(RunEventsUntil([&] { return banList->property("isShowing").toBool(); }));
   QQuickItem* banRow = Shown(banList, "banRow_" + QString(kFriendB));
   ASSERT_NE(banRow, nullptr);
   Click(Shown(banList, "addBanUserIcon"));
@@ -537,7 +519,8 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   EXPECT_TRUE(RunEventsUntil([&] { return Part(silenced, "candidateCheck")->property("added").toBool(); }));
   Shot(banWindow, "limit_ban_silenced.png");
   banWindow->close();
-  ASSERT_TRUE(OpenBanList(banList));
+  ASSERT_TRUE(RunEventsUntil([&] { return banList->property("isShowing").toBool() || !drawer_->property("isShowing").toBool(); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return banList->property("isShowing").toBool(); })) << "the ban list closed";
   banRow = Shown(banList, "banRow_" + QString(kFriendB));
   Shot(main_, "ban_list.png");
   QTest::mouseMove(main_, Centre(banRow));
