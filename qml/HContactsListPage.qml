@@ -33,6 +33,8 @@ Item {
     property int curPageIndex: HPageIndex.ChatPage
     // The contact card shown for a row, if any.
     property var popup: null
+    // Where the right part starts, right of the lists' column.
+    readonly property real contentPaneX: rightPart.x
 
     // Shows the contact card of account by rect of anchor. The card is made
     // here, not by the row: a window made in a row's context stops hearing

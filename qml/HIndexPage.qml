@@ -37,6 +37,13 @@ HWindow {
     // The exchange web site of the web tab, named in the web icon's tip.
     readonly property string webSiteName: "Vorda Exchange"
     readonly property int leftBarFullWidth: 65
+    // Where the current tab's content pane starts, right of the left bar and
+    // of the tab's list column.
+    readonly property real contentPaneX: tabView.x + (currentPageIndex === HPageIndex.ChatPage
+                                                      ? sessionListPage.contentPaneX
+                                                      : currentPageIndex === HPageIndex.ContactPage
+                                                        && contactsPageLoader.item
+                                                        ? contactsPageLoader.item.contentPaneX : 0)
 
     function setCurrentIndex(index) {
         currentPageIndex = index
@@ -229,12 +236,15 @@ HWindow {
             visible: false
         }
 
-        // Under the title bar, so that the open chat's name stays readable.
+        // Under the title bar, so that the open chat's name stays readable;
+        // centred over the content pane and no wider, so that the lists
+        // beside it stay readable too.
         HConnectStatusBar {
             id: connectStatusBar
             objectName: "connectStatusBar"
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.horizontalCenterOffset: leftBar.width / 2
+            readonly property real paneWidth: parent.width - mainPage.contentPaneX
+            x: mainPage.contentPaneX + Math.max(0, (paneWidth - width) / 2)
+            maximumWidth: paneWidth - 20
             anchors.top: parent.top
             anchors.topMargin: HSettings.titleBarAreaHeight + 8
             onShownChanged: {

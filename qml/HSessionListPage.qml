@@ -58,6 +58,9 @@ SplitView {
     // Whether the chat tab is the main window's current one.
     property bool chatTabShown: true
     property var popup: null
+    // Where the conversation pane starts, right of the conversation column;
+    // the main window's overlays that belong to the chat stay right of it.
+    readonly property real contentPaneX: rightContainer.x
     // The mentions of the user the @-me pill pointed out or that were seen,
     // by message id.
     property var atMeNoticed: ({})

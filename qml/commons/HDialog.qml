@@ -5,7 +5,8 @@ import HGlobal 1.0
 // The frame of the modal dialogs: a popup window with a title bar, closed by
 // Escape and by a click outside it (each switchable), that tells the global
 // object while it shows. It stands centred on the main window (on the
-// window it belongs to before there is one) each time it shows.
+// window it belongs to before there is one) each time it shows, and takes
+// the keyboard.
 HPopupWindow {
     id: popupWindow
 
@@ -38,6 +39,7 @@ HPopupWindow {
     }
 
     closeOnActiveLost: false
+    activateOnShow: true
 
     Component.onCompleted: placeOnOwner()
     // One that grows or shrinks while it shows (a search that brings its

@@ -69,7 +69,8 @@ Item {
 
     // Names that begin alike ("Demo Two", "Demo Three") must stay apart:
     // a name takes a second line before it is cut, and a cut one shows
-    // whole under the pointer.
+    // whole under the pointer. Lines break between words only: a word
+    // wider than the cell is cut with an ellipsis, never split.
     HText {
         id: nameText
         objectName: "memberName"
@@ -77,7 +78,7 @@ Item {
         anchors.topMargin: 6
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         maximumLineCount: 2
         elide: Text.ElideRight
         textFormat: Text.PlainText

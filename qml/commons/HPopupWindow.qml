@@ -1,17 +1,22 @@
 import QtQuick 2.9
-import QtQuick.Window 2.2
+import QtQuick.Window 2.15
 import "../settings"
 import "../translator"
 
 // A frameless top-level window, the base of every secondary window. It steps
 // aside while an alert shows and comes back afterwards, without telling its
 // owner it closed or opened. showBy places it by what opened it.
+// One that takes the keyboard (activateOnShow) asks for the activation
+// itself each time it shows: without a window manager nothing else gives it,
+// and its items could not have the active focus. Closing hands the
+// activation back to the window it belongs to.
 Window {
     id: popupWindow
 
     readonly property int popMargins: HSettings.popMargins
     readonly property int popRadius: HSettings.popRadius
     property bool closeOnActiveLost: true
+    property bool activateOnShow: false
     default property alias content: contentScope.data
 
     // Set while the window is hidden for an alert; showing or hiding it then
@@ -34,7 +39,25 @@ Window {
     title: HTr.vordaChat
     visible: false
 
+    // The window it stands over: the one that opened it while that shows,
+    // else the main window.
+    function ownerWindow() {
+        if (transientParent && transientParent.visible)
+            return transientParent
+        return typeof mainPage !== "undefined" && mainPage ? mainPage : null
+    }
+
+    // Asked after the change of "visible" has run its course: the window
+    // system shows the window only after that change is told, and drops an
+    // earlier request.
+    function activateShown() {
+        if (visible)
+            requestActivate()
+    }
+
     onVisibleChanged: {
+        if (visible && activateOnShow)
+            Qt.callLater(activateShown)
         if (hiddenForAlert)
             return
         if (visible) {
@@ -52,8 +75,9 @@ Window {
         }
     }
     onClosed: {
-        if (typeof mainPage !== "undefined" && mainPage)
-            mainPage.requestActivate()
+        var owner = ownerWindow()
+        if (owner)
+            owner.requestActivate()
     }
     onActiveChanged: {
         if (closeOnActiveLost && visible && !active && !hiddenForAlert)

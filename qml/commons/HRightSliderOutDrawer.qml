@@ -1,8 +1,11 @@
 import QtQuick 2.9
+import QtQuick.Window 2.2
 
 // A panel that slides in from the right edge of its parent. A close started
 // by closeImmediate() is quick, and so is the open that follows it. A toggle
-// while it slides in closes it, as it would once in place.
+// while it slides in closes it, as it would once in place. With
+// closeOnFocusLost it closes when the focus moves elsewhere in its window;
+// another window taking the keyboard (a dialog it opened) leaves it open.
 Item {
     id: drawer
 
@@ -123,7 +126,7 @@ Item {
         id: contentScope
         anchors.fill: parent
         onActiveFocusChanged: {
-            if (!activeFocus && closeOnFocusLost && d.showing)
+            if (!activeFocus && closeOnFocusLost && d.showing && drawer.Window.activeFocusItem !== null)
                 drawer.close()
         }
     }

@@ -85,9 +85,10 @@ HRightSliderOutDrawer {
         groupManager.getGroupInfo(groupId)
     }
 
+    // The name is shown as typed at once and set back on a refusal; the
+    // introduction and the notice follow the group's own values.
     function resetText() {
         nameText.text = groupManager.groupname
-        introductionText.text = introductionLine()
     }
 
     function enteredTooLongWaring(isTooLong) {
@@ -217,6 +218,8 @@ HRightSliderOutDrawer {
             }
             groupSettingsDrawer.currentMembers = Array.isArray(rows) ? rows : []
         }
+        // A new name, ours accepted or another member's, shows at once.
+        function onGroupnameChanged() { groupSettingsDrawer.resetText() }
         function onAdminsChanged() { groupSettingsDrawer.updateGroupInfo() }
         function onOwnerChanged() { groupSettingsDrawer.updateGroupInfo() }
         function onGetChildGroupsResult(result, fromid) {
@@ -494,6 +497,7 @@ HRightSliderOutDrawer {
                         id: introductionText
                         objectName: "introductionText"
                         visible: !introductionInput.visible
+                        text: groupSettingsDrawer.introductionLine()
                         x: 20
                         width: parent.width - 40 - (introductionEdit.visible ? 20 : 0)
                         anchors.verticalCenter: parent.verticalCenter

@@ -5,13 +5,17 @@
 // first says that the request waits, then lets him in, and a second
 // request, refused, clears the boxes with the refusal; the code of a group
 // he is in opens its chat at once; a wrong code says so. The manager's
-// view of an existing code shows its time left. Grabs of each state go to
+// view of an existing code shows its time left. There is no window manager:
+// each dialog must take the keyboard itself when it opens, and the code
+// dialog again when the group's card it opened closes; digits go to the
+// window that has the keyboard, as a person's do. Grabs of each state go to
 // build/screenshots/groups/.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -58,12 +62,20 @@ void Shot(QQuickWindow* window, const char* file) {
   EXPECT_TRUE(window->grabWindow().save(dir + "/" + file)) << file;
 }
 
+// Whether the window has the keyboard and, in it, that box.
+bool HasKeyboard(QQuickWindow* window, QQuickItem* box) {
+  return QGuiApplication::focusWindow() == window && box && box->hasActiveFocus();
+}
+
+// A dialog as the main window's factory makes it: standing over the window
+// it belongs to, shown without anything else activating it.
 class Dialog {
  public:
-  Dialog(QQmlEngine& engine, const char* file) {
+  Dialog(QQmlEngine& engine, const char* file, QWindow* owner) {
     QQmlComponent component(&engine, QUrl(QString("qrc:/qml/popups/") + file));
     window_.reset(qobject_cast<QQuickWindow*>(component.create()));
     if (!window_) ADD_FAILURE() << component.errorString().toStdString();
+    if (window_) window_->setTransientParent(owner);
   }
   QQuickWindow* window() const { return window_.get(); }
   QQuickItem* Part(const char* name) const { return Find(window_->contentItem(), name); }
@@ -71,16 +83,28 @@ class Dialog {
     QQuickItem* item = Part(name);
     return item && item->isVisible() ? item->property("text").toString() : QString();
   }
-  // Shows the dialog and gives it the keyboard.
+  // Shows the dialog; true once it shows with the keyboard in its first
+  // empty box, caret showing.
   bool Show() {
     window_->show();
-    window_->requestActivate();
-    return RunEventsUntil([&] { return window_->isExposed() && window_->isActive(); });
+    return RunEventsUntil([&] { return window_->isExposed(); }) && HasKeyboardInFirstEmptyBox();
   }
+  // The first box when all are filled, without a caret then.
+  bool HasKeyboardInFirstEmptyBox() const {
+    QQuickItem* box = Part("first");
+    while (box && !box->property("text").toString().isEmpty())
+      box = box->property("nextBox").value<QQuickItem*>();
+    const bool filled = box == nullptr;
+    if (filled) box = Part("first");
+    return RunEventsUntil([&] {
+      QQuickItem* caret = box ? Find(box, "caret") : nullptr;
+      return HasKeyboard(window_.get(), box) && caret && caret->isVisible() != filled;
+    });
+  }
+  // Types into the window that has the keyboard, which must be this one.
   void Type(const char* digits) {
-    window_->requestActivate();
-    ASSERT_TRUE(RunEventsUntil([&] { return window_->isActive(); }));
-    for (const char* digit = digits; *digit; ++digit) QTest::keyClick(window_.get(), *digit);
+    ASSERT_TRUE(RunEventsUntil([&] { return QGuiApplication::focusWindow() == window_.get(); }));
+    for (const char* digit = digits; *digit; ++digit) QTest::keyClick(QGuiApplication::focusWindow(), *digit);
   }
   void Shot(const char* file) const { ::Shot(window_.get(), file); }
 
@@ -105,22 +129,81 @@ void Press(QQuickItem* button) {
   QMetaObject::invokeMethod(button, "clicked");
 }
 
-TEST(GroupCodesEndToEnd, JoinByCodeWithAndWithoutApprovalAndAsAMember) {
-  TOnlineAccount online;
-  AddPeerDemoGroups(online.users());
+// The demo user signed in once for the whole suite (a process signs in
+// once), the demo friend's group holding the code 4321, and a window of the
+// program's with the keyboard, which the dialogs stand over as they stand
+// over the main window.
+class GroupCodes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    online_ = std::make_unique<TOnlineAccount>();
+    AddPeerDemoGroups(online_->users());
+    codes_ = std::make_unique<TPeerGroupCodes>(online_->users().Groups());
+    AddPeerDemoCodeGroups(online_->users(), *codes_);
+    online_->users().Groups().SetImServer(&online_->im());
+    // The owner sets the code of his group.
+    ASSERT_TRUE(online_->users().Groups().EditGroup(kPeerDemoCodeGroup, [](TPeerGroup& g) { g.code = "4321"; }));
+    ASSERT_TRUE(online_->SignIn()) << online_->Seen();
+    ASSERT_TRUE(online_->WaitFor(kHistoryDone)) << online_->Seen();
+    HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
+    prepareQmlEngine(online_->engine(), QCoreApplication::instance(), nullptr, ImLoginManager::instance());
+    owner_ = std::make_unique<QQuickWindow>();
+    owner_->resize(800, 600);
+    owner_->show();
+    signedIn_ = true;
+  }
+  static void TearDownTestSuite() {
+    owner_.reset();
+    codes_.reset();
+    online_.reset();
+  }
+  // Each case begins in the owner window, as a person does in the main one.
+  void SetUp() override {
+    ASSERT_TRUE(signedIn_);
+    owner_->requestActivate();
+    ASSERT_TRUE(RunEventsUntil([] { return QGuiApplication::focusWindow() == owner_.get(); }));
+  }
+
+  static inline std::unique_ptr<TOnlineAccount> online_;
+  static inline std::unique_ptr<TPeerGroupCodes> codes_;
+  static inline std::unique_ptr<QQuickWindow> owner_;
+  static inline bool signedIn_ = false;
+};
+
+// Each code dialog has the keyboard in its first box as it opens, and the
+// code dialog has it again when the group's card it opened is cancelled:
+// typed digits fill the boxes at once.
+TEST_F(GroupCodes, EachCodeDialogTakesTheKeyboardAsItOpensAndComesBack) {
+  Dialog enter(online_->engine(), "HCodeEnterGroupPopupWindow.qml", owner_.get());
+  ASSERT_NE(enter.window(), nullptr);
+  ASSERT_TRUE(enter.Show()) << "the code dialog opened without the keyboard";
+  enter.Type("43");
+  EXPECT_EQ(enter.Text("first") + enter.Text("second"), "43");
+  enter.Type("21");
+  QQuickWindow* info = Confirmation(enter);
+  ASSERT_NE(info, nullptr) << online_->Seen();
+  Press(Find(info->contentItem(), "cancelJoinButton"));
+  EXPECT_TRUE(enter.HasKeyboardInFirstEmptyBox()) << "the code dialog came back without the keyboard";
+  EXPECT_EQ(enter.Text("first") + enter.Text("fourth"), "");
+  enter.Type("9");
+  EXPECT_EQ(enter.Text("first"), "9");
+  enter.window()->close();
+
+  Dialog create(online_->engine(), "HCreateGroupCodePopupWindow.qml", owner_.get());
+  ASSERT_NE(create.window(), nullptr);
+  ASSERT_TRUE(create.Show()) << "the group code dialog opened without the keyboard";
+  create.Type("12");
+  EXPECT_EQ(create.Text("first") + create.Text("second"), "12");
+  create.window()->close();
+}
+
+TEST_F(GroupCodes, JoinByCodeWithAndWithoutApprovalAndAsAMember) {
+  TOnlineAccount& online = *online_;
   TPeerGroupService& server = online.users().Groups();
-  TPeerGroupCodes codes(server);
-  AddPeerDemoCodeGroups(online.users(), codes);
-  server.SetImServer(&online.im());
-  // The owner sets the code of his group.
-  ASSERT_TRUE(server.EditGroup(kPeerDemoCodeGroup, [](TPeerGroup& g) { g.code = "4321"; }));
-  ASSERT_TRUE(online.SignIn()) << online.Seen();
-  ASSERT_TRUE(online.WaitFor(kHistoryDone)) << online.Seen();
-  HTranslator::instance()->setCurrentLanguage(HTranslator::EN_US);
-  prepareQmlEngine(online.engine(), QCoreApplication::instance(), nullptr, ImLoginManager::instance());
+  TPeerGroupCodes& codes = *codes_;
   QSignalSpy opened(HGlobal::instance(), &HGlobal::openChat);
 
-  Dialog enter(online.engine(), "HCodeEnterGroupPopupWindow.qml");
+  Dialog enter(online.engine(), "HCodeEnterGroupPopupWindow.qml", owner_.get());
   ASSERT_NE(enter.window(), nullptr);
 
   // 1. The code the owner set: the group shows for confirmation, and the
@@ -205,7 +288,7 @@ TEST(GroupCodesEndToEnd, JoinByCodeWithAndWithoutApprovalAndAsAMember) {
     }
     return false;
   })) << online.Seen();
-  Dialog create(online.engine(), "HCreateGroupCodePopupWindow.qml");
+  Dialog create(online.engine(), "HCreateGroupCodePopupWindow.qml", owner_.get());
   ASSERT_NE(create.window(), nullptr);
   ASSERT_TRUE(create.Show());
   ASSERT_TRUE(RunEventsUntil([&] { return create.Text("resultText").startsWith("Time left "); }));

@@ -1,4 +1,5 @@
 import QtQuick 2.9
+import QtQuick.Window 2.2
 import QtTest 1.2
 import "qrc:/qml/commons"
 import "shown_as_typed.js" as Typed
@@ -29,6 +30,22 @@ Item {
             width: 200
             height: 300
             closeOnFocusLost: false
+        }
+    }
+
+    Component {
+        id: focusDrawerComponent
+        HRightSliderOutDrawer {
+            width: 200
+            height: 300
+        }
+    }
+
+    Component {
+        id: inputComponent
+        TextInput {
+            width: 100
+            height: 20
         }
     }
 
@@ -243,6 +260,38 @@ Item {
             compare(opened.count, 0)
             verify(!drawer.isShowing)
             compare(drawer.opacity, 0)
+        }
+
+        // A dialog the drawer opened takes the keyboard and gives it back:
+        // the drawer stays; the focus moving on in its window closes it.
+        function test_the_drawer_closes_when_the_focus_moves_on_in_its_own_window() {
+            var outside = createTemporaryObject(inputComponent, root)
+            var drawer = createTemporaryObject(focusDrawerComponent, root)
+            var opened = spy(drawer, "opened")
+            // The window has the keyboard (a dialog of an earlier case went
+            // away with it).
+            root.Window.window.requestActivate()
+            tryVerify(function() { return root.Window.window.active }, 5000)
+            drawer.open()
+            opened.wait(5000)
+            var inDrawer = function() {
+                for (var item = root.Window.activeFocusItem; item; item = item.parent) {
+                    if (item === drawer)
+                        return true
+                }
+                return false
+            }
+            tryVerify(inDrawer, 5000, "the open drawer has the focus")
+            var dialog = createTemporaryObject(dialogComponent, root)
+            dialog.show()
+            tryVerify(function() { return dialog.activeFocusItem !== null && !inDrawer() }, 5000,
+                      "the dialog has the keyboard")
+            verify(drawer.isShowing && drawer.enabled, "the dialog leaves the drawer open")
+            dialog.close()
+            tryVerify(inDrawer, 5000, "the keyboard comes back to the drawer")
+            verify(drawer.isShowing)
+            outside.forceActiveFocus()
+            tryCompare(drawer, "isShowing", false, 5000)
         }
 
         function test_a_wheel_over_an_open_drawer_stays_in_it_data() {

@@ -270,8 +270,7 @@ Item {
 
         function test_backspace_in_an_empty_box_moves_back_without_deleting() {
             openEnterDialog()
-            enterDialog.requestActivate()
-            tryVerify(function() { return enterDialog.active }, 5000)
+            tryVerify(function() { return part(enterDialog, "first").activeFocus }, 5000, "the dialog takes the keyboard")
             type(enterDialog, "4")
             verify(part(enterDialog, "second").activeFocus)
             keyClick(Qt.Key_Backspace)
@@ -326,7 +325,7 @@ Item {
             compare(groupManager.calls, ["requestGroupInfoCode(7@group.vorda.test)"])
             compare(resultText(createDialog), HTr.timeLeft + " 02:00")
             compare(actionButton().text, HTr.close)
-            verify(part(createDialog, "first").activeFocus)
+            tryVerify(function() { return part(createDialog, "first").activeFocus }, 5000, "the dialog takes the keyboard")
         }
 
         function test_the_typed_code_chooses_the_action_data() {

@@ -80,6 +80,7 @@ Item {
         function isBanscreenshot(groupid) { return false }
         function getIsOwner(account) { return account === "1@vorda.test" }
         function setGroupInfoName(groupid, name) { record("setGroupInfoName(" + groupid + "," + name + ")") }
+        function setGroupInfoInfo(groupid, text) { record("setGroupInfoInfo(" + groupid + "," + text + ")") }
         function setGroupInfoBoard(groupid, text) { record("setGroupInfoBoard(" + groupid + "," + text + ")") }
         function getChildGroups(groupid, fromid) { record("getChildGroups(" + groupid + "," + fromid + ")") }
         function loadMoreMembers(groupid, fromid) { record("loadMoreMembers(" + groupid + "," + fromid + ")") }
@@ -173,6 +174,8 @@ Item {
             groupManager.isOwner = true
             groupManager.memberCount = 30
             groupManager.board = ""
+            groupManager.info = ""
+            groupManager.groupname = "Team <b>one</b>"
             groupManager.isAdmin = false
             groupManager.chatBanned = false
             contactsManager.calls = []
@@ -310,6 +313,79 @@ Item {
             compare(findChild(tip.contentItem, "toolTipText").text, wholeName)
             mouseMove(drawerHost, 1, drawerHost.height - 1)
             tryCompare(tip, "visible", false)
+        }
+
+        // A name breaks between its words only: one word too wide for the
+        // cell stays on its line, cut with an ellipsis, whole under the pointer.
+        function test_a_name_breaks_only_between_words_data() {
+            return [
+                { tag: "one long word", name: "Konstantinopoulou", lines: 1, cut: true },
+                { tag: "one short word", name: "Ann", lines: 1, cut: false },
+                { tag: "a word and a long word", name: "Demo Konstantinopoulou", lines: 2, cut: true },
+                { tag: "two short words", name: "Al Bo", lines: 1, cut: false }
+            ]
+        }
+        function test_a_name_breaks_only_between_words(data) {
+            var row = member(10)
+            row.name = data.name
+            openLoaded([row])
+            var cell = part(drawer, "member_10@vorda.test")
+            var name = part(cell, "memberName")
+            compare(name.lineCount, data.lines)
+            compare(name.truncated, data.cut)
+            verify(name.contentWidth <= cell.width, "the name stays within its cell")
+            verify(name.y + name.height <= cell.height)
+            var tip = part(cell, "memberNameTip")
+            mouseMove(part(cell, "memberCellArea"), 5, 5)
+            if (data.cut) {
+                tryCompare(tip, "visible", true)
+                compare(findChild(tip.contentItem, "toolTipText").text, data.name)
+            } else {
+                wait(100)
+                verify(!tip.visible)
+            }
+            mouseMove(drawerHost, 1, drawerHost.height - 1)
+            tryCompare(tip, "visible", false)
+        }
+
+        // What changes while the drawer shows (a change of ours once
+        // accepted, another member's through its notice) shows at once.
+        function test_a_changed_name_introduction_or_notice_shows_at_once_data() {
+            return [
+                { tag: "introduction", property: "info", value: "Dinner on <b>Fridays</b>", part: "introductionText",
+                  before: HTr.introductionGroup + ": " + HTr.lazyGroupManager,
+                  after: HTr.introductionGroup + ": Dinner on <b>Fridays</b>" },
+                { tag: "name", property: "groupname", value: "Weekend crew", part: "groupName",
+                  before: "Team <b>one</b>", after: "Weekend crew" },
+                { tag: "notice", property: "board", value: "Bring <i>bread</i>", part: "noticeText",
+                  before: HTr.groupNoticeEmptyTip, after: "Bring <i>bread</i>" }
+            ]
+        }
+        function test_a_changed_name_introduction_or_notice_shows_at_once(data) {
+            openLoaded(members(10, 12))
+            var text = part(drawer, data.part)
+            compare(text.text, data.before)
+            groupManager[data.property] = data.value
+            compare(text.text, data.after)
+        }
+
+        // The manager's own edit: sent when the input ends, shown once the
+        // group's introduction is the new one.
+        function test_an_edited_introduction_shows_once_accepted() {
+            openLoaded(members(10, 12))
+            verify(part(drawer, "introductionEditIcon").visible)
+            drawer.startIntroductionEditing()
+            var input = part(drawer, "introductionInput")
+            verify(input.visible)
+            input.text = "  Dinner club  "
+            drawer.finishIntroductionEditing()
+            compare(groupManager.callsOf("setGroupInfoInfo"), ["setGroupInfoInfo(7@group.vorda.test,Dinner club)"])
+            groupManager.info = "Dinner club"
+            var text = part(drawer, "introductionText")
+            verify(text.visible)
+            compare(text.text, HTr.introductionGroup + ": Dinner club")
+            groupManager.setGroupInfoError("Refused", 5)
+            compare(text.text, HTr.introductionGroup + ": Dinner club", "a later refusal keeps the group's text")
         }
 
         function test_owner_manager_and_member_see_their_own_controls_data() {

@@ -3,6 +3,7 @@ import QtQuick.Window 2.2
 import QtTest 1.2
 import HGlobal 1.0
 import HFileSaveDialog 1.0
+import HTranslator 1.0
 import "qrc:/qml/translator"
 
 // The main window with faked managers: its size, the tabs, the left bar's
@@ -61,6 +62,7 @@ TestCase {
     }
 
     function cleanup() {
+        hTranslator.setCurrentLanguage(HLanguage.EN_US)
         // A spy's connection to its signal outlives the spy: each lets go
         // before it goes, or the signal of a later test reaches it.
         for (var i = 0; i < spies.length; ++i)
@@ -200,6 +202,49 @@ TestCase {
         imLoginManager.isRelogin = false
         verify(!bar.visible)
         compare(contactsManager.calls, ["hasNewFriend()"])
+    }
+
+    // The bar stands over the open tab's content pane, at the window's
+    // smallest width (on a screen at least as wide) and the list column's
+    // widest, in every language: the lists beside it stay readable.
+    function test_the_connection_bar_stays_within_the_content_pane_data() {
+        var rows = []
+        var languages = [["English", HLanguage.EN_US], ["Chinese", HLanguage.ZH_CN],
+                         ["Traditional Chinese", HLanguage.ZH_TW], ["Korean", HLanguage.KO_KR]]
+        languages.forEach(function(language) {
+            [[HPageIndex.ChatPage, "leftContainer", "rightContainer"],
+             [HPageIndex.ContactPage, "contactsLeftColumn", "contactsRightPart"]].forEach(function(tab) {
+                [0, 350].forEach(function(listWidth) {
+                    rows.push({ tag: language[0] + ", tab " + tab[0] + ", list " + (listWidth || "narrowest"),
+                                language: language[1], tab: tab[0], list: tab[1], pane: tab[2],
+                                listWidth: listWidth })
+                })
+            })
+        })
+        return rows
+    }
+    function test_the_connection_bar_stays_within_the_content_pane(data) {
+        hTranslator.setCurrentLanguage(data.language)
+        page.width = 915
+        page.setCurrentIndex(data.tab)
+        var pane = null
+        tryVerify(function() { return (pane = part(data.pane)) !== null && pane.width > 0 })
+        if (data.listWidth > 0) {
+            part(data.list).width = data.listWidth
+            tryCompare(part(data.list), "width", data.listWidth)
+        }
+        imLoginManager.isRelogin = true
+        var bar = part("connectStatusBar")
+        waitForRendering(page.contentItem)
+        var paneLeft = pane.mapToItem(null, 0, 0).x
+        var paneRight = paneLeft + pane.width
+        var barLeft = bar.mapToItem(null, 0, 0).x
+        var barRight = barLeft + bar.width
+        var where = "pane " + paneLeft + " to " + paneRight + ", bar " + barLeft + " to " + barRight
+        verify(paneRight <= page.width, where)
+        verify(barLeft >= paneLeft && barRight <= paneRight, where)
+        verify(Math.abs((barLeft - paneLeft) - (paneRight - barRight)) <= 1, "centred: " + where)
+        verify(!part("warningText", bar).truncated, "the whole warning fits")
     }
 
     // Every request of the factory: created on the first request, the same
