@@ -65,9 +65,9 @@ HRightSliderOutDrawer {
         managerRepeater.model = null
         childRepeater.model = null
         currentMembers = []
-        groupAdminManager.wipeData()
-        // The member list is left alone: the windows that list members load
-        // it themselves and may still show it after this drawer has closed.
+        // The member and manager lists are left alone: the windows that list
+        // them may still show them after this drawer has closed, and the
+        // group's next information reply replaces the managers.
         groupChildManager.wipeData()
         groupSingleUserBanManager.wipeData()
     }

@@ -487,6 +487,38 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   ASSERT_TRUE(OpenDrawer());
   EXPECT_TRUE(RunEventsUntil([&] { return OpenDrawer() && Part(drawer_, "manager_" + QString(kFriendA)); }));
 
+  // 6b. The remove-managers picker lists the managers, the one made in this
+  // session and one the group's fetched information brings, but not the
+  // owner, and keeps them after the drawer that opened it has closed (as it
+  // does when the picker's window takes the focus under a window manager).
+  auto removeManagers = [&](std::initializer_list<const char*> listed) -> QPointer<QQuickWindow> {
+    Press("removeManagersIcon");
+    const QPointer<QQuickWindow> remove = ShownWindow("groupManagersManagerWindow");
+    if (!remove) return nullptr;
+    QMetaObject::invokeMethod(drawer_, "closeImmediate");
+    EXPECT_TRUE(RunEventsUntil([&] { return !drawer_->property("isShowing").toBool(); }));
+    QQuickItem* picker = Part(remove, "managersPicker");
+    for (const char* account : listed)
+      EXPECT_NE(Shown(picker, "candidate_" + QString(account)), nullptr) << account << " is not listed";
+    const QQuickItem* owner = Part(picker, "candidate_" + QString(kMe));
+    EXPECT_TRUE(owner == nullptr || !owner->isVisible()) << "the owner is offered";
+    return remove;
+  };
+  QPointer<QQuickWindow> demoter = removeManagers({kFriendA});
+  ASSERT_NE(demoter, nullptr);
+  Shot(demoter, "picker_remove_managers.png");
+  Click(Shown(demoter->contentItem(), "closeButton"));
+  EXPECT_TRUE(RunEventsUntil([&] { return Hidden(demoter); }));
+  ASSERT_TRUE(Server().EditGroup(groupId, [](TPeerGroup& group) { group.members[kFriendB] = 2; }));
+  EXPECT_TRUE(RunEventsUntil([&] { return OpenDrawer() && Part(drawer_, "manager_" + QString(kFriendB)); }));
+  demoter = removeManagers({kFriendA, kFriendB});
+  ASSERT_NE(demoter, nullptr);
+  ASSERT_TRUE(Choose(Part(demoter, "managersPicker"), kFriendB));
+  ASSERT_TRUE(FinishPicker(Part(demoter, "managersPicker")));
+  ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kFriendB) == 3; }));
+  EXPECT_EQ(RoleAt(groupId, kFriendA), 2);
+  EXPECT_TRUE(RunEventsUntil([&] { return Hidden(demoter); }));
+
   // 7. Silence a member from the ban list's add button, then allow him
   // there; the ban picker then offers him as silenced already.
   QQuickItem* managerDrawer = OpenManagerDrawer();
