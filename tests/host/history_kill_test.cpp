@@ -107,11 +107,7 @@ TEST_F(HistoryKill, KilledWhileStoringItLosesNothingAndStoresNothingTwice) {
     const TRound r = RunRound(*side.history, TPeerHistoryService::kGroupBodies, k, moment, last, journal,
                               [&] { return SpawnChild(round, killAtRow); });
     const std::string where = "round " + std::to_string(round);
-    if (!r.killed) EXPECT_EQ(r.exit, 0) << where << ": the child failed:\n" << ReadLog(Log(round));
-    if (killAtRow > 0) EXPECT_TRUE(r.inside) << where << ": the child was to die inside the storing transaction:\n"
-                                             << ReadLog(Log(round));
-    kills += r.killed ? 1 : 0;
-    killsInside += r.inside ? 1 : 0;
+    TallyRound(r, killAtRow, where, Log(round), kills, killsInside);
 
     const TState s = Look(dbPath, infoPath);
     EXPECT_EQ(s.integrity, "ok") << where;

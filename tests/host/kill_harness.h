@@ -134,6 +134,18 @@ struct TRound {
   int exit = -1;        // the exit status of a child that ended by itself
 };
 
+// Counts a round and checks its child: one that ended by itself ended well,
+// and one told to kill itself inside a storing transaction (killAtRow above
+// 0) died there. log is the child's log file.
+inline void TallyRound(const TRound& r, int killAtRow, const std::string& where, const std::string& log, int& kills,
+                       int& killsInside) {
+  if (!r.killed) EXPECT_EQ(r.exit, 0) << where << ": the child failed:\n" << ReadLog(log);
+  if (killAtRow > 0) EXPECT_TRUE(r.inside) << where << ": the child was to die inside the storing transaction:\n"
+                                           << ReadLog(log);
+  kills += r.killed ? 1 : 0;
+  killsInside += r.inside ? 1 : 0;
+}
+
 // Runs one child (spawn starts it) and kills it at the moment, counted from
 // the k-th reply of the path from now on; a last round, or one whose child
 // kills itself, lets it finish. The

@@ -155,11 +155,7 @@ TEST_F(SyncKill, KilledDuringALaterLoginItLosesNothingAndMarksNothingAhead) {
     }
     const TRound r = RunRound(history(), path, k, moment, last, journal, [&] { return SpawnChild(round, killAtRow); });
     const std::string where = "round " + std::to_string(round);
-    if (!r.killed) EXPECT_EQ(r.exit, 0) << where << ": the child failed:\n" << ReadLog(Log(round));
-    if (killAtRow > 0) EXPECT_TRUE(r.inside) << where << ": the child was to die inside the storing transaction:\n"
-                                             << ReadLog(Log(round));
-    kills += r.killed ? 1 : 0;
-    killsInside += r.inside ? 1 : 0;
+    TallyRound(r, killAtRow, where, Log(round), kills, killsInside);
 
     s = Look(dbPath, infoPath);
     EXPECT_FALSE(AnyFileContains(dir.path(), ".corrupt-")) << where << ": the database was moved aside";
