@@ -177,13 +177,15 @@ Qt::KeyboardModifiers Modifiers(const QString& names) {
 // returns once the activation has come back: keys sent to a window before
 // then find no item with the focus and are dropped, while a person's keys
 // reach the window system after the click and so after the activation. A
-// window that takes no focus is left as it is.
+// window that takes no focus is left as it is. (QWindow::isActive() holds
+// for a window whose transient parent has the focus, which is why the focus
+// window itself is compared.)
 void Activate(QWindow* window) {
-  if (window->isActive() || (window->flags() & Qt::WindowDoesNotAcceptFocus)) return;
+  if (QGuiApplication::focusWindow() == window || (window->flags() & Qt::WindowDoesNotAcceptFocus)) return;
   window->requestActivate();
   // A window the window system does not activate fails the keys that follow,
   // which the test then reports.
-  static_cast<void>(QTest::qWaitFor([window] { return window->isActive(); }, 5000));
+  static_cast<void>(QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }, 5000));
 }
 
 // The window a person types into: the one last clicked while it shows,
