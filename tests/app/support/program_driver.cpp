@@ -302,23 +302,22 @@ void Person::Hover(const QString& path) {
 
 bool Person::ScrollTo(const QString& path, const QString& list) {
   // In view and still over a few looks: a list that loads more rows at its
-  // top moves them once more after the wheel has brought them in. Each
-  // notch of the wheel flicks the list, and a notch during a flick speeds it
-  // up: the next notch turns the wheel only once the list has come to rest,
-  // or a far row is passed again and again.
+  // top moves them once more after the wheel has brought them in.
   int still = 0;
   double last = -1;
   return Until([&] {
     const QJsonObject item = Item(path);
     const QJsonObject view = Item(list);
     if (!item["found"].toBool() || !view["found"].toBool()) return false;
-    const double y = item["y"].toDouble();
-    still = y == last ? still + 1 : 0;
-    last = y;
-    const double top = y - view["y"].toDouble();
+    const double top = item["y"].toDouble() - view["y"].toDouble();
     const double bottom = top + item["height"].toDouble() - view["height"].toDouble();
-    if (top >= 0 && bottom <= 0) return still >= 4;
-    if (still >= 1) program_.Ask({{"op", "wheel"}, {"path", list}, {"steps", top < 0 ? 1 : -1}});
+    if (top >= 0 && bottom <= 0) {
+      still = item["y"].toDouble() == last ? still + 1 : 0;
+      last = item["y"].toDouble();
+      return still >= 4;
+    }
+    still = 0;
+    program_.Ask({{"op", "wheel"}, {"path", list}, {"steps", top < 0 ? 1 : -1}});
     return false;
   });
 }
