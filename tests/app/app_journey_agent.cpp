@@ -173,6 +173,21 @@ Qt::KeyboardModifiers Modifiers(const QString& names) {
   return modifiers;
 }
 
+// Activates the window as the window system does at a click on it, and
+// returns once the activation has come back: keys sent to a window before
+// then find no item with the focus and are dropped, while a person's keys
+// reach the window system after the click and so after the activation. A
+// window that takes no focus is left as it is. (QWindow::isActive() holds
+// for a window whose transient parent has the focus, which is why the focus
+// window itself is compared.)
+void Activate(QWindow* window) {
+  if (QGuiApplication::focusWindow() == window || (window->flags() & Qt::WindowDoesNotAcceptFocus)) return;
+  window->requestActivate();
+  // A window the window system does not activate fails the keys that follow,
+  // which the test then reports.
+  static_cast<void>(QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }, 5000));
+}
+
 // The window a person types into: the one last clicked while it shows,
 // else the one with the focus.
 QPointer<QQuickWindow> g_clickedWindow;
@@ -200,7 +215,7 @@ QWindow* KeyWindow(const QJsonObject& request) {
   if (!request.contains("window")) return FocusWindow();
   for (QWindow* dialog : VisibleDialogs())
     if (dialog->title() == request.value("window").toString()) {
-      dialog->requestActivate();
+      Activate(dialog);
       return dialog;
     }
   return nullptr;
@@ -280,10 +295,13 @@ void MarkClick(const QString& path) {
 }
 
 QJsonObject Click(const QJsonObject& request) {
-  QQuickItem* item = Find(request.value("path").toString());
-  if (!item || !item->isVisible()) return Failure("no visible item " + request.value("path").toString());
+  const QString path = request.value("path").toString();
+  QPointer<QQuickItem> item = Find(path);
+  if (!item || !item->isVisible()) return Failure("no visible item " + path);
+  Activate(item->window());
+  // The item as it is once the window has the focus.
+  if (!item || !item->isVisible()) return Failure("no visible item " + path);
   QQuickWindow* window = item->window();
-  window->requestActivate();
   g_clickedWindow = window;
   QPoint at = PointIn(item, request);
   if (request.contains("link") && !LinkPoint(item, request.value("link").toString(), at))

@@ -6,14 +6,17 @@
 // recalls every second one once it is sent (200204). The tests kill it while
 // it fetches, sends and stores.
 //
-// With a write ("send" or "recall") and a count after the peer account, the
-// child kills itself right after that write of the path has run for the
-// count-th time: the insert of an outgoing row, or the recalled mark, each
-// the first of the writes that belong together. The kill point is watched on
-// SQLite's own statement trace, which is why the child links SQLite besides
-// the library.
+// With a write ("send", "recall" or "store") and a count after the last
+// argument, the child kills itself right after that write of the path has
+// run for the count-th time: the insert of an outgoing row, or the recalled
+// mark, each the first of the writes that belong together (counted from the
+// end of the login's history); or the insert of a fetched history row inside
+// its storing transaction (counted from the start), so that the kill lands
+// there whatever the machine's speed. The kill point is watched on SQLite's
+// own statement trace, which is why the child links SQLite besides the
+// library.
 //
-// Usage: history_kill_child <http port> <database path> <group account|--sync> <page size>
+// Usage: history_kill_child <http port> <database path> <group account|--sync> <page size> [store <count>]
 //        history_kill_child <http port> <database path> --send <peer account> [send|recall <count>]
 // Exit codes: 0 stored, 2 login refused or no answer in time, 3 bad
 // arguments or database, 10 + status for a failed request.
@@ -74,15 +77,20 @@ bool WaitFor(std::initializer_list<int> methods, int dialogID, Answer& found) {
 class ChildHost : public TAPIInterface {};
 
 // The statement text the kill waits for, and how many runs of it are left
-// (counted from the end of the login's history, whose own recalls take the
-// same statement; a count at or below 0 never fires).
+// (for a send or a recall counted from the end of the login's history, whose
+// own recalls take the same statement; a count at or below 0 never fires).
+// A stored history row counts only inside a transaction.
 std::string g_killAfter;
 int g_killCount = 0;
+bool g_killInside = false;
 std::atomic<int> g_killCountdown{0};
 
 int OnStatementEnd(unsigned, void*, void* statement, void*) {
-  const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-  if (sql && std::string(sql).rfind(g_killAfter, 0) == 0 && g_killCountdown.fetch_sub(1) == 1) raise(SIGKILL);
+  auto* stmt = static_cast<sqlite3_stmt*>(statement);
+  const char* sql = sqlite3_sql(stmt);
+  if (!sql || std::string(sql).rfind(g_killAfter, 0) != 0) return 0;
+  if (g_killInside && sqlite3_get_autocommit(sqlite3_db_handle(stmt))) return 0;
+  if (g_killCountdown.fetch_sub(1) == 1) raise(SIGKILL);
   return 0;
 }
 
@@ -99,10 +107,16 @@ bool ArmKill(const std::string& write, int count) {
                   "content,remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,sendtime,fwflag)";
   } else if (write == "recall") {
     g_killAfter = "update vd_message set revokeflag=1";
+  } else if (write == "store") {
+    g_killAfter = "insert into vd_message(msgid,accountid,msgtype,fromuser,fromgroup,fromver,device,touser,totype,"
+                  "content,remark,localpath,fileurl,sendflag,sendstate,localsend,seeflag,atflag,sendtime,serialid) "
+                  "select ";
+    g_killInside = true;
   } else {
     return false;
   }
   g_killCount = count;
+  if (g_killInside) g_killCountdown = count;
   return count > 0 && sqlite3_auto_extension(reinterpret_cast<void (*)()>(&WatchConnection)) == SQLITE_OK;
 }
 
@@ -143,7 +157,7 @@ int main(int argc, char** argv) {
   if (group == "--sync" || group == "--send") {
     Answer ended{};
     if (!WaitFor({kHistoryEnded}, 0, ended)) return Say(2, "the login's history did not end in time");
-    g_killCountdown = g_killCount;
+    if (!g_killInside) g_killCountdown = g_killCount;
   }
   if (group == "--send") {
     for (int i = 1; i <= kSends; ++i) {

@@ -2,13 +2,16 @@
 // nothing twice. The child (history_kill_child, linked only to libplugin.so)
 // signs in against the test peer and fetches 3,000 missing group messages,
 // 100 per body request; the test kills it by its pid at seeded random moments
-// after a body reply (as the reply is sent, inside the storing transaction,
-// or when the next body request arrives), then lets a last run finish. After
+// after a body reply (as the reply is sent, or when the next body request
+// arrives), or has the child kill itself inside the storing transaction of
+// that body (after a seeded row of it), then lets a last run finish. After
 // every round the test reads the account database with SQLite itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kill_harness.h"
 #include "support/sync_peer.h"
@@ -67,9 +70,13 @@ class HistoryKill : public ::testing::Test {
                       "message " + std::to_string(id) + " with some words, so that a page takes a moment to store");
   }
 
-  // Starts the child; its output goes to a file of the folder.
-  pid_t SpawnChild(int round) {
-    return Spawn({std::to_string(side.http.HttpPort()), dbPath, kGroup, std::to_string(kMessages)}, Log(round));
+  // Starts the child; its output goes to a file of the folder. With a row
+  // count it kills itself after storing that many rows, inside the storing
+  // transaction.
+  pid_t SpawnChild(int round, int killAtRow = 0) {
+    std::vector<std::string> args = {std::to_string(side.http.HttpPort()), dbPath, kGroup, std::to_string(kMessages)};
+    if (killAtRow > 0) args.insert(args.end(), {"store", std::to_string(killAtRow)});
+    return Spawn(args, Log(round));
   }
   std::string Log(int round) { return dir.File("child-" + std::to_string(round) + ".log"); }
 
@@ -89,19 +96,20 @@ TEST_F(HistoryKill, KilledWhileStoringItLosesNothingAndStoresNothingTwice) {
     const bool last = round == kRounds;
     const int64_t remaining = (kMessages - rowsBefore + kBatch - 1) / kBatch;
     const int k = static_cast<int>(std::min<int64_t>(std::uniform_int_distribution<int>(1, 2)(random), std::max<int64_t>(remaining, 1)));
-    const TMoment moment = static_cast<TMoment>(std::uniform_int_distribution<int>(0, 2)(random));
-    const TRound r = RunRound(*side.history, TPeerHistoryService::kGroupBodies, k, moment, last, journal,
-                              [&] { return SpawnChild(round); });
-    const bool killed = r.killed;
-    const bool inside = r.inside;
-    if (!killed) {
-      EXPECT_EQ(r.exit, 0) << "round " << round << ": the child failed:\n" << ReadLog(Log(round));
+    TMoment moment = static_cast<TMoment>(std::uniform_int_distribution<int>(0, 2)(random));
+    // Inside the k-th body's transaction: after one of its rows but its last.
+    int killAtRow = 0;
+    if (moment == TMoment::kInsideTheTransaction && !last) {
+      const int64_t row = (k - 1) * kBatch + std::uniform_int_distribution<int>(1, kBatch - 1)(random);
+      killAtRow = static_cast<int>(std::min<int64_t>(row, kMessages - rowsBefore - 1));
+      if (killAtRow > 0) moment = TMoment::kByItself;
     }
-    kills += killed ? 1 : 0;
-    killsInside += inside ? 1 : 0;
+    const TRound r = RunRound(*side.history, TPeerHistoryService::kGroupBodies, k, moment, last, journal,
+                              [&] { return SpawnChild(round, killAtRow); });
+    const std::string where = "round " + std::to_string(round);
+    TallyRound(r, killAtRow, where, Log(round), kills, killsInside);
 
     const TState s = Look(dbPath, infoPath);
-    const std::string where = "round " + std::to_string(round);
     EXPECT_EQ(s.integrity, "ok") << where;
     EXPECT_FALSE(AnyFileContains(dir.path(), ".corrupt-")) << where << ": the database was moved aside";
     EXPECT_EQ(s.distinct, s.rows) << where << ": a message stored twice";

@@ -32,8 +32,10 @@ namespace kill_harness {
 // When a round's child is killed, counted from the k-th reply of the path:
 // as it is built, once a transaction of the child is under way, once one has
 // been seen to commit (its journal came and went), or when the next request
-// of the path arrives, whichever comes first.
-enum class TMoment { kAsTheReplyIsSent, kInsideTheTransaction, kAtTheNextRequest, kAfterACommit };
+// of the path arrives, whichever comes first. With kByItself the child kills
+// itself at the write its arguments name and the round only waits for that:
+// a kill inside a transaction of a moment then needs no luck.
+enum class TMoment { kAsTheReplyIsSent, kInsideTheTransaction, kAtTheNextRequest, kAfterACommit, kByItself };
 
 inline bool Exists(const std::string& path) {
   struct stat info {};
@@ -127,13 +129,26 @@ inline int Ended(pid_t pid) {
 
 // How one round ended.
 struct TRound {
-  bool killed = false;
+  bool killed = false;  // by the round or by itself
   bool inside = false;  // the journal was there: killed inside a transaction
-  int exit = -1;        // the exit status of a child that was not killed
+  int exit = -1;        // the exit status of a child that ended by itself
 };
 
+// Counts a round and checks its child: one that ended by itself ended well,
+// and one told to kill itself inside a storing transaction (killAtRow above
+// 0) died there. log is the child's log file.
+inline void TallyRound(const TRound& r, int killAtRow, const std::string& where, const std::string& log, int& kills,
+                       int& killsInside) {
+  if (!r.killed) EXPECT_EQ(r.exit, 0) << where << ": the child failed:\n" << ReadLog(log);
+  if (killAtRow > 0) EXPECT_TRUE(r.inside) << where << ": the child was to die inside the storing transaction:\n"
+                                           << ReadLog(log);
+  kills += r.killed ? 1 : 0;
+  killsInside += r.inside ? 1 : 0;
+}
+
 // Runs one child (spawn starts it) and kills it at the moment, counted from
-// the k-th reply of the path from now on; a last round lets it finish. The
+// the k-th reply of the path from now on; a last round, or one whose child
+// kills itself, lets it finish. The
 // path's held request is released afterwards and answered before this
 // returns. A child that does not end in 120 s fails the test. The service
 // counts and holds the requests of its paths (RequestCount, Answered,
@@ -143,7 +158,8 @@ TRound RunRound(Service& history, const std::string& path, int k, TMoment moment
                 const std::string& journal, SpawnChild spawn) {
   TRound round;
   const int answeredBefore = history.RequestCount(path);
-  if (!last) history.HoldRequest(path, answeredBefore + k + 1);
+  const bool watch = !last && moment != TMoment::kByItself;
+  if (watch) history.HoldRequest(path, answeredBefore + k + 1);
   const pid_t pid = spawn();
   EXPECT_GT(pid, 0);
   if (pid <= 0) return round;
@@ -156,7 +172,7 @@ TRound RunRound(Service& history, const std::string& path, int k, TMoment moment
       waitpid(pid, nullptr, 0);
       break;
     }
-    if (last) {
+    if (!watch) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
@@ -180,6 +196,10 @@ TRound RunRound(Service& history, const std::string& path, int k, TMoment moment
       break;
     }
     std::this_thread::yield();
+  }
+  if (round.exit == 128 + SIGKILL) {
+    round.killed = true;
+    round.inside = Exists(journal);
   }
   history.ReleaseHeld(path);
   // The released request is answered (to nobody) before the next round counts.

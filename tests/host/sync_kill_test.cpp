@@ -4,12 +4,15 @@
 // (pages of 500) and a new message in each of 120 groups; the child
 // (history_kill_child --sync) then logs in again and again and is killed by
 // its pid at seeded moments after a reply of the one-to-one pages or of the
-// last group history, until a last run finishes. After every round the test
-// reads both databases with SQLite itself.
+// last group history, or kills itself inside a storing transaction (after a
+// seeded row), until a last run finishes. After every round the test reads
+// both databases with SQLite itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "kill_harness.h"
 #include "support/sync_peer.h"
@@ -96,7 +99,13 @@ class SyncKill : public ::testing::Test {
 
   void AddMessage(int64_t id, const std::string& to) { side.AddMessage(id, kFriend, to, "m" + std::to_string(id)); }
 
-  pid_t SpawnChild(int round) { return Spawn({std::to_string(side.http.HttpPort()), dbPath, "--sync", "0"}, Log(round)); }
+  // Starts the child; with a row count it kills itself after storing that
+  // many fetched rows, inside the storing transaction.
+  pid_t SpawnChild(int round, int killAtRow = 0) {
+    std::vector<std::string> args = {std::to_string(side.http.HttpPort()), dbPath, "--sync", "0"};
+    if (killAtRow > 0) args.insert(args.end(), {"store", std::to_string(killAtRow)});
+    return Spawn(args, Log(round));
+  }
   std::string Log(int round) { return dir.File("child-" + std::to_string(round) + ".log"); }
 
   TempDir dir;
@@ -131,12 +140,22 @@ TEST_F(SyncKill, KilledDuringALaterLoginItLosesNothingAndMarksNothingAhead) {
     const bool lastHistory = round <= 3 && s.groupsWithNews < kGroups;
     const std::string path = lastHistory ? TPeerHistoryService::kLastHistory : TPeerHistoryService::kUserHistory;
     const int k = lastHistory ? 1 : std::uniform_int_distribution<int>(1, 3)(random);
-    const TMoment moment = static_cast<TMoment>(std::uniform_int_distribution<int>(0, lastHistory ? 1 : 2)(random));
-    const TRound r = RunRound(history(), path, k, moment, last, journal, [&] { return SpawnChild(round); });
+    TMoment moment = static_cast<TMoment>(std::uniform_int_distribution<int>(0, lastHistory ? 1 : 2)(random));
+    // Inside the transaction that stores the k-th reply: after one of its
+    // rows but its last (the groups' newest messages come in one reply).
+    int killAtRow = 0;
+    if (moment == TMoment::kInsideTheTransaction && !last) {
+      const int64_t left =
+          lastHistory ? kGroups - s.groupsWithNews : kFirstUserMessages + kNewUserMessages - s.userRows;
+      const int64_t row =
+          lastHistory ? std::uniform_int_distribution<int64_t>(1, std::max<int64_t>(left - 1, 1))(random)
+                      : (k - 1) * kPage + std::uniform_int_distribution<int>(1, kPage - 1)(random);
+      killAtRow = static_cast<int>(std::min<int64_t>(row, left - 1));
+      if (killAtRow > 0) moment = TMoment::kByItself;
+    }
+    const TRound r = RunRound(history(), path, k, moment, last, journal, [&] { return SpawnChild(round, killAtRow); });
     const std::string where = "round " + std::to_string(round);
-    if (!r.killed) EXPECT_EQ(r.exit, 0) << where << ": the child failed:\n" << ReadLog(Log(round));
-    kills += r.killed ? 1 : 0;
-    killsInside += r.inside ? 1 : 0;
+    TallyRound(r, killAtRow, where, Log(round), kills, killsInside);
 
     s = Look(dbPath, infoPath);
     EXPECT_FALSE(AnyFileContains(dir.path(), ".corrupt-")) << where << ": the database was moved aside";
