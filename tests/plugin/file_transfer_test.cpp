@@ -359,8 +359,8 @@ TEST_F(FileTransferTest, DownloadsLandWholeOrLeaveTheOldFile) {
   }
 }
 
-// A download with a byte bound, queued or synchronous, keeps nothing of a
-// body above it, however the body comes (announced, chunked, or small but
+// A download with a byte bound, queued (here over HTTP) or synchronous (over
+// HTTPS), keeps nothing of a body above it, however the body comes (announced, chunked, or small but
 // decoding large), reports it too large, and still takes one exactly at it.
 TEST_F(FileTransferTest, BoundedDownloadStopsAboveItsBound) {
   constexpr int64_t kBound = 64 << 10;
@@ -395,7 +395,8 @@ TEST_F(FileTransferTest, BoundedDownloadStopsAboveItsBound) {
     const int queued = host.AnswerOf(_REQUEST_HTTP_DOWNFILE, dialogID).status;
     TempDir syncTarget;
     const std::string syncLocal = syncTarget.File("pic.png");
-    const int sync = host.DownloadFileSync(dialogID, url.c_str(), syncLocal.c_str(), kBound, 0);
+    const std::string tlsUrl = peer.HttpsBase() + "/files/big";
+    const int sync = host.DownloadFileSync(dialogID, tlsUrl.c_str(), syncLocal.c_str(), kBound, 0);
     for (const auto& [result, folder, file] : {std::tuple(queued, &target, local), {sync, &syncTarget, syncLocal}}) {
       EXPECT_EQ(result, c.expected);
       if (c.expected == kDownloadOk) {
