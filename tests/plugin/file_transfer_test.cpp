@@ -537,15 +537,25 @@ TEST_F(FileTransferTest, SyncGetAndPostAnswerWithTheReplyBody) {
 
 namespace {
 
+// A raw server that holds its replies, and the clock of the client's idle
+// time stepped by hand.
+class FileTransferIdle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPluginExiting(false);  // cleared as a new engine would
+    SetClock(&clock);
+    ASSERT_TRUE(server.Start());
+  }
+  void TearDown() override { SetClock(nullptr); }
+
+  TWatchedClock clock;
+  TRawTcpServer server;
+};
+
 // A synchronous download gives up after its idle time without data, and
 // AbortSyncCall ends one under way, or one not yet begun as soon as it
 // begins; none keeps anything.
-TEST(FileTransferIdle, SyncDownloadEndsAfterItsIdleTimeOrWhenAborted) {
-  SetPluginExiting(false);  // cleared as a new engine would
-  TWatchedClock clock;
-  SetClock(&clock);
-  TRawTcpServer server;
-  ASSERT_TRUE(server.Start());
+TEST_F(FileTransferIdle, SyncDownloadEndsAfterItsIdleTimeOrWhenAborted) {
   server.SetReplies({TRawReply{{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", "part"}, 0, false}});
   const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/p.png";
   TempDir dir;
@@ -607,17 +617,11 @@ TEST(FileTransferIdle, SyncDownloadEndsAfterItsIdleTimeOrWhenAborted) {
     EXPECT_EQ(server.Requests().size(), 2u) << "the call aborted before it began connected nowhere";
   }
   EXPECT_TRUE(FilesIn(dir.path()).empty());
-  SetClock(nullptr);
 }
 
 // A tracker that never answers is given up after 30 seconds of the clock.
-TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
-  SetPluginExiting(false);  // cleared as a new engine would
-  TWatchedClock clock;
-  SetClock(&clock);
-  TRawTcpServer tracker;
-  ASSERT_TRUE(tracker.Start());
-  tracker.SetReplies({TRawReply{{}, 0, false}});
+TEST_F(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
+  server.SetReplies({TRawReply{{}, 0, false}});
   TempDir dir;
   ASSERT_TRUE(WriteWholeFile(dir.File("f.bin"), "data"));
   std::atomic<bool> done{false};
@@ -625,13 +629,13 @@ TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
   std::thread upload([&] {
     THttpTaskManager manager(nullptr);
     std::string remote;
-    result = TFileTransfer(manager).StorageUpload(THttpHost{"127.0.0.1", tracker.Port()}, dir.File("f.bin"), 0, 0,
+    result = TFileTransfer(manager).StorageUpload(THttpHost{"127.0.0.1", server.Port()}, dir.File("f.bin"), 0, 0,
                                                   remote);
     done = true;
   });
   // The server records the query once the client has gone quiet waiting.
-  for (int i = 0; i < 500 && tracker.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(tracker.Requests().size(), 1u);
+  for (int i = 0; i < 500 && server.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(server.Requests().size(), 1u);
   // Two readings after the query: the client has taken the time its
   // silence counts from.
   ASSERT_TRUE(clock.LooksTwiceMore(upload.get_id()));
@@ -641,7 +645,6 @@ TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
   clock.Advance(1);
   upload.join();
   EXPECT_EQ(result, kStorageNoTrackerHeader);
-  SetClock(nullptr);
 }
 
 }  // namespace
