@@ -1,4 +1,4 @@
-// Qt's own TLS connections (avatars, the pages' remote pictures) verify the
+// Qt's own TLS connections (the pages' remote pictures) verify the
 // server as the IM core does: against the system's certificate authorities
 // plus those of a named CA file, peers verified. Reading the whole system
 // store costs a tenth of the start-up, so the start records only the file:

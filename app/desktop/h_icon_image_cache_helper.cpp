@@ -5,11 +5,10 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QUrl>
 #include <atomic>
 #include <cstdio>
 
@@ -18,14 +17,17 @@
 #include "core/private_files.h"
 #include "core/secret_mask.h"
 #include "core/singletons.h"
-#include "core/tls_defaults.h"
+#include "core/ui_core.h"
 #include "core/web_links.h"
 
 namespace {
 
-constexpr int kDefaultTimeoutMs = 30000;
-constexpr qint64 kReadPieceBytes = 64 * 1024;
-std::atomic<int> g_timeoutMs{kDefaultTimeoutMs};
+constexpr int kDefaultTimeoutSeconds = 30;
+std::atomic<int> g_timeoutSeconds{kDefaultTimeoutSeconds};
+// The core's download results the cache tells apart.
+constexpr int kDownloadOk = 0;
+constexpr int kDownloadTooLarge = 5;
+constexpr int kDownloadRefused = 7;
 
 const QString kDefaultPortraitUrl = QStringLiteral("qrc:/images/default_portrait.png");
 
@@ -67,63 +69,41 @@ bool storePicture(const QByteArray& body, const QString& path) {
 
 }  // namespace
 
-HIconImageCacheHelperWorker::HIconImageCacheHelperWorker(int timeoutMs) : m_timeoutMs(timeoutMs) {}
+HIconImageCacheHelperWorker::HIconImageCacheHelperWorker(int timeoutSeconds) : m_timeoutSeconds(timeoutSeconds) {}
 
-void HIconImageCacheHelperWorker::doDownloadAndSave(const QString& parameter) {
+void HIconImageCacheHelperWorker::doDownloadAndSave(const QString& parameter, int dialogID) {
   // Addresses come from other people: only web addresses are fetched, never
   // a local file, a resource or another protocol.
   if (!HGlobal::isImage(parameter) || SafeWebPageLink(parameter).isEmpty()) {
     emit downloadAndSaveReady(parameter, kDefaultPortraitUrl, false);
     return;
   }
-  if (!m_manager) m_manager = new ImNetworkAccessManager(this);
-  QNetworkRequest request{QUrl(parameter)};
-  request.setTransferTimeout(m_timeoutMs);
-  QNetworkReply* reply = m_manager->get(request);
-  // Qt holds at most this much unread; the body is taken as it comes.
-  reply->setReadBufferSize(kReadPieceBytes);
-  connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { bound(reply); });
-  connect(reply, &QNetworkReply::readyRead, this, [this, reply] { bound(reply); });
-  connect(reply, &QNetworkReply::finished, this, [this, reply, parameter] { finish(reply, parameter); });
-}
-
-void HIconImageCacheHelperWorker::bound(QNetworkReply* reply) {
+  const QString path = HIconImageCacheHelper::hashName(parameter);
+  // The body lands beside the cache file and becomes it only as a picture.
+  const QString download = path + QStringLiteral(".part");
   constexpr qint64 kMax = HIconImageCacheHelper::kMaxPictureBytes;
-  bool announced = false;
-  const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-  QByteArray& body = m_bodies[reply];
-  if (!(announced && length > kMax)) body += reply->read(kMax + 1 - body.size());
-  if ((announced && length > kMax) || body.size() > kMax) {
-    VWARN << "picture larger than " << kMax << " bytes: " << maskSecrets(reply->url().toString());
-    m_bodies.remove(reply);
-    m_tooLarge.insert(reply);
-    reply->abort();
+  const int result = core()->DownloadFileSync(dialogID, QUrl(parameter).toEncoded(QUrl::RemoveFragment).constData(),
+                                              QFile::encodeName(download).constData(), kMax, m_timeoutSeconds);
+  VLOG << "picture download result: " << result;
+  QString stored = kDefaultPortraitUrl;
+  if (result == kDownloadOk) {
+    QFile file(download);
+    if (file.open(QIODevice::ReadOnly) && storePicture(file.read(kMax), path))
+      stored = HGlobal::localPathToUrl(path);
+  } else if (result == kDownloadTooLarge) {
+    VWARN << "picture larger than " << kMax << " bytes: " << maskSecrets(parameter);
   }
-}
-
-void HIconImageCacheHelperWorker::finish(QNetworkReply* reply, const QString& source) {
-  reply->deleteLater();
-  // What is still unread comes under the bound too.
-  if (!m_tooLarge.contains(reply)) bound(reply);
-  const bool tooLarge = m_tooLarge.remove(reply);
-  const QByteArray body = m_bodies.take(reply);
-  const QNetworkReply::NetworkError error = reply->error();
-  VLOG << "reply error: " << QVariant::fromValue(error).toString();
-  if (error == QNetworkReply::ContentAccessDenied && !tooLarge) {
-    emit downloadAndSaveReady(source, QString(), true);
-    return;
-  }
-  QString result = kDefaultPortraitUrl;
-  const QString path = HIconImageCacheHelper::hashName(source);
-  if (error == QNetworkReply::NoError && !tooLarge && storePicture(body, path))
-    result = HGlobal::localPathToUrl(path);
-  emit downloadAndSaveReady(source, result, false);
+  QFile::remove(download);
+  if (result == kDownloadRefused)
+    emit downloadAndSaveReady(parameter, QString(), true);
+  else
+    emit downloadAndSaveReady(parameter, stored, false);
 }
 
 HIconImageCacheHelper* HIconImageCacheHelper::instance() { return HSingleton<HIconImageCacheHelper>::instance(); }
 
 HIconImageCacheHelper::HIconImageCacheHelper() {
-  auto* worker = new HIconImageCacheHelperWorker(g_timeoutMs);
+  auto* worker = new HIconImageCacheHelperWorker(g_timeoutSeconds);
   m_worker = worker;
   worker->moveToThread(&m_thread);
   connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
@@ -134,6 +114,8 @@ HIconImageCacheHelper::HIconImageCacheHelper() {
 }
 
 HIconImageCacheHelper::~HIconImageCacheHelper() {
+  // A download under way would hold the thread until its server ends it.
+  if (m_downloading) core()->AbortSyncCall(m_inFlightDialog);
   m_thread.quit();
   m_thread.wait();
   // A thread that ends after the application object has gone leaves its
@@ -157,7 +139,7 @@ QString HIconImageCacheHelper::hashName(const QString& source) {
   return cacheFolder() + QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex() + "." + suffix;
 }
 
-void HIconImageCacheHelper::setDownloadTimeoutMs(int timeoutMs) { g_timeoutMs = timeoutMs; }
+void HIconImageCacheHelper::setDownloadTimeoutSeconds(int timeoutSeconds) { g_timeoutSeconds = timeoutSeconds; }
 
 QString HIconImageCacheHelper::cacheUrl(const QString& source) {
   const auto cached = m_cachedUrls.constFind(source);
@@ -190,7 +172,8 @@ void HIconImageCacheHelper::startNext() {
     if (m_retryWaiting.contains(source)) continue;
     m_downloading = true;
     m_inFlight = source;
-    emit doCache(source);
+    m_inFlightDialog = core()->CreateDialogID();
+    emit doCache(source, m_inFlightDialog);
     return;
   }
 }
@@ -199,6 +182,7 @@ void HIconImageCacheHelper::downloadAndSaveReady(const QString& source, const QS
   if (source == m_inFlight) {
     m_downloading = false;
     m_inFlight.clear();
+    m_inFlightDialog = 0;
   }
   QString stored = result;
   if (needRetry) {

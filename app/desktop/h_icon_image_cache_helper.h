@@ -2,8 +2,9 @@
 // a page asks cacheUrl for a picture's address and gets a file in the cache
 // folder, or the default portrait while the picture downloads; cacheFinished
 // then names the local URL that stands for the address. Downloads run one at
-// a time on a thread of their own, each of at most kMaxPictureBytes; all
-// bookkeeping stays on the GUI thread.
+// a time on a thread of their own through the IM core's bounded download,
+// each of at most kMaxPictureBytes however the body is sent; all bookkeeping
+// stays on the GUI thread.
 #pragma once
 
 #include <QHash>
@@ -16,8 +17,6 @@
 
 template <class T>
 class HSingleton;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // Downloads one address at a time and stores the picture in the cache
 // folder. Lives on the cache's thread.
@@ -25,7 +24,7 @@ class HIconImageCacheHelperWorker : public QObject {
   Q_OBJECT
 
  public:
-  explicit HIconImageCacheHelperWorker(int timeoutMs);
+  explicit HIconImageCacheHelperWorker(int timeoutSeconds);
 
  signals:
   // result: the local URL or the default portrait; needRetry: the server
@@ -33,18 +32,11 @@ class HIconImageCacheHelperWorker : public QObject {
   void downloadAndSaveReady(QString source, QString result, bool needRetry);
 
  public slots:
-  void doDownloadAndSave(const QString& parameter);
+  // Downloads under dialogID, which the core's AbortSyncCall ends.
+  void doDownloadAndSave(const QString& parameter, int dialogID);
 
  private:
-  // Stops a reply that announces or brings more than kMaxPictureBytes.
-  void bound(QNetworkReply* reply);
-  void finish(QNetworkReply* reply, const QString& source);
-
-  const int m_timeoutMs;
-  QNetworkAccessManager* m_manager = nullptr;
-  // The bodies read so far, and the replies stopped for their size.
-  QHash<QNetworkReply*, QByteArray> m_bodies;
-  QSet<QNetworkReply*> m_tooLarge;
+  const int m_timeoutSeconds;
 };
 
 class HIconImageCacheHelper : public QObject {
@@ -60,9 +52,9 @@ class HIconImageCacheHelper : public QObject {
   // The cache file of an address: the MD5 of the whole address and the
   // text after its last dot (".png" when there is none).
   static QString hashName(const QString& source);
-  // How long one download may take before the default portrait stands in
-  // (30 s); for cache objects created afterwards.
-  static void setDownloadTimeoutMs(int timeoutMs);
+  // How long one download may go without data before the default portrait
+  // stands in (30 s); for cache objects created afterwards.
+  static void setDownloadTimeoutSeconds(int timeoutSeconds);
   // The most bytes one picture may take: a longer announced length is
   // refused before its body, a longer body cut off as it comes.
   static constexpr qint64 kMaxPictureBytes = 4 * 1024 * 1024;
@@ -78,7 +70,7 @@ class HIconImageCacheHelper : public QObject {
 
  signals:
   void cacheFinished(QString sourceIcon, QString resultIcon);
-  void doCache(QString source);
+  void doCache(QString source, int dialogID);
 
  public slots:
   void cache(const QString& source);
@@ -99,5 +91,6 @@ class HIconImageCacheHelper : public QObject {
   // Refused addresses waiting for their retry.
   QSet<QString> m_retryWaiting;
   QString m_inFlight;
+  int m_inFlightDialog = 0;
   bool m_downloading = false;
 };

@@ -66,6 +66,15 @@ int TAPIInterface::DownloadFileSync(int, const char* url, const char* path, int)
   return TFileTransfer(manager).DownloadFileSync(ArgText(url), ArgText(path));
 }
 
+int TAPIInterface::DownloadFileSync(int dialogID, const char* url, const char* path, long long bound,
+                                    int idleSeconds) {
+  TEngineUse held;
+  THttpTaskManager manager(nullptr);
+  return TFileTransfer(manager).DownloadFileSync(ArgText(url), ArgText(path), bound, idleSeconds, dialogID);
+}
+
+void TAPIInterface::AbortSyncCall(int dialogID) { ::AbortSyncCall(dialogID); }
+
 const char* TAPIInterface::UploadFileSyncAliOSS(const char* path) {
   TEngineUse engine;
   return engine ? PoolText(engine->OssFile().UploadFileSync(ArgText(path))) : EmptyText();

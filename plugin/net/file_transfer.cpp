@@ -271,13 +271,14 @@ int TFileTransfer::DownloadToFile(const std::string& url, const std::string& pat
   std::string target = SplitUrl(url, host.host, host.port);
   TBoundedSink body(file, bound);
   int gzip = 0;
-  bool ok = !host.host.empty() &&
-            manager_.GetToFile(client, host, BuildGetRequest(&host, target, 1), body, withProgress, dialogID, gzip) ==
-                kHttpOk;
+  int status = 0;
+  bool ok = !host.host.empty() && manager_.GetToFile(client, host, BuildGetRequest(&host, target, 1), body,
+                                                     withProgress, dialogID, gzip, &status) == kHttpOk;
   ok = fclose(file) == 0 && ok;
   if (!ok) {
     remove(temp.c_str());
-    return body.TooLarge() ? kDownloadTooLarge : kDownloadFailed;
+    if (body.TooLarge()) return kDownloadTooLarge;
+    return status == 403 ? kDownloadRefused : kDownloadFailed;
   }
   if (gzip) {
     // Decoded into a second temporary file, owner-only as the first, under
@@ -306,12 +307,16 @@ int TFileTransfer::DownloadToFile(const std::string& url, const std::string& pat
   return kDownloadOk;
 }
 
-int TFileTransfer::DownloadFileSync(const std::string& url, const std::string& path) {
+int TFileTransfer::DownloadFileSync(const std::string& url, const std::string& path, int64_t bound, int idleSeconds,
+                                    int dialogID) {
   std::unique_ptr<THttpBaseClient> client;
   if (IsHttpsUrl(url)) {
+    EnsureTlsContext();
     client = std::make_unique<THttpsClient>();
   } else {
     client = std::make_unique<THttpClient>();
   }
-  return DownloadToFile(url, path, 0, 0, *client);
+  client->SetTimeout(idleSeconds);
+  TSyncCallScope listed(*client, dialogID);
+  return DownloadToFile(url, path, 0, dialogID, *client, bound);
 }

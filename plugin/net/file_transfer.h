@@ -55,6 +55,7 @@ enum TDownloadResult {
   kDownloadBadGzip = 4,      // the gzip body could not be decoded
   kDownloadTooLarge = 5,     // the body, or its decoded form, was beyond the download's bound
   kDownloadNotHttp = 6,      // the URL's scheme is neither http nor https: nothing was requested
+  kDownloadRefused = 7,      // the server refused access (status 403)
 };
 
 // Reads exactly count bytes from the socket into buffer. Fails when 30
@@ -100,8 +101,12 @@ class TFileTransfer {
   int DownloadToFile(const std::string& url, const std::string& path, int withProgress, int dialogID,
                      THttpBaseClient& client, int64_t bound = TBoundedSink::kUnbounded);
   // DownloadToFile on the caller's thread with a fresh client for the URL's
-  // scheme, without progress events.
-  int DownloadFileSync(const std::string& url, const std::string& path);
+  // scheme, without progress events, giving up after idleSeconds without
+  // data (0: the client's 30). The call is listed among the synchronous
+  // calls under dialogID: AbortSyncCall(dialogID) and the engine's Stop end
+  // it (kDownloadFailed).
+  int DownloadFileSync(const std::string& url, const std::string& path, int64_t bound = TBoundedSink::kUnbounded,
+                       int idleSeconds = 0, int dialogID = 0);
 
  private:
   THttpTaskManager& manager_;

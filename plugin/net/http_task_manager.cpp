@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <set>
 
 #include "core/api_codes.h"
@@ -48,8 +49,9 @@ int64_t ElapsedMs(int64_t since) { return GetClock().NowMs() - since; }
 struct TSyncCalls {
   std::mutex mutex;
   std::condition_variable left;
-  std::set<THttpBaseClient*> clients;  // guarded by mutex
-  int ending = 0;                      // EndSyncCalls under way; guarded by mutex
+  std::map<THttpBaseClient*, int> clients;  // with their dialog ids; guarded by mutex
+  std::set<int> aborted;                    // dialog ids aborted before their call began; guarded by mutex
+  int ending = 0;                           // EndSyncCalls under way; guarded by mutex
 };
 
 TSyncCalls& SyncCalls() {
@@ -57,36 +59,40 @@ TSyncCalls& SyncCalls() {
   return *calls;
 }
 
-// Lists a client for one synchronous call; a call that begins while the calls
-// are being ended is aborted at once.
-class TSyncCallScope {
- public:
-  explicit TSyncCallScope(THttpBaseClient& client) : client_(client) {
-    TSyncCalls& calls = SyncCalls();
-    std::lock_guard<std::mutex> lock(calls.mutex);
-    calls.clients.insert(&client_);
-    if (calls.ending > 0) client_.Abort();
-  }
-  ~TSyncCallScope() {
-    TSyncCalls& calls = SyncCalls();
-    std::lock_guard<std::mutex> lock(calls.mutex);
-    calls.clients.erase(&client_);
-    calls.left.notify_all();
-  }
-  TSyncCallScope(const TSyncCallScope&) = delete;
-  TSyncCallScope& operator=(const TSyncCallScope&) = delete;
-
- private:
-  THttpBaseClient& client_;
-};
-
 }  // namespace
+
+TSyncCallScope::TSyncCallScope(THttpBaseClient& client, int dialogID) : client_(client) {
+  TSyncCalls& calls = SyncCalls();
+  std::lock_guard<std::mutex> lock(calls.mutex);
+  calls.clients.emplace(&client_, dialogID);
+  if (calls.ending > 0 || (dialogID != 0 && calls.aborted.erase(dialogID) > 0)) client_.Abort();
+}
+
+TSyncCallScope::~TSyncCallScope() {
+  TSyncCalls& calls = SyncCalls();
+  std::lock_guard<std::mutex> lock(calls.mutex);
+  calls.clients.erase(&client_);
+  calls.left.notify_all();
+}
+
+void AbortSyncCall(int dialogID) {
+  if (dialogID == 0) return;
+  TSyncCalls& calls = SyncCalls();
+  std::lock_guard<std::mutex> lock(calls.mutex);
+  bool found = false;
+  for (const auto& [client, id] : calls.clients) {
+    if (id != dialogID) continue;
+    client->Abort();
+    found = true;
+  }
+  if (!found) calls.aborted.insert(dialogID);
+}
 
 void EndSyncCalls() {
   TSyncCalls& calls = SyncCalls();
   std::unique_lock<std::mutex> lock(calls.mutex);
   ++calls.ending;
-  for (THttpBaseClient* client : calls.clients) client->Abort();
+  for (const auto& listed : calls.clients) listed.first->Abort();
   calls.left.wait(lock, [&] { return calls.clients.empty(); });
   --calls.ending;
 }
@@ -381,7 +387,7 @@ int THttpTaskManager::Exchange(THttpBaseClient& client, const THttpHost& host, c
 }
 
 int THttpTaskManager::GetToFile(THttpBaseClient& client, const THttpHost& host, const std::string& request,
-                                TBoundedSink& body, int withProgress, int dialogID, int& gzip) {
+                                TBoundedSink& body, int withProgress, int dialogID, int& gzip, int* statusCode) {
   if (host.host.empty()) return kHttpNoHost;
   std::string tag = NewRequestTag();
   WriteHttpLog("Send get message to %s:%d[%s]\n%s\n", host.host, host.port, tag, request);
@@ -395,6 +401,7 @@ int THttpTaskManager::GetToFile(THttpBaseClient& client, const THttpHost& host, 
   WriteHttpLog("Receive from %s:%d[%s]\n%s\n", host.host, host.port, tag, header);
   THttpResponse response;
   if (response.Parse(header.c_str(), static_cast<unsigned>(header.size())) != 0) return kHttpBadReply;
+  if (statusCode) *statusCode = response.GetStatusCode();
   if (response.GetStatusCode() < 200 || response.GetStatusCode() > 299) return kHttpBadStatus;
   const char* encoding = response.GetHeader("Content-Encoding");
   gzip = encoding && strstr(encoding, "gzip") ? 1 : 0;

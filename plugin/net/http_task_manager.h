@@ -25,9 +25,27 @@
 void EnsureTlsContext();
 
 // Aborts every synchronous call of the process under way (SyncGet, SyncPost,
-// on any manager) and waits until each has returned; a call that begins
-// meanwhile ends at once.
+// on any manager, the synchronous downloads) and waits until each has
+// returned; a call that begins meanwhile ends at once.
 void EndSyncCalls();
+
+// From any thread: aborts the synchronous calls listed under dialogID (not
+// 0), at once when under way, else as soon as one begins.
+void AbortSyncCall(int dialogID);
+
+// Lists a client for one synchronous call, under dialogID (0: none), while
+// it lives; a call that begins while the calls are being ended, or whose
+// dialog id was aborted, is aborted at once.
+class TSyncCallScope {
+ public:
+  explicit TSyncCallScope(THttpBaseClient& client, int dialogID = 0);
+  ~TSyncCallScope();
+  TSyncCallScope(const TSyncCallScope&) = delete;
+  TSyncCallScope& operator=(const TSyncCallScope&) = delete;
+
+ private:
+  THttpBaseClient& client_;
+};
 
 // A plain and a TLS client, used by one worker; each is the other's scheme
 // partner, so a redirect between http and https goes on in the right one.
@@ -125,11 +143,11 @@ class THttpTaskManager {
   int Exchange(THttpBaseClient& client, const THttpHost& host, const std::string& request, int& statusCode,
                std::string& body);
   // Downloads into the sink with a complete request text (not sent, 2, when
-  // it is none); gzip is set when the reply's Content-Encoding names gzip. A
-  // body beyond the sink's bound fails as no reply, the sink then reading
-  // too large.
+  // it is none); gzip is set when the reply's Content-Encoding names gzip,
+  // and statusCode, when given, to the reply's status. A body beyond the
+  // sink's bound fails as no reply, the sink then reading too large.
   int GetToFile(THttpBaseClient& client, const THttpHost& host, const std::string& request, TBoundedSink& body,
-                int withProgress, int dialogID, int& gzip);
+                int withProgress, int dialogID, int& gzip, int* statusCode = nullptr);
   // Uploads a file as the body of a POST (or after a complete header).
   int PostFileTask(THttpBaseClient& client, const THttpHost& host, const std::string& path,
                    const std::string& contentType, const std::string& filePath, int withProgress, int dialogID);

@@ -26,13 +26,13 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 3000;
+constexpr int kTimeoutSeconds = 3;
 const QString kDefault = "qrc:/images/default_portrait.png";
 
 class AvatarCacheTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    HIconImageCacheHelper::setDownloadTimeoutMs(kTimeoutMs);
+    HIconImageCacheHelper::setDownloadTimeoutSeconds(kTimeoutSeconds);
     applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
   }
   void SetUp() override {
@@ -141,25 +141,26 @@ TEST_F(AvatarCacheTest, AddressesOtherThanHttpAndHttpsAreNotFetched) {
   EXPECT_EQ(requestsOf("sample.png"), 0u);
 }
 
-// A picture is read up to its bound, avatar and card picture alike: a
-// longer announced length is refused before its body, and a longer body
-// running to the close is cut off as it comes. Of the quarter GiB the
-// server offers, what the sockets took stays far below it; the default
-// portrait stands (for a card, its own picture) and no file is kept. (A
-// chunked body is cut off as well, but Qt's HTTP stack reads one large
-// chunk ahead of its reader, so what it takes is not bounded here.)
+// A picture is read up to its bound, avatar and card picture alike, however
+// its body is framed: a longer announced length is refused before its
+// body, and a longer body, chunked (one chunk of the whole) or running to
+// the close, is cut off as it comes. Of the quarter GiB the server offers,
+// what the sockets took stays near the bound; the default portrait stands
+// (for a card, its own picture) and no file is kept.
 TEST_F(AvatarCacheTest, PicturesAboveTheBoundAreNotReadWhole) {
   constexpr qint64 kOffered = qint64(256) << 20;
-  constexpr qint64 kMostTaken = qint64(64) << 20;  // the bound, socket buffers and much room
-  static_assert(HIconImageCacheHelper::kMaxPictureBytes < kMostTaken / 8, "a few MiB");
+  constexpr qint64 kMostTaken = qint64(16) << 20;  // the bound and the sockets' buffers
+  static_assert(HIconImageCacheHelper::kMaxPictureBytes < kMostTaken / 2, "a few MiB");
   const struct {
     const char* what;
     TStreamingServer::Framing framing;
     bool card;
   } cases[] = {
       {"avatar, announced", TStreamingServer::kAnnounced, false},
+      {"avatar, chunked", TStreamingServer::kChunked, false},
       {"avatar, until the close", TStreamingServer::kUntilClose, false},
       {"card, announced", TStreamingServer::kAnnounced, true},
+      {"card, chunked", TStreamingServer::kChunked, true},
       {"card, until the close", TStreamingServer::kUntilClose, true},
   };
   int n = 0;
@@ -176,9 +177,11 @@ TEST_F(AvatarCacheTest, PicturesAboveTheBoundAreNotReadWhole) {
     EXPECT_EQ(finished(source), kDefault);
     EXPECT_TRUE(RunEventsUntil([&] { return server.AllEnded(); })) << "the connection is closed";
     EXPECT_EQ(server.Requests(), 1);
-    EXPECT_LT(server.BodySent(), kMostTaken);
+    EXPECT_LT(server.BodySent(), kMostTaken) << server.BodySent();
     EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
-    if (c.card) EXPECT_EQ(cache_->cachedPicture(source), "");
+    if (c.card) {
+      EXPECT_EQ(cache_->cachedPicture(source), "");
+    }
   }
 }
 
@@ -237,7 +240,7 @@ TEST_F(AvatarCacheTest, AlwaysRefusedGivesUpAfterSevenRequests) {
 
 // A server that never answers costs one time-out, not every later avatar.
 TEST_F(AvatarCacheTest, HeldReplyTimesOutAndTheNextAddressStillLoads) {
-  peer_pictures::PublishHeld(peer_, "held.png", kTimeoutMs + 2000, peer_pictures::Png(1, 1, 0, 0, 0));
+  peer_pictures::PublishHeld(peer_, "held.png", (kTimeoutSeconds + 5) * 1000, peer_pictures::Png(1, 1, 0, 0, 0));
   const QString held = url(false, "held.png");
   peer_pictures::PublishHeld(peer_, "after-held.png", 0, peer_pictures::Png(2, 1, 5, 5, 5));
   const QString next = url(false, "after-held.png");

@@ -250,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string path = FuzzScratchPath("downloaded");
       std::remove(path.c_str());
       const int result = transfer.DownloadToFile("http://127.0.0.1:8080/file.gz", path, 0, 5, client);
-      FUZZ_CHECK(result >= kDownloadOk && result <= kDownloadTooLarge);
+      FUZZ_CHECK(result >= kDownloadOk && result <= kDownloadRefused);
       std::string left;
       for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
         FUZZ_CHECK(entry.path().filename().string().rfind(".part-", 0) != 0);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "core/api_codes.h"
 #include "engine/engine.h"
@@ -331,12 +332,16 @@ TEST_F(FileTransferTest, DownloadsLandWholeOrLeaveTheOldFile) {
   TPeerReply missing;
   missing.status = 404;
   missing.body = "not here";
+  TPeerReply refused;
+  refused.status = 403;
+  refused.body = "refused";
   DownloadCase cases[] = {
       {"by length", reply(false, false), kDownloadOk},
       {"chunked", reply(true, false), kDownloadOk},
       {"gzip", reply(false, true), kDownloadOk},
       {"chunked gzip", reply(true, true), kDownloadOk},
       {"404", missing, kDownloadFailed},
+      {"403", refused, kDownloadRefused},
       {"truncated gzip", cutGzip, kDownloadBadGzip},
   };
   int dialogID = 900;
@@ -354,9 +359,9 @@ TEST_F(FileTransferTest, DownloadsLandWholeOrLeaveTheOldFile) {
   }
 }
 
-// A download with a byte bound keeps nothing of a body above it, however the
-// body comes (announced, chunked, or small but decoding large), reports it
-// too large, and still takes one exactly at it.
+// A download with a byte bound, queued (here over HTTP) or synchronous (over
+// HTTPS), keeps nothing of a body above it, however the body comes (announced, chunked, or small but
+// decoding large), reports it too large, and still takes one exactly at it.
 TEST_F(FileTransferTest, BoundedDownloadStopsAboveItsBound) {
   constexpr int64_t kBound = 64 << 10;
   auto reply = [](std::string body, bool chunked, bool gzip) {
@@ -385,13 +390,21 @@ TEST_F(FileTransferTest, BoundedDownloadStopsAboveItsBound) {
     const std::string local = target.File("pic.png");
     peer.SetReply("/files/big", c.reply);
     ++dialogID;
-    host.DownloadFile(dialogID, (peer.HttpBase() + "/files/big").c_str(), local.c_str(), 0, kBound);
-    EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_DOWNFILE, dialogID).status, c.expected);
-    if (c.expected == kDownloadOk) {
-      EXPECT_EQ(FilesIn(target.path()), std::vector<std::string>{"pic.png"});
-      EXPECT_EQ(ReadWholeFile(local).size(), static_cast<size_t>(kBound));
-    } else {
-      EXPECT_TRUE(FilesIn(target.path()).empty()) << "nothing of the body is kept";
+    const std::string url = peer.HttpBase() + "/files/big";
+    host.DownloadFile(dialogID, url.c_str(), local.c_str(), 0, kBound);
+    const int queued = host.AnswerOf(_REQUEST_HTTP_DOWNFILE, dialogID).status;
+    TempDir syncTarget;
+    const std::string syncLocal = syncTarget.File("pic.png");
+    const std::string tlsUrl = peer.HttpsBase() + "/files/big";
+    const int sync = host.DownloadFileSync(dialogID, tlsUrl.c_str(), syncLocal.c_str(), kBound, 0);
+    for (const auto& [result, folder, file] : {std::tuple(queued, &target, local), {sync, &syncTarget, syncLocal}}) {
+      EXPECT_EQ(result, c.expected);
+      if (c.expected == kDownloadOk) {
+        EXPECT_EQ(FilesIn(folder->path()), std::vector<std::string>{"pic.png"});
+        EXPECT_EQ(ReadWholeFile(file).size(), static_cast<size_t>(kBound));
+      } else {
+        EXPECT_TRUE(FilesIn(folder->path()).empty()) << "nothing of the body is kept";
+      }
     }
   }
 }
@@ -524,14 +537,91 @@ TEST_F(FileTransferTest, SyncGetAndPostAnswerWithTheReplyBody) {
 
 namespace {
 
-// A tracker that never answers is given up after 30 seconds of the clock.
-TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
-  SetPluginExiting(false);  // cleared as a new engine would
+// A raw server that holds its replies, and the clock of the client's idle
+// time stepped by hand.
+class FileTransferIdle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPluginExiting(false);  // cleared as a new engine would
+    SetClock(&clock);
+    ASSERT_TRUE(server.Start());
+  }
+  void TearDown() override { SetClock(nullptr); }
+
   TWatchedClock clock;
-  SetClock(&clock);
-  TRawTcpServer tracker;
-  ASSERT_TRUE(tracker.Start());
-  tracker.SetReplies({TRawReply{{}, 0, false}});
+  TRawTcpServer server;
+};
+
+// A synchronous download gives up after its idle time without data, and
+// AbortSyncCall ends one under way, or one not yet begun as soon as it
+// begins; none keeps anything.
+TEST_F(FileTransferIdle, SyncDownloadEndsAfterItsIdleTimeOrWhenAborted) {
+  server.SetReplies({TRawReply{{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", "part"}, 0, false}});
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/p.png";
+  TempDir dir;
+  constexpr int kIdleSeconds = 2;
+  auto download = [&](int dialogID) {
+    THttpTaskManager manager(nullptr);
+    return TFileTransfer(manager).DownloadFileSync(url, dir.File("p.png"), 1000, kIdleSeconds, dialogID);
+  };
+  // Starts a download under dialogID; with held, waits until it reads the
+  // held reply.
+  struct TRun {
+    int result = -1;
+    std::atomic<bool> done{false};
+    std::thread thread;
+  };
+  auto start = [&](TRun& run, int dialogID, bool held) {
+    const int delivered = server.Delivered();
+    run.thread = std::thread([&run, &download, dialogID] {
+      run.result = download(dialogID);
+      run.done = true;
+    });
+    if (!held) return;
+    for (int i = 0; i < 500 && server.Delivered() == delivered; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(clock.LooksTwiceMore(run.thread.get_id()));
+  };
+  // Whether the run ends (within 5 s) without a step of the clock; one that
+  // does not is ended by its idle time.
+  auto endsUnstepped = [&](TRun& run) {
+    for (int i = 0; i < 500 && !run.done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool ended = run.done;
+    clock.Advance(kIdleSeconds * 1000);
+    run.thread.join();
+    return ended;
+  };
+  {
+    TRun idle;
+    start(idle, 1, true);
+    clock.Advance(kIdleSeconds * 1000 - 1);
+    EXPECT_TRUE(clock.LooksTwiceMore(idle.thread.get_id())) << "the client saw the step and went on waiting";
+    EXPECT_FALSE(idle.done);
+    clock.Advance(1);
+    idle.thread.join();
+    EXPECT_EQ(idle.result, kDownloadFailed);
+  }
+  {
+    TRun underWay;
+    start(underWay, 2, true);
+    AbortSyncCall(2);
+    EXPECT_TRUE(endsUnstepped(underWay));
+    EXPECT_EQ(underWay.result, kDownloadFailed);
+  }
+  {
+    AbortSyncCall(3);
+    TRun notBegun;
+    start(notBegun, 3, false);
+    EXPECT_TRUE(endsUnstepped(notBegun));
+    EXPECT_EQ(notBegun.result, kDownloadFailed);
+    EXPECT_EQ(server.Requests().size(), 2u) << "the call aborted before it began connected nowhere";
+  }
+  EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+// A tracker that never answers is given up after 30 seconds of the clock.
+TEST_F(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
+  server.SetReplies({TRawReply{{}, 0, false}});
   TempDir dir;
   ASSERT_TRUE(WriteWholeFile(dir.File("f.bin"), "data"));
   std::atomic<bool> done{false};
@@ -539,13 +629,13 @@ TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
   std::thread upload([&] {
     THttpTaskManager manager(nullptr);
     std::string remote;
-    result = TFileTransfer(manager).StorageUpload(THttpHost{"127.0.0.1", tracker.Port()}, dir.File("f.bin"), 0, 0,
+    result = TFileTransfer(manager).StorageUpload(THttpHost{"127.0.0.1", server.Port()}, dir.File("f.bin"), 0, 0,
                                                   remote);
     done = true;
   });
   // The server records the query once the client has gone quiet waiting.
-  for (int i = 0; i < 500 && tracker.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(tracker.Requests().size(), 1u);
+  for (int i = 0; i < 500 && server.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(server.Requests().size(), 1u);
   // Two readings after the query: the client has taken the time its
   // silence counts from.
   ASSERT_TRUE(clock.LooksTwiceMore(upload.get_id()));
@@ -555,7 +645,6 @@ TEST(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
   clock.Advance(1);
   upload.join();
   EXPECT_EQ(result, kStorageNoTrackerHeader);
-  SetClock(nullptr);
 }
 
 }  // namespace
