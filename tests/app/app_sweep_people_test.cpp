@@ -353,8 +353,9 @@ TEST_F(People, ThePersonsDrawer) {
   ASSERT_TRUE(me().WaitVisible("@groupMembersManagerWindow/membersPicker")) << "a group is made from here";
   me().Click("@groupMembersManagerWindow/closeButton");
   ASSERT_TRUE(Until([&] { return !WindowShown("groupMembersManagerWindow"); })) << me().Windows();
-
-  OpenDrawer("@mainPage/singleSettingsButton", kPersonDrawer);
+  // The window it opened took the keyboard and gave it back: the drawer
+  // is still there.
+  ASSERT_TRUE(Until([&] { return DrawerIn(kPersonDrawer); })) << "the drawer stays while its window is open";
   AsksFirst(kPersonDrawer, "clearHistoryRow");
 
   // Another chat opened from the list takes the drawer away.
