@@ -46,6 +46,7 @@ void ImContactsManagerProxy::startFilterAll(const QString& text) {
 void ImContactsManagerProxy::startFilterLimited(const QString& text, int limit) {
   g_matchLimit = limit;
   g_matchCount = 0;
+  m_shown.clear();
   m_ownAccount = HConfig::instance()->currentAccount();
   m_loweredText = text.toLower();
   setFilterRegExp(text);
@@ -64,7 +65,12 @@ bool ImContactsManagerProxy::filterAcceptsRow(int sourceRow, const QModelIndex& 
   QObject* object = row.userType() == QMetaType::QObjectStar ? *static_cast<QObject* const*>(row.constData()) : nullptr;
   auto* entity = qobject_cast<ImUserEntity*>(object);
   if (!entity || !entity->matchLowered(m_loweredText) || entity->account() == m_ownAccount) return false;
+  // A row shown under this text stays shown when it is asked again (its
+  // data changed, or the list was read again): counting it a second time
+  // would push it and the other matches out of the result.
+  if (m_shown.contains(entity->account())) return true;
   if (g_matchCount >= g_matchLimit) return false;
   ++g_matchCount;
+  m_shown.insert(entity->account());
   return true;
 }

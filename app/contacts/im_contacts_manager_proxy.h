@@ -6,6 +6,7 @@
 // startFilter. GUI thread only.
 #pragma once
 
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QString>
 
@@ -38,4 +39,6 @@ class ImContactsManagerProxy : public QSortFilterProxyModel {
   QString m_ownAccount;
   // The filter text of the last startFilter, lower-cased once for all rows.
   QString m_loweredText;
+  // The accounts shown under that text, each counted once.
+  mutable QSet<QString> m_shown;
 };

@@ -511,6 +511,13 @@ TEST_F(ContactsTest, FilterShowsTheFirstMatchesInTheOrderTheProxyAsks) {
   EXPECT_EQ(shown(), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25");
   proxy()->startFilter("match");
   EXPECT_EQ(shown(), "1 2 3");
+  // A shown friend whose data changes, and the list read again, keep the
+  // same matches shown.
+  for (int row = 0; row < 3; ++row) {
+    const QModelIndex index = contacts()->index(row, 0);
+    emit contacts()->dataChanged(index, index);
+  }
+  EXPECT_EQ(shown(), "1 2 3") << "shown friends whose data changed";
 
   // Rows shown before are asked first: with 1, 5 and 9 shown, a text that
   // matches 1, 2, 3 and 9 shows 1, 9 and then 2.

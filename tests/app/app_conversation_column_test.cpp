@@ -157,6 +157,14 @@ class ConversationColumn : public ::testing::Test {
     for (const TPeerRequest& request : demo_.http.Requests()) count += request.path == path;
     return count;
   }
+  // The latest request to path (other requests, a picture's or a list's,
+  // may come after it).
+  TPeerRequest Request(const std::string& path) {
+    const std::vector<TPeerRequest> all = demo_.http.Requests();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (it->path == path) return *it;
+    return {};
+  }
 
   TempDir dir_;
   TPeerDemo demo_;
@@ -224,7 +232,7 @@ TEST_F(ConversationColumn, ListsPinsSearchesAndOpensTheDemoConversations) {
   demo_.http.ClearRequests();
   trigger("menuTop");
   ASSERT_TRUE(RunEventsUntil([&] { return Requests(TPeerUserService::kSetTopPath) == 1; }));
-  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(demo_.http.Requests().back().body))
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(Request(TPeerUserService::kSetTopPath).body))
                 .object()
                 .value("adduser")
                 .toString(),
