@@ -1263,9 +1263,10 @@ TEST_F(DemoPeer, TricklingBodiesLeaveSignInAndTextsGoingThrough) {
 }
 
 // What any local caller sends without signing in is kept as a count or a
-// short record: 4,000 IM logins of made-up accounts keep no login, and
-// 10 MB bodies at usercommand.do that are no JSON keep a few hundred bytes
-// each among the noted failures.
+// short record: 4,000 IM logins of made-up accounts keep no login, a
+// well-made login (its key is anyone's to compute) is taken only for an
+// account that signed in, and 10 MB bodies at usercommand.do that are no
+// JSON keep a few hundred bytes each among the noted failures.
 TEST_F(DemoPeer, MadeUpLoginsAndUnreadableBodiesKeepBoundedRecords) {
   ASSERT_TRUE(StartService());
   TDatagrams socket(service->im.Port());
@@ -1284,6 +1285,29 @@ TEST_F(DemoPeer, MadeUpLoginsAndUnreadableBodiesKeepBoundedRecords) {
   }
   EXPECT_EQ(service->im.SessionCounts().logins, kLogins);
   EXPECT_TRUE(service->im.Logins().empty());
+
+  // The key is anyone's to compute: a well-made login takes a session only
+  // for an account that signed in.
+  struct Case {
+    const char* what;
+    std::string account;
+    const char* answer;
+  } cases[] = {{"a made-up account", "made-up-0@vorda.test", "f"},
+               {"an account that never signed in", kAccounts[2].account, "f"},
+               {"an account that signed in", kAccounts[3].account, "t"}};
+  ASSERT_FALSE(SignInToken(3).empty());
+  for (const Case& c : cases) {
+    PeerImEnvelope e;
+    e.method = "register";
+    e.id = std::to_string(7400000000 + (&c - cases)) + "@127.0.0.1";
+    e.transid = "well-made-" + std::to_string(&c - cases);
+    e.from = e.to = c.account;
+    e.client = 1;
+    e.params = {{"userid", "1"},     {"name", "n"},       {"device", "1"},
+                {"method", "login"}, {"language", "en"}, {"key", TestImServer::LoginKey(e.id, e.from)}};
+    socket.Send(PeerImFrame(e.ToText()));
+    EXPECT_EQ(socket.Next([](const std::string& t) { return t == "t" || t == "f"; }), c.answer) << c.what;
+  }
 
   const std::string body(10 * 1024 * 1024, 'x');
   for (int n = 0; n < 3; ++n) {

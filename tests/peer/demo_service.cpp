@@ -465,8 +465,10 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   signIns = std::make_unique<TPeerSignIns>(newState ? nullptr : &store);
   signIns->Load();
   // Each sign-in's account may log in to the IM server, and its next IM
-  // login may take the place of an earlier session.
+  // login may take the place of an earlier session; an account that never
+  // signed in may not log in at all.
   signIns->SetOnSignIn([this](const std::string& account) { im.AllowRegistration(account); });
+  im.SetKnownAccount([this](const std::string& account) { return signIns->HasSignedIn(account); });
   im.SetSessionGuard(true);
   objects->PutObject("/login_config/product_config",
                      "{\"IM_SERVER_URL\":\"127.0.0.1\",\"IM_SERVER_PORT\":" + std::to_string(http.HttpsPort()) + "}");

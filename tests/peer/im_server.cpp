@@ -717,6 +717,12 @@ void TestImServer::AnswerSession(const std::string& text, int port, bool loopbac
     changed_.notify_all();
   }
   if (silent || answer == PeerImLoginAnswer::kNone) return;
+  std::function<bool(const std::string&)> known;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    known = knownAccount_;
+  }
+  if (accept && known && !known(e.from)) accept = false;
   if (accept && loopback && port > 0) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto session = sessions_.find(e.from);
@@ -750,6 +756,11 @@ void TestImServer::SetSessionGuard(bool on) {
 void TestImServer::AllowRegistration(const std::string& account) {
   std::lock_guard<std::mutex> lock(mutex_);
   registrable_.insert(account);
+}
+
+void TestImServer::SetKnownAccount(std::function<bool(const std::string&)> known) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  knownAccount_ = std::move(known);
 }
 
 void TestImServer::SetSessionSilence(int ms) {

@@ -203,6 +203,10 @@ class TestImServer {
   // and a first login are accepted as before.
   void SetSessionGuard(bool on);
   void AllowRegistration(const std::string& account);
+  // When set, a login of an account it does not know is refused and leaves
+  // nothing behind: a made-up account with a well-made key takes no session
+  // (the key is anyone's to compute). Called without the server's lock.
+  void SetKnownAccount(std::function<bool(const std::string& account)> known);
   void SetSessionSilence(int ms);
   // Whether such a push, with the longest id the server gives, fits a
   // datagram that a client takes in (clients drop 8,192 bytes or more).
@@ -367,6 +371,7 @@ class TestImServer {
   bool recording_ = true;
   std::map<std::string, int> sessions_;  // account -> port of its session
   bool sessionGuard_ = false;
+  std::function<bool(const std::string&)> knownAccount_;
   std::set<std::string> registrable_;  // accounts signed in since their session began
   int sessionSilenceMs_ = 90000;
   std::map<int, int64_t> heard_;  // session port -> when it was last heard from

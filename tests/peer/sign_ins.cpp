@@ -11,7 +11,10 @@ TPeerSignIns::TPeerSignIns(TPeerRelayStore* store) : store_(store) {}
 void TPeerSignIns::Load() {
   if (!store_) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto& [token, account] : store_->Tokens()) tokens_[token] = std::move(account);
+  for (auto& [token, account] : store_->Tokens()) {
+    accounts_.insert(account);
+    tokens_[token] = std::move(account);
+  }
 }
 
 void TPeerSignIns::SetOnSignIn(std::function<void(const std::string&)> onSignIn) {
@@ -32,6 +35,7 @@ std::string TPeerSignIns::Issue(const std::string& account) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tokens_[token] = account;
+    accounts_.insert(account);
     if (store_) store_->AddToken(token, account);
     onSignIn = onSignIn_;
   }
@@ -44,4 +48,9 @@ std::string TPeerSignIns::AccountOf(const TPeerRequest& request) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = tokens_.find(token);
   return it == tokens_.end() ? "" : it->second;
+}
+
+bool TPeerSignIns::HasSignedIn(const std::string& account) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return accounts_.count(account) > 0;
 }

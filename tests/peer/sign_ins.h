@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "relay_store.h"
@@ -30,10 +31,13 @@ class TPeerSignIns {
   std::string Issue(const std::string& account);
   // The account of a request by its token; "" for an unknown token.
   std::string AccountOf(const TPeerRequest& request) const;
+  // Whether the account has signed in (in this run or a kept earlier one).
+  bool HasSignedIn(const std::string& account) const;
 
  private:
   TPeerRelayStore* store_;
   mutable std::mutex mutex_;
   std::map<std::string, std::string> tokens_;  // token -> account
+  std::set<std::string> accounts_;             // the accounts of tokens_
   std::function<void(const std::string&)> onSignIn_;
 };
