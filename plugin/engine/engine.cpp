@@ -430,15 +430,16 @@ void TAPIEngine::RaiseEvent(int code, int status, int dialogID, std::string text
 
 void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
   if (IsPluginExiting()) return;
+  int sync = -1;  // the sync a sign-in starts: 0 after a login, 1 after a relogin
   switch (packet->code) {
     case _EVENT_LOGIN_SUCCESS:
       UpdateSession([](TEngineSession& s) { s.loggedIn = 1; });
       SaveSessionValue(*this, "ISLOGIN", "1");
-      syncManager_->StartSync(0);
+      sync = 0;
       break;
     case _EVENT_RELOGIN_SUCCESS:
       UpdateSession([](TEngineSession& s) { s.loggedIn = 1; });
-      syncManager_->StartSync(1);
+      sync = 1;
       break;
     case _EVENT_LOGIN_FAIL:
     case _EVENT_RELOGIN_FAIL:
@@ -453,7 +454,11 @@ void TAPIEngine::OnIMPacket(std::unique_ptr<TAPIPacket> packet) {
     default:
       break;
   }
+  // The sign-in reaches the program before anything its sync finds: the
+  // program makes the account's managers when it sees the sign-in, and an
+  // event of the sync delivered before it would reach none of them.
   deliver_(std::move(packet));
+  if (sync >= 0) syncManager_->StartSync(sync);
 }
 
 void TAPIEngine::ResolveServers() {
