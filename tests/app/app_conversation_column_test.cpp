@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "contacts/im_contacts_manager_proxy.h"
+#include "contacts/im_contacts_manager.h"
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_search_msg_manager.h"
 #include "conversations/im_session_list_manager.h"
@@ -83,16 +83,22 @@ class ConversationColumn : public ::testing::Test {
     prepareQmlEngine(*engine_, qApp, factory_.get(), ImLoginManager::instance());
     recorder_ = std::make_unique<TDeliveryRecorder>();
     factory_->initPreClass();
+    // The managers of a signed-in account are made while loginSuccess is
+    // handled, as the login page makes them: made after a later wait, they
+    // would miss the friends list if it was delivered during that wait.
+    QObject::connect(ImLoginManager::instance(), &ImLoginManager::loginSuccess, factory_.get(),
+                     [this] { factory_->createPostClass(); });
     ImLoginManager::instance()->login(QString::fromStdString(me_.phone), "+86",
                                       QString::fromStdString(me_.verifyCode));
     ASSERT_TRUE(RunEventsUntil([this] {
       return !recorder_->of(kLoginSuccess).empty() || !recorder_->of(kLoginFailure).empty();
     }));
     ASSERT_FALSE(recorder_->of(kLoginSuccess).empty()) << "the sign-in failed";
-    factory_->createPostClass();
     ASSERT_TRUE(RunEventsUntil([] { return List()->itemCount() >= kShowcaseConversations; },
                                std::chrono::seconds(60)))
         << List()->itemCount();
+    ASSERT_TRUE(RunEventsUntil([] { return ImContactsManager::instance()->itemCount() > 0; }))
+        << "no friends list";
 
     QQmlComponent component(engine_.get(), QUrl::fromLocalFile(VORDA_COLUMN_HOST));
     window_.reset(qobject_cast<QQuickWindow*>(component.create()));
