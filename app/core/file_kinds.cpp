@@ -12,10 +12,13 @@ namespace {
 
 const QString kUnknownType = QStringLiteral("application/octet-stream");
 
-// Whether the desktop's handler of a row's files runs what they hold: a page
-// opened in a browser runs its scripts (an SVG picture's too), a script
-// runs, a package installs, an Office file may run its macros (the old binary
-// formats as much as the "m" ones).
+// Whether the desktop's handler of a row's files runs what they hold or
+// fetches what they name: a page opened in a browser runs its scripts (an SVG
+// picture's too), a script or applet runs, a package installs, an Office file
+// may run its macros (the old binary formats as much as the "m" ones), a
+// player fetches every address a playlist or media redirector lists, a feed
+// reader every feed an outline lists, and a phone-application descriptor
+// names the program to fetch and install.
 enum Handler { kShows, kRuns };
 
 // One MIME text, the suffixes it serves, and what its handler does.
@@ -68,30 +71,32 @@ Tables BuildTables() {
             {"audio/midi", {"kar", "mid", "midi", "rmi"}},
             {"audio/vnd.lucent.voice", {"lvp"}},
             {"audio/mpeg", {"m2a", "m3a", "mogg", "mp2", "mp2a", "mpga"}},
-            {"audio/x-mpegurl", {"m3u"}},
-            {"application/vnd.apple.mpegurl", {"m3u8"}},
+            {"audio/x-mpegurl", {"m3u"}, kRuns},
+            {"application/vnd.apple.mpegurl", {"m3u8"}, kRuns},
             {"audio/mp4", {"m4a", "mp4", "mp4a"}},
             {"audio/x-matroska", {"mka"}},
             {"audio/mpeg,application/octet-stream", {"mp3"}},
             {"audio/ogg", {"oga", "ogg", "opus", "spx"}},
-            {"application/pls+xml", {"pls"}},
-            {"audio/x-pn-realaudio", {"ra", "ram"}},
+            {"application/pls+xml", {"pls"}, kRuns},
+            {"audio/x-pn-realaudio", {"ra"}},
+            {"audio/x-pn-realaudio", {"ram"}, kRuns},
             {"audio/vnd.rip", {"rip"}},
-            {"audio/x-pn-realaudio-plugin", {"rmp"}},
+            {"audio/x-pn-realaudio-plugin", {"rmp"}, kRuns},
             {"audio/s3m", {"s3m"}},
             {"audio/silk", {"sil"}},
             {"audio/vnd.dece.audio", {"uva", "uvva"}},
             {"audio/x-wav", {"wav"}},
-            {"audio/x-ms-wax", {"wax"}},
+            {"audio/x-ms-wax", {"wax"}, kRuns},
             {"audio/webm", {"weba"}},
             {"audio/x-ms-wma", {"wma"}},
             {"audio/xm", {"xm"}},
-            {"application/xspf+xml", {"xspf"}}});
+            {"application/xspf+xml", {"xspf"}, kRuns}});
   AddTable(built, HFileKinds::Video,
            {{"video/3gpp2", {"3g2"}},
             {"video/3gpp", {"3gp"}},
             {"video/x-msvideo", {"avi"}},
-            {"video/x-ms-asf,video/ms-asf", {"asf", "asx"}},
+            {"video/x-ms-asf,video/ms-asf", {"asf"}},
+            {"video/x-ms-asf,video/ms-asf", {"asx"}, kRuns},
             {"video/x-dv", {"dv"}},
             {"video/vnd.dvb.file", {"dvd"}},
             {"video/x-f4v", {"f4v"}},
@@ -104,9 +109,9 @@ Tables BuildTables() {
             {"video/jpm", {"jpgm", "jpm"}},
             {"video/jpeg", {"jpgv"}},
             {"video/mpeg", {"m1v", "m2v", "mpe", "mpeg", "mpg"}},
-            {"application/vnd.apple.mpegurl,application/x-mpegurl", {"m3u", "m3u8"}},
+            {"application/vnd.apple.mpegurl,application/x-mpegurl", {"m3u", "m3u8"}, kRuns},
             {"video/mp4", {"m4a", "m4b", "m4p", "m4r", "m4v", "mp4", "mp4v", "mpg4"}},
-            {"video/vnd.mpegurl", {"m4u", "mxu"}},
+            {"video/vnd.mpegurl", {"m4u", "mxu"}, kRuns},
             {"video/mj2", {"mj2", "mjp2"}},
             {"video/x-matroska", {"mk3d", "mks", "mkv"}},
             {"video/x-mng", {"mng"}},
@@ -129,18 +134,19 @@ Tables BuildTables() {
             {"video/webm", {"webm"}},
             {"video/x-ms-wm", {"wm"}},
             {"video/x-ms-wmv", {"wmv"}},
-            {"video/x-ms-wmx", {"wmx"}},
-            {"video/x-ms-wvx", {"wvx"}}});
+            {"video/x-ms-wmx", {"wmx"}, kRuns},
+            {"video/x-ms-wvx", {"wvx"}, kRuns}});
   AddTable(built, HFileKinds::Text,
            {{"text/vnd.in3d.3dml", {"3dml"}},
             {"text/cache-manifest", {"appcache"}},
             {"text/x-asm", {"asm", "s"}},
             {"text/x-c", {"c", "cc", "cpp", "cxx", "dic", "h", "hh"}},
-            {"text/plain", {"conf", "def", "in", "list", "log", "qml", "text", "txt"}},
+            {"text/plain", {"conf", "def", "in", "list", "log", "text", "txt"}},
+            {"text/plain", {"qml"}, kRuns},
             {"text/css", {"css"}},
             {"text/csv", {"csv"}},
-            {"text/vnd.curl", {"curl"}},
-            {"text/vnd.curl.dcurl", {"dcurl"}},
+            {"text/vnd.curl", {"curl"}, kRuns},
+            {"text/vnd.curl.dcurl", {"dcurl"}, kRuns},
             {"text/prs.lines.tag", {"dsc"}},
             {"text/x-setext", {"etx"}},
             {"text/x-fortran", {"f", "f77", "f90", "for"}},
@@ -149,18 +155,18 @@ Tables BuildTables() {
             {"text/vnd.graphviz", {"gv"}},
             {"text/html", {"html", "htm"}, kRuns},
             {"text/calendar", {"ics", "ifb"}},
-            {"text/vnd.sun.j2me.app-descriptor", {"jad"}},
+            {"text/vnd.sun.j2me.app-descriptor", {"jad"}, kRuns},
             {"text/x-java-source", {"java"}},
             {"application/javascript", {"js"}, kRuns},
             {"application/json", {"json"}},
             {"text/troff", {"man", "me", "ms", "roff", "t", "tr"}},
-            {"text/vnd.curl.mcurl", {"mcurl"}},
+            {"text/vnd.curl.mcurl", {"mcurl"}, kRuns},
             {"text/n3", {"n3"}},
             {"text/x-nfo", {"nfo"}},
-            {"text/x-opml", {"opml"}},
+            {"text/x-opml", {"opml"}, kRuns},
             {"text/x-pascal", {"p", "pas"}},
             {"text/richtext", {"rtx"}},
-            {"text/vnd.curl.scurl", {"scurl"}},
+            {"text/vnd.curl.scurl", {"scurl"}, kRuns},
             {"text/x-sfv", {"sfv"}},
             {"text/sgml", {"sgm", "sgml"}},
             {"text/vnd.in3d.spot", {"spot"}},
@@ -172,8 +178,8 @@ Tables BuildTables() {
             {"text/vcard", {"vcard"}},
             {"text/x-vcard", {"vcf"}},
             {"text/x-vcalendar", {"vcs"}},
-            {"text/vnd.wap.wml", {"wml"}},
-            {"text/vnd.wap.wmlscript", {"wmls"}}});
+            {"text/vnd.wap.wml", {"wml"}, kRuns},
+            {"text/vnd.wap.wmlscript", {"wmls"}, kRuns}});
   AddTable(built, HFileKinds::Archive,
            {{"application/x-7z-compressed,application/octet-stream", {"7z"}},
             {"application/x-bzip2", {"boz", "bz2", "bzip2"}},

@@ -16,11 +16,14 @@ class HFileKinds {
   // The kind's table.
   static const QMap<QString, QString>& table(Kind kind);
   // Whether a file with the suffix (no dot, any letter case) runs what it
-  // holds when the desktop's handler opens it, as its row says: a web page or
-  // script, a vector picture (it may hold scripts), an installable package,
-  // an Office file that may carry macros (old binary formats and the "m"
-  // ones). Such a file keeps its kind and icon but is only shown in its
-  // folder, as programs are. False for a suffix the tables lack.
+  // holds, or fetches what it names, when the desktop's handler opens it, as
+  // its row says: a web page or script, a vector picture (it may hold
+  // scripts), an installable package, an Office file that may carry macros
+  // (old binary formats and the "m" ones), a playlist or media redirector
+  // (the player fetches every address in it), a feed outline, a
+  // phone-application descriptor. Such a file keeps its kind and icon but is
+  // only shown in its folder, as programs are. False for a suffix the tables
+  // lack.
   static bool runsContent(const QString& suffix);
   // The type the MIME database gives a name with the suffix (no dot):
   // HContentType::suffixType, kept for the suffixes of the tables.

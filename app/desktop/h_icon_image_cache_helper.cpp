@@ -24,6 +24,12 @@ namespace {
 
 constexpr int kDefaultTimeoutSeconds = 30;
 std::atomic<int> g_timeoutSeconds{kDefaultTimeoutSeconds};
+// A whole picture of the most bytes in two minutes takes 35 KiB/s, which a
+// poor mobile link still gives; a server slower than that (one byte just
+// within every idle time-out, say) would otherwise hold every later picture
+// behind it for as long as it likes.
+constexpr int kDefaultDeadlineSeconds = 120;
+std::atomic<int> g_deadlineSeconds{kDefaultDeadlineSeconds};
 // The core's download results the cache tells apart.
 constexpr int kDownloadOk = 0;
 constexpr int kDownloadTooLarge = 5;
@@ -69,7 +75,8 @@ bool storePicture(const QByteArray& body, const QString& path) {
 
 }  // namespace
 
-HIconImageCacheHelperWorker::HIconImageCacheHelperWorker(int timeoutSeconds) : m_timeoutSeconds(timeoutSeconds) {}
+HIconImageCacheHelperWorker::HIconImageCacheHelperWorker(int timeoutSeconds, int deadlineSeconds)
+    : m_timeoutSeconds(timeoutSeconds), m_deadlineSeconds(deadlineSeconds) {}
 
 void HIconImageCacheHelperWorker::doDownloadAndSave(const QString& parameter, int dialogID) {
   // Addresses come from other people: only web addresses are fetched, never
@@ -83,7 +90,8 @@ void HIconImageCacheHelperWorker::doDownloadAndSave(const QString& parameter, in
   const QString download = path + QStringLiteral(".part");
   constexpr qint64 kMax = HIconImageCacheHelper::kMaxPictureBytes;
   const int result = core()->DownloadFileSync(dialogID, QUrl(parameter).toEncoded(QUrl::RemoveFragment).constData(),
-                                              QFile::encodeName(download).constData(), kMax, m_timeoutSeconds);
+                                              QFile::encodeName(download).constData(), kMax, m_timeoutSeconds,
+                                              m_deadlineSeconds);
   VLOG << "picture download result: " << result;
   QString stored = kDefaultPortraitUrl;
   if (result == kDownloadOk) {
@@ -103,7 +111,7 @@ void HIconImageCacheHelperWorker::doDownloadAndSave(const QString& parameter, in
 HIconImageCacheHelper* HIconImageCacheHelper::instance() { return HSingleton<HIconImageCacheHelper>::instance(); }
 
 HIconImageCacheHelper::HIconImageCacheHelper() {
-  auto* worker = new HIconImageCacheHelperWorker(g_timeoutSeconds);
+  auto* worker = new HIconImageCacheHelperWorker(g_timeoutSeconds, g_deadlineSeconds);
   m_worker = worker;
   worker->moveToThread(&m_thread);
   connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
@@ -140,6 +148,8 @@ QString HIconImageCacheHelper::hashName(const QString& source) {
 }
 
 void HIconImageCacheHelper::setDownloadTimeoutSeconds(int timeoutSeconds) { g_timeoutSeconds = timeoutSeconds; }
+
+void HIconImageCacheHelper::setDownloadDeadlineSeconds(int deadlineSeconds) { g_deadlineSeconds = deadlineSeconds; }
 
 QString HIconImageCacheHelper::cacheUrl(const QString& source) {
   const auto cached = m_cachedUrls.constFind(source);

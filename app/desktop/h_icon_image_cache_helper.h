@@ -3,8 +3,9 @@
 // folder, or the default portrait while the picture downloads; cacheFinished
 // then names the local URL that stands for the address. Downloads run one at
 // a time on a thread of their own through the IM core's bounded download,
-// each of at most kMaxPictureBytes however the body is sent; all bookkeeping
-// stays on the GUI thread.
+// each of at most kMaxPictureBytes however the body is sent and given up
+// when its server goes quiet or is too slow to finish in time; all
+// bookkeeping stays on the GUI thread.
 #pragma once
 
 #include <QHash>
@@ -24,7 +25,7 @@ class HIconImageCacheHelperWorker : public QObject {
   Q_OBJECT
 
  public:
-  explicit HIconImageCacheHelperWorker(int timeoutSeconds);
+  HIconImageCacheHelperWorker(int timeoutSeconds, int deadlineSeconds);
 
  signals:
   // result: the local URL or the default portrait; needRetry: the server
@@ -37,6 +38,7 @@ class HIconImageCacheHelperWorker : public QObject {
 
  private:
   const int m_timeoutSeconds;
+  const int m_deadlineSeconds;
 };
 
 class HIconImageCacheHelper : public QObject {
@@ -55,6 +57,10 @@ class HIconImageCacheHelper : public QObject {
   // How long one download may go without data before the default portrait
   // stands in (30 s); for cache objects created afterwards.
   static void setDownloadTimeoutSeconds(int timeoutSeconds);
+  // How long one download may take in all, however steadily its bytes come,
+  // before the default portrait stands in and the next address goes (120 s);
+  // for cache objects created afterwards.
+  static void setDownloadDeadlineSeconds(int deadlineSeconds);
   // The most bytes one picture may take: a longer announced length is
   // refused before its body, a longer body cut off as it comes.
   static constexpr qint64 kMaxPictureBytes = 4 * 1024 * 1024;

@@ -219,10 +219,13 @@ class PLUGIN_EXPORT TAPIInterface {
   const char* UploadFileSync(int dialogID, const char* path, int n);
   int DownloadFileSync(int dialogID, const char* url, const char* path, int n);
   // The same for a file of at most bound bytes (5, too large, keeping
-  // nothing beyond; a negative bound takes none), failing when idleSeconds
-  // pass without data (0: 30 s); 7 when the server refused access (403).
-  // The call is listed under dialogID (not 0) for AbortSyncCall.
-  int DownloadFileSync(int dialogID, const char* url, const char* path, long long bound, int idleSeconds);
+  // nothing beyond; a negative bound takes none), failing (3) when
+  // idleSeconds pass without data (0: 30 s) or when the reply is not whole
+  // deadlineSeconds after its reading began, however steadily it comes (0:
+  // no such limit); 7 when the server refused access (403). The call is
+  // listed under dialogID (not 0) for AbortSyncCall.
+  int DownloadFileSync(int dialogID, const char* url, const char* path, long long bound, int idleSeconds,
+                       int deadlineSeconds);
   // From any thread: ends the synchronous download listed under dialogID (3,
   // failed), at once when under way, else as soon as it begins.
   void AbortSyncCall(int dialogID);

@@ -67,10 +67,11 @@ int TAPIInterface::DownloadFileSync(int, const char* url, const char* path, int)
 }
 
 int TAPIInterface::DownloadFileSync(int dialogID, const char* url, const char* path, long long bound,
-                                    int idleSeconds) {
+                                    int idleSeconds, int deadlineSeconds) {
   TEngineUse held;
   THttpTaskManager manager(nullptr);
-  return TFileTransfer(manager).DownloadFileSync(ArgText(url), ArgText(path), bound, idleSeconds, dialogID);
+  return TFileTransfer(manager).DownloadFileSync(ArgText(url), ArgText(path), bound, idleSeconds, dialogID,
+                                                 deadlineSeconds);
 }
 
 void TAPIInterface::AbortSyncCall(int dialogID) { ::AbortSyncCall(dialogID); }

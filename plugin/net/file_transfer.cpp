@@ -308,7 +308,7 @@ int TFileTransfer::DownloadToFile(const std::string& url, const std::string& pat
 }
 
 int TFileTransfer::DownloadFileSync(const std::string& url, const std::string& path, int64_t bound, int idleSeconds,
-                                    int dialogID) {
+                                    int dialogID, int deadlineSeconds) {
   std::unique_ptr<THttpBaseClient> client;
   if (IsHttpsUrl(url)) {
     EnsureTlsContext();
@@ -317,6 +317,7 @@ int TFileTransfer::DownloadFileSync(const std::string& url, const std::string& p
     client = std::make_unique<THttpClient>();
   }
   client->SetTimeout(idleSeconds);
+  client->SetReplyDeadline(deadlineSeconds);
   TSyncCallScope listed(*client, dialogID);
   return DownloadToFile(url, path, 0, dialogID, *client, bound);
 }

@@ -102,11 +102,13 @@ class TFileTransfer {
                      THttpBaseClient& client, int64_t bound = TBoundedSink::kUnbounded);
   // DownloadToFile on the caller's thread with a fresh client for the URL's
   // scheme, without progress events, giving up after idleSeconds without
-  // data (0: the client's 30). The call is listed among the synchronous
-  // calls under dialogID: AbortSyncCall(dialogID) and the engine's Stop end
-  // it (kDownloadFailed).
+  // data (0: the client's 30) and, however steadily data comes, when the
+  // reply is not whole deadlineSeconds after its reading began (0: no such
+  // limit); both fail as kDownloadFailed. The call is listed among the
+  // synchronous calls under dialogID: AbortSyncCall(dialogID) and the
+  // engine's Stop end it (kDownloadFailed).
   int DownloadFileSync(const std::string& url, const std::string& path, int64_t bound = TBoundedSink::kUnbounded,
-                       int idleSeconds = 0, int dialogID = 0);
+                       int idleSeconds = 0, int dialogID = 0, int deadlineSeconds = 0);
 
  private:
   THttpTaskManager& manager_;

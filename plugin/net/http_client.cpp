@@ -208,21 +208,28 @@ std::string BuildPostRequest(const THttpHost* host, const std::string& path, con
 }
 
 // State of one reply being read: the socket, whether the exit flag ends it,
-// the time of the last data, and the header and byte counts in the buffer.
+// the time of the last data, the time the whole reply is due (-1: never),
+// and the header and byte counts in the buffer.
 struct THttpBaseClient::Reader {
+  Reader(THttpBaseClient& client, int socket, bool exitEnds)
+      : sock(socket), honourExit(exitEnds), lastDataMs(GetClock().NowMs()),
+        dueMs(client.replyDeadline_ > 0 ? lastDataMs + static_cast<int64_t>(client.replyDeadline_) * 1000 : -1) {}
+
   int sock;
   bool honourExit;
   int64_t lastDataMs;
+  int64_t dueMs;
   int headerLen = 0;
   int total = 0;
 
   // Reads up to capacity bytes: at once when data is waiting, else after
   // waits of at most one second. Returns the count (> 0), 0 when the peer
   // closed the connection in order, -1 on a connection error (a reset), the
-  // idle time-out or the exit flag.
+  // idle time-out, the reply's deadline or the exit flag.
   int ReadSome(THttpBaseClient& client, char* dst, int capacity) {
     for (;;) {
       if (honourExit && IsExiting()) return -1;
+      if (dueMs >= 0 && GetClock().NowMs() >= dueMs) return -1;
       int n = client.Receive(sock, dst, capacity, 0);
       if (n > 0) {
         lastDataMs = GetClock().NowMs();
@@ -358,7 +365,7 @@ int THttpBaseClient::ReadChunked(Reader& reader, const std::function<bool(const 
 int THttpBaseClient::ReadResponse(int sock) {
   responseLength_ = 0;
   buffer_[0] = '\0';
-  Reader reader{sock, true, GetClock().NowMs()};
+  Reader reader(*this, sock, true);
   if (!ReadHeader(reader)) return 0;
   THttpResponse head;
   if (head.Parse(buffer_.get(), static_cast<unsigned>(reader.headerLen)) != 0) return 0;
@@ -405,7 +412,7 @@ int THttpBaseClient::ReadResponse(int sock) {
 int THttpBaseClient::ReadResponseToSink(int sock, TBoundedSink& body, int withProgress, int dialogId) {
   responseLength_ = 0;
   buffer_[0] = '\0';
-  Reader reader{sock, false, GetClock().NowMs()};
+  Reader reader(*this, sock, false);
   if (!ReadHeader(reader)) return 0;
   responseLength_ = reader.headerLen;
   bool ok = RedirectLocation().empty();

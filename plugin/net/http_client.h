@@ -123,6 +123,10 @@ class THttpBaseClient {
 
   // Idle time-out of the read loops in seconds; 0 leaves it unchanged.
   void SetTimeout(int seconds);
+  // The longest a reply may take to arrive whole, in seconds counted from
+  // the start of its reading, however steadily its bytes come: past it the
+  // read fails as after the idle time-out. 0 (the default) sets none.
+  void SetReplyDeadline(int seconds) { replyDeadline_ = seconds; }
   char* GetResponseData() { return buffer_.get(); }
   int GetResponseLength() const { return responseLength_; }
 
@@ -154,6 +158,7 @@ class THttpBaseClient {
   std::unique_ptr<char[]> buffer_;
   int responseLength_ = 0;
   int timeout_ = 30;
+  int replyDeadline_ = 0;
   TConnectionAbort ownAbort_;
   std::atomic<TConnectionAbort*> abort_{&ownAbort_};
   THttpBaseClient* partner_ = nullptr;

@@ -1,6 +1,6 @@
 // The avatar cache against the test peer over HTTP and HTTPS: pictures of
-// every kind, refusals, a server that holds its reply, and certificates
-// the program does not trust. Every address is used by one test only: the
+// every kind, refusals, a server that holds its reply or drips it, and
+// certificates the program does not trust. Every address is used by one test only: the
 // cache is one per process and remembers what it mapped.
 #include <gtest/gtest.h>
 
@@ -27,12 +27,15 @@
 namespace {
 
 constexpr int kTimeoutSeconds = 3;
+// Above the idle time-out, so that a silent server still meets that first.
+constexpr int kDeadlineSeconds = kTimeoutSeconds + 1;
 const QString kDefault = "qrc:/images/default_portrait.png";
 
 class AvatarCacheTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     HIconImageCacheHelper::setDownloadTimeoutSeconds(kTimeoutSeconds);
+    HIconImageCacheHelper::setDownloadDeadlineSeconds(kDeadlineSeconds);
     applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
   }
   void SetUp() override {
@@ -64,6 +67,17 @@ class AvatarCacheTest : public ::testing::Test {
     size_t count = 0;
     for (const TPeerRequest& request : peer_.Requests()) count += request.path == peer_pictures::kFolder + name;
     return count;
+  }
+  // Asks for the slow address, then for a picture of the peer's: the slow
+  // one gets the default portrait and no file, the other loads after it.
+  void expectGivenUpAndTheNextLoads(const QString& slow, const std::string& nextName) {
+    peer_pictures::PublishHeld(peer_, nextName, 0, peer_pictures::Png(2, 1, 5, 5, 5));
+    const QString next = url(false, nextName);
+    cache_->cacheUrl(slow);
+    cache_->cacheUrl(next);
+    EXPECT_EQ(finished(slow), kDefault);
+    EXPECT_TRUE(QUrl(finished(next)).isLocalFile());
+    EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(slow)));
   }
   static QByteArray bytesAt(const QString& fileUrl) {
     QFile file(QUrl(fileUrl).toLocalFile());
@@ -241,14 +255,23 @@ TEST_F(AvatarCacheTest, AlwaysRefusedGivesUpAfterSevenRequests) {
 // A server that never answers costs one time-out, not every later avatar.
 TEST_F(AvatarCacheTest, HeldReplyTimesOutAndTheNextAddressStillLoads) {
   peer_pictures::PublishHeld(peer_, "held.png", (kTimeoutSeconds + 5) * 1000, peer_pictures::Png(1, 1, 0, 0, 0));
-  const QString held = url(false, "held.png");
-  peer_pictures::PublishHeld(peer_, "after-held.png", 0, peer_pictures::Png(2, 1, 5, 5, 5));
-  const QString next = url(false, "after-held.png");
-  cache_->cacheUrl(held);
-  cache_->cacheUrl(next);
-  EXPECT_EQ(finished(held), kDefault);
-  EXPECT_TRUE(QUrl(finished(next)).isLocalFile());
-  EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(held)));
+  expectGivenUpAndTheNextLoads(url(false, "held.png"), "after-held.png");
+}
+
+// Nor does a server that drips its body a byte at a time, well within every
+// idle time-out: the download ends at its deadline, keeps nothing, closes
+// the connection, and the next address loads.
+TEST_F(AvatarCacheTest, DrippingServerIsGivenUpAtTheDeadlineAndTheNextAddressStillLoads) {
+  constexpr int kDripMs = 500;
+  constexpr qint64 kBody = 64;  // 32 s of dripping
+  TStreamingServer dripping;
+  ASSERT_TRUE(dripping.Start());
+  dripping.Serve(TStreamingServer::kAnnounced, kBody, kDripMs);
+  const QString slow = dripping.Url("/dripping.png");
+  expectGivenUpAndTheNextLoads(slow, "after-drip.png");
+  EXPECT_TRUE(RunEventsUntil([&] { return dripping.AllEnded(); })) << "the dripping connection is closed";
+  EXPECT_LT(dripping.BodySent(), kBody);
+  EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(slow) + ".part"));
 }
 
 TEST_F(AvatarCacheTest, CertificateOutsideTheTrustedAuthoritiesGetsTheDefault) {

@@ -238,8 +238,10 @@ TEST_F(GlobalFilesTest, NamesAloneGiveTheIconOfTheirKind) {
 // A page, script, package or Office file that may carry macros (the old
 // binary formats as much as the "m" ones) runs what it holds when its
 // handler opens it, in any letter case; it keeps the icon of its kind, but
-// its file message offers only its folder. Documents without macros still
-// open; a name without a kind's icon offers only its folder too.
+// its file message offers only its folder. So does a playlist or media
+// redirector, whose player fetches every address in it. Documents without
+// macros and media themselves still open; a name without a kind's icon
+// offers only its folder too.
 TEST_F(GlobalFilesTest, FilesWhoseHandlerRunsThemKeepTheirIconButAreNotOpened) {
   const struct {
     const char* suffix;
@@ -256,6 +258,14 @@ TEST_F(GlobalFilesTest, FilesWhoseHandlerRunsThemKeepTheirIconButAreNotOpened) {
       {"xlw", "excel", true, false},     {"pptm", "ppt", true, false},      {"potm", "ppt", true, false},
       {"ppam", "ppt", true, false},      {"ppsm", "ppt", true, false},      {"sldm", "ppt", true, false},
       {"ppt", "ppt", true, false},       {"pot", "ppt", true, false},       {"pps", "ppt", true, false},
+      {"m3u", "video", true, false},     {"m3u8", "video", true, false},    {"pls", "audio", true, false},
+      {"xspf", "audio", true, false},    {"wax", "audio", true, false},     {"ram", "audio", true, false},
+      {"rmp", "audio", true, false},     {"asx", "audio", true, false},     {"wvx", "audio", true, false},
+      {"wmx", "audio", true, false},     {"m4u", "video", true, false},     {"mxu", "video", true, false},
+      {"opml", "txt", true, false},      {"jad", "txt", true, false},       {"wml", "txt", true, false},
+      {"wmls", "txt", true, false},      {"curl", "txt", true, false},      {"qml", "txt", true, false},
+      {"mp3", "audio", false, true},     {"ra", "audio", false, true},      {"asf", "video", false, true},
+      {"ics", "txt", false, true},       {"log", "txt", false, true},
       {"txt", "txt", false, true},       {"json", "txt", false, true},      {"css", "txt", false, true},
       {"zip", "zip", false, true},       {"docx", "word", false, true},     {"dotx", "word", false, true},
       {"xlsx", "excel", false, true},    {"pptx", "ppt", false, true},      {"pdf", "pdf", false, true},
@@ -471,9 +481,10 @@ class ReceivedFileOpeningTest : public GlobalShowInFolderTest {
 
 // The desktop's handler gets only a file whose name claims a known kind
 // that does not run its content, and whose content is of that kind. A
-// program, a script, a launcher, a page, a vector picture, a package and an
+// program, a script, a launcher, a page, a vector picture, a package, an
 // Office file that may carry macros (the old binary formats as much as the
-// "m" ones) are shown in their folder instead, whatever they hold.
+// "m" ones) and a playlist, whose player would fetch the addresses the
+// sender wrote in it, are shown in their folder instead, whatever they hold.
 TEST_F(ReceivedFileOpeningTest, OnlyFilesOfAKindThatDoesNotRunTheirContentOpen) {
   const QByteArray script = "#!/bin/sh\necho opened\n";
   enum Outcome { kOpened, kInFolder, kFormatError };
@@ -497,6 +508,13 @@ TEST_F(ReceivedFileOpeningTest, OnlyFilesOfAKindThatDoesNotRunTheirContentOpen) 
       {"letter.docm", Zip(), kInFolder},
       {"budget.xlsm", Zip(), kInFolder},
       {"logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>", kInFolder},
+      {"mix.m3u", "#EXTM3U\nhttp://127.0.0.1:8000/track\n", kInFolder},
+      {"live.m3u8", "#EXTM3U\n#EXT-X-VERSION:3\nhttp://127.0.0.1/seg0.ts\n", kInFolder},
+      {"radio.pls", "[playlist]\nFile1=http://127.0.0.1:8000/\nNumberOfEntries=1\n", kInFolder},
+      {"list.xspf", "<?xml version=\"1.0\"?><playlist xmlns=\"http://xspf.org/ns/0/\"><trackList><track>"
+                    "<location>http://127.0.0.1/a.ogg</location></track></trackList></playlist>", kInFolder},
+      {"show.asx", "<asx version=\"3.0\"><entry><ref href=\"http://127.0.0.1/a.wmv\"/></entry></asx>", kInFolder},
+      {"stream.ram", "http://127.0.0.1/a.ra\n", kInFolder},
       {"invoice.html", "<html><script>alert(1)</script></html>", kInFolder},
       {"setup.exe", "MZ\x90", kInFolder},
       {"run.sh", script, kInFolder},

@@ -396,7 +396,7 @@ TEST_F(FileTransferTest, BoundedDownloadStopsAboveItsBound) {
     TempDir syncTarget;
     const std::string syncLocal = syncTarget.File("pic.png");
     const std::string tlsUrl = peer.HttpsBase() + "/files/big";
-    const int sync = host.DownloadFileSync(dialogID, tlsUrl.c_str(), syncLocal.c_str(), kBound, 0);
+    const int sync = host.DownloadFileSync(dialogID, tlsUrl.c_str(), syncLocal.c_str(), kBound, 0, 0);
     for (const auto& [result, folder, file] : {std::tuple(queued, &target, local), {sync, &syncTarget, syncLocal}}) {
       EXPECT_EQ(result, c.expected);
       if (c.expected == kDownloadOk) {
@@ -616,6 +616,49 @@ TEST_F(FileTransferIdle, SyncDownloadEndsAfterItsIdleTimeOrWhenAborted) {
     EXPECT_EQ(notBegun.result, kDownloadFailed);
     EXPECT_EQ(server.Requests().size(), 2u) << "the call aborted before it began connected nowhere";
   }
+  EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+// A synchronous download with a deadline ends there, though a byte comes
+// within every idle time, and keeps nothing.
+TEST_F(FileTransferIdle, SyncDownloadEndsAtItsDeadlineThoughDataKeepsComing) {
+  constexpr int kIdleSeconds = 3;
+  constexpr int kDeadlineSeconds = 5;
+  constexpr int kStepMs = 2000;
+  TRawReply drip{{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", "a", "b"}, 0, false};
+  drip.paced = true;
+  server.SetReplies({drip});
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/p.png";
+  TempDir dir;
+  std::atomic<bool> done{false};
+  int result = -1;
+  std::thread download([&] {
+    THttpTaskManager manager(nullptr);
+    result = TFileTransfer(manager).DownloadFileSync(url, dir.File("p.png"), 1000, kIdleSeconds, 0, kDeadlineSeconds);
+    done = true;
+  });
+  auto sent = [&](int pieces) {
+    for (int i = 0; i < 500 && server.PiecesSent() < pieces; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return server.PiecesSent() == pieces;
+  };
+  ASSERT_TRUE(sent(1));
+  ASSERT_TRUE(clock.LooksTwiceMore(download.get_id()));
+  // A byte every two seconds, within the idle time: four seconds in, the
+  // download goes on.
+  for (int pieces = 2; pieces <= 3; ++pieces) {
+    clock.Advance(kStepMs);
+    server.Release();
+    ASSERT_TRUE(sent(pieces));
+    EXPECT_TRUE(clock.LooksTwiceMore(download.get_id())) << "the client read the byte and went on";
+    EXPECT_FALSE(done);
+  }
+  clock.Advance(kDeadlineSeconds * 1000 - 2 * kStepMs);
+  for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(done) << "ended at the deadline, not by its idle time";
+  if (!done) clock.Advance(kIdleSeconds * 1000);
+  download.join();
+  EXPECT_EQ(result, kDownloadFailed);
   EXPECT_TRUE(FilesIn(dir.path()).empty());
 }
 

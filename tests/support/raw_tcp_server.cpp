@@ -23,7 +23,8 @@ TRawTcpServer::~TRawTcpServer() { Stop(); }
 bool TRawTcpServer::Start() {
   listenFd_ = PeerListenLoopback(16, port_);
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (listenFd_ < 0 || wakeFd_ < 0) return false;
+  releaseFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC | EFD_SEMAPHORE);
+  if (listenFd_ < 0 || wakeFd_ < 0 || releaseFd_ < 0) return false;
   thread_ = std::thread([this] { Loop(); });
   return true;
 }
@@ -37,7 +38,13 @@ void TRawTcpServer::Stop() {
   if (thread_.joinable()) thread_.join();
   if (listenFd_ >= 0) close(listenFd_);
   if (wakeFd_ >= 0) close(wakeFd_);
-  listenFd_ = wakeFd_ = -1;
+  if (releaseFd_ >= 0) close(releaseFd_);
+  listenFd_ = wakeFd_ = releaseFd_ = -1;
+}
+
+void TRawTcpServer::Release() {
+  uint64_t one = 1;
+  (void)!write(releaseFd_, &one, sizeof one);
 }
 
 void TRawTcpServer::SetReplies(std::vector<TRawReply> replies) {
@@ -109,6 +116,10 @@ void TRawTcpServer::Serve(int fd, const TRawReply& reply) {
     requests_.back() = request;
   }
   for (size_t i = 0; i < reply.pieces.size() && !stopping_; ++i) {
+    if (i > 0 && reply.paced) {
+      uint64_t released = 0;
+      while (!stopping_ && read(releaseFd_, &released, sizeof released) != sizeof released) Wait(releaseFd_, POLLIN, 1000);
+    }
     if (i > 0 && reply.pauseMs > 0) Wait(wakeFd_, POLLIN, reply.pauseMs);
     const std::string& piece = reply.pieces[i];
     size_t sent = 0;
@@ -117,6 +128,7 @@ void TRawTcpServer::Serve(int fd, const TRawReply& reply) {
       if (n <= 0) return;
       sent += static_cast<size_t>(n);
     }
+    ++piecesSent_;
   }
   if (reply.resetAfter) {
     // Closing with a zero linger time sends RST instead of FIN and drops

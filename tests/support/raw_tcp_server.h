@@ -16,6 +16,7 @@ struct TRawReply {
   int pauseMs = 20;                 // between pieces, so each lands in its own read
   bool closeAfter = true;           // else held open until the client closes
   bool resetAfter = false;          // reset (SO_LINGER 0) right after the pieces
+  bool paced = false;               // each piece after the first waits for Release
 };
 
 class TRawTcpServer {
@@ -41,6 +42,10 @@ class TRawTcpServer {
   // Connections held open whose pieces have all been sent and taken by the
   // client's side of the connection.
   int Delivered() const { return delivered_.load(); }
+  // Lets the next piece of a paced reply go.
+  void Release();
+  // Pieces sent whole so far, on every connection.
+  int PiecesSent() const { return piecesSent_.load(); }
 
   // The bytes received on each connection so far, oldest first.
   std::vector<std::string> Requests() const;
@@ -52,9 +57,11 @@ class TRawTcpServer {
 
   int listenFd_ = -1;
   int wakeFd_ = -1;
+  int releaseFd_ = -1;  // a semaphore of released pieces
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> delivered_{0};
+  std::atomic<int> piecesSent_{0};
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<TRawReply> replies_;

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -19,9 +20,10 @@ QString TStreamingServer::Url(const QString& path) const {
   return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
 }
 
-void TStreamingServer::Serve(Framing framing, qint64 bodyBytes) {
+void TStreamingServer::Serve(Framing framing, qint64 bodyBytes, int dripMs) {
   framing_ = framing;
   bodyBytes_ = bodyBytes;
+  dripMs_ = dripMs;
 }
 
 void TStreamingServer::Accept() {
@@ -51,17 +53,27 @@ void TStreamingServer::Read(TConnection* c) {
   c->headerLeft = header.size();
   c->bodyLeft = bodyBytes_;
   c->socket->write(header);
+  if (dripMs_ > 0) {
+    c->dripped = true;
+    auto* drip = new QTimer(c->socket);
+    connect(drip, &QTimer::timeout, this, [this, c] {
+      if (c->bodyLeft > 0) Queue(c, 1);
+    });
+    drip->start(dripMs_);
+  }
   Pump(c);
 }
 
 void TStreamingServer::Pump(TConnection* c) {
-  while (c->bodyLeft > 0 && c->socket->bytesToWrite() < kQueued) {
-    const qint64 n = qMin(kPiece, c->bodyLeft);
-    c->socket->write(QByteArray(static_cast<int>(n), 'x'));
-    c->bodyLeft -= n;
-    if (c->bodyLeft == 0 && framing_ == kChunked) c->socket->write("\r\n0\r\n\r\n");
-  }
+  while (!c->dripped && c->bodyLeft > 0 && c->socket->bytesToWrite() < kQueued) Queue(c, qMin(kPiece, c->bodyLeft));
   if (c->bodyLeft == 0) c->socket->disconnectFromHost();
+}
+
+// Queues the next bytes of the body (and the last chunk after its end).
+void TStreamingServer::Queue(TConnection* c, qint64 bytes) {
+  c->socket->write(QByteArray(static_cast<int>(bytes), 'x'));
+  c->bodyLeft -= bytes;
+  if (c->bodyLeft == 0 && framing_ == kChunked) c->socket->write("\r\n0\r\n\r\n");
 }
 
 void TStreamingServer::Taken(TConnection* c, qint64 bytes) {

@@ -727,7 +727,11 @@ Item {
                 { tag: "PowerPoint with macros", name: "talk.pptm", direct: false },
                 { tag: "old Word", name: "letter.doc", direct: false },
                 { tag: "old Excel template", name: "budget.XLT", direct: false },
-                { tag: "old PowerPoint", name: "talk.ppt", direct: false }
+                { tag: "old PowerPoint", name: "talk.ppt", direct: false },
+                { tag: "playlist", name: "mix.m3u", direct: false },
+                { tag: "stream playlist", name: "live.M3U8", direct: false },
+                { tag: "radio playlist", name: "radio.pls", direct: false },
+                { tag: "media redirector", name: "show.asx", direct: false }
             ]
         }
 
