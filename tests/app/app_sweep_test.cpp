@@ -133,7 +133,7 @@ class Sweep : public ::testing::Test {
     bool clicked = false;
     for (int attempt = 0; attempt < 5 && !clicked; ++attempt)
       clicked = me().ScrollTo(path, kList) && me().TryClick(path, {{"button", "right"}});
-    ASSERT_TRUE(clicked) << path.toStdString() << " stays out of view";
+    ASSERT_TRUE(clicked) << path.toStdString() << " stays out of view: " << me().ScrollSeen().toStdString();
     ASSERT_TRUE(me().WaitVisible(kMenuOpen)) << "the message menu opens on " << path.toStdString();
   }
   // The message menu's entries shown, by name.
@@ -449,7 +449,8 @@ TEST_F(Sweep, RecalledMessagesShowTheirNotice) {
   me().Key("Backspace");
   me().Click(own + "/HRevokeNotifyMsgCom/revokeText", {{"link", "vordachat:recallreedit"}});
   EXPECT_TRUE(Until([&] { return PlainText(me().Prop("@mainPage/textArea", "text").toString()) == mine; }))
-      << "the text is back in the input: " << me().Prop("@mainPage/textArea", "text").toString().toStdString();
+      << "the text is back in the input: " << me().Prop("@mainPage/textArea", "text").toString().toStdString()
+      << "; the notice: " << me().Prop(own + "/HRevokeNotifyMsgCom/revokeText", "text").toString().toStdString();
   me().Key("A", "ctrl");
   me().Key("Backspace");
 }

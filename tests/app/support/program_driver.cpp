@@ -303,22 +303,49 @@ void Person::Hover(const QString& path) {
 
 bool Person::ScrollTo(const QString& path, const QString& list) {
   // In view and still over a few looks: a list that loads more rows at its
-  // top moves them once more after the wheel has brought them in.
+  // top moves them once more after the wheel has brought them in. A list
+  // builds only the rows near its view, and one that places itself while
+  // the wheel turns (at its newest row once a conversation has loaded)
+  // drops a row that was built: the row is looked for as a person scrolls
+  // for it, the way it was last seen, else up to the list's top and then
+  // down to its end.
   int still = 0;
   double last = -1;
+  int toward = 0;
   return Until([&] {
     const QJsonObject item = Item(path);
-    const QJsonObject view = Item(list);
-    if (!item["found"].toBool() || !view["found"].toBool()) return false;
+    const QJsonObject view = Item(list, {"moving", "atYBeginning", "atYEnd"});
+    if (!view["found"].toBool()) {
+      scrollSeen_ = "no list";
+      return false;
+    }
+    const QJsonObject state = view["props"].toObject();
+    if (!item["found"].toBool()) {
+      scrollSeen_ = "the row is not built";
+      still = 0;
+      if (toward == 0 || (toward > 0 && state["atYBeginning"].toBool())) {
+        toward = toward == 0 ? 1 : -1;
+      } else if (toward < 0 && state["atYEnd"].toBool()) {
+        toward = 1;
+      }
+      program_.Ask({{"op", "wheel"}, {"path", list}, {"steps", toward}});
+      return false;
+    }
     const double top = item["y"].toDouble() - view["y"].toDouble();
     const double bottom = top + item["height"].toDouble() - view["height"].toDouble();
+    scrollSeen_ = QString("the row from %1 to %2 px of a list %3 px high%4")
+                      .arg(top)
+                      .arg(top + item["height"].toDouble())
+                      .arg(view["height"].toDouble())
+                      .arg(state["moving"].toBool() ? ", moving" : "");
     if (top >= 0 && bottom <= 0) {
       still = item["y"].toDouble() == last ? still + 1 : 0;
       last = item["y"].toDouble();
       return still >= 4;
     }
     still = 0;
-    program_.Ask({{"op", "wheel"}, {"path", list}, {"steps", top < 0 ? 1 : -1}});
+    toward = top < 0 ? 1 : -1;
+    program_.Ask({{"op", "wheel"}, {"path", list}, {"steps", toward}});
     return false;
   });
 }

@@ -136,6 +136,9 @@ class Person {
   // Turns the wheel over the list until the item at path shows whole
   // within it, as a person scrolls to a message.
   bool ScrollTo(const QString& path, const QString& list);
+  // Where the last ScrollTo last saw the row against its list, for the
+  // message of a scroll that did not end with the row in view.
+  const QString& ScrollSeen() const { return scrollSeen_; }
   void Type(const QString& text);
   void Key(const QString& key, const QString& modifiers = {});
   void ClickAndType(const QString& path, const QString& text);
@@ -160,6 +163,7 @@ class Person {
  private:
   Program& program_;
   QString pictures_;
+  QString scrollSeen_;
 };
 
 // Settings before the first start: the program in English.
