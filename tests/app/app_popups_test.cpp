@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -105,6 +106,12 @@ void SaveScreen(QQuickWindow* window, const QString& name) {
   EXPECT_TRUE(window->screen()->grabWindow(0).save(folder + "/" + name + "_" + setUp + ".png"));
 }
 
+// The program destroys the emoji picker and each dialog it makes a
+// millisecond after the window closes (a press beside the picker may do it
+// while the click runs): the test holds such a window by a guard, and asks
+// only this of it once it may have closed.
+bool HiddenOrGone(const QPointer<QQuickWindow>& window) { return !window || !window->isVisible(); }
+
 QObject* Held(QQuickWindow* main, const char* holder) {
   QQuickItem* item = Part(main, holder);
   return item ? item->property("object").value<QObject*>() : nullptr;
@@ -195,8 +202,8 @@ TEST(Popups, OpenByWhatOpenedThemInsideTheScreen) {
   QQuickItem* emojiButton = Part(main, "sendEmoji");
   Click(emojiButton);
   QQuickItem* page = Part(main, "sessionListPage");
-  auto* emoji = qobject_cast<QQuickWindow*>(page->property("popup").value<QObject*>());
-  ASSERT_NE(emoji, nullptr);
+  const QPointer<QQuickWindow> emoji = qobject_cast<QQuickWindow*>(page->property("popup").value<QObject*>());
+  ASSERT_FALSE(emoji.isNull());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(emoji));
   const QRect face = OnScreen(emojiButton);
   const QRect picker = emoji->geometry();
@@ -207,8 +214,8 @@ TEST(Popups, OpenByWhatOpenedThemInsideTheScreen) {
   // A press beside it closes it, also where no window manager moves the
   // activation to the window pressed.
   Click(list);
-  EXPECT_TRUE(RunEventsUntil([emoji] { return !emoji->isVisible(); })) << "the picker stays after a press beside it";
-  emoji->close();
+  EXPECT_TRUE(RunEventsUntil([emoji] { return HiddenOrGone(emoji); })) << "the picker stays after a press beside it";
+  if (emoji) emoji->close();
 
   // The message menu opens at the pointer on the last message.
   QQuickItem* text = LastText(list);
@@ -257,8 +264,8 @@ TEST(Popups, DialogsStandCentredOnTheMainWindow) {
   for (const auto& dialog : dialogs) {
     SCOPED_TRACE(dialog.name);
     dialog.open();
-    auto* window = qobject_cast<QQuickWindow*>(factory->property(dialog.slot).value<QObject*>());
-    ASSERT_NE(window, nullptr);
+    const QPointer<QQuickWindow> window = qobject_cast<QQuickWindow*>(factory->property(dialog.slot).value<QObject*>());
+    ASSERT_FALSE(window.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_TRUE(RunEventsUntil([window, main] {
       return (window->geometry().center() - main->geometry().center()).manhattanLength() <= 2;
@@ -266,7 +273,7 @@ TEST(Popups, DialogsStandCentredOnTheMainWindow) {
     EXPECT_TRUE(screen.contains(window->geometry())) << Describe(window->geometry());
     SaveScreen(main, dialog.name);
     window->close();
-    ASSERT_TRUE(RunEventsUntil([window] { return !window->isVisible(); }));
+    ASSERT_TRUE(RunEventsUntil([window] { return HiddenOrGone(window); }));
   }
 }
 
