@@ -835,7 +835,8 @@ TestCase {
         if (data.intoText)
             mouseClick(part("searchMessageArea", dialog))
         keyClick(Qt.Key_Escape)
-        tryCompare(dialog, "visible", false)
+        // Closed: hidden, or already destroyed as every closed popup is.
+        tryVerify(function() { return dialog.visible !== true }, 5000, "Escape closes the dialog")
         compare(escapes.count, 0)
         // Without a dialog the window's own Escape acts.
         keyClick(Qt.Key_Escape)
