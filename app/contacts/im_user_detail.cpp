@@ -23,28 +23,33 @@ int decimal(const QJsonValue& value) { return value.toString().toInt(); }
 
 // One key of the friend-row refresh: when the entity's value differs from
 // the answer's, the entity's setter and, for the keys the conversation row
-// shows, that property of the account's row (when there is a row).
+// shows, that property of the account's row (when there is a row). True when
+// the value changed.
 template <class T, class EntitySetter>
-void refresh(ImUserEntity* entity, const QString& account, const T& current, const T& value, EntitySetter setEntity,
+bool refresh(ImUserEntity* entity, const QString& account, const T& current, const T& value, EntitySetter setEntity,
              const char* rowProperty = nullptr) {
-  if (current == value) return;
+  if (current == value) return false;
   (entity->*setEntity)(value);
   if (rowProperty) ImConversationLink::installed()->setRowProperty(account, rowProperty, QVariant::fromValue(value));
+  return true;
 }
 
-void refreshFriend(ImUserEntity* e, const QString& a, const QJsonObject& r) {
-  refresh(e, a, e->authType(), r.value("authtype").toInt(), &ImUserEntity::setAuthType, "authType");
-  refresh(e, a, e->bigLogo(), r.value("biglogo").toString(), &ImUserEntity::setBigLogo);
-  refresh(e, a, e->champflag(), decimal(r.value("champflag")), &ImUserEntity::setChampflag, "champflag");
-  refresh(e, a, e->crownType(), r.value("crowntype").toInt(), &ImUserEntity::setCrownType, "crownType");
-  refresh(e, a, e->fullspell(), r.value("fullspell").toString(), &ImUserEntity::setFullspell);
-  refresh(e, a, e->initspell(), r.value("initspell").toString(), &ImUserEntity::setInitspell);
-  refresh(e, a, e->isfriend(), r.value("isfriend").toInt() != 0, &ImUserEntity::setIsfriend);
-  refresh(e, a, e->logo(), r.value("logo").toString(), &ImUserEntity::setLogo, "icon");
-  refresh(e, a, e->mobile(), r.value("mobile").toString(), &ImUserEntity::setMobile);
-  refresh(e, a, e->name(), r.value("name").toString(), &ImUserEntity::setName);
-  refresh(e, a, e->summary(), r.value("summary").toString(), &ImUserEntity::setSummary);
-  refresh(e, a, e->userid(), decimal(r.value("userid")), &ImUserEntity::setUserid);
+// True when any key changed.
+bool refreshFriend(ImUserEntity* e, const QString& a, const QJsonObject& r) {
+  bool changed = false;
+  changed |= refresh(e, a, e->authType(), r.value("authtype").toInt(), &ImUserEntity::setAuthType, "authType");
+  changed |= refresh(e, a, e->bigLogo(), r.value("biglogo").toString(), &ImUserEntity::setBigLogo);
+  changed |= refresh(e, a, e->champflag(), decimal(r.value("champflag")), &ImUserEntity::setChampflag, "champflag");
+  changed |= refresh(e, a, e->crownType(), r.value("crowntype").toInt(), &ImUserEntity::setCrownType, "crownType");
+  changed |= refresh(e, a, e->fullspell(), r.value("fullspell").toString(), &ImUserEntity::setFullspell);
+  changed |= refresh(e, a, e->initspell(), r.value("initspell").toString(), &ImUserEntity::setInitspell);
+  changed |= refresh(e, a, e->isfriend(), r.value("isfriend").toInt() != 0, &ImUserEntity::setIsfriend);
+  changed |= refresh(e, a, e->logo(), r.value("logo").toString(), &ImUserEntity::setLogo, "icon");
+  changed |= refresh(e, a, e->mobile(), r.value("mobile").toString(), &ImUserEntity::setMobile);
+  changed |= refresh(e, a, e->name(), r.value("name").toString(), &ImUserEntity::setName);
+  changed |= refresh(e, a, e->summary(), r.value("summary").toString(), &ImUserEntity::setSummary);
+  changed |= refresh(e, a, e->userid(), decimal(r.value("userid")), &ImUserEntity::setUserid);
+  return changed;
 }
 
 }  // namespace
@@ -76,7 +81,9 @@ void ImContactsManager::onDetailAnswer(const UIMessage* pMsg) {
   const QJsonObject result = top.value("result").toObject();
   const QString account = result.value("account").toString();
   if (ImUserEntity* entity = friendOf(account)) {
-    refreshFriend(entity, account, result);
+    // The friends list's row changed: a search shown through the proxy
+    // shows or hides the friend under the new name at once.
+    if (refreshFriend(entity, account, result)) announceRowChanged(entity);
     // The row shows the friend's display name, a remark before the own name.
     ImConversationLink::installed()->setRowProperty(account, "name", getName(account));
   }

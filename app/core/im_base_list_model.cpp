@@ -131,6 +131,15 @@ void ImBaseListModel::remove(QObject* obj) {
   if (row >= 0) removeAt(row);
 }
 
+// No roles named: a proxy whose filter reads the row's object would take
+// role 257 alone for a change that leaves its filter role untouched.
+void ImBaseListModel::announceRowChanged(QObject* obj) {
+  const int row = m_pList->indexOf(obj);
+  if (row < 0) return;
+  const QModelIndex changed = index(row, 0);
+  emit dataChanged(changed, changed);
+}
+
 // Only the destroyed object's address is used. Its watches go with it, so
 // none is dropped here: one holding the object twice has both fire.
 void ImBaseListModel::removeDestroyedItem(QObject* obj) {

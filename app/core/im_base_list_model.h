@@ -67,6 +67,9 @@ class ImBaseListModel : public QAbstractListModel {
   int itemCount() const;
   // Removes the first row holding obj; nothing when absent.
   void remove(QObject* obj);
+  // Announces that the first row holding obj shows changed data, so that
+  // proxies filter and sort it again; nothing when absent.
+  void announceRowChanged(QObject* obj);
   // Deletes every row's object inside one model reset, each row leaving with
   // its removal signals, and empties the list.
   void clearData();

@@ -41,6 +41,7 @@
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
 #include "support/demo_program.h"
+#include "support/post_login.h"
 #include "support/qml_warning_gate.h"
 #include "support/window_driver.h"
 
@@ -82,10 +83,10 @@ class ServiceEnvironment : public ::testing::Environment {
     s.PrepareProgram();
     HGlobal::setFileManager(std::make_unique<TRecordingFileManager>(&s.shownInFolder));
     prepareQmlEngine(*s.engine, qApp, s.factory.get(), ImLoginManager::instance());
+    CreatePostClassOnLoginSuccess(*s.factory);
     ImLoginManager::instance()->login(QString::fromStdString(kAccounts[0].phone), "86", "123456");
     ASSERT_TRUE(RunEventsUntil([&] { return !s.recorder->of(kLoginSuccess).empty(); }, std::chrono::seconds(60)));
     ASSERT_TRUE(RunEventsUntil([&] { return !s.recorder->of(kHistoryDone).empty(); }, std::chrono::seconds(60)));
-    s.factory->createPostClass();
     HGlobal::instance()->setActive(true);
 
     s.window = s.ChatPageWindow("bubbles_e2e_test");

@@ -121,7 +121,8 @@ class ContactsTest : public ::testing::Test {
   }
 
   // Opens a new account database holding rows (and remarks) for the own
-  // account, whose profile and black list the companion database holds.
+  // account, whose profile, black list and user service (the peer's HTTPS
+  // port: the core asks a service over TLS) the companion database holds.
   void Open(const std::vector<TContactRow>& rows, const std::vector<std::pair<std::string, std::string>>& remarks = {},
             const std::string& blackList = "") {
     dir_ = std::make_unique<TempDir>();
@@ -130,7 +131,7 @@ class ContactsTest : public ::testing::Test {
         {1, "ACCOUNT", kOwn},      {1, "NAME", "Own Name"},    {1, "SUMMARY", "own summary"},
         {1, "ICON", "own.png"},    {1, "CHAMPFLAG", "6"},      {1, "LEGALIZETAG", "own tag"},
         {1, "CROWNTYPE", "2"},     {1, "AUTHTYPE", "3"},       {1, "BLACK", blackList},
-        {4, "USERSERVER", "127.0.0.1:" + std::to_string(g_peer.http().HttpPort())}};
+        {4, "USERSERVER", "127.0.0.1:" + std::to_string(g_peer.http().HttpsPort())}};
     ASSERT_TRUE(SeedSavedValues(dir_->File("VordaChat_info.db"), own));
     ASSERT_TRUE(WriteAccountDatabase(Db(), rows, remarks));
     ASSERT_EQ(bridge()->SetDatabase(Db().c_str()), 2);
@@ -791,6 +792,39 @@ TEST_F(ContactsTest, ANonFriendsNameIsTheServicesAfterItsDetailsArrive) {
   EXPECT_EQ(contacts()->getName("20077@vorda.test"), "Remote Name");
   EXPECT_EQ(contacts()->getName(kOwn), "Own Name");
   EXPECT_EQ(contacts()->getUserEntity("20077@vorda.test"), nullptr) << "a detail makes no friend";
+}
+
+// A friend's detail that renames the friend reaches a search already shown:
+// a friend whose new name no longer holds the text leaves the result, one
+// whose new name holds it joins, without the text being entered again.
+TEST_F(ContactsTest, AFriendRenamedByItsDetailLeavesOrJoinsTheShownSearch) {
+  Open({Friend(20001, "Ann", "ann", "ann"), Friend(20002, "Bob", "bob", "bob"), Friend(20003, "Cy", "cy", "cy")});
+  contacts()->initData();
+  proxy()->startFilter("ann");
+  ASSERT_EQ(Accounts(proxy()), QStringList{"20001@vorda.test"});
+  const struct {
+    const char* userid;
+    const char* name;
+    QStringList shown;
+  } cases[] = {
+      {"20002", "Joanna", {"20001@vorda.test", "20002@vorda.test"}},
+      {"20001", "Zed", {"20002@vorda.test"}},
+      {"20003", "Cyan", {"20002@vorda.test"}},  // renamed, still outside the text
+  };
+  for (const auto& c : cases) {
+    TPeerUser user;
+    user.userid = c.userid;
+    user.account = std::string(c.userid) + "@vorda.test";
+    user.name = c.name;
+    user.fullspell = QString(c.name).toLower().toStdString();
+    user.initspell = user.fullspell.substr(0, 1);
+    g_users->Users().AddUser(user);
+    QSignalSpy detail(contacts(), &ImContactsManager::getDetailResult);
+    contacts()->getDetail(QString::fromStdString(user.account));
+    ASSERT_TRUE(RunEventsUntil([&] { return detail.count() > 0; })) << c.name;
+    ASSERT_EQ(contacts()->getUserEntity(QString::fromStdString(user.account))->name(), QString(c.name));
+    EXPECT_EQ(Accounts(proxy()), c.shown) << "after the rename to " << c.name;
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "shell/im_create_class_manager.h"
 #include "support/delivery_recorder.h"
 #include "support/im_harness.h"
+#include "support/post_login.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
 
@@ -58,10 +59,10 @@ class ConvDemoSync : public ::testing::Test {
     engine_ = std::make_unique<QQmlEngine>();
     factory_ = std::make_unique<ImCreateClassManager>(engine_->rootContext(), nullptr);
     factory_->initPreClass();
+    CreatePostClassOnLoginSuccess(*factory_);
     recorder_ = std::make_unique<TDeliveryRecorder>();
     ImLoginManager::instance()->login(Phone(), "+86", QString::fromStdString(kAccounts[0].verifyCode));
     if (!RunEventsUntil([] { return Delivered(kLoginSuccess) > 0; }, seconds(60))) return;
-    factory_->createPostClass();
     signedIn_ = RunEventsUntil([] { return Delivered(kHistoryDone) > 0; }, seconds(60));
   }
 

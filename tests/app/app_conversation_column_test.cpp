@@ -35,6 +35,7 @@
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/im_harness.h"
+#include "support/post_login.h"
 #include "support/png_bytes.h"
 #include "support/qml_warning_gate.h"
 #include "shell/manager_links.h"
@@ -83,11 +84,7 @@ class ConversationColumn : public ::testing::Test {
     prepareQmlEngine(*engine_, qApp, factory_.get(), ImLoginManager::instance());
     recorder_ = std::make_unique<TDeliveryRecorder>();
     factory_->initPreClass();
-    // The managers of a signed-in account are made while loginSuccess is
-    // handled, as the login page makes them: made after a later wait, they
-    // would miss the friends list if it was delivered during that wait.
-    QObject::connect(ImLoginManager::instance(), &ImLoginManager::loginSuccess, factory_.get(),
-                     [this] { factory_->createPostClass(); });
+    CreatePostClassOnLoginSuccess(*factory_);
     ImLoginManager::instance()->login(QString::fromStdString(me_.phone), "+86",
                                       QString::fromStdString(me_.verifyCode));
     ASSERT_TRUE(RunEventsUntil([this] {

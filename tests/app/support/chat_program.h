@@ -26,6 +26,7 @@
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
 #include "support/demo_program.h"
+#include "support/post_login.h"
 #include "support/qml_warning_gate.h"
 #include "support/window_driver.h"
 
@@ -49,10 +50,10 @@ struct ChatProgram : DemoProgram {
     recorder = std::make_unique<TDeliveryRecorder>();
     PrepareProgram();
     prepareQmlEngine(*engine, qApp, factory.get(), ImLoginManager::instance());
+    CreatePostClassOnLoginSuccess(*factory);
     ImLoginManager::instance()->login(QString::fromStdString(Accounts()[0].phone), "86", "123456");
     ASSERT_TRUE(RunEventsUntil([&] { return !recorder->of(kLoginSuccess).empty(); }, std::chrono::seconds(60)));
     ASSERT_TRUE(RunEventsUntil([&] { return !recorder->of(kHistoryDone).empty(); }, std::chrono::seconds(60)));
-    factory->createPostClass();
     HGlobal::instance()->setActive(true);
     other = std::make_unique<demo_harness::TDemoChild>(demo.http.HttpPort(), dir.path() + "/other.db",
                                                        Accounts()[1].phone);

@@ -24,6 +24,7 @@
 #include "login_side.h"
 #include "shell/im_create_class_manager.h"
 #include "support/bridge_peer.h"
+#include "support/post_login.h"
 #include "user_service.h"
 
 // ---- stepped clock and time zone ----
@@ -224,14 +225,13 @@ bool TOnlineAccount::SignIn() {
   m_recorder = std::make_unique<TDeliveryRecorder>();
   if (!ImUiInterface::instance()->isTest() && !WaitFor(kStartupDownloadAnswer)) return false;
   m_factory->initPreClass();
+  CreatePostClassOnLoginSuccess(*m_factory);
   ImLoginManager::instance()->login(QString::fromStdString(m_account.phone),
                                     "+" + QString::fromStdString(m_account.nationCode),
                                     QString::fromStdString(m_account.verifyCode));
   if (!RunEventsUntil([this] { return !m_recorder->of(kLoginSuccess).empty() || !m_recorder->of(kLoginFailure).empty(); }))
     return false;
-  if (m_recorder->of(kLoginSuccess).empty()) return false;
-  m_factory->createPostClass();
-  return true;
+  return !m_recorder->of(kLoginSuccess).empty();
 }
 
 std::optional<TDelivery> TOnlineAccount::WaitFor(int method, const std::function<bool(const TDelivery&)>& match) {

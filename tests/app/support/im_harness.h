@@ -8,8 +8,9 @@
 //   again by the login manager's own routine, its folders made, "MY_ACCOUNT"
 //   set. InjectDelivery then hands the models any event as the core would.
 // - TOnlineAccount: the in-process test peer (HTTP services, IM server),
-//   the manager factory, ImLoginManager::login and event 100004, then
-//   createPostClass(); pushes come from im().
+//   the manager factory, ImLoginManager::login and event 100004, the
+//   post-login models made while loginSuccess is handled (as the login page
+//   makes them); pushes come from im().
 // - WatchModel, RowIds, TDbReader: a model checked against the item-model
 //   contract for a whole test, its rows as a plain list, and the account
 //   database read (never written) beside the core.
@@ -158,9 +159,10 @@ class TOnlineAccount {
   ~TOnlineAccount();
 
   // The manager factory starts the core; the login manager signs in with
-  // account()'s phone and code; on event 100004 the factory creates the
-  // post-login models. False when the login fails or times out (Seen()
-  // tells what happened).
+  // account()'s phone and code; while event 100004 is handled the factory
+  // creates the post-login models, so they hear everything the core's
+  // synchronisation delivers after it. False when the login fails or times
+  // out (Seen() tells what happened).
   bool SignIn();
 
   TPeerAccount& account() { return m_account; }
