@@ -21,6 +21,8 @@ void startAfterFirstFrame(QQuickWindow* window, std::function<void()> work) {
       Qt::QueuedConnection);
 }
 
+void waitForPoolWork() { QThreadPool::globalInstance()->waitForDone(); }
+
 void loadSqliteDriver() {
   const QString name = QStringLiteral("vorda-driver-load");
   QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

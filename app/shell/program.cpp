@@ -185,6 +185,8 @@ void prepareScriptEngine() {
 
 void releaseProgram(std::shared_ptr<ImCreateClassManager>& factory, std::unique_ptr<QQmlApplicationEngine>& engine) {
   engine.reset();
+  // With the windows gone no more start-up work starts; what runs ends here.
+  waitForPoolWork();
   // Pictures pasted but never sent go with the program.
   HClipboard::instance()->deleteTempImages();
   HSingletons::DeleteAll();
