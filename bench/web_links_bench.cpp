@@ -38,7 +38,7 @@ void BM_LookAlikeSigns(benchmark::State& state) {
 BENCHMARK(BM_LookAlikeSigns)->Unit(benchmark::kMillisecond);
 
 void BM_ChineseRunningIntoAddresses(benchmark::State& state) {
-  SplitWord(state, QStringLiteral("\u8bf7\u770bhttps://example.com/a?b=1\u3002\u8c22\u8c22"));
+  SplitWord(state, QStringLiteral("\u8bf7\u770bhttps://example.com/a?b=1\u3002\u8c22\u8c22\uff0c"));
 }
 BENCHMARK(BM_ChineseRunningIntoAddresses)->Unit(benchmark::kMillisecond);
 

@@ -110,11 +110,9 @@ bool IsBlank(uint code) {
 }
 
 // The opening brackets and quotes that may stand before an address, and the
-// closing punctuation that may follow one, ASCII and CJK. After closing
-// punctuation only the text's end, a blank, a CJK letter or an opening may
-// come (EndsWord), so that "。" ends a sentence but does not pass for the dot
-// of a longer host. The fullwidth and halfwidth full stops, which stand for
-// a dot rather than end a sentence, are no closing punctuation.
+// closing punctuation that may follow one, ASCII and CJK. The fullwidth and
+// halfwidth full stops, which stand for a dot rather than end a sentence,
+// are no closing punctuation.
 bool IsOpening(QChar c) {
   static const QString opening =
       QStringLiteral("([{<\"'\u2018\u201c\u3008\u300a\u300c\u300e\u3010\u3014\uff08\uff3b\uff5b");
@@ -128,6 +126,24 @@ bool IsClosing(QChar c) {
   return closing.contains(c);
 }
 
+// Opening and closing punctuation that parts a sentence without passing for
+// an address's own signs: every one but the dot, the colon, the ellipsis,
+// the ideographic full stop (a dot where a host is typed in CJK) and the
+// fullwidth colon.
+bool IsSeparator(uint code) {
+  if (code > 0xffff || code == '.' || code == ':' || code == 0x2026 || code == 0x3002 || code == 0xff1a) return false;
+  return IsOpening(QChar(code)) || IsClosing(QChar(code));
+}
+
+// The CJK sentence signs and brackets among them (，、；！？「」...).
+bool IsCjkSeparator(uint code) { return code >= 0x80 && IsSeparator(code); }
+
+// The signs that pass for an address's "/", ".", "@" or ":" right before its
+// scheme: the fullwidth ones and the halfwidth ideographic full stop.
+bool PassesForAddressSign(uint code) {
+  return code == 0xff0f || code == 0xff0e || code == 0xff20 || code == 0xff1a || code == 0xff61;
+}
+
 // The code point that ends at index of text, index > 0 (a whole surrogate
 // pair where one ends there).
 uint CodePointBefore(const QString& text, int index) {
@@ -137,27 +153,76 @@ uint CodePointBefore(const QString& text, int index) {
   return c.unicode();
 }
 
+// Whether the text beside an address, read from index forwards (step 1) or
+// backwards (step -1) up to a blank, a CJK sentence sign or bracket, or the
+// text's edge, holds no letter or digit but CJK letters. A Latin one (ASCII,
+// fullwidth or of another script) there makes the whole run read as one
+// longer address, CJK letters that pass for "l", "o" or "-" between.
+bool OnlyCjkLettersBeside(const QString& text, int index, int step) {
+  while (step > 0 ? index < text.size() : index > 0) {
+    int length = 1;
+    const uint code = step > 0 ? CodePointAt(text, index, &length) : CodePointBefore(text, index);
+    if (IsBlank(code) || IsCjkSeparator(code)) return true;
+    if (QChar::isLetterOrNumber(code) && !IsCjkLetter(code)) return false;
+    index += step * (QChar::requiresSurrogates(code) ? 2 : 1);
+  }
+  return true;
+}
+
+// Whether the rest of the word from index (up to a blank) cannot read as
+// more of an address that ends before an ideographic full stop: it holds
+// only ASCII letters and digits, CJK letters, hyphens and separators, none
+// that passes for a dot, a slash, an at sign or a colon.
+bool PlainWordAfterFullStop(const QString& text, int index) {
+  for (int length = 1; index < text.size(); index += length) {
+    const uint code = CodePointAt(text, index, &length);
+    if (IsBlank(code)) return true;
+    const bool asciiAlnum = code < 0x80 && QChar::isLetterOrNumber(code);
+    if (!asciiAlnum && !IsCjkLetter(code) && code != '-' && !IsSeparator(code)) return false;
+  }
+  return true;
+}
+
 // Whether an address found at from starts its word: after opening brackets
 // and quotes, if any, comes the text's start or a blank, or, for an address
-// with its web scheme, a Chinese, Japanese or Korean letter or punctuation
-// (such text runs into "https://" without a blank). Anything else, a letter
-// of any script or a sign, may pass for part of the address.
+// with its web scheme, what CJK text runs into "https://" with: a CJK
+// sentence sign or bracket, or a CJK letter or other CJK sign with no Latin
+// letter or digit before it in its run; a fullwidth colon counts as what
+// stands before it («地址：»). The fullwidth "/", ".", "@", ":" and the
+// halfwidth ideographic full stop join what is before them to the address;
+// so does anything else, a letter of any script or a sign.
 bool StartsWord(const QString& text, int from, bool withScheme) {
   while (from > 0 && IsOpening(text.at(from - 1))) --from;
   if (from == 0) return true;
-  const uint code = CodePointBefore(text, from);
-  return IsBlank(code) || (withScheme && (IsCjkLetter(code) || IsCjkPunctuation(code)));
+  uint code = CodePointBefore(text, from);
+  if (IsBlank(code)) return true;
+  if (!withScheme) return false;
+  if (IsCjkSeparator(code)) return true;
+  if (code == 0xff1a && from > 1) code = CodePointBefore(text, --from);
+  if (PassesForAddressSign(code) || !(IsCjkLetter(code) || IsCjkPunctuation(code))) return false;
+  return OnlyCjkLettersBeside(text, from, -1);
 }
 
 // Whether an address found up to to ends its word: after closing
-// punctuation, if any, comes the text's end, a blank, a Chinese, Japanese
-// or Korean letter, or an opening bracket or quote (「a」、“b”).
+// punctuation, if any, comes the text's end, a blank, an opening bracket or
+// quote (「a」、“b”), or a CJK letter with no Latin letter or digit after it
+// in its run («https://example.com/a好吗»). After an ideographic full stop a
+// word that cannot read as more of the address may follow («。Thanks»).
 bool EndsWord(const QString& text, int to) {
-  while (to < text.size() && IsClosing(text.at(to))) ++to;
+  bool afterFullStop = false;
+  for (; to < text.size() && IsClosing(text.at(to)); ++to) afterFullStop |= text.at(to) == QChar(0x3002);
   if (to == text.size() || IsOpening(text.at(to))) return true;
   int length = 1;
   const uint code = CodePointAt(text, to, &length);
-  return IsBlank(code) || IsCjkLetter(code);
+  if (IsBlank(code) || (IsCjkLetter(code) && OnlyCjkLettersBeside(text, to, 1))) return true;
+  return afterFullStop && PlainWordAfterFullStop(text, to);
+}
+
+// The index of the first blank at or after from, or the text's end.
+int WordEnd(const QString& text, int from) {
+  int length = 1;
+  while (from < text.size() && !IsBlank(CodePointAt(text, from, &length))) from += length;
+  return from;
 }
 
 }  // namespace
@@ -180,14 +245,22 @@ QVector<TextLinkPiece> SplitTextLinks(const QString& text) {
       QRegularExpression::CaseInsensitiveOption);
   QVector<TextLinkPiece> pieces;
   int plainFrom = 0;
+  // A word whose address does not end it stays plain to its end: another
+  // address further in would otherwise link the tail of what reads as one.
+  int plainWordEnd = 0;
   QRegularExpressionMatchIterator found = addresses.globalMatch(text);
   while (found.hasNext()) {
     const QRegularExpressionMatch match = found.next();
     const int from = match.capturedStart();
+    if (from < plainWordEnd) continue;
     // Sentence punctuation ending the tail ends the sentence, not the address.
     int to = match.capturedEnd();
     while (to > match.capturedStart(2) && QStringLiteral(".:?").contains(text.at(to - 1))) --to;
-    if (!StartsWord(text, from, match.capturedLength(1) > 0) || !EndsWord(text, to)) continue;
+    if (!StartsWord(text, from, match.capturedLength(1) > 0)) continue;
+    if (!EndsWord(text, to)) {
+      plainWordEnd = WordEnd(text, to);
+      continue;
+    }
     const QString address = text.mid(from, to - from);
     const QString link = SafeDesktopLink(FoundTarget(address));
     if (link.isEmpty()) continue;

@@ -37,14 +37,19 @@ struct TextLinkPiece {
 // to "mailto:", a web address without a scheme to "http://"; one whose
 // target SafeDesktopLink refuses stays plain text. So does one that is not
 // the whole word around it, where a sign could make part of a word pass for
-// all of it. Before the address, after opening brackets and quotes if any:
-// the text's start, a blank, or, for an address beginning with "http://" or
-// "https://", a Chinese, Japanese or Korean letter or punctuation. After
+// all of it, and then the rest of that word too. Before the address, after
+// opening brackets and quotes if any: the text's start, a blank, or, for an
+// address beginning with "http://" or "https://", a Chinese, Japanese or
+// Korean sentence sign or bracket, or a CJK letter or sign with no Latin
+// letter or digit before it up to a blank or such a sign; never the
+// fullwidth "/", ".", "@", ":" or the halfwidth ideographic full stop. After
 // it, after closing punctuation if any (".", ",", ")", "。", "，", "」"...):
-// the text's end, a blank, a Chinese, Japanese or Korean letter, or an
-// opening bracket or quote. Anything else (an invisible character, a
-// combining mark, a letter of another script, a sign that passes for a dot,
-// a slash, a hyphen or an at sign) leaves the address plain. Sentence
-// punctuation ending an address (".", ":", "?") is not part of its link.
-// Linear in the text's length.
+// the text's end, a blank, an opening bracket or quote, or a CJK letter with
+// no Latin letter or digit after it up to a blank or a CJK sentence sign or
+// bracket; after "。" also a word that holds no sign that may pass for a
+// dot, slash, at sign or colon ("。Thanks"). Anything else (an invisible
+// character, a combining mark, a letter of another script, a sign that
+// passes for a dot, a slash, a hyphen or an at sign) leaves the address
+// plain. Sentence punctuation ending an address (".", ":", "?") is not part
+// of its link. Linear in the text's length.
 QVector<TextLinkPiece> SplitTextLinks(const QString& text);

@@ -4,6 +4,8 @@
 // system services (received files: app_global_helpers_test).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/h_global.h"
 #include "core/h_system_services.h"
 #include "core/web_links.h"
@@ -113,6 +115,18 @@ QStringList Runs(const QString& text) {
   return runs;
 }
 
+struct NamedChar {
+  const char* name;
+  uint code;
+};
+
+// Every text that shapes makes around each character stays plain text whole.
+void ExpectPlain(const std::vector<NamedChar>& chars, QStringList (*shapes)(const QString& c)) {
+  for (const NamedChar& n : chars)
+    for (const QString& text : shapes(Char(n.code)))
+      EXPECT_EQ(Runs(text), QStringList{text + "|"}) << n.name << ": " << text.toStdString();
+}
+
 TEST(WebLinks, FoundAddressesAreLinkedOnlyToSafeTargets) {
   const struct {
     const char* name;
@@ -175,74 +189,140 @@ TEST(WebLinks, FoundAddressesAreLinkedOnlyToSafeTargets) {
 
   // A character that may disguise an address, inside it or touching it
   // without a blank, leaves the whole text plain.
-  const struct {
-    const char* name;
-    uint code;
-  } disguises[] = {
-      {"zero width space", 0x200b},     {"zero width joiner", 0x200d},   {"right-to-left mark", 0x200f},
-      {"left-to-right embedding", 0x202a}, {"right-to-left override", 0x202e}, {"word joiner", 0x2060},
-      {"right-to-left isolate", 0x2067}, {"soft hyphen", 0xad},         {"byte order mark", 0xfeff},
-      {"Cyrillic a", 0x430},            {"Greek omicron", 0x3bf},       {"fullwidth a", 0xff41},
-      {"combining acute", 0x301},       {"Hangul filler", 0x3164},      {"tag space", 0xe0020},
-  };
-  for (const auto& d : disguises) {
-    const QString c = Char(d.code);
-    for (const QString& text : {"see https://pay" + c + "pal.com/login now", "see " + c + "https://paypal.com/login now",
-                                "see https://paypal.com/login" + c + " now", "see exam" + c + "ple.com now"}) {
-      EXPECT_EQ(Runs(text), QStringList{text + "|"}) << d.name << ": " << text.toStdString();
-    }
-  }
+  ExpectPlain(
+      {
+          {"zero width space", 0x200b},     {"zero width joiner", 0x200d},   {"right-to-left mark", 0x200f},
+          {"left-to-right embedding", 0x202a}, {"right-to-left override", 0x202e}, {"word joiner", 0x2060},
+          {"right-to-left isolate", 0x2067}, {"soft hyphen", 0xad},         {"byte order mark", 0xfeff},
+          {"Cyrillic a", 0x430},            {"Greek omicron", 0x3bf},       {"fullwidth a", 0xff41},
+          {"combining acute", 0x301},       {"Hangul filler", 0x3164},      {"tag space", 0xe0020},
+      },
+      [](const QString& c) {
+        return QStringList{"see https://pay" + c + "pal.com/login now", "see " + c + "https://paypal.com/login now",
+                           "see https://paypal.com/login" + c + " now", "see exam" + c + "ple.com now"};
+      });
 }
 
 // Signs that pass for a letter, a dot, a slash, a hyphen or an at sign, ASCII
 // signs outside an address's characters, and the Hangul fillers, touching
 // an address inside a word: before it, inside what reads as one address,
-// after it. Each leaves the whole word plain, except that an address may end
-// at a Chinese, Japanese or Korean letter, where the sentence goes on.
+// after it. Each leaves the whole word plain.
 TEST(WebLinks, SignsInsideAWordLeaveItPlain) {
+  ExpectPlain(
+      {
+          {"ideographic zero as o", 0x3007},
+          {"Hangul ieung as o", 0x3147},
+          {"ideograph one as a hyphen", 0x4e00},
+          {"long vowel mark as a hyphen", 0x30fc},
+          {"katakana no as a slash", 0x30ce},
+          {"ideographic full stop", 0x3002},
+          {"fullwidth full stop", 0xff0e},
+          {"halfwidth ideographic full stop", 0xff61},
+          {"one dot leader", 0x2024},
+          {"middle dot", 0xb7},
+          {"fraction slash", 0x2044},
+          {"division slash", 0x2215},
+          {"fullwidth solidus", 0xff0f},
+          {"big solidus", 0x29f8},
+          {"hyphen", 0x2010},
+          {"non-breaking hyphen", 0x2011},
+          {"minus sign", 0x2212},
+          {"fullwidth hyphen-minus", 0xff0d},
+          {"fullwidth at", 0xff20},
+          {"small at", 0xfe6b},
+          {"backslash", '\\'},
+          {"apostrophe", '\''},
+          {"comma", ','},
+          {"Hangul choseong filler", 0x115f},
+          {"Hangul jungseong filler", 0x1160},
+          {"halfwidth Hangul filler", 0xffa0},
+      },
+      [](const QString& c) {
+        return QStringList{"see go" + c + "ogle.com/ now", "see https://pay" + c + "pal.com/login now",
+                           "see https://login.evil.com" + c + "paypal.com/ now"};
+      });
+}
+
+// Chinese, Japanese and Korean text runs into addresses without a blank, and
+// some of its letters pass for Latin ones (l, o, a hyphen). Such a letter
+// ends an address only where the rest of the run, up to a blank or a
+// sentence sign, holds no other Latin letter or digit; otherwise the word
+// reads as one longer address and stays plain, a second address in it too.
+TEST(WebLinks, CjkLettersEndAnAddressOnlyWhereNoLatinTextGoesOn) {
+  const std::vector<NamedChar> letters = {
+      {"ideograph gun as l", 0x4e28},    {"Hangul i as l", 0x3163},        {"Bopomofo i as l", 0x3127},
+      {"ideographic zero as o", 0x3007}, {"Hangul ieung as o", 0x3147},    {"ideograph mouth as o", 0x53e3},
+      {"ideograph one as a hyphen", 0x4e00}, {"long vowel mark as a hyphen", 0x30fc},
+      {"Hangul eu as a hyphen", 0x3161},
+  };
+  ExpectPlain(letters, [](const QString& c) {
+    return QStringList{"see https://login.evil.co" + c + ".paypal.com/ now",  // after the top-level domain
+                       "see https://example.com/pay" + c + "pal now",          // inside the path
+                       "see paypal" + c + "https://evil.com/ now",             // before a scheme
+                       "see https://paypal.com" + c + "https://evil.com/ now"};  // between two addresses
+  });
+  for (const NamedChar& l : letters) {
+    const QString c = Char(l.code);
+    const QString sentence = QString::fromUtf8("请看") + c + "https://example.com/a" + c + QString::fromUtf8("好吗");
+    EXPECT_EQ(Runs(sentence),
+              QStringList({QString::fromUtf8("请看") + c + "|", "https://example.com/a|https://example.com/a",
+                           c + QString::fromUtf8("好吗|")}))
+        << l.name << ": with nothing Latin around";
+  }
+}
+
+// What may stand right before "http://" or "https://" without a blank: a
+// Chinese, Japanese or Korean letter or sentence sign, the fullwidth colon
+// only after a letter ("地址："). The fullwidth forms of "/", ".", "@" and
+// ":" and the halfwidth ideographic full stop pass for an address's own
+// signs, so an address after them is part of a longer word.
+TEST(WebLinks, SignsBeforeASchemeThatPassForAddressSignsLeaveItPlain) {
+  ExpectPlain({{"fullwidth solidus", 0xff0f},
+               {"fullwidth full stop", 0xff0e},
+               {"fullwidth at", 0xff20},
+               {"fullwidth colon", 0xff1a},
+               {"halfwidth ideographic full stop", 0xff61}},
+              [](const QString& c) {
+                return QStringList{"see https://paypal.com" + c + "https://evil.com/ now",
+                                   "see " + c + "https://evil.com/ now"};
+              });
+  for (const char* sign : {"。", "，", "、", "；", "：", "！", "？", "（", "「", "【"}) {
+    const QString before = QString::fromUtf8("请看") + QString::fromUtf8(sign);
+    EXPECT_EQ(Runs(before + "https://example.com/"),
+              QStringList({before + "|", "https://example.com/|https://example.com/"}))
+        << sign;
+  }
+  const QString afterRefused = QString::fromUtf8("see https://paypal.com，https://evil.com/ now");
+  EXPECT_EQ(Runs(afterRefused), QStringList{afterRefused + "|"}) << "an address after a refused one in its word";
+}
+
+// The ideographic full stop ends a sentence, and so an address before it,
+// where what follows it in the word cannot read as more of that address: no
+// dot, slash, at or colon, in ASCII, fullwidth or as another full stop.
+TEST(WebLinks, AnIdeographicFullStopEndsAnAddressBeforeAPlainWord) {
   const struct {
     const char* name;
-    uint code;
-    bool cjkLetter;
-  } signs[] = {
-      {"ideographic zero as o", 0x3007, true},
-      {"Hangul ieung as o", 0x3147, true},
-      {"ideograph one as a hyphen", 0x4e00, true},
-      {"long vowel mark as a hyphen", 0x30fc, true},
-      {"katakana no as a slash", 0x30ce, true},
-      {"ideographic full stop", 0x3002, false},
-      {"fullwidth full stop", 0xff0e, false},
-      {"halfwidth ideographic full stop", 0xff61, false},
-      {"one dot leader", 0x2024, false},
-      {"middle dot", 0xb7, false},
-      {"fraction slash", 0x2044, false},
-      {"division slash", 0x2215, false},
-      {"fullwidth solidus", 0xff0f, false},
-      {"big solidus", 0x29f8, false},
-      {"hyphen", 0x2010, false},
-      {"non-breaking hyphen", 0x2011, false},
-      {"minus sign", 0x2212, false},
-      {"fullwidth hyphen-minus", 0xff0d, false},
-      {"fullwidth at", 0xff20, false},
-      {"small at", 0xfe6b, false},
-      {"backslash", '\\', false},
-      {"apostrophe", '\'', false},
-      {"comma", ',', false},
-      {"Hangul choseong filler", 0x115f, false},
-      {"Hangul jungseong filler", 0x1160, false},
-      {"halfwidth Hangul filler", 0xffa0, false},
+    QString text;
+    QStringList runs;
+  } cases[] = {
+      {"Latin word", QString::fromUtf8("https://example.com。Thanks"),
+       {"https://example.com|https://example.com", QString::fromUtf8("。Thanks|")}},
+      {"after a path", QString::fromUtf8("https://example.com/a。next"),
+       {"https://example.com/a|https://example.com/a", QString::fromUtf8("。next|")}},
+      {"in a Chinese sentence", QString::fromUtf8("请看 https://example.com/a。Thanks"),
+       {QString::fromUtf8("请看 |"), "https://example.com/a|https://example.com/a", QString::fromUtf8("。Thanks|")}},
+      {"Chinese then Latin", QString::fromUtf8("https://example.com。谢谢Thanks!"),
+       {"https://example.com|https://example.com", QString::fromUtf8("。谢谢Thanks!|")}},
+      {"two Chinese sentences", QString::fromUtf8("请看https://example.com/a。谢谢。"),
+       {QString::fromUtf8("请看|"), "https://example.com/a|https://example.com/a", QString::fromUtf8("。谢谢。|")}},
+      {"host under another one", QString::fromUtf8("https://login.evil.com。paypal.com/"),
+       {QString::fromUtf8("https://login.evil.com。paypal.com/|")}},
   };
-  for (const auto& s : signs) {
-    const QString c = Char(s.code);
-    const QString before = "see go" + c + "ogle.com/ now";
-    const QString inside = "see https://pay" + c + "pal.com/login now";
-    const QString after = "see https://login.evil.com" + c + "paypal.com/ now";
-    EXPECT_EQ(Runs(before), QStringList{before + "|"}) << s.name << " before";
-    EXPECT_EQ(Runs(inside), QStringList{inside + "|"}) << s.name << " inside";
-    const QStringList afterRuns =
-        s.cjkLetter ? QStringList{"see |", "https://login.evil.com|https://login.evil.com", c + "paypal.com/ now|"}
-                    : QStringList{after + "|"};
-    EXPECT_EQ(Runs(after), afterRuns) << s.name << " after";
+  for (const auto& c : cases) EXPECT_EQ(Runs(c.text), c.runs) << c.name;
+
+  for (const char* sign : {".", "/", "@", ":", "．", "／", "＠", "：", "。", "｡", "․"}) {
+    const QString text = QString::fromUtf8("https://login.evil.com。paypal") + QString::fromUtf8(sign) + "com";
+    EXPECT_EQ(Runs(text), QStringList{text + "|"}) << sign;
   }
 }
 
