@@ -257,6 +257,7 @@ TEST(WebLinks, CjkLettersEndAnAddressOnlyWhereNoLatinTextGoesOn) {
   };
   ExpectPlain(letters, [](const QString& c) {
     return QStringList{"see https://login.evil.co" + c + ".paypal.com/ now",  // after the top-level domain
+                       "see https://login.evil.co" + c + QString::fromUtf8("．ｐａｙｐａｌ．ｃｏｍ now"),  // fullwidth
                        "see https://example.com/pay" + c + "pal now",          // inside the path
                        "see paypal" + c + "https://evil.com/ now",             // before a scheme
                        "see https://paypal.com" + c + "https://evil.com/ now"};  // between two addresses
@@ -273,7 +274,7 @@ TEST(WebLinks, CjkLettersEndAnAddressOnlyWhereNoLatinTextGoesOn) {
 
 // What may stand right before "http://" or "https://" without a blank: a
 // Chinese, Japanese or Korean letter or sentence sign, the fullwidth colon
-// only after a letter ("地址："). The fullwidth forms of "/", ".", "@" and
+// only after such text ("地址："). The fullwidth forms of "/", ".", "@" and
 // ":" and the halfwidth ideographic full stop pass for an address's own
 // signs, so an address after them is part of a longer word.
 TEST(WebLinks, SignsBeforeASchemeThatPassForAddressSignsLeaveItPlain) {
