@@ -311,10 +311,8 @@ TPeerGroup* TPeerGroupService::GroupOfCode(const std::string& code, std::optiona
       return nullptr;
     }
   }
-  if (IsCode(code)) {
-    if (const TPeerGroup* holder = CodeHolder(code, nullptr)) return &groups_.at(holder->groupId);
-  }
-  const bool ranOut = IsCode(code) && std::any_of(groups_.begin(), groups_.end(), [&code](const auto& entry) {
+  if (const TPeerGroup* holder = CodeHolder(code, nullptr)) return &groups_.at(holder->groupId);
+  const bool ranOut = !code.empty() && std::any_of(groups_.begin(), groups_.end(), [&code](const auto& entry) {
     return !entry.second.gone && entry.second.code == code;
   });
   *refusal = PeerCodeReply(ranOut ? kCodeExpired : kWrongCode, "OK");
