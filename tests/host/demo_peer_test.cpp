@@ -715,6 +715,15 @@ class DemoGroupRules : public DemoPeer {
     list.append(Json::Value(Json::objectValue))["id"] = account;
     return list;
   }
+  static Json::Value WithCode(const std::string& code) {
+    Json::Value body;
+    body["code"] = code;
+    return body;
+  }
+  // The group service's clock reads this time from now on.
+  void SetTime(const std::string& now) {
+    service->users->Groups().SetClock([now] { return now; });
+  }
 
   Json::Value last;  // the last command's whole answer
 };
@@ -940,55 +949,230 @@ TEST_F(DemoGroupRules, GroupTextsAndRemarksAreBoundAsTheProgramBoundsThem) {
 // refused with the code the program's dialog names. The lookup tells the
 // caller's own role and names the owner by name.
 TEST_F(DemoGroupRules, AGroupCodeJoinsItsGroupUntilItRunsOutOrIsRemoved) {
-  struct Clock {
-    std::mutex mutex;
-    std::string now = "2026-12-01 09:30:00";
-  };
-  auto clock = std::make_shared<Clock>();
-  service->users->Groups().SetClock([clock] {
-    std::lock_guard<std::mutex> lock(clock->mutex);
-    return clock->now;
-  });
-  auto setTime = [&](const char* time) {
-    std::lock_guard<std::mutex> lock(clock->mutex);
-    clock->now = time;
-  };
+  SetTime("2026-12-01 09:30:00");
   const std::string group = MakeGroup("87@group.vorda.test", {{1, 1}, {0, 3}});
-  auto withCode = [](const char* code) {
-    Json::Value body;
-    body["code"] = code;
-    return body;
-  };
-  ASSERT_EQ(Command(1, "setcode", group, withCode("8642")), 1);
+  ASSERT_EQ(Command(1, "setcode", group, WithCode("8642")), 1);
   EXPECT_EQ(last["result"]["countdown"].asInt(), TPeerGroupService::kCodeSeconds);
 
-  EXPECT_EQ(Command(2, "getinfobycode", "", withCode("8642")), 1) << last;
+  EXPECT_EQ(Command(2, "getinfobycode", "", WithCode("8642")), 1) << last;
   EXPECT_EQ(last["result"]["groupid"].asString(), group);
   EXPECT_EQ(last["result"]["role"].asInt(), 0) << "the caller is no member";
   EXPECT_EQ(last["result"]["ownername"].asString(), kAccounts[1].name);
-  EXPECT_EQ(Command(2, "getbycode", "", withCode("8642")), 1) << last;
+  EXPECT_EQ(Command(2, "getbycode", "", WithCode("8642")), 1) << last;
   EXPECT_EQ(last["result"]["groupid"].asString(), group);
   EXPECT_EQ(Group(group).members.at(kAccounts[2].account), 3);
-  EXPECT_EQ(Command(2, "getinfobycode", "", withCode("8642")), 1);
+  EXPECT_EQ(Command(2, "getinfobycode", "", WithCode("8642")), 1);
   EXPECT_EQ(last["result"]["role"].asInt(), 3);
 
-  setTime("2026-12-02 09:29:59");
+  SetTime("2026-12-02 09:29:59");
   for (const char* cmd : {"getinfobycode", "getbycode"}) {
     SCOPED_TRACE(cmd);
-    EXPECT_EQ(Command(3, cmd, "", withCode("2864")), TPeerGroupService::kWrongCode);
+    EXPECT_EQ(Command(3, cmd, "", WithCode("2864")), TPeerGroupService::kWrongCode);
     EXPECT_EQ(last["msg"].asString(), "OK") << "the program shows its own text";
-    EXPECT_EQ(Command(3, cmd, "", withCode("8642")), 1) << "a second before it runs out";
+    EXPECT_EQ(Command(3, cmd, "", WithCode("8642")), 1) << "a second before it runs out";
   }
-  setTime("2026-12-02 09:30:00");
+  SetTime("2026-12-02 09:30:00");
   for (const char* cmd : {"getinfobycode", "getbycode"})
-    EXPECT_EQ(Command(4, cmd, "", withCode("8642")), TPeerGroupService::kCodeExpired) << cmd;
+    EXPECT_EQ(Command(4, cmd, "", WithCode("8642")), TPeerGroupService::kCodeExpired) << cmd;
   EXPECT_EQ(Group(group).members.count(kAccounts[4].account), 0u);
 
-  ASSERT_EQ(Command(1, "setcode", group, withCode("8642")), 1);
+  ASSERT_EQ(Command(1, "setcode", group, WithCode("8642")), 1);
   ASSERT_EQ(Command(1, "removecode", group), 1);
   for (const char* cmd : {"getinfobycode", "getbycode"})
-    EXPECT_EQ(Command(4, cmd, "", withCode("8642")), TPeerGroupService::kWrongCode) << cmd;
+    EXPECT_EQ(Command(4, cmd, "", WithCode("8642")), TPeerGroupService::kWrongCode) << cmd;
   EXPECT_EQ(Group(group).members.count(kAccounts[4].account), 0u);
+}
+
+// A code names one group while it lasts: "getcode" draws a code no other
+// group holds (new groups whose ids are alike included), "setcode" of a
+// code another group holds is refused with the program's "Code existed"
+// and changes nothing, and a code that ran out on one group neither hides
+// it on the group that set it since nor keeps that group from setting it.
+TEST_F(DemoGroupRules, AGroupCodeNamesOneGroupWhileItLasts) {
+  SetTime("2026-12-01 09:30:00");
+  std::set<std::string> drawn;
+  for (int n = 0; n < 40; ++n) {
+    const std::string group = MakeGroup(std::to_string(400 + n) + "@group.vorda.test", {{1, 1}});
+    ASSERT_EQ(Command(1, "getcode", group), 1) << last;
+    const std::string code = last["result"]["code"].asString();
+    EXPECT_EQ(code.size(), 4u) << code;
+    EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << code;
+    EXPECT_TRUE(drawn.insert(code).second) << "two groups got the code " << code;
+    EXPECT_EQ(Command(2, "getinfobycode", "", WithCode(code)), 1);
+    EXPECT_EQ(last["result"]["groupid"].asString(), group);
+  }
+
+  // The seeded group of the first account holds 2468 and keeps it.
+  const std::string mine = MakeGroup("870@group.vorda.test", {{1, 1}});
+  ASSERT_EQ(Command(1, "setcode", mine, WithCode("1122")), 1);
+  for (const std::string& taken : {std::string("2468"), *drawn.begin()}) {
+    SCOPED_TRACE(taken);
+    EXPECT_EQ(Command(1, "setcode", mine, WithCode(taken)), TPeerGroupService::kCodeTaken);
+    EXPECT_EQ(last["msg"].asString(), "Code existed");
+    EXPECT_EQ(Group(mine).code, "1122");
+  }
+  EXPECT_EQ(Command(2, "getinfobycode", "", WithCode("2468")), 1);
+  EXPECT_EQ(last["result"]["groupid"].asString(), "2@group.vorda.test");
+  EXPECT_EQ(Command(1, "setcode", mine, WithCode("1122")), 1) << "a group sets its own code again";
+
+  // 1122 runs out on the first group; a later group takes it, and its
+  // joiners reach it, not the group it ran out on.
+  SetTime("2026-12-02 09:30:00");
+  const std::string later = MakeGroup("871@group.vorda.test", {{3, 1}});
+  ASSERT_EQ(Command(3, "setcode", later, WithCode("1122")), 1) << last;
+  for (const char* cmd : {"getinfobycode", "getbycode"}) {
+    SCOPED_TRACE(cmd);
+    EXPECT_EQ(Command(2, cmd, "", WithCode("1122")), 1) << last;
+    EXPECT_EQ(last["result"]["groupid"].asString(), later);
+  }
+  EXPECT_EQ(Group(mine).members.count(kAccounts[2].account), 0u);
+  EXPECT_EQ(Command(1, "setcode", mine, WithCode("1122")), TPeerGroupService::kCodeTaken);
+}
+
+// After ten failed lookups by code within ten minutes on the service's
+// clock, an account's lookups and joins by code are refused, a right code
+// too, with a text the program shows; another account's lookups go on. Ten
+// minutes after the failures the account looks up again.
+TEST_F(DemoGroupRules, TooManyFailedLookupsByCodeStopAnAccountForAWhile) {
+  SetTime("2026-12-01 09:30:00");
+  const std::string group = MakeGroup("880@group.vorda.test", {{1, 1}});
+  ASSERT_EQ(Command(1, "setcode", group, WithCode("7531")), 1);
+  for (int n = 0; n < TPeerGroupService::kCodeTries; ++n) {
+    SCOPED_TRACE(n);
+    const char* cmd = n % 2 ? "getbycode" : "getinfobycode";
+    EXPECT_EQ(Command(3, cmd, "", WithCode(std::to_string(1000 + n))), TPeerGroupService::kWrongCode);
+  }
+  SetTime("2026-12-01 09:39:59");
+  for (const char* cmd : {"getinfobycode", "getbycode"}) {
+    SCOPED_TRACE(cmd);
+    EXPECT_EQ(Command(3, cmd, "", WithCode("7531")), 0) << last;
+    EXPECT_EQ(last["msg"].asString(), TPeerGroupService::kCodeTriesText);
+    EXPECT_EQ(Command(2, cmd, "", WithCode("7531")), 1) << "another account: " << last;
+  }
+  EXPECT_EQ(Group(group).members.count(kAccounts[3].account), 0u);
+
+  SetTime("2026-12-01 09:40:00");
+  EXPECT_EQ(Command(3, "getinfobycode", "", WithCode("7531")), 1) << last;
+  EXPECT_EQ(Command(3, "getbycode", "", WithCode("7531")), 1) << last;
+  EXPECT_EQ(Group(group).members.count(kAccounts[3].account), 1u);
+}
+
+// What a group and a person's lists take is bound as the program's inputs
+// bind it: a pinned message as long as a text, a logo address, a code of
+// four digits, members and barred or blocked accounts that are accounts of
+// the service, no more than a group holds. A request over a bound is
+// refused with code 0 and changes nothing.
+TEST_F(DemoGroupRules, FieldsOverTheirBoundsAreRefusedAndChangeNothing) {
+  const std::string group = MakeGroup("890@group.vorda.test", {{0, 1}, {1, 3}});
+  auto accounts = [](int count, const char* prefix) {
+    Json::Value list(Json::arrayValue);
+    for (int n = 0; n < count; ++n) list.append(Json::Value(Json::objectValue))["id"] = prefix + std::to_string(n) + "@vorda.test";
+    return list;
+  };
+  auto joined = [](const Json::Value& list) {
+    std::string text;
+    for (const Json::Value& item : list) text += (text.empty() ? "" : ",") + item["id"].asString();
+    return text;
+  };
+  const std::string mib(1024 * 1024, 'x');
+  Json::Value real = Ids(kAccounts[2].account);
+  real.append(Json::Value(Json::objectValue))["id"] = kAccounts[3].account;
+  Json::Value madeUp = real;
+  madeUp.append(Json::Value(Json::objectValue))["id"] = "77777@vorda.test";
+  struct Case {
+    const char* what;
+    const char* cmd;  // a group command, or a path of the user server
+    const char* member;
+    Json::Value value;
+    int code;
+  } cases[] = {
+      {"a pinned message of 8191 bytes", "set", "topmsg", std::string(8191, 't'), 1},
+      {"a pinned message of 1 MiB", "set", "topmsg", mib, 0},
+      {"a logo of 2048 bytes", "set", "logo", std::string(2048, 'l'), 1},
+      {"a logo of 1 MiB", "set", "logo", mib, 0},
+      {"a code of four digits", "setcode", "code", "0427", 1},
+      {"a code of 1 MiB", "setcode", "code", mib, 0},
+      {"a code of three digits", "setcode", "code", "042", 0},
+      {"a code with a letter", "setcode", "code", "04a7", 0},
+      {"members of the service", "adduser", "user", real, 1},
+      {"a made-up member", "adduser", "user", madeUp, 0},
+      {"a made-up account barred", "deny", "user", madeUp, 0},
+      {"a remark of a made-up friend", TPeerUserService::kSetRemarkPath, "friend", mib, 0},
+      {"20,000 made-up accounts blocked", TPeerUserService::kSetBlackPath, "adduser", joined(accounts(20000, "5")), 0},
+      {"a made-up account blocked", TPeerUserService::kSetBlackPath, "adduser", "77777@vorda.test", 0},
+      {"an account of the service blocked", TPeerUserService::kSetBlackPath, "adduser", kAccounts[4].account, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = PeerGroupRecord(Group(group));
+    const httplib::Result listBefore = Post(0, TPeerUserService::kFriendListPath, Json::Value(Json::objectValue));
+    ASSERT_TRUE(listBefore);
+    Json::Value body;
+    body[c.member] = c.value;
+    if (c.cmd[0] == '/') {
+      body["transid"] = TPeerLoginService::MakeTransId("1234567890");
+      body["name"] = "Remark";
+      const httplib::Result reply = Post(0, c.cmd, body);
+      ASSERT_TRUE(reply);
+      EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), c.code) << reply->body.substr(0, 200);
+    } else {
+      EXPECT_EQ(Command(0, c.cmd, group, body), c.code) << last.toStyledString().substr(0, 200);
+    }
+    const httplib::Result listAfter = Post(0, TPeerUserService::kFriendListPath, Json::Value(Json::objectValue));
+    ASSERT_TRUE(listAfter);
+    const Json::Value listed = ParsePeerJson(listAfter->body)["result"];
+    const bool changed = PeerGroupRecord(Group(group)) != before ||
+                         listed["black"] != ParsePeerJson(listBefore->body)["result"]["black"] ||
+                         listed["remarks"] != ParsePeerJson(listBefore->body)["result"]["remarks"];
+    EXPECT_EQ(changed, c.code == 1);
+  }
+
+  // "create" names no made-up member and no more than a group holds.
+  for (const auto& [users, code] : {std::pair{accounts(50001, "6"), 0}, {madeUp, 0}, {real, 1}}) {
+    SCOPED_TRACE(users.size());
+    Json::Value create;
+    create["groupaccount"] = HandOut(0);
+    create["groupname"] = "Bound";
+    create["user"] = users;
+    EXPECT_EQ(Command(0, "create", "", create), code) << last.toStyledString().substr(0, 200);
+    EXPECT_EQ(service->users->Groups().Group(create["groupaccount"].asString()).has_value(), code == 1);
+  }
+}
+
+// A prompt to a group or a person is held to the rules of a text: refused
+// from a barred member, from a plain member of a muted group, from an
+// outsider and to a person who blocked the sender, each with the code a
+// text gets; a member's and a friend's prompts go through.
+TEST_F(DemoGroupRules, PromptsKeepTheRulesOfTexts) {
+  const std::string group = MakeGroup("895@group.vorda.test", {{0, 1}, {1, 3}, {2, 3}});
+  service->users->Groups().EditGroup(group, [&](TPeerGroup& g) { g.banned = {kAccounts[2].account}; });
+  const std::string muted = MakeGroup("896@group.vorda.test", {{0, 1}, {1, 3}});
+  service->users->Groups().EditGroup(muted, [](TPeerGroup& g) { g.banall = 1; });
+  Json::Value block;
+  block["transid"] = TPeerLoginService::MakeTransId("1234567890");
+  block["adduser"] = kAccounts[3].account;
+  ASSERT_TRUE(Post(4, TPeerUserService::kSetBlackPath, block));
+  struct Case {
+    const char* what;
+    int from;
+    std::string to;
+    int code;
+  } cases[] = {{"a member", 1, group, 1},
+               {"a barred member", 2, group, TPeerRelayService::kNotMember},
+               {"a member of a muted group", 1, muted, TPeerRelayService::kNotMember},
+               {"the owner of a muted group", 0, muted, 1},
+               {"an outsider", 3, group, TPeerRelayService::kNotMember},
+               {"a person who blocked the sender", 3, kAccounts[4].account, TPeerRelayService::kBlocked},
+               {"a person who did not", 4, kAccounts[3].account, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json::Value body = Text(0, "prompt");
+    body["touser"] = c.to;
+    const std::string path = c.to.find("@group.") != std::string::npos ? TPeerMessageService::kGroupPrompt
+                                                                       : TPeerMessageService::kUserPrompt;
+    const httplib::Result reply = Post(c.from, path, body);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), c.code) << reply->body;
+  }
 }
 
 // Each account pins its own conversations: one account's pins are not
@@ -1093,6 +1277,45 @@ TEST_F(DemoGroupRules, RemovalsAndTransfersReachEveryMember) {
 }
 
 // ---- end of the rules ----
+
+// The first account's showcase friends are accounts of the service: a text
+// and a prompt to one are taken as to any other account.
+TEST_F(DemoPeer, AShowcaseFriendTakesTextsLikeAnyAccount) {
+  ASSERT_TRUE(StartService());
+  const size_t relayed = service->relay->Relayed();
+  Json::Value text = Text(0, "Forwarded to Zhang Wei");
+  text["touser"] = "20101@vorda.test";
+  for (const char* path : {TPeerMessageService::kUserSend, TPeerMessageService::kUserPrompt}) {
+    SCOPED_TRACE(path);
+    const httplib::Result reply = Post(0, path, text);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), 1) << reply->body;
+  }
+  EXPECT_EQ(service->relay->Relayed(), relayed + 1);
+}
+
+// A scan confirms the QR code the program shows now, the newest one polled:
+// a late poll of a code shown before (by this program, or by another one
+// that still polls) does not take it; the next poll of the newest code
+// signs in the account scanned, once.
+TEST_F(DemoPeer, AScanConfirmsTheNewestQRCode) {
+  ASSERT_TRUE(StartService());
+  httplib::Client client("127.0.0.1", service->http.HttpPort());
+  client.set_read_timeout(30, 0);
+  auto poll = [&](const std::string& auid) {
+    const httplib::Result reply =
+        client.Get(("/navigation/qrcode/getuserinfo.do?auid=" + auid + "&device=D1").c_str());
+    return reply ? ParsePeerJson(reply->body) : Json::Value();
+  };
+  EXPECT_EQ(poll("shown-before")["code"].asInt(), 0);
+  EXPECT_EQ(poll("shown-now")["code"].asInt(), 0);
+  ASSERT_TRUE(service->Scan(kAccounts[2].phone));
+  EXPECT_EQ(poll("shown-before")["code"].asInt(), 0) << "a code shown before took the scan";
+  const Json::Value confirmed = poll("shown-now");
+  EXPECT_EQ(confirmed["code"].asInt(), 1) << confirmed;
+  EXPECT_EQ(confirmed["result"]["content"].asString(), TPeerLoginService::EncryptText(kAccounts[2].ucUserId));
+  EXPECT_EQ(poll("shown-now")["code"].asInt(), 0) << "a scan signs in once";
+}
 
 // Each sign-in gets a token of its own, which lasts through a restart of the
 // service; a token that no sign-in got reads nothing.

@@ -51,15 +51,21 @@ TPeerUser DirectoryUser(const std::string& userId, const std::string& name, cons
 
 // ---- showcase friends ----
 // The first demo account's 40 friends (20101-20140), users of the directory
-// without a sign-in, each with a Chinese name and its pinyin, two of them
-// with remarks and one blocked, and the muted demo group blocked.
+// and accounts of the service that take texts but never sign in, each with
+// a Chinese name and its pinyin, two of them with remarks and one blocked,
+// and the muted demo group blocked.
+constexpr int kShowcaseFirstFriend = 20101;
+constexpr int kShowcaseLastFriend = 20140;
+
+std::string ShowcaseFriend(int id) { return std::to_string(id) + "@vorda.test"; }
+
 void AddShowcaseUsers(TestPeer& peer, TPeerUserService& users) {
   const std::pair<const char*, const char*> surnames[] = {{"张", "zhang"}, {"王", "wang"}, {"李", "li"},
                                                           {"赵", "zhao"},  {"刘", "liu"},  {"陈", "chen"},
                                                           {"杨", "yang"},  {"黄", "huang"}};
   const std::pair<const char*, const char*> givenNames[] = {
       {"伟", "wei"}, {"芳", "fang"}, {"娜", "na"}, {"敏", "min"}, {"静", "jing"}};
-  int id = 20101;
+  int id = kShowcaseFirstFriend;
   for (const auto& [surname, surnameSpell] : surnames) {
     for (const auto& [given, givenSpell] : givenNames) {
       const std::string userId = std::to_string(id++);
@@ -74,9 +80,9 @@ void AddShowcaseUsers(TestPeer& peer, TPeerUserService& users) {
 }
 
 void SeedShowcaseFriends(TPeerRelayStore& store, const std::string& own) {
-  for (int id = 20101; id <= 20140; ++id) {
-    const std::string other = std::to_string(id) + "@vorda.test";
-    TPeerRelayTie tie{own, other, true, id == 20140, ""};
+  for (int id = kShowcaseFirstFriend; id <= kShowcaseLastFriend; ++id) {
+    const std::string other = ShowcaseFriend(id);
+    TPeerRelayTie tie{own, other, true, id == kShowcaseLastFriend, ""};
     if (id == 20101) tie.remark = "老张";
     if (id == 20107) tie.remark = "Fang at work";
     store.SetTie(tie);
@@ -532,6 +538,8 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
     return user ? user->name : std::string();
   });
   users->Groups().SetClock(PeerLocalTimeNow);
+  // A group's members and barred accounts are accounts of the directory.
+  users->Groups().SetKnownAccount([this](const std::string& account) { return users->Users().User(account).has_value(); });
 
   // The SMS invitations and the group server's "checkuser"; the relay
   // below takes over its friend paths for every account.
@@ -540,6 +548,7 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
                                               options.stateFile.empty() ? nullptr : &store);
   for (const TPeerAccount& account : accounts) relay->AddAccount(account.account);
   relay->AddAccount(kEchoAccount);
+  for (int id = kShowcaseFirstFriend; id <= kShowcaseLastFriend; ++id) relay->AddAccount(ShowcaseFriend(id));
   // Each sign-in gets a token of its own; a new group's account is handed
   // to the account that asked for it.
   login->SetTokenIssuer([this](const TPeerAccount& account) { return signIns->Issue(account.account); });

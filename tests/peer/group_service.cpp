@@ -184,6 +184,11 @@ bool TPeerGroupService::ReserveGroup(const std::string& groupAccount, const std:
   return true;
 }
 
+void TPeerGroupService::SetKnownAccount(std::function<bool(const std::string&)> known) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  knownAccount_ = std::move(known);
+}
+
 void TPeerGroupService::SetCodeJoinGate(JoinGate gate) {
   std::lock_guard<std::mutex> lock(mutex_);
   codeJoinGate_ = std::move(gate);
@@ -379,6 +384,17 @@ std::optional<TPeerReply> TPeerGroupService::Refusal(const TPeerGroupRule& rule,
 std::optional<TPeerReply> TPeerGroupService::JoinRefusal(const TPeerGroup& group, const std::string& account) {
   if (group.gone) return PeerCodeReply(kGone, "The group was disbanded");
   if (group.denied.count(account) || group.removed.count(account)) return PeerCodeReply(kJoinDenied, "OK");
+  return std::nullopt;
+}
+
+std::optional<TPeerReply> TPeerGroupService::AccountsRefusal(const std::vector<std::string>& accounts,
+                                                             size_t room) const {
+  if (accounts.size() > room && std::set<std::string>(accounts.begin(), accounts.end()).size() > room)
+    return PeerCodeReply(0, "Too many accounts for one group");
+  if (knownAccount_) {
+    for (const std::string& account : accounts)
+      if (!knownAccount_(account)) return PeerCodeReply(0, "No such account");
+  }
   return std::nullopt;
 }
 

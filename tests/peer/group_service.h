@@ -13,10 +13,12 @@
 #include <json/json.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +26,11 @@
 #include "test_peer.h"
 
 class TestImServer;
+
+// The most members a group has, as every group tells the program
+// ("maxmember"): "create" and "adduser" make no more, and a request of the
+// user server names no more accounts at once either.
+constexpr int kPeerGroupMaxMembers = 500;
 
 // One group as the server knows it.
 struct TPeerGroup {
@@ -43,7 +50,7 @@ struct TPeerGroup {
   std::string entrytime;  // sent only when not empty
   int type = 0;
   int title = 0;
-  int maxmember = 500;
+  int maxmember = kPeerGroupMaxMembers;
   int banall = 0;
   int banurl = 0;
   int banchat = 0;
@@ -142,6 +149,18 @@ class TPeerGroupService {
   // removed from the group, a destroyed group.
   static constexpr int kCodeExpired = -13;
   static constexpr int kWrongCode = -14;
+  // The refusal of a code another group holds while it lasts ("setcode"),
+  // answered with the text the program's dialog shows for it.
+  static constexpr int kCodeTaken = -12;
+  static constexpr const char* kCodeTakenText = "Code existed";
+  // An account whose lookups by code ("getinfobycode", "getbycode") failed
+  // kCodeTries times within kCodeTriesSeconds on the service's clock is
+  // refused further lookups (code 0 with kCodeTriesText, which the program
+  // shows as it is) until the oldest of those failures is that old: trying
+  // every code then takes far longer than a code lasts.
+  static constexpr int kCodeTries = 10;
+  static constexpr int kCodeTriesSeconds = 600;
+  static constexpr const char* kCodeTriesText = "Too many wrong codes: try again in a few minutes";
   static constexpr int kJoinDenied = -20;
   static constexpr int kGone = -18;
   // How long a code set by a manager lasts, in seconds.
@@ -152,6 +171,11 @@ class TPeerGroupService {
   static constexpr size_t kNameLimit = 30;
   static constexpr size_t kInfoLimit = 100;
   static constexpr size_t kBoardLimit = 500;
+  // The longest pinned message ("topmsg", in bytes): one of the group's
+  // texts, which travel in one datagram of the program's; and the longest
+  // logo address (bytes).
+  static constexpr size_t kTopMsgLimit = 8191;
+  static constexpr size_t kLogoLimit = 2048;
 
   // The answer to one request, from its parsed body.
   using Command = std::function<TPeerReply(const Json::Value& body)>;
@@ -194,6 +218,10 @@ class TPeerGroupService {
   // account keeps its last few hand-outs only; "" is handed nothing but
   // learns whether the group account is free.
   bool ReserveGroup(const std::string& groupAccount, const std::string& account);
+  // The accounts of the service: the members "create" and "adduser" name
+  // and the accounts "deny" bars must be ones of them (code 0 otherwise).
+  // Unless set, every account counts.
+  void SetKnownAccount(std::function<bool(const std::string& account)> known);
   // Joins by code of a group wait for a decision instead: gate gets the
   // group and the account (an account that may join and is not a member)
   // and answers the join instead of it when it returns a reply. It runs
@@ -273,8 +301,20 @@ class TPeerGroupService {
   // member count (under the lock).
   void AddMember(TPeerGroup& group, const std::string& account);
   // The joins by code (group_service_requests.cpp): the group whose live
-  // code this is, or the refusal (kWrongCode, kCodeExpired) (under the lock).
+  // code this is, or the refusal (kWrongCode, kCodeExpired, or kCodeTriesText
+  // for a caller with too many failed lookups), counting each failure of the
+  // caller (under the lock).
   TPeerGroup* GroupOfCode(const std::string& code, std::optional<TPeerReply>* refusal);
+  // The group other than `except` whose code this is while it lasts; null
+  // when none (under the lock).
+  const TPeerGroup* CodeHolder(const std::string& code, const TPeerGroup* except) const;
+  // A code that no group holds while it lasts, drawn at random; "" when
+  // every code is held (under the lock).
+  std::string FreeCode();
+  // The refusal of a list of accounts ("user" of "create", "adduser",
+  // "deny") naming more than `room` accounts or one the service does not
+  // know; none when it may be taken (under the lock).
+  std::optional<TPeerReply> AccountsRefusal(const std::vector<std::string>& accounts, size_t room) const;
   TPeerReply LookUpCode(const Json::Value& body);
   TPeerReply JoinByCode(const Json::Value& body);
   // The answer to a join of the account that is a member now.
@@ -342,6 +382,11 @@ class TPeerGroupService {
   std::map<std::string, RuledCommand> commands_;
   std::map<std::string, std::vector<std::string>> reserved_;  // account -> group accounts handed to it
   JoinGate codeJoinGate_;
+  std::function<bool(const std::string&)> knownAccount_;
+  // account -> the clock's seconds of its failed lookups by code within
+  // the last kCodeTriesSeconds, oldest first.
+  std::map<std::string, std::deque<int64_t>> failedLookups_;
+  std::mt19937 codeRandom_{std::random_device{}()};
   std::map<std::string, TPeerGroup> groups_;
   std::string account_;
   AccountOf accountOf_;

@@ -25,9 +25,13 @@ Json::Value JoinedElement(const TPeerGroup& g, const char* screenshotName) {
 }
 
 // The refusal of a group text longer than the program's input for it
-// takes; none when every text fits. The notice is the "content" of its JSON
+// takes, or of a logo address or pinned message longer than their bounds;
+// none when every text fits. The notice is the "content" of its JSON
 // object (or the whole text when it is none).
 std::optional<TPeerReply> OverLong(const Json::Value& body) {
+  if (body["logo"].asString().size() > TPeerGroupService::kLogoLimit) return PeerCodeReply(0, "The logo address is too long");
+  if (PeerPercentDecode(body["topmsg"].asString()).size() > TPeerGroupService::kTopMsgLimit)
+    return PeerCodeReply(0, "The pinned message is too long");
   std::string board = body["groupboard"].asString();
   const Json::Value parsed = body.isMember("groupboard") ? ParsePeerJson(board) : Json::Value();
   if (parsed.isObject() && parsed["content"].isString()) board = parsed["content"].asString();
@@ -60,6 +64,9 @@ void TPeerGroupService::AddModelCommands() {
     std::string time;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      std::vector<std::string> everyone = PeerIdsOf(body["user"]);
+      everyone.push_back(Actor());
+      if (std::optional<TPeerReply> refused = AccountsRefusal(everyone, kPeerGroupMaxMembers)) return *refused;
       // Serving many accounts, only a group account handed to the caller
       // and held by no group yet is made into a group.
       if (accountOf_) {

@@ -2,6 +2,8 @@
 // members, child groups and the group's lifecycle, answered from the model.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <set>
 #include <ctime>
 #include <optional>
 #include <functional>
@@ -27,6 +29,20 @@ std::string ClockTime(int64_t seconds) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
   return text;
+}
+
+// How many codes there are: "0000" to "9999".
+constexpr int kCodes = 10000;
+
+// A code as the program's four boxes take it: four ASCII digits.
+bool IsCode(const std::string& code) {
+  return code.size() == 4 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// True while the group's code names it: it has one, it has not run out at
+// the clock's time `now`, and the group is not destroyed.
+bool CodeLasts(const TPeerGroup& g, const std::string& now) {
+  return !g.gone && !g.code.empty() && (g.codeUntil.empty() || now < g.codeUntil);
 }
 
 // The seconds a group's code has left, as "getcode" and "setcode" tell them.
@@ -85,9 +101,13 @@ void TPeerGroupService::AddRequestCommands() {
   const TPeerGroupRule managers{TPeerGroupRole::kManager, {}, {}};
 
   // A code lasts kCodeSeconds from when a manager sets it (or "getcode"
-  // makes one).
+  // makes one). It is four digits, as the program's boxes take it, and
+  // names one group while it lasts.
   commands_["setcode"] = onGroup(managers, [this](TPeerGroup& g, const Json::Value& body) {
-    g.code = body["code"].asString();
+    const std::string code = body["code"].asString();
+    if (!IsCode(code)) return PeerCodeReply(0, "A code is four digits");
+    if (CodeHolder(code, &g)) return PeerCodeReply(kCodeTaken, kCodeTakenText);
+    g.code = code;
     g.codeUntil = ClockTime(ClockSeconds(Now()) + kCodeSeconds);
     Json::Value result = PeerOkResult();
     result["code"] = g.code;
@@ -96,7 +116,8 @@ void TPeerGroupService::AddRequestCommands() {
   });
   commands_["getcode"] = onGroup(managers, [this](TPeerGroup& g, const Json::Value&) {
     if (g.code.empty()) {
-      g.code = std::to_string(1000 + g.groupId.size() * 7 % 9000);
+      g.code = FreeCode();
+      if (g.code.empty()) return PeerCodeReply(0, "Every code is taken");
       g.codeUntil = ClockTime(ClockSeconds(Now()) + kCodeSeconds);
     }
     Json::Value result = PeerOkResult();
@@ -112,8 +133,10 @@ void TPeerGroupService::AddRequestCommands() {
   commands_["getinfobycode"] = {anyone, [this](const Json::Value& body) { return LookUpCode(body); }};
   commands_["getbycode"] = {anyone, [this](const Json::Value& body) { return JoinByCode(body); }};
 
-  commands_["deny"] = onGroup({TPeerGroupRole::kManager, {"user"}, {}}, [](TPeerGroup& g, const Json::Value& body) {
-    for (const std::string& id : PeerIdsOf(body["user"])) g.denied.insert(id);
+  commands_["deny"] = onGroup({TPeerGroupRole::kManager, {"user"}, {}}, [this](TPeerGroup& g, const Json::Value& body) {
+    const std::vector<std::string> ids = PeerIdsOf(body["user"]);
+    if (std::optional<TPeerReply> refused = AccountsRefusal(ids, kPeerGroupMaxMembers)) return *refused;
+    for (const std::string& id : ids) g.denied.insert(id);
     return PeerResultReply(PeerOkResult());
   });
   // Frees child groups of this group only: a list naming any other group
@@ -144,10 +167,16 @@ void TPeerGroupService::AddRequestCommands() {
   // Status 1: added; 2: already a member. An account a manager adds may
   // join on its own again.
   commands_["adduser"] = onGroup(managers, [this](TPeerGroup& g, const Json::Value& body) {
+    const std::vector<std::string> ids = PeerIdsOf(body["user"]);
+    std::vector<std::string> newcomers;
+    for (const std::string& id : ids)
+      if (!g.members.count(id)) newcomers.push_back(id);
+    const size_t room = g.members.size() < static_cast<size_t>(g.maxmember) ? g.maxmember - g.members.size() : 0;
+    if (std::optional<TPeerReply> refused = AccountsRefusal(newcomers, room)) return *refused;
     Json::Value result = PeerOkResult();
     result["user"] = Json::Value(Json::arrayValue);
     std::vector<std::string> added;
-    for (const std::string& id : PeerIdsOf(body["user"])) {
+    for (const std::string& id : ids) {
       Json::Value user;
       user["id"] = id;
       user["status"] = g.members.count(id) ? 2 : 1;
@@ -270,16 +299,47 @@ void TPeerGroupService::AddRequestCommands() {
 }
 
 TPeerGroup* TPeerGroupService::GroupOfCode(const std::string& code, std::optional<TPeerReply>* refusal) {
-  for (auto& [id, g] : groups_) {
-    if (g.gone || g.code.empty() || g.code != code) continue;
-    if (!g.codeUntil.empty() && Now() >= g.codeUntil) {
-      *refusal = PeerCodeReply(kCodeExpired, "OK");
+  const int64_t now = ClockSeconds(Now());
+  auto tried = failedLookups_.find(Actor());
+  if (tried != failedLookups_.end()) {
+    std::deque<int64_t>& failures = tried->second;
+    while (!failures.empty() && now - failures.front() >= kCodeTriesSeconds) failures.pop_front();
+    if (failures.empty()) {
+      failedLookups_.erase(tried);
+    } else if (failures.size() >= static_cast<size_t>(kCodeTries)) {
+      *refusal = PeerCodeReply(0, kCodeTriesText);
       return nullptr;
     }
-    return &g;
   }
-  *refusal = PeerCodeReply(kWrongCode, "OK");
+  if (const TPeerGroup* holder = CodeHolder(code, nullptr)) return &groups_.at(holder->groupId);
+  const bool ranOut = !code.empty() && std::any_of(groups_.begin(), groups_.end(), [&code](const auto& entry) {
+    return !entry.second.gone && entry.second.code == code;
+  });
+  *refusal = PeerCodeReply(ranOut ? kCodeExpired : kWrongCode, "OK");
+  failedLookups_[Actor()].push_back(now);
   return nullptr;
+}
+
+const TPeerGroup* TPeerGroupService::CodeHolder(const std::string& code, const TPeerGroup* except) const {
+  const std::string now = Now();
+  for (const auto& [id, g] : groups_) {
+    if (&g != except && g.code == code && CodeLasts(g, now)) return &g;
+  }
+  return nullptr;
+}
+
+std::string TPeerGroupService::FreeCode() {
+  const std::string now = Now();
+  std::set<std::string> held;
+  for (const auto& [id, g] : groups_)
+    if (CodeLasts(g, now)) held.insert(g.code);
+  const int start = std::uniform_int_distribution<int>(0, kCodes - 1)(codeRandom_);
+  for (int i = 0; i < kCodes; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%04d", (start + i) % kCodes);
+    if (!held.count(code)) return code;
+  }
+  return "";
 }
 
 // The group of a code with the caller's role in it (0 outside it) and its

@@ -320,8 +320,16 @@ TPeerReply TPeerLoginService::QRPoll(const TPeerRequest& request) {
     notYet = now - first < qrConfirmAfterMs_;
   }
   if (qrConfirmAuid_) notYet = query["auid"] != *qrConfirmAuid_;
-  const std::optional<std::string> scanAs = std::move(qrScanAs_);
-  qrScanAs_.reset();
+  // A scan confirms the code shown now, which is the newest code polled;
+  // a few codes are remembered, so that a late poll of an older one is
+  // known as such.
+  constexpr size_t kKeptQRCodes = 16;
+  if (std::find(qrCodes_.begin(), qrCodes_.end(), query["auid"]) == qrCodes_.end()) {
+    qrCodes_.push_back(query["auid"]);
+    if (qrCodes_.size() > kKeptQRCodes) qrCodes_.pop_front();
+  }
+  std::optional<std::string> scanAs;
+  if (qrCodes_.back() == query["auid"]) scanAs.swap(qrScanAs_);
   if (scanAs) notYet = false;
   if (notYet) {
     TPeerReply reply = PeerCodeReply(0, "not yet");

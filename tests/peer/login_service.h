@@ -10,6 +10,7 @@
 #include <openssl/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -118,10 +119,13 @@ class TPeerLoginService {
   void ConfirmQRAuid(const std::string& auid, int holdMs);
   // ---- end of QR poll of one code ----
 
-  // The next QR poll (of any code) is confirmed as the account with this QR
-  // id, as the phone of that account scanning the code shown; false when no
-  // account has it. Polls before and after hold holdMs and answer "not yet"
-  // (SetQRScript with confirm false).
+  // The next QR poll of the code shown now (the newest code polled: the
+  // last "auid" whose first poll came in) is confirmed as the account with
+  // this QR id, as the phone of that account scanning that code; false when
+  // no account has it. Polls of older codes, a program's earlier code or
+  // one another program left polling, do not take the scan. Polls before
+  // and after hold holdMs and answer "not yet" (SetQRScript with confirm
+  // false).
   bool ScanQR(const std::string& ucUserId);
 
   // Checks that failed (a bad signature, token or transaction id), in order.
@@ -174,4 +178,5 @@ class TPeerLoginService {
   std::string qrConfirmedDevice_;              // device of the last confirmed poll
   std::optional<std::string> qrConfirmAuid_;   // the one id confirmed, when set
   std::optional<std::string> qrScanAs_;        // QR id of the account the next poll confirms
+  std::deque<std::string> qrCodes_;            // the last codes polled, by first poll, newest last
 };

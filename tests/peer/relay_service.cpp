@@ -161,12 +161,11 @@ void TPeerRelayService::Load() {
     serial = std::max(serial, m.serialid);
     // The group's members at the time were given the message: a group
     // message is in the history of every account that is a member now.
+    const std::optional<TPeerGroup> group =
+        IsGroup(m.touser) ? users_.Groups().Group(m.touser) : std::optional<TPeerGroup>();
     for (auto& [account, entry] : accounts_) {
-      bool mine = m.fromuser == account || m.touser == account;
-      if (IsGroup(m.touser)) {
-        const std::optional<TPeerGroup> group = users_.Groups().Group(m.touser);
-        mine = group && group->members.count(account) > 0;
-      }
+      const bool mine = IsGroup(m.touser) ? group && group->members.count(account) > 0
+                                          : m.fromuser == account || m.touser == account;
       if (mine) entry.history->Add(m);
     }
   }
@@ -248,6 +247,23 @@ std::vector<std::string> TPeerRelayService::Failures() const {
   return all;
 }
 
+std::optional<TPeerRelayService::TSent> TPeerRelayService::SendRefusal(const std::string& from, const std::string& to,
+                                                                       std::vector<std::string>* members) const {
+  if (IsGroup(to)) {
+    const std::optional<TPeerGroup> group = users_.Groups().Group(to);
+    if (!group || group->gone || group->members.count(from) == 0)
+      return TSent{kNotMember, "You are not a member of this group", {}};
+    // The managers speak while the group is muted; a barred member never.
+    if (group->banned.count(from)) return TSent{kNotMember, "You have been banned", {}};
+    if (group->banall && group->members.at(from) > 2) return TSent{kNotMember, "This group has banned speech", {}};
+    for (const auto& member : group->members) members->push_back(member.first);
+    return std::nullopt;
+  }
+  if (accounts_.count(to) == 0) return TSent{kUnknownAccount, "Unknown account", {}};
+  if (Blocks(to, from)) return TSent{kBlocked, "The message was refused", {}};
+  return std::nullopt;
+}
+
 TPeerRelayService::TSent TPeerRelayService::Send(const std::string& from, const std::string& to,
                                                  const std::string& msgtype, const std::string& content,
                                                  const std::string& remark, int fromdev, int fromversion) {
@@ -256,19 +272,8 @@ TPeerRelayService::TSent TPeerRelayService::Send(const std::string& from, const 
   std::map<std::string, int> echoes;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (IsGroup(to)) {
-      const std::optional<TPeerGroup> group = users_.Groups().Group(to);
-      if (!group || group->gone || group->members.count(from) == 0)
-        return {kNotMember, "You are not a member of this group", {}};
-      // The managers speak while the group is muted; a barred member never.
-      if (group->banned.count(from)) return {kNotMember, "You have been banned", {}};
-      if (group->banall && group->members.at(from) > 2) return {kNotMember, "This group has banned speech", {}};
-      for (const auto& member : group->members) addressees.push_back(member.first);
-    } else {
-      if (accounts_.count(to) == 0) return {kUnknownAccount, "Unknown account", {}};
-      if (Blocks(to, from)) return {kBlocked, "The message was refused", {}};
-      addressees = {from, to};
-    }
+    if (std::optional<TSent> refused = SendRefusal(from, to, &addressees)) return *refused;
+    if (!IsGroup(to)) addressees = {from, to};
     TPeerHistoryMessage& m = sent.message;
     m.id = nextId_;
     m.fromuser = from;
@@ -331,18 +336,22 @@ TPeerReply TPeerRelayService::SendPath(const TPeerRequest& request) {
   return TPeerMessageService::Accepted(result);
 }
 
+// A prompt reaches whom a text from the sender would reach, by the same
+// rules, and is refused as such a text would be.
 TPeerReply TPeerRelayService::Prompt(const TPeerRequest& request) {
   const std::string from = signIns_.AccountOf(request);
   if (from.empty()) return PeerCodeReply(0, "not signed in");
   const Json::Value body = ParsePeerJson(request.body);
   const std::string to = body["touser"].asString();
-  std::vector<std::string> addressees = {to};
-  if (IsGroup(to)) {
-    addressees.clear();
-    if (const std::optional<TPeerGroup> group = users_.Groups().Group(to))
-      for (const auto& member : group->members)
-        if (member.first != from) addressees.push_back(member.first);
+  std::vector<std::string> addressees;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (std::optional<TSent> refused = SendRefusal(from, to, &addressees)) return PeerCodeReply(refused->code, refused->msg);
   }
+  if (IsGroup(to))
+    addressees.erase(std::remove(addressees.begin(), addressees.end(), from), addressees.end());
+  else
+    addressees = {to};
   const std::string time = PeerLocalTimeNow();
   for (const std::string& account : addressees)
     im_.PushTo(account, from, to, "prompt",
@@ -413,6 +422,10 @@ TPeerRelayTie& TPeerRelayService::Tie(const std::string& owner, const std::strin
 void TPeerRelayService::SaveTie(const TPeerRelayTie& tie) {
   ++friendVersion_;
   if (store_) store_->SetTie(tie);
+}
+
+bool TPeerRelayService::Known(const std::string& account) const {
+  return IsGroup(account) ? users_.Groups().Group(account).has_value() : users_.Users().User(account).has_value();
 }
 
 bool TPeerRelayService::Blocks(const std::string& owner, const std::string& other) const {
@@ -491,16 +504,25 @@ TPeerReply TPeerRelayService::FriendVersions(const std::string& account) {
 }
 
 // {transid, adduser | deluser}: the listed accounts are blocked or let
-// through again; the answer lists every blocked account.
+// through again; the answer lists every blocked account. Each listed one
+// is an account or group of the service (or one blocked before, to let
+// through), at most kPeerGroupMaxMembers in all; otherwise nothing changes.
 TPeerReply TPeerRelayService::SetBlack(const std::string& account, const Json::Value& body) {
   std::lock_guard<std::mutex> lock(mutex_);
-  TPeerRelayStore::Transaction transaction(store_);
+  std::vector<std::pair<std::string, bool>> changes;  // (other, blocked)
   for (const char* member : {"adduser", "deluser"}) {
-    for (const std::string& other : SplitList(body[member].asString())) {
-      TPeerRelayTie& tie = Tie(account, other);
-      tie.blocked = member[0] == 'a';
-      SaveTie(tie);
+    const bool block = member[0] == 'a';
+    for (std::string& other : SplitList(body[member].asString())) {
+      if (changes.size() == static_cast<size_t>(kPeerGroupMaxMembers)) return PeerCodeReply(0, "Too many accounts at once");
+      if (!Known(other) && (block || !Blocks(account, other))) return PeerCodeReply(0, "No such account");
+      changes.emplace_back(std::move(other), block);
     }
+  }
+  TPeerRelayStore::Transaction transaction(store_);
+  for (const auto& [other, block] : changes) {
+    TPeerRelayTie& tie = Tie(account, other);
+    tie.blocked = block;
+    SaveTie(tie);
   }
   std::vector<std::string> black;
   for (const auto& [key, tie] : ties_)
@@ -528,6 +550,7 @@ TPeerReply TPeerRelayService::SetTop(const std::string& account, const Json::Val
 // {transid, friend, name}: the name the account gives the friend.
 TPeerReply TPeerRelayService::SetRemark(const std::string& account, const Json::Value& body) {
   if (PeerUtf16Length(body["name"].asString()) > kRemarkLimit) return PeerCodeReply(0, "The remark is too long");
+  if (!users_.Users().User(body["friend"].asString())) return PeerCodeReply(0, "No such account");
   std::lock_guard<std::mutex> lock(mutex_);
   TPeerRelayTie& tie = Tie(account, body["friend"].asString());
   tie.remark = body["name"].asString();

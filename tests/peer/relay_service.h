@@ -18,8 +18,11 @@
 // -11 a text too long for its push to fit a datagram, -12 a sender the
 // addressee has blocked, -15 a sender that is no member of the group, or a
 // member barred from speaking ("banuser") or below the managers while the
-// whole group is ("banall"); 0 a request without a known token, or a remark
-// longer than kRemarkLimit. The store's changes of one request are one
+// whole group is ("banall"); 0 a request without a known token, a remark
+// longer than kRemarkLimit or of an account the directory does not hold,
+// or a black-list change naming more accounts than a group holds
+// (kPeerGroupMaxMembers) or one the service does not know. Prompts keep
+// the rules of texts. The store's changes of one request are one
 // transaction.
 #pragma once
 
@@ -110,6 +113,15 @@ class TPeerRelayService {
     std::unique_ptr<TPeerHistoryService> history;  // what the account's history requests read
   };
 
+  // Under the lock: the refusal of a text or prompt from `from` to `to`
+  // (a group's member, not barred, not muted; an account of the service
+  // that has not blocked the sender); none when it may go, a group's
+  // members then added to `members`.
+  std::optional<TSent> SendRefusal(const std::string& from, const std::string& to,
+                                   std::vector<std::string>* members) const;
+  // Whether the service knows the account (its directory) or, for a black
+  // list, the group.
+  bool Known(const std::string& account) const;
   TPeerReply SendPath(const TPeerRequest& request);
   TPeerReply Prompt(const TPeerRequest& request);
   TPeerReply Readed(const TPeerRequest& request);

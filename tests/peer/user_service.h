@@ -129,7 +129,7 @@ class TPeerUserService {
   // program's edit fields count them, and the longest picture address.
   static constexpr size_t kNameLimit = 10;
   static constexpr size_t kSummaryLimit = 40;
-  static constexpr size_t kLogoLimit = 2048;
+  static constexpr size_t kLogoLimit = TPeerGroupService::kLogoLimit;
   // Runs with the account of each profile the own-profile command changed.
   void SetOnProfileChanged(std::function<void(const std::string& account)> onChanged);
 
