@@ -121,6 +121,15 @@ QQuickWindow* ShownWindow(const QString& name) {
   return found;
 }
 
+// How many shown items below the root bear that name (a list shows a
+// person in one row).
+int ShownCount(QQuickItem* root, const QString& name) {
+  if (!root->isVisible()) return 0;
+  int count = root->objectName() == name ? 1 : 0;
+  for (QQuickItem* child : root->childItems()) count += ShownCount(child, name);
+  return count;
+}
+
 // Whether a popup window has closed: hidden, or destroyed as the main
 // window's factory does with a closed popup.
 bool Hidden(const QPointer<QQuickWindow>& window) { return !window || !window->isVisible(); }
@@ -581,11 +590,21 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   EXPECT_EQ(RoleAt(groupId, kFriendC), 3);
   inactive->close();
 
-  // 9. Hand the group over to the partner.
+  // 9. Hand the group over to the partner. The members' pages list the
+  // owner and the manager too; each is offered once, the owner never.
   ASSERT_NE(OpenManagerDrawer(), nullptr);
   Click(Shown(managerDrawer, "transferRow"));
   const QPointer<QQuickWindow> transfer = ShownWindow("transferGroupWindow");
   ASSERT_NE(transfer, nullptr);
+  const std::vector<const char*> offered = {kPartner, kFriendA, kFriendB, kFriendC};
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return std::all_of(offered.begin(), offered.end(), [&](const char* account) {
+      return ShownCount(transfer->contentItem(), "transferRow_" + QString(account)) > 0;
+    });
+  }));
+  for (const char* account : offered)
+    EXPECT_EQ(ShownCount(transfer->contentItem(), "transferRow_" + QString(account)), 1) << account;
+  EXPECT_EQ(ShownCount(transfer->contentItem(), "transferRow_" + QString(kMe)), 0);
   QQuickItem* heir = Shown(transfer->contentItem(), "transferRow_" + QString(kPartner));
   ASSERT_TRUE(ClickOnce(heir, [&] { return Part(transfer, "transferOkButton")->isEnabled(); }));
   Shot(transfer, "transfer.png");
