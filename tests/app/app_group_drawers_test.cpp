@@ -450,10 +450,17 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   ASSERT_TRUE(Choose(addPicker, kFriendD));
   EXPECT_TRUE(RunEventsUntil([&] { return PortraitsShown(addPicker, kFriendC, true); })) << "no portrait";
   Shot(adder, "picker_add.png");
+  QSignalSpy drawerOpened(drawer_, SIGNAL(opened()));
   ASSERT_TRUE(FinishPicker(addPicker));
   ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kFriendC) == 3 && RoleAt(groupId, kFriendD) == 3; }));
   EXPECT_TRUE(RunEventsUntil([&] { return Hidden(adder); }));
   EXPECT_TRUE(RunEventsUntil([&] { return groups->memberCount() == 6; }));
+  // The drawer, open all along, lists the new members with the new count.
+  EXPECT_TRUE(RunEventsUntil([&] {
+    return Part(drawer_, "member_" + QString(kFriendC)) && Part(drawer_, "member_" + QString(kFriendD));
+  })) << "the new members show only once the drawer is opened again";
+  EXPECT_TRUE(drawer_->property("isShowing").toBool());
+  EXPECT_EQ(drawerOpened.count(), 0);
 
   // 5b. The remove picker lists the members by the names the user knows,
   // and keeps them after the drawer that opened it has closed (as it does
