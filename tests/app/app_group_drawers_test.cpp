@@ -597,6 +597,29 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   EXPECT_EQ(RoleAt(groupId, kFriendC), 3);
   inactive->close();
 
+  // 8b. A code another manager set is in force: the code dialog shows it in
+  // its boxes, with its time left, to the owner who did not set it.
+  ASSERT_TRUE(Server().EditGroup(groupId, [](TPeerGroup& group) { group.code = "5678"; }));
+  QMetaObject::invokeMethod(drawer_, "closeImmediate");
+  ASSERT_TRUE(RunEventsUntil([&] { return drawer_->opacity() == 0; }));
+  ASSERT_NE(OpenManagerDrawer(), nullptr);
+  Click(Shown(managerDrawer, "groupCodeRow"));
+  const QPointer<QQuickWindow> codeDialog = ShownWindow("createGroupCodeWindow");
+  ASSERT_NE(codeDialog, nullptr);
+  const auto boxes = [&] {
+    QString code;
+    for (const char* box : {"first", "second", "third", "fourth"}) code += Part(codeDialog, box)->property("text").toString();
+    return code;
+  };
+  EXPECT_TRUE(RunEventsUntil([&] { return boxes() == "5678"; })) << "boxes: " << boxes().toStdString();
+  EXPECT_TRUE(RunEventsUntil([&] {
+    QQuickItem* result = Part(codeDialog, "resultText");
+    return result && result->isVisible() && result->property("text").toString().startsWith("Time left ");
+  }));
+  Shot(codeDialog, "code_set_by_another.png");
+  codeDialog->close();
+  EXPECT_TRUE(RunEventsUntil([&] { return Hidden(codeDialog); }));
+
   // 9. Hand the group over to the partner. The members' pages list the
   // owner and the manager too; each is offered once, the owner never.
   ASSERT_NE(OpenManagerDrawer(), nullptr);
