@@ -31,7 +31,7 @@ class ImGroupKeyedList : public ImBaseListModel {
   Q_INVOKABLE virtual void wipeData();
 
   // Whether the key is listed.
-  bool isListed(const QString& key) const { return m_keyed.contains(key); }
+  Q_INVOKABLE bool isListed(const QString& key) const { return m_keyed.contains(key); }
   // Every listed key in key order.
   QStringList listedKeys() const;
 

@@ -209,6 +209,9 @@ void ImGroupManager::applyMemberChange(const QString& kind, const QJsonObject& n
       initData();
       updateGroupIconDelay(groupid, kIconRefreshDelayMs);
     }
+    // The open group's information page lists its members: it is read
+    // again, as after a removal, so that the new members show at once.
+    if (current) getGroupInfo(groupid, true);
   } else if (kind == "grantmember") {
     if (namesMe) emit delGroupAdminsNotify();
   } else if (kind == "join") {

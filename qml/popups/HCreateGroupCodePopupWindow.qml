@@ -7,6 +7,7 @@ import "../translator"
 // A manager sets, changes or looks at the open group's four-digit code.
 HDialog {
     id: createGroupCodePopupWindow
+    objectName: "createGroupCodeWindow"
 
     readonly property int statusNone: 0
     readonly property int statusCreate: 1

@@ -3,7 +3,8 @@ import "../commons"
 import "../translator"
 
 // Chooses the new owner of the open group: the managers first, then the
-// members page by page, or a member search. Exactly one person is chosen.
+// other members page by page, or a member search. Exactly one person is
+// chosen; the owner and the user are never offered.
 HDialog {
     id: transferWindow
     objectName: "transferGroupWindow"
@@ -93,12 +94,14 @@ HDialog {
                     model: groupAdminManager
                     delegate: PersonRow {
                         entity: model.object
-                        rowVisible: !groupManager.getIsOwner(String(model.object.account))
                     }
                 }
             }
+            // The managers and the owner are among the members too: each
+            // is listed once, in the header.
             delegate: PersonRow {
                 entity: model.object
+                listedAbove: groupAdminManager.isListed(account)
             }
             onAtYEndChanged: {
                 if (atYEnd && count > 0 && transferWindow.fromid !== 0)
@@ -148,10 +151,10 @@ HDialog {
         id: personRow
         property QtObject entity: null
         property bool fromSearch: false
-        property bool rowVisible: true
+        property bool listedAbove: false
         readonly property string account: entity ? String(entity.account) : ""
         objectName: "transferRow_" + account
-        visible: rowVisible && account !== hConfig.currentAccount
+        visible: !listedAbove && account !== hConfig.currentAccount && !groupManager.getIsOwner(account)
         width: parent ? parent.width : 0
         height: visible ? 55 : 0
         color: rowArea.containsMouse ? "#FAFAFA" : "#FFFFFF"

@@ -274,8 +274,8 @@ TEST_F(GroupCodes, JoinByCodeWithAndWithoutApprovalAndAsAMember) {
   EXPECT_EQ(enter.window()->property("groupCodeJoinGroupInfoPopupWindow").value<QObject*>(), nullptr);
 
   // 6. The owner's view of his group's code, with its time left.
-  // The group's info, read when the conversation opens, carries no code:
-  // the code is asked again until its answer is the last word.
+  // The code comes with the group's info, read when the conversation
+  // opens, or is asked for until an answer carrying it is the last word.
   ImSessionManager::instance()->entrySession(kOwnGroup, 1);
   ImGroupManager* groups = ImGroupManager::instance();
   QSignalSpy codeAnswers(groups, &ImGroupManager::setGroupInfoCodeResult);

@@ -121,6 +121,15 @@ QQuickWindow* ShownWindow(const QString& name) {
   return found;
 }
 
+// How many shown items below the root bear that name (a list shows a
+// person in one row).
+int ShownCount(QQuickItem* root, const QString& name) {
+  if (!root->isVisible()) return 0;
+  int count = root->objectName() == name ? 1 : 0;
+  for (QQuickItem* child : root->childItems()) count += ShownCount(child, name);
+  return count;
+}
+
 // Whether a popup window has closed: hidden, or destroyed as the main
 // window's factory does with a closed popup.
 bool Hidden(const QPointer<QQuickWindow>& window) { return !window || !window->isVisible(); }
@@ -441,10 +450,17 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   ASSERT_TRUE(Choose(addPicker, kFriendD));
   EXPECT_TRUE(RunEventsUntil([&] { return PortraitsShown(addPicker, kFriendC, true); })) << "no portrait";
   Shot(adder, "picker_add.png");
+  QSignalSpy drawerOpened(drawer_, SIGNAL(opened()));
   ASSERT_TRUE(FinishPicker(addPicker));
   ASSERT_TRUE(RunEventsUntil([&] { return RoleAt(groupId, kFriendC) == 3 && RoleAt(groupId, kFriendD) == 3; }));
   EXPECT_TRUE(RunEventsUntil([&] { return Hidden(adder); }));
   EXPECT_TRUE(RunEventsUntil([&] { return groups->memberCount() == 6; }));
+  // The drawer, open all along, lists the new members with the new count.
+  EXPECT_TRUE(RunEventsUntil([&] {
+    return Part(drawer_, "member_" + QString(kFriendC)) && Part(drawer_, "member_" + QString(kFriendD));
+  })) << "the new members show only once the drawer is opened again";
+  EXPECT_TRUE(drawer_->property("isShowing").toBool());
+  EXPECT_EQ(drawerOpened.count(), 0);
 
   // 5b. The remove picker lists the members by the names the user knows,
   // and keeps them after the drawer that opened it has closed (as it does
@@ -581,11 +597,44 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   EXPECT_EQ(RoleAt(groupId, kFriendC), 3);
   inactive->close();
 
-  // 9. Hand the group over to the partner.
+  // 8b. A code another manager set is in force: the code dialog shows it in
+  // its boxes, with its time left, to the owner who did not set it.
+  ASSERT_TRUE(Server().EditGroup(groupId, [](TPeerGroup& group) { group.code = "5678"; }));
+  QMetaObject::invokeMethod(drawer_, "closeImmediate");
+  ASSERT_TRUE(RunEventsUntil([&] { return drawer_->opacity() == 0; }));
+  ASSERT_NE(OpenManagerDrawer(), nullptr);
+  Click(Shown(managerDrawer, "groupCodeRow"));
+  const QPointer<QQuickWindow> codeDialog = ShownWindow("createGroupCodeWindow");
+  ASSERT_NE(codeDialog, nullptr);
+  const auto boxes = [&] {
+    QString code;
+    for (const char* box : {"first", "second", "third", "fourth"}) code += Part(codeDialog, box)->property("text").toString();
+    return code;
+  };
+  EXPECT_TRUE(RunEventsUntil([&] { return boxes() == "5678"; })) << "boxes: " << boxes().toStdString();
+  EXPECT_TRUE(RunEventsUntil([&] {
+    QQuickItem* result = Part(codeDialog, "resultText");
+    return result && result->isVisible() && result->property("text").toString().startsWith("Time left ");
+  }));
+  Shot(codeDialog, "code_set_by_another.png");
+  codeDialog->close();
+  EXPECT_TRUE(RunEventsUntil([&] { return Hidden(codeDialog); }));
+
+  // 9. Hand the group over to the partner. The members' pages list the
+  // owner and the manager too; each is offered once, the owner never.
   ASSERT_NE(OpenManagerDrawer(), nullptr);
   Click(Shown(managerDrawer, "transferRow"));
   const QPointer<QQuickWindow> transfer = ShownWindow("transferGroupWindow");
   ASSERT_NE(transfer, nullptr);
+  const std::vector<const char*> offered = {kPartner, kFriendA, kFriendB, kFriendC};
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return std::all_of(offered.begin(), offered.end(), [&](const char* account) {
+      return ShownCount(transfer->contentItem(), "transferRow_" + QString(account)) > 0;
+    });
+  }));
+  for (const char* account : offered)
+    EXPECT_EQ(ShownCount(transfer->contentItem(), "transferRow_" + QString(account)), 1) << account;
+  EXPECT_EQ(ShownCount(transfer->contentItem(), "transferRow_" + QString(kMe)), 0);
   QQuickItem* heir = Shown(transfer->contentItem(), "transferRow_" + QString(kPartner));
   ASSERT_TRUE(ClickOnce(heir, [&] { return Part(transfer, "transferOkButton")->isEnabled(); }));
   Shot(transfer, "transfer.png");

@@ -103,6 +103,12 @@ TEST_F(GroupNoticeTest, NoticeTable) {
          if (s != Scope::kUnlisted) EXPECT_EQ(entity(g)->groupstate(), 1);
          EXPECT_EQ(slotCommand(pending().m_nGetInfoDid), "getinfo " + g);
        }},
+      {"addeduser asks for the open group, whose drawer lists the members, and no other",
+       {{"notify", "addeduser"}, {"membercount", 7}, {"recvusers", notMe}},
+       [](Scope s, const QString& g, const TSignalLog&) {
+         if (s == Scope::kCurrent) EXPECT_EQ(slotCommand(pending().m_nGetInfoDid), "getinfo " + g);
+         if (s == Scope::kListed) EXPECT_NE(slotCommand(pending().m_nGetInfoDid), "getinfo " + g);
+       }},
       {"leave naming me only inside a longer account tells nothing",
        {{"notify", "leave"}, {"recvusers", notMe}},
        [](Scope, const QString&, const TSignalLog& log) { EXPECT_EQ(log.Emitted(), QStringList{}); }},

@@ -971,9 +971,17 @@ TEST_F(DemoGroupRules, AGroupCodeJoinsItsGroupUntilItRunsOutOrIsRemoved) {
     EXPECT_EQ(last["msg"].asString(), "OK") << "the program shows its own text";
     EXPECT_EQ(Command(3, cmd, "", WithCode("8642")), 1) << "a second before it runs out";
   }
+  // The group's information tells its members the code in force and its
+  // time left, and nothing once it has run out.
+  ASSERT_EQ(Command(2, "getinfo", group), 1);
+  EXPECT_EQ(last["result"]["code"].asString(), "8642");
+  EXPECT_EQ(last["result"]["countdown"].asInt(), 1);
   SetTime("2026-12-02 09:30:00");
   for (const char* cmd : {"getinfobycode", "getbycode"})
     EXPECT_EQ(Command(4, cmd, "", WithCode("8642")), TPeerGroupService::kCodeExpired) << cmd;
+  ASSERT_EQ(Command(2, "getinfo", group), 1);
+  EXPECT_FALSE(last["result"].isMember("code"));
+  EXPECT_FALSE(last["result"].isMember("countdown"));
   EXPECT_EQ(Group(group).members.count(kAccounts[4].account), 0u);
 
   ASSERT_EQ(Command(1, "setcode", group, WithCode("8642")), 1);

@@ -462,6 +462,13 @@ TPeerReply TPeerGroupService::GetInfo(const Json::Value& body) {
   // A command's "getinfo" names no account: it is the signed-in one's.
   r["role"] = RoleOf(g, body.isMember("account") ? body["account"].asString() : Actor());
   r["path"] = g.parentid.empty() ? "/" + g.groupId : "/" + g.parentid + "/" + g.groupId;
+  // The code in force, which the group's page shows to its members and its
+  // managers' code dialog fills in; none once it has run out.
+  const int countdown = PeerCodeCountdown(g, Now());
+  if (!g.code.empty() && countdown > 0) {
+    r["code"] = g.code;
+    r["countdown"] = countdown;
+  }
   // Lists of objects holding the account alone.
   r["owner"] = Json::Value(Json::arrayValue);
   r["admin"] = Json::Value(Json::arrayValue);

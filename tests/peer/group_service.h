@@ -109,6 +109,10 @@ std::string PeerPercentEncode(const std::string& text);
 // The members "getinfo", "getupdate" and the join replies share: name,
 // spellings, logo, texts, version, type, member count, parent, ban switches.
 Json::Value PeerGroupFields(const TPeerGroup& group);
+// The seconds a group's code has left at the clock time `now`, as
+// "getinfo", "getcode" and "setcode" tell them; a code without an end lasts
+// TPeerGroupService::kCodeSeconds.
+int PeerCodeCountdown(const TPeerGroup& group, const std::string& now);
 // A number of a request as an int, also when the program sent it as a
 // decimal text ("type" of "create" is one); 0 for anything else.
 int PeerInt(const Json::Value& value);

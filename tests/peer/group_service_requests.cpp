@@ -45,11 +45,14 @@ bool CodeLasts(const TPeerGroup& g, const std::string& now) {
   return !g.gone && !g.code.empty() && (g.codeUntil.empty() || now < g.codeUntil);
 }
 
-// The seconds a group's code has left, as "getcode" and "setcode" tell them.
-int CodeCountdown(const TPeerGroup& g, const std::string& now) {
+}  // namespace
+
+int PeerCodeCountdown(const TPeerGroup& g, const std::string& now) {
   if (g.codeUntil.empty()) return TPeerGroupService::kCodeSeconds;
   return static_cast<int>(std::max<int64_t>(0, ClockSeconds(g.codeUntil) - ClockSeconds(now)));
 }
+
+namespace {
 
 // A page of `accounts` from "fromid", "num" long (20 when not given), under
 // `name`, with "endid" the next start or 0 on the last page.
@@ -111,7 +114,7 @@ void TPeerGroupService::AddRequestCommands() {
     g.codeUntil = ClockTime(ClockSeconds(Now()) + kCodeSeconds);
     Json::Value result = PeerOkResult();
     result["code"] = g.code;
-    result["countdown"] = CodeCountdown(g, Now());
+    result["countdown"] = PeerCodeCountdown(g, Now());
     return PeerResultReply(result);
   });
   commands_["getcode"] = onGroup(managers, [this](TPeerGroup& g, const Json::Value&) {
@@ -122,7 +125,7 @@ void TPeerGroupService::AddRequestCommands() {
     }
     Json::Value result = PeerOkResult();
     result["code"] = g.code;
-    result["countdown"] = CodeCountdown(g, Now());
+    result["countdown"] = PeerCodeCountdown(g, Now());
     return PeerResultReply(result);
   });
   commands_["removecode"] = onGroup(managers, [](TPeerGroup& g, const Json::Value&) {

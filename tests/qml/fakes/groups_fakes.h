@@ -13,6 +13,7 @@ class FakeGroupMemberList : public RecordingListModel {
   using RecordingListModel::RecordingListModel;
 
   Q_INVOKABLE void wipeData() { call("wipeData"); }
+  Q_INVOKABLE bool isListed(const QString& account) const { return indexOf(account) >= 0; }
   Q_INVOKABLE void clearAdded() { call("clearAdded"); }
   Q_INVOKABLE void clearSelected() { call("clearSelected"); }
   Q_INVOKABLE void updateSelected(const QVariant& accounts, bool selected);

@@ -878,6 +878,33 @@ Item {
             window.close()
         }
 
+        // The member pages list the owner and the managers too: each person
+        // is offered once (the managers in the header), the owner never.
+        function test_a_transfer_offers_each_member_once() {
+            groupAdminManager.setRows([member(1), member(2)])
+            groupMemberManager.setRows([member(1), member(11), member(2), member(12)])
+            var window = createTemporaryObject(transferWindowComponent, root)
+            window.show()
+            tryCompare(window, "visible", true)
+            var list = findChild(window.backgroundObject, "transferList")
+            var shown = function() {
+                var names = []
+                var visit = function(item) {
+                    if (!item.visible)
+                        return
+                    if (item.objectName.indexOf("transferRow_") === 0)
+                        names.push(item.objectName.slice("transferRow_".length))
+                    for (var i = 0; i < item.children.length; ++i)
+                        visit(item.children[i])
+                }
+                visit(list.contentItem)
+                return names.sort()
+            }
+            tryCompare(list, "count", 4)
+            compare(shown(), ["11@vorda.test", "12@vorda.test", "2@vorda.test"])
+            window.close()
+        }
+
         function test_contacts_already_in_the_group_cannot_be_chosen() {
             var rows = members(100, 103)
             rows[1].added = true
