@@ -408,9 +408,9 @@ void ImSessionBase::startDownload(int id, const QString& url, const QString& fil
   const QByteArray urlBytes = url.toUtf8();
   const QByteArray pathBytes = ImUiInterface::removeFilePrefix(filePath).toUtf8();
   ImMsgRequestRegister::instance()->startDownload(id, isVideo, filePath, unasked ? url : QString(),
-                                                  [id, urlBytes, pathBytes, bound] {
+                                                  [id, urlBytes, pathBytes, bound, unasked] {
                                                     core()->DownloadFile(id, urlBytes.constData(),
-                                                                         pathBytes.constData(), 1, bound);
+                                                                         pathBytes.constData(), 1, bound, !unasked);
                                                   });
   if (ImMsgEntity* row = d->listMap.value(id)) {
     if (isVideo)
