@@ -124,9 +124,9 @@ class THttpTaskManager {
 
   // Routes a request: GET and POST of the six pool-200 paths to pool 200;
   // downloads (200104) to the download queue; other GET and POST, uploads and
-  // group commands to pool 300; the rest to the main workers. Returns at once. The handler of a routed code is made
-  // now (THttpRoutes::MakeTask), so what it binds is the state of the moment
-  // the request is queued.
+  // group commands to pool 300; the rest to the main workers. Returns at
+  // once. The handler of a routed code is made now (THttpRoutes::MakeTask),
+  // so what it binds is the state of the moment the request is queued.
   void PostTask(std::unique_ptr<TAPIPacket> packet);
   // Runs one request on the calling worker and hands the packet to the sink
   // (internal codes 100 and 101 are not delivered). A routed code runs
