@@ -41,6 +41,12 @@ ImMsgRequestRegister::Kind ImMsgRequestRegister::kindOf(int id) const {
   return m_translations.contains(id) ? Translation : None;
 }
 
+bool ImMsgRequestRegister::isDownloading(int id, bool isVideo) const {
+  for (const TWaiting& waiting : m_downloads.value(id))
+    if (waiting.isVideo == isVideo) return true;
+  return false;
+}
+
 void ImMsgRequestRegister::afterBroadcast(const UIMessage* answer, const QString& key, std::function<void()> action) {
   // An answer's memory lives until its broadcast ends and the queued run
   // below comes before any answer created after that, so the address tells

@@ -54,6 +54,9 @@ class ImMsgRequestRegister : public QObject {
   QList<int> translationDialogs(int messageId) const;
   // The outstanding request under id (the first download when several wait).
   Kind kindOf(int id) const;
+  // Whether a download of message id (its video with isVideo) is
+  // outstanding, running or waiting.
+  bool isDownloading(int id, bool isVideo) const;
 
   // Runs action once for (answer, key) after the answer's broadcast has
   // reached every model; later calls with the same answer and key are

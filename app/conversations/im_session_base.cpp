@@ -318,6 +318,11 @@ void ImSessionBase::finishFileRow(QVariantMap* map) {
   // address or a place to put it.
   if (!exists && msgtype != HGlobal::File && !address.isEmpty() && !localPath.isEmpty())
     fetchUnasked(map, address, localPath);
+  // A download under way, begun just now or while another page showed the
+  // row, shows as one rather than as a file to fetch.
+  const ImMsgRequestRegister* requests = ImMsgRequestRegister::instance();
+  if (requests->isDownloading(id, false)) map->insert("downloadState", HGlobal::Downloading);
+  if (video && requests->isDownloading(id, true)) map->insert("oriDownloadState", HGlobal::Downloading);
 }
 
 TMessageRows ImSessionBase::readPage(const QString& account, int type, int offset, int count) {
@@ -408,9 +413,9 @@ void ImSessionBase::startDownload(int id, const QString& url, const QString& fil
   const QByteArray urlBytes = url.toUtf8();
   const QByteArray pathBytes = ImUiInterface::removeFilePrefix(filePath).toUtf8();
   ImMsgRequestRegister::instance()->startDownload(id, isVideo, filePath, unasked ? url : QString(),
-                                                  [id, urlBytes, pathBytes, bound] {
+                                                  [id, urlBytes, pathBytes, bound, unasked] {
                                                     core()->DownloadFile(id, urlBytes.constData(),
-                                                                         pathBytes.constData(), 1, bound);
+                                                                         pathBytes.constData(), 1, bound, !unasked);
                                                   });
   if (ImMsgEntity* row = d->listMap.value(id)) {
     if (isVideo)

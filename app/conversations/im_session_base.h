@@ -165,7 +165,7 @@ class ImSessionBase : public ImBaseListModel {
   void finishFileRow(QVariantMap* map);
   // Registers and starts the download of message id's file (its video with
   // isVideo) into filePath, of at most bound bytes; an unasked one has its
-  // failure remembered.
+  // failure remembered, and one asked for goes ahead of every unasked one.
   void startDownload(int id, const QString& url, const QString& filePath, bool isVideo, qint64 bound, bool unasked);
   // Reads one page; the rows read are counted in rowsRead.
   TMessageRows readPage(const QString& account, int type, int offset, int count);

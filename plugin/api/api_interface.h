@@ -173,8 +173,10 @@ class PLUGIN_EXPORT TAPIInterface {
   int DownloadFile(int dialogID, const char* url, const char* path, int n);
   // The same, failing with 5 (too large) and keeping nothing of it when the
   // file would take more than bound bytes (a negative bound takes none): for
-  // files bound by what their message announced.
-  int DownloadFile(int dialogID, const char* url, const char* path, int n, long long bound);
+  // files bound by what their message announced. A download the person
+  // asked for (asked: a click) starts at once, ahead of every waiting one
+  // and on a slot that downloads nobody asked for never take.
+  int DownloadFile(int dialogID, const char* url, const char* path, int n, long long bound, bool asked = false);
   int UploadDumpFile(int dialogID, const char* path);
   int RevokeMsg(int id);
   int ReadMsgIM(const char* account);

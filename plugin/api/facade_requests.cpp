@@ -43,9 +43,10 @@ int TAPIInterface::DownloadFile(int dialogID, const char* url, const char* path,
   return Queue(_REQUEST_HTTP_DOWNFILE, dialogID, ArgText(url), ArgText(path), std::to_string(n));
 }
 
-int TAPIInterface::DownloadFile(int dialogID, const char* url, const char* path, int n, long long bound) {
+int TAPIInterface::DownloadFile(int dialogID, const char* url, const char* path, int n, long long bound, bool asked) {
   auto packet = MakeRequestPacket(_REQUEST_HTTP_DOWNFILE, dialogID, ArgText(url), ArgText(path), std::to_string(n));
   packet->downloadBound = bound;
+  packet->asked = asked;
   return QueuePacket(std::move(packet));
 }
 

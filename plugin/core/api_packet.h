@@ -24,4 +24,5 @@ class PLUGIN_EXPORT TAPIPacket {
   std::string param3;
   std::string result;  // answer text handed to the callback
   int64_t downloadBound;  // downloads: the most bytes the file may take (any number unless set)
+  bool asked;  // downloads: the person asked for it there and then (a click): run ahead of the others
 };

@@ -233,6 +233,8 @@ int TFileTransfer::UploadDump(TAPIPacket& packet) {
 int TFileTransfer::Download(TAPIPacket& packet) {
   THttpBaseClient* client = manager_.PickClient(packet.tag, packet.param1);
   if (!client) return kDownloadFailed;
+  client->SetTimeout(kDownloadIdleSeconds);
+  client->SetReplyDeadline(kDownloadDeadlineSeconds);
   return DownloadToFile(packet.param1, packet.param2, AtoiText(packet.param3), packet.dialogID, *client,
                         packet.downloadBound);
 }

@@ -42,6 +42,13 @@ enum TStorageUploadResult {
   kStorageReplyTooShort = -17,
 };
 
+// A message download (request 200104) gives up after this long without data,
+// and when its reply is not whole this long after its reading began however
+// steadily the bytes come, as the picture cache does: a server that drips
+// its bytes cannot hold a download slot for longer.
+constexpr int kDownloadIdleSeconds = 30;
+constexpr int kDownloadDeadlineSeconds = 120;
+
 // UploadToStorage results besides 0.
 constexpr int kUploadFailed = 1;
 constexpr int kUploadNoServer = -100;
@@ -86,7 +93,9 @@ class TFileTransfer {
   // the result text carries the file's download URL as "url".
   int Upload(TAPIPacket& packet);
   // Request 200104: param1 URL, param2 local path, param3 with-progress flag,
-  // the packet's byte bound, on the packet worker's client.
+  // the packet's byte bound, on the packet worker's client, within
+  // kDownloadIdleSeconds and kDownloadDeadlineSeconds (kDownloadFailed
+  // past either, nothing kept).
   int Download(TAPIPacket& packet);
   // Request 200105: uploads the crash dump in param1, then reports it to
   // "/public/info/uploaddump.do"; the POST's result and reply are the answer.

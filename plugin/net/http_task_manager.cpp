@@ -124,8 +124,11 @@ void THttpClientPair::Abort() {
 
 // ---- Worker pools ----
 
-THttpWorkerPool::THttpWorkerPool(THttpTaskManager& owner, int tagBase, int workers, bool announce)
-    : owner_(owner), tagBase_(tagBase), workerCount_(workers), announce_(announce) {}
+THttpWorkerPool::THttpWorkerPool(THttpTaskManager& owner, int tagBase, int workers, bool announce,
+                                 size_t unaskedLimit)
+    : owner_(owner), tagBase_(tagBase), workerCount_(workers), announce_(announce) {
+  queue_.LimitUnasked(unaskedLimit);
+}
 
 THttpWorkerPool::~THttpWorkerPool() { Stop(); }
 
@@ -156,8 +159,9 @@ void THttpWorkerPool::WorkerLoop(int tag) {
   std::string key;
   for (TQueuedPacket entry = queue_.Take(key); entry.packet; entry = queue_.Take(key)) {
     entry.packet->tag = tag;
+    const bool asked = entry.packet->asked;
     owner_.RunTask(std::move(entry.packet), entry.task);
-    queue_.Done(key);
+    queue_.Done(key, asked);
   }
 }
 
@@ -178,8 +182,11 @@ int THttpTaskManager::Start() {
     clients_[tag] = std::make_unique<THttpClientPair>();
   pool200_ = std::make_unique<THttpWorkerPool>(*this, 200, 2, false);
   pool300_ = std::make_unique<THttpWorkerPool>(*this, 300, 2, false);
+  downloads_ = std::make_unique<THttpWorkerPool>(*this, 400, kDownloadWorkers, false, kUnaskedDownloads);
+  for (int i = 0; i < kDownloadWorkers; ++i) clients_[downloads_->TagBase() + i] = std::make_unique<THttpClientPair>();
   pool200_->Start();
   pool300_->Start();
+  downloads_->Start();
   mainWorkers_->Start();
   return 1;
 }
@@ -191,11 +198,12 @@ void THttpTaskManager::Stop() {
   mainWorkers_->Stop();
   if (pool200_) pool200_->Stop();
   if (pool300_) pool300_->Stop();
+  if (downloads_) downloads_->Stop();
 }
 
 void THttpTaskManager::PostTask(std::unique_ptr<TAPIPacket> packet) {
   THttpWorkerPool* target = mainWorkers_.get();
-  if (pool200_ && pool300_) {
+  if (pool200_ && pool300_ && downloads_) {
     switch (packet->code) {
       case _REQUEST_HTTP_SENDGET:
       case _REQUEST_HTTP_SENDPOST:
@@ -203,8 +211,10 @@ void THttpTaskManager::PostTask(std::unique_ptr<TAPIPacket> packet) {
         for (const char* path : kPool200Paths)
           if (packet->param1.find(path) != std::string::npos) target = pool200_.get();
         break;
-      case _REQUEST_HTTP_UPLOADFILE:
       case _REQUEST_HTTP_DOWNFILE:
+        target = downloads_.get();
+        break;
+      case _REQUEST_HTTP_UPLOADFILE:
       case _REQUEST_HTTP_UPLOADDUMP:
       case _REQUEST_HTTP_GROUPCOMMAND:
         target = pool300_.get();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -62,10 +63,11 @@ class THttpTaskManager;
 
 // A FIFO of packets served by its own workers, tagged tagBase + index.
 // Packets with the same order key (THttpRoutes::OrderKey) run one at a time,
-// in the order they were posted.
+// in the order they were posted. Asked packets go first, and packets without
+// the mark take at most unaskedLimit workers (TOrderedPacketQueue).
 class THttpWorkerPool {
  public:
-  THttpWorkerPool(THttpTaskManager& owner, int tagBase, int workers, bool announce);
+  THttpWorkerPool(THttpTaskManager& owner, int tagBase, int workers, bool announce, size_t unaskedLimit = SIZE_MAX);
   ~THttpWorkerPool();
 
   void Start();
@@ -101,12 +103,17 @@ enum THttpResult {
 class THttpTaskManager {
  public:
   static constexpr int kMainWorkers = 4;
+  // The download queue's workers (tags 400 on), and how many of them may run
+  // downloads nobody asked for: the rest are kept for clicks.
+  static constexpr int kDownloadWorkers = 4;
+  static constexpr int kUnaskedDownloads = 2;
 
   // A null sink makes a manager for synchronous calls only.
   explicit THttpTaskManager(TPacketSink sink);
   ~THttpTaskManager();
 
-  // Once: TLS set-up, pools 200 and 300, the four main workers. Returns 1.
+  // Once: TLS set-up, pools 200 and 300, the download queue, the four main
+  // workers. Returns 1.
   int Start();
   // Aborts the requests under way, wakes and joins every thread, then frees
   // them; queued packets are freed undelivered. The engine's manager (the one
@@ -116,10 +123,10 @@ class THttpTaskManager {
   void Stop();
 
   // Routes a request: GET and POST of the six pool-200 paths to pool 200;
-  // other GET and POST, transfers and group commands to pool 300; the rest to
-  // the main workers. Returns at once. The handler of a routed code is made
-  // now (THttpRoutes::MakeTask), so what it binds is the state of the moment
-  // the request is queued.
+  // downloads (200104) to the download queue; other GET and POST, uploads and
+  // group commands to pool 300; the rest to the main workers. Returns at
+  // once. The handler of a routed code is made now (THttpRoutes::MakeTask),
+  // so what it binds is the state of the moment the request is queued.
   void PostTask(std::unique_ptr<TAPIPacket> packet);
   // Runs one request on the calling worker and hands the packet to the sink
   // (internal codes 100 and 101 are not delivered). A routed code runs
@@ -162,8 +169,8 @@ class THttpTaskManager {
   std::string SyncPost(const std::string& url, const std::string& body, int& error,
                        TConnectionAbort* abort = nullptr);
 
-  // The client pair of a worker tag (0-3, 100, 111, 200, 201, 300, 301) for
-  // the URL; null for an unknown tag or before Start.
+  // The client pair of a worker tag (0-3, 100, 111, 200, 201, 300, 301,
+  // 400-403) for the URL; null for an unknown tag or before Start.
   THttpBaseClient* PickClient(int tag, const std::string& url);
 
   // URL builders over the session of the engine in force ("" without one).
@@ -202,6 +209,7 @@ class THttpTaskManager {
   std::unique_ptr<THttpWorkerPool> mainWorkers_;
   std::unique_ptr<THttpWorkerPool> pool200_;
   std::unique_ptr<THttpWorkerPool> pool300_;
+  std::unique_ptr<THttpWorkerPool> downloads_;
   std::map<int, std::unique_ptr<THttpClientPair>> clients_;  // by worker tag; fixed after Start
   THttpRoutes routes_;
   std::mutex tagMutex_;

@@ -1,5 +1,7 @@
 #include "net/ordered_packet_queue.h"
 
+#include <algorithm>
+
 #include "base/clock.h"
 #include "core/plugin_state.h"
 
@@ -7,16 +9,20 @@ bool TOrderedPacketQueue::Push(TQueuedPacket entry, std::string key) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) return false;
-    packets_.emplace_back(std::move(key), std::move(entry));
+    auto at = packets_.end();
+    if (entry.packet->asked)
+      at = std::find_if(packets_.begin(), packets_.end(), [](const auto& queued) { return !queued.second.packet->asked; });
+    packets_.emplace(at, std::move(key), std::move(entry));
   }
   wake_.notify_one();
   return true;
 }
 
 std::deque<std::pair<std::string, TQueuedPacket>>::iterator TOrderedPacketQueue::FirstFree() {
-  auto it = packets_.begin();
-  while (it != packets_.end() && !it->first.empty() && held_.count(it->first)) ++it;
-  return it;
+  const bool unaskedMayRun = unaskedRunning_ < unaskedLimit_;
+  return std::find_if(packets_.begin(), packets_.end(), [&](const auto& queued) {
+    return (queued.first.empty() || !held_.count(queued.first)) && (queued.second.packet->asked || unaskedMayRun);
+  });
 }
 
 TQueuedPacket TOrderedPacketQueue::Take(std::string& key) {
@@ -30,17 +36,20 @@ TQueuedPacket TOrderedPacketQueue::Take(std::string& key) {
   TQueuedPacket entry = std::move(it->second);
   packets_.erase(it);
   if (!key.empty()) held_.insert(key);
+  if (!entry.packet->asked) ++unaskedRunning_;
   return entry;
 }
 
-void TOrderedPacketQueue::Done(const std::string& key) {
-  if (key.empty()) return;
+void TOrderedPacketQueue::Done(const std::string& key, bool asked) {
+  bool freed = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    held_.erase(key);
+    if (!key.empty()) freed = held_.erase(key) > 0;
+    if (!asked) freed = unaskedRunning_-- == unaskedLimit_ || freed;
   }
-  // The freed key's next packet may suit any waiting worker.
-  wake_.notify_all();
+  // The freed key's next packet, or an unasked one held back by the limit,
+  // may suit any waiting worker.
+  if (freed) wake_.notify_all();
 }
 
 void TOrderedPacketQueue::Stop() {

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <atomic>
 #include <memory>
 #include <random>
 #include <string>
@@ -289,19 +290,23 @@ TEST_F(ConvBaseAfterLogin, PushedPictureLargerThanAnnouncedFailsAndKeepsNothing)
 // Only the service's own file storage is fetched unasked: a picture or a
 // voice message on any other host or port (here, another server on this
 // machine) keeps its placeholder, nothing is asked of that host, and a
-// click fetches it.
+// click fetches it. A picture of the service's, older and so fetched after
+// them, shows that the unasked fetches have run: unasked downloads take
+// their turns in order, so it lands only after one before it has ended.
 TEST_F(ConvBaseAfterLogin, MediaOutsideTheServiceStorageWaitsForAClick) {
   TStreamingServer elsewhere;
   ASSERT_TRUE(elsewhere.Start());
   elsewhere.Serve(TStreamingServer::kAnnounced, 3000);
+  Serve("/media/service.png", Bytes(3000), false, false);
+  const int service = Push("pic", base_ + "/media/service.png", R"({"filename":"service.png","filesize":3000})");
   const QString far = elsewhere.Url("/media/far.png");
   const int pic = Push("pic", far.toStdString(), R"({"filename":"far.png","filesize":3000})");
   const int voice = Push("audio", elsewhere.Url("/media/far.amr").toStdString(), R"({"filename":"far.amr","seconds":2})");
-  ASSERT_TRUE(pic && voice);
+  ASSERT_TRUE(service && pic && voice);
   Reload();
-  ASSERT_TRUE(Row(pic) && Row(voice));
+  ASSERT_TRUE(Row(pic) && Row(voice) && Row(service));
   Reload();
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(service)->downloadState() == HGlobal::Downloaded; }));
   EXPECT_EQ(Row(pic)->downloadState(), HGlobal::DownloadNone);
   EXPECT_EQ(Row(voice)->downloadState(), HGlobal::DownloadNone);
   EXPECT_EQ(elsewhere.Requests(), 0) << "nothing fetched from another host unasked";
@@ -310,6 +315,46 @@ TEST_F(ConvBaseAfterLogin, MediaOutsideTheServiceStorageWaitsForAClick) {
   ASSERT_TRUE(RunEventsUntil([&] { return Row(pic)->downloadState() == HGlobal::Downloaded; }));
   EXPECT_EQ(QFileInfo(Row(pic)->localpath()).size(), 3000);
   EXPECT_EQ(elsewhere.Requests(), 1);
+}
+
+// Pictures fetched unasked from the service's storage that drip their bytes
+// hold only the slots such downloads may take: a file the person clicks is
+// requested at once and arrives while they still drip, and the picture
+// waiting behind them goes once one of them ends.
+TEST_F(ConvBaseAfterLogin, AClickedFileArrivesWhileUnaskedPicturesDrip) {
+  auto dripping = std::make_shared<std::atomic<bool>>(true);
+  const std::vector<std::string> names{"/media/drip1.png", "/media/drip2.png", "/media/drip3.png"};
+  std::vector<int> pictures;
+  for (const std::string& name : names) {
+    TPeerReply slow;
+    slow.contentType = "image/png";
+    slow.body = Bytes(2000);
+    slow.dripMs = 50;
+    slow.dripping = dripping;
+    peer_.http().SetReply(name, slow);
+    pictures.push_back(Push("pic", base_ + name, R"({"filesize":2000})"));
+    ASSERT_TRUE(pictures.back());
+  }
+  Serve("/media/asked.pdf", Bytes(3000), false, false);
+  const int file = Push("file", base_ + "/media/asked.pdf", R"({"filename":"asked.pdf","filesize":3000})");
+  ASSERT_TRUE(file);
+  auto dripsAsked = [&] {
+    int count = 0;
+    for (const std::string& name : names) count += Gets(name);
+    return count;
+  };
+  Reload();
+  ASSERT_TRUE(RunEventsUntil([&] { return dripsAsked() == 2; }));
+
+  model_->downloadFile(file, Row(file)->fileurl(), Row(file)->localpath());
+  EXPECT_TRUE(RunEventsUntil([&] { return Row(file)->downloadState() == HGlobal::Downloaded; }));
+  EXPECT_EQ(QFileInfo(Row(file)->localpath()).size(), 3000);
+  EXPECT_EQ(dripsAsked(), 2) << "the third picture still waits for a slot";
+  for (int id : pictures) EXPECT_NE(Row(id)->downloadState(), HGlobal::Downloaded);
+
+  *dripping = false;
+  for (int id : pictures) EXPECT_TRUE(RunEventsUntil([&] { return Row(id)->downloadState() == HGlobal::Downloaded; }));
+  EXPECT_EQ(dripsAsked(), 3);
 }
 
 // An unasked download that failed is not tried again when the conversation

@@ -145,7 +145,10 @@ TEST_F(ConvBaseTest, EveryTypeReadsIntoItsKeysPathsAndDownloads) {
     EXPECT_EQ(byType[file.msgtype].value("localpath").toString(), file.localpath) << file.msgtype;
     EXPECT_EQ(StoredColumn(db(), id, "localpath"), file.localpath) << file.msgtype;
     EXPECT_EQ(Kind(id), file.download) << file.msgtype;
-    EXPECT_EQ(byType[file.msgtype].value("downloadState").toInt(), file.msgtype == 17 ? 1 : 0) << file.msgtype;
+    const int state = file.download == ImMsgRequestRegister::MainDownload ? HGlobal::Downloading
+                      : file.msgtype == 17                                ? HGlobal::Downloaded
+                                                                          : HGlobal::DownloadNone;
+    EXPECT_EQ(byType[file.msgtype].value("downloadState").toInt(), state) << file.msgtype;
   }
   EXPECT_EQ(byType[2].value("fileName"), "ab.png");
   EXPECT_EQ(byType[2].value("fileSize"), "2KB");
@@ -364,6 +367,11 @@ TEST_F(ConvBaseTest, TransferAnswersReachOnlyRegisteredRows) {
   ASSERT_GT(model_->loadMessage(kPeer, 0, 0, false, 10), 0);
   ASSERT_GT(second.loadMessage(kPeer, 0, 0, false, 10), 0);
   Settle();
+  for (ImSessionBase* shown : std::initializer_list<ImSessionBase*>{model_.get(), &second}) {
+    EXPECT_EQ(shown->sessionData()->listMap.value(picture)->downloadState(), HGlobal::Downloading)
+        << "a download under way shows as one, also on a page read after it began";
+    EXPECT_EQ(shown->sessionData()->listMap.value(video)->oriDownloadState(), HGlobal::DownloadNone);
+  }
 
   InjectDelivery(100002, 40, sendingId, "");
   InjectDelivery(100002, 40, picture, "");

@@ -26,6 +26,10 @@ std::string Chunk(const char* code, const std::string& data) {
 
 std::string List(const char* kind, const std::string& data) { return Chunk("LIST", std::string(kind, 4) + data); }
 
+// The slow picture's pace: within the idle time of every client and of the
+// peer's front, and far too slow to end within a client's deadline.
+constexpr int kSlowPictureDripMs = 1000;
+
 // A gradient with a grain of noise, so the PNG does not pack small.
 std::string Grained(int width, int height, uint32_t from, uint32_t to) {
   uint32_t seed = 7;
@@ -120,10 +124,12 @@ std::string Notes() {
   return text;
 }
 
-std::string Publish(TestPeer& peer, const std::string& name, std::string body, const std::string& type) {
+std::string Publish(TestPeer& peer, const std::string& name, std::string body, const std::string& type,
+                    int dripMs = 0) {
   TPeerReply reply;
   reply.contentType = type;
   reply.body = std::move(body);
+  reply.dripMs = dripMs;
   peer.SetReply(peer_pictures::kFolder + name, std::move(reply));
   return peer.HttpsBase() + peer_pictures::kFolder + name;
 }
@@ -132,7 +138,9 @@ std::string Publish(TestPeer& peer, const std::string& name, std::string body, c
 
 TPeerDemoMedia PublishDemoMedia(TestPeer& peer) {
   TPeerDemoMedia media;
-  media.picture = Publish(peer, "demo_harbour.png", Grained(480, 320, 0x4a90d9, 0xf3c969), "image/png");
+  const std::string picture = Grained(480, 320, 0x4a90d9, 0xf3c969);
+  media.picture = Publish(peer, "demo_harbour.png", picture, "image/png");
+  media.slowPicture = Publish(peer, "demo_harbour_slow.png", picture, "image/png", kSlowPictureDripMs);
   const std::string voice = Wav();
   media.voiceBytes = voice.size();
   media.voice = Publish(peer, "demo_voice.wav", voice, "audio/wav");
@@ -149,8 +157,9 @@ TPeerDemoMedia PublishDemoMedia(TestPeer& peer) {
 
 bool SendDemoMediaOf(TPeerRelayService& relay, const TPeerDemoMedia& media, const std::string& from,
                      const std::string& to, const std::string& kind) {
-  if (kind == "picture") {
-    relay.Send(from, to, "pic", media.picture, R"({"filename":"harbour.png","filesize":0,"width":480,"height":320})");
+  if (kind == "picture" || kind == "slowpicture") {
+    relay.Send(from, to, "pic", kind == "picture" ? media.picture : media.slowPicture,
+               R"({"filename":"harbour.png","filesize":0,"width":480,"height":320})");
   } else if (kind == "voice") {
     relay.Send(from, to, "audio", media.voice,
                R"({"filename":"voice.wav","seconds":2,"filesize":)" + std::to_string(media.voiceBytes) + "}");

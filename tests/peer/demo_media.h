@@ -5,6 +5,8 @@
 // served from the peer's file folder over HTTPS, large enough that their
 // downloads report progress on the way. SendDemoMedia has one account send
 // one message of each kind to another through the relay, as a phone would.
+// A slow copy of the picture drips its bytes, one a second, to show what a
+// stalled storage server does to the downloads of a program.
 #pragma once
 
 #include <string>
@@ -14,6 +16,7 @@ class TPeerRelayService;
 
 struct TPeerDemoMedia {
   std::string picture;    // 480 x 320 PNG
+  std::string slowPicture;  // the same, dripped
   std::string voice;      // WAV
   std::string video;      // AVI
   std::string thumbnail;  // 320 x 240 PNG, the video's first look
@@ -28,7 +31,8 @@ struct TPeerDemoMedia {
 TPeerDemoMedia PublishDemoMedia(TestPeer& peer);
 
 // One message of the media from `from` to `to`: kind "picture", "voice",
-// "video", "file" or "location"; false (nothing sent) for another kind.
+// "video", "file", "location" or "slowpicture"; false (nothing sent) for
+// another kind.
 bool SendDemoMediaOf(TPeerRelayService& relay, const TPeerDemoMedia& media, const std::string& from,
                      const std::string& to, const std::string& kind);
 // A picture, a voice message, a video, a file and a location, in that order,

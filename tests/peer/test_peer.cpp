@@ -78,8 +78,14 @@ void Respond(const TPeerReply& reply, std::shared_ptr<const std::string> body, h
   } else if (body->empty()) {
     res.set_content("", reply.contentType.c_str());
   } else {
+    const int dripMs = reply.dripMs;
+    std::shared_ptr<std::atomic<bool>> dripping = reply.dripping;
     res.set_content_provider(body->size(), reply.contentType,
-                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                             [body, dripMs, dripping](size_t offset, size_t length, httplib::DataSink& sink) {
+                               if (dripMs > 0 && (!dripping || *dripping)) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(dripMs));
+                                 length = 1;
+                               }
                                sink.write(body->data() + offset, std::min(length, body->size() - offset));
                                return true;
                              });

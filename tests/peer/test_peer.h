@@ -5,6 +5,7 @@
 // scripted, and records every request.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -31,6 +32,11 @@ struct TPeerReply {
   size_t chunkSize = 4096;    // size of each chunk when chunked
   bool gzip = false;          // body sent gzipped with Content-Encoding: gzip
   int delayMs = 0;            // pause before answering
+  // With Content-Length, the body one byte every dripMs (a server that
+  // keeps a download alive without ever finishing it), while dripping is
+  // unset or true; once it turns false the rest goes at once.
+  int dripMs = 0;
+  std::shared_ptr<std::atomic<bool>> dripping{};
   std::string redirectTo{};   // Location; the status becomes 302 unless it is 301
 };
 

@@ -16,7 +16,8 @@
 // of "/demo/media?from=ACCOUNT&to=ACCOUNT" with the VD-IM-TOKEN of ACCOUNT's
 // own sign-in has it send another (or a group) a picture, a voice message, a
 // video, a file and a location; with "&kind=picture" (voice, video, file,
-// location) only that one.
+// location) only that one, and with "&kind=slowpicture" the picture from a
+// copy that drips a byte a second.
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>

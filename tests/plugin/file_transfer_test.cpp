@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <tuple>
 
@@ -660,6 +664,86 @@ TEST_F(FileTransferIdle, SyncDownloadEndsAtItsDeadlineThoughDataKeepsComing) {
   download.join();
   EXPECT_EQ(result, kDownloadFailed);
   EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+// The download queue: two downloads nobody asked for, on servers that drip a
+// byte within every idle time, take the two slots such downloads may hold;
+// the next one waits, while one the person asked for starts at once. At the
+// whole-reply deadline the dripping ones end failed and keep nothing, and
+// the waiting one starts.
+TEST_F(FileTransferIdle, MessageDownloadsEndAtTheirDeadlineAndAClickNeverWaitsForThem) {
+  constexpr int kStepMs = 20000;  // within the idle time
+  TRawReply drip{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\na", "b", "c", "d", "e", "f", "g"}, 0, false};
+  drip.paced = true;
+  TRawTcpServer second;
+  TRawTcpServer waiting;
+  TRawTcpServer clicked;
+  ASSERT_TRUE(second.Start() && waiting.Start() && clicked.Start());
+  server.SetReplies({drip});
+  second.SetReplies({drip});
+  waiting.SetReply({"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole"});
+  clicked.SetReply({"HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nclicked"});
+
+  // Bytes read by each download (its progress events), and the answers.
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<int, int> reads;
+  std::map<int, int> results;
+  THttpClientHooks hooks;
+  hooks.raiseEvent = [&](int code, int, int dialogID) {
+    if (code != kEventDownloadProgress) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    ++reads[dialogID];
+    changed.notify_all();
+  };
+  SetHttpClientHooks(hooks);
+  THttpTaskManager manager([&](std::unique_ptr<TAPIPacket> packet) {
+    if (packet->code != _REQUEST_HTTP_DOWNFILE) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    results[packet->dialogID] = packet->status;
+    changed.notify_all();
+  });
+  manager.Start();
+  TempDir dir;
+  auto download = [&](int dialogID, const TRawTcpServer& from, bool asked) {
+    auto packet = MakeRequestPacket(_REQUEST_HTTP_DOWNFILE, dialogID,
+                                    "http://127.0.0.1:" + std::to_string(from.Port()) + "/f",
+                                    dir.File(std::to_string(dialogID)), "1");
+    packet->asked = asked;
+    manager.PostTask(std::move(packet));
+  };
+  auto until = [&](const std::function<bool()>& seen) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, PromptLimit(10000), seen);
+  };
+  auto bothRead = [&](int bytes) { return until([&] { return reads[1] == bytes && reads[2] == bytes; }); };
+
+  download(1, server, false);
+  download(2, second, false);
+  ASSERT_TRUE(bothRead(1));
+  download(3, waiting, false);
+  download(4, clicked, true);
+  EXPECT_TRUE(until([&] { return results.count(4); })) << "the click is not queued behind the dripping downloads";
+  EXPECT_EQ(results[4], kDownloadOk);
+  EXPECT_EQ(ReadWholeFile(dir.File("4")), "clicked");
+
+  // A byte every 20 seconds: 100 seconds in, both go on and the third waits.
+  for (int bytes = 2; bytes <= 6; ++bytes) {
+    clock.Advance(kStepMs);
+    server.Release();
+    second.Release();
+    ASSERT_TRUE(bothRead(bytes)) << "at " << bytes;
+  }
+  EXPECT_TRUE(waiting.Requests().empty()) << "both slots for unasked downloads are held";
+  clock.Advance(kStepMs);
+  ASSERT_TRUE(until([&] { return results.count(1) && results.count(2); })) << "ended at the deadline";
+  EXPECT_EQ(results[1], kDownloadFailed);
+  EXPECT_EQ(results[2], kDownloadFailed);
+  EXPECT_TRUE(until([&] { return results.count(3); })) << "the waiting download started";
+  EXPECT_EQ(results[3], kDownloadOk);
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"3", "4"})) << "nothing kept of the dripped ones";
+  manager.Stop();
+  SetHttpClientHooks({});
 }
 
 // A tracker that never answers is given up after 30 seconds of the clock.
