@@ -97,9 +97,13 @@ HDialog {
             createGroupCodePopupWindow.resultValue = result
             createGroupCodePopupWindow.currentStatus = createGroupCodePopupWindow.statusNone
         }
+        // A refused code comes as its result and then as this error: the
+        // result keeps its own text ("Code existed" in the person's
+        // language), and the server's message stands for the rest.
         function onSetGroupInfoError(errorMsg, errorCode) {
             createGroupCodePopupWindow.isLoading = false
-            createGroupCodePopupWindow.resultValue = HGroupError.Other
+            if (createGroupCodePopupWindow.resultValue === -1)
+                createGroupCodePopupWindow.resultValue = HGroupError.Other
             createGroupCodePopupWindow.resultOtherMsg = errorMsg
         }
     }

@@ -355,6 +355,13 @@ Item {
                 { tag: "set", reply: "result", value: HGroupError.OK, text: HTr.timeLeft + " ", button: HTr.close },
                 { tag: "taken", reply: "result", value: HGroupError.Conflict, text: HTr.codeConflict,
                   button: HTr.close },
+                // The group manager reports a refusal as its result and then
+                // as an error with the server's text, which the dialog shows
+                // only where the result has no text of its own.
+                { tag: "taken, result then error", reply: "both", value: HGroupError.Conflict,
+                  message: "held by another group", text: HTr.codeConflict, button: HTr.close },
+                { tag: "refused, result then error", reply: "both", value: HGroupError.Other,
+                  message: "Not allowed", text: "Not allowed", button: HTr.close },
                 // A failure leaves the code to send again.
                 { tag: "server text", reply: "error", message: "Not allowed", value: 0, text: "Not allowed",
                   button: HTr.createGroupCode },
@@ -370,9 +377,9 @@ Item {
             compare(groupManager.calls, ["setGroupInfoCode(7@group.vorda.test,1234)"])
             verify(createDialog.isLoading)
             verify(!part(createDialog, "codeRow").visible)
-            if (data.reply === "result")
+            if (data.reply !== "error")
                 groupManager.setGroupInfoCodeResult(data.value)
-            else
+            if (data.reply !== "result")
                 groupManager.setGroupInfoError(data.message, data.value)
             verify(!createDialog.isLoading)
             verify(part(createDialog, "codeRow").visible)
