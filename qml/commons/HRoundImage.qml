@@ -1,4 +1,4 @@
-import QtQuick 2.9
+import QtQuick 2.12
 import HShapedImage 1.0
 import "../settings"
 
@@ -69,6 +69,15 @@ Item {
         sourceSize: Qt.size(root.width, root.height)
         cache: true
         asynchronous: true
+    }
+
+    // A picture that waits for a click (not from the service's storage, or
+    // past today's budget of automatic downloads) is fetched when the person
+    // clicks the avatar; the tap handler only watches, so the click still
+    // does whatever it does below.
+    TapHandler {
+        enabled: root.callCacheVisible && root.source !== "" && root.showingDefault
+        onTapped: hIconImageCacheHelper.fetchAsked(root.source)
     }
 
     Timer {
