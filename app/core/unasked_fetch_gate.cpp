@@ -3,11 +3,17 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "core/h_config.h"
 #include "core/h_global.h"
 #include "core/singletons.h"
 #include "core/ui_core.h"
 
 namespace {
+
+// Where today's spending is kept, so that a restart does not renew it.
+const QString kGroup = QStringLiteral("UnaskedFetches");
+const QString kDayKey = QStringLiteral("day");
+const QString kBytesKey = QStringLiteral("bytes");
 
 // True when both the address as written and as Qt encodes it (which turns
 // a decimal or hexadecimal host into dotted form, and may drop a default
@@ -26,13 +32,23 @@ UnaskedFetchGate::UnaskedFetchGate() : QObject(nullptr) {}
 
 UnaskedFetchGate::~UnaskedFetchGate() = default;
 
-qint64& UnaskedFetchGate::spentToday() {
+qint64 UnaskedFetchGate::spentToday() {
   const QDate today = m_today ? m_today() : QDate::currentDate();
+  if (!m_day.isValid()) {
+    m_day = QDate::fromString(HConfig::instance()->valueInGroup(kDayKey, kGroup, QString()).toString(), Qt::ISODate);
+    m_spent = HConfig::instance()->valueInGroup(kBytesKey, kGroup, 0).toLongLong();
+  }
   if (today != m_day) {
     m_day = today;
     m_spent = 0;
   }
   return m_spent;
+}
+
+void UnaskedFetchGate::setSpent(qint64 bytes) {
+  m_spent = bytes;
+  HConfig::instance()->setValueInGroup(kDayKey, kGroup, m_day.toString(Qt::ISODate));
+  HConfig::instance()->setValueInGroup(kBytesKey, kGroup, m_spent);
 }
 
 UnaskedFetchGate::TAnswer UnaskedFetchGate::ask(const QString& url, qint64 bound, const QString& path) {
@@ -48,9 +64,9 @@ UnaskedFetchGate::TAnswer UnaskedFetchGate::ask(const QString& url, qint64 bound
   if (running != m_running.constEnd()) return {InFlight, path.isEmpty() ? QString() : running->path};
   const auto failure = m_failures.constFind(url);
   if (failure != m_failures.constEnd()) return {Failed, QString(), *failure};
-  qint64& spent = spentToday();
+  const qint64 spent = spentToday();
   if (bound > m_budget - spent) return {OverBudget, QString()};
-  spent += bound;
+  setSpent(spent + bound);
   m_running.insert(url, {path, bound, m_day});
   return {Fetch, QString()};
 }
@@ -60,7 +76,7 @@ void UnaskedFetchGate::end(const QString& url, int state, qint64 bytes) {
   if (running == m_running.constEnd()) return;
   const TFetch fetch = *running;
   m_running.erase(running);
-  qint64& spent = spentToday();
+  const qint64 spent = spentToday();
   // A fetch begun on an earlier day was counted in that day's spending.
   if (fetch.day == m_day) {
     qint64 cost = 0;
@@ -68,7 +84,7 @@ void UnaskedFetchGate::end(const QString& url, int state, qint64 bytes) {
       cost = qMin(bytes, fetch.bound);
     else if (state == HGlobal::DownloadTooLarge)
       cost = fetch.bound;
-    spent -= fetch.bound - cost;
+    setSpent(spent - (fetch.bound - cost));
   }
   if (state == HGlobal::DownloadFailed || state == HGlobal::DownloadTooLarge) m_failures.insert(url, state);
   if (!fetch.path.isEmpty()) {

@@ -23,8 +23,8 @@ class UnaskedFetchGate : public QObject {
 
  public:
   // The bytes all unasked fetches of one calendar day (local time) may take
-  // together; past it, media and pictures wait for a click until the next
-  // day.
+  // together, counted across restarts in the settings; past it, media and
+  // pictures wait for a click until the next day.
   static constexpr qint64 kDailyBudgetBytes = qint64(200) << 20;
 
   enum Verdict {
@@ -75,8 +75,11 @@ class UnaskedFetchGate : public QObject {
  private:
   friend class HSingleton<UnaskedFetchGate>;
   UnaskedFetchGate();
-  // Today's spending, begun afresh when the day has changed.
-  qint64& spentToday();
+  // Today's spending (read from the settings at first), begun afresh when
+  // the day has changed.
+  qint64 spentToday();
+  // Sets and stores today's spending.
+  void setSpent(qint64 bytes);
 
   struct TFetch {
     QString path;

@@ -26,6 +26,7 @@
 #include "peer/test_peer.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
+#include "support/qstring_print.h"
 #include "support/streaming_server.h"
 #include "support/temp_dir.h"
 
