@@ -1,4 +1,4 @@
-import QtQuick 2.12
+import QtQuick 2.9
 import HShapedImage 1.0
 import "../settings"
 
@@ -73,11 +73,18 @@ Item {
 
     // A picture that waits for a click (not from the service's storage, or
     // past today's budget of automatic downloads) is fetched when the person
-    // clicks the avatar; the tap handler only watches, so the click still
-    // does whatever it does below.
-    TapHandler {
+    // presses the avatar. This area lies above whatever a user of the avatar
+    // puts in it and declines the press, so the click still does what it
+    // does there.
+    MouseArea {
+        objectName: "fetchOnPress"
+        anchors.fill: parent
+        z: 1
         enabled: root.callCacheVisible && root.source !== "" && root.showingDefault
-        onTapped: hIconImageCacheHelper.fetchAsked(root.source)
+        onPressed: {
+            hIconImageCacheHelper.fetchAsked(root.source)
+            mouse.accepted = false
+        }
     }
 
     Timer {
