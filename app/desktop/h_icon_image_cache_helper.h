@@ -46,6 +46,8 @@ class HIconImageCacheHelperWorker : public QObject {
 
 class HIconImageCacheHelper : public QObject {
   Q_OBJECT
+  // What cacheUrl gives for a picture not here (yet).
+  Q_PROPERTY(QString defaultPortrait READ defaultPortrait CONSTANT)
 
  public:
   static HIconImageCacheHelper* instance();

@@ -80,7 +80,8 @@ Item {
         objectName: "fetchOnPress"
         anchors.fill: parent
         z: 1
-        enabled: root.callCacheVisible && root.source !== "" && root.showingDefault
+        enabled: root.callCacheVisible && root.source !== ""
+                 && String(image.source) === hIconImageCacheHelper.defaultPortrait
         onPressed: {
             hIconImageCacheHelper.fetchAsked(root.source)
             mouse.accepted = false

@@ -625,8 +625,11 @@ Item {
             root.popup = null
             var person = row({ fromuser: "20102@vorda.test", name: "Li Na", icon: avatar, champflag: 0, crownType: 0,
                               authType: 0 })
+            // Pressed once the default portrait stands in its place.
+            var logo = findChild(person, "HReceiveUserLogo")
+            tryVerify(function() { return logo.status === Image.Ready })
             compare(spy.count, 0)
-            mouseClick(findChild(person, "HReceiveUserLogo"))
+            mouseClick(logo)
             verify(root.popup !== null)
             closeCard()
             tryVerify(function() { return spy.count === 1 })
