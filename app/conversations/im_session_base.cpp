@@ -389,7 +389,10 @@ void ImSessionBase::noteRowRemoved() {
 void ImSessionBase::fetchUnasked(QVariantMap* row, const QString& url, const QString& filePath) {
   const int id = row->value(QStringLiteral("id")).toInt();
   // Its file comes already, asked for or not.
-  if (ImMsgRequestRegister::instance()->kindOf(id) == ImMsgRequestRegister::MainDownload) return;
+  if (ImMsgRequestRegister::instance()->kindOf(id) == ImMsgRequestRegister::MainDownload) {
+    showFileState(row, HGlobal::Downloading, QString());
+    return;
+  }
   const qint64 bound = downloadBound(row->value(QStringLiteral("remark")).toString(), false);
   const UnaskedFetchGate::TAnswer answer = UnaskedFetchGate::instance()->ask(url, bound, filePath);
   switch (answer.verdict) {

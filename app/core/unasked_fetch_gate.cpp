@@ -10,7 +10,9 @@
 
 namespace {
 
-// Where today's spending is kept, so that a restart does not renew it.
+// Where today's spending (the fetches ended) is kept, so that a restart
+// does not renew it; the bounds held by fetches under way are not, since a
+// fetch cut off by the program's end took no more than it had read.
 const QString kGroup = QStringLiteral("UnaskedFetches");
 const QString kDayKey = QStringLiteral("day");
 const QString kBytesKey = QStringLiteral("bytes");
@@ -45,10 +47,11 @@ qint64 UnaskedFetchGate::spentToday() {
   return m_spent;
 }
 
-void UnaskedFetchGate::setSpent(qint64 bytes) {
-  m_spent = bytes;
-  HConfig::instance()->setValueInGroup(kDayKey, kGroup, m_day.toString(Qt::ISODate));
-  HConfig::instance()->setValueInGroup(kBytesKey, kGroup, m_spent);
+qint64 UnaskedFetchGate::heldToday() const {
+  qint64 held = 0;
+  for (const TFetch& fetch : m_running)
+    if (fetch.day == m_day) held += fetch.bound;
+  return held;
 }
 
 UnaskedFetchGate::TAnswer UnaskedFetchGate::ask(const QString& url, qint64 bound, const QString& path) {
@@ -65,8 +68,7 @@ UnaskedFetchGate::TAnswer UnaskedFetchGate::ask(const QString& url, qint64 bound
   const auto failure = m_failures.constFind(url);
   if (failure != m_failures.constEnd()) return {Failed, QString(), *failure};
   const qint64 spent = spentToday();
-  if (bound > m_budget - spent) return {OverBudget, QString()};
-  setSpent(spent + bound);
+  if (bound > m_budget - spent - heldToday()) return {OverBudget, QString()};
   m_running.insert(url, {path, bound, m_day});
   return {Fetch, QString()};
 }
@@ -76,21 +78,29 @@ void UnaskedFetchGate::end(const QString& url, int state, qint64 bytes) {
   if (running == m_running.constEnd()) return;
   const TFetch fetch = *running;
   m_running.erase(running);
+  qint64 cost = 0;
+  if (state == HGlobal::Downloaded)
+    cost = qMin(bytes, fetch.bound);
+  else if (state == HGlobal::DownloadTooLarge)
+    cost = fetch.bound;
+  // A fetch begun on an earlier day counts on none: that day is over.
   const qint64 spent = spentToday();
-  // A fetch begun on an earlier day was counted in that day's spending.
-  if (fetch.day == m_day) {
-    qint64 cost = 0;
-    if (state == HGlobal::Downloaded)
-      cost = qMin(bytes, fetch.bound);
-    else if (state == HGlobal::DownloadTooLarge)
-      cost = fetch.bound;
-    setSpent(spent - (fetch.bound - cost));
+  if (cost > 0 && fetch.day == m_day) {
+    m_spent = spent + cost;
+    HConfig::instance()->setValueInGroup(kDayKey, kGroup, m_day.toString(Qt::ISODate));
+    HConfig::instance()->setValueInGroup(kBytesKey, kGroup, m_spent);
   }
   if (state == HGlobal::DownloadFailed || state == HGlobal::DownloadTooLarge) m_failures.insert(url, state);
   if (!fetch.path.isEmpty()) {
     if (state == HGlobal::Downloaded) m_copies.insert(url, fetch.path);
     emit ended(url, fetch.path, state);
   }
+}
+
+void UnaskedFetchGate::forget() {
+  m_running.clear();
+  m_copies.clear();
+  m_failures.clear();
 }
 
 void UnaskedFetchGate::setDailyBudget(qint64 bytes) { m_budget = bytes; }

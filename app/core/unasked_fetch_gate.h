@@ -57,11 +57,17 @@ class UnaskedFetchGate : public QObject {
   // encodes it to both name a host and port of the service's storage.
   TAnswer ask(const QString& url, qint64 bound, const QString& path);
   // The unasked fetch of url that ask allowed ended in state (an
-  // HGlobal::HDownloadState) having kept bytes. It cost today's budget those
-  // bytes when it was fetched, its whole bound when its body ran past it,
-  // nothing when it failed otherwise; a failure is remembered, a fetch into
-  // a path is the address's copy. Without a fetch of url running, nothing.
+  // HGlobal::HDownloadState) having kept bytes. It costs today's budget
+  // those bytes when it was fetched, its whole bound when its body ran past
+  // it, nothing when it failed otherwise; a failure is remembered, a fetch
+  // into a path is the address's copy. Without a fetch of url running,
+  // nothing.
   void end(const QString& url, int state, qint64 bytes);
+
+  // Forgets the copies, failures and fetches under way (whose bounds
+  // today's budget no longer holds): another account's folders are in use
+  // now.
+  void forget();
 
   // The budget and the day in force, for tests (kDailyBudgetBytes and the
   // local date unless set; an empty function restores the date).
@@ -75,11 +81,11 @@ class UnaskedFetchGate : public QObject {
  private:
   friend class HSingleton<UnaskedFetchGate>;
   UnaskedFetchGate();
-  // Today's spending (read from the settings at first), begun afresh when
-  // the day has changed.
+  // What today's ended fetches cost (read from the settings at first),
+  // begun afresh when the day has changed.
   qint64 spentToday();
-  // Sets and stores today's spending.
-  void setSpent(qint64 bytes);
+  // The bounds today's fetches under way hold.
+  qint64 heldToday() const;
 
   struct TFetch {
     QString path;
