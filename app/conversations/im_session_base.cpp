@@ -388,16 +388,17 @@ void ImSessionBase::noteRowRemoved() {
 
 void ImSessionBase::fetchUnasked(QVariantMap* row, const QString& url, const QString& filePath) {
   const int id = row->value(QStringLiteral("id")).toInt();
-  // Its file comes already, asked for or not.
-  if (ImMsgRequestRegister::instance()->kindOf(id) == ImMsgRequestRegister::MainDownload) {
-    showFileState(row, HGlobal::Downloading, QString());
-    return;
-  }
   const qint64 bound = downloadBound(row->value(QStringLiteral("remark")).toString(), false);
   const UnaskedFetchGate::TAnswer answer = UnaskedFetchGate::instance()->ask(url, bound, filePath);
   switch (answer.verdict) {
     case UnaskedFetchGate::Fetch:
-      startDownload(id, url, filePath, false, bound, true);
+      if (ImMsgRequestRegister::instance()->kindOf(id) == ImMsgRequestRegister::MainDownload) {
+        // The person asked for its file already: that download brings it.
+        UnaskedFetchGate::instance()->end(url, HGlobal::DownloadNone, 0);
+        showFileState(row, HGlobal::Downloading, QString());
+      } else {
+        startDownload(id, url, filePath, false, bound, true);
+      }
       break;
     case UnaskedFetchGate::Copied:
       showFileState(row, HGlobal::Downloaded, answer.path);

@@ -91,7 +91,7 @@ void UnaskedFetchGate::end(const QString& url, int state, qint64 bytes) {
     HConfig::instance()->setValueInGroup(kBytesKey, kGroup, m_spent);
   }
   if (state == HGlobal::DownloadFailed || state == HGlobal::DownloadTooLarge) m_failures.insert(url, state);
-  if (!fetch.path.isEmpty()) {
+  if (!fetch.path.isEmpty() && state != HGlobal::DownloadNone) {
     if (state == HGlobal::Downloaded) m_copies.insert(url, fetch.path);
     emit ended(url, fetch.path, state);
   }

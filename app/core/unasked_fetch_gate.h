@@ -60,8 +60,8 @@ class UnaskedFetchGate : public QObject {
   // HGlobal::HDownloadState) having kept bytes. It costs today's budget
   // those bytes when it was fetched, its whole bound when its body ran past
   // it, nothing when it failed otherwise; a failure is remembered, a fetch
-  // into a path is the address's copy. Without a fetch of url running,
-  // nothing.
+  // into a path is the address's copy. DownloadNone: the fetch did not
+  // happen after all. Without a fetch of url running, nothing.
   void end(const QString& url, int state, qint64 bytes);
 
   // Forgets the copies, failures and fetches under way (whose bounds
@@ -75,7 +75,8 @@ class UnaskedFetchGate : public QObject {
   void setToday(std::function<QDate()> today);
 
  signals:
-  // The unasked fetch of url into path (not "") ended in state.
+  // The unasked fetch of url into path (not "") ended in state (not
+  // DownloadNone).
   void ended(QString url, QString path, int state);
 
  private:
