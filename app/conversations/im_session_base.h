@@ -171,8 +171,8 @@ class ImSessionBase : public ImBaseListModel {
   // that file take the state.
   void applyUnaskedEnd(const QString& path, int state);
   // Registers and starts the download of message id's file (its video with
-  // isVideo) into filePath, of at most bound bytes; an unasked one has its
-  // failure remembered.
+  // isVideo) into filePath, of at most bound bytes; an unasked one's end
+  // reaches the unasked-fetch gate.
   void startDownload(int id, const QString& url, const QString& filePath, bool isVideo, qint64 bound, bool unasked);
   // Reads one page; the rows read are counted in rowsRead.
   TMessageRows readPage(const QString& account, int type, int offset, int count);
