@@ -1,9 +1,12 @@
 #include "conversations/im_msg_request_register.h"
 
+#include <QFileInfo>
+
 #include "core/app_log.h"
-#include "core/h_global.h"
+#include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "core/ui_message.h"
+#include "core/unasked_fetch_gate.h"
 
 ImMsgRequestRegister* ImMsgRequestRegister::instance() { return HSingleton<ImMsgRequestRegister>::instance(); }
 
@@ -68,9 +71,10 @@ void ImMsgRequestRegister::runPending() {
 void ImMsgRequestRegister::noteDownloadEnd(int id, int state) {
   auto it = m_downloads.constFind(id);
   if (it == m_downloads.constEnd() || it->isEmpty()) return;
-  const QString& unaskedUrl = it->first().unaskedUrl;
-  if (!unaskedUrl.isEmpty() && (state == HGlobal::DownloadFailed || state == HGlobal::DownloadTooLarge))
-    m_unaskedFailures.insert(unaskedUrl, state);
+  const TWaiting& download = it->first();
+  if (!download.unaskedUrl.isEmpty())
+    UnaskedFetchGate::instance()->end(download.unaskedUrl, state,
+                                      QFileInfo(ImUiInterface::removeFilePrefix(download.path)).size());
 }
 
 void ImMsgRequestRegister::finishDownload(int id) {
@@ -83,10 +87,6 @@ void ImMsgRequestRegister::finishDownload(int id) {
   }
   const std::function<void()> next = it->first().start;
   next();
-}
-
-int ImMsgRequestRegister::unaskedFailure(const QString& url) const {
-  return m_unaskedFailures.value(url, HGlobal::DownloadNone);
 }
 
 void ImMsgRequestRegister::finishTranslation(int id) { m_translations.remove(id); }

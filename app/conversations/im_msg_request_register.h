@@ -12,7 +12,6 @@
 // GUI thread only.
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -38,8 +37,8 @@ class ImMsgRequestRegister : public QObject {
   // while another download of id is outstanding, once that one has ended.
   // The same download (id, kind and path) outstanding already is not
   // queued again. unaskedUrl names the address of a download the person did
-  // not ask for ("" for one asked for), whose failure is remembered. Returns
-  // true when started now.
+  // not ask for ("" for one asked for), whose end the unasked-fetch gate
+  // hears. Returns true when started now.
   bool startDownload(int id, bool isVideo, const QString& path, const QString& unaskedUrl,
                      std::function<void()> start);
   // Registers a translation request sent under message id.
@@ -64,15 +63,11 @@ class ImMsgRequestRegister : public QObject {
   void afterBroadcast(const UIMessage* answer, const QString& key, std::function<void()> action);
 
   // Notes that the outstanding download of id ended leaving its row in
-  // state (an HGlobal::HDownloadState): a failed unasked one is remembered
-  // at once, before any model can read its rows again.
+  // state (an HGlobal::HDownloadState): an unasked one's end reaches the
+  // unasked-fetch gate at once, before any model can read its rows again.
   void noteDownloadEnd(int id, int state);
   // Ends the outstanding download of id and starts the next waiting one.
   void finishDownload(int id);
-  // The state an unasked download of url failed with (DownloadFailed or
-  // DownloadTooLarge) while the program runs; DownloadNone when none did.
-  // Opening a conversation again does not fetch it again: only a click does.
-  int unaskedFailure(const QString& url) const;
   void finishTranslation(int id);
 
   // The recalled row a model showed during a recall answer, kept for the
@@ -100,6 +95,4 @@ class ImMsgRequestRegister : public QObject {
   QSet<QString> m_pendingKeys;
   QList<std::function<void()>> m_pending;
   QMap<int, QVariantMap> m_recalledRows;
-  // Addresses whose unasked download failed -> the row state it left.
-  QHash<QString, int> m_unaskedFailures;
 };

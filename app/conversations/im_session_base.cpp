@@ -24,6 +24,7 @@
 #include "core/sql_literal.h"
 #include "core/ui_core.h"
 #include "core/ui_message.h"
+#include "core/unasked_fetch_gate.h"
 #include "login/im_login_manager.h"
 
 namespace {
@@ -199,6 +200,8 @@ TMessageRows readMessageRows(TAPIInterface* db, long handle, int fromMsgid, bool
 ImSessionBase::ImSessionBase(QObject* parent, QList<QObject*>* list) : ImBaseListModel(parent, list) {
   if (ImNotifyManager* hub = ImUiInterface::instance()->notifyManager())
     connect(hub, &ImNotifyManager::notify, this, &ImSessionBase::onNotify);
+  connect(UnaskedFetchGate::instance(), &UnaskedFetchGate::ended, this,
+          [this](const QString&, const QString& path, int state) { applyUnaskedEnd(path, state); });
 }
 
 ImSessionBase::~ImSessionBase() = default;
@@ -389,15 +392,59 @@ void ImSessionBase::noteRowRemoved() {
 }
 
 void ImSessionBase::fetchUnasked(QVariantMap* row, const QString& url, const QString& filePath) {
-  if (!core()->IsServiceFileUrl(url.toUtf8().constData())) return;
   const int id = row->value(QStringLiteral("id")).toInt();
-  const int failed = ImMsgRequestRegister::instance()->unaskedFailure(url);
-  if (failed != HGlobal::DownloadNone) {
-    row->insert(QStringLiteral("downloadState"), failed);
-    if (ImMsgEntity* shown = sessionData()->listMap.value(id)) shown->setDownloadState(failed);
-    return;
+  const qint64 bound = downloadBound(row->value(QStringLiteral("remark")).toString(), false);
+  const UnaskedFetchGate::TAnswer answer = UnaskedFetchGate::instance()->ask(url, bound, filePath);
+  switch (answer.verdict) {
+    case UnaskedFetchGate::Fetch:
+      if (ImMsgRequestRegister::instance()->kindOf(id) == ImMsgRequestRegister::MainDownload) {
+        // The person asked for its file already: that download brings it.
+        UnaskedFetchGate::instance()->end(url, HGlobal::DownloadNone, 0);
+        showFileState(row, HGlobal::Downloading, QString());
+      } else {
+        startDownload(id, url, filePath, false, bound, true);
+      }
+      break;
+    case UnaskedFetchGate::Copied:
+      showFileState(row, HGlobal::Downloaded, answer.path);
+      break;
+    case UnaskedFetchGate::InFlight:
+      if (!answer.path.isEmpty()) showFileState(row, HGlobal::Downloading, answer.path);
+      break;
+    case UnaskedFetchGate::Failed:
+      showFileState(row, answer.failedState, QString());
+      break;
+    case UnaskedFetchGate::OverBudget:
+      showFileState(row, HGlobal::DownloadWaitsForClick, QString());
+      break;
+    case UnaskedFetchGate::Elsewhere:
+      break;
   }
-  startDownload(id, url, filePath, false, downloadBound(row->value(QStringLiteral("remark")).toString(), false), true);
+}
+
+void ImSessionBase::showFileState(QVariantMap* row, int state, const QString& path) {
+  const int id = row->value(QStringLiteral("id")).toInt();
+  ImMsgEntity* shown = sessionData()->listMap.value(id);
+  if (!path.isEmpty() && path != row->value(QStringLiteral("localpath")).toString()) {
+    updateLocalPath(id, path);
+    row->insert(QStringLiteral("localpath"), path);
+    if (shown) shown->setLocalpath(path);
+  }
+  const int progress = state == HGlobal::Downloaded ? 1000 : 0;
+  row->insert(QStringLiteral("downloadState"), state);
+  row->insert(QStringLiteral("progress"), progress);
+  if (shown) {
+    shown->setDownloadState(state);
+    shown->setProgress(progress);
+  }
+}
+
+void ImSessionBase::applyUnaskedEnd(const QString& path, int state) {
+  for (ImMsgEntity* row : std::as_const(sessionData()->listMap)) {
+    if (row->localpath() != path || row->downloadState() != HGlobal::Downloading) continue;
+    row->setDownloadState(state);
+    if (state == HGlobal::Downloaded) row->setProgress(1000);
+  }
 }
 
 void ImSessionBase::downloadFile(int id, QString url, QString filePath, bool isVideo) {

@@ -155,17 +155,25 @@ class ImSessionBase : public ImBaseListModel {
   static bool isEndedSessionAnswer(const UIMessage* pMsg);
   // Fetches the file of a row the person has not asked for (a picture, a
   // voice message, a video's frame), bounded by what its message announces,
-  // and only from the service's own file storage: an address elsewhere
-  // leaves the row's placeholder until the person clicks it. An address
-  // whose unasked download failed is not fetched again unasked; the row
-  // shows that failure (set in *row and on its shown row, if any).
+  // as the unasked-fetch gate allows: an address elsewhere than the
+  // service's storage leaves the row's placeholder until the person clicks
+  // it; an address fetched already (or being fetched) gives the row that
+  // file; a failed one, or one past today's budget, shows why in the row's
+  // state (set in *row and on its shown row, if any).
   void fetchUnasked(QVariantMap* row, const QString& url, const QString& filePath);
 
  private:
   void finishFileRow(QVariantMap* map);
+  // Sets the file state of a row in *row and on its shown row, if any; a
+  // path given becomes the row's file, stored with its message.
+  void showFileState(QVariantMap* row, int state, const QString& path);
+  // An unasked fetch into path ended in state: the shown rows waiting for
+  // that file take the state.
+  void applyUnaskedEnd(const QString& path, int state);
   // Registers and starts the download of message id's file (its video with
-  // isVideo) into filePath, of at most bound bytes; an unasked one has its
-  // failure remembered, and one asked for goes ahead of every unasked one.
+  // isVideo) into filePath, of at most bound bytes; an unasked one's end
+  // reaches the unasked-fetch gate, and one asked for goes ahead of every
+  // unasked one.
   void startDownload(int id, const QString& url, const QString& filePath, bool isVideo, qint64 bound, bool unasked);
   // Reads one page; the rows read are counted in rowsRead.
   TMessageRows readPage(const QString& account, int type, int offset, int count);

@@ -99,7 +99,16 @@ class HGlobal : public QObject {
   Q_ENUM(HSendflag)
   // DownloadTooLarge: the body was larger than its message announced (or
   // than any message may carry); nothing of it was kept.
-  enum HDownloadState { DownloadNone = 0, Downloaded = 1, Downloading = 2, DownloadFailed = 3, DownloadTooLarge = 4 };
+  // DownloadWaitsForClick: today's budget of downloads the person did not
+  // ask for is used up; a click fetches it.
+  enum HDownloadState {
+    DownloadNone = 0,
+    Downloaded = 1,
+    Downloading = 2,
+    DownloadFailed = 3,
+    DownloadTooLarge = 4,
+    DownloadWaitsForClick = 5
+  };
   Q_ENUM(HDownloadState)
   enum HSendstate { SendFailed = 0, SendSuccessed = 1, Sending = 2 };
   Q_ENUM(HSendstate)

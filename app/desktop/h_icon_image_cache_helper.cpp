@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QStandardPaths>
@@ -18,6 +19,7 @@
 #include "core/secret_mask.h"
 #include "core/singletons.h"
 #include "core/ui_core.h"
+#include "core/unasked_fetch_gate.h"
 #include "core/web_links.h"
 
 namespace {
@@ -156,7 +158,7 @@ QString HIconImageCacheHelper::cacheUrl(const QString& source) {
   if (cached != m_cachedUrls.constEnd()) return *cached;
   const QString path = hashName(source);
   if (!QFile::exists(path)) {
-    if (!source.endsWith(":/images/default_portrait.png")) cache(source);
+    if (!source.endsWith(":/images/default_portrait.png")) fetchUnasked(source);
     return kDefaultPortraitUrl;
   }
   const QString url = HGlobal::localPathToUrl(path);
@@ -169,10 +171,38 @@ QString HIconImageCacheHelper::cachedPicture(const QString& source) {
   return url == kDefaultPortraitUrl ? QString() : url;
 }
 
+void HIconImageCacheHelper::fetchUnasked(const QString& source) {
+  if (m_pendingSources.contains(source) || m_held.contains(source)) return;
+  const UnaskedFetchGate::TAnswer answer = UnaskedFetchGate::instance()->ask(source, kMaxPictureBytes, QString());
+  if (answer.verdict == UnaskedFetchGate::Fetch) {
+    m_unasked.insert(source);
+    cache(source);
+  } else if (answer.verdict != UnaskedFetchGate::InFlight) {
+    m_held.insert(source);
+  }
+}
+
+void HIconImageCacheHelper::fetchAsked(const QString& source) {
+  if (source.isEmpty() || m_pendingSources.contains(source) || QFile::exists(hashName(source))) return;
+  m_held.remove(source);
+  m_cachedUrls.remove(source);
+  m_retryCounts.remove(source);
+  cache(source);
+}
+
 void HIconImageCacheHelper::cache(const QString& source) {
   if (!m_pendingSources.contains(source)) m_pendingSources.append(source);
-  if (m_pendingSources.size() > kMaxPending) m_retryWaiting.remove(m_pendingSources.takeFirst());
+  if (m_pendingSources.size() > kMaxPending) {
+    const QString dropped = m_pendingSources.takeFirst();
+    m_retryWaiting.remove(dropped);
+    endUnasked(dropped, HGlobal::DownloadNone, QString());
+  }
   startNext();
+}
+
+void HIconImageCacheHelper::endUnasked(const QString& source, int state, const QString& stored) {
+  if (m_unasked.remove(source))
+    UnaskedFetchGate::instance()->end(source, state, stored.isEmpty() ? 0 : QFileInfo(stored).size());
 }
 
 void HIconImageCacheHelper::startNext() {
@@ -217,6 +247,9 @@ void HIconImageCacheHelper::downloadAndSaveReady(const QString& source, const QS
     stored = kDefaultPortraitUrl;
   }
   m_cachedUrls.insert(source, stored);
+  const bool fetched = stored != kDefaultPortraitUrl;
+  endUnasked(source, fetched ? HGlobal::Downloaded : HGlobal::DownloadFailed,
+             fetched ? QUrl(stored).toLocalFile() : QString());
   if (m_pendingSources.removeOne(source)) emit cacheFinished(source, stored);
   startNext();
 }

@@ -1,7 +1,10 @@
 // The picture cache ("hIconImageCacheHelper") of avatars and card pictures:
 // a page asks cacheUrl for a picture's address and gets a file in the cache
 // folder, or the default portrait while the picture downloads; cacheFinished
-// then names the local URL that stands for the address. Downloads run one at
+// then names the local URL that stands for the address. A picture is
+// fetched unasked only as the unasked-fetch gate allows (from the service's
+// storage, within today's budget); any other waits, showing the default,
+// until the person clicks it (fetchAsked). Downloads run one at
 // a time on a thread of their own through the IM core's bounded download,
 // each of at most kMaxPictureBytes however the body is sent and given up
 // when its server goes quiet or is too slow to finish in time; all
@@ -43,6 +46,8 @@ class HIconImageCacheHelperWorker : public QObject {
 
 class HIconImageCacheHelper : public QObject {
   Q_OBJECT
+  // What cacheUrl gives for a picture not here (yet).
+  Q_PROPERTY(QString defaultPortrait READ defaultPortrait CONSTANT)
 
  public:
   static HIconImageCacheHelper* instance();
@@ -73,21 +78,31 @@ class HIconImageCacheHelper : public QObject {
   // cacheUrl for a picture that has a stand-in of its own (a card's): ""
   // instead of the default portrait while it downloads or when it fails.
   Q_INVOKABLE QString cachedPicture(const QString& source);
+  // The person clicked the picture: it is fetched from wherever it is (a
+  // web address still), unless it is here or on its way already; one that
+  // failed is tried again.
+  Q_INVOKABLE void fetchAsked(const QString& source);
 
  signals:
   void cacheFinished(QString sourceIcon, QString resultIcon);
   void doCache(QString source, int dialogID);
 
  public slots:
-  void cache(const QString& source);
   void downloadAndSaveReady(const QString& source, const QString& result, bool needRetry);
 
  private:
   friend class HSingleton<HIconImageCacheHelper>;
   friend class HIconImageCacheTestAccess;
   HIconImageCacheHelper();
+  // Queues source for download, the newest first.
+  void cache(const QString& source);
   // Starts the newest waiting address unless a download runs.
   void startNext();
+  // Queues source as the gate allows, or holds it for a click.
+  void fetchUnasked(const QString& source);
+  // Tells the gate that source's unasked fetch ended in state, storing
+  // stored ("" for nothing); nothing for a fetch that was asked for.
+  void endUnasked(const QString& source, int state, const QString& stored);
 
   QThread m_thread;
   QPointer<HIconImageCacheHelperWorker> m_worker;
@@ -96,6 +111,10 @@ class HIconImageCacheHelper : public QObject {
   QHash<QString, int> m_retryCounts;
   // Refused addresses waiting for their retry.
   QSet<QString> m_retryWaiting;
+  // Addresses waiting for a click.
+  QSet<QString> m_held;
+  // Waiting or running addresses the gate let through unasked.
+  QSet<QString> m_unasked;
   QString m_inFlight;
   int m_inFlightDialog = 0;
   bool m_downloading = false;

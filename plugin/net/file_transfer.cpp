@@ -104,6 +104,22 @@ bool ReceiveHeader(int sock, uint32_t& bodyLength) {
   return true;
 }
 
+// True when the authority of an http(s) url (up to its path) names a host
+// and port with nothing else: user info ("@") can make one reader take
+// another host than the next, and a port must be digits alone, so that
+// "8080@elsewhere" or "+8080" names no port of ours.
+bool PlainAuthority(const std::string& url) {
+  const size_t start = url.find("//") + 2;
+  const size_t end = url.find('/', start);
+  const std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (authority.find('@') != std::string::npos) return false;
+  const size_t colon = authority.find(':');
+  if (colon == std::string::npos) return true;
+  const std::string port = authority.substr(colon + 1);
+  return !port.empty() && port.size() <= 5 &&
+         std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 int ReceiveExact(int sock, char* buffer, int count, int& received) {
@@ -242,7 +258,7 @@ int TFileTransfer::Download(TAPIPacket& packet) {
 bool IsServiceFileUrl(const std::string& url) {
   THttpHost target;
   SplitUrl(url, target.host, target.port);
-  if (target.host.empty()) return false;
+  if (target.host.empty() || !PlainAuthority(url)) return false;
   std::vector<THttpHost> storage;
   THttpHost down;
   SplitUrl(THttpTaskManager::BuildHostURL("/"), down.host, down.port);

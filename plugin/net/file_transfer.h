@@ -14,7 +14,8 @@
 // the addresses of uploaded files point), its HTTP and login servers, and
 // the object-storage bucket with the address its requests go to. These are
 // what the program may fetch without the person asking; false for anything
-// else, and for everything before a sign-in names the servers.
+// else (another port, host or spelling of a host, user info, a port that is
+// not plain digits), and for everything before a sign-in names the servers.
 bool IsServiceFileUrl(const std::string& url);
 
 class TAPIPacket;

@@ -18,8 +18,9 @@ HMessageCard {
         return share[name] === undefined || share[name] === null ? "" : String(share[name])
     }
     // The picture comes through the picture cache, which fetches only web
-    // addresses of pictures and bounds what it reads; the card's own
-    // picture shows until the cache has it.
+    // addresses of pictures and bounds what it reads, and unasked only from
+    // the service's storage; the card's own picture shows until the cache
+    // has it, and a click on the card fetches one that waits for a click.
     readonly property string pictureAddress: field("imageUrl")
     property string cachedPicture: ""
     function readCachedPicture() {
@@ -32,6 +33,13 @@ HMessageCard {
         function onCacheFinished(sourceIcon) {
             if (sourceIcon === shareCard.pictureAddress)
                 shareCard.readCachedPicture()
+        }
+    }
+    Connections {
+        target: shareCard
+        function onLeftClicked() {
+            if (shareCard.pictureAddress !== "" && shareCard.cachedPicture === "")
+                hIconImageCacheHelper.fetchAsked(shareCard.pictureAddress)
         }
     }
 

@@ -71,6 +71,23 @@ Item {
         asynchronous: true
     }
 
+    // A picture that waits for a click (not from the service's storage, or
+    // past today's budget of automatic downloads) is fetched when the person
+    // presses the avatar. This area lies above whatever a user of the avatar
+    // puts in it and declines the press, so the click still does what it
+    // does there.
+    MouseArea {
+        objectName: "fetchOnPress"
+        anchors.fill: parent
+        z: 1
+        enabled: root.callCacheVisible && root.source !== ""
+                 && String(image.source) === hIconImageCacheHelper.defaultPortrait
+        onPressed: {
+            hIconImageCacheHelper.fetchAsked(root.source)
+            mouse.accepted = false
+        }
+    }
+
     Timer {
         id: reloadTimer
         interval: 200

@@ -1,10 +1,13 @@
 import QtQuick 2.9
 import HGlobal 1.0
 import "../commons"
+import "../translator"
 
 // The shape of every received message row: the sender's avatar at the left,
 // the name beside it and the bubble under the name; download marks right of
-// the bubble and, for files and videos, a progress bar under it.
+// the bubble and, for files and videos, a progress bar under it; under a
+// medium that waits for a click because today's automatic downloads are
+// used up, a line that says so.
 Item {
     id: receiveRow
 
@@ -17,9 +20,13 @@ Item {
     property bool downloadRetry: false
     property bool progressShown: false
     readonly property alias bubbleItem: bubbleLoader.item
+    // The bubble's own medium (a video's frame, not its full file).
+    readonly property bool waitsForClick: modelData !== null
+                                          && modelData.downloadState === HDownloadState.DownloadWaitsForClick
 
     width: parent ? parent.width : 0
     height: bubbleLoader.y + bubbleLoader.height + (progressBar.visible ? progressBar.height + 6 : 0)
+            + (budgetNote.visible ? budgetNote.height + 6 : 0)
 
     HReceiveUserLogo {
         id: logo
@@ -59,7 +66,8 @@ Item {
         anchors.leftMargin: 15
         anchors.verticalCenter: bubbleLoader.verticalCenter
         active: downloadRetry && (downloadState === HDownloadState.DownloadNone
-                                  || downloadState === HDownloadState.DownloadFailed)
+                                  || downloadState === HDownloadState.DownloadFailed
+                                  || downloadState === HDownloadState.DownloadWaitsForClick)
         sourceComponent: HImageBase {
             width: 20
             height: 20
@@ -85,5 +93,18 @@ Item {
         sourceComponent: HProgressBar {
             value: modelData !== null ? modelData.progress / 1000 : 0
         }
+    }
+    Text {
+        id: budgetNote
+        objectName: "budgetNote"
+        visible: receiveRow.waitsForClick
+        anchors.top: bubbleLoader.bottom
+        anchors.topMargin: 6
+        anchors.left: bubbleLoader.left
+        width: Math.max(bubbleLoader.width, 200)
+        font.pixelSize: 12
+        color: "#8E8E93"
+        wrapMode: Text.WordWrap
+        text: HTr.downloadWaitsForClick
     }
 }

@@ -584,6 +584,11 @@
         <translation>Download failed</translation>
     </message>
     <message>
+        <source>Waiting for a click: today's automatic download budget is used up</source>
+        <comment>等待点击：今天的自动下载额度已用完</comment>
+        <translation>Waiting for a click: today's automatic download budget is used up</translation>
+    </message>
+    <message>
         <source>Downloading</source>
         <comment>下载中</comment>
         <translation>Downloading</translation>

@@ -584,6 +584,11 @@
         <translation>下载失败</translation>
     </message>
     <message>
+        <source>Waiting for a click: today's automatic download budget is used up</source>
+        <comment>等待点击：今天的自动下载额度已用完</comment>
+        <translation>클릭을 기다리는 중: 오늘의 자동 다운로드 한도를 모두 사용했습니다</translation>
+    </message>
+    <message>
         <source>Downloading</source>
         <comment>下载中</comment>
         <translation>下载中</translation>

@@ -123,6 +123,7 @@ QtObject {
     readonly property string donotSendMessageDuration: qsTr("No messages for", "未发言时长") + hTranslator.i18n
     readonly property string download: qsTr("Download", "下载") + hTranslator.i18n
     readonly property string downloadFailed: qsTr("Download failed", "下载失败") + hTranslator.i18n
+    readonly property string downloadWaitsForClick: qsTr("Waiting for a click: today's automatic download budget is used up", "等待点击：今天的自动下载额度已用完") + hTranslator.i18n
     readonly property string downloading: qsTr("Downloading", "下载中") + hTranslator.i18n
     readonly property string downloadTemplate: qsTr("Download template", "下载模板") + hTranslator.i18n
     readonly property string downloadVordaChatApp: qsTr("Download App", "下载应用") + hTranslator.i18n

@@ -1,7 +1,11 @@
 // The avatar cache against the test peer over HTTP and HTTPS: pictures of
-// every kind, refusals, a server that holds its reply or drips it, and
-// certificates the program does not trust. Every address is used by one test only: the
-// cache is one per process and remembers what it mapped.
+// every kind, refusals, a server that holds its reply or drips it,
+// certificates the program does not trust, and addresses elsewhere than the
+// service's storage, which wait for a click. The peer's HTTP port stands for
+// the service's storage; its HTTPS port and every other server do not, so
+// their pictures are fetched as the person clicks them. Every address is
+// used by one test only: the cache is one per process and remembers what it
+// mapped.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -15,12 +19,14 @@
 
 #include "core/h_global.h"
 #include "core/tls_defaults.h"
+#include "core/ui_core.h"
 #include "desktop/h_icon_image_cache_helper.h"
 #include "peer/file_storage.h"
 #include "peer/peer_cert.h"
 #include "peer/test_peer.h"
 #include "shell/program.h"
 #include "support/delivery_recorder.h"
+#include "support/qstring_print.h"
 #include "support/streaming_server.h"
 #include "support/temp_dir.h"
 
@@ -37,10 +43,13 @@ class AvatarCacheTest : public ::testing::Test {
     HIconImageCacheHelper::setDownloadTimeoutSeconds(kTimeoutSeconds);
     HIconImageCacheHelper::setDownloadDeadlineSeconds(kDeadlineSeconds);
     applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
+    core()->Init();
   }
+  static void TearDownTestSuite() { core()->Release(); }
   void SetUp() override {
     ASSERT_TRUE(peer_.Start());
     peer_pictures::Publish(peer_);
+    core()->SetServerInfo("127.0.0.1", peer_.HttpPort());
   }
   void TearDown() override { peer_.Stop(); }
 
@@ -73,7 +82,7 @@ class AvatarCacheTest : public ::testing::Test {
   void expectGivenUpAndTheNextLoads(const QString& slow, const std::string& nextName) {
     peer_pictures::PublishHeld(peer_, nextName, 0, peer_pictures::Png(2, 1, 5, 5, 5));
     const QString next = url(false, nextName);
-    cache_->cacheUrl(slow);
+    cache_->fetchAsked(slow);
     cache_->cacheUrl(next);
     EXPECT_EQ(finished(slow), kDefault);
     EXPECT_TRUE(QUrl(finished(next)).isLocalFile());
@@ -104,6 +113,7 @@ TEST_F(AvatarCacheTest, PicturesOfEveryKindAreStoredAndRemembered) {
     for (const auto& c : cases) {
       const QString source = url(tls, c.name);
       SCOPED_TRACE(source.toStdString());
+      if (tls) cache_->fetchAsked(source);
       EXPECT_EQ(cache_->cacheUrl(source), kDefault);
       const QString result = finished(source);
       ASSERT_TRUE(QUrl(result).isLocalFile()) << result.toStdString();
@@ -121,6 +131,7 @@ TEST_F(AvatarCacheTest, WhatIsNoPictureGetsTheDefaultPortraitAndNoFile) {
   const QString sources[] = {url(false, "nopicture.png"), url(true, "missing.png"), url(false, "notes.txt")};
   for (const QString& source : sources) {
     SCOPED_TRACE(source.toStdString());
+    if (source.startsWith("https:")) cache_->fetchAsked(source);
     cache_->cacheUrl(source);
     EXPECT_EQ(finished(source), kDefault);
     EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
@@ -129,9 +140,10 @@ TEST_F(AvatarCacheTest, WhatIsNoPictureGetsTheDefaultPortraitAndNoFile) {
   EXPECT_EQ(requestsOf("notes.txt"), 0u);
 }
 
-// Only web addresses are fetched: an avatar address from another person
-// naming a local file, a resource, inline data or another protocol gets the
-// default portrait and stores nothing, though each names a real picture.
+// Only web addresses are fetched, even on a click: an avatar address from
+// another person naming a local file, a resource, inline data or another
+// protocol gets the default portrait and stores nothing, though each names
+// a real picture.
 TEST_F(AvatarCacheTest, AddressesOtherThanHttpAndHttpsAreNotFetched) {
   TempDir dir;
   const QString local = QString::fromStdString(dir.File("local.png"));
@@ -148,7 +160,8 @@ TEST_F(AvatarCacheTest, AddressesOtherThanHttpAndHttpsAreNotFetched) {
   };
   for (const QString& source : sources) {
     SCOPED_TRACE(source.left(60).toStdString());
-    cache_->cacheUrl(source);
+    EXPECT_EQ(cache_->cacheUrl(source), kDefault);
+    cache_->fetchAsked(source);
     EXPECT_EQ(finished(source), kDefault);
     EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
   }
@@ -184,6 +197,7 @@ TEST_F(AvatarCacheTest, PicturesAboveTheBoundAreNotReadWhole) {
     ASSERT_TRUE(server.Start());
     server.Serve(c.framing, kOffered);
     const QString source = server.Url(QString("/big%1.png").arg(++n));
+    cache_->fetchAsked(source);
     if (c.card)
       EXPECT_EQ(cache_->cachedPicture(source), "");
     else
@@ -226,8 +240,8 @@ TEST_F(AvatarCacheTest, RefusedTwiceThenServed) {
   const QString refused = url(true, "refused2.png");
   peer_pictures::PublishHeld(peer_, "after-refusal.png", 0, peer_pictures::Png(2, 1, 5, 5, 5));
   const QString other = url(true, "after-refusal.png");
-  cache_->cacheUrl(refused);
-  cache_->cacheUrl(other);
+  cache_->fetchAsked(refused);
+  cache_->fetchAsked(other);
   const QString result = finished(refused);
   EXPECT_TRUE(QUrl(result).isLocalFile());
   EXPECT_EQ(QImage(QUrl(result).toLocalFile()).size(), QSize(3, 3));
@@ -280,11 +294,75 @@ TEST_F(AvatarCacheTest, CertificateOutsideTheTrustedAuthoritiesGetsTheDefault) {
   ASSERT_TRUE(peer_.Start());
   peer_pictures::PublishHeld(peer_, "untrusted.png", 0, peer_pictures::Png(2, 1, 5, 5, 5));
   const QString source = url(true, "untrusted.png");
-  cache_->cacheUrl(source);
+  cache_->fetchAsked(source);
   EXPECT_EQ(finished(source), kDefault);
   EXPECT_EQ(finishedCount(source), 1);
   EXPECT_EQ(peer_.RequestCount(), 0u);
   EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
+}
+
+// Avatars and card pictures are fetched unasked only from the service's
+// storage: an address on another loopback host, another port of this one,
+// another spelling of the service's host (a name, the decimal number) or an
+// upper-case scheme elsewhere gets the default portrait (a card: its own
+// stand-in) and no request until the person clicks it.
+TEST_F(AvatarCacheTest, PicturesElsewhereThanTheServiceStorageWaitForAClick) {
+  TStreamingServer otherHost, otherPort;
+  ASSERT_TRUE(otherHost.Start("127.0.0.2"));
+  ASSERT_TRUE(otherPort.Start());
+  otherHost.Serve(TStreamingServer::kAnnounced, 3000);
+  otherPort.Serve(TStreamingServer::kAnnounced, 3000);
+  const QString port = QString::number(peer_.HttpPort());
+  const QString folder = peer_pictures::kFolder;
+  for (const char* name : {"by-name.png", "by-number.png", "by-name-card.png", "by-number-card.png"})
+    peer_pictures::PublishHeld(peer_, name, 0, peer_pictures::Png(2, 2, 1, 2, 3));
+  const struct {
+    QString address;
+    bool card;
+  } cases[] = {
+      {otherHost.Url("/avatar.png"), false},
+      {otherHost.Url("/card.png"), true},
+      {otherPort.Url("/avatar.png"), false},
+      {otherPort.Url("/card.png"), true},
+      {otherPort.Url("/upper.png").replace("http://", "HTTP://"), false},
+      {otherPort.Url("/upper-card.png").replace("http://", "HTTP://"), true},
+      {"http://localhost:" + port + folder + "by-name.png", false},
+      {"http://localhost:" + port + folder + "by-name-card.png", true},
+      {"http://2130706433:" + port + folder + "by-number.png", false},
+      {"http://2130706433:" + port + folder + "by-number-card.png", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address.toStdString());
+    if (c.card)
+      EXPECT_EQ(cache_->cachedPicture(c.address), "");
+    else
+      EXPECT_EQ(cache_->cacheUrl(c.address), kDefault);
+  }
+  // A picture of the service's storage asked for after them is fetched;
+  // once it has landed, a fetch of any of them would have been made.
+  peer_pictures::PublishHeld(peer_, "service.png", 0, peer_pictures::Png(2, 2, 4, 5, 6));
+  const QString service = url(false, "service.png");
+  EXPECT_EQ(cache_->cacheUrl(service), kDefault);
+  EXPECT_TRUE(QUrl(finished(service)).isLocalFile());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address.toStdString());
+    EXPECT_EQ(c.card ? cache_->cachedPicture(c.address) : cache_->cacheUrl(c.address), c.card ? "" : kDefault);
+  }
+  EXPECT_EQ(otherHost.Requests(), 0);
+  EXPECT_EQ(otherPort.Requests(), 0);
+  EXPECT_EQ(requestsOf("by-name.png") + requestsOf("by-number.png") + requestsOf("by-name-card.png") +
+                requestsOf("by-number-card.png"),
+            0u);
+  EXPECT_EQ(finished_.size(), 1);
+
+  // A click fetches each kind.
+  const QString byNumber = cases[8].address;
+  cache_->fetchAsked(byNumber);
+  EXPECT_TRUE(QUrl(finished(byNumber)).isLocalFile());
+  EXPECT_EQ(requestsOf("by-number.png"), 1u);
+  cache_->fetchAsked(cases[1].address);
+  EXPECT_EQ(finished(cases[1].address), kDefault) << "filler bytes are no picture";
+  EXPECT_EQ(otherHost.Requests(), 1);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -27,6 +29,7 @@
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
+#include "core/unasked_fetch_gate.h"
 #include "im_server.h"
 #include "login/im_login_manager.h"
 #include "login_service.h"
@@ -355,6 +358,89 @@ TEST_F(ConvBaseAfterLogin, AClickedFileArrivesWhileUnaskedPicturesDrip) {
   *dripping = false;
   for (int id : pictures) EXPECT_TRUE(RunEventsUntil([&] { return Row(id)->downloadState() == HGlobal::Downloaded; }));
   EXPECT_EQ(dripsAsked(), 3);
+}
+
+// Messages naming one address share one fetch and one file, whether they
+// come together (the second waits for the first one's fetch) or after the
+// file is here.
+TEST_F(ConvBaseAfterLogin, MessagesNamingOneAddressShareOneFetchAndOneFile) {
+  const std::string picture = Bytes(40000);
+  Serve("/media/shared.jpg", picture, false, false);
+  const std::string address = base_ + "/media/shared.jpg";
+  const std::string remark = R"({"filename":"shared.jpg","filesize":40000})";
+  const int first = Push("pic", address, remark);
+  const int second = Push("pic", address, remark);
+  ASSERT_TRUE(first && second);
+  Reload();
+  ASSERT_TRUE(Row(first) && Row(second));
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return Row(first)->downloadState() == HGlobal::Downloaded && Row(second)->downloadState() == HGlobal::Downloaded;
+  }));
+  const QString file = Row(first)->localpath();
+  EXPECT_EQ(Row(second)->localpath(), file);
+  EXPECT_EQ(StoredColumn(database_, second, "localpath"), file);
+
+  const int third = Push("pic", address, remark);
+  ASSERT_TRUE(third);
+  Reload();
+  ASSERT_TRUE(Row(third));
+  EXPECT_EQ(Row(third)->downloadState(), HGlobal::Downloaded);
+  EXPECT_EQ(Row(third)->localpath(), file);
+  EXPECT_EQ(StoredColumn(database_, third, "localpath"), file);
+  EXPECT_EQ(Gets("/media/shared.jpg"), 1);
+  const QString images = ImLoginManager::instance()->getLocalDataPath(HGlobal::Picture);
+  EXPECT_EQ(QDir(images).entryList({"shared*"}, QDir::Files).size(), 1);
+  QFile stored(file);
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(stored.readAll() == QByteArray::fromStdString(picture));
+}
+
+// Downloads nobody asked for share a daily budget: past it a picture is not
+// requested and its row says it waits for a click; a click still fetches
+// it, and on the next day the budget is whole again.
+TEST_F(ConvBaseAfterLogin, UnaskedDownloadsStopAtTheDailyBudgetUntilAClickOrTheNextDay) {
+  UnaskedFetchGate* gate = UnaskedFetchGate::instance();
+  QDate today(2031, 5, 1);
+  gate->setToday([&today] { return today; });
+  // Each picture takes 150000 bytes and holds its announced size and the
+  // allowance while it runs: one fits, a second never does.
+  gate->setDailyBudget(350000);
+  const auto restore = qScopeGuard([gate] {
+    gate->setDailyBudget(UnaskedFetchGate::kDailyBudgetBytes);
+    gate->setToday(nullptr);
+  });
+  std::vector<int> ids;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string name = "budget" + std::to_string(n) + ".jpg";
+    Serve("/media/" + name, Bytes(150000), false, false);
+    ids.push_back(Push("pic", base_ + "/media/" + name, R"({"filename":")" + name + R"(","filesize":150000})"));
+    ASSERT_TRUE(ids.back());
+  }
+  const auto inState = [&](int state) {
+    std::vector<int> found;
+    for (int id : ids)
+      if (Row(id) && Row(id)->downloadState() == state) found.push_back(id);
+    return found;
+  };
+  const auto requests = [&](int id) { return Gets(QUrl(Row(id)->fileurl()).path().toStdString()); };
+  Reload();
+  ASSERT_TRUE(RunEventsUntil([&] { return inState(HGlobal::Downloaded).size() == 1; }));
+  std::vector<int> waiting = inState(HGlobal::DownloadWaitsForClick);
+  ASSERT_EQ(waiting.size(), 2u);
+  Reload();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(inState(HGlobal::DownloadWaitsForClick), waiting) << "opening again fetches nothing";
+  for (int id : waiting) EXPECT_EQ(requests(id), 0);
+
+  model_->downloadFile(waiting[0], Row(waiting[0])->fileurl(), Row(waiting[0])->localpath());
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(waiting[0])->downloadState() == HGlobal::Downloaded; }));
+  EXPECT_EQ(requests(waiting[0]), 1);
+  EXPECT_EQ(requests(waiting[1]), 0);
+
+  today = today.addDays(1);
+  Reload();
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(waiting[1])->downloadState() == HGlobal::Downloaded; }));
+  EXPECT_EQ(requests(waiting[1]), 1);
 }
 
 // An unasked download that failed is not tried again when the conversation

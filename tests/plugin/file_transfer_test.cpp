@@ -19,6 +19,7 @@
 #include "core/api_codes.h"
 #include "engine/engine.h"
 #include "core/plugin_state.h"
+#include "core/session_view.h"
 #include "api/string_pool.h"
 #include "base/clock.h"
 #include "base/codec.h"
@@ -26,6 +27,7 @@
 #include "im/http_login.h"
 #include "login_service.h"
 #include "net/http_task_manager.h"
+#include "net/oss_file.h"
 #include "peer_gzip.h"
 #include "support/file_modes.h"
 #include "support/raw_tcp_server.h"
@@ -434,6 +436,66 @@ TEST_F(FileTransferTest, AddressesOfOtherSchemesAreRefusedUnsent) {
     EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_SENDGET, dialogID).status, kHttpNoHost);
   }
   EXPECT_EQ(peer.RequestCount(), 0u) << "nothing reached the named host";
+}
+
+// The addresses the program may fetch without a click: exactly the hosts and
+// ports of the service's file storage, however the address spells its
+// scheme, and nothing that only resembles them (another port, the IM
+// server's datagram port, another spelling of the host, user info, a port
+// that atoi would still read).
+TEST_F(FileTransferTest, ServiceFileUrlIsExactlyAHostAndPortOfTheStorage) {
+  constexpr int kHttpPort = 61001, kLoginPort = 61002, kImPort = 61003, kOssPort = 61004;
+  engine().SetHttpServer("127.0.0.1:" + std::to_string(kHttpPort));
+  engine().SetProxyServer("127.0.0.1:" + std::to_string(kImPort));
+  engine().UpdateSession([](TEngineSession& s) {
+    s.imHost = "login.vorda.test";
+    s.imPort = kLoginPort;
+  });
+  TOssConfig oss = GetOssConfig();
+  oss.bucketHost = "bucket.files.vorda.test";
+  oss.targetHost = "127.0.0.1";
+  oss.targetPort = kOssPort;
+  SetOssConfig(oss);
+  const std::string down = std::to_string(peer.HttpPort());
+  const struct {
+    std::string url;
+    bool service;
+  } cases[] = {
+      {"http://127.0.0.1:" + down + "/group1/M00/a.png", true},
+      {"http://127.0.0.1:" + down, true},
+      {"HTTP://127.0.0.1:" + down + "/a.png", true},
+      {"hTTpS://127.0.0.1:" + down + "/a.png", true},
+      {"http://127.0.0.1:" + std::to_string(kHttpPort) + "/a.png", true},
+      {"http://LOGIN.vorda.test:" + std::to_string(kLoginPort) + "/a.png", true},
+      {"https://bucket.files.vorda.test/a.png", true},
+      {"http://127.0.0.1:" + std::to_string(kOssPort) + "/a.png", true},
+      {"http://127.0.0.1/a.png", false},
+      {"http://bucket.files.vorda.test/a.png", false},
+      {"http://127.0.0.1:" + std::to_string(peer.HttpPort() + 1) + "/a.png", false},
+      {"http://127.0.0.1:" + std::to_string(kImPort) + "/a.png", false},
+      {"http://127.0.0.1:" + std::to_string(peer.HttpPort() + 65536) + "/a.png", false},
+      {"http://127.0.0.2:" + down + "/a.png", false},
+      {"http://localhost:" + down + "/a.png", false},
+      {"http://2130706433:" + down + "/a.png", false},
+      {"http://0x7f000001:" + down + "/a.png", false},
+      {"http://[::1]:" + down + "/a.png", false},
+      {"http://[127.0.0.1]:" + down + "/a.png", false},
+      {"http://127.0.0.1.:" + down + "/a.png", false},
+      {"http://user@127.0.0.1:" + down + "/a.png", false},
+      {"http://user:pw@127.0.0.1:" + down + "/a.png", false},
+      {"http://127.0.0.1:" + down + "@elsewhere.test/a.png", false},
+      {"http://127.0.0.1:" + down + "@127.0.0.2:80/a.png", false},
+      {"http://127.0.0.1:" + down + "abc/a.png", false},
+      {"http://127.0.0.1:+" + down + "/a.png", false},
+      {"http://127.0.0.1: " + down + "/a.png", false},
+      {"http://127.0.0.1:/a.png", false},
+      {"ftp://127.0.0.1:" + down + "/a.png", false},
+      {"//127.0.0.1:" + down + "/a.png", false},
+      {"127.0.0.1:" + down + "/a.png", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsServiceFileUrl(c.url), c.service) << c.url;
+  ResetOssConfig();
 }
 
 // Any name that fits its folder downloads, however near the limit of 255

@@ -11,13 +11,14 @@ constexpr qint64 kQueued = 4 * kPiece;  // most bytes waiting in the socket at o
 
 }  // namespace
 
-bool TStreamingServer::Start() {
+bool TStreamingServer::Start(const QString& loopbackAddress) {
   connect(&server_, &QTcpServer::newConnection, this, &TStreamingServer::Accept);
-  return server_.listen(QHostAddress::LocalHost, 0);
+  const QHostAddress address(loopbackAddress);
+  return address.isLoopback() && server_.listen(address, 0);
 }
 
 QString TStreamingServer::Url(const QString& path) const {
-  return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+  return QStringLiteral("http://%1:%2%3").arg(server_.serverAddress().toString()).arg(server_.serverPort()).arg(path);
 }
 
 void TStreamingServer::Serve(Framing framing, qint64 bodyBytes, int dripMs) {

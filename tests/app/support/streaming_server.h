@@ -1,4 +1,4 @@
-// An HTTP server on 127.0.0.1 for bodies too large to hold in a test: each
+// An HTTP server on a loopback address for bodies too large to hold in a test: each
 // request gets a 200 reply whose body (filler bytes) is made as the socket
 // drains, or dripped a byte at a time, framed by Content-Length, chunked, or
 // ended by the close. It
@@ -21,8 +21,9 @@ class TStreamingServer : public QObject {
  public:
   enum Framing { kAnnounced, kChunked, kUntilClose };
 
-  // Listens on a free port of 127.0.0.1; false when that fails.
-  bool Start();
+  // Listens on a free port of loopbackAddress (127.0.0.1 unless told); false
+  // when that fails or the address is not a loopback one.
+  bool Start(const QString& loopbackAddress = QStringLiteral("127.0.0.1"));
   QString Url(const QString& path) const;
   // The replies from now on: bodyBytes bytes framed as told, sent as fast
   // as the socket takes them or, with dripMs, one byte every dripMs.

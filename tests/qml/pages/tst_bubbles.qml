@@ -584,6 +584,69 @@ Item {
             groupManager.clearResults()
         }
 
+        // Media past the day's budget of automatic downloads waits for a
+        // click, and the line under its bubble says so; a click fetches it.
+        function test_media_waiting_for_a_click_says_why_data() {
+            var D = HDownloadState
+            return [
+                { tag: "picture waits", msgtype: HMessageType.Picture, state: D.DownloadWaitsForClick, note: true,
+                  clicked: "HMessageImage" },
+                { tag: "voice waits", msgtype: HMessageType.Audio, state: D.DownloadWaitsForClick, note: true,
+                  clicked: "audioBubble" },
+                { tag: "picture not fetched", msgtype: HMessageType.Picture, state: D.DownloadNone, note: false },
+                { tag: "picture failed", msgtype: HMessageType.Picture, state: D.DownloadFailed, note: false }
+            ]
+        }
+
+        function test_media_waiting_for_a_click_says_why(data) {
+            sessionManager.clearCalls()
+            var made = row({ id: 61, msgtype: data.msgtype, downloadState: data.state, fileurl: "u",
+                             localpath: "/v/p.png", width: 100, height: 80 })
+            var note = findChild(made, "budgetNote")
+            verify(note !== null)
+            compare(note.visible, data.note)
+            if (!data.note)
+                return
+            compare(note.text, HTr.downloadWaitsForClick)
+            verify(made.height >= note.y + note.height)
+            mouseClick(findChild(made, data.clicked))
+            compare(sessionManager.calls, ["downloadFile(61,u,/v/p.png,false)"])
+        }
+
+        // An avatar or a card picture that waits for a click (nothing here
+        // is the service's storage) is fetched when clicked, and the click
+        // still does what it does: the avatar's contact card, the card's
+        // own action. Port 1 refuses, so each fetch ends at once.
+        function test_held_avatar_and_card_picture_are_fetched_on_a_click() {
+            var spy = createTemporaryObject(spyComponent, root, { target: hIconImageCacheHelper,
+                                                                  signalName: "cacheFinished" })
+            var avatar = "http://127.0.0.1:1/held-avatar.png"
+            var picture = "http://127.0.0.1:1/held-card.png"
+            root.popup = null
+            var person = row({ fromuser: "20102@vorda.test", name: "Li Na", icon: avatar, champflag: 0, crownType: 0,
+                              authType: 0 })
+            // Pressed once the default portrait stands in its place.
+            var logo = findChild(person, "HReceiveUserLogo")
+            tryVerify(function() { return logo.status === Image.Ready })
+            compare(spy.count, 0)
+            mouseClick(logo)
+            verify(root.popup !== null)
+            closeCard()
+            tryVerify(function() { return spy.count === 1 })
+            compare(spy.signalArguments[0][0], avatar)
+            person.destroy()
+
+            var card = row({ id: 62, msgtype: HMessageType.Share,
+                             content: JSON.stringify({ type: HShareType.Author, title: "Author", imageUrl: picture }) })
+            compare(spy.count, 1)
+            warningSpy.target = card
+            warningSpy.clear()
+            mouseClick(findChild(card, "HMessageShareAuthor"))
+            compare(warningSpy.count, 1)
+            tryVerify(function() { return spy.count === 2 })
+            compare(spy.signalArguments[1][0], picture)
+        }
+
         function test_texts_from_others_show_as_typed_data() {
             var markup = "<img src=http://127.0.0.1:9/x.png> <a href=http://127.0.0.1:9/>x</a> &amp; <b>b</b>"
             return [
