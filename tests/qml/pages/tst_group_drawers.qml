@@ -443,6 +443,36 @@ Item {
             compare(sessionManager.sent.length, 1)
         }
 
+        // A change of the managers or the owner reloads the drawer a second
+        // later only when it comes once the drawer shows what it loaded: the
+        // one its own information reply brings (the manager sets them before
+        // it answers) and one heard while it was closed are in what it loads,
+        // and a reload would close the drawers opened from it.
+        function test_only_a_role_change_after_the_load_reloads_the_drawer_data() {
+            return [
+                { tag: "brought by the load", when: "loading", reloads: false },
+                { tag: "heard while closed", when: "closed", reloads: false },
+                { tag: "once loaded", when: "loaded", reloads: true }
+            ]
+        }
+        function test_only_a_role_change_after_the_load_reloads_the_drawer(data) {
+            if (data.when === "closed")
+                groupManager.ownerChanged()
+            openDrawer()
+            groupAdminManager.setRows([member(1), member(2)])
+            if (data.when === "loading")
+                groupManager.adminsChanged()
+            groupManager.getGroupInfoResult(0, "7@group.vorda.test")
+            tryCompare(part(drawer, "infoPlaceholder"), "visible", false)
+            if (data.when === "loaded")
+                groupManager.adminsChanged()
+            compare(drawer.reloadPending, data.reloads)
+            if (data.reloads)
+                tryVerify(function() { return groupManager.callsOf("getGroupInfo").length === 2 }, 3000, "reloaded")
+            else
+                compare(groupManager.callsOf("getGroupInfo"), ["getGroupInfo(7@group.vorda.test)"])
+        }
+
         // A notice being written survives its panel being taken away, by
         // the drawer closing or by its reload after a manager change; a
         // cancel drops it.
