@@ -706,6 +706,22 @@ Item {
             window.close()
         }
 
+        // The managers are listed anew while the remove picker shows them
+        // (the drawer reloads after a change of the managers): the rows that
+        // go, their objects deleted first, leave no error behind.
+        function test_the_remove_picker_follows_a_managers_list_made_anew() {
+            groupAdminManager.setRows([member(1), member(2)])
+            var window = createTemporaryObject(managersWindowComponent, root)
+            window.deleteManagers()
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "managersPicker")
+            tryVerify(function() { return findChild(picker, "candidate_2@vorda.test") !== null })
+            groupAdminManager.setRows([member(3)])
+            tryVerify(function() { return findChild(picker, "candidate_3@vorda.test") !== null })
+            compare(findChild(picker, "candidate_1@vorda.test"), null)
+            window.close()
+        }
+
         // One choice past the limit raises the limit alert and hides the
         // picker; only its own reshow brings it back, with its choice kept.
         function test_one_choice_past_the_limit_hides_the_picker_until_its_reshow_data() {
