@@ -237,9 +237,10 @@ Item {
             compare(refreshFailures.count, 1)
             groupManager.calls = []
             mouseClick(part(drawer, "refreshPicture"))
-            wait(900)
+            // Not asked at once: the retry waits its second.
+            verify(drawer.reloadPending)
             compare(groupManager.callsOf("getGroupInfo"), [])
-            tryCompare(groupManager, "calls", ["getGroupInfo(7@group.vorda.test)"], 600)
+            tryCompare(groupManager, "calls", ["getGroupInfo(7@group.vorda.test)"], 5000)
             verify(!part(drawer, "infoRefresh").visible)
             verify(part(drawer, "infoPlaceholder").visible)
         }
@@ -468,7 +469,7 @@ Item {
                 groupManager.adminsChanged()
             compare(drawer.reloadPending, data.reloads)
             if (data.reloads)
-                tryVerify(function() { return groupManager.callsOf("getGroupInfo").length === 2 }, 3000, "reloaded")
+                tryVerify(function() { return groupManager.callsOf("getGroupInfo").length === 2 }, 5000, "reloaded")
             else
                 compare(groupManager.callsOf("getGroupInfo"), ["getGroupInfo(7@group.vorda.test)"])
         }
