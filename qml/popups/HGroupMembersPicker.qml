@@ -226,7 +226,8 @@ Item {
                 model: picker.candidateModel
                 delegate: CandidateRow {
                     entity: model.object
-                    rowVisible: !picker.rowHidden(String(entity[picker.keyRole]))
+                    // A row's object goes before the row when its list is made anew.
+                    rowVisible: entity !== null && !picker.rowHidden(String(entity[picker.keyRole]))
                                 && (picker.revealedRows < 0 || index < picker.revealedRows)
                 }
                 onAtYEndChanged: {
@@ -245,7 +246,7 @@ Item {
                 delegate: CandidateRow {
                     entity: model.object
                     fromSearch: true
-                    rowVisible: !picker.rowHidden(String(entity.account))
+                    rowVisible: entity !== null && !picker.rowHidden(String(entity.account))
                 }
                 onAtYEndChanged: {
                     if (atYEnd && count > 0)

@@ -33,6 +33,9 @@ HRightSliderOutDrawer {
     readonly property int shownMembers: 10
     readonly property bool canManage: isCurrentGroupManager
     readonly property int managerCount: managerRepeater.count
+    // A reload of the shown information is on its way (a second after a
+    // change of the managers or the owner, or a press on the refresh picture).
+    readonly property bool reloadPending: retryTimer.running
 
     signal openGroupSettingsDrawerFaild()
 
@@ -76,7 +79,18 @@ HRightSliderOutDrawer {
         retryTimer.restart()
     }
 
+    // A change of the managers or the owner reloads what the drawer shows.
+    // One that comes while it is closed or loading is in the information it
+    // loads (its own reply brings the change first), so it reloads nothing:
+    // a reload closes the drawers opened from here.
+    function reloadForRoles() {
+        if (isShowing && !isUpdatingGroupInfo)
+            updateGroupInfo()
+    }
+
+    // A load started covers a reload still pending.
     function updateGroupInfoBase(runAnimation, groupId) {
+        retryTimer.stop()
         isUpdatingGroupInfo = true
         infoFailed = false
         placeholderShown = true
@@ -220,8 +234,8 @@ HRightSliderOutDrawer {
         }
         // A new name, ours accepted or another member's, shows at once.
         function onGroupnameChanged() { groupSettingsDrawer.resetText() }
-        function onAdminsChanged() { groupSettingsDrawer.updateGroupInfo() }
-        function onOwnerChanged() { groupSettingsDrawer.updateGroupInfo() }
+        function onAdminsChanged() { groupSettingsDrawer.reloadForRoles() }
+        function onOwnerChanged() { groupSettingsDrawer.reloadForRoles() }
         function onGetChildGroupsResult(result, fromid) {
             if (result !== 0)
                 return

@@ -17,7 +17,6 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -221,8 +220,6 @@ class GroupDrawers : public ::testing::Test {
     QMetaObject::invokeMethod(holder, "get");
     drawer_ = Part(main_, "groupSettingsDrawer");
     ASSERT_NE(drawer_, nullptr);
-    for (auto changed : {&ImGroupManager::adminsChanged, &ImGroupManager::ownerChanged})
-      QObject::connect(ImGroupManager::instance(), changed, &watch_, [this] { roleChange_.start(); });
   }
 
   // Opens the one-to-one chat as a person does: the friend's card from the
@@ -270,10 +267,10 @@ class GroupDrawers : public ::testing::Test {
     return QTest::qWaitForWindowActive(main_);
   }
 
-  // Whether the group's drawer may still reload itself: it does so, if it
+  // Whether the group's drawer is about to reload itself: it does so, if it
   // shows, a second after a change of the managers or the owner, covering
   // its rows with the placeholder and closing the drawers it holds.
-  bool ReloadPending() const { return roleChange_.isValid() && roleChange_.elapsed() < 1500; }
+  bool ReloadPending() const { return drawer_->property("reloadPending").toBool(); }
 
   // The group's drawer shown with its information in and no reload pending,
   // opened from the chat page's title bar when closed. A drawer that is
@@ -347,9 +344,6 @@ class GroupDrawers : public ::testing::Test {
 
   QQuickWindow* main_ = nullptr;
   QQuickItem* drawer_ = nullptr;
-  // When the open group's managers or owner last changed in the program.
-  QElapsedTimer roleChange_;
-  QObject watch_;
 };
 
 TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {

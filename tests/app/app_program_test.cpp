@@ -1,7 +1,10 @@
 // VordaChat itself, in a real window under Xvfb against the test peer: the
 // root page loads, a second start hands over and ends, and after the first
 // is killed the next start comes up at once. The screen goes to
-// build/screenshots/start.png.
+// build/screenshots/start.png. The program of the test build type ends
+// while its start-up work still waits on the shared pool (the exit agent,
+// app_exit_agent.cpp, holds the pool's only thread and ends the program
+// after the login window's first frame).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,6 +19,7 @@
 #include "support/delivery_recorder.h"
 #include "support/helper_process.h"
 #include "support/qstring_print.h"
+#include "support/time_limits.h"
 
 namespace {
 
@@ -52,6 +56,19 @@ TEST(Program, StartsOnceShowsTheRootPageAndTakesOverFromAKilledPrimary) {
   EXPECT_TRUE(RunEventsUntil([] { return LoadedLines() == 2; })) << "a killed primary does not hold the place";
   EXPECT_EQ(next.process().state(), QProcess::Running);
   peer.Stop();
+}
+
+// The process ends within its bound, and the pool's work has ended before
+// the application object started to go.
+TEST(Program, EndsAfterTheStartUpWorkStillOnThePool) {
+  THelperProcess program(QString::fromStdString(BuildFile(VORDA_TEST_PROGRAM)), {},
+                         {"VORDA_TEST_AGENT=" + QString::fromStdString(BuildFile(VORDA_EXIT_AGENT))});
+  const auto said = [&program] { return program.Lines().join('\n').toStdString(); };
+  ASSERT_FALSE(program.WaitForLine("exit-agent: ending", PromptLimit(60000)).isEmpty()) << said();
+  ASSERT_TRUE(program.WaitForExit(PromptLimit(30000))) << "the program did not end: " << said();
+  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.process().exitCode(), 0);
+  EXPECT_TRUE(program.Lines().contains("exit-agent: pool work ended with the application")) << said();
 }
 
 }  // namespace

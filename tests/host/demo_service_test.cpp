@@ -176,8 +176,10 @@ TEST_F(DemoService, OneToOneTextsMarksRecallsFilesAndAbsence) {
 // Both hosts show their conversation with each other and answer every new
 // message and read mark with a read update, as the chat page does. Through
 // 20 texts each posts at most one read mark per message of the
-// conversation, and once the last marks have travelled nothing more is
-// posted: a read update then, whose answer comes after, posts nothing.
+// conversation. Once the last marks have travelled, a read update posts only
+// the point a host still owes: its own last text, whose serial came with the
+// send's answer after the other side's mark for it had been answered, and
+// that once; a read update after that posts nothing.
 TEST_F(DemoService, OpenConversationsPostReadMarksOnlyForNewMessages) {
   const std::string a = kAccounts[0].account;
   const std::string b = kAccounts[1].account;
@@ -199,12 +201,16 @@ TEST_F(DemoService, OpenConversationsPostReadMarksOnlyForNewMessages) {
   }
 
   // The read marks each account posted, as the service received them.
-  auto posts = [&](const std::string& from) {
-    size_t n = 0;
+  auto marks = [&](const std::string& from) {
+    std::vector<int64_t> ids;
     for (const TPeerRequest& request : service->http.Requests())
-      if (request.path == "/im/readed/user/readed.do" && ParsePeerJson(request.body)["from"].asString() == from) ++n;
-    return n;
+      if (request.path == "/im/readed/user/readed.do") {
+        const Json::Value body = ParsePeerJson(request.body);
+        if (body["from"].asString() == from) ids.push_back(body["id"].asInt64());
+      }
+    return ids;
   };
+  auto posts = [&](const std::string& from) { return marks(from).size(); };
   // Settled: every read update of both hosts answered, every posted mark
   // arrived at the other side, and neither host changed while the service
   // was counted.
@@ -225,15 +231,36 @@ TEST_F(DemoService, OpenConversationsPostReadMarksOnlyForNewMessages) {
   EXPECT_LE(posts(b), bound) << "read marks posted in answer to read marks";
   ASSERT_TRUE(settled());
   EXPECT_GE(posts(b), kTexts / 2u) << "each text A sent was marked read by B";
-
-  const size_t postsA = posts(a);
-  const size_t postsB = posts(b);
-  for (TDemoChild* host : {hostA.get(), hostB.get()}) {
-    const int dialog = host->CallInt("read " + (host == hostA.get() ? b : a));
-    EXPECT_EQ(host->AnswerOf(kLastRead, dialog).status, 0);
+  for (const std::string& account : {a, b}) {
+    const std::vector<int64_t> ids = marks(account);
+    EXPECT_EQ(std::set<int64_t>(ids.begin(), ids.end()).size(), ids.size()) << account << " posted a point twice";
   }
-  EXPECT_EQ(posts(a), postsA) << "nothing new to mark read";
-  EXPECT_EQ(posts(b), postsB) << "nothing new to mark read";
+
+  // The newest point of the conversation a host stored, and what it owes.
+  auto newest = [](TDemoChild& host) {
+    const auto rows = host.Query("select max(serialid) from vd_message where totype=0 and deleted=0");
+    return rows.empty() ? int64_t{0} : std::stoll(rows[0][0]);
+  };
+  struct Reader {
+    TDemoChild* host;
+    std::string account;
+    std::string other;
+  };
+  for (const Reader& reader : {Reader{hostA.get(), a, b}, Reader{hostB.get(), b, a}}) {
+    const std::vector<int64_t> before = marks(reader.account);
+    const int64_t point = newest(*reader.host);
+    ASSERT_FALSE(before.empty());
+    const int64_t posted = *std::max_element(before.begin(), before.end());
+    ASSERT_GE(point, posted);
+    const size_t owed = point > posted ? 1 : 0;
+    for (size_t round = 0; round < 2; ++round) {
+      const int dialog = reader.host->CallInt("read " + reader.other);
+      EXPECT_EQ(reader.host->AnswerOf(kLastRead, dialog).status, 0);
+      const std::vector<int64_t> after = marks(reader.account);
+      ASSERT_EQ(after.size(), before.size() + owed) << reader.account << (round ? ": a point posted twice" : "");
+      EXPECT_EQ(*std::max_element(after.begin(), after.end()), point) << reader.account;
+    }
+  }
 }
 
 // A text to the group of the five reaches the other four once each; a

@@ -241,6 +241,38 @@ TEST_F(SyncEndToEnd, FirstAndLaterLoginsAskForWhatIsNewInOrder) {
   EXPECT_EQ(Count(_EVENT_FIRST_GROUPLIST_SYNC), firstGroupEvents);
 }
 
+// The sign-in reaches the host before anything its synchronisation finds:
+// the program makes the account's managers when it hears of the sign-in, and
+// what came before would reach none of them. The service answers the
+// synchronisation at once, so a synchronisation started before the sign-in
+// is delivered has its first answer while the host still holds the sign-in
+// (the facade delivers one event at a time).
+TEST_F(SyncEndToEnd, TheSignInReachesTheHostBeforeAnythingTheSyncFinds) {
+  auto syncAsked = [this] {
+    for (const TPeerRequest& r : http.Requests())
+      if (r.path == "/userinfo/user/getdetail.do") return true;
+    return false;
+  };
+  bool askedBeforeSignIn = false;
+  host.SetEventHook([&](const HostEvent& event) {
+    if (event.method != _EVENT_LOGIN_SUCCESS) return;
+    // Nothing can show that a synchronisation is not coming: this waits its
+    // bound unless one was started before this delivery.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!(askedBeforeSignIn = syncAsked()) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  LogInAndSync();
+  host.SetEventHook(nullptr);
+  EXPECT_FALSE(askedBeforeSignIn) << "the synchronisation started before the sign-in was delivered";
+  const int signIn = FirstIndex(_EVENT_LOGIN_SUCCESS);
+  for (int found :
+       {_EVENT_REPORT_FRIENDNOTIFY, _EVENT_FIRST_GROUPLIST_SYNC, _EVENT_GROUPLIST_SYNCED, _EVENT_COME_FINISHIMHISTORY}) {
+    ASSERT_GE(FirstIndex(found), 0) << found;
+    EXPECT_LT(signIn, FirstIndex(found)) << found;
+  }
+}
+
 // A pushed friend update (request 100) asks for the friend list even when
 // the saved version equals the login's, and is never answered to the host.
 TEST_F(SyncEndToEnd, AFriendUpdateAlwaysAsksForTheFriendList) {

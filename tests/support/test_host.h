@@ -115,6 +115,14 @@ class TestHost : public TAPIInterface {
   // The most deliveries ever seen running at the same time.
   int MaxConcurrentDeliveries() const { return maxInside_.load(); }
 
+  // Runs after each event is recorded, on the delivering thread and inside
+  // the facade's callback (the library delivers nothing else meanwhile).
+  // Setting another (or none) waits for a run under way.
+  void SetEventHook(std::function<void(const HostEvent&)> hook) {
+    std::lock_guard<std::mutex> lock(hookMutex_);
+    hook_ = std::move(hook);
+  }
+
  private:
   static TestHost*& current() {
     static TestHost* host = nullptr;
@@ -128,11 +136,16 @@ class TestHost : public TAPIInterface {
     int seen = host->maxInside_.load();
     while (inside > seen && !host->maxInside_.compare_exchange_weak(seen, inside)) {
     }
+    const HostEvent event{method, status, dialogID, timer, text};
     {
       std::lock_guard<std::mutex> lock(host->mutex_);
-      host->events_.push_back({method, status, dialogID, timer, text});
+      host->events_.push_back(event);
     }
     host->changed_.notify_all();
+    {
+      std::lock_guard<std::mutex> lock(host->hookMutex_);
+      if (host->hook_) host->hook_(event);
+    }
     --host->inside_;
   }
 
@@ -141,5 +154,7 @@ class TestHost : public TAPIInterface {
   std::vector<HostEvent> events_;
   std::atomic<int> inside_{0};
   std::atomic<int> maxInside_{0};
+  std::mutex hookMutex_;
+  std::function<void(const HostEvent&)> hook_;
   std::string ipText_;
 };

@@ -40,10 +40,14 @@ Item {
             classManager.createPostClass()
         }
 
+        // A popup made under an item, as the main window's factory makes
+        // them: one without a parent is the garbage collector's, which may
+        // take it between its destroy() and its deletion and leave its
+        // bindings running while its items are taken apart.
         function create(file, parentItem) {
             var component = Qt.createComponent("qrc:/qml/popups/" + file + ".qml")
             verify(component.status === Component.Ready, component.errorString())
-            var popup = component.createObject(parentItem === undefined ? null : parentItem)
+            var popup = component.createObject(parentItem === undefined ? root : parentItem)
             verify(popup !== null)
             return popup
         }

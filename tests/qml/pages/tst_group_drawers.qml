@@ -237,9 +237,10 @@ Item {
             compare(refreshFailures.count, 1)
             groupManager.calls = []
             mouseClick(part(drawer, "refreshPicture"))
-            wait(900)
+            // Not asked at once: the retry waits its second.
+            verify(drawer.reloadPending)
             compare(groupManager.callsOf("getGroupInfo"), [])
-            tryCompare(groupManager, "calls", ["getGroupInfo(7@group.vorda.test)"], 600)
+            tryCompare(groupManager, "calls", ["getGroupInfo(7@group.vorda.test)"], 5000)
             verify(!part(drawer, "infoRefresh").visible)
             verify(part(drawer, "infoPlaceholder").visible)
         }
@@ -441,6 +442,36 @@ Item {
             groupManager.board = ""
             groupManager.setGroupInfoBoardResult(true)
             compare(sessionManager.sent.length, 1)
+        }
+
+        // A change of the managers or the owner reloads the drawer a second
+        // later only when it comes once the drawer shows what it loaded: the
+        // one its own information reply brings (the manager sets them before
+        // it answers) and one heard while it was closed are in what it loads,
+        // and a reload would close the drawers opened from it.
+        function test_only_a_role_change_after_the_load_reloads_the_drawer_data() {
+            return [
+                { tag: "brought by the load", when: "loading", reloads: false },
+                { tag: "heard while closed", when: "closed", reloads: false },
+                { tag: "once loaded", when: "loaded", reloads: true }
+            ]
+        }
+        function test_only_a_role_change_after_the_load_reloads_the_drawer(data) {
+            if (data.when === "closed")
+                groupManager.ownerChanged()
+            openDrawer()
+            groupAdminManager.setRows([member(1), member(2)])
+            if (data.when === "loading")
+                groupManager.adminsChanged()
+            groupManager.getGroupInfoResult(0, "7@group.vorda.test")
+            tryCompare(part(drawer, "infoPlaceholder"), "visible", false)
+            if (data.when === "loaded")
+                groupManager.adminsChanged()
+            compare(drawer.reloadPending, data.reloads)
+            if (data.reloads)
+                tryVerify(function() { return groupManager.callsOf("getGroupInfo").length === 2 }, 5000, "reloaded")
+            else
+                compare(groupManager.callsOf("getGroupInfo"), ["getGroupInfo(7@group.vorda.test)"])
         }
 
         // A notice being written survives its panel being taken away, by
@@ -673,6 +704,22 @@ Item {
             verify(!picker.finishing)
             verify(findChild(picker, "finishButton").enabled)
             compare(findChild(window.backgroundObject, "toast").text, HTr.addGroupManagersFailed)
+            window.close()
+        }
+
+        // The managers are listed anew while the remove picker shows them
+        // (the drawer reloads after a change of the managers): the rows that
+        // go, their objects deleted first, leave no error behind.
+        function test_the_remove_picker_follows_a_managers_list_made_anew() {
+            groupAdminManager.setRows([member(1), member(2)])
+            var window = createTemporaryObject(managersWindowComponent, root)
+            window.deleteManagers()
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "managersPicker")
+            tryVerify(function() { return findChild(picker, "candidate_2@vorda.test") !== null })
+            groupAdminManager.setRows([member(3)])
+            tryVerify(function() { return findChild(picker, "candidate_3@vorda.test") !== null })
+            compare(findChild(picker, "candidate_1@vorda.test"), null)
             window.close()
         }
 

@@ -206,7 +206,10 @@ TestCase {
 
     // The bar stands over the open tab's content pane, at the window's
     // smallest width (on a screen at least as wide) and the list column's
-    // widest, in every language: the lists beside it stay readable.
+    // widest, in every language: the lists beside it stay readable. On a
+    // narrower screen the window may be narrower still: with the list at its
+    // widest the pane is then narrower than the warning, which the bar cuts
+    // with an ellipsis within the pane.
     function test_the_connection_bar_stays_within_the_content_pane_data() {
         var rows = []
         var languages = [["English", HLanguage.EN_US], ["Chinese", HLanguage.ZH_CN],
@@ -214,10 +217,11 @@ TestCase {
         languages.forEach(function(language) {
             [[HPageIndex.ChatPage, "leftContainer", "rightContainer"],
              [HPageIndex.ContactPage, "contactsLeftColumn", "contactsRightPart"]].forEach(function(tab) {
-                [0, 350].forEach(function(listWidth) {
-                    rows.push({ tag: language[0] + ", tab " + tab[0] + ", list " + (listWidth || "narrowest"),
+                [[915, 0], [915, 350], [800, 350]].forEach(function(size) {
+                    rows.push({ tag: language[0] + ", tab " + tab[0] + ", window " + size[0] + ", list "
+                                     + (size[1] || "narrowest"),
                                 language: language[1], tab: tab[0], list: tab[1], pane: tab[2],
-                                listWidth: listWidth })
+                                windowWidth: size[0], listWidth: size[1] })
                 })
             })
         })
@@ -225,7 +229,8 @@ TestCase {
     }
     function test_the_connection_bar_stays_within_the_content_pane(data) {
         hTranslator.setCurrentLanguage(data.language)
-        page.width = 915
+        page.minimumWidth = data.windowWidth
+        page.width = data.windowWidth
         page.setCurrentIndex(data.tab)
         var pane = null
         tryVerify(function() { return (pane = part(data.pane)) !== null && pane.width > 0 })
@@ -235,16 +240,26 @@ TestCase {
         }
         imLoginManager.isRelogin = true
         var bar = part("connectStatusBar")
+        var warning = part("warningText", bar)
         waitForRendering(page.contentItem)
+        // The part of the pane the window's content shows: below the
+        // window's usual smallest width the pane's own smallest width runs
+        // past its edge.
         var paneLeft = pane.mapToItem(null, 0, 0).x
-        var paneRight = paneLeft + pane.width
+        var paneRight = Math.min(paneLeft + pane.width, bar.parent.mapToItem(null, 0, 0).x + bar.parent.width)
         var barLeft = bar.mapToItem(null, 0, 0).x
         var barRight = barLeft + bar.width
         var where = "pane " + paneLeft + " to " + paneRight + ", bar " + barLeft + " to " + barRight
-        verify(paneRight <= page.width, where)
+        if (data.windowWidth >= 915)
+            verify(paneLeft + pane.width <= page.width, where)
         verify(barLeft >= paneLeft && barRight <= paneRight, where)
         verify(Math.abs((barLeft - paneLeft) - (paneRight - barRight)) <= 1, "centred: " + where)
-        verify(!part("warningText", bar).truncated, "the whole warning fits")
+        var warningRight = warning.mapToItem(null, 0, 0).x + warning.width
+        verify(warningRight <= barRight, "the warning within the bar: " + warningRight + ", " + where)
+        var clamped = bar.width >= paneRight - paneLeft - 20 - 0.5
+        compare(warning.truncated, clamped, "cut exactly where the pane is narrower than it: " + where)
+        if (data.windowWidth >= 915)
+            verify(!clamped, "the whole warning fits: " + where)
     }
 
     // Every request of the factory: created on the first request, the same
