@@ -45,6 +45,9 @@ TEST(HostApi, QueuedRequestsFromManyThreadsAreAnsweredOneAtATime) {
   }
   EXPECT_EQ(answered, asked);
   EXPECT_EQ(host.MaxConcurrentDeliveries(), 1) << "deliveries never overlap";
+  // A worker announces itself from its own thread, which a busy machine may
+  // start after every answer has arrived.
+  ASSERT_TRUE(host.WaitForCount(kWorkerStarted, 8));
   EXPECT_EQ(host.EventsOf(kWorkerStarted).size(), 8u)
       << "each main worker and each object-storage worker announces itself once";
 }
