@@ -498,11 +498,23 @@ QJsonObject Wheel(const QJsonObject& request) {
   if (!item || !item->isVisible()) return Failure("no visible item " + request.value("path").toString());
   QQuickWindow* window = item->window();
   const QPoint at = PointIn(item, request);
+  const int steps = request.value("steps").toInt();
+  if (g_xInput) {
+    // Buttons 4 (up) and 5 (down), a press and a release per notch. The
+    // times of a list's events come from one clock: the X server's here.
+    XFake(XCB_MOTION_NOTIFY, 0, window->mapToGlobal(at));
+    for (int i = 0; i < std::abs(steps); ++i) {
+      XFake(XCB_BUTTON_PRESS, steps > 0 ? 4 : 5);
+      XFake(XCB_BUTTON_RELEASE, steps > 0 ? 4 : 5);
+    }
+    XSettle();
+    return {{"ok", true}};
+  }
   QTest::mouseMove(window, at);
   // Through the window system's queue, as a wheel's notches come: a wheel
   // event sent straight to the window carries no time and moves no list.
   QWindowSystemInterface::handleWheelEvent(window, QPointF(at), QPointF(window->mapToGlobal(at)), QPoint(),
-                                           QPoint(0, 120 * request.value("steps").toInt()));
+                                           QPoint(0, 120 * steps));
   QWindowSystemInterface::flushWindowSystemEvents();
   return {{"ok", true}};
 }
