@@ -37,10 +37,10 @@
 // focus, and the agent activates nothing itself. The URLs the program
 // hands to the desktop (a picture for its viewer, a web page, a folder for
 // the file manager) are kept, never opened.
+#include <QAbstractNativeEventFilter>
 #include <QDesktopServices>
-#include <QElapsedTimer>
-#include <QStyleHints>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QJsonArray>
@@ -53,10 +53,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
+#include <QStyleHints>
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
-#include <QAbstractNativeEventFilter>
 #include <qpa/qplatformnativeinterface.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <xcb/xcb.h>
@@ -192,7 +192,9 @@ Qt::KeyboardModifiers Modifiers(const QString& names) {
 // Whether clicks and keys go through the X server ("input" x).
 bool g_xInput = false;
 
+// The program's connection to the X server; null on another platform.
 xcb_connection_t* XConnection() {
+  if (QGuiApplication::platformName() != "xcb") return nullptr;
   return static_cast<xcb_connection_t*>(
       QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("connection"));
 }
@@ -267,6 +269,12 @@ bool XSettle() {
   return marks.Settle(XConnection());
 }
 
+// The answer to input sent through the X server: whether the program took
+// it within the time.
+QJsonObject Settled(bool taken) {
+  return taken ? QJsonObject{{"ok", true}} : Failure("the program did not take the input in time");
+}
+
 // The keycode that types keysym in the server's keyboard map, and whether
 // Shift must be held for it; a code of 0 when no key gives it.
 struct XKey {
@@ -319,8 +327,8 @@ bool XKeyClick(xcb_keysym_t keysym, Qt::KeyboardModifiers modifiers) {
 // moves there and the X server hands the presses to the window on top
 // there. A single click where the last one was, within the double-click
 // time, waits that time out first: a person's second click there would be
-// a double click.
-void XClick(const QPoint& global, Qt::MouseButton button, bool twice) {
+// a double click. False when the program did not take the events.
+bool XClick(const QPoint& global, Qt::MouseButton button, bool twice) {
   static QElapsedTimer lastClick;
   static QPoint lastPlace;
   const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
@@ -332,9 +340,10 @@ void XClick(const QPoint& global, Qt::MouseButton button, bool twice) {
     XFake(XCB_BUTTON_PRESS, detail);
     XFake(XCB_BUTTON_RELEASE, detail);
   }
-  XSettle();
+  const bool taken = XSettle();
   lastClick.start();
   lastPlace = global;
+  return taken;
 }
 
 // Activates the window as the window system does at a click on it, and
@@ -473,10 +482,7 @@ QJsonObject Click(const QJsonObject& request) {
   if (!window->contentItem()->contains(at)) return Failure("the item lies outside its window");
   const Qt::MouseButton button = request.value("button").toString() == "right" ? Qt::RightButton : Qt::LeftButton;
   MarkClick(request.value("path").toString());
-  if (g_xInput) {
-    XClick(window->mapToGlobal(at), button, request.value("double").toBool());
-    return {{"ok", true}};
-  }
+  if (g_xInput) return Settled(XClick(window->mapToGlobal(at), button, request.value("double").toBool()));
   QTest::mouseMove(window, at);
   if (request.value("double").toBool()) {
     QTest::mouseDClick(window, button, {}, at);
@@ -507,8 +513,7 @@ QJsonObject Wheel(const QJsonObject& request) {
       XFake(XCB_BUTTON_PRESS, steps > 0 ? 4 : 5);
       XFake(XCB_BUTTON_RELEASE, steps > 0 ? 4 : 5);
     }
-    XSettle();
-    return {{"ok", true}};
+    return Settled(XSettle());
   }
   QTest::mouseMove(window, at);
   // Through the window system's queue, as a wheel's notches come: a wheel
@@ -536,12 +541,11 @@ QJsonObject XType(const QString& text) {
     if (code >= 0x20 && code < 0x7F) {
       if (!XKeyClick(code, {})) return Failure("no key types " + QString::fromUcs4(&code, 1));
     } else {
-      XSettle();
+      if (!XSettle()) return Settled(false);
       Commit(XFocusWindow(), QString::fromUcs4(&code, 1));
     }
   }
-  XSettle();
-  return {{"ok", true}};
+  return Settled(XSettle());
 }
 
 QJsonObject Type(const QJsonObject& request) {
@@ -574,8 +578,7 @@ QJsonObject Key(const QJsonObject& request) {
   const Qt::KeyboardModifiers modifiers = Modifiers(request.value("modifiers").toString());
   if (g_xInput && !request.contains("window")) {
     if (!XKeyClick(keys.value(name).keysym, modifiers)) return Failure("no key " + name + " in the keyboard map");
-    XSettle();
-    return {{"ok", true}};
+    return Settled(XSettle());
   }
   QWindow* window = KeyWindow(request);
   if (!window) return Failure("no window has the focus");
