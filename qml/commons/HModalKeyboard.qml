@@ -1,4 +1,5 @@
 import QtQuick 2.9
+import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import "../settings"
 
@@ -16,13 +17,14 @@ Item {
     property Item returnTo: null
 
     // The popup losing the keyboard as it closes leaves it with the window's
-    // root, which asks for nothing.
+    // root, which asks for nothing; a popup opened over it (a busy overlay
+    // after a box) takes the keyboard in its turn.
     Connections {
         target: hold.Window.window
         function onActiveFocusItemChanged() {
             var focused = hold.Window.activeFocusItem
             if (!hold.popup || !hold.popup.visible || !focused || focused === hold.Window.contentItem
-                    || HSettings.isWithin(focused, hold.popup.contentItem.parent))
+                    || HSettings.isWithin(focused, hold.Overlay.overlay))
                 return
             hold.returnTo = focused
             hold.popup.forceActiveFocus()
