@@ -220,6 +220,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     ASSERT_TRUE(me.WaitVisible("menuRecall", 5)) << "the message's menu offers the recall";
     const QString notice = "@mainPage/sessionListView/HRevokeNotifyMsgCom";
     ASSERT_TRUE(me.ClickOnce("menuRecall", notice)) << "the recall notice shows";
+    ASSERT_TRUE(me.WaitGone("menuMultiSelect")) << "the menu closes";
     EXPECT_FALSE(me.Visible(RowOf(text) + "/messageText")) << "the text is gone";
     me.Picture(5, "recalled", "@mainPage/textArea");
     me.Click(notice + "/revokeText", {{"link", "vordachat:recallreedit"}});

@@ -364,13 +364,28 @@ TEST_F(Sweep, AConversationScrolledBackWhileOpeningStaysThere) {
         }, 3) ||
         !me().Visible(kList))
       continue;
+    // Whether the list shows its newest row, frame by frame from before the
+    // wheel turns until the conversation is placed.
+    me().Record(kList, {"atYEnd"});
     me().Wheel(kList, 5);
-    if (!me().Prop(page, "isCurrentAccountLoading").toBool()) continue;
+    const bool beforePlacing = me().Prop(page, "isCurrentAccountLoading").toBool();
     ASSERT_TRUE(Until([&] {
       const QJsonObject list = me().Item(kList, {"moving"})["props"].toObject();
       return !me().Prop(page, "isCurrentAccountLoading").toBool() && !list["moving"].toBool();
     })) << "the conversation has opened";
-    EXPECT_FALSE(me().Prop(kList, "atYEnd").toBool()) << "the list stays scrolled back from its newest row";
+    const QJsonArray states = me().Recorded(kList);
+    bool away = false;
+    bool back = false;
+    for (const QJsonValue& state : states) {
+      const bool atEnd = state["props"]["atYEnd"].toBool();
+      away = away || !atEnd;
+      back = back || (away && atEnd);
+    }
+    // A wheel that came after the placement, or before the rows could
+    // scroll, proves nothing.
+    if (!beforePlacing || !away) continue;
+    EXPECT_FALSE(back) << "once scrolled back, the list stays there: "
+                       << QJsonDocument(states).toJson(QJsonDocument::Compact).toStdString();
     return;
   }
   FAIL() << "the wheel never turned while the conversation opened";
@@ -487,6 +502,9 @@ TEST_F(Sweep, RecalledMessagesShowTheirNotice) {
   OpenMenu(own + "/messageText");
   Choose("menuRecall");
   ASSERT_TRUE(me().WaitVisible(own + "/HRevokeNotifyMsgCom/revokeText"));
+  // The recall entry hides as the message is recalled, before the menu has
+  // closed: a press while the menu still shows would only close it.
+  ASSERT_TRUE(me().WaitGone(kMenuOpen)) << "the menu closes";
   me().Click(own + "/HRevokeNotifyMsgCom/revokeText", {{"link", "vordachat:recallreedit"}});
   ASSERT_TRUE(Until([&] { return PlainText(me().Prop("@mainPage/textArea", "text").toString()) == mine; }))
       << "the text is back in the input: " << me().Prop("@mainPage/textArea", "text").toString().toStdString()
