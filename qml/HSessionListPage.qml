@@ -799,7 +799,10 @@ SplitView {
                         if (atYEnd || (atYBeginning && sessionManager.itemCount !== 0))
                             checkAtEnded()
                     }
-                    onMovementStarted: personMovedList = true
+                    onDraggingChanged: {
+                        if (dragging)
+                            personMovedList = true
+                    }
                     onMovementEnded: {
                         userOperateLoadMore = true
                         var atEdge = isNotifyAccount ? atYEnd : atYBeginning
