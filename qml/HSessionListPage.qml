@@ -53,6 +53,9 @@ SplitView {
     property int selectedMsgCount: 0
     readonly property int myselfUserIconRightMargin: isMultiSelecting ? 50 : 27
     property bool isCurrentAccountLoading: false
+    // Whether the person has scrolled the open conversation since it
+    // opened: its placement at the newest row then leaves the list alone.
+    property bool personMovedList: false
     property bool isGetDetailResultFinished: false
     property var translationSwitchMenu: null
     // Whether the chat tab is the main window's current one.
@@ -507,6 +510,7 @@ SplitView {
         jumpToMessage.hide()
         warningRect.closeWarning()
         isCurrentAccountLoading = true
+        personMovedList = false
         if (globalQMLMediaPlayer.playbackState === 1)
             globalQMLMediaPlayer.stop()
         someoneAtMe.hide()
@@ -795,6 +799,10 @@ SplitView {
                         if (atYEnd || (atYBeginning && sessionManager.itemCount !== 0))
                             checkAtEnded()
                     }
+                    onDraggingChanged: {
+                        if (dragging)
+                            personMovedList = true
+                    }
                     onMovementEnded: {
                         userOperateLoadMore = true
                         var atEdge = isNotifyAccount ? atYEnd : atYBeginning
@@ -825,6 +833,7 @@ SplitView {
                         acceptedButtons: Qt.NoButton
                         onWheel: {
                             wheel.accepted = false
+                            personMovedList = true
                             if (!wheelTimer.running)
                                 wheelTimer.start()
                         }
@@ -1410,7 +1419,8 @@ SplitView {
                 return
             }
             sessionListView.updateHeight()
-            sessionListView.positionViewAtIndex(0, ListView.Contain)
+            if (!(isCurrentAccountLoading && personMovedList))
+                sessionListView.positionViewAtIndex(0, ListView.Contain)
             isCurrentAccountLoading = false
             showAtMeOutOfView()
             readMarkingTimer.restart()
@@ -1673,8 +1683,15 @@ SplitView {
             textArea.forceActiveFocus()
             showWarning(HTr.delGroupMembersSuccessed)
         }
+        // The recalled text goes back where the cursor stands, and the input
+        // takes the keyboard with the cursor after it: the link clicked
+        // holds neither.
         function onReeditRecallMessage(reeditText) {
-            textArea.insert(textArea.cursorPosition, HSettings.plainTextToHtmlTextBase(textArea, reeditText, false, false))
+            var at = textArea.cursorPosition
+            var before = textArea.length
+            textArea.insert(at, HSettings.plainTextToHtmlTextBase(textArea, reeditText, false, false))
+            textArea.cursorPosition = at + textArea.length - before
+            textArea.forceActiveFocus()
         }
         function onPositionToUnReadSession() {
             leftContainer.positionViewAtIndex(sessionListManager.getNextUnReadIndex(), ListView.SnapPosition)

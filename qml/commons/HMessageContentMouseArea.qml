@@ -21,4 +21,8 @@ MouseArea {
         else
             leftButtonClicked()
     }
+    // A double click is one gesture: its first click has acted, and taking
+    // the double click keeps its second from acting again (a picture would
+    // open in a second viewer).
+    onDoubleClicked: {}
 }

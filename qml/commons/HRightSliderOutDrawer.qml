@@ -1,11 +1,14 @@
 import QtQuick 2.9
+import QtQuick.Controls 2.15
 import QtQuick.Window 2.2
+import "../settings"
 
 // A panel that slides in from the right edge of its parent. A close started
 // by closeImmediate() is quick, and so is the open that follows it. A toggle
 // while it slides in closes it, as it would once in place. With
 // closeOnFocusLost it closes when the focus moves elsewhere in its window;
-// another window taking the keyboard (a dialog it opened) leaves it open.
+// another window taking the keyboard (a dialog it opened) leaves it open,
+// and so does a popup of its window (a box asking about one of its rows).
 Item {
     id: drawer
 
@@ -126,7 +129,9 @@ Item {
         id: contentScope
         anchors.fill: parent
         onActiveFocusChanged: {
-            if (!activeFocus && closeOnFocusLost && d.showing && drawer.Window.activeFocusItem !== null)
+            var focused = drawer.Window.activeFocusItem
+            if (!activeFocus && closeOnFocusLost && d.showing && focused !== null
+                    && !HSettings.isWithin(focused, drawer.Overlay.overlay))
                 drawer.close()
         }
     }

@@ -265,6 +265,7 @@ Popup {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     modal: true
+    focus: true
     dim: false
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -291,6 +292,10 @@ Popup {
     // buttons and the check row's area keep their final place, so a click
     // where a button is shown lands on it while the face still grows.
     contentItem: Item {
+        HModalKeyboard {
+            popup: popup
+        }
+
         Item {
             id: box
             objectName: "alertBox"

@@ -35,6 +35,7 @@ Item {
         width: exitAlert.width
         height: exitAlert.height
         modal: true
+        focus: true
         dim: false
         closePolicy: Popup.NoAutoClose
         padding: 0
@@ -43,6 +44,10 @@ Item {
         }
         enter: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 100 }
+        }
+
+        HModalKeyboard {
+            popup: popup
         }
 
         Rectangle {

@@ -15,6 +15,7 @@ Popup {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     modal: true
+    focus: true
     dim: false
     padding: 0
     closePolicy: Popup.NoAutoClose
@@ -30,6 +31,10 @@ Popup {
     }
 
     contentItem: Item {
+        HModalKeyboard {
+            popup: popup
+        }
+
         HLoadingGif {
             anchors.centerIn: parent
             width: 60

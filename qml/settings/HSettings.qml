@@ -316,6 +316,15 @@ QtObject {
         return false
     }
 
+    // Whether ancestor is item or holds it, through the items' parents.
+    function isWithin(item, ancestor) {
+        for (var at = item; at; at = at.parent) {
+            if (at === ancestor)
+                return true
+        }
+        return false
+    }
+
     function recallMapKey(modelId) {
         return sessionManager.currentSessionId + "_" + modelId
     }

@@ -19,6 +19,8 @@
 //                                         ("marks":true: each click marked among them)
 //   {"op":"recorded","path":P}            the states recorded, each kept when it changed
 //   {"op":"opened"}                       the URLs the program asked the desktop to open
+//   {"op":"input","x":true}               from now on clicks and keys go through the X
+//                                         server (see below); false: straight to the windows
 // A click with "link" lands on the place of a text that shows that link.
 // A path is object names joined by "/", each looked for depth first under
 // the item the step before found ("*" for any item); "name[property=value]"
@@ -27,11 +29,18 @@
 // first step "@name" names the window. Everything reaches the items as a person's
 // input does: mouse and key events through the window system's queue, drags
 // as the platform's drag events, typed text beyond ASCII as an input
-// method's commit. The URLs the program hands to the desktop (a picture for
-// its viewer, a web page, a folder for the file manager) are kept, never
-// opened.
+// method's commit. By default a click first activates the window it lands
+// in and keys go to the window last clicked. With "input" x, clicks and
+// keys are a person's as the X server delivers them (its XTEST extension):
+// the pointer moves to the place and the button goes down in whatever
+// window is on top there, keys go to the window that holds the X input
+// focus, and the agent activates nothing itself. The URLs the program
+// hands to the desktop (a picture for its viewer, a web page, a folder for
+// the file manager) are kept, never opened.
+#include <QAbstractNativeEventFilter>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QJsonArray>
@@ -44,12 +53,17 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
+#include <QStyleHints>
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
+#include <qpa/qplatformnativeinterface.h>
 #include <qpa/qwindowsysteminterface.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -171,6 +185,165 @@ Qt::KeyboardModifiers Modifiers(const QString& names) {
   if (names.contains("shift")) modifiers |= Qt::ShiftModifier;
   if (names.contains("alt")) modifiers |= Qt::AltModifier;
   return modifiers;
+}
+
+// ---- clicks and keys through the X server ----
+
+// Whether clicks and keys go through the X server ("input" x).
+bool g_xInput = false;
+
+// The program's connection to the X server; null on another platform.
+xcb_connection_t* XConnection() {
+  if (QGuiApplication::platformName() != "xcb") return nullptr;
+  return static_cast<xcb_connection_t*>(
+      QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("connection"));
+}
+
+// The program's window that holds the X input focus; null when none does
+// (another client's window, the root or no window has it).
+QWindow* XFocusWindow() {
+  xcb_connection_t* connection = XConnection();
+  xcb_get_input_focus_reply_t* reply =
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+  if (!reply) return nullptr;
+  const xcb_window_t focus = reply->focus;
+  std::free(reply);
+  for (QWindow* window : QGuiApplication::allWindows())
+    if (window->handle() && window->winId() == focus) return window;
+  return nullptr;
+}
+
+// The end of a burst of fake input: a client message to one of the
+// program's own windows, which the X server queues behind the events the
+// input caused. The filter takes it out of the program's event stream.
+class InputMarks : public QAbstractNativeEventFilter {
+ public:
+  explicit InputMarks(xcb_connection_t* connection) {
+    static const char kName[] = "VORDA_TEST_AGENT_MARK";
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, sizeof kName - 1, kName), nullptr);
+    if (reply) atom_ = reply->atom;
+    std::free(reply);
+    qApp->installNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
+    if (client->type != atom_) return false;
+    seen_ = client->data.data32[0];
+    return true;
+  }
+
+  // Sends a mark and waits until the program has taken it, and so every
+  // event of the input before it; then hands those events to the items.
+  bool Settle(xcb_connection_t* connection) {
+    xcb_window_t target = XCB_NONE;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+      if (window->handle()) target = window->winId();
+    if (atom_ == XCB_NONE || target == XCB_NONE) return false;
+    xcb_client_message_event_t mark{};
+    mark.response_type = XCB_CLIENT_MESSAGE;
+    mark.format = 32;
+    mark.window = target;
+    mark.type = atom_;
+    mark.data.data32[0] = ++sent_;
+    xcb_send_event(connection, false, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
+    xcb_flush(connection);
+    const uint32_t awaited = sent_;
+    const bool seen = QTest::qWaitFor([this, awaited] { return seen_ >= awaited; }, 10000);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    return seen;
+  }
+
+ private:
+  xcb_atom_t atom_ = XCB_NONE;
+  uint32_t sent_ = 0;
+  uint32_t seen_ = 0;
+};
+
+bool XSettle() {
+  static InputMarks marks(XConnection());
+  return marks.Settle(XConnection());
+}
+
+// The answer to input sent through the X server: whether the program took
+// it within the time.
+QJsonObject Settled(bool taken) {
+  return taken ? QJsonObject{{"ok", true}} : Failure("the program did not take the input in time");
+}
+
+// The keycode that types keysym in the server's keyboard map, and whether
+// Shift must be held for it; a code of 0 when no key gives it.
+struct XKey {
+  xcb_keycode_t code = 0;
+  bool shift = false;
+};
+
+XKey XKeyOf(xcb_keysym_t keysym) {
+  xcb_connection_t* connection = XConnection();
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  static xcb_get_keyboard_mapping_reply_t* const mapping = xcb_get_keyboard_mapping_reply(
+      connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1),
+      nullptr);
+  if (!mapping || mapping->keysyms_per_keycode == 0) return {};
+  const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
+  const int columns = mapping->keysyms_per_keycode;
+  const int codes = xcb_get_keyboard_mapping_keysyms_length(mapping) / columns;
+  for (int code = 0; code < codes; ++code)
+    for (int column = 0; column < std::min(columns, 2); ++column)
+      if (keysyms[code * columns + column] == keysym)
+        return {static_cast<xcb_keycode_t>(setup->min_keycode + code), column == 1};
+  return {};
+}
+
+void XFake(uint8_t type, uint8_t detail, const QPoint& global = {}) {
+  xcb_connection_t* connection = XConnection();
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? root : XCB_NONE,
+                      static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()), 0);
+}
+
+// One key pressed and let go with the modifiers held, as a person types it;
+// false when the keyboard map has no key for it.
+bool XKeyClick(xcb_keysym_t keysym, Qt::KeyboardModifiers modifiers) {
+  constexpr xcb_keysym_t kShift = 0xffe1, kControl = 0xffe3, kAlt = 0xffe9;
+  const XKey key = XKeyOf(keysym);
+  if (key.code == 0) return false;
+  QList<xcb_keycode_t> held;
+  if (modifiers & Qt::ControlModifier) held << XKeyOf(kControl).code;
+  if (modifiers & Qt::AltModifier) held << XKeyOf(kAlt).code;
+  if ((modifiers & Qt::ShiftModifier) || key.shift) held << XKeyOf(kShift).code;
+  for (xcb_keycode_t code : held) XFake(XCB_KEY_PRESS, code);
+  XFake(XCB_KEY_PRESS, key.code);
+  XFake(XCB_KEY_RELEASE, key.code);
+  std::for_each(held.rbegin(), held.rend(), [](xcb_keycode_t code) { XFake(XCB_KEY_RELEASE, code); });
+  return true;
+}
+
+// A click (or a double click) of button at the global point: the pointer
+// moves there and the X server hands the presses to the window on top
+// there. A single click where the last one was, within the double-click
+// time, waits that time out first: a person's second click there would be
+// a double click. False when the program did not take the events.
+bool XClick(const QPoint& global, Qt::MouseButton button, bool twice) {
+  static QElapsedTimer lastClick;
+  static QPoint lastPlace;
+  const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  if (!twice && lastClick.isValid() && (global - lastPlace).manhattanLength() < 8 && lastClick.elapsed() < interval)
+    QTest::qWait(interval - static_cast<int>(lastClick.elapsed()) + 50);
+  const uint8_t detail = button == Qt::RightButton ? 3 : 1;
+  XFake(XCB_MOTION_NOTIFY, 0, global);
+  for (int i = 0; i < (twice ? 2 : 1); ++i) {
+    XFake(XCB_BUTTON_PRESS, detail);
+    XFake(XCB_BUTTON_RELEASE, detail);
+  }
+  const bool taken = XSettle();
+  lastClick.start();
+  lastPlace = global;
+  return taken;
 }
 
 // Activates the window as the window system does at a click on it, and
@@ -298,7 +471,7 @@ QJsonObject Click(const QJsonObject& request) {
   const QString path = request.value("path").toString();
   QPointer<QQuickItem> item = Find(path);
   if (!item || !item->isVisible()) return Failure("no visible item " + path);
-  Activate(item->window());
+  if (!g_xInput) Activate(item->window());
   // The item as it is once the window has the focus.
   if (!item || !item->isVisible()) return Failure("no visible item " + path);
   QQuickWindow* window = item->window();
@@ -308,8 +481,9 @@ QJsonObject Click(const QJsonObject& request) {
     return Failure("no link " + request.value("link").toString());
   if (!window->contentItem()->contains(at)) return Failure("the item lies outside its window");
   const Qt::MouseButton button = request.value("button").toString() == "right" ? Qt::RightButton : Qt::LeftButton;
-  QTest::mouseMove(window, at);
   MarkClick(request.value("path").toString());
+  if (g_xInput) return Settled(XClick(window->mapToGlobal(at), button, request.value("double").toBool()));
+  QTest::mouseMove(window, at);
   if (request.value("double").toBool()) {
     QTest::mouseDClick(window, button, {}, at);
   } else {
@@ -330,41 +504,94 @@ QJsonObject Wheel(const QJsonObject& request) {
   if (!item || !item->isVisible()) return Failure("no visible item " + request.value("path").toString());
   QQuickWindow* window = item->window();
   const QPoint at = PointIn(item, request);
+  const int steps = request.value("steps").toInt();
+  if (g_xInput) {
+    // Buttons 4 (up) and 5 (down), a press and a release per notch. The
+    // times of a list's events come from one clock: the X server's here.
+    XFake(XCB_MOTION_NOTIFY, 0, window->mapToGlobal(at));
+    for (int i = 0; i < std::abs(steps); ++i) {
+      XFake(XCB_BUTTON_PRESS, steps > 0 ? 4 : 5);
+      XFake(XCB_BUTTON_RELEASE, steps > 0 ? 4 : 5);
+    }
+    return Settled(XSettle());
+  }
   QTest::mouseMove(window, at);
   // Through the window system's queue, as a wheel's notches come: a wheel
   // event sent straight to the window carries no time and moves no list.
   QWindowSystemInterface::handleWheelEvent(window, QPointF(at), QPointF(window->mapToGlobal(at)), QPoint(),
-                                           QPoint(0, 120 * request.value("steps").toInt()));
+                                           QPoint(0, 120 * steps));
   QWindowSystemInterface::flushWindowSystemEvents();
   return {{"ok", true}};
 }
 
+// Text beyond ASCII as an input method's commit to the item that has the
+// focus in window.
+void Commit(QWindow* window, const QString& text) {
+  if (QObject* focus = window ? window->focusObject() : nullptr) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(focus, &commit);
+  }
+}
+
+// Through the X server, keys reach whichever window holds its input focus,
+// and none when no window of the program does (the commits too).
+QJsonObject XType(const QString& text) {
+  for (const uint code : text.toUcs4()) {
+    if (code >= 0x20 && code < 0x7F) {
+      if (!XKeyClick(code, {})) return Failure("no key types " + QString::fromUcs4(&code, 1));
+    } else {
+      if (!XSettle()) return Settled(false);
+      Commit(XFocusWindow(), QString::fromUcs4(&code, 1));
+    }
+  }
+  return Settled(XSettle());
+}
+
 QJsonObject Type(const QJsonObject& request) {
+  if (g_xInput && !request.contains("window")) return XType(request.value("text").toString());
   QWindow* window = KeyWindow(request);
   if (!window) return Failure("no window has the focus");
   for (const uint code : request.value("text").toString().toUcs4()) {
-    const QString character = QString::fromUcs4(&code, 1);
     if (code >= 0x20 && code < 0x7F) {
-      QTest::keyClick(window, character.at(0).toLatin1());
-    } else if (QObject* focus = window->focusObject()) {
-      QInputMethodEvent commit;
-      commit.setCommitString(character);
-      QCoreApplication::sendEvent(focus, &commit);
+      QTest::keyClick(window, static_cast<char>(code));
+    } else {
+      Commit(window, QString::fromUcs4(&code, 1));
     }
   }
   return {{"ok", true}};
 }
 
 QJsonObject Key(const QJsonObject& request) {
-  QWindow* window = KeyWindow(request);
-  if (!window) return Failure("no window has the focus");
-  static const QHash<QString, Qt::Key> keys = {{"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
-                                               {"Backspace", Qt::Key_Backspace}, {"Tab", Qt::Key_Tab},
-                                               {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},
-                                               {"A", Qt::Key_A}, {"V", Qt::Key_V}};
+  // Each key as Qt names it and as the X server's keyboard map does.
+  struct Named {
+    Qt::Key key;
+    xcb_keysym_t keysym;
+  };
+  static const QHash<QString, Named> keys = {
+      {"Return", {Qt::Key_Return, 0xff0d}}, {"Escape", {Qt::Key_Escape, 0xff1b}},
+      {"Backspace", {Qt::Key_Backspace, 0xff08}}, {"Tab", {Qt::Key_Tab, 0xff09}},
+      {"Down", {Qt::Key_Down, 0xff54}}, {"Up", {Qt::Key_Up, 0xff52}},
+      {"A", {Qt::Key_A, 'a'}}, {"V", {Qt::Key_V, 'v'}}};
   const QString name = request.value("key").toString();
   if (!keys.contains(name)) return Failure("no key " + name);
-  QTest::keyClick(window, keys.value(name), Modifiers(request.value("modifiers").toString()));
+  const Qt::KeyboardModifiers modifiers = Modifiers(request.value("modifiers").toString());
+  if (g_xInput && !request.contains("window")) {
+    if (!XKeyClick(keys.value(name).keysym, modifiers)) return Failure("no key " + name + " in the keyboard map");
+    return Settled(XSettle());
+  }
+  QWindow* window = KeyWindow(request);
+  if (!window) return Failure("no window has the focus");
+  QTest::keyClick(window, keys.value(name).key, modifiers);
+  return {{"ok", true}};
+}
+
+// Chooses how clicks and keys are delivered; the X server's way only where
+// the program runs on one.
+QJsonObject Input(const QJsonObject& request) {
+  const bool x = request.value("x").toBool();
+  if (x && !XConnection()) return Failure("the program has no X connection");
+  g_xInput = x;
   return {{"ok", true}};
 }
 
@@ -411,7 +638,10 @@ QJsonObject Windows() {
   for (QWindow* window : QGuiApplication::allWindows())
     if (qobject_cast<QQuickWindow*>(window) && !window->isVisible() && !window->parent())
       loose << QString("%1 %2").arg(window->metaObject()->className(), window->objectName());
-  return {{"ok", true}, {"windows", list}, {"loose", loose}};
+  // The window that holds the X server's input focus: the one a person's
+  // keys reach ("" when none of the program's does).
+  QWindow* xFocus = XConnection() ? XFocusWindow() : nullptr;
+  return {{"ok", true}, {"windows", list}, {"loose", loose}, {"xFocus", xFocus ? xFocus->objectName() : QString()}};
 }
 
 QJsonObject Record(const QJsonObject& request) {
@@ -470,6 +700,7 @@ QJsonObject Answer(const QJsonObject& request) {
   if (op == "record") return Record(request);
   if (op == "recorded") return Recorded(request);
   if (op == "opened") return {{"ok", true}, {"urls", g_urls->urls}};
+  if (op == "input") return Input(request);
   return Failure("no operation " + op);
 }
 

@@ -333,13 +333,18 @@ TEST_F(People, ThePersonsDrawer) {
   OpenDrawer("@mainPage/singleSettingsButton", kPersonDrawer);
   EXPECT_EQ(me().Prop(kPersonDrawer + "/drawerName", "text").toString(), "Demo Two");
 
+  // The remark's input takes the keyboard: a person's keys, through the X
+  // server, go to it.
   const QString remark = "Twoey";
-  me().Click(kPersonDrawer + "/remarkEditIcon");
-  ASSERT_TRUE(me().WaitVisible(kPersonDrawer + "/remarkInput")) << "the remark is edited in place";
-  me().Key("A", "ctrl");
-  me().Type(remark);
-  me().Key("Return");
-  ASSERT_TRUE(me().WaitGone(kPersonDrawer + "/remarkInput"));
+  {
+    ThroughX person(me());
+    me().Click(kPersonDrawer + "/remarkEditIcon");
+    ASSERT_TRUE(me().WaitVisible(kPersonDrawer + "/remarkInput")) << "the remark is edited in place";
+    me().Key("A", "ctrl");
+    me().Type(remark);
+    me().Key("Return");
+    ASSERT_TRUE(me().WaitGone(kPersonDrawer + "/remarkInput")) << me().Windows();
+  }
   EXPECT_TRUE(Until([&] { return me().Prop(kPersonDrawer + "/remarkLabel", "text").toString().endsWith(remark); }))
       << me().Prop(kPersonDrawer + "/remarkLabel", "text").toString().toStdString();
 
@@ -426,6 +431,44 @@ TEST_F(People, TheGroupDrawerAsMember) {
   EXPECT_TRUE(ChatShows(kJoined)) << "the group stays";
   me().Click("@mainPage/groupSettingsButton");
   EXPECT_TRUE(Until([&] { return DrawerOut(kGroupDrawer); }));
+}
+
+// Leaving a group: once agreed, the notice that the account has left shows
+// over the conversation that opens in the group's place. While it shows it
+// holds a person's keys (sent through the X server, to whatever holds its
+// focus): none lands in the input behind; once it is closed, they do.
+TEST_F(People, TheLeftGroupNoticeHoldsTheKeyboard) {
+  OpenBySearch(me(), kJoinedName, kJoined);
+  OpenDrawer("@mainPage/groupSettingsButton", kGroupDrawer);
+  ASSERT_TRUE(me().WaitGone(kGroupDrawer + "/infoPlaceholder")) << "the group's information comes";
+  ASSERT_TRUE(me().ScrollTo(kGroupDrawer + "/leaveRow", kGroupDrawer));
+  ThroughX person(me());
+  me().Click(kGroupDrawer + "/leaveRow");
+  ASSERT_TRUE(me().WaitVisible("@mainPage/alertBox")) << "leaving asks first";
+  me().Click("@mainPage/alertBox/rightButton");
+  ASSERT_TRUE(Until([&] {
+    return me().Visible("@mainPage/alertBox") &&
+           me().Prop("@mainPage/alertBox/alertMessage", "text").toString() == "You have left the group";
+  })) << "the notice shows";
+  const QString input = "@mainPage/textArea";
+  // Opened once the page has taken the conversation's draft and asked
+  // for the keyboard (its last conversation is the one shown).
+  ASSERT_TRUE(Until([&] {
+    const QJsonObject page =
+        me().Item("@mainPage/sessionListPage", {"currentAccount", "lastAccount"})["props"].toObject();
+    const QString open = page["currentAccount"].toString();
+    return !open.isEmpty() && open != kJoined && page["lastAccount"].toString() == open && me().Visible(input);
+  })) << "another conversation opens behind it";
+  me().Type("123");
+  EXPECT_TRUE(me().Visible("@mainPage/alertBox")) << "the box stays";
+  EXPECT_EQ(PlainText(me().Prop(input, "text").toString()), "") << "no key reached the input behind the box";
+  me().Click("@mainPage/alertBox/singleButton");
+  ASSERT_TRUE(me().WaitGone("@mainPage/alertBox"));
+  me().Type("45");
+  EXPECT_TRUE(Until([&] { return PlainText(me().Prop(input, "text").toString()) == "45"; }))
+      << "the input has the keyboard again: " << me().Prop(input, "text").toString().toStdString();
+  me().Key("A", "ctrl");
+  me().Key("Backspace");
 }
 
 // The group drawer of a group the account manages: a second click while it

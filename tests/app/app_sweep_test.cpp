@@ -320,7 +320,9 @@ TEST_F(Sweep, TheScreenshotButtonOpensTheCapture) {
 }
 
 // A click and a double click on a received picture hand it to the
-// desktop's picture viewer.
+// desktop's picture viewer, once per gesture: the clicks are a person's as
+// the X server delivers them, each taken by the program before the click
+// returns.
 TEST_F(Sweep, AReceivedPictureOpensInTheViewer) {
   OpenSecond();
   const QString picture = kSky + "/picture";
@@ -328,12 +330,65 @@ TEST_F(Sweep, AReceivedPictureOpensInTheViewer) {
   ASSERT_TRUE(Until([&] { return me().Prop(picture, "status").toInt() == 1; })) << "the picture is downloaded";
   const QString local = me().Prop(kSky, "modelData.localpath").toString();
   const int before = me().Opened().size();
+  ThroughX person(me());
   me().Click(picture);
-  ASSERT_TRUE(Until([&] { return me().Opened().size() == before + 1; })) << "a click opens the viewer";
+  ASSERT_EQ(me().Opened().size(), before + 1) << "a click opens the viewer";
   EXPECT_EQ(QUrl(me().Opened().last()).toLocalFile(), local);
   me().Click(picture, {{"double", true}});
-  EXPECT_TRUE(Until([&] { return me().Opened().size() > before + 1; })) << "so does a double click";
+  EXPECT_EQ(me().Opened().size(), before + 2) << "so does a double click, once: " << me().Opened().join(" ").toStdString();
   me().Picture(4, "picture_viewer", picture);
+}
+
+// A conversation opened places itself at its newest row; a person who
+// scrolls back before that (the wheel and keys through the X server) keeps
+// the place they scrolled to. The wheel
+// must turn after the opening has begun and before the placement: a try
+// that missed that moment proves nothing and is made again.
+TEST_F(Sweep, AConversationScrolledBackWhileOpeningStaysThere) {
+  const QString history = "150@group.vorda.test";
+  const QString page = "@mainPage/sessionListPage";
+  ThroughX person(me());
+  for (int tries = 0; tries < 5; ++tries) {
+    OpenSecond();
+    ASSERT_TRUE(Until([&] { return !me().Prop(page, "isCurrentAccountLoading").toBool(); })) << "Demo Two's is placed";
+    Search(me(), "History demo");
+    ASSERT_TRUE(Until([&] { return me().Prop("@mainPage/searchResultView", "currentAccount").toString() == history; }));
+    me().Key("Return");
+    // Opening: the page has taken the conversation (its last one is the
+    // one shown) and not placed it yet.
+    if (!Until([&] {
+          const QJsonObject props =
+              me().Item(page, {"currentAccount", "lastAccount", "isCurrentAccountLoading"})["props"].toObject();
+          return props["currentAccount"].toString() == history && props["lastAccount"].toString() == history &&
+                 props["isCurrentAccountLoading"].toBool();
+        }, 3) ||
+        !me().Visible(kList))
+      continue;
+    // Whether the list shows its newest row, frame by frame from before the
+    // wheel turns until the conversation is placed.
+    me().Record(kList, {"atYEnd"});
+    me().Wheel(kList, 5);
+    const bool beforePlacing = me().Prop(page, "isCurrentAccountLoading").toBool();
+    ASSERT_TRUE(Until([&] {
+      const QJsonObject list = me().Item(kList, {"moving"})["props"].toObject();
+      return !me().Prop(page, "isCurrentAccountLoading").toBool() && !list["moving"].toBool();
+    })) << "the conversation has opened";
+    const QJsonArray states = me().Recorded(kList);
+    bool away = false;
+    bool back = false;
+    for (const QJsonValue& state : states) {
+      const bool atEnd = state["props"]["atYEnd"].toBool();
+      away = away || !atEnd;
+      back = back || (away && atEnd);
+    }
+    // A wheel that came after the placement, or before the rows could
+    // scroll, proves nothing.
+    if (!beforePlacing || !away) continue;
+    EXPECT_FALSE(back) << "once scrolled back, the list stays there: "
+                       << QJsonDocument(states).toJson(QJsonDocument::Compact).toStdString();
+    return;
+  }
+  FAIL() << "the wheel never turned while the conversation opened";
 }
 
 // The demo's other kinds as they come from Demo Two, each then the newest
@@ -424,7 +479,9 @@ TEST_F(Sweep, TheOtherKindsOfferTheirEntriesAndOpen) {
 
 // Recalled messages: Demo Two takes a text back, which leaves its notice
 // and no menu; an own recalled text offers its re-edit, which puts it back
-// into the input.
+// into the input and gives the input the keyboard, the cursor after the
+// text: a person's next keys and Enter (through the X server, to whatever
+// holds its focus) go on the text and send it.
 TEST_F(Sweep, RecalledMessagesShowTheirNotice) {
   OpenSecond();
   const QString taken = "Sweep: a text Demo Two takes back";
@@ -441,18 +498,27 @@ TEST_F(Sweep, RecalledMessagesShowTheirNotice) {
 
   const QString mine = "Sweep: a text to take back and edit";
   const QString own = SendText(mine);
+  ThroughX person(me());
   OpenMenu(own + "/messageText");
   Choose("menuRecall");
   ASSERT_TRUE(me().WaitVisible(own + "/HRevokeNotifyMsgCom/revokeText"));
-  me().Click("@mainPage/textArea");
-  me().Key("A", "ctrl");
-  me().Key("Backspace");
+  // The recall entry hides as the message is recalled, before the menu has
+  // closed: a press while the menu still shows would only close it.
+  ASSERT_TRUE(me().WaitGone(kMenuOpen)) << "the menu closes";
   me().Click(own + "/HRevokeNotifyMsgCom/revokeText", {{"link", "vordachat:recallreedit"}});
-  EXPECT_TRUE(Until([&] { return PlainText(me().Prop("@mainPage/textArea", "text").toString()) == mine; }))
+  ASSERT_TRUE(Until([&] { return PlainText(me().Prop("@mainPage/textArea", "text").toString()) == mine; }))
       << "the text is back in the input: " << me().Prop("@mainPage/textArea", "text").toString().toStdString()
       << "; the notice: " << me().Prop(own + "/HRevokeNotifyMsgCom/revokeText", "text").toString().toStdString();
-  me().Key("A", "ctrl");
-  me().Key("Backspace");
+  const QJsonObject input = me().Item("@mainPage/textArea", {"activeFocus", "cursorPosition", "length"})["props"].toObject();
+  EXPECT_TRUE(input["activeFocus"].toBool()) << "the input has the keyboard; " << me().Windows();
+  EXPECT_EQ(input["cursorPosition"].toInt(), input["length"].toInt()) << "the cursor stands after the text";
+  const QString edited = mine + " again";
+  me().Type(" again");
+  EXPECT_TRUE(Until([&] { return PlainText(me().Prop("@mainPage/textArea", "text").toString()) == edited; }))
+      << "the keys go on the text: " << me().Prop("@mainPage/textArea", "text").toString().toStdString();
+  me().Key("Return");
+  EXPECT_TRUE(Until([&] { return me().Prop(RowOf(edited), "modelData.sendstate").toInt() == 1; }, 60))
+      << "Enter sends it";
 }
 
 // A text Demo Two refuses shows failed with its retry mark and the menu of

@@ -2,8 +2,11 @@
 # test agent under Xvfb against vorda-peer in a process of its own; the tour's
 # pictures go to build/screenshots/journey/ ----
 # The agent the test build type loads when VORDA_TEST_AGENT names it.
+# Its clicks and keys as a person's go through the X server's XTEST extension.
+pkg_check_modules(XCB_XTEST REQUIRED IMPORTED_TARGET xcb xcb-xtest)
 add_library(app_journey_agent SHARED app_journey_agent.cpp)
-target_link_libraries(app_journey_agent PRIVATE Qt5::Quick Qt5::Network Qt5::Test Qt5::GuiPrivate)
+target_link_libraries(app_journey_agent PRIVATE Qt5::Quick Qt5::Network Qt5::Test Qt5::GuiPrivate
+  PkgConfig::XCB_XTEST)
 # The program as ./scripts/run builds it: the same main, the test build type.
 vorda_app_build_type(1)
 add_executable(app_journey_program ${PROJECT_SOURCE_DIR}/app/shell/main.cpp)

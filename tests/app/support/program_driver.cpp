@@ -232,6 +232,8 @@ bool Person::Settled(const QString& path) {
   }, 10);
 }
 
+void Person::InputThroughX(bool on) { program_.Ask({{"op", "input"}, {"x", on}}); }
+
 void Person::Click(const QString& path, QJsonObject extra) {
   ASSERT_TRUE(WaitVisible(path)) << path.toStdString() << "; " << Windows();
   Settled(path);
@@ -291,9 +293,12 @@ void Person::ExpectNoWindowTwice() {
 
 std::string Person::Windows() {
   QStringList shown;
-  for (const QJsonValue& window : program_.Ask({{"op", "windows"}})["windows"].toArray())
+  const QJsonObject windows = program_.Ask({{"op", "windows"}});
+  for (const QJsonValue& window : windows["windows"].toArray())
     shown << window["name"].toString() + (window["active"].toBool() ? " (active)" : "");
-  return "windows shown: " + shown.join(", ").toStdString();
+  const QString focus = windows["xFocus"].toString();
+  return "windows shown: " + shown.join(", ").toStdString() +
+         "; the X input focus: " + (focus.isEmpty() ? "none of the program's windows" : focus).toStdString();
 }
 
 void Person::Hover(const QString& path) {
@@ -301,18 +306,22 @@ void Person::Hover(const QString& path) {
   program_.Ask({{"op", "hover"}, {"path", path}});
 }
 
+void Person::Wheel(const QString& path, int steps) {
+  program_.Ask({{"op", "wheel"}, {"path", path}, {"steps", steps}});
+}
+
 bool Person::ScrollTo(const QString& path, const QString& list) {
   // In view and still over a few looks: a list that loads more rows at its
   // top moves them once more after the wheel has brought them in. A list
-  // builds only the rows near its view, and one that places itself while
-  // the wheel turns (at its newest row once a conversation has loaded)
-  // drops a row that was built: the row is looked for as a person scrolls
-  // for it, the way it was last seen, else up to the list's top and then
-  // down to its end.
+  // builds only the rows near its view: a row not built yet is looked for
+  // up to the list's top and then down to its end; one it has built stays
+  // built while the wheel turns toward it.
   int still = 0;
   double last = -1;
   int toward = 0;
-  return Until([&] {
+  bool seen = false;
+  bool lost = false;
+  const bool found = Until([&] {
     const QJsonObject item = Item(path);
     const QJsonObject view = Item(list, {"moving", "atYBeginning", "atYEnd"});
     if (!view["found"].toBool()) {
@@ -321,16 +330,21 @@ bool Person::ScrollTo(const QString& path, const QString& list) {
     }
     const QJsonObject state = view["props"].toObject();
     if (!item["found"].toBool()) {
+      if (seen) {
+        scrollSeen_ += "; then the list dropped the row";
+        lost = true;
+        return true;
+      }
       scrollSeen_ = "the row is not built";
-      still = 0;
       if (toward == 0 || (toward > 0 && state["atYBeginning"].toBool())) {
         toward = toward == 0 ? 1 : -1;
       } else if (toward < 0 && state["atYEnd"].toBool()) {
         toward = 1;
       }
-      program_.Ask({{"op", "wheel"}, {"path", list}, {"steps", toward}});
+      Wheel(list, toward);
       return false;
     }
+    seen = true;
     const double top = item["y"].toDouble() - view["y"].toDouble();
     const double bottom = top + item["height"].toDouble() - view["height"].toDouble();
     scrollSeen_ = QString("the row from %1 to %2 px of a list %3 px high%4")
@@ -345,9 +359,10 @@ bool Person::ScrollTo(const QString& path, const QString& list) {
     }
     still = 0;
     toward = top < 0 ? 1 : -1;
-    program_.Ask({{"op", "wheel"}, {"path", list}, {"steps", toward}});
+    Wheel(list, toward);
     return false;
   });
+  return found && !lost;
 }
 
 void Person::Type(const QString& text) { program_.Ask({{"op", "type"}, {"text", text}}); }

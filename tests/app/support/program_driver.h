@@ -111,6 +111,12 @@ class Person {
   // or grows into place is clicked where it ends, as a person would.
   bool Settled(const QString& path);
 
+  // From now on (on) clicks and keys are a person's as the X server
+  // delivers them: no window is activated for them, and keys reach the
+  // window that holds the X input focus, so a step that needs the keyboard
+  // shows that the program gave it; off, straight to the windows again.
+  void InputThroughX(bool on);
+
   void Click(const QString& path, QJsonObject extra = {});
   // A click that the agent may refuse without failing the test: false when
   // the item had moved out of its window (a row of a list still settling).
@@ -133,8 +139,12 @@ class Person {
   // At the end of a case: no closed window is there twice.
   void ExpectNoWindowTwice();
   void Hover(const QString& path);
+  // Turns the wheel steps notches over path (positive: away, up).
+  void Wheel(const QString& path, int steps);
   // Turns the wheel over the list until the item at path shows whole
-  // within it, as a person scrolls to a message.
+  // within it, as a person scrolls to a message. A row the list has shown
+  // and then drops while the wheel turns (the list placed itself elsewhere)
+  // fails it.
   bool ScrollTo(const QString& path, const QString& list);
   // Where the last ScrollTo last saw the row against its list, for the
   // message of a scroll that did not end with the row in view.
@@ -164,6 +174,18 @@ class Person {
   Program& program_;
   QString pictures_;
   QString scrollSeen_;
+};
+
+// While it lives, the person's clicks and keys go through the X server.
+class ThroughX {
+ public:
+  explicit ThroughX(Person& person) : person_(person) { person_.InputThroughX(true); }
+  ~ThroughX() { person_.InputThroughX(false); }
+  ThroughX(const ThroughX&) = delete;
+  ThroughX& operator=(const ThroughX&) = delete;
+
+ private:
+  Person& person_;
 };
 
 // Settings before the first start: the program in English.
