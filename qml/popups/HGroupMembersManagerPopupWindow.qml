@@ -25,6 +25,9 @@ HDialog {
         picker.revealedRows = -1
         picker.placeholderShown = false
         picker.candidateModel = contactsManagerproxy
+        // Every friend may join a new group: a window closed before left
+        // them all marked as members already.
+        contactsManager.resetAllAddState(false)
         show()
     }
 

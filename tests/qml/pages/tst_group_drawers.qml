@@ -670,6 +670,22 @@ Item {
             verify(!contactsManagerproxy.row(1).selected)
         }
 
+        // Closing any members window marks every friend as a member; a new
+        // group's window opened after it offers every friend again.
+        function test_a_new_group_offers_every_friend_after_another_window_closed() {
+            contactsManagerproxy.setRows(members(100, 104))
+            var window = createTemporaryObject(membersWindowComponent, root)
+            window.addMembers()
+            tryCompare(window, "visible", true)
+            window.close()
+            contactsManager.calls = []
+            window.createGroup("")
+            tryCompare(window, "visible", true)
+            compare(contactsManager.calls.filter(function(c) { return c.indexOf("resetAllAddState") === 0 }),
+                    ["resetAllAddState(false)"])
+            window.close()
+        }
+
         function test_a_group_from_a_chat_includes_the_hidden_partner_first() {
             contactsManagerproxy.setRows(members(100, 104))
             var window = createTemporaryObject(membersWindowComponent, root)
