@@ -201,6 +201,20 @@ std::vector<std::pair<std::string, std::string>> TPeerRelayStore::Blobs(const st
   return out;
 }
 
+std::vector<std::pair<std::string, size_t>> TPeerRelayStore::BlobSizes(const std::string& kind) {
+  std::vector<std::pair<std::string, size_t>> out;
+  Run("select key, length(data) from blob where kind=? order by rowid", {kind}, [&](sqlite3_stmt* s) {
+    out.emplace_back(Column(s, 0), static_cast<size_t>(sqlite3_column_int64(s, 1)));
+  });
+  return out;
+}
+
+std::optional<std::string> TPeerRelayStore::Blob(const std::string& kind, const std::string& key) {
+  std::optional<std::string> out;
+  Run("select data from blob where kind=? and key=?", {kind, key}, [&](sqlite3_stmt* s) { out = BytesColumn(s, 0); });
+  return out;
+}
+
 void TPeerRelayStore::AddToken(const std::string& token, const std::string& account) {
   Run("insert or replace into token values(?,?)", {token, account});
 }
