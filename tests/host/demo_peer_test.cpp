@@ -445,7 +445,8 @@ TEST_F(DemoPeer, ABadRequestIsAnsweredOrClosedWithinThreeSeconds) {
 // Connections that send nothing, or stop part-way through a request, hold
 // nothing that other clients need: with 16 and then 50 of them open, texts
 // and friend lists are answered within a time-out far below the 5 s that
-// each such connection used to take from the HTTP engine's 8 workers.
+// each such connection used to take from the HTTP engine's 8 workers
+// (scaled, as every such limit, in the sanitizer builds).
 TEST_F(DemoPeer, IdleAndStalledConnectionsDoNotHoldUpOtherRequests) {
   ASSERT_TRUE(StartService());
   const std::string send = std::string("POST ") + TPeerMessageService::kUserSend + " HTTP/1.1\r\n";
@@ -454,11 +455,12 @@ TEST_F(DemoPeer, IdleAndStalledConnectionsDoNotHoldUpOtherRequests) {
     SCOPED_TRACE(std::to_string(count) + " connections held");
     std::vector<int> held;
     for (int i = 0; i < count; ++i) held.push_back(RawConnection(service->http.HttpPort(), stalls[i % 3]));
+    const int limit = static_cast<int>(PromptLimit(4000).count() / 1000);
     for (int round = 0; round < 3; ++round) {
-      const httplib::Result sent = Post(0, TPeerMessageService::kUserSend, Text(1, "past them"), 4);
+      const httplib::Result sent = Post(0, TPeerMessageService::kUserSend, Text(1, "past them"), limit);
       ASSERT_TRUE(sent) << "round " << round;
       EXPECT_EQ(ParsePeerJson(sent->body)["code"].asInt(), 1) << sent->body;
-      const httplib::Result listed = Post(1, TPeerUserService::kFriendListPath, Json::Value(Json::objectValue), 4);
+      const httplib::Result listed = Post(1, TPeerUserService::kFriendListPath, Json::Value(Json::objectValue), limit);
       ASSERT_TRUE(listed) << "round " << round;
       EXPECT_EQ(listed->status, 200);
     }
@@ -1281,13 +1283,16 @@ TEST_F(DemoPeer, AnIMLoginFromAnotherPortTakesNoLiveSession) {
 // A tracker connection leaves nothing behind once it ends: after 40,000
 // queries, each on a connection of its own (each thread used to wait for the
 // service's stop, which ended it with std::system_error past 32,000), the
-// tracker and the storage still answer.
+// tracker and the storage still answer. Every query is answered: on a
+// machine too slow to end threads as fast as connections come, those past
+// the cap wait for a slot, and none whose query waits is ended for one.
 TEST_F(DemoPeer, FortyThousandTrackerConnectionsLeaveTheStorageAnswering) {
   ASSERT_TRUE(StartService());
   const std::string query = TPeerFileStorage::Message(0, "", 101);
   auto ask = [&](int port, const std::string& bytes, size_t answerSize) {
     const int fd = RawConnection(port, bytes);
-    const std::string answer = RawRead(fd, [&](const std::string& got) { return got.size() >= answerSize; });
+    const std::string answer =
+        RawRead(fd, [&](const std::string& got) { return got.size() >= answerSize; }, nullptr, PromptLimit(30000));
     // Reset, not closed: no socket of the test waits in TIME-WAIT.
     const linger reset{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
@@ -1313,39 +1318,49 @@ TEST_F(DemoPeer, FortyThousandTrackerConnectionsLeaveTheStorageAnswering) {
 
 // 300 connections that send a request's body a byte at a time cannot hold
 // every slot of the HTTP port: a sign-in and a text go through in the time
-// they take without them, while those requests trickle on.
+// they take without them (measured first, so a loaded machine slows both),
+// while those requests trickle on. Held slots would keep them out for the
+// trickling requests' 30 s.
 TEST_F(DemoPeer, TricklingBodiesLeaveSignInAndTextsGoingThrough) {
   ASSERT_TRUE(StartService());
+  // A sign-in and a text; how long they took, and whether both went through.
+  auto signInAndSend = [&](const std::string& text, bool& through) {
+    const auto start = std::chrono::steady_clock::now();
+    tokens[0] = SignInToken(0);
+    through = false;
+    if (!tokens[0].empty()) {
+      const httplib::Result sent = Post(0, TPeerMessageService::kUserSend, Text(1, text), 60);
+      through = sent && ParsePeerJson(sent->body)["code"].asInt() == 1;
+    }
+    return std::chrono::steady_clock::now() - start;
+  };
+  bool quietThrough = false;
+  const auto quiet = signInAndSend("before the trickle", quietThrough);
+  ASSERT_TRUE(quietThrough);
   const std::string head = "POST /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n";
   std::vector<int> trickling;
   for (int i = 0; i < 300; ++i) trickling.push_back(RawConnection(service->http.HttpPort(), head + "x"));
   std::mutex mutex;
   std::condition_variable done;
-  bool through = false;
+  bool finished = false;
   // A byte to each every half second, for 10 s at most.
   std::thread trickle([&] {
     std::unique_lock<std::mutex> lock(mutex);
-    for (int round = 0; round < 20 && !done.wait_for(lock, std::chrono::milliseconds(500), [&] { return through; });
+    for (int round = 0; round < 20 && !done.wait_for(lock, std::chrono::milliseconds(500), [&] { return finished; });
          ++round)
       for (const int fd : trickling) send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
   });
-  const auto start = std::chrono::steady_clock::now();
-  tokens[0] = SignInToken(0);
-  const bool signedIn = !tokens[0].empty();
-  const httplib::Result sent =
-      Post(0, TPeerMessageService::kUserSend, Text(1, "past the trickle"), static_cast<int>(PromptLimit(5000).count() / 1000));
-  const auto took = std::chrono::steady_clock::now() - start;
+  bool through = false;
+  const auto took = signInAndSend("past the trickle", through);
   {
     std::lock_guard<std::mutex> lock(mutex);
-    through = true;
+    finished = true;
   }
   done.notify_all();
   trickle.join();
   for (const int fd : trickling) close(fd);
-  ASSERT_TRUE(signedIn) << "the sign-in";
-  ASSERT_TRUE(sent) << "the text";
-  EXPECT_EQ(ParsePeerJson(sent->body)["code"].asInt(), 1) << sent->body;
-  EXPECT_LT(took, PromptLimit(5000));
+  EXPECT_TRUE(through);
+  EXPECT_LT(took, std::max<std::chrono::steady_clock::duration>(PromptLimit(5000), 10 * quiet));
 }
 
 // What any local caller sends without signing in is kept as a count or a
@@ -1661,6 +1676,48 @@ TEST_F(DemoPeer, APushNeverAcknowledgedEndsItsSessionAfterItsLastSend) {
   }));
 }
 
+// When every slot is taken, the connection idle longest makes room, unless
+// its client has sent bytes that its thread has not read yet (a connection
+// not yet served on a machine too slow to keep up): that one is never ended
+// unanswered, and the next idlest goes instead.
+TEST(PeerSlots, AConnectionWithBytesWaitingIsNotTheIdleOneEnded) {
+  TPeerSlots slots;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool release = false;
+  std::vector<TPeerSlots::Slot*> served(peer_limits::kSlots, nullptr);
+  std::vector<int> clients;
+  for (size_t i = 0; i < peer_limits::kSlots; ++i) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    clients.push_back(pair[1]);
+    // A thread that has not read its connection yet.
+    ASSERT_TRUE(slots.Start(pair[0], [&, i](TPeerSlots::Slot& slot) {
+      std::unique_lock<std::mutex> lock(mutex);
+      served[i] = &slot;
+      changed.notify_all();
+      changed.wait(lock, [&] { return release; });
+    }));
+  }
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, PromptLimit(10000), [&] {
+      return std::all_of(served.begin(), served.end(), [](TPeerSlots::Slot* slot) { return slot != nullptr; });
+    }));
+  }
+  ASSERT_EQ(send(clients[0], "request", 7, MSG_NOSIGNAL), 7);
+  EXPECT_FALSE(slots.Room());
+  EXPECT_FALSE(TPeerSlots::Evicted(*served[0])) << "the first connection, its request waiting";
+  EXPECT_TRUE(TPeerSlots::Evicted(*served[1])) << "the next idlest, with nothing waiting";
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  slots.Stop();
+  for (const int fd : clients) close(fd);
+}
+
 // A client that sends requests one after another and reads nothing holds
 // one answer in the front, not one per request: 40 GETs of an 8 MiB file
 // reach the engine only as their answers are read.
@@ -1709,6 +1766,7 @@ TEST(PeerFront, RequestsThatAskToCloseKeepTheEngineConnections) {
   httplib::Server engine;
   engine.Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
   engine.set_keep_alive_max_count(1000);
+  engine.set_tcp_nodelay(true);  // as the peer sets up its engine
   const int enginePort = engine.bind_to_any_port("127.0.0.1");
   ASSERT_GT(enginePort, 0);
   std::thread serving([&] { engine.listen_after_bind(); });

@@ -1,5 +1,6 @@
 #include "peer_limits.h"
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,7 +70,13 @@ bool TPeerSlots::Room() {
   Slot* idlest = nullptr;
   for (const auto& slot : slots_) {
     if (slot->evicted) return false;  // a slot is being freed already
-    if (slot->state == Slot::State::kIdle && (!idlest || slot->since < idlest->since)) idlest = slot.get();
+    // A connection whose client has sent bytes is not idle, however long its
+    // thread takes to read them (a new one not yet served, on a slow
+    // machine): it is never ended unanswered to make room.
+    int waiting = 0;
+    if (slot->state == Slot::State::kIdle && (!idlest || slot->since < idlest->since) && slot->fd >= 0 &&
+        ioctl(slot->fd, FIONREAD, &waiting) == 0 && waiting == 0)
+      idlest = slot.get();
   }
   if (idlest) Evict(*idlest);
   return false;

@@ -115,8 +115,10 @@ class TPeerSlots {
   TPeerSlots& operator=(const TPeerSlots&) = delete;
 
   // Joins the threads that ended; true when a connection may start. When
-  // every slot is taken, the connection idle longest is ended to make room
-  // (it sees its client close; the new one gets the slot once it goes).
+  // every slot is taken, the connection idle longest with no bytes waiting
+  // is ended to make room (it sees its client close; the new one gets the
+  // slot once it goes); with none such, new connections wait in the listen
+  // queue until one ends.
   bool Room();
   // Serves fd on a thread of its own; the slot closes fd once serve returns.
   // False (fd closed) when no thread can start.
