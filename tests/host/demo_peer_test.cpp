@@ -97,9 +97,11 @@ struct TRawOutcome {
   bool closed = false;
 };
 
-// A connection to 127.0.0.1:port that has sent bytes.
-int RawConnection(int port, const std::string& bytes) {
+// A connection to 127.0.0.1:port that has sent bytes; with receiveBuffer,
+// its kernel receive buffer is set that small.
+int RawConnection(int port, const std::string& bytes, int receiveBuffer = 0) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -1733,19 +1735,14 @@ TEST(PeerFront, PipelinedRequestsReachTheEngineOnlyAsTheirAnswersAreRead) {
     return reply;
   });
   ASSERT_TRUE(peer.Start());
-  // A small receive buffer, so that an answer cannot wait whole in the kernel.
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int small = 64 * 1024;
-  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(peer.HttpPort()));
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // The peer's clock stands still: the client may read nothing for longer
+  // than a stalled connection is kept.
+  TPeerClockHold clock;
   constexpr int kRequests = 40;
   std::string requests;
   for (int i = 0; i < kRequests; ++i) requests += "GET /file HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  ASSERT_TRUE(SendAll(fd, requests));
+  // A small receive buffer, so that an answer cannot wait whole in the kernel.
+  const int fd = RawConnection(peer.HttpPort(), requests, 64 * 1024);
   ASSERT_TRUE(Eventually([&] { return asked >= 1; }, PromptLimit(5000)));
   EXPECT_FALSE(Eventually([&] { return asked >= 2; }, PromptLimit(1000))) << "a second answer taken unread";
   std::string carry;
@@ -1760,8 +1757,9 @@ TEST(PeerFront, PipelinedRequestsReachTheEngineOnlyAsTheirAnswersAreRead) {
 }
 
 // A request that asks to close its connection closes the client's, not one
-// of the front's engine connections: 50 such requests use no more engine
-// connections than the front keeps.
+// of the front's engine connections: 50 such requests, and 50 of HTTP/1.0
+// that do not ask to stay, use no more engine connections than the front
+// keeps.
 TEST(PeerFront, RequestsThatAskToCloseKeepTheEngineConnections) {
   httplib::Server engine;
   engine.Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
@@ -1780,13 +1778,17 @@ TEST(PeerFront, RequestsThatAskToCloseKeepTheEngineConnections) {
   };
   TPeerFront front(nullptr, enginePort, listener);
   ASSERT_TRUE(front.Start());
-  for (int i = 0; i < 50; ++i) {
-    bool closed = false;
-    const int fd = RawConnection(front.Port(), "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-    const std::string got = RawRead(fd, [](const std::string&) { return false; }, &closed);
-    close(fd);
-    EXPECT_EQ(got.rfind("HTTP/1.1 200", 0), 0u) << got;
-    EXPECT_TRUE(closed) << "the client's connection closes after its answer";
+  for (const char* request : {"GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+                              "GET /ping HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"}) {
+    SCOPED_TRACE(request);
+    for (int i = 0; i < 50; ++i) {
+      bool closed = false;
+      const int fd = RawConnection(front.Port(), request);
+      const std::string got = RawRead(fd, [](const std::string&) { return false; }, &closed);
+      close(fd);
+      EXPECT_EQ(got.rfind("HTTP/1.1 200", 0), 0u) << got;
+      EXPECT_TRUE(closed) << "the client's connection closes after its answer";
+    }
   }
   front.Stop();
   engine.stop();

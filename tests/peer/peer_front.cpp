@@ -61,12 +61,12 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// A Connection header's value names "close" among its options.
-bool NamesClose(const std::string& value) {
+// A Connection header's value names the option among its options.
+bool NamesOption(const std::string& value, const char* option) {
   for (size_t pos = 0; pos <= value.size();) {
     size_t comma = value.find(',', pos);
     if (comma == std::string::npos) comma = value.size();
-    if (strcasecmp(Trimmed(value.substr(pos, comma - pos)).c_str(), "close") == 0) return true;
+    if (strcasecmp(Trimmed(value.substr(pos, comma - pos)).c_str(), option) == 0) return true;
     pos = comma + 1;
   }
   return false;
@@ -225,12 +225,13 @@ class TRequestReader {
   // replies are gzipped only when a test scripts it. Expect is answered here,
   // which reads the whole body before the engine sees the request.
   // Connection is the client's business with the front: the engine never
-  // sees it, so a client that asks to close does not close the engine
-  // connection the front reuses.
+  // sees it, so a client that asks to close (or an HTTP/1.0 one that does
+  // not ask to stay) does not close the engine connection the front reuses.
   int ForEngine() {
     std::string length;  // the Content-Length value, "" without one
     bool coded = false;
     bool expectsContinue = false;
+    bool keepsAlive = false;
     size_t pos = 0;
     while (pos < raw_.size()) {
       size_t eol = raw_.find("\r\n", pos);
@@ -253,10 +254,16 @@ class TRequestReader {
         continue;
       }
       if (strncasecmp(line.c_str(), "Connection:", 11) == 0) {
-        closes_ = closes_ || NamesClose(line.substr(11));
+        closes_ = closes_ || NamesOption(line.substr(11), "close");
+        keepsAlive = keepsAlive || NamesOption(line.substr(11), "keep-alive");
         continue;
       }
       forEngine_ += line;
+    }
+    const size_t lineEnd = raw_.find("\r\n");
+    if (lineEnd >= 9 && raw_.compare(lineEnd - 9, 9, " HTTP/1.0") == 0) {
+      closes_ = closes_ || !keepsAlive;
+      forEngine_.insert(forEngine_.size() - 2, "Connection: Keep-Alive\r\n");  // as the engine spells it
     }
     if (chunked_ && !length.empty()) return 400;
     const bool sendsBody = raw_.compare(0, 5, "POST ") == 0 || raw_.compare(0, 4, "PUT ") == 0 ||
@@ -332,7 +339,7 @@ class TAnswer {
       if (colon == std::string::npos) continue;
       const std::string name = line.substr(0, colon);
       const std::string value = Trimmed(line.substr(colon + 1));
-      if (strcasecmp(name.c_str(), "Connection") == 0) closes_ = closes_ || NamesClose(value);
+      if (strcasecmp(name.c_str(), "Connection") == 0) closes_ = closes_ || NamesOption(value, "close");
       if (strcasecmp(name.c_str(), "Content-Length") == 0) length_ = std::atoll(value.c_str());
       if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0) chunked_ = true;
     }

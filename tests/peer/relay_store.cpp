@@ -194,13 +194,6 @@ void TPeerRelayStore::SetBlob(const std::string& kind, const std::string& key, c
   Run("insert or replace into blob values(?,?,?)", {kind, key, Value::Bytes(data)});
 }
 
-std::vector<std::pair<std::string, std::string>> TPeerRelayStore::Blobs(const std::string& kind) {
-  std::vector<std::pair<std::string, std::string>> out;
-  Run("select key, data from blob where kind=? order by rowid", {kind},
-      [&](sqlite3_stmt* s) { out.emplace_back(Column(s, 0), BytesColumn(s, 1)); });
-  return out;
-}
-
 std::vector<std::pair<std::string, size_t>> TPeerRelayStore::BlobSizes(const std::string& kind) {
   std::vector<std::pair<std::string, size_t>> out;
   Run("select key, length(data) from blob where kind=? order by rowid", {kind}, [&](sqlite3_stmt* s) {

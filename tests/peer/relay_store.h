@@ -90,7 +90,6 @@ class TPeerRelayStore {
   // The bytes of a stored file or object: its kind ("file", "object"), its
   // key (path) and data.
   void SetBlob(const std::string& kind, const std::string& key, const std::string& data);
-  std::vector<std::pair<std::string, std::string>> Blobs(const std::string& kind);
   // The keys of a kind's blobs with their sizes, oldest first, and one
   // blob's bytes (nullopt when it has none): read without loading the others.
   std::vector<std::pair<std::string, size_t>> BlobSizes(const std::string& kind);
