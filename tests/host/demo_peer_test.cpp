@@ -178,7 +178,8 @@ TRawAnswer ReadAnswer(int fd, std::chrono::milliseconds timeout, std::string* ca
     if (whole == 0 && end != std::string::npos && field != std::string::npos && field < end)
       whole = end + 4 + std::strtoul(got.c_str() + field + 16, nullptr, 10);
     if (whole > 0 && got.size() >= whole) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return TRawAnswer();
     const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
@@ -1554,14 +1555,15 @@ TEST_F(DemoPeer, ARequestOrUploadStillComingPastItsDeadlineIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TPeerClockHold clock;
-    const int fd = c.http ? RawConnection(service->http.HttpPort(), "POST /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                                                                       std::to_string(c.bytes) + "\r\n\r\nx")
-                          : RawConnection(service->storage.StoragePort(), UploadBytes(static_cast<uint64_t>(c.bytes), "x"));
+    const int port = c.http ? service->http.HttpPort() : service->storage.StoragePort();
+    const int fd = RawConnection(port, c.http ? "POST /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                                    std::to_string(c.bytes) + "\r\n\r\nx"
+                                              : UploadBytes(static_cast<uint64_t>(c.bytes), "x"));
     // The clock moves only once the service has read what came before, so
     // its time begins with the first byte (the storage's once it counts the
     // upload in flight) and no step finds it behind.
-    const int port = c.http ? service->http.HttpPort() : service->storage.StoragePort();
-    if (!c.http) ASSERT_TRUE(Eventually([&] { return service->storage.UploadsInFlight().uploads == 1; }, PromptLimit(5000)));
+    if (!c.http)
+      ASSERT_TRUE(Eventually([&] { return service->storage.UploadsInFlight().uploads == 1; }, PromptLimit(5000)));
     for (int i = 1; i < c.bytes; ++i) {
       ASSERT_TRUE(Eventually([&] { return ServiceHasRead(fd, port); }, PromptLimit(5000))) << "byte " << i;
       clock.Advance(kStepMs);
@@ -1601,8 +1603,8 @@ TEST_F(DemoPeer, PastTheConnectionCapTheIdlestConnectionMakesRoom) {
     bool closed = false;
     RawRead(idle[0], [](const std::string&) { return false; }, &closed, PromptLimit(5000));
     EXPECT_TRUE(closed) << "the idlest connection is ended";
-    const std::string got =
-        RawRead(next, [&](const std::string& got) { return got.size() >= c.answer.size(); }, nullptr, PromptLimit(5000));
+    auto answered = [&](const std::string& got) { return got.size() >= c.answer.size(); };
+    const std::string got = RawRead(next, answered, nullptr, PromptLimit(5000));
     EXPECT_EQ(got.substr(0, c.answer.size()), c.answer) << "the connection past the cap is served";
     close(next);
     for (const int fd : idle) close(fd);

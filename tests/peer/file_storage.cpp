@@ -165,7 +165,8 @@ bool TPeerFileStorage::ReadUpload(int fd, uint64_t size, std::string& data, int6
     if (!read) break;
     // The buffer grows by doubling, up to the announced size, as bytes come.
     if (data.size() + n > data.capacity()) {
-      const size_t grown = static_cast<size_t>(std::min<uint64_t>(size, std::max(2 * data.capacity(), data.size() + n)));
+      const size_t grown =
+          static_cast<size_t>(std::min<uint64_t>(size, std::max(2 * data.capacity(), data.size() + n)));
       std::lock_guard<std::mutex> lock(mutex_);
       if (inFlight_.bytes - counted + grown > peer_limits::kUploadsInFlight) {
         refused = true;

@@ -136,8 +136,8 @@ void TPeerSlots::Received(Slot& slot, size_t bytes) {
     ++receiving;
     const int64_t age = now - other->since;
     const bool pastGrace = age >= peer_limits::kReceivingGraceMs;
-    const std::pair<bool, int64_t> key(
-        pastGrace, pastGrace ? std::max((now - other->lastByte) * peer_limits::kRequestMs / peer_limits::kIdleMs, age) : age);
+    const int64_t quiet = (now - other->lastByte) * peer_limits::kRequestMs / peer_limits::kIdleMs;
+    const std::pair<bool, int64_t> key(pastGrace, pastGrace ? std::max(quiet, age) : age);
     if (!nearest || key > nearestKey) {
       nearest = other.get();
       nearestKey = key;
