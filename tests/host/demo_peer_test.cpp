@@ -1489,16 +1489,27 @@ TEST_F(DemoPeer, TheStorageHoldsWhatUploadsSendNotWhatTheyAnnounce) {
 
 // Anonymous uploads are kept in the state up to the stored limit, later
 // ones refused with ENOSPC; the kept files are served from the state, and
-// count against the limit after a restart as well.
+// count against the limit after a restart as well. Uploads only announced,
+// or dropped part-way, count nothing.
 TEST_F(DemoPeer, KeptUploadsAreServedFromTheStateWithinTheStoredLimit) {
   ASSERT_TRUE(StartService());
   constexpr size_t kLimit = 25 << 20;
   service->storage.SetStoredLimit(kLimit);
+  const int port = service->storage.StoragePort();
+  const int dropped = RawConnection(port, UploadBytes(20 << 20, "x"));
+  shutdown(dropped, SHUT_WR);
+  bool closed = false;
+  RawRead(dropped, [](const std::string&) { return false; }, &closed, PromptLimit(5000));
+  ASSERT_TRUE(closed) << "the storage ends an upload its client dropped";
+  close(dropped);
+  std::vector<int> unfinished;
+  for (int i = 0; i < 2; ++i) unfinished.push_back(RawConnection(port, UploadBytes(20 << 20, "x")));
+  ASSERT_TRUE(Eventually([&] { return service->storage.UploadsInFlight().uploads == 2; }, PromptLimit(5000)));
   std::vector<std::string> paths;
   std::vector<std::string> files;
   for (int i = 0; i < 10; ++i) {
     const std::string file(10 << 20, static_cast<char>('a' + i));
-    const int fd = RawConnection(service->storage.StoragePort(), UploadBytes(file.size(), ""));
+    const int fd = RawConnection(port, UploadBytes(file.size(), ""));
     SendAll(fd, file);
     std::string path;
     EXPECT_EQ(UploadStatus(fd, &path), i < 2 ? 0 : 28) << "upload " << i;
@@ -1508,8 +1519,9 @@ TEST_F(DemoPeer, KeptUploadsAreServedFromTheStateWithinTheStoredLimit) {
       files.push_back(file);
     }
   }
+  for (const int fd : unfinished) close(fd);
   EXPECT_TRUE(service->storage.Uploads().empty()) << "kept in the state, not in memory";
-  EXPECT_EQ(service->storage.UploadsInFlight().bytes, 0u);
+  EXPECT_TRUE(Eventually([&] { return service->storage.UploadsInFlight().bytes == 0; }, PromptLimit(5000)));
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "before a restart" : "after a restart");
     httplib::Client client("127.0.0.1", service->http.HttpPort());
@@ -1526,10 +1538,10 @@ TEST_F(DemoPeer, KeptUploadsAreServedFromTheStateWithinTheStoredLimit) {
       service->storage.SetStoredLimit(kLimit);
     }
   }
-  int fd = RawConnection(service->storage.StoragePort(), UploadBytes(10 << 20, ""));
+  int fd = RawConnection(port, UploadBytes(10 << 20, ""));
   EXPECT_EQ(UploadStatus(fd), 28) << "the files kept before the restart count";
   close(fd);
-  fd = RawConnection(service->storage.StoragePort(), UploadBytes(3, "abc"));
+  fd = RawConnection(port, UploadBytes(3, "abc"));
   EXPECT_EQ(UploadStatus(fd), 0) << "a file that still fits";
   close(fd);
 }

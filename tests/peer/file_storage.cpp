@@ -189,11 +189,11 @@ bool TPeerFileStorage::ReadUpload(int fd, uint64_t size, std::string& data, int6
   return read && !refused;
 }
 
-bool TPeerFileStorage::CountStored(uint64_t size) {
+bool TPeerFileStorage::FitsStored(uint64_t size, bool take) {
   const uint64_t counted = std::max<uint64_t>(size, kStoredFileMin);
   std::lock_guard<std::mutex> lock(mutex_);
   if (stored_ + counted > storedLimit_) return false;
-  stored_ += static_cast<size_t>(counted);
+  if (take) stored_ += static_cast<size_t>(counted);
   return true;
 }
 
@@ -255,13 +255,11 @@ void TPeerFileStorage::ServeStorage(TPeerSlots& slots, TPeerSlots::Slot& slot, i
     upload.announcedSize = GetBigEndian(fixed + 1, 8);
     upload.extension.assign(fixed + 9, 6);
     const uint64_t size = packageLength - sizeof fixed;
-    bool refused = !CountStored(size);
-    if (!refused && !ReadUpload(fd, size, upload.data, deadline, refused)) {
-      if (!refused) return;
-      std::lock_guard<std::mutex> lock(mutex_);
-      stored_ -= static_cast<size_t>(std::max<uint64_t>(size, kStoredFileMin));
-    }
-    if (refused) {
+    // The file counts once whole: an upload only announced, or dropped
+    // part-way, takes nothing from the room of others.
+    bool refused = !FitsStored(size, false);
+    if (!refused && !ReadUpload(fd, size, upload.data, deadline, refused) && !refused) return;
+    if (refused || !FitsStored(size, true)) {
       WriteAll(fd, Message(0, "", kReplyCommand, kNoSpace));
       return;
     }

@@ -113,9 +113,9 @@ class TPeerFileStorage {
   // flight meanwhile; false when the reading fails, or (refused set) when
   // the bytes in flight would pass their bound.
   bool ReadUpload(int fd, uint64_t size, std::string& data, int64_t deadline, bool& refused);
-  // Counts a kept file of size bytes against the stored limit; false (and
-  // nothing counted) when it does not fit.
-  bool CountStored(uint64_t size);
+  // Whether a kept file of size bytes fits the stored limit; with take, it
+  // is counted against it.
+  bool FitsStored(uint64_t size, bool take);
   // Serves a file at its remote path on peer: from memory, or through the
   // keeper's load when set.
   static void Publish(TestPeer& peer, const std::string& remotePath, std::string data, const Load& load);
