@@ -25,6 +25,7 @@
 
 #include "demo_harness.h"
 #include "support/temp_dir.h"
+#include "support/time_limits.h"
 
 namespace {
 
@@ -218,9 +219,11 @@ bool Upload(int port, const std::string& file) {
 // The service keeps no request once answered, and no upload in memory (the
 // state file holds them): once a first round has taken its memory to what
 // such requests need, a second round of 100 MB of bodies, or of 50 MB of
-// uploads, leaves its resident memory much as it was. Measured so, the
-// sanitizer builds' own memory, which the first round brings in, does not
-// count.
+// uploads (each kept twice or more when kept), leaves its resident memory
+// much as it was. Measured so, the sanitizer builds' own memory, which the
+// first round brings in, does not count; what their allocators hold of
+// each thread's requests, the last ones not yet freed on a loaded machine,
+// counts twice what it does in the normal build.
 TEST_F(DemoRun, TheServiceKeepsNoRequestBodies) {
   // Under AddressSanitizer the service's freed blocks wait in its
   // quarantine; without one, its memory shows what it keeps.
@@ -258,7 +261,7 @@ TEST_F(DemoRun, TheServiceKeepsNoRequestBodies) {
     for (int round = 0; round < 2; ++round) {
       const long before = residentKb();
       for (int i = 0; i < c.count; ++i) ASSERT_TRUE(c.send()) << "round " << round << ", request " << i;
-      if (round == 1) EXPECT_LT(residentKb() - before, 40 * 1024);
+      if (round == 1) EXPECT_LT(residentKb() - before, (SanitizerSlowdown() > 1 ? 80 : 40) * 1024);
     }
   }
 }
