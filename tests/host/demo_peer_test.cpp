@@ -1465,6 +1465,9 @@ bool SendAll(int fd, const std::string& data) {
 // ENOSPC, and taken once one of them goes.
 TEST_F(DemoPeer, TheStorageHoldsWhatUploadsSendNotWhatTheyAnnounce) {
   ASSERT_TRUE(StartService());
+  // The peer's clock stands still: no upload ends for its silence while the
+  // test feeds the others, however slowly a loaded machine lets it.
+  TPeerClockHold clock;
   const int port = service->storage.StoragePort();
   std::vector<int> announced;
   for (int i = 0; i < 6; ++i) announced.push_back(RawConnection(port, UploadBytes(peer_limits::kBody, "")));
@@ -1493,6 +1496,7 @@ TEST_F(DemoPeer, TheStorageHoldsWhatUploadsSendNotWhatTheyAnnounce) {
 // or dropped part-way, count nothing.
 TEST_F(DemoPeer, KeptUploadsAreServedFromTheStateWithinTheStoredLimit) {
   ASSERT_TRUE(StartService());
+  TPeerClockHold clock;  // the unfinished uploads below stay while the others go
   constexpr size_t kLimit = 25 << 20;
   service->storage.SetStoredLimit(kLimit);
   const int port = service->storage.StoragePort();
