@@ -7,14 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +28,9 @@
 #include "demo_harness.h"
 #include "demo_service.h"
 #include "friend_service.h"
+#include "history_service.h"
 #include "message_service.h"
+#include "peer_front.h"
 #include "peer_json.h"
 #include "peer_limits.h"
 #include "support/temp_dir.h"
@@ -48,6 +55,12 @@ class TDatagrams {
   }
   ~TDatagrams() { close(fd_); }
 
+  int Port() const {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+  }
   void Send(const std::string& bytes) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -55,9 +68,11 @@ class TDatagrams {
     to.sin_port = htons(static_cast<uint16_t>(imPort_));
     sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   }
-  // The text of the next datagram that pred accepts, "" when none comes in 10 s.
-  std::string Next(const std::function<bool(const std::string&)>& pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The text of the next datagram that pred accepts, "" when none comes
+  // within the time-out.
+  std::string Next(const std::function<bool(const std::string&)>& pred,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buffer[65536];
     while (std::chrono::steady_clock::now() < deadline) {
       pollfd p{fd_, POLLIN, 0};
@@ -82,9 +97,11 @@ struct TRawOutcome {
   bool closed = false;
 };
 
-// A connection to 127.0.0.1:port that has sent bytes.
-int RawConnection(int port, const std::string& bytes) {
+// A connection to 127.0.0.1:port that has sent bytes; with receiveBuffer,
+// its kernel receive buffer is set that small.
+int RawConnection(int port, const std::string& bytes, int receiveBuffer = 0) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -95,9 +112,10 @@ int RawConnection(int port, const std::string& bytes) {
 }
 
 // Reads what fd gets until enough says so, the service closes it (closed
-// is then set) or 3 s pass.
-std::string RawRead(int fd, const std::function<bool(const std::string&)>& enough, bool* closed = nullptr) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+// is then set) or the time-out passes.
+std::string RawRead(int fd, const std::function<bool(const std::string&)>& enough, bool* closed = nullptr,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::string got;
   char buffer[4096];
   while (!enough(got)) {
@@ -130,6 +148,73 @@ TRawOutcome RawRequest(int port, const std::string& bytes, bool halfClose) {
   return outcome;
 }
 
+// True once pred holds, false when it has not within the time-out.
+bool Eventually(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// An HTTP answer as a connection got it whole: the status (0 when none came
+// whole) and the body by its Content-Length.
+struct TRawAnswer {
+  int status = 0;
+  std::string body;
+};
+
+// The next answer on fd; bytes read past its end are left in carry, where
+// the next call begins.
+TRawAnswer ReadAnswer(int fd, std::chrono::milliseconds timeout, std::string* carry = nullptr) {
+  std::string got = carry ? std::move(*carry) : std::string();
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  size_t whole = 0;  // the answer's length, once its header block is in
+  char buffer[65536];
+  for (;;) {
+    const size_t end = got.find("\r\n\r\n");
+    const size_t field = got.find("Content-Length: ");
+    if (whole == 0 && end != std::string::npos && field != std::string::npos && field < end)
+      whole = end + 4 + std::strtoul(got.c_str() + field + 16, nullptr, 10);
+    if (whole > 0 && got.size() >= whole) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return TRawAnswer();
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return TRawAnswer();
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  TRawAnswer answer;
+  answer.status = std::atoi(got.c_str() + 9);
+  const size_t body = got.find("\r\n\r\n") + 4;
+  answer.body = got.substr(body, whole - body);
+  if (carry) *carry = got.substr(whole);
+  return answer;
+}
+
+// True once the service has read every byte that the client on fd sent to
+// its port: the kernel's receive queue of the service's side (/proc/net/tcp)
+// is empty, or the service has closed its side.
+bool ServiceHasRead(int fd, int port) {
+  sockaddr_in own{};
+  socklen_t length = sizeof own;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length);
+  char local[32];
+  char remote[32];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  std::snprintf(remote, sizeof remote, "0100007F:%04X", ntohs(own.sin_port));
+  std::ifstream table("/proc/net/tcp");
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string slot, from, to, state, queues;
+    fields >> slot >> from >> to >> state >> queues;
+    if (from == local && to == remote) return std::strtoul(queues.c_str() + queues.find(':') + 1, nullptr, 16) == 0;
+  }
+  return true;
+}
+
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + part.size())) ++count;
@@ -153,6 +238,21 @@ class DemoPeer : public TDemoServiceTest {
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("VD-IM-TOKEN", token);
     return client.Post(path.c_str(), headers, PeerJsonReply(body).body, "application/json");
+  }
+  // An IM login of demo account n from socket, as the sign-in's program
+  // sends it; the answer ("t" or "f"), "" when none came.
+  std::string ImLogin(TDatagrams& socket, int n) {
+    const TPeerAccount& account = kAccounts[static_cast<size_t>(n)];
+    PeerImEnvelope e;
+    e.method = "register";
+    e.id = std::to_string(4821730000 + ++logins) + "@127.0.0.1";
+    e.transid = "login-" + std::to_string(logins);
+    e.from = e.to = account.account;
+    e.client = 1;
+    e.params = {{"userid", account.userId}, {"name", account.name}, {"device", "1"},
+                {"method", "login"},        {"language", "en"},     {"key", TestImServer::LoginKey(e.id, e.from)}};
+    socket.Send(PeerImFrame(e.ToText()));
+    return socket.Next([](const std::string& t) { return t == "t" || t == "f"; });
   }
   std::map<int, std::string> tokens;  // demo account -> its token
   int logins = 0;
@@ -348,7 +448,8 @@ TEST_F(DemoPeer, ABadRequestIsAnsweredOrClosedWithinThreeSeconds) {
 // Connections that send nothing, or stop part-way through a request, hold
 // nothing that other clients need: with 16 and then 50 of them open, texts
 // and friend lists are answered within a time-out far below the 5 s that
-// each such connection used to take from the HTTP engine's 8 workers.
+// each such connection used to take from the HTTP engine's 8 workers
+// (scaled, as every such limit, in the sanitizer builds).
 TEST_F(DemoPeer, IdleAndStalledConnectionsDoNotHoldUpOtherRequests) {
   ASSERT_TRUE(StartService());
   const std::string send = std::string("POST ") + TPeerMessageService::kUserSend + " HTTP/1.1\r\n";
@@ -357,11 +458,12 @@ TEST_F(DemoPeer, IdleAndStalledConnectionsDoNotHoldUpOtherRequests) {
     SCOPED_TRACE(std::to_string(count) + " connections held");
     std::vector<int> held;
     for (int i = 0; i < count; ++i) held.push_back(RawConnection(service->http.HttpPort(), stalls[i % 3]));
+    const int limit = static_cast<int>(PromptLimit(4000).count() / 1000);
     for (int round = 0; round < 3; ++round) {
-      const httplib::Result sent = Post(0, TPeerMessageService::kUserSend, Text(1, "past them"), 4);
+      const httplib::Result sent = Post(0, TPeerMessageService::kUserSend, Text(1, "past them"), limit);
       ASSERT_TRUE(sent) << "round " << round;
       EXPECT_EQ(ParsePeerJson(sent->body)["code"].asInt(), 1) << sent->body;
-      const httplib::Result listed = Post(1, TPeerUserService::kFriendListPath, Json::Value(Json::objectValue), 4);
+      const httplib::Result listed = Post(1, TPeerUserService::kFriendListPath, Json::Value(Json::objectValue), limit);
       ASSERT_TRUE(listed) << "round " << round;
       EXPECT_EQ(listed->status, 200);
     }
@@ -1393,18 +1495,7 @@ TEST_F(DemoPeer, ASignInsTokenIsItsOwnAndOutlivesARestart) {
 TEST_F(DemoPeer, AnIMLoginFromAnotherPortTakesNoLiveSession) {
   ASSERT_TRUE(StartService());
   const std::string two = kAccounts[1].account;
-  auto login = [&](TDatagrams& socket) {
-    PeerImEnvelope e;
-    e.method = "register";
-    e.id = std::to_string(4821730000 + ++logins) + "@127.0.0.1";
-    e.transid = "login-" + std::to_string(logins);
-    e.from = e.to = two;
-    e.client = 1;
-    e.params = {{"userid", kAccounts[1].userId}, {"name", kAccounts[1].name}, {"device", "1"},
-                {"method", "login"},             {"language", "en"},          {"key", TestImServer::LoginKey(e.id, e.from)}};
-    socket.Send(PeerImFrame(e.ToText()));
-    return socket.Next([](const std::string& t) { return t == "t" || t == "f"; });
-  };
+  auto login = [&](TDatagrams& socket) { return ImLogin(socket, 1); };
   auto texts = [&](TDatagrams& socket, const std::string& content) {
     return socket.Next([&](const std::string& t) { return t.find(content) != std::string::npos; });
   };
@@ -1426,13 +1517,16 @@ TEST_F(DemoPeer, AnIMLoginFromAnotherPortTakesNoLiveSession) {
 // A tracker connection leaves nothing behind once it ends: after 40,000
 // queries, each on a connection of its own (each thread used to wait for the
 // service's stop, which ended it with std::system_error past 32,000), the
-// tracker and the storage still answer.
+// tracker and the storage still answer. Every query is answered: on a
+// machine too slow to end threads as fast as connections come, those past
+// the cap wait for a slot, and none whose query waits is ended for one.
 TEST_F(DemoPeer, FortyThousandTrackerConnectionsLeaveTheStorageAnswering) {
   ASSERT_TRUE(StartService());
   const std::string query = TPeerFileStorage::Message(0, "", 101);
   auto ask = [&](int port, const std::string& bytes, size_t answerSize) {
     const int fd = RawConnection(port, bytes);
-    const std::string answer = RawRead(fd, [&](const std::string& got) { return got.size() >= answerSize; });
+    const std::string answer =
+        RawRead(fd, [&](const std::string& got) { return got.size() >= answerSize; }, nullptr, PromptLimit(30000));
     // Reset, not closed: no socket of the test waits in TIME-WAIT.
     const linger reset{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
@@ -1458,39 +1552,49 @@ TEST_F(DemoPeer, FortyThousandTrackerConnectionsLeaveTheStorageAnswering) {
 
 // 300 connections that send a request's body a byte at a time cannot hold
 // every slot of the HTTP port: a sign-in and a text go through in the time
-// they take without them, while those requests trickle on.
+// they take without them (measured first, so a loaded machine slows both),
+// while those requests trickle on. Held slots would keep them out for the
+// trickling requests' 30 s.
 TEST_F(DemoPeer, TricklingBodiesLeaveSignInAndTextsGoingThrough) {
   ASSERT_TRUE(StartService());
+  // A sign-in and a text; how long they took, and whether both went through.
+  auto signInAndSend = [&](const std::string& text, bool& through) {
+    const auto start = std::chrono::steady_clock::now();
+    tokens[0] = SignInToken(0);
+    through = false;
+    if (!tokens[0].empty()) {
+      const httplib::Result sent = Post(0, TPeerMessageService::kUserSend, Text(1, text), 60);
+      through = sent && ParsePeerJson(sent->body)["code"].asInt() == 1;
+    }
+    return std::chrono::steady_clock::now() - start;
+  };
+  bool quietThrough = false;
+  const auto quiet = signInAndSend("before the trickle", quietThrough);
+  ASSERT_TRUE(quietThrough);
   const std::string head = "POST /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n";
   std::vector<int> trickling;
   for (int i = 0; i < 300; ++i) trickling.push_back(RawConnection(service->http.HttpPort(), head + "x"));
   std::mutex mutex;
   std::condition_variable done;
-  bool through = false;
+  bool finished = false;
   // A byte to each every half second, for 10 s at most.
   std::thread trickle([&] {
     std::unique_lock<std::mutex> lock(mutex);
-    for (int round = 0; round < 20 && !done.wait_for(lock, std::chrono::milliseconds(500), [&] { return through; });
+    for (int round = 0; round < 20 && !done.wait_for(lock, std::chrono::milliseconds(500), [&] { return finished; });
          ++round)
       for (const int fd : trickling) send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
   });
-  const auto start = std::chrono::steady_clock::now();
-  tokens[0] = SignInToken(0);
-  const bool signedIn = !tokens[0].empty();
-  const httplib::Result sent =
-      Post(0, TPeerMessageService::kUserSend, Text(1, "past the trickle"), static_cast<int>(PromptLimit(5000).count() / 1000));
-  const auto took = std::chrono::steady_clock::now() - start;
+  bool through = false;
+  const auto took = signInAndSend("past the trickle", through);
   {
     std::lock_guard<std::mutex> lock(mutex);
-    through = true;
+    finished = true;
   }
   done.notify_all();
   trickle.join();
   for (const int fd : trickling) close(fd);
-  ASSERT_TRUE(signedIn) << "the sign-in";
-  ASSERT_TRUE(sent) << "the text";
-  EXPECT_EQ(ParsePeerJson(sent->body)["code"].asInt(), 1) << sent->body;
-  EXPECT_LT(took, PromptLimit(5000));
+  EXPECT_TRUE(through);
+  EXPECT_LT(took, std::max<std::chrono::steady_clock::duration>(PromptLimit(5000), 10 * quiet));
 }
 
 // What any local caller sends without signing in is kept as a count or a
@@ -1550,6 +1654,395 @@ TEST_F(DemoPeer, MadeUpLoginsAndUnreadableBodiesKeepBoundedRecords) {
   for (const std::string& failure : service->users->Failures()) kept += failure.size();
   EXPECT_GT(kept, 0u);
   EXPECT_LE(kept, 3 * peer_limits::kRecordBytes);
+}
+
+// An upload to the storage port: the header, the fixed fields announcing a
+// file of size bytes, and the file's first bytes (data).
+std::string UploadBytes(uint64_t size, const std::string& data) {
+  std::string fixed(1, '\0');  // store path index 0
+  for (int shift = 56; shift >= 0; shift -= 8) fixed.push_back(static_cast<char>((size >> shift) & 0xff));
+  fixed += std::string("bin\0\0\0", 6);
+  return TPeerFileStorage::Message(fixed.size() + size, fixed + data, 11);
+}
+
+// The status of the storage's answer to an upload on fd (-1 when the
+// connection closed without one), and the remote path it names.
+int UploadStatus(int fd, std::string* path = nullptr, std::chrono::milliseconds timeout = PromptLimit(10000)) {
+  auto whole = [](const std::string& got) {
+    uint64_t length = 0;
+    for (size_t i = 0; i < 8 && i < got.size(); ++i) length = length << 8 | static_cast<unsigned char>(got[i]);
+    return got.size() >= 10 && got.size() - 10 >= length;
+  };
+  const std::string got = RawRead(fd, whole, nullptr, timeout);
+  if (!whole(got)) return -1;
+  if (path && got.size() > 26) *path = "/" + std::string(got.c_str() + 10) + "/" + got.substr(26);
+  return got[9];
+}
+
+// Sends all of data on fd, however long the service takes to read it.
+bool SendAll(int fd, const std::string& data) {
+  for (size_t sent = 0; sent < data.size();) {
+    const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The storage reads an upload's bytes as they come: six connections that
+// announce the largest file and send none of it hold nothing, not the 300
+// MB announced. Uploads part-way in hold no more than their bound
+// together: a third upload while two hold 40 MB each is refused with
+// ENOSPC, and taken once one of them goes.
+TEST_F(DemoPeer, TheStorageHoldsWhatUploadsSendNotWhatTheyAnnounce) {
+  ASSERT_TRUE(StartService());
+  // The peer's clock stands still: no upload ends for its silence while the
+  // test feeds the others, however slowly a loaded machine lets it.
+  TPeerClockHold clock;
+  const int port = service->storage.StoragePort();
+  std::vector<int> announced;
+  for (int i = 0; i < 6; ++i) announced.push_back(RawConnection(port, UploadBytes(peer_limits::kBody, "")));
+  ASSERT_TRUE(Eventually([&] { return service->storage.UploadsInFlight().uploads == 6; }, PromptLimit(5000)));
+  EXPECT_EQ(service->storage.UploadsInFlight().bytes, 0u);
+
+  const std::string forty(40 << 20, 'f');
+  ASSERT_TRUE(SendAll(announced[0], forty));
+  ASSERT_TRUE(SendAll(announced[1], forty));
+  ASSERT_TRUE(Eventually([&] { return service->storage.UploadsInFlight().bytes > 80u << 20; }, PromptLimit(5000)));
+  EXPECT_LE(service->storage.UploadsInFlight().bytes, peer_limits::kUploadsInFlight);
+  SendAll(announced[2], std::string(64 * 1024, 'x'));
+  EXPECT_EQ(UploadStatus(announced[2]), 28) << "past the bound of uploads in flight";
+  close(announced[0]);
+  ASSERT_TRUE(Eventually([&] { return service->storage.UploadsInFlight().bytes < 60u << 20; }, PromptLimit(5000)));
+  const int later = RawConnection(port, UploadBytes(3, "abc"));
+  EXPECT_EQ(UploadStatus(later), 0) << "once an upload in flight went";
+  close(later);
+  for (const int fd : announced) close(fd);
+  EXPECT_TRUE(Eventually([&] { return service->storage.UploadsInFlight().uploads == 0; }, PromptLimit(5000)));
+}
+
+// Anonymous uploads are kept in the state up to the stored limit, later
+// ones refused with ENOSPC; the kept files are served from the state, and
+// count against the limit after a restart as well. Uploads only announced,
+// or dropped part-way, count nothing.
+TEST_F(DemoPeer, KeptUploadsAreServedFromTheStateWithinTheStoredLimit) {
+  ASSERT_TRUE(StartService());
+  TPeerClockHold clock;  // the unfinished uploads below stay while the others go
+  constexpr size_t kLimit = 25 << 20;
+  service->storage.SetStoredLimit(kLimit);
+  const int port = service->storage.StoragePort();
+  const int dropped = RawConnection(port, UploadBytes(20 << 20, "x"));
+  shutdown(dropped, SHUT_WR);
+  bool closed = false;
+  RawRead(dropped, [](const std::string&) { return false; }, &closed, PromptLimit(5000));
+  ASSERT_TRUE(closed) << "the storage ends an upload its client dropped";
+  close(dropped);
+  std::vector<int> unfinished;
+  for (int i = 0; i < 2; ++i) unfinished.push_back(RawConnection(port, UploadBytes(20 << 20, "x")));
+  ASSERT_TRUE(Eventually([&] { return service->storage.UploadsInFlight().uploads == 2; }, PromptLimit(5000)));
+  std::vector<std::string> paths;
+  std::vector<std::string> files;
+  for (int i = 0; i < 10; ++i) {
+    const std::string file(10 << 20, static_cast<char>('a' + i));
+    const int fd = RawConnection(port, UploadBytes(file.size(), ""));
+    SendAll(fd, file);
+    std::string path;
+    EXPECT_EQ(UploadStatus(fd, &path), i < 2 ? 0 : 28) << "upload " << i;
+    close(fd);
+    if (i < 2) {
+      paths.push_back(path);
+      files.push_back(file);
+    }
+  }
+  for (const int fd : unfinished) close(fd);
+  EXPECT_TRUE(service->storage.Uploads().empty()) << "kept in the state, not in memory";
+  EXPECT_TRUE(Eventually([&] { return service->storage.UploadsInFlight().bytes == 0; }, PromptLimit(5000)));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "before a restart" : "after a restart");
+    httplib::Client client("127.0.0.1", service->http.HttpPort());
+    client.set_read_timeout(60, 0);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      const httplib::Result got = client.Get(paths[i].c_str());
+      ASSERT_TRUE(got) << paths[i];
+      EXPECT_EQ(got->status, 200);
+      EXPECT_TRUE(got->body == files[i]) << paths[i];
+    }
+    EXPECT_EQ(service->storage.StoredBytes(), 20u << 20);
+    if (round == 0) {
+      RestartService();
+      service->storage.SetStoredLimit(kLimit);
+    }
+  }
+  int fd = RawConnection(port, UploadBytes(10 << 20, ""));
+  EXPECT_EQ(UploadStatus(fd), 28) << "the files kept before the restart count";
+  close(fd);
+  fd = RawConnection(port, UploadBytes(3, "abc"));
+  EXPECT_EQ(UploadStatus(fd), 0) << "a file that still fits";
+  close(fd);
+}
+
+// A request or an upload must be whole within its deadline from its first
+// byte, on the peer's clock, however steadily its bytes come: one whose
+// last byte comes before it is answered, one still coming after it is
+// refused (HTTP: 408) or ended (storage: closed without an answer).
+TEST_F(DemoPeer, ARequestOrUploadStillComingPastItsDeadlineIsRefused) {
+  ASSERT_TRUE(StartService());
+  constexpr int kStepMs = 4000;  // below the 5 s without a byte that ends a connection
+  struct Case {
+    const char* what;
+    bool http;
+    int bytes;      // sent one a step, the first at once
+    int answer;     // the HTTP status, or the storage's (-1: closed without one)
+  } cases[] = {
+      {"a request whole at 28 s", true, peer_limits::kRequestMs / kStepMs, 200},
+      {"a request still coming at 32 s", true, peer_limits::kRequestMs / kStepMs + 5, 408},
+      {"an upload whole at 56 s", false, peer_limits::kUploadMs / kStepMs, 0},
+      {"an upload still coming at 60 s", false, peer_limits::kUploadMs / kStepMs + 5, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPeerClockHold clock;
+    const int port = c.http ? service->http.HttpPort() : service->storage.StoragePort();
+    const int fd = RawConnection(port, c.http ? "POST /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                                    std::to_string(c.bytes) + "\r\n\r\nx"
+                                              : UploadBytes(static_cast<uint64_t>(c.bytes), "x"));
+    // The clock moves only once the service has read what came before, so
+    // its time begins with the first byte (the storage's once it counts the
+    // upload in flight) and no step finds it behind.
+    if (!c.http)
+      ASSERT_TRUE(Eventually([&] { return service->storage.UploadsInFlight().uploads == 1; }, PromptLimit(5000)));
+    for (int i = 1; i < c.bytes; ++i) {
+      ASSERT_TRUE(Eventually([&] { return ServiceHasRead(fd, port); }, PromptLimit(5000))) << "byte " << i;
+      clock.Advance(kStepMs);
+      send(fd, "x", 1, MSG_NOSIGNAL);
+    }
+    if (c.http) {
+      EXPECT_EQ(ReadAnswer(fd, PromptLimit(5000)).status, c.answer);
+    } else {
+      EXPECT_EQ(UploadStatus(fd, nullptr, PromptLimit(5000)), c.answer);
+    }
+    close(fd);
+  }
+}
+
+// A listener serves 256 connections at once: the next one waits in its
+// queue, and the connection idle longest is ended to make room for it, as
+// on a machine too slow to see connections end before new ones come. The
+// peer's clock stands still, so no connection ends by its own idle time.
+TEST_F(DemoPeer, PastTheConnectionCapTheIdlestConnectionMakesRoom) {
+  ASSERT_TRUE(StartService());
+  struct Case {
+    const char* what;
+    int port;
+    std::string request;
+    std::string answer;  // how the answer begins
+  } cases[] = {
+      {"HTTP", service->http.HttpPort(), "GET /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 200"},
+      {"tracker", service->storage.TrackerPort(), TPeerFileStorage::Message(0, "", 101),
+       TPeerFileStorage::Message(40, "")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPeerClockHold clock;
+    std::vector<int> idle;
+    for (size_t i = 0; i < peer_limits::kSlots; ++i) idle.push_back(RawConnection(c.port, ""));
+    const int next = RawConnection(c.port, c.request);
+    bool closed = false;
+    RawRead(idle[0], [](const std::string&) { return false; }, &closed, PromptLimit(5000));
+    EXPECT_TRUE(closed) << "the idlest connection is ended";
+    auto answered = [&](const std::string& got) { return got.size() >= c.answer.size(); };
+    const std::string got = RawRead(next, answered, nullptr, PromptLimit(5000));
+    EXPECT_EQ(got.substr(0, c.answer.size()), c.answer) << "the connection past the cap is served";
+    close(next);
+    for (const int fd : idle) close(fd);
+  }
+}
+
+// A request whose header block and body come 50 ms apart, as the library
+// sends a file, is answered while 64 connections send bodies at 400 kB/s:
+// the new request is not the one refused to keep part-way requests bounded.
+TEST_F(DemoPeer, ASplitRequestIsAnsweredWhileOthersSendFast) {
+  ASSERT_TRUE(StartService());
+  const std::string token = SignInToken(0);
+  ASSERT_FALSE(token.empty());
+  const int port = service->http.HttpPort();
+  const std::string fastHead = "POST /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 45000000\r\n\r\n";
+  std::vector<int> fast;
+  for (size_t i = 0; i < peer_limits::kReceivingSlots; ++i) fast.push_back(RawConnection(port, fastHead));
+  std::atomic<bool> done{false};
+  // 4 KiB to each every 10 ms; one refused or closed is replaced.
+  std::thread sender([&] {
+    const std::string piece(4096, 'x');
+    while (!done) {
+      for (int& fd : fast) {
+        if (send(fd, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN) {
+          close(fd);
+          fd = RawConnection(port, fastHead);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string body = PeerJsonReply(Text(1, "split " + std::to_string(round))).body;
+    const int fd = RawConnection(port, std::string("POST ") + TPeerMessageService::kUserSend +
+                                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nVD-IM-TOKEN: " + token +
+                                           "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                           std::to_string(body.size()) + "\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the client's own pace, not a wait for the service
+    send(fd, body.data(), body.size(), MSG_NOSIGNAL);
+    const TRawAnswer answer = ReadAnswer(fd, PromptLimit(10000));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(ParsePeerJson(answer.body)["code"].asInt(), 1) << answer.body;
+    close(fd);
+  }
+  done = true;
+  sender.join();
+  for (const int fd : fast) close(fd);
+}
+
+// A push to a session that never acknowledges it is sent a bounded number
+// of times; then the session counts as gone: the account is offline, its
+// keep-alive is told to log in again, and the text waits in its history.
+TEST_F(DemoPeer, APushNeverAcknowledgedEndsItsSessionAfterItsLastSend) {
+  options.pushResendMs = 20;
+  ASSERT_TRUE(StartService());
+  TDatagrams silent(service->im.Port());
+  ASSERT_FALSE(SignInToken(0).empty());
+  ASSERT_EQ(ImLogin(silent, 0), "t");
+  ASSERT_EQ(service->relay->Send(kAccounts[1].account, kAccounts[0].account, "msg", "never acknowledged", "").code, 1);
+  ASSERT_TRUE(Eventually([&] { return !service->im.Online(kAccounts[0].account); }, PromptLimit(10000)))
+      << "resent without end: " << service->im.PushResends();
+  int sends = 0;
+  auto isPush = [](const std::string& t) { return t.find("never acknowledged") != std::string::npos; };
+  while (!silent.Next(isPush, std::chrono::milliseconds(200)).empty()) ++sends;
+  EXPECT_EQ(sends, peer_limits::kPushSends);
+  EXPECT_EQ(service->im.UnackedPushes(), 0u);
+  silent.Send(PeerImFrame("a"));
+  EXPECT_EQ(silent.Next([](const std::string& t) { return t == "a" || t == "f"; }), "f");
+  const std::vector<TPeerHistoryMessage> kept = service->store.Messages();
+  EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const TPeerHistoryMessage& m) {
+    return m.content == "never acknowledged";
+  }));
+}
+
+// When every slot is taken, the connection idle longest makes room, unless
+// its client has sent bytes that its thread has not read yet (a connection
+// not yet served on a machine too slow to keep up): that one is never ended
+// unanswered, and the next idlest goes instead.
+TEST(PeerSlots, AConnectionWithBytesWaitingIsNotTheIdleOneEnded) {
+  TPeerSlots slots;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool release = false;
+  std::vector<TPeerSlots::Slot*> served(peer_limits::kSlots, nullptr);
+  std::vector<int> clients;
+  for (size_t i = 0; i < peer_limits::kSlots; ++i) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    clients.push_back(pair[1]);
+    // A thread that has not read its connection yet.
+    ASSERT_TRUE(slots.Start(pair[0], [&, i](TPeerSlots::Slot& slot) {
+      std::unique_lock<std::mutex> lock(mutex);
+      served[i] = &slot;
+      changed.notify_all();
+      changed.wait(lock, [&] { return release; });
+    }));
+  }
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, PromptLimit(10000), [&] {
+      return std::all_of(served.begin(), served.end(), [](TPeerSlots::Slot* slot) { return slot != nullptr; });
+    }));
+  }
+  ASSERT_EQ(send(clients[0], "request", 7, MSG_NOSIGNAL), 7);
+  EXPECT_FALSE(slots.Room());
+  EXPECT_FALSE(TPeerSlots::Evicted(*served[0])) << "the first connection, its request waiting";
+  EXPECT_TRUE(TPeerSlots::Evicted(*served[1])) << "the next idlest, with nothing waiting";
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  slots.Stop();
+  for (const int fd : clients) close(fd);
+}
+
+// A client that sends requests one after another and reads nothing holds
+// one answer in the front, not one per request: 40 GETs of an 8 MiB file
+// reach the engine only as their answers are read.
+TEST(PeerFront, PipelinedRequestsReachTheEngineOnlyAsTheirAnswersAreRead) {
+  TestPeer peer;
+  std::atomic<int> asked{0};
+  const std::string file(8 << 20, 'f');
+  peer.SetHandler("/file", [&](const TPeerRequest&) {
+    ++asked;
+    TPeerReply reply;
+    reply.contentType = "application/octet-stream";
+    reply.body = file;
+    return reply;
+  });
+  ASSERT_TRUE(peer.Start());
+  // The peer's clock stands still: the client may read nothing for longer
+  // than a stalled connection is kept.
+  TPeerClockHold clock;
+  constexpr int kRequests = 40;
+  std::string requests;
+  for (int i = 0; i < kRequests; ++i) requests += "GET /file HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  // A small receive buffer, so that an answer cannot wait whole in the kernel.
+  const int fd = RawConnection(peer.HttpPort(), requests, 64 * 1024);
+  ASSERT_TRUE(Eventually([&] { return asked >= 1; }, PromptLimit(5000)));
+  EXPECT_FALSE(Eventually([&] { return asked >= 2; }, PromptLimit(1000))) << "a second answer taken unread";
+  std::string carry;
+  for (int answers = 0; answers < kRequests; ++answers) {
+    const TRawAnswer answer = ReadAnswer(fd, PromptLimit(10000), &carry);
+    ASSERT_EQ(answer.status, 200) << "answer " << answers;
+    EXPECT_EQ(answer.body.size(), file.size());
+    // One answer in the front, part of the next in the kernel's buffers.
+    EXPECT_LE(asked.load(), answers + 3) << "answer " << answers;
+  }
+  close(fd);
+}
+
+// A request that asks to close its connection closes the client's, not one
+// of the front's engine connections: 50 such requests, and 50 of HTTP/1.0
+// that do not ask to stay, use no more engine connections than the front
+// keeps.
+TEST(PeerFront, RequestsThatAskToCloseKeepTheEngineConnections) {
+  httplib::Server engine;
+  engine.Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
+  engine.set_keep_alive_max_count(1000);
+  engine.set_tcp_nodelay(true);  // as the peer sets up its engine
+  const int enginePort = engine.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(enginePort, 0);
+  std::thread serving([&] { engine.listen_after_bind(); });
+  ASSERT_TRUE(Eventually([&] { return engine.is_running(); }, PromptLimit(5000)));
+  std::mutex mutex;
+  std::set<int> enginePorts;
+  TPeerFront::Listener listener;
+  listener.onHeader = [&](int port, const std::string&) {
+    std::lock_guard<std::mutex> lock(mutex);
+    enginePorts.insert(port);
+  };
+  TPeerFront front(nullptr, enginePort, listener);
+  ASSERT_TRUE(front.Start());
+  for (const char* request : {"GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+                              "GET /ping HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n"}) {
+    SCOPED_TRACE(request);
+    for (int i = 0; i < 50; ++i) {
+      bool closed = false;
+      const int fd = RawConnection(front.Port(), request);
+      const std::string got = RawRead(fd, [](const std::string&) { return false; }, &closed);
+      close(fd);
+      EXPECT_EQ(got.rfind("HTTP/1.1 200", 0), 0u) << got;
+      EXPECT_TRUE(closed) << "the client's connection closes after its answer";
+    }
+  }
+  front.Stop();
+  engine.stop();
+  serving.join();
+  EXPECT_LE(enginePorts.size(), peer_limits::kEngineConnections);
 }
 
 }  // namespace

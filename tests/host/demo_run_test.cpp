@@ -4,6 +4,8 @@
 // library signs in with a new account database and talks; the second run
 // finds that service answering and uses it, and the same account signs in
 // again with its saved database and goes on with its conversation.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -16,12 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "demo_harness.h"
 #include "support/temp_dir.h"
+#include "support/time_limits.h"
 
 namespace {
 
@@ -181,8 +185,45 @@ TEST_F(DemoRun, TheEndOfARunStopsItsServiceOnlyWhenNoOtherProgramUsesIt) {
       << said;
 }
 
-// The service keeps no request once answered: twenty bodies of 5 MB leave
-// its resident memory much as it was.
+// An upload of file to the storage on 127.0.0.1:port, as the library sends
+// one; true when the storage took it.
+bool Upload(int port, const std::string& file) {
+  std::string message;
+  auto bigEndian = [&](uint64_t value) {
+    for (int shift = 56; shift >= 0; shift -= 8) message.push_back(static_cast<char>((value >> shift) & 0xff));
+  };
+  bigEndian(15 + file.size());
+  message += std::string("\x0b\0\0", 3);  // command 11, status 0, store path index 0
+  bigEndian(file.size());
+  message += std::string("bin\0\0\0", 6);
+  message += file;
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  bool taken = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  for (size_t sent = 0; taken && sent < message.size();) {
+    const ssize_t n = send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+    taken = n > 0;
+    sent += taken ? static_cast<size_t>(n) : 0;
+  }
+  char header[10];
+  size_t got = 0;
+  for (ssize_t n = 1; taken && got < sizeof header && n > 0; got += n > 0 ? static_cast<size_t>(n) : 0)
+    n = recv(fd, header + got, sizeof header - got, 0);
+  close(fd);
+  return taken && got == sizeof header && header[9] == 0;
+}
+
+// The service keeps no request once answered, and no upload in memory (the
+// state file holds them): once a first round has taken its memory to what
+// such requests need, a second round of 100 MB of bodies, or of 50 MB of
+// uploads (each kept twice or more when kept), leaves its resident memory
+// much as it was. Measured so, the sanitizer builds' own memory, which the
+// first round brings in, does not count; what their allocators hold of
+// each thread's requests, the last ones not yet freed on a loaded machine,
+// counts twice what it does in the normal build.
 TEST_F(DemoRun, TheServiceKeepsNoRequestBodies) {
   // Under AddressSanitizer the service's freed blocks wait in its
   // quarantine; without one, its memory shows what it keeps.
@@ -196,19 +237,33 @@ TEST_F(DemoRun, TheServiceKeepsNoRequestBodies) {
       if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return 0L;
   };
-  const long before = residentKb();
   const std::string body(5 << 20, 'x');
-  for (int i = 0; i < 20; ++i) {
-    httplib::Client client("127.0.0.1", ports[0]);
-    // Read whole by the service's front before its engine answers: on a
-    // loaded machine under a sanitizer that takes longer than the client's
-    // usual 5 s.
-    client.set_read_timeout(60, 0);
-    const httplib::Result answer = client.Post("/demo/ping", body, "text/plain");
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, 200);
+  const std::string file(10 << 20, 'u');
+  const struct Case {
+    const char* what;
+    int count;
+    std::function<bool()> send;
+  } cases[] = {
+      {"bodies of 5 MB", 20,
+       [&] {
+         httplib::Client client("127.0.0.1", ports[0]);
+         // Read whole by the service's front before its engine answers: on
+         // a loaded machine under a sanitizer that takes longer than the
+         // client's usual 5 s.
+         client.set_read_timeout(60, 0);
+         const httplib::Result answer = client.Post("/demo/ping", body, "text/plain");
+         return answer && answer->status == 200;
+       }},
+      {"uploads of 10 MB", 5, [&] { return Upload(ports[4], file); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int round = 0; round < 2; ++round) {
+      const long before = residentKb();
+      for (int i = 0; i < c.count; ++i) ASSERT_TRUE(c.send()) << "round " << round << ", request " << i;
+      if (round == 1) EXPECT_LT(residentKb() - before, (SanitizerSlowdown() > 1 ? 80 : 40) * 1024);
+    }
   }
-  EXPECT_LT(residentKb() - before, 40 * 1024) << "of 100 MB posted";
 }
 
 }  // namespace

@@ -463,10 +463,14 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   objects = std::make_unique<TPeerObjectStore>();
   objects->Attach(http);
   if (!newState) {
-    for (auto& [path, data] : store.Blobs(kFileBlobs)) storage.Restore(path, std::move(data));
-    for (auto& [key, data] : store.Blobs(kObjectBlobs)) objects->PutObject(key, std::move(data));
-    storage.SetKeeper([this](const std::string& path, const std::string& data) { store.SetBlob(kFileBlobs, path, data); });
-    objects->SetKeeper([this](const std::string& key, const std::string& data) { store.SetBlob(kObjectBlobs, key, data); });
+    // Files and objects are served from the state, not held in memory.
+    storage.SetKeeper(
+        [this](const std::string& path, const std::string& data) { store.SetBlob(kFileBlobs, path, data); },
+        [this](const std::string& path) { return store.Blob(kFileBlobs, path); });
+    for (const auto& [path, bytes] : store.BlobSizes(kFileBlobs)) storage.Restore(path, bytes);
+    objects->SetKeeper(
+        [this](const std::string& key, const std::string& data) { store.SetBlob(kObjectBlobs, key, data); },
+        [this](const std::string& key) { return store.Blob(kObjectBlobs, key); });
   }
   signIns = std::make_unique<TPeerSignIns>(newState ? nullptr : &store);
   signIns->Load();

@@ -25,6 +25,8 @@ constexpr size_t kHeaderSize = 10;
 constexpr size_t kGroupField = 16;
 constexpr size_t kIpField = 15;
 constexpr char kUploadName[] = "peerfile";  // an upload's name: this, its number, its extension
+constexpr int kNoSpace = 28;  // ENOSPC, the status of a refused upload
+constexpr size_t kPiece = 64 * 1024;  // an upload is read in pieces of this
 
 void PutBigEndian(std::string& out, uint64_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
@@ -57,11 +59,11 @@ TPeerFileStorage::TPeerFileStorage() = default;
 
 TPeerFileStorage::~TPeerFileStorage() { Stop(); }
 
-std::string TPeerFileStorage::Message(uint64_t announced, const std::string& body, int command) {
+std::string TPeerFileStorage::Message(uint64_t announced, const std::string& body, int command, int status) {
   std::string out;
   PutBigEndian(out, announced, 8);
   out.push_back(static_cast<char>(command));
-  out.push_back('\0');
+  out.push_back(static_cast<char>(status));
   return out + body;
 }
 
@@ -120,7 +122,6 @@ void TPeerFileStorage::AcceptLoop(Listener* listener) {
     const int fd = accept4(listener->fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     const timeval idle{peer_limits::kIdleMs / 1000, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof idle);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &idle, sizeof idle);
     listener->slots.Start(fd, [this, listener, fd](TPeerSlots::Slot& slot) {
       if (listener->tracker) {
@@ -132,15 +133,67 @@ void TPeerFileStorage::AcceptLoop(Listener* listener) {
   }
 }
 
-bool TPeerFileStorage::ReadExact(int fd, char* data, size_t count) {
+bool TPeerFileStorage::ReadExact(int fd, char* data, size_t count, int64_t deadline) {
   size_t got = 0;
+  int64_t lastByte = PeerNowMs();
   while (got < count) {
     if (stopping_) return false;
-    ssize_t n = recv(fd, data + got, count - got, 0);
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t left = std::min(deadline, lastByte + peer_limits::kIdleMs) - PeerNowMs();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(std::min<int64_t>(left, peer_limits::kIdleMs))) <= 0) continue;
+    ssize_t n = recv(fd, data + got, count - got, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return false;
     got += static_cast<size_t>(n);
+    lastByte = PeerNowMs();
   }
+  return true;
+}
+
+bool TPeerFileStorage::ReadUpload(int fd, uint64_t size, std::string& data, int64_t deadline, bool& refused) {
+  size_t counted = 0;  // of data's buffer
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++inFlight_.uploads;
+  }
+  std::string piece(kPiece, '\0');
+  bool read = true;
+  while (data.size() < size) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kPiece, size - data.size()));
+    read = ReadExact(fd, &piece[0], n, deadline);
+    if (!read) break;
+    // The buffer grows by doubling, up to the announced size, as bytes come.
+    if (data.size() + n > data.capacity()) {
+      const size_t grown =
+          static_cast<size_t>(std::min<uint64_t>(size, std::max(2 * data.capacity(), data.size() + n)));
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (inFlight_.bytes - counted + grown > peer_limits::kUploadsInFlight) {
+        refused = true;
+        break;
+      }
+      // Into a new buffer: reserve would round an old one's growth up to its
+      // double, past the size announced.
+      std::string bigger;
+      bigger.reserve(grown);
+      bigger.append(data);
+      data.swap(bigger);
+      inFlight_.bytes += data.capacity() - counted;
+      counted = data.capacity();
+    }
+    data.append(piece, 0, n);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  --inFlight_.uploads;
+  inFlight_.bytes -= counted;
+  return read && !refused;
+}
+
+bool TPeerFileStorage::FitsStored(uint64_t size, bool take) {
+  const uint64_t counted = std::max<uint64_t>(size, kStoredFileMin);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (stored_ + counted > storedLimit_) return false;
+  if (take) stored_ += static_cast<size_t>(counted);
   return true;
 }
 
@@ -183,27 +236,38 @@ void TPeerFileStorage::ServeTracker(TPeerSlots& slots, TPeerSlots::Slot& slot, i
 
 // Takes uploads on one connection: the 10-byte header, the 15 bytes of store
 // path index, file size and extension, then the file's bytes (at most
-// peer_limits::kBody of them).
+// peer_limits::kBody of them), all within peer_limits::kUploadMs. An upload
+// past the bounds of what the storage holds is refused and the connection
+// closed.
 void TPeerFileStorage::ServeStorage(TPeerSlots& slots, TPeerSlots::Slot& slot, int fd) {
   char header[kHeaderSize];
   for (; ReadExact(fd, header, sizeof header); slots.Idle(slot)) {
     slots.Busy(slot);
+    const int64_t deadline = PeerNowMs() + peer_limits::kUploadMs;
     if (header[8] != kStorageUpload) return;
     uint64_t packageLength = GetBigEndian(header, 8);
     char fixed[15];
     if (packageLength < sizeof fixed || packageLength - sizeof fixed > peer_limits::kBody ||
-        !ReadExact(fd, fixed, sizeof fixed))
+        !ReadExact(fd, fixed, sizeof fixed, deadline))
       return;
     Upload upload;
     upload.storePathIndex = static_cast<signed char>(fixed[0]);
     upload.announcedSize = GetBigEndian(fixed + 1, 8);
     upload.extension.assign(fixed + 9, 6);
-    upload.data.resize(packageLength - sizeof fixed);
-    if (!upload.data.empty() && !ReadExact(fd, &upload.data[0], upload.data.size())) return;
+    const uint64_t size = packageLength - sizeof fixed;
+    // The file counts once whole: an upload only announced, or dropped
+    // part-way, takes nothing from the room of others.
+    bool refused = !FitsStored(size, false);
+    if (!refused && !ReadUpload(fd, size, upload.data, deadline, refused) && !refused) return;
+    if (refused || !FitsStored(size, true)) {
+      WriteAll(fd, Message(0, "", kReplyCommand, kNoSpace));
+      return;
+    }
 
     std::string reply;
     TestPeer* peer = nullptr;
-    std::function<void(const std::string&, const std::string&)> keep;
+    Keep keep;
+    Load load;
     bool scripted = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -214,11 +278,15 @@ void TPeerFileStorage::ServeStorage(TPeerSlots& slots, TPeerSlots::Slot& slot, i
       scripted = storageReply_.has_value();
       reply = scripted ? *storageReply_ : Message(kGroupField + name.size(), Field(group, kGroupField) + name);
       peer = publishPeer_;
-      keep = keeper_;
+      keep = keep_;
+      load = load_;
     }
-    if (peer) Publish(*peer, upload.remotePath, upload.data);
-    if (keep) keep(upload.remotePath, upload.data);
-    {
+    if (keep) {
+      keep(upload.remotePath, upload.data);
+      upload.data = std::string();
+    }
+    if (peer) Publish(*peer, upload.remotePath, keep ? std::string() : upload.data, load);
+    if (!keep) {
       std::lock_guard<std::mutex> lock(mutex_);
       uploads_.push_back(std::move(upload));
     }
@@ -256,29 +324,62 @@ void TPeerFileStorage::PublishOn(TestPeer* peer) {
   publishPeer_ = peer;
 }
 
-void TPeerFileStorage::SetKeeper(std::function<void(const std::string&, const std::string&)> keep) {
+void TPeerFileStorage::SetKeeper(Keep keep, Load load) {
   std::lock_guard<std::mutex> lock(mutex_);
-  keeper_ = std::move(keep);
+  keep_ = std::move(keep);
+  load_ = std::move(load);
 }
 
-void TPeerFileStorage::Restore(const std::string& remotePath, std::string data) {
+void TPeerFileStorage::Restore(const std::string& remotePath, size_t bytes) {
   TestPeer* peer = nullptr;
+  Load load;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // Names are "peerfile<n>[.ext]": the next upload's n comes after every kept one.
     const size_t at = remotePath.rfind(kUploadName);
     if (at != std::string::npos)
       nextName_ = std::max(nextName_, std::atoi(remotePath.c_str() + at + std::strlen(kUploadName)) + 1);
+    stored_ += std::max(bytes, kStoredFileMin);
     peer = publishPeer_;
+    load = load_;
   }
-  if (peer) Publish(*peer, remotePath, std::move(data));
+  if (peer) Publish(*peer, remotePath, std::string(), load);
 }
 
-void TPeerFileStorage::Publish(TestPeer& peer, const std::string& remotePath, std::string data) {
-  TPeerReply published;
-  published.contentType = "application/octet-stream";
-  published.body = std::move(data);
-  peer.SetReply(remotePath, std::move(published));
+void TPeerFileStorage::SetStoredLimit(size_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  storedLimit_ = bytes;
+}
+
+TPeerFileStorage::InFlight TPeerFileStorage::UploadsInFlight() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return inFlight_;
+}
+
+size_t TPeerFileStorage::StoredBytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stored_;
+}
+
+void TPeerFileStorage::Publish(TestPeer& peer, const std::string& remotePath, std::string data, const Load& load) {
+  if (!load) {
+    TPeerReply published;
+    published.contentType = "application/octet-stream";
+    published.body = std::move(data);
+    peer.SetReply(remotePath, std::move(published));
+    return;
+  }
+  peer.SetHandler(remotePath, [load, remotePath](const TPeerRequest&) {
+    TPeerReply published;
+    published.contentType = "application/octet-stream";
+    std::optional<std::string> kept = load(remotePath);
+    if (kept) {
+      published.body = std::move(*kept);
+    } else {
+      published.status = 404;
+    }
+    return published;
+  });
 }
 
 std::vector<TPeerFileStorage::Upload> TPeerFileStorage::Uploads() const {

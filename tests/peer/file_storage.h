@@ -2,6 +2,10 @@
 // 101) and a storage server that takes uploads (command 11), both on
 // 127.0.0.1, speaking the FastDFS tracker and storage messages. Stored files
 // can be published on a TestPeer, so the download URL of an upload works.
+// An upload is read as its bytes come, within peer_limits::kUploadMs; the
+// bytes of uploads part-way in and of the files kept are bounded
+// (peer_limits::kUploadsInFlight, kStoredFiles), and an upload past either
+// is refused with the status ENOSPC.
 #pragma once
 
 #include <atomic>
@@ -59,16 +63,36 @@ class TPeerFileStorage {
 
   // After each upload, publish the file on peer at its remote path (null: stop).
   void PublishOn(TestPeer* peer);
-  // Where uploads last: keep gets each upload's remote path and bytes once
-  // it is published (null: nothing is kept).
-  void SetKeeper(std::function<void(const std::string& remotePath, const std::string& data)> keep);
-  // Serves a file kept from an earlier run at its remote path, on the peer
-  // of PublishOn; later uploads get names of their own after it.
-  void Restore(const std::string& remotePath, std::string data);
+  // Where uploads last: keep gets each upload's remote path and bytes, and
+  // load gives them back for each download, so the storage holds no file in
+  // memory and Uploads lists none. Without a keeper (the default) uploads
+  // are held in memory.
+  using Keep = std::function<void(const std::string& remotePath, const std::string& data)>;
+  using Load = std::function<std::optional<std::string>(const std::string& remotePath)>;
+  void SetKeeper(Keep keep, Load load);
+  // Serves a file of the keeper's from an earlier run, `bytes` long, at its
+  // remote path on the peer of PublishOn; later uploads get names of their
+  // own after it.
+  void Restore(const std::string& remotePath, size_t bytes);
+  // The bytes of files the storage keeps in all (peer_limits::kStoredFiles
+  // unless set); each file counts as at least kStoredFileMin bytes, so the
+  // number of files is bounded too.
+  static constexpr size_t kStoredFileMin = 64 * 1024;
+  void SetStoredLimit(size_t bytes);
+
+  // What the storage holds for uploads part-way in: how many, and the bytes
+  // their buffers take.
+  struct InFlight {
+    size_t uploads = 0;
+    size_t bytes = 0;
+  };
+  InFlight UploadsInFlight() const;
+  // The bytes the files kept count for against the stored limit.
+  size_t StoredBytes() const;
 
   // Builds a reply: the 10-byte header announcing `announced` body bytes
-  // (command 100, status 0), then body.
-  static std::string Message(uint64_t announced, const std::string& body, int command = 100);
+  // (command 100, status 0 unless given), then body.
+  static std::string Message(uint64_t announced, const std::string& body, int command = 100, int status = 0);
 
   std::vector<Upload> Uploads() const;
   void ClearUploads();
@@ -81,8 +105,20 @@ class TPeerFileStorage {
   void AcceptLoop(Listener* listener);
   void ServeTracker(TPeerSlots& slots, TPeerSlots::Slot& slot, int fd);
   void ServeStorage(TPeerSlots& slots, TPeerSlots::Slot& slot, int fd);
-  bool ReadExact(int fd, char* data, size_t count);
-  static void Publish(TestPeer& peer, const std::string& remotePath, std::string data);
+  // Reads count bytes as they come; false when the connection ends, moves
+  // no byte for peer_limits::kIdleMs, the storage stops, or the peer's clock
+  // passes deadline.
+  bool ReadExact(int fd, char* data, size_t count, int64_t deadline = INT64_MAX);
+  // Reads an upload's file of size bytes into data, its buffer counted in
+  // flight meanwhile; false when the reading fails, or (refused set) when
+  // the bytes in flight would pass their bound.
+  bool ReadUpload(int fd, uint64_t size, std::string& data, int64_t deadline, bool& refused);
+  // Whether a kept file of size bytes fits the stored limit; with take, it
+  // is counted against it.
+  bool FitsStored(uint64_t size, bool take);
+  // Serves a file at its remote path on peer: from memory, or through the
+  // keeper's load when set.
+  static void Publish(TestPeer& peer, const std::string& remotePath, std::string data, const Load& load);
   bool WriteAll(int fd, const std::string& data);
 
   std::unique_ptr<Listener> tracker_;
@@ -101,8 +137,12 @@ class TPeerFileStorage {
   std::optional<std::string> trackerReply_;
   std::optional<std::string> storageReply_;
   TestPeer* publishPeer_ = nullptr;
-  std::function<void(const std::string&, const std::string&)> keeper_;
+  Keep keep_;
+  Load load_;
   std::vector<Upload> uploads_;
+  InFlight inFlight_;
+  size_t stored_ = 0;
+  size_t storedLimit_ = peer_limits::kStoredFiles;
   int nextName_ = 1;
 };
 

@@ -366,11 +366,33 @@ void TestImServer::ResendDue() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const int64_t now = NowMs();
-    for (auto& [id, push] : unacked_) {
-      if (push.dueMs > now) continue;
+    std::set<std::pair<std::string, int>> gone;  // sessions given up: account, port
+    for (auto it = unacked_.begin(); it != unacked_.end();) {
+      Unacked& push = it->second;
+      if (push.dueMs > now) {
+        ++it;
+        continue;
+      }
+      if (!push.account.empty() && push.sends >= peer_limits::kPushSends) {
+        gone.emplace(push.account, push.port);
+        it = unacked_.erase(it);
+        changed_.notify_all();
+        continue;
+      }
       due.emplace_back(push.frame, push.port);
       push.dueMs = now + resendMs_;
+      ++push.sends;
       ++resends_;
+      ++it;
+    }
+    for (const auto& [account, port] : gone) {
+      auto session = sessions_.find(account);
+      if (session != sessions_.end() && session->second == port) {
+        ForgetPort(port, account);
+        sessions_.erase(session);
+      }
+      for (auto it = unacked_.begin(); it != unacked_.end();)
+        it = it->second.account == account && it->second.port == port ? unacked_.erase(it) : std::next(it);
     }
   }
   for (const auto& [frame, port] : due) Route(false, frame, port);

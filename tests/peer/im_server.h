@@ -258,6 +258,10 @@ class TestImServer {
   // Server resends: a push (a request the peer sent) that the client has
   // not acknowledged within intervalMs is sent again, same text, until it
   // is; 0 (the default) never resends. Applies to pushes sent from now on.
+  // A push to an account's session (PushTo) is sent peer_limits::kPushSends
+  // times at most: then the session is taken for gone and its other pushes
+  // dropped, the account is offline until it logs in again, and its
+  // history holds the messages.
   void SetPushResend(int intervalMs);
   // Pushes sent with resends on that the client has not acknowledged yet.
   size_t UnackedPushes();
@@ -327,6 +331,7 @@ class TestImServer {
     int64_t dueMs;
     int port = 0;          // 0: the client port
     std::string account;   // the session's account of a push to one
+    int sends = 1;
   };
   // Gives a push its envelope id and transid (mutex_ held).
   void NumberPush(PeerImEnvelope& e);

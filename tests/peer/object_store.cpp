@@ -128,8 +128,12 @@ TPeerReply TPeerObjectStore::Handle(const TPeerRequest& request) {
   reply.contentType = "application/octet-stream";
   if (request.method == "PUT") {
     std::lock_guard<std::mutex> lock(mutex_);  // kept in the order stored
-    objects_[request.target] = request.body;
-    if (keeper_) keeper_(request.target, request.body);
+    if (keep_) {
+      objects_.erase(request.target);
+      keep_(request.target, request.body);
+    } else {
+      objects_[request.target] = request.body;
+    }
     return reply;
   }
   if (request.method != "GET") return ErrorReply(405, "MethodNotAllowed");
@@ -144,16 +148,21 @@ void TPeerObjectStore::PutObject(const std::string& key, std::string data) {
   objects_[key] = std::move(data);
 }
 
-void TPeerObjectStore::SetKeeper(std::function<void(const std::string&, const std::string&)> keep) {
+void TPeerObjectStore::SetKeeper(Keep keep, Load load) {
   std::lock_guard<std::mutex> lock(mutex_);
-  keeper_ = std::move(keep);
+  keep_ = std::move(keep);
+  load_ = std::move(load);
 }
 
 std::optional<std::string> TPeerObjectStore::GetObject(const std::string& key) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = objects_.find(key);
-  if (it == objects_.end()) return std::nullopt;
-  return it->second;
+  Load load;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = objects_.find(key);
+    if (it != objects_.end()) return it->second;
+    load = load_;
+  }
+  return load ? load(key) : std::nullopt;
 }
 
 std::vector<std::string> TPeerObjectStore::Keys() const {

@@ -33,10 +33,14 @@ class TPeerObjectStore {
 
   void PutObject(const std::string& key, std::string data);
   // Where objects last: keep gets the key and bytes of each object a client
-  // PUTs, under the store's lock (null: nothing is kept). PutObject does
-  // not call it.
-  void SetKeeper(std::function<void(const std::string& key, const std::string& data)> keep);
+  // PUTs, under the store's lock, and load gives an object back when it is
+  // not one put by PutObject; such objects are not held in memory (null
+  // keep: every object is). PutObject does not call keep.
+  using Keep = std::function<void(const std::string& key, const std::string& data)>;
+  using Load = std::function<std::optional<std::string>(const std::string& key)>;
+  void SetKeeper(Keep keep, Load load);
   std::optional<std::string> GetObject(const std::string& key) const;
+  // The keys of the objects held in memory.
   std::vector<std::string> Keys() const;
   // Why the last request was refused ("" when it was accepted or none came).
   std::string LastRefusal() const;
@@ -58,5 +62,6 @@ class TPeerObjectStore {
   mutable std::mutex mutex_;
   std::map<std::string, std::string> objects_;
   std::string lastRefusal_;
-  std::function<void(const std::string&, const std::string&)> keeper_;
+  Keep keep_;
+  Load load_;
 };

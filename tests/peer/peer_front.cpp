@@ -61,6 +61,17 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// A Connection header's value names the option among its options.
+bool NamesOption(const std::string& value, const char* option) {
+  for (size_t pos = 0; pos <= value.size();) {
+    size_t comma = value.find(',', pos);
+    if (comma == std::string::npos) comma = value.size();
+    if (strcasecmp(Trimmed(value.substr(pos, comma - pos)).c_str(), option) == 0) return true;
+    pos = comma + 1;
+  }
+  return false;
+}
+
 constexpr int kMore = 0;   // a message is not whole yet
 constexpr int kWhole = 1;  // a message is whole
 
@@ -136,6 +147,7 @@ struct TWholeRequest {
   std::string raw;    // the header block as it arrived
   std::string bytes;  // the header block and body as the engine gets them
   bool bodiless = false;  // a HEAD request, whose answer has no body
+  bool closes = false;    // the client's last request: it asks to close after it
 };
 
 // Splits the client's byte stream into whole requests: the header block and
@@ -172,6 +184,7 @@ class TRequestReader {
     request.bytes = std::move(forEngine_);
     request.bytes.append(input_, 0, pos_);
     request.bodiless = request.raw.compare(0, 5, "HEAD ") == 0;
+    request.closes = closes_;
     input_.erase(0, pos_);
     *this = TRequestReader(bodyLimit_, std::move(input_));
     return kWhole;
@@ -211,10 +224,14 @@ class TRequestReader {
   // Accept-Encoding is renamed so the engine never compresses on its own:
   // replies are gzipped only when a test scripts it. Expect is answered here,
   // which reads the whole body before the engine sees the request.
+  // Connection is the client's business with the front: the engine never
+  // sees it, so a client that asks to close (or an HTTP/1.0 one that does
+  // not ask to stay) does not close the engine connection the front reuses.
   int ForEngine() {
     std::string length;  // the Content-Length value, "" without one
     bool coded = false;
     bool expectsContinue = false;
+    bool keepsAlive = false;
     size_t pos = 0;
     while (pos < raw_.size()) {
       size_t eol = raw_.find("\r\n", pos);
@@ -236,7 +253,17 @@ class TRequestReader {
         expectsContinue = strcasecmp(Trimmed(line.substr(7)).c_str(), "100-continue") == 0;
         continue;
       }
+      if (strncasecmp(line.c_str(), "Connection:", 11) == 0) {
+        closes_ = closes_ || NamesOption(line.substr(11), "close");
+        keepsAlive = keepsAlive || NamesOption(line.substr(11), "keep-alive");
+        continue;
+      }
       forEngine_ += line;
+    }
+    const size_t lineEnd = raw_.find("\r\n");
+    if (lineEnd >= 9 && raw_.compare(lineEnd - 9, 9, " HTTP/1.0") == 0) {
+      closes_ = closes_ || !keepsAlive;
+      forEngine_.insert(forEngine_.size() - 2, "Connection: Keep-Alive\r\n");  // as the engine spells it
     }
     if (chunked_ && !length.empty()) return 400;
     const bool sendsBody = raw_.compare(0, 5, "POST ") == 0 || raw_.compare(0, 4, "PUT ") == 0 ||
@@ -258,6 +285,7 @@ class TRequestReader {
   std::string forEngine_;  // the header block as the engine gets it
   bool chunked_ = false;
   bool continueDue_ = false;
+  bool closes_ = false;  // the header asks to close the connection after it
   size_t pos_ = 0;       // the body's bytes read so far, at the start of input_
   size_t bodyLeft_ = 0;  // the body's length
 };
@@ -311,7 +339,7 @@ class TAnswer {
       if (colon == std::string::npos) continue;
       const std::string name = line.substr(0, colon);
       const std::string value = Trimmed(line.substr(colon + 1));
-      if (strcasecmp(name.c_str(), "Connection") == 0) closes_ = closes_ || strcasecmp(value.c_str(), "close") == 0;
+      if (strcasecmp(name.c_str(), "Connection") == 0) closes_ = closes_ || NamesOption(value, "close");
       if (strcasecmp(name.c_str(), "Content-Length") == 0) length_ = std::atoll(value.c_str());
       if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0) chunked_ = true;
     }
@@ -503,6 +531,9 @@ SSL* TPeerFront::Handshake(int clientFd) {
 // (unless the answer closes it). So no engine worker ever waits on a client
 // that is idle, slow to send or slow to read, and a client that goes away
 // while the engine works leaves the answer to be read to its end here.
+// Nothing more is read from the client, and no next request taken, until
+// its answer is written: a client that sends requests and reads nothing
+// holds one answer here, not one per request.
 void TPeerFront::Serve(TPeerSlots::Slot& slot, int clientFd) {
   SetNonBlocking(clientFd);
   SetNoDelay(clientFd);
@@ -520,6 +551,7 @@ void TPeerFront::Serve(TPeerSlots::Slot& slot, int clientFd) {
   bool clientEnded = false;  // the client sent its last byte
   bool clientGone = false;   // the client's connection failed
   bool evictionSeen = false;
+  bool closeAfter = false;   // the request in the engine asked to close after it
   std::string toClient;
   size_t written = 0;
   int sslRetry = 0;  // the length of an SSL_write to repeat
@@ -563,10 +595,11 @@ void TPeerFront::Serve(TPeerSlots::Slot& slot, int clientFd) {
   };
 
   while (!stopping_) {
-    if (engineFd < 0 && !lastAnswer) {
+    if (engineFd < 0 && !lastAnswer && toClient.empty()) {
       const int status = reader.Next(request);
       if (status == kWhole) {
         requestSince = 0;
+        closeAfter = request.closes;
         if (!toEngine()) break;
       } else if (status != kMore) {
         refuse(status);
@@ -603,7 +636,7 @@ void TPeerFront::Serve(TPeerSlots::Slot& slot, int clientFd) {
     if (engineFd < 0 && !writing && headSince > 0) deadline = std::min(deadline, headSince + kHeaderMs);
     if (engineFd < 0 && !writing && requestSince > 0) deadline = std::min(deadline, requestSince + kRequestMs);
     if (engineFd >= 0 && !writing) deadline = -1;  // the engine answers in its own time
-    const bool reading = engineFd < 0 && !lastAnswer && !clientEnded;
+    const bool reading = engineFd < 0 && !lastAnswer && !clientEnded && !writing;
     const bool pending = reading && ssl && SSL_has_pending(ssl);
     // The client is left out while the engine works on its request, else its
     // hang-up would end the wait again and again.
@@ -689,7 +722,7 @@ void TPeerFront::Serve(TPeerSlots::Slot& slot, int clientFd) {
         answerBegun = true;
         if (!clientGone) toClient.append(buffer, 0, static_cast<size_t>(n));
         if (answer->Feed(buffer.data(), static_cast<size_t>(n))) {
-          lastAnswer = lastAnswer || answer->Closes();
+          lastAnswer = lastAnswer || answer->Closes() || closeAfter;
           endEngine(!answer->Closes());
         }
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {

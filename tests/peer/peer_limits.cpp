@@ -1,17 +1,42 @@
 #include "peer_limits.h"
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <system_error>
 #include <utility>
 
-int64_t PeerNowMs() {
+namespace {
+
+int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+// The held clock's time, or -1 while it runs; and what the running clock
+// adds to the steady clock, so that it goes on from a hold.
+std::atomic<int64_t> g_heldMs{-1};
+std::atomic<int64_t> g_offsetMs{0};
+
+}  // namespace
+
+int64_t PeerNowMs() {
+  const int64_t held = g_heldMs.load();
+  return held >= 0 ? held : SteadyMs() + g_offsetMs.load();
+}
+
+TPeerClockHold::TPeerClockHold() { g_heldMs = PeerNowMs(); }
+
+TPeerClockHold::~TPeerClockHold() {
+  g_offsetMs = g_heldMs.load() - SteadyMs();
+  g_heldMs = -1;
+}
+
+void TPeerClockHold::Advance(int64_t ms) { g_heldMs += ms; }
 
 void PeerKeepRecord(std::vector<std::string>& records, const std::string& text) {
   if (records.size() < peer_limits::kRecords) records.push_back(text.substr(0, peer_limits::kRecordBytes));
@@ -24,11 +49,11 @@ struct TPeerSlots::Slot {
   int fd = -1;  // -1 once closed; under the mutex
   std::atomic<bool> done{false};
   std::atomic<bool> evicted{false};
-  // What the connection does, since when, and the bytes of the request it
-  // receives; under the mutex.
+  // What the connection does, since when, and when the request it receives
+  // last got a byte; under the mutex.
   State state = State::kIdle;
   int64_t since = PeerNowMs();
-  uint64_t bytes = 0;
+  int64_t lastByte = since;
 };
 
 bool TPeerSlots::Room() {
@@ -45,7 +70,13 @@ bool TPeerSlots::Room() {
   Slot* idlest = nullptr;
   for (const auto& slot : slots_) {
     if (slot->evicted) return false;  // a slot is being freed already
-    if (slot->state == Slot::State::kIdle && (!idlest || slot->since < idlest->since)) idlest = slot.get();
+    // A connection whose client has sent bytes is not idle, however long its
+    // thread takes to read them (a new one not yet served, on a slow
+    // machine): it is never ended unanswered to make room.
+    int waiting = 0;
+    if (slot->state == Slot::State::kIdle && (!idlest || slot->since < idlest->since) && slot->fd >= 0 &&
+        ioctl(slot->fd, FIONREAD, &waiting) == 0 && waiting == 0)
+      idlest = slot.get();
   }
   if (idlest) Evict(*idlest);
   return false;
@@ -90,23 +121,29 @@ void TPeerSlots::Received(Slot& slot, size_t bytes) {
   const int64_t now = PeerNowMs();
   if (slot.state != Slot::State::kReceiving) {
     slot.state = Slot::State::kReceiving;
-    slot.since = now;
-    slot.bytes = 0;
+    slot.since = slot.lastByte = now;
   }
-  slot.bytes += bytes;
+  if (bytes > 0) slot.lastByte = now;
   size_t receiving = 0;
-  Slot* slowest = nullptr;
-  double slowestRate = 0;
+  // The request nearest to being ended anyway: one past its grace before
+  // any within it; of those past it, by the share of its allowance used, in
+  // kRequestMs units: of its time without a byte or of its whole time,
+  // whichever is more used; of those within it, the oldest.
+  Slot* nearest = nullptr;
+  std::pair<bool, int64_t> nearestKey;
   for (const auto& other : slots_) {
     if (other->state != Slot::State::kReceiving || other->evicted) continue;
     ++receiving;
-    const double rate = static_cast<double>(other->bytes) / static_cast<double>(now - other->since + 1);
-    if (!slowest || rate < slowestRate) {
-      slowest = other.get();
-      slowestRate = rate;
+    const int64_t age = now - other->since;
+    const bool pastGrace = age >= peer_limits::kReceivingGraceMs;
+    const int64_t quiet = (now - other->lastByte) * peer_limits::kRequestMs / peer_limits::kIdleMs;
+    const std::pair<bool, int64_t> key(pastGrace, pastGrace ? std::max(quiet, age) : age);
+    if (!nearest || key > nearestKey) {
+      nearest = other.get();
+      nearestKey = key;
     }
   }
-  if (receiving > peer_limits::kReceivingSlots) Evict(*slowest);
+  if (receiving > peer_limits::kReceivingSlots) Evict(*nearest);
 }
 
 void TPeerSlots::Idle(Slot& slot) {

@@ -36,12 +36,19 @@ constexpr int kRequestMs = 30000;
 // A connection with nothing to do, or whose transfer moves no byte for this
 // long, is closed.
 constexpr int kIdleMs = 5000;
+// A request part-way in is never the one refused to make room for others
+// until it is this old: a client may send a header block and its body a
+// moment apart.
+constexpr int kReceivingGraceMs = 2000;
 
 // Connections one listener serves at once; further ones wait in its listen
 // queue, or take the slot of the connection idle longest.
 constexpr size_t kSlots = 256;
-// Of those, the ones part-way through a request: past this, the request
-// arriving slowest is refused, so slow senders cannot hold every slot.
+// Of those, the ones part-way through a request: past this, one is refused:
+// of those older than kReceivingGraceMs the one nearest to being ended
+// anyway (the longest without a byte for its kIdleMs, or the oldest for its
+// kRequestMs), else the oldest. Slow senders cannot hold every slot, and
+// fast ones cannot push out a request that has just begun.
 constexpr size_t kReceivingSlots = 64;
 
 // Connections each front keeps open to the engine, reused request after
@@ -53,6 +60,20 @@ constexpr size_t kEngineWorkers = 2 * kEngineConnections;
 constexpr int kEngineIdleMs = 2000;
 constexpr int kEngineKeepAliveSeconds = 5;
 
+// The file storage: an upload is read as its bytes come and must be whole
+// within kUploadMs of its first byte; the bytes of uploads part-way in, on
+// all connections together, and the bytes of the files it keeps, are
+// bounded (its protocol says nothing of who uploads, so no bound is per
+// caller). Past either bound an upload is refused.
+constexpr int kUploadMs = 60000;
+constexpr size_t kUploadsInFlight = 2 * (kBody + 1);
+constexpr size_t kStoredFiles = 1024 * 1024 * 1024;
+
+// An IM push that its session has not acknowledged after this many sends
+// is given up, and the session taken for gone: the account's history holds
+// the message for its next sign-in.
+constexpr int kPushSends = 10;
+
 // A record of something a caller sent (a failure noted by a service) keeps
 // this many bytes of it, and a list of such records this many entries.
 constexpr size_t kRecordBytes = 256;
@@ -60,8 +81,20 @@ constexpr size_t kRecords = 1000;
 
 }  // namespace peer_limits
 
-// Milliseconds of the steady clock.
+// Milliseconds of the peer's clock: the steady clock, unless a test holds it.
 int64_t PeerNowMs();
+
+// While an instance lives, the peer's clock stands still, and moves only by
+// Advance; afterwards it goes on from where it stood. For tests of the
+// listeners' deadlines, one instance at a time.
+class TPeerClockHold {
+ public:
+  TPeerClockHold();
+  ~TPeerClockHold();
+  TPeerClockHold(const TPeerClockHold&) = delete;
+  TPeerClockHold& operator=(const TPeerClockHold&) = delete;
+  void Advance(int64_t ms);
+};
 
 // Appends text, cut to peer_limits::kRecordBytes, to records unless they hold
 // peer_limits::kRecords already.
@@ -82,8 +115,10 @@ class TPeerSlots {
   TPeerSlots& operator=(const TPeerSlots&) = delete;
 
   // Joins the threads that ended; true when a connection may start. When
-  // every slot is taken, the connection idle longest is ended to make room
-  // (it sees its client close; the new one gets the slot once it goes).
+  // every slot is taken, the connection idle longest with no bytes waiting
+  // is ended to make room (it sees its client close; the new one gets the
+  // slot once it goes); with none such, new connections wait in the listen
+  // queue until one ends.
   bool Room();
   // Serves fd on a thread of its own; the slot closes fd once serve returns.
   // False (fd closed) when no thread can start.

@@ -194,10 +194,17 @@ void TPeerRelayStore::SetBlob(const std::string& kind, const std::string& key, c
   Run("insert or replace into blob values(?,?,?)", {kind, key, Value::Bytes(data)});
 }
 
-std::vector<std::pair<std::string, std::string>> TPeerRelayStore::Blobs(const std::string& kind) {
-  std::vector<std::pair<std::string, std::string>> out;
-  Run("select key, data from blob where kind=? order by rowid", {kind},
-      [&](sqlite3_stmt* s) { out.emplace_back(Column(s, 0), BytesColumn(s, 1)); });
+std::vector<std::pair<std::string, size_t>> TPeerRelayStore::BlobSizes(const std::string& kind) {
+  std::vector<std::pair<std::string, size_t>> out;
+  Run("select key, length(data) from blob where kind=? order by rowid", {kind}, [&](sqlite3_stmt* s) {
+    out.emplace_back(Column(s, 0), static_cast<size_t>(sqlite3_column_int64(s, 1)));
+  });
+  return out;
+}
+
+std::optional<std::string> TPeerRelayStore::Blob(const std::string& kind, const std::string& key) {
+  std::optional<std::string> out;
+  Run("select data from blob where kind=? and key=?", {kind, key}, [&](sqlite3_stmt* s) { out = BytesColumn(s, 0); });
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,7 +90,10 @@ class TPeerRelayStore {
   // The bytes of a stored file or object: its kind ("file", "object"), its
   // key (path) and data.
   void SetBlob(const std::string& kind, const std::string& key, const std::string& data);
-  std::vector<std::pair<std::string, std::string>> Blobs(const std::string& kind);
+  // The keys of a kind's blobs with their sizes, oldest first, and one
+  // blob's bytes (nullopt when it has none): read without loading the others.
+  std::vector<std::pair<std::string, size_t>> BlobSizes(const std::string& kind);
+  std::optional<std::string> Blob(const std::string& kind, const std::string& key);
   // The tokens issued at sign-ins, each with its account, oldest first.
   void AddToken(const std::string& token, const std::string& account);
   std::vector<std::pair<std::string, std::string>> Tokens();
