@@ -215,6 +215,8 @@ void ImGroupManager::applyMemberChange(const QString& kind, const QJsonObject& n
   } else if (kind == "grantmember") {
     if (namesMe) emit delGroupAdminsNotify();
   } else if (kind == "join") {
+    // One who joined by a code shows at once too.
+    if (current) getGroupInfo(groupid, true);
     emit joinGroupNotifyReceived(groupid);
   } else if (kind == "create") {
     updateGroupIconDelay(groupid, kIconRefreshDelayMs);

@@ -81,13 +81,15 @@ TEST_F(GroupNoticeTest, NoticeTable) {
          if (s != Scope::kUnlisted) EXPECT_EQ(entity(g)->banuser(), 1);
          EXPECT_EQ(log.Of("banChanged"), (QList<QVariantList>{{1, g, "a@x", "A"}}));
        }},
-      {"join counts the member on the entity of any listed group",
+      {"join counts the member on the entity of any listed group and asks for the open one",
        {{"notify", "join"}, {"membercount", 9}},
        [](Scope s, const QString& g, const TSignalLog& log) {
          if (s != Scope::kUnlisted) EXPECT_EQ(entity(g)->usercount(), 9);
          EXPECT_EQ(groups()->memberCount(), s == Scope::kCurrent ? 9 : 0);
          EXPECT_EQ(log.Of("joinGroupNotifyReceived"), (QList<QVariantList>{{g}}));
          EXPECT_EQ(log.Emitted().contains("memberCountChanged"), s == Scope::kCurrent);
+         if (s == Scope::kCurrent) EXPECT_EQ(slotCommand(pending().m_nGetInfoDid), "getinfo " + g);
+         if (s == Scope::kListed) EXPECT_NE(slotCommand(pending().m_nGetInfoDid), "getinfo " + g);
        }},
       {"removeuser not naming me keeps the state and asks for the group",
        {{"notify", "removeuser"}, {"recvusers", notMe}},
