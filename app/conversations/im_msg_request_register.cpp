@@ -46,7 +46,7 @@ ImMsgRequestRegister::Kind ImMsgRequestRegister::kindOf(int id) const {
 
 bool ImMsgRequestRegister::isDownloading(int id, bool isVideo) const {
   for (const TWaiting& waiting : m_downloads.value(id))
-    if (waiting.isVideo == isVideo) return true;
+    if (waiting.isVideo == isVideo && !waiting.ended) return true;
   return false;
 }
 
@@ -69,9 +69,10 @@ void ImMsgRequestRegister::runPending() {
 }
 
 void ImMsgRequestRegister::noteDownloadEnd(int id, int state) {
-  auto it = m_downloads.constFind(id);
-  if (it == m_downloads.constEnd() || it->isEmpty()) return;
-  const TWaiting& download = it->first();
+  auto it = m_downloads.find(id);
+  if (it == m_downloads.end() || it->isEmpty()) return;
+  TWaiting& download = it->first();
+  download.ended = true;
   if (!download.unaskedUrl.isEmpty())
     UnaskedFetchGate::instance()->end(download.unaskedUrl, state,
                                       QFileInfo(ImUiInterface::removeFilePrefix(download.path)).size());

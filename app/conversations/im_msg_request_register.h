@@ -54,7 +54,7 @@ class ImMsgRequestRegister : public QObject {
   // The outstanding request under id (the first download when several wait).
   Kind kindOf(int id) const;
   // Whether a download of message id (its video with isVideo) is
-  // outstanding, running or waiting.
+  // outstanding, running or waiting; one whose answer came is not.
   bool isDownloading(int id, bool isVideo) const;
 
   // Runs action once for (answer, key) after the answer's broadcast has
@@ -87,6 +87,8 @@ class ImMsgRequestRegister : public QObject {
     QString path;
     QString unaskedUrl;
     std::function<void()> start;
+    // Its answer came; it leaves the list once that answer's broadcast ends.
+    bool ended = false;
   };
   // Outstanding downloads by id; the front entry is running.
   QMap<int, QList<TWaiting>> m_downloads;

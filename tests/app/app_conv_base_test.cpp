@@ -21,6 +21,7 @@
 #include "core/h_global.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
+#include "core/ui_message.h"
 #include "login/im_login_manager.h"
 #include "support/conv_harness.h"
 #include "support/im_harness.h"
@@ -405,6 +406,29 @@ TEST_F(ConvBaseTest, TransferAnswersReachOnlyRegisteredRows) {
   EXPECT_EQ(Row(video)->oriDownloadState(), HGlobal::Downloaded);
   EXPECT_EQ(Row(video)->downloadState(), HGlobal::DownloadFailed);
   EXPECT_EQ(Kind(video), ImMsgRequestRegister::None);
+}
+
+// A page read after a download's answer was handled, but before the answer's
+// broadcast has ended and the download left the register, shows the end
+// the answer brought, not a download under way that nothing would end.
+TEST_F(ConvBaseTest, APageReadRightAfterADownloadEndedShowsItsEnd) {
+  const int picture = Seed(SeedRow(2, kHost + "/p/late.png", R"({"filename":"late.png"})", Time(1)));
+  ASSERT_GT(model_->loadMessage(kPeer, 0, 0, false, 10), 0);
+  Settle();
+  ASSERT_EQ(Row(picture)->downloadState(), HGlobal::Downloading);
+
+  UIMessage failed;
+  failed.m_Method = 200104;
+  failed.m_nStatus = 3;
+  failed.m_nDialogID = picture;
+  model_->onNotify(&failed);
+  ASSERT_EQ(Row(picture)->downloadState(), HGlobal::DownloadFailed);
+  TPageModel reopened;
+  reopened.m_myAccount = kMe;
+  ASSERT_GT(reopened.loadMessage(kPeer, 0, 0, false, 10), 0);
+  EXPECT_EQ(reopened.sessionData()->listMap.value(picture)->downloadState(), HGlobal::DownloadFailed);
+  Settle();
+  EXPECT_EQ(Kind(picture), ImMsgRequestRegister::None);
 }
 
 TEST_F(ConvBaseTest, TranslationRepliesChangeOnlyRegisteredRowsWithText) {
