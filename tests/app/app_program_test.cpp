@@ -59,15 +59,17 @@ TEST(Program, StartsOnceShowsTheRootPageAndTakesOverFromAKilledPrimary) {
 }
 
 // The process ends within its bound, and the pool's work has ended before
-// the application object started to go.
+// the application object started to go. The program has drawn its window
+// when it ends: the window tests' leak suppressions hold for it.
 TEST(Program, EndsAfterTheStartUpWorkStillOnThePool) {
   THelperProcess program(QString::fromStdString(BuildFile(VORDA_TEST_PROGRAM)), {},
-                         {"VORDA_TEST_AGENT=" + QString::fromStdString(BuildFile(VORDA_EXIT_AGENT))});
+                         {"VORDA_TEST_AGENT=" + QString::fromStdString(BuildFile(VORDA_EXIT_AGENT)),
+                          "LSAN_OPTIONS=suppressions=" VORDA_LSAN_WINDOW_SUPPRESSIONS});
   const auto said = [&program] { return program.Lines().join('\n').toStdString(); };
   ASSERT_FALSE(program.WaitForLine("exit-agent: ending", PromptLimit(60000)).isEmpty()) << said();
   ASSERT_TRUE(program.WaitForExit(PromptLimit(30000))) << "the program did not end: " << said();
-  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.process().exitCode(), 0);
+  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << said();
+  EXPECT_EQ(program.process().exitCode(), 0) << said();
   EXPECT_TRUE(program.Lines().contains("exit-agent: pool work ended with the application")) << said();
 }
 
