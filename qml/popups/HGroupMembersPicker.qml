@@ -88,12 +88,14 @@ Item {
     }
 
     // Unmarks the rows of the accounts in the candidates and the search
-    // hits, one pass over each.
+    // hits, one pass over each. A filtered view of the candidates is
+    // unmarked through the list it filters: it has no rows of its own to
+    // hand out, and a row its filter hides may be marked too.
     function unmark(accounts) {
         var keys = {}
         for (var k = 0; k < accounts.length; ++k)
             keys[accounts[k]] = true
-        var model = candidateModel
+        var model = candidateModel && candidateModel.sourceModel ? candidateModel.sourceModel : candidateModel
         for (var i = 0; model && i < model.itemCount; ++i) {
             var row = model.get(i)
             if (row && keys[String(row[keyRole])] === true)

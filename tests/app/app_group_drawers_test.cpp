@@ -33,6 +33,7 @@
 #include <utility>
 
 #include "contacts/im_contacts_manager.h"
+#include "contacts/im_user_entity.h"
 #include "conversations/im_msg_entity.h"
 #include "conversations/im_session_list_manager.h"
 #include "conversations/im_session_manager.h"
@@ -373,6 +374,13 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   EXPECT_EQ(RoleAt(groupId, kMe), 1);
   for (const char* account : {kPartner, kFriendA, kFriendB}) EXPECT_EQ(RoleAt(groupId, account), 3) << account;
   EXPECT_TRUE(Hidden(maker));
+  // The friends chosen are no longer marked once the window has gone: the
+  // next picker would show them ticked while none is chosen.
+  for (const char* account : {kFriendA, kFriendB}) {
+    ImUserEntity* chosen = ImContactsManager::instance()->getUserEntity(account);
+    ASSERT_NE(chosen, nullptr) << account;
+    EXPECT_TRUE(RunEventsUntil([&] { return !chosen->selected(); })) << account << " stays marked";
+  }
 
   // 2. The new group's conversation is open and loaded (which puts the focus
   // in its input); its drawer as the owner sees it.
