@@ -1112,31 +1112,34 @@ TEST_F(DemoGroupRules, AGroupCodeNamesOneGroupWhileItLasts) {
     EXPECT_EQ(last["result"]["groupid"].asString(), group);
   }
 
-  // The seeded group of the first account holds 2468 and keeps it.
+  // The seeded group of the first account holds 2468 and keeps it. The
+  // code set below is one none of the groups above drew.
+  std::string own = "1122";
+  while (drawn.count(own)) own = std::to_string(std::stoi(own) + 1);
   const std::string mine = MakeGroup("870@group.vorda.test", {{1, 1}});
-  ASSERT_EQ(Command(1, "setcode", mine, WithCode("1122")), 1);
+  ASSERT_EQ(Command(1, "setcode", mine, WithCode(own)), 1);
   for (const std::string& taken : {std::string("2468"), *drawn.begin()}) {
     SCOPED_TRACE(taken);
     EXPECT_EQ(Command(1, "setcode", mine, WithCode(taken)), TPeerGroupService::kCodeTaken);
     EXPECT_EQ(last["msg"].asString(), "Code existed");
-    EXPECT_EQ(Group(mine).code, "1122");
+    EXPECT_EQ(Group(mine).code, own);
   }
   EXPECT_EQ(Command(2, "getinfobycode", "", WithCode("2468")), 1);
   EXPECT_EQ(last["result"]["groupid"].asString(), "2@group.vorda.test");
-  EXPECT_EQ(Command(1, "setcode", mine, WithCode("1122")), 1) << "a group sets its own code again";
+  EXPECT_EQ(Command(1, "setcode", mine, WithCode(own)), 1) << "a group sets its own code again";
 
-  // 1122 runs out on the first group; a later group takes it, and its
+  // That code runs out on the first group; a later group takes it, and its
   // joiners reach it, not the group it ran out on.
   SetTime("2026-12-02 09:30:00");
   const std::string later = MakeGroup("871@group.vorda.test", {{3, 1}});
-  ASSERT_EQ(Command(3, "setcode", later, WithCode("1122")), 1) << last;
+  ASSERT_EQ(Command(3, "setcode", later, WithCode(own)), 1) << last;
   for (const char* cmd : {"getinfobycode", "getbycode"}) {
     SCOPED_TRACE(cmd);
-    EXPECT_EQ(Command(2, cmd, "", WithCode("1122")), 1) << last;
+    EXPECT_EQ(Command(2, cmd, "", WithCode(own)), 1) << last;
     EXPECT_EQ(last["result"]["groupid"].asString(), later);
   }
   EXPECT_EQ(Group(mine).members.count(kAccounts[2].account), 0u);
-  EXPECT_EQ(Command(1, "setcode", mine, WithCode("1122")), TPeerGroupService::kCodeTaken);
+  EXPECT_EQ(Command(1, "setcode", mine, WithCode(own)), TPeerGroupService::kCodeTaken);
 }
 
 // After ten failed lookups by code within ten minutes on the service's
