@@ -18,7 +18,7 @@ bool ImMsgRequestRegister::startDownload(int id, bool isVideo, const QString& pa
                                          std::function<void()> start) {
   QList<TWaiting>& queue = m_downloads[id];
   for (const TWaiting& waiting : queue)
-    if (waiting.isVideo == isVideo && waiting.path == path) return false;
+    if (waiting.isVideo == isVideo && waiting.path == path && !waiting.ended) return false;
   queue.append({isVideo, path, unaskedUrl, start});
   if (queue.size() > 1) {
     VLOG << "id = " << id << " waits for the download in flight";

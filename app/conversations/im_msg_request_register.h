@@ -35,10 +35,10 @@ class ImMsgRequestRegister : public QObject {
 
   // Registers a download of message id into path and runs start now, or,
   // while another download of id is outstanding, once that one has ended.
-  // The same download (id, kind and path) outstanding already is not
-  // queued again. unaskedUrl names the address of a download the person did
-  // not ask for ("" for one asked for), whose end the unasked-fetch gate
-  // hears. Returns true when started now.
+  // The same download (id, kind and path) outstanding already, its answer
+  // not yet come, is not queued again. unaskedUrl names the address of a
+  // download the person did not ask for ("" for one asked for), whose end
+  // the unasked-fetch gate hears. Returns true when started now.
   bool startDownload(int id, bool isVideo, const QString& path, const QString& unaskedUrl,
                      std::function<void()> start);
   // Registers a translation request sent under message id.

@@ -397,7 +397,7 @@ void ImSessionBase::fetchUnasked(QVariantMap* row, const QString& url, const QSt
   const UnaskedFetchGate::TAnswer answer = UnaskedFetchGate::instance()->ask(url, bound, filePath);
   switch (answer.verdict) {
     case UnaskedFetchGate::Fetch:
-      if (ImMsgRequestRegister::instance()->kindOf(id) == ImMsgRequestRegister::MainDownload) {
+      if (ImMsgRequestRegister::instance()->isDownloading(id, false)) {
         // The person asked for its file already: that download brings it.
         UnaskedFetchGate::instance()->end(url, HGlobal::DownloadNone, 0);
         showFileState(row, HGlobal::Downloading, QString());
