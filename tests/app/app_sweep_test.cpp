@@ -556,7 +556,14 @@ TEST_F(Sweep, AFailedTextIsSentAgainByItsMark) {
 // written there.
 TEST_F(Sweep, SaveAsWritesThePictureWhereTheDialogSays) {
   OpenSecond();
-  ASSERT_TRUE(Until([&] { return me().Prop(kSky, "modelData.downloadState").toInt() == 1; }, 60));
+  // By now the picture is far above the newest rows: the list builds only
+  // the rows near its view, and places itself at its newest row a moment
+  // after opening, so the row is brought into view (again) until it reads
+  // as downloaded.
+  ASSERT_TRUE(Until([&] {
+    return me().ScrollTo(kSky, kList) && me().Prop(kSky, "modelData.downloadState").toInt() == 1;
+  }, 60)) << "the picture shows downloaded; " << me().ScrollSeen().toStdString() << ", state "
+          << me().Prop(kSky, "modelData.downloadState").toInt();
   const QString local = me().Prop(kSky, "modelData.localpath").toString();
   OpenMenu(kSky + "/picture");
   Choose("menuSave");
