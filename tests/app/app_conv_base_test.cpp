@@ -431,6 +431,31 @@ TEST_F(ConvBaseTest, APageReadRightAfterADownloadEndedShowsItsEnd) {
   EXPECT_EQ(Kind(picture), ImMsgRequestRegister::None);
 }
 
+// A clicked download whose failure has been answered but has not yet left
+// the register does not stand in for the fetch a page read then asks for:
+// that fetch waits behind it and starts once it has gone, and the row ends
+// downloaded instead of showing a download nothing would end.
+TEST_F(ConvBaseTest, AFetchAskedRightAfterAClickedDownloadFailedStillRuns) {
+  const QString address = kHost + "/p/again.png";
+  const int picture = Seed(SeedRow(2, address, R"({"filename":"again.png"})", Time(1)));
+  model_->downloadFile(picture, address, MediaFolder(HGlobal::Picture) + "again.png", false);
+  ASSERT_EQ(Kind(picture), ImMsgRequestRegister::MainDownload);
+
+  UIMessage failed;
+  failed.m_Method = 200104;
+  failed.m_nStatus = 3;
+  failed.m_nDialogID = picture;
+  model_->onNotify(&failed);
+  ASSERT_GT(model_->loadMessage(kPeer, 0, 0, false, 10), 0);
+  Settle();
+  EXPECT_EQ(Kind(picture), ImMsgRequestRegister::MainDownload) << "the page's fetch runs once the click's has gone";
+  ASSERT_EQ(Row(picture)->downloadState(), HGlobal::Downloading);
+  InjectDelivery(200104, 0, picture, "");
+  Settle();
+  EXPECT_EQ(Row(picture)->downloadState(), HGlobal::Downloaded);
+  EXPECT_EQ(Kind(picture), ImMsgRequestRegister::None);
+}
+
 TEST_F(ConvBaseTest, TranslationRepliesChangeOnlyRegisteredRowsWithText) {
   const int a = Seed(SeedRow(0, "hola", "", Time(1)));
   const int b = Seed(SeedRow(0, "adios", "", Time(2)));
