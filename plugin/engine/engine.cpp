@@ -159,6 +159,15 @@ void TAPIEngine::InstallHttpRoutes() {
   routes.SetTaskHandler(_REQUEST_HTTP_GROUPCOMMAND, [this](TAPIPacket& packet) {
     return TGroupCmdHandler(*httpTaskManager_, *groupCache_, MessageSession()).RunGroupCommand(packet);
   });
+  // Commands on one group run one at a time, in the order asked: a reading
+  // of the group asked before a change would otherwise be answered and
+  // stored after it and put the old state back.
+  routes.SetOrderKey(_REQUEST_HTTP_GROUPCOMMAND, [](const TAPIPacket& packet) {
+    TJsonArgs items;
+    items.Parse(packet.param1);
+    const std::string group = items.GetString("groupid");
+    return group.empty() ? group : "group " + group;
+  });
 
   // Voice-call signalling (200501).
   routes.SetTaskHandler(_REQUEST_VOICECALL, [this](TAPIPacket& packet) {

@@ -171,6 +171,13 @@ void TPeerGroupService::SetCommand(const std::string& cmd, Command command) {
   it->second.command = std::move(command);
 }
 
+TPeerGroupService::Command TPeerGroupService::CommandOf(const std::string& cmd) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = commands_.find(cmd);
+  if (it == commands_.end()) throw std::invalid_argument("group command without a rule: " + cmd);
+  return it->second.command;
+}
+
 bool TPeerGroupService::ReserveGroup(const std::string& groupAccount, const std::string& account) {
   constexpr size_t kKeptHandOuts = 8;
   std::lock_guard<std::mutex> lock(mutex_);

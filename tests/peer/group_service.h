@@ -195,6 +195,9 @@ class TPeerGroupService {
   // Replaces the answer of a command added before, keeping its rule;
   // throws std::invalid_argument for a "cmd" that has none.
   void SetCommand(const std::string& cmd, Command command);
+  // The answer of a command added before (to wrap it in SetCommand);
+  // throws std::invalid_argument for a "cmd" that has none.
+  Command CommandOf(const std::string& cmd) const;
 
   // The model. SetGroup adds or replaces a group; EditGroup changes a stored
   // one (false when there is none).

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -680,6 +682,40 @@ TEST_F(GroupCommandTest, JoinedGroupsComeFromTheFetchOrFromTheReply) {
 
 // "create": the group account from the login server, the group under it
 // with the own account as creator, the own row, and one notice.
+// Commands on one group are answered and stored in the order asked: a
+// reading of the group asked before a change never puts the old state back
+// once the change is stored. The service here holds the reading's answer,
+// made before the change, until the change's answer has reached the
+// program (or a second has passed), as a busy machine may.
+TEST_F(GroupCommandTest, CommandsOnOneGroupAreAnsweredAndStoredInTheOrderAsked) {
+  SeedGroup();
+  ASSERT_TRUE(groupServer->EditGroup(kGroup, [](TPeerGroup& g) { g.topmsg = "old"; }));
+  std::atomic<int> change{0};
+  const TPeerGroupService::Command info = groupServer->CommandOf("getinfo");
+  groupServer->SetCommand("getinfo", [&](const Json::Value& body) {
+    TPeerReply reply = info(body);
+    host.WaitFor(
+        [&](const std::vector<HostEvent>& events) {
+          return std::any_of(events.begin(), events.end(), [&](const HostEvent& e) {
+            return e.method == _REQUEST_HTTP_GROUPCOMMAND && e.dialogID == change;
+          });
+        },
+        std::chrono::seconds(1));
+    return reply;
+  });
+
+  const int reading = host.CreateDialogID();
+  change = host.CreateDialogID();
+  host.GroupCommand(reading, Cmd("getinfo").c_str());
+  host.GroupCommand(change, Cmd("set", "\"topmsg\": \"new\"").c_str());
+  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_GROUPCOMMAND, reading, PromptLimit(20000)).status, 0);
+  EXPECT_EQ(host.AnswerOf(_REQUEST_HTTP_GROUPCOMMAND, change, PromptLimit(20000)).status, 0);
+  std::vector<int> order;
+  for (const HostEvent& answer : host.EventsOf(_REQUEST_HTTP_GROUPCOMMAND)) order.push_back(answer.dialogID);
+  EXPECT_EQ(order, (std::vector<int>{reading, change.load()}));
+  EXPECT_EQ(GroupColumn(kGroup, "gmsg"), "new") << "the change stays stored";
+}
+
 TEST_F(GroupCommandTest, CreateStoresTheGroupUnderItsAccountWithOneNotice) {
   const HostEvent answer = Command(Cmd("create", "\"groupname\": \"Fresh\", \"nick\": \"Boss\", \"info\": \"hi\"", ""));
   ASSERT_EQ(answer.status, 0);
