@@ -190,7 +190,11 @@ void ImGroupManager::applyMemberChange(const QString& kind, const QJsonObject& n
 
   const bool namesMe = namesAccount(notice, ImConversationLink::installed()->myAccount());
   if (kind == "leave") {
-    if (namesMe) emit leaveGroupNotify(groupid);
+    if (namesMe)
+      emit leaveGroupNotify(groupid);
+    else if (current)
+      // Another member left: the open group's drawer lists its members.
+      getGroupInfo(groupid, true);
   } else if (kind == "remove") {
     updateState(groupid, 1);
     updateGroupIconDelay(groupid, kIconRefreshDelayMs);

@@ -111,9 +111,13 @@ TEST_F(GroupNoticeTest, NoticeTable) {
          if (s == Scope::kCurrent) EXPECT_EQ(slotCommand(pending().m_nGetInfoDid), "getinfo " + g);
          if (s == Scope::kListed) EXPECT_NE(slotCommand(pending().m_nGetInfoDid), "getinfo " + g);
        }},
-      {"leave naming me only inside a longer account tells nothing",
+      {"leave of another (me only inside a longer account) tells nothing and asks for the open group only",
        {{"notify", "leave"}, {"recvusers", notMe}},
-       [](Scope, const QString&, const TSignalLog& log) { EXPECT_EQ(log.Emitted(), QStringList{}); }},
+       [](Scope s, const QString& g, const TSignalLog& log) {
+         EXPECT_EQ(log.Emitted(), QStringList{});
+         if (s == Scope::kCurrent) EXPECT_EQ(slotCommand(pending().m_nGetInfoDid), "getinfo " + g);
+         if (s == Scope::kListed) EXPECT_NE(slotCommand(pending().m_nGetInfoDid), "getinfo " + g);
+       }},
       {"leave naming me tells the pages",
        {{"notify", "leave"}, {"recvusers", alsoMe}},
        [](Scope, const QString& g, const TSignalLog& log) {
