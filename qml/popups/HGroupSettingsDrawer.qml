@@ -497,7 +497,7 @@ HRightSliderOutDrawer {
                             id: codeText
                             objectName: "groupCodeText"
                             visible: groupSettingsDrawer.groupCodeExisting
-                            text: HTr.groupCode + ": " + groupManager.code + "（" + HTr.timeLeft
+                            text: HTr.groupCode + ": " + groupManager.code + "（" + HTr.timeLeft + " "
                                   + HSettings.timeLeft(groupManager.countdown) + "）"
                         }
                     }

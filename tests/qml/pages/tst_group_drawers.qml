@@ -176,6 +176,8 @@ Item {
             groupManager.board = ""
             groupManager.info = ""
             groupManager.groupname = "Team <b>one</b>"
+            groupManager.code = ""
+            groupManager.countdown = 0
             groupManager.isAdmin = false
             groupManager.chatBanned = false
             contactsManager.calls = []
@@ -368,6 +370,17 @@ Item {
             compare(text.text, data.before)
             groupManager[data.property] = data.value
             compare(text.text, data.after)
+        }
+
+        // A live code shows with its time left, the words and the time apart.
+        function test_a_live_code_shows_with_its_time_left() {
+            openLoaded(members(10, 12))
+            var line = part(drawer, "groupCodeText")
+            verify(!line.visible)
+            groupManager.code = "5678"
+            groupManager.countdown = 23 * 3600 + 59 * 60 + 30
+            verify(line.visible)
+            compare(line.text, HTr.groupCode + ": 5678（" + HTr.timeLeft + " 23:59）")
         }
 
         // The manager's own edit: sent when the input ends, shown once the
