@@ -189,12 +189,12 @@ void ImGroupManager::applyMemberChange(const QString& kind, const QJsonObject& n
   if (has(notice, "groupname")) updateName(groupid, notice.value("groupname").toString());
 
   const bool namesMe = namesAccount(notice, ImConversationLink::installed()->myAccount());
+  // The open group's drawer lists its members: one who came or another who
+  // left shows at once, its information read again as after a removal.
+  if (current && (kind == "addeduser" || kind == "join" || (kind == "leave" && !namesMe)))
+    getGroupInfo(groupid, true);
   if (kind == "leave") {
-    if (namesMe)
-      emit leaveGroupNotify(groupid);
-    else if (current)
-      // Another member left: the open group's drawer lists its members.
-      getGroupInfo(groupid, true);
+    if (namesMe) emit leaveGroupNotify(groupid);
   } else if (kind == "remove") {
     updateState(groupid, 1);
     updateGroupIconDelay(groupid, kIconRefreshDelayMs);
@@ -213,14 +213,9 @@ void ImGroupManager::applyMemberChange(const QString& kind, const QJsonObject& n
       initData();
       updateGroupIconDelay(groupid, kIconRefreshDelayMs);
     }
-    // The open group's information page lists its members: it is read
-    // again, as after a removal, so that the new members show at once.
-    if (current) getGroupInfo(groupid, true);
   } else if (kind == "grantmember") {
     if (namesMe) emit delGroupAdminsNotify();
   } else if (kind == "join") {
-    // One who joined by a code shows at once too.
-    if (current) getGroupInfo(groupid, true);
     emit joinGroupNotifyReceived(groupid);
   } else if (kind == "create") {
     updateGroupIconDelay(groupid, kIconRefreshDelayMs);
