@@ -22,7 +22,7 @@ TEST(Translator, SwitchingInstallsTheCatalogueAndStoresTheChoice) {
   } rows[] = {
       {HTranslator::ZH_CN, "zh-CN", "登  录", "查找范围："},
       {HTranslator::EN_US, "en", "Login", "Look in:"},
-      {HTranslator::ZH_TW, "zh-TW", "登  錄", "尋找於："},
+      {HTranslator::ZH_TW, "zh-TW", "登  入", "尋找於："},
       {HTranslator::KO_KR, "kor", "로그인", "다음에서 찾기:"},
   };
   HConfig::instance()->setValue("LastloginAccount", "translator-account");

@@ -25,8 +25,8 @@ TestCase {
               noGroupIntro: "This group manager is lazy and leaves nothing...", noIntro: "no intro" },
             { tag: "Simplified Chinese", language: HLanguage.ZH_CN, loadMore: "查看 更多", login: "登  录", ok: "确定",
               noGroupIntro: "这个群管理员很懒，什么都没有留下...", noIntro: "暂无简介" },
-            { tag: "Traditional Chinese", language: HLanguage.ZH_TW, loadMore: "Load more", login: "登  錄", ok: "OK",
-              noGroupIntro: "This group manager is lazy and leaves nothing...", noIntro: "no intro" }
+            { tag: "Traditional Chinese", language: HLanguage.ZH_TW, loadMore: "檢視 更多", login: "登  入", ok: "確定",
+              noGroupIntro: "這個群管理員很懶，什麼都沒有留下...", noIntro: "暫無簡介" }
         ]
     }
 
