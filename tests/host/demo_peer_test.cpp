@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -1093,43 +1094,112 @@ TEST_F(DemoGroupRules, AGroupCodeJoinsItsGroupUntilItRunsOutOrIsRemoved) {
   EXPECT_EQ(Group(group).members.count(kAccounts[4].account), 0u);
 }
 
-// A code names one group while it lasts: "getcode" draws a code no other
-// group holds (new groups whose ids are alike included), "setcode" of a
-// code another group holds is refused with the program's "Code existed"
-// and changes nothing, and a code that ran out on one group neither hides
-// it on the group that set it since nor keeps that group from setting it.
+// "getcode" answers the code in force with its time left, or no code: it
+// never makes one, so a group without a code, or whose code ran out or was
+// removed, has none to join by after it, and one in force keeps its end.
+TEST_F(DemoGroupRules, AskingForTheCodeNeverPutsOneInForce) {
+  SetTime("2026-12-01 09:30:00");
+  const std::string group = MakeGroup("860@group.vorda.test", {{1, 1}, {0, 3}});
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // on the service's clock as it reads then
+    std::string inForce;           // "" when none
+    int countdown;
+  } cases[] = {
+      {"no code ever set", [] {}, "", 0},
+      {"a code set an hour ago",
+       [&] {
+         ASSERT_EQ(Command(1, "setcode", group, WithCode("3579")), 1);
+         SetTime("2026-12-01 10:30:00");
+       },
+       "3579", TPeerGroupService::kCodeSeconds - 3600},
+      {"that code run out", [&] { SetTime("2026-12-02 09:30:00"); }, "", 0},
+      {"a code set and removed",
+       [&] {
+         ASSERT_EQ(Command(1, "setcode", group, WithCode("8642")), 1);
+         ASSERT_EQ(Command(1, "removecode", group), 1);
+       },
+       "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    const TPeerGroup held = Group(group);
+    for (int ask = 0; ask < 2; ++ask) {
+      ASSERT_EQ(Command(1, "getcode", group), 1) << last;
+      EXPECT_EQ(last["result"]["code"].asString(), c.inForce) << last;
+      EXPECT_EQ(last["result"]["countdown"].asInt(), c.countdown) << last;
+    }
+    EXPECT_EQ(Group(group).code, held.code);
+    EXPECT_EQ(Group(group).codeUntil, held.codeUntil);
+    ASSERT_EQ(Command(0, "getinfo", group), 1);
+    EXPECT_EQ(last["result"]["code"].asString(), c.inForce);
+  }
+}
+
+// A code names one group while it lasts. With every code held by a group,
+// three of them run out, "setcode" of each held code is refused with the
+// program's "Code existed" and changes nothing, and each run-out code is
+// set, on whichever group it ran out; once set, it is held against the
+// others. A group sets its own code again.
 TEST_F(DemoGroupRules, AGroupCodeNamesOneGroupWhileItLasts) {
   SetTime("2026-12-01 09:30:00");
-  std::set<std::string> drawn;
-  for (int n = 0; n < 40; ++n) {
-    const std::string group = MakeGroup(std::to_string(400 + n) + "@group.vorda.test", {{1, 1}});
-    ASSERT_EQ(Command(1, "getcode", group), 1) << last;
-    const std::string code = last["result"]["code"].asString();
-    EXPECT_EQ(code.size(), 4u) << code;
-    EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << code;
-    EXPECT_TRUE(drawn.insert(code).second) << "two groups got the code " << code;
-    EXPECT_EQ(Command(2, "getinfobycode", "", WithCode(code)), 1);
-    EXPECT_EQ(last["result"]["groupid"].asString(), group);
+  const std::set<std::string> ranOut = {"0000", "5000", "9999"};
+  std::vector<TPeerGroup> holders;
+  for (int n = 0; n < 10000; ++n) {
+    TPeerGroup g;
+    char code[8];
+    std::snprintf(code, sizeof code, "%04d", n);
+    g.code = code;
+    if (g.code == "2468") continue;  // the seeded group of the second account holds it
+    g.groupId = std::to_string(100000 + n) + "@group.vorda.test";
+    g.members[kAccounts[3].account] = 1;
+    g.codeUntil = ranOut.count(g.code) ? "2026-12-01 09:29:59" : "2026-12-02 09:30:00";
+    holders.push_back(g);
   }
-
-  // The seeded group of the first account holds 2468 and keeps it. The
-  // code set below is one none of the groups above drew.
-  std::string own = "1122";
-  while (drawn.count(own)) own = std::to_string(std::stoi(own) + 1);
+  service->users->Groups().Restore(holders);
   const std::string mine = MakeGroup("870@group.vorda.test", {{1, 1}});
-  ASSERT_EQ(Command(1, "setcode", mine, WithCode(own)), 1);
-  for (const std::string& taken : {std::string("2468"), *drawn.begin()}) {
-    SCOPED_TRACE(taken);
-    EXPECT_EQ(Command(1, "setcode", mine, WithCode(taken)), TPeerGroupService::kCodeTaken);
-    EXPECT_EQ(last["msg"].asString(), "Code existed");
-    EXPECT_EQ(Group(mine).code, own);
+  const std::string other = MakeGroup("871@group.vorda.test", {{4, 1}});
+  struct Case {
+    const char* what;
+    int caller;
+    std::string group;
+    std::string code;
+    int result;
+    std::string codeAfter;  // the group's code after the command
+  } cases[] = {
+      {"the first code, held", 1, mine, "0001", TPeerGroupService::kCodeTaken, ""},
+      {"the seeded group's code", 1, mine, "2468", TPeerGroupService::kCodeTaken, ""},
+      {"the last code, held", 1, mine, "9998", TPeerGroupService::kCodeTaken, ""},
+      {"a run-out code", 1, mine, "5000", 1, "5000"},
+      {"another run-out code at once", 1, mine, "0000", 1, "0000"},
+      {"its own code again", 1, mine, "0000", 1, "0000"},
+      {"that code, by another group", 4, other, "0000", TPeerGroupService::kCodeTaken, ""},
+      {"the code the first left", 4, other, "5000", 1, "5000"},
+      {"the last run-out code", 4, other, "9999", 1, "9999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Group(c.group).code;
+    EXPECT_EQ(Command(c.caller, "setcode", c.group, WithCode(c.code)), c.result) << last;
+    if (c.result == TPeerGroupService::kCodeTaken) {
+      EXPECT_EQ(last["msg"].asString(), "Code existed");
+    }
+    EXPECT_EQ(Group(c.group).code, c.result == 1 ? c.codeAfter : before);
+    if (c.result != 1) continue;
+    // The code names the group that set it, not the one it ran out on.
+    ASSERT_EQ(Command(2, "getinfobycode", "", WithCode(c.code)), 1) << last;
+    EXPECT_EQ(last["result"]["groupid"].asString(), c.group);
   }
-  EXPECT_EQ(Command(2, "getinfobycode", "", WithCode("2468")), 1);
-  EXPECT_EQ(last["result"]["groupid"].asString(), "2@group.vorda.test");
-  EXPECT_EQ(Command(1, "setcode", mine, WithCode(own)), 1) << "a group sets its own code again";
+}
 
-  // That code runs out on the first group; a later group takes it, and its
-  // joiners reach it, not the group it ran out on.
+// That code runs out on the first group; a later group takes it, and its
+// joiners reach it, not the group it ran out on.
+TEST_F(DemoGroupRules, ACodeThatRanOutJoinsTheGroupThatSetItSince) {
+  SetTime("2026-12-01 09:30:00");
+  const std::string mine = MakeGroup("870@group.vorda.test", {{1, 1}});
+  const std::string own = "1122";
+  ASSERT_EQ(Command(1, "setcode", mine, WithCode(own)), 1);
   SetTime("2026-12-02 09:30:00");
   const std::string later = MakeGroup("871@group.vorda.test", {{3, 1}});
   ASSERT_EQ(Command(3, "setcode", later, WithCode(own)), 1) << last;
