@@ -874,23 +874,27 @@ TEST_F(DemoGroupRules, CreateMakesOnlyAHandedOutGroupThatHoldsNothingYet) {
 
 // A barred member's texts, and a plain member's while the whole group is
 // muted, are refused with the code the program shows for a group send it
-// may not make, and stored nowhere; the managers speak in a muted group.
+// may not make, and stored nowhere; the managers speak in a muted group,
+// and a manager barred before it became one speaks too.
 TEST_F(DemoGroupRules, MutedMembersAndMutedGroupsSendNothing) {
   const std::string group = MakeGroup("79@group.vorda.test", {{0, 1}, {1, 2}, {2, 3}, {3, 3}});
   struct Case {
     const char* what;
     bool muteAll;
+    int barred;
     int sender;
     int code;
-  } cases[] = {{"a muted member", false, 3, TPeerRelayService::kNotMember},
-               {"another member", false, 2, 1},
-               {"a member of a muted group", true, 2, TPeerRelayService::kNotMember},
-               {"the admin of a muted group", true, 1, 1},
-               {"the owner of a muted group", true, 0, 1}};
+  } cases[] = {{"a muted member", false, 3, 3, TPeerRelayService::kNotMember},
+               {"another member", false, 3, 2, 1},
+               {"a member of a muted group", true, 3, 2, TPeerRelayService::kNotMember},
+               {"the admin of a muted group", true, 3, 1, 1},
+               {"the owner of a muted group", true, 3, 0, 1},
+               {"a barred admin", false, 1, 1, 1},
+               {"a barred owner", false, 0, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     service->users->Groups().EditGroup(group, [&](TPeerGroup& g) {
-      g.banned = {kAccounts[3].account};
+      g.banned = {kAccounts[static_cast<size_t>(c.barred)].account};
       g.banuser = 1;
       g.banall = c.muteAll ? 1 : 0;
     });
@@ -901,6 +905,63 @@ TEST_F(DemoGroupRules, MutedMembersAndMutedGroupsSendNothing) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), c.code) << reply->body;
     EXPECT_EQ(service->relay->Relayed(), relayed + (c.code == 1 ? 1 : 0));
+  }
+}
+
+// A muted member the owner makes the new owner or an admin is muted no
+// more: it leaves the mute list (the group's "banuser" switch follows it)
+// and its texts reach the members; another muted member stays muted.
+TEST_F(DemoGroupRules, ATransferOrANewManagerEndsItsMute) {
+  struct Case {
+    const char* what;
+    const char* list;        // of "grantuser"
+    std::set<int> muted;     // before
+    std::set<int> mutedAfter;
+    int banuserAfter;
+  } cases[] = {{"the group handed to a muted member", "owner", {2}, {}, 0},
+               {"a muted member made an admin", "admin", {2}, {}, 0},
+               {"the group handed on, another member muted", "owner", {2, 3}, {3}, 1},
+               {"an admin made, another member muted", "admin", {2, 3}, {3}, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string group = MakeGroup(std::to_string(950 + ++n) + "@group.vorda.test", {{0, 1}, {2, 3}, {3, 3}});
+    Json::Value mute;
+    mute["ban"] = Json::Value(Json::arrayValue);
+    for (int m : c.muted) mute["ban"].append(Json::Value(Json::objectValue))["id"] = kAccounts[static_cast<size_t>(m)].account;
+    ASSERT_EQ(Command(0, "banuser", group, mute), 1) << last;
+    Json::Value grant;
+    grant[c.list] = Ids(kAccounts[2].account);
+    const size_t noticed = service->users->Groups().Notices().size();
+    ASSERT_EQ(Command(0, "grantuser", group, grant), 1) << last;
+    // Its device and the members hear the mute lifted, as any lifted mute.
+    std::map<std::string, std::set<std::string>> heard;  // notice kind -> accounts
+    const std::vector<TPeerGroupNotice> notices = service->users->Groups().Notices();
+    for (size_t i = noticed; i < notices.size(); ++i) {
+      const Json::Value content = ParsePeerJson(notices[i].content);
+      if (content["recvusers"].asString() == kAccounts[2].account)
+        heard[content["notify"].asString()].insert(notices[i].to.begin(), notices[i].to.end());
+    }
+    EXPECT_EQ(heard["allow"], std::set<std::string>{kAccounts[2].account});
+    EXPECT_EQ(heard["allowuser"].size(), 3u);
+
+    std::set<std::string> mutedAfter;
+    for (int m : c.mutedAfter) mutedAfter.insert(kAccounts[static_cast<size_t>(m)].account);
+    EXPECT_EQ(Group(group).banned, mutedAfter);
+    EXPECT_EQ(Group(group).banuser, c.banuserAfter);
+    const int manager = std::string(c.list) == "owner" ? 2 : 0;
+    ASSERT_EQ(Command(manager, "getban", group), 1) << last;
+    std::set<std::string> listed;
+    for (const Json::Value& member : last["result"]["member"]) listed.insert(member["account"].asString());
+    EXPECT_EQ(listed, mutedAfter);
+
+    const size_t relayed = service->relay->Relayed();
+    Json::Value text = Text(2, "the new manager speaks");
+    text["touser"] = group;
+    const httplib::Result reply = Post(2, TPeerMessageService::kGroupSend, text);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), 1) << reply->body;
+    EXPECT_EQ(service->relay->Relayed(), relayed + 1);
   }
 }
 
