@@ -1218,6 +1218,9 @@ TEST_F(DemoGroupRules, AGroupCodeNamesOneGroupWhileItLasts) {
     g.codeUntil = ranOut.count(g.code) ? "2026-12-01 09:29:59" : "2026-12-02 09:30:00";
     holders.push_back(g);
   }
+  // What the service keeps is not what this case is about: without a
+  // keeper, no command writes the ten thousand groups out again.
+  service->users->Groups().SetKeeper(nullptr);
   service->users->Groups().Restore(holders);
   const std::string mine = MakeGroup("870@group.vorda.test", {{1, 1}});
   const std::string other = MakeGroup("871@group.vorda.test", {{4, 1}});
