@@ -306,8 +306,11 @@ TEST_F(GroupCodes, ACodeTakenThenCloseLeavesNoCodeAndAnotherIsSetAtOnce) {
   const QString group = kPeerDemoMutedGroup;  // the demo user's own group, without a code
   ImGroupManager* groups = ImGroupManager::instance();
   ImSessionManager::instance()->entrySession(group, 1);
-  ASSERT_TRUE(RunEventsUntil([&] { return groups->isOwner() && groups->groupname() == QString::fromUtf8("开发讨论群"); }))
-      << online_->Seen();
+  // Its information read: the code shown until then is the group opened
+  // before (2468 after the case above).
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return groups->isOwner() && groups->groupname() == QString::fromUtf8("开发讨论群") && groups->code().isEmpty();
+  })) << online_->Seen();
   QSignalSpy codeAnswers(groups, &ImGroupManager::setGroupInfoCodeResult);
   const QString kCodeTaken = "The code is already in use";
 
