@@ -405,6 +405,9 @@ class ImGroupManager : public ImBaseListModel {
   void applyAdminChange(const QString& kind, const QJsonObject& notice);
   void applySetNotice(const QJsonObject& notice);
   void applyChangeOwner(const QJsonObject& notice);
+  // A new owner or admin of the open group ("members" of the notice) is
+  // muted no more: its row leaves the mute list.
+  void dropFromMuteList(const QJsonObject& notice);
   // The name of the group on the current group, its entity and its row.
   void updateName(const QString& groupid, const QString& name);
   // The group's state on its entity and its row (0 member, 1 gone).

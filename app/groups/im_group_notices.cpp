@@ -15,6 +15,7 @@
 #include "groups/im_group_entity.h"
 #include "groups/im_group_manager.h"
 #include "groups/im_group_manager_p.h"
+#include "groups/im_group_single_user_ban_manager.h"
 
 namespace {
 
@@ -160,10 +161,12 @@ void ImGroupManager::onGroupNotice(const UIMessage* pMsg) {
     applyApproval(notice);
   } else if (kind == "changeadmin" || kind == "changemember") {
     applyAdminChange(kind, notice);
+    if (kind == "changeadmin") dropFromMuteList(notice);
   } else if (kind == "set") {
     applySetNotice(notice);
   } else if (kind == "changeowner") {
     applyChangeOwner(notice);
+    dropFromMuteList(notice);
   } else if (kind == "addusererr") {
     if (entity && isCurrent(groupid) && notice.value("userid").toString() == HConfig::instance()->currentAccount())
       emit addGroupMemResultError(compact(notice));
@@ -297,6 +300,11 @@ void ImGroupManager::applySetNotice(const QJsonObject& notice) {
   } else if (notice.contains("groupboard")) {
     updateBoard(groupid, notice.value("groupboard").toString());
   }
+}
+
+void ImGroupManager::dropFromMuteList(const QJsonObject& notice) {
+  if (!isCurrent(notice.value("groupid").toString())) return;
+  for (const QString& id : memberIds(notice)) ImGroupSingleUserBanManager::instance()->removeData(id);
 }
 
 void ImGroupManager::applyChangeOwner(const QJsonObject& notice) {

@@ -31,6 +31,10 @@ void ImGroupSingleUserBanManagerWorker::doGetUserInfoMap(const QJsonArray& array
   for (const QJsonValue& element : array) {
     const QJsonObject user = element.toObject();
     if (!user.contains(QLatin1String("account"))) continue;
+    // The mute holds members only: the owner and the admins are never held,
+    // and a row of theirs could not be freed by whoever opens the list.
+    const int role = IntOf(user.value(QLatin1String("role")));
+    if (role == 1 || role == 2) continue;
     const QString account = user.value(QLatin1String("account")).toString();
     if (seen.contains(account)) continue;
     seen.insert(account);

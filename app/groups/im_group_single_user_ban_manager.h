@@ -25,7 +25,8 @@ class ImGroupSingleUserBanManagerWorker : public QObject {
  public slots:
   // Converts each object element with an "account" that is neither in
   // listed (a copy of the accounts the list held when it was asked) nor
-  // met earlier in the array: "account", "name", "logo" as texts,
+  // met earlier in the array, and whose "role" is not the owner's (1) or an
+  // admin's (2): "account", "name", "logo" as texts,
   // "champflag", "crowntype", "authtype", "userid" as integers (given as
   // numbers or as decimal texts; anything else reads as 0). Always answers,
   // also with no maps.

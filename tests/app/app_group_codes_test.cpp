@@ -297,6 +297,56 @@ TEST_F(GroupCodes, JoinByCodeWithAndWithoutApprovalAndAsAMember) {
   create.window()->close();
 }
 
+// A manager types a code another group holds: it is in use, and closing
+// the dialog then leaves the group without a code, at the service and in
+// the program. Typed again, such a code is refused as before, and another
+// code typed at once, in the same boxes, is set.
+TEST_F(GroupCodes, ACodeTakenThenCloseLeavesNoCodeAndAnotherIsSetAtOnce) {
+  TPeerGroupService& server = online_->users().Groups();
+  const QString group = kPeerDemoMutedGroup;  // the demo user's own group, without a code
+  ImGroupManager* groups = ImGroupManager::instance();
+  ImSessionManager::instance()->entrySession(group, 1);
+  // Its information read: the code shown until then is the group opened
+  // before (2468 after the case above).
+  ASSERT_TRUE(RunEventsUntil([&] {
+    return groups->isOwner() && groups->groupname() == QString::fromUtf8("开发讨论群") && groups->code().isEmpty();
+  })) << online_->Seen();
+  QSignalSpy codeAnswers(groups, &ImGroupManager::setGroupInfoCodeResult);
+  const QString kCodeTaken = "The code is already in use";
+
+  Dialog create(online_->engine(), "HCreateGroupCodePopupWindow.qml", owner_.get());
+  ASSERT_NE(create.window(), nullptr);
+  ASSERT_TRUE(create.Show());
+  create.Type("2468");
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+  ASSERT_TRUE(RunEventsUntil([&] { return create.Text("resultText") == kCodeTaken; })) << online_->Seen();
+  create.Shot("code_existed.png");
+  const int answered = codeAnswers.count();
+  Press(create.Part("actionButton"));
+  ASSERT_TRUE(RunEventsUntil([&] { return !create.window()->isVisible() && codeAnswers.count() > answered; }))
+      << online_->Seen();
+  EXPECT_EQ(server.Group(group.toStdString())->code, "") << "closing put a code in force";
+  EXPECT_EQ(groups->code(), "");
+  EXPECT_EQ(groups->countdown(), 0);
+
+  ASSERT_TRUE(create.Show());
+  create.Type("2468");
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+  ASSERT_TRUE(RunEventsUntil([&] { return create.Text("resultText") == kCodeTaken; })) << online_->Seen();
+  QQuickItem* fourth = create.Part("fourth");
+  ASSERT_TRUE(RunEventsUntil([&] { return HasKeyboard(create.window(), fourth); }))
+      << "the boxes lost the keyboard after the refusal";
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Backspace);
+  create.Type("1");
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+  ASSERT_TRUE(RunEventsUntil([&] { return create.Text("resultText").startsWith("Time left "); })) << online_->Seen();
+  EXPECT_EQ(server.Group(group.toStdString())->code, "2461");
+  EXPECT_EQ(groups->code(), "2461");
+  create.Shot("another_code_set.png");
+  create.window()->close();
+  ASSERT_TRUE(server.EditGroup(group.toStdString(), [](TPeerGroup& g) { g.code.clear(); }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "contact_names.h"
@@ -269,6 +270,28 @@ TEST_F(GroupListsTest, RepliesInFlightTogetherOrRepeatingAnAccountLeaveOneRowPer
   bans()->initData(QJsonArray{42, QJsonObject{{"name", "no account"}}});
   ASSERT_TRUE(RunEventsUntil([&] { return finished.count() == 4; }));
   EXPECT_EQ(finished.last().first().toInt(), 0);
+}
+
+// The mute holds members only: a reply's rows of the owner or an admin
+// (their role a number or a text) are left out, as nobody who opens the
+// list could free them; members, and rows that tell no role, are listed.
+TEST_F(GroupListsTest, TheBanListShowsMembersOnly) {
+  QJsonArray array;
+  const std::pair<const char*, QJsonValue> roles[] = {{"owner@v", 1},   {"owner-text@v", "1"}, {"admin@v", 2},
+                                                      {"admin-text@v", "2"}, {"member@v", 3}, {"member-text@v", "3"},
+                                                      {"no-role@v", QJsonValue()}};
+  for (const auto& [account, role] : roles) {
+    QJsonObject user = User(account);
+    if (role.isNull())
+      user.remove("role");
+    else
+      user.insert("role", role);
+    array << user;
+  }
+  LoadBans(array);
+  QStringList rows = bans()->banUsers();
+  rows.sort();
+  EXPECT_EQ(rows, (QStringList{"member-text@v", "member@v", "no-role@v"}));
 }
 
 TEST_F(GroupListsTest, AReplyStillConvertingWhenTheListIsWipedAddsNothing) {

@@ -10,6 +10,7 @@
 
 #include "core/h_config.h"
 #include "core/h_global.h"
+#include "groups/im_group_single_user_ban_manager.h"
 #include "support/group_events.h"
 
 namespace {
@@ -303,6 +304,40 @@ TEST_F(GroupNoticeTest, AdminChangesOfTheCurrentGroup) {
   EXPECT_FALSE(groups()->isAdmin());
   Notify({{"notify", "changeadmin"}, {"members", Members({"10001@vorda.test"})}}, kCurrent);
   EXPECT_TRUE(groups()->isAdmin());
+}
+
+// A member made the owner or an admin of the open group is muted no more:
+// its row leaves the mute list, which shows only members the caller can
+// free. A member made of an admin, and a grant in a group not open, leave
+// the list alone.
+TEST_F(GroupNoticeTest, ANewOwnerOrAdminLeavesTheOpenGroupsMuteList) {
+  ImGroupSingleUserBanManager* bans = ImGroupSingleUserBanManager::instance();
+  struct Case {
+    const char* what;
+    const char* kind;
+    QString group;
+    QStringList rowsAfter;
+  } cases[] = {{"the open group handed to a muted member", "changeowner", kCurrent, {"b@x", "c@x"}},
+               {"two muted members of the open group made admins", "changeadmin", kCurrent, {"c@x"}},
+               {"a muted member made a member", "changemember", kCurrent, {"a@x", "b@x", "c@x"}},
+               {"another group handed on", "changeowner", kListed, {"a@x", "b@x", "c@x"}},
+               {"admins made in another group", "changeadmin", kListed, {"a@x", "b@x", "c@x"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bans->wipeData();
+    QSignalSpy loaded(bans, &ImGroupSingleUserBanManager::initDataFinished);
+    QJsonArray muted;
+    for (const char* account : {"a@x", "b@x", "c@x"}) muted.append(QJsonObject{{"account", account}, {"role", 3}});
+    bans->initData(muted);
+    ASSERT_TRUE(RunEventsUntil([&] { return loaded.count() == 1; }));
+    const QString kind = c.kind;
+    Notify({{"notify", kind}, {"members", kind == "changeadmin" ? Members({"a@x", "b@x"}) : Members({"a@x"})}},
+           c.group);
+    QStringList rows = bans->banUsers();
+    rows.sort();
+    EXPECT_EQ(rows, c.rowsAfter);
+  }
+  bans->wipeData();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -873,23 +874,27 @@ TEST_F(DemoGroupRules, CreateMakesOnlyAHandedOutGroupThatHoldsNothingYet) {
 
 // A barred member's texts, and a plain member's while the whole group is
 // muted, are refused with the code the program shows for a group send it
-// may not make, and stored nowhere; the managers speak in a muted group.
+// may not make, and stored nowhere; the managers speak in a muted group,
+// and a manager barred before it became one speaks too.
 TEST_F(DemoGroupRules, MutedMembersAndMutedGroupsSendNothing) {
   const std::string group = MakeGroup("79@group.vorda.test", {{0, 1}, {1, 2}, {2, 3}, {3, 3}});
   struct Case {
     const char* what;
     bool muteAll;
+    int barred;
     int sender;
     int code;
-  } cases[] = {{"a muted member", false, 3, TPeerRelayService::kNotMember},
-               {"another member", false, 2, 1},
-               {"a member of a muted group", true, 2, TPeerRelayService::kNotMember},
-               {"the admin of a muted group", true, 1, 1},
-               {"the owner of a muted group", true, 0, 1}};
+  } cases[] = {{"a muted member", false, 3, 3, TPeerRelayService::kNotMember},
+               {"another member", false, 3, 2, 1},
+               {"a member of a muted group", true, 3, 2, TPeerRelayService::kNotMember},
+               {"the admin of a muted group", true, 3, 1, 1},
+               {"the owner of a muted group", true, 3, 0, 1},
+               {"a barred admin", false, 1, 1, 1},
+               {"a barred owner", false, 0, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     service->users->Groups().EditGroup(group, [&](TPeerGroup& g) {
-      g.banned = {kAccounts[3].account};
+      g.banned = {kAccounts[static_cast<size_t>(c.barred)].account};
       g.banuser = 1;
       g.banall = c.muteAll ? 1 : 0;
     });
@@ -900,6 +905,63 @@ TEST_F(DemoGroupRules, MutedMembersAndMutedGroupsSendNothing) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), c.code) << reply->body;
     EXPECT_EQ(service->relay->Relayed(), relayed + (c.code == 1 ? 1 : 0));
+  }
+}
+
+// A muted member the owner makes the new owner or an admin is muted no
+// more: it leaves the mute list (the group's "banuser" switch follows it)
+// and its texts reach the members; another muted member stays muted.
+TEST_F(DemoGroupRules, ATransferOrANewManagerEndsItsMute) {
+  struct Case {
+    const char* what;
+    const char* list;        // of "grantuser"
+    std::set<int> muted;     // before
+    std::set<int> mutedAfter;
+    int banuserAfter;
+  } cases[] = {{"the group handed to a muted member", "owner", {2}, {}, 0},
+               {"a muted member made an admin", "admin", {2}, {}, 0},
+               {"the group handed on, another member muted", "owner", {2, 3}, {3}, 1},
+               {"an admin made, another member muted", "admin", {2, 3}, {3}, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string group = MakeGroup(std::to_string(950 + ++n) + "@group.vorda.test", {{0, 1}, {2, 3}, {3, 3}});
+    Json::Value mute;
+    mute["ban"] = Json::Value(Json::arrayValue);
+    for (int m : c.muted) mute["ban"].append(Json::Value(Json::objectValue))["id"] = kAccounts[static_cast<size_t>(m)].account;
+    ASSERT_EQ(Command(0, "banuser", group, mute), 1) << last;
+    Json::Value grant;
+    grant[c.list] = Ids(kAccounts[2].account);
+    const size_t noticed = service->users->Groups().Notices().size();
+    ASSERT_EQ(Command(0, "grantuser", group, grant), 1) << last;
+    // Its device and the members hear the mute lifted, as any lifted mute.
+    std::map<std::string, std::set<std::string>> heard;  // notice kind -> accounts
+    const std::vector<TPeerGroupNotice> notices = service->users->Groups().Notices();
+    for (size_t i = noticed; i < notices.size(); ++i) {
+      const Json::Value content = ParsePeerJson(notices[i].content);
+      if (content["recvusers"].asString() == kAccounts[2].account)
+        heard[content["notify"].asString()].insert(notices[i].to.begin(), notices[i].to.end());
+    }
+    EXPECT_EQ(heard["allow"], std::set<std::string>{kAccounts[2].account});
+    EXPECT_EQ(heard["allowuser"].size(), 3u);
+
+    std::set<std::string> mutedAfter;
+    for (int m : c.mutedAfter) mutedAfter.insert(kAccounts[static_cast<size_t>(m)].account);
+    EXPECT_EQ(Group(group).banned, mutedAfter);
+    EXPECT_EQ(Group(group).banuser, c.banuserAfter);
+    const int manager = std::string(c.list) == "owner" ? 2 : 0;
+    ASSERT_EQ(Command(manager, "getban", group), 1) << last;
+    std::set<std::string> listed;
+    for (const Json::Value& member : last["result"]["member"]) listed.insert(member["account"].asString());
+    EXPECT_EQ(listed, mutedAfter);
+
+    const size_t relayed = service->relay->Relayed();
+    Json::Value text = Text(2, "the new manager speaks");
+    text["touser"] = group;
+    const httplib::Result reply = Post(2, TPeerMessageService::kGroupSend, text);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(ParsePeerJson(reply->body)["code"].asInt(), 1) << reply->body;
+    EXPECT_EQ(service->relay->Relayed(), relayed + 1);
   }
 }
 
@@ -1093,43 +1155,115 @@ TEST_F(DemoGroupRules, AGroupCodeJoinsItsGroupUntilItRunsOutOrIsRemoved) {
   EXPECT_EQ(Group(group).members.count(kAccounts[4].account), 0u);
 }
 
-// A code names one group while it lasts: "getcode" draws a code no other
-// group holds (new groups whose ids are alike included), "setcode" of a
-// code another group holds is refused with the program's "Code existed"
-// and changes nothing, and a code that ran out on one group neither hides
-// it on the group that set it since nor keeps that group from setting it.
+// "getcode" answers the code in force with its time left, or no code: it
+// never makes one, so a group without a code, or whose code ran out or was
+// removed, has none to join by after it, and one in force keeps its end.
+TEST_F(DemoGroupRules, AskingForTheCodeNeverPutsOneInForce) {
+  SetTime("2026-12-01 09:30:00");
+  const std::string group = MakeGroup("860@group.vorda.test", {{1, 1}, {0, 3}});
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // on the service's clock as it reads then
+    std::string inForce;           // "" when none
+    int countdown;
+  } cases[] = {
+      {"no code ever set", [] {}, "", 0},
+      {"a code set an hour ago",
+       [&] {
+         ASSERT_EQ(Command(1, "setcode", group, WithCode("3579")), 1);
+         SetTime("2026-12-01 10:30:00");
+       },
+       "3579", TPeerGroupService::kCodeSeconds - 3600},
+      {"that code run out", [&] { SetTime("2026-12-02 09:30:00"); }, "", 0},
+      {"a code set and removed",
+       [&] {
+         ASSERT_EQ(Command(1, "setcode", group, WithCode("8642")), 1);
+         ASSERT_EQ(Command(1, "removecode", group), 1);
+       },
+       "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    const TPeerGroup held = Group(group);
+    for (int ask = 0; ask < 2; ++ask) {
+      ASSERT_EQ(Command(1, "getcode", group), 1) << last;
+      EXPECT_EQ(last["result"]["code"].asString(), c.inForce) << last;
+      EXPECT_EQ(last["result"]["countdown"].asInt(), c.countdown) << last;
+    }
+    EXPECT_EQ(Group(group).code, held.code);
+    EXPECT_EQ(Group(group).codeUntil, held.codeUntil);
+    ASSERT_EQ(Command(0, "getinfo", group), 1);
+    EXPECT_EQ(last["result"]["code"].asString(), c.inForce);
+  }
+}
+
+// A code names one group while it lasts. With every code held by a group,
+// three of them run out, "setcode" of each held code is refused with the
+// program's "Code existed" and changes nothing, and each run-out code is
+// set, on whichever group it ran out; once set, it is held against the
+// others. A group sets its own code again.
 TEST_F(DemoGroupRules, AGroupCodeNamesOneGroupWhileItLasts) {
   SetTime("2026-12-01 09:30:00");
-  std::set<std::string> drawn;
-  for (int n = 0; n < 40; ++n) {
-    const std::string group = MakeGroup(std::to_string(400 + n) + "@group.vorda.test", {{1, 1}});
-    ASSERT_EQ(Command(1, "getcode", group), 1) << last;
-    const std::string code = last["result"]["code"].asString();
-    EXPECT_EQ(code.size(), 4u) << code;
-    EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << code;
-    EXPECT_TRUE(drawn.insert(code).second) << "two groups got the code " << code;
-    EXPECT_EQ(Command(2, "getinfobycode", "", WithCode(code)), 1);
-    EXPECT_EQ(last["result"]["groupid"].asString(), group);
+  const std::set<std::string> ranOut = {"0000", "5000", "9999"};
+  std::vector<TPeerGroup> holders;
+  for (int n = 0; n < 10000; ++n) {
+    TPeerGroup g;
+    char code[8];
+    std::snprintf(code, sizeof code, "%04d", n);
+    g.code = code;
+    if (g.code == "2468") continue;  // the seeded group of the second account holds it
+    g.groupId = std::to_string(100000 + n) + "@group.vorda.test";
+    g.members[kAccounts[3].account] = 1;
+    g.codeUntil = ranOut.count(g.code) ? "2026-12-01 09:29:59" : "2026-12-02 09:30:00";
+    holders.push_back(g);
   }
-
-  // The seeded group of the first account holds 2468 and keeps it. The
-  // code set below is one none of the groups above drew.
-  std::string own = "1122";
-  while (drawn.count(own)) own = std::to_string(std::stoi(own) + 1);
+  // What the service keeps is not what this case is about: without a
+  // keeper, no command writes the ten thousand groups out again.
+  service->users->Groups().SetKeeper(nullptr);
+  service->users->Groups().Restore(holders);
   const std::string mine = MakeGroup("870@group.vorda.test", {{1, 1}});
-  ASSERT_EQ(Command(1, "setcode", mine, WithCode(own)), 1);
-  for (const std::string& taken : {std::string("2468"), *drawn.begin()}) {
-    SCOPED_TRACE(taken);
-    EXPECT_EQ(Command(1, "setcode", mine, WithCode(taken)), TPeerGroupService::kCodeTaken);
-    EXPECT_EQ(last["msg"].asString(), "Code existed");
-    EXPECT_EQ(Group(mine).code, own);
+  const std::string other = MakeGroup("871@group.vorda.test", {{4, 1}});
+  struct Case {
+    const char* what;
+    int caller;
+    std::string group;
+    std::string code;
+    int result;
+    std::string codeAfter;  // the group's code after the command
+  } cases[] = {
+      {"the first code, held", 1, mine, "0001", TPeerGroupService::kCodeTaken, ""},
+      {"the seeded group's code", 1, mine, "2468", TPeerGroupService::kCodeTaken, ""},
+      {"the last code, held", 1, mine, "9998", TPeerGroupService::kCodeTaken, ""},
+      {"a run-out code", 1, mine, "5000", 1, "5000"},
+      {"another run-out code at once", 1, mine, "0000", 1, "0000"},
+      {"its own code again", 1, mine, "0000", 1, "0000"},
+      {"that code, by another group", 4, other, "0000", TPeerGroupService::kCodeTaken, ""},
+      {"the code the first left", 4, other, "5000", 1, "5000"},
+      {"the last run-out code", 4, other, "9999", 1, "9999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Group(c.group).code;
+    EXPECT_EQ(Command(c.caller, "setcode", c.group, WithCode(c.code)), c.result) << last;
+    if (c.result == TPeerGroupService::kCodeTaken) {
+      EXPECT_EQ(last["msg"].asString(), "Code existed");
+    }
+    EXPECT_EQ(Group(c.group).code, c.result == 1 ? c.codeAfter : before);
+    if (c.result != 1) continue;
+    // The code names the group that set it, not the one it ran out on.
+    ASSERT_EQ(Command(2, "getinfobycode", "", WithCode(c.code)), 1) << last;
+    EXPECT_EQ(last["result"]["groupid"].asString(), c.group);
   }
-  EXPECT_EQ(Command(2, "getinfobycode", "", WithCode("2468")), 1);
-  EXPECT_EQ(last["result"]["groupid"].asString(), "2@group.vorda.test");
-  EXPECT_EQ(Command(1, "setcode", mine, WithCode(own)), 1) << "a group sets its own code again";
+}
 
-  // That code runs out on the first group; a later group takes it, and its
-  // joiners reach it, not the group it ran out on.
+// That code runs out on the first group; a later group takes it, and its
+// joiners reach it, not the group it ran out on.
+TEST_F(DemoGroupRules, ACodeThatRanOutJoinsTheGroupThatSetItSince) {
+  SetTime("2026-12-01 09:30:00");
+  const std::string mine = MakeGroup("870@group.vorda.test", {{1, 1}});
+  const std::string own = "1122";
+  ASSERT_EQ(Command(1, "setcode", mine, WithCode(own)), 1);
   SetTime("2026-12-02 09:30:00");
   const std::string later = MakeGroup("871@group.vorda.test", {{3, 1}});
   ASSERT_EQ(Command(3, "setcode", later, WithCode(own)), 1) << last;

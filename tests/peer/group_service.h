@@ -18,7 +18,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -315,9 +314,6 @@ class TPeerGroupService {
   // The group other than `except` whose code this is while it lasts; null
   // when none (under the lock).
   const TPeerGroup* CodeHolder(const std::string& code, const TPeerGroup* except) const;
-  // A code that no group holds while it lasts, drawn at random; "" when
-  // every code is held (under the lock).
-  std::string FreeCode();
   // The refusal of a list of accounts ("user" of "create", "adduser",
   // "deny") naming more than `room` accounts or one the service does not
   // know; none when it may be taken (under the lock).
@@ -393,7 +389,6 @@ class TPeerGroupService {
   // account -> the clock's seconds of its failed lookups by code within
   // the last kCodeTriesSeconds, oldest first.
   std::map<std::string, std::deque<int64_t>> failedLookups_;
-  std::mt19937 codeRandom_{std::random_device{}()};
   std::map<std::string, TPeerGroup> groups_;
   std::string account_;
   AccountOf accountOf_;

@@ -245,7 +245,16 @@ void TPeerGroupService::AddModelCommands() {
         if (member != g.members.end()) member->second = role;
       }
     }
+    // The member mute holds members only: a new owner or admin speaks and
+    // stands in no mute list that nobody could free it from. The group
+    // hears of it as of any lifted mute; no switch of the group changes.
+    Json::Value lifted;
+    for (const auto& [account, role] : g.members) {
+      if (role < 3 && g.banned.erase(account)) lifted["allow"].append(Json::Value(Json::objectValue))["id"] = account;
+    }
+    g.banuser = g.banned.empty() ? 0 : 1;
     NoticeGrants(g, granted);
+    NoticeBans(g, g, lifted);
     return PeerResultReply(PeerOkResult());
   }};
 

@@ -2,8 +2,6 @@
 // members, child groups and the group's lifecycle, answered from the model.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <set>
 #include <ctime>
 #include <optional>
 #include <functional>
@@ -30,9 +28,6 @@ std::string ClockTime(int64_t seconds) {
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
   return text;
 }
-
-// How many codes there are: "0000" to "9999".
-constexpr int kCodes = 10000;
 
 // A code as the program's four boxes take it: four ASCII digits.
 bool IsCode(const std::string& code) {
@@ -103,9 +98,9 @@ void TPeerGroupService::AddRequestCommands() {
   const TPeerGroupRule anyone;
   const TPeerGroupRule managers{TPeerGroupRole::kManager, {}, {}};
 
-  // A code lasts kCodeSeconds from when a manager sets it (or "getcode"
-  // makes one). It is four digits, as the program's boxes take it, and
-  // names one group while it lasts.
+  // A code lasts kCodeSeconds from when a manager sets it. It is four
+  // digits, as the program's boxes take it, and names one group while it
+  // lasts.
   commands_["setcode"] = onGroup(managers, [this](TPeerGroup& g, const Json::Value& body) {
     const std::string code = body["code"].asString();
     if (!IsCode(code)) return PeerCodeReply(0, "A code is four digits");
@@ -117,15 +112,14 @@ void TPeerGroupService::AddRequestCommands() {
     result["countdown"] = PeerCodeCountdown(g, Now());
     return PeerResultReply(result);
   });
+  // The code in force with its time left, or a result without one: a code
+  // comes only from "setcode", never from asking.
   commands_["getcode"] = onGroup(managers, [this](TPeerGroup& g, const Json::Value&) {
-    if (g.code.empty()) {
-      g.code = FreeCode();
-      if (g.code.empty()) return PeerCodeReply(0, "Every code is taken");
-      g.codeUntil = ClockTime(ClockSeconds(Now()) + kCodeSeconds);
-    }
     Json::Value result = PeerOkResult();
-    result["code"] = g.code;
-    result["countdown"] = PeerCodeCountdown(g, Now());
+    if (CodeLasts(g, Now())) {
+      result["code"] = g.code;
+      result["countdown"] = PeerCodeCountdown(g, Now());
+    }
     return PeerResultReply(result);
   });
   commands_["removecode"] = onGroup(managers, [](TPeerGroup& g, const Json::Value&) {
@@ -329,20 +323,6 @@ const TPeerGroup* TPeerGroupService::CodeHolder(const std::string& code, const T
     if (&g != except && g.code == code && CodeLasts(g, now)) return &g;
   }
   return nullptr;
-}
-
-std::string TPeerGroupService::FreeCode() {
-  const std::string now = Now();
-  std::set<std::string> held;
-  for (const auto& [id, g] : groups_)
-    if (CodeLasts(g, now)) held.insert(g.code);
-  const int start = std::uniform_int_distribution<int>(0, kCodes - 1)(codeRandom_);
-  for (int i = 0; i < kCodes; ++i) {
-    char code[8];
-    std::snprintf(code, sizeof code, "%04d", (start + i) % kCodes);
-    if (!held.count(code)) return code;
-  }
-  return "";
 }
 
 // The group of a code with the caller's role in it (0 outside it) and its

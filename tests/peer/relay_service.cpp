@@ -253,9 +253,12 @@ std::optional<TPeerRelayService::TSent> TPeerRelayService::SendRefusal(const std
     const std::optional<TPeerGroup> group = users_.Groups().Group(to);
     if (!group || group->gone || group->members.count(from) == 0)
       return TSent{kNotMember, "You are not a member of this group", {}};
-    // The managers speak while the group is muted; a barred member never.
-    if (group->banned.count(from)) return TSent{kNotMember, "You have been banned", {}};
-    if (group->banall && group->members.at(from) > 2) return TSent{kNotMember, "This group has banned speech", {}};
+    // The mutes hold the members below the managers: a barred member never
+    // speaks, and none while the group is muted; the owner and the admins
+    // always do.
+    const bool member = group->members.at(from) > 2;
+    if (member && group->banned.count(from)) return TSent{kNotMember, "You have been banned", {}};
+    if (member && group->banall) return TSent{kNotMember, "This group has banned speech", {}};
     for (const auto& member : group->members) members->push_back(member.first);
     return std::nullopt;
   }
