@@ -37,19 +37,26 @@ struct TextLinkPiece {
 // to "mailto:", a web address without a scheme to "http://"; one whose
 // target SafeDesktopLink refuses stays plain text. So does one that is not
 // the whole word around it, where a sign could make part of a word pass for
-// all of it, and then the rest of that word too. Before the address, after
-// opening brackets and quotes if any: the text's start, a blank, or, for an
-// address beginning with "http://" or "https://", a Chinese, Japanese or
-// Korean sentence sign or bracket, or a CJK letter or sign with no Latin
-// letter or digit before it up to a blank or such a sign; never the
-// fullwidth "/", ".", "@", ":" or the halfwidth ideographic full stop. After
-// it, after closing punctuation if any (".", ",", ")", "。", "，", "」"...):
-// the text's end, a blank, an opening bracket or quote, or a CJK letter with
-// no Latin letter or digit after it up to a blank or a CJK sentence sign or
-// bracket; after "。" also a word that holds no sign that may pass for a
-// dot, slash, at sign or colon ("。Thanks"). Anything else (an invisible
-// character, a combining mark, a letter of another script, a sign that
-// passes for a dot, a slash, a hyphen or an at sign) leaves the address
-// plain. Sentence punctuation ending an address (".", ":", "?") is not part
-// of its link. Linear in the text's length.
+// all of it, and then the rest of that word too. Only what touches the
+// address is judged, with the run beside it (up to a blank, a CJK sentence
+// sign or bracket). Before it, after opening brackets and quotes if any: the
+// text's start, a blank, a CJK sentence sign or bracket, before a scheme an
+// ASCII one; or a CJK letter, before a scheme also a sign that is no part of
+// an address (an emoji, an arrow, "※"), where the run before holds no ".",
+// "/", "@" or ":" in any form (ASCII, fullwidth, ideographic) and, for an
+// address without a scheme, no Latin letter or digit. A colon, and before a
+// scheme "。", ends that run ("GitHub地址：https://..."). After it, after
+// closing punctuation if any: the text's end, a blank, an opening bracket
+// or quote, anything after a CJK sentence sign, a scheme after an ASCII one,
+// or a CJK letter where the rest of the run holds no such sign and no Latin
+// letters or digits on both sides of one other character ("第2页", not
+// "看paypal丶com"); after "。" also a word that cannot read as more of the
+// address ("。Thanks" after a path). "。" right after a host and a Latin
+// letter or digit is a longer host ("bank.co。jp"): plain. CJK letters that
+// pass for Latin letters or signs (丨 〇 一 ー 丶, Hangul jamo, Bopomofo...)
+// touching an address want no Latin letter or digit in their run at all.
+// Anything else (an invisible character, a combining mark, a letter of
+// another script, a sign that passes for a dot, a slash, a hyphen or an at
+// sign) leaves the address plain. Sentence punctuation ending an address
+// (".", ":", "?") is not part of its link. Linear in the text's length.
 QVector<TextLinkPiece> SplitTextLinks(const QString& text);

@@ -4,6 +4,7 @@
 // system services (received files: app_global_helpers_test).
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <vector>
 
 #include "core/h_global.h"
@@ -115,6 +116,29 @@ QStringList Runs(const QString& text) {
   return runs;
 }
 
+// The runs that a text marked with brackets must give: "[shown]" is a link
+// that opens what it shows, "[shown|target]" one that opens target, the rest
+// plain text.
+QStringList MarkedRuns(const QString& marked) {
+  QStringList runs;
+  const QStringList parts = marked.split(QRegularExpression("[\\[\\]]"));
+  for (int i = 0; i < parts.size(); ++i) {
+    if (i % 2 == 0) {
+      if (!parts[i].isEmpty()) runs << parts[i] + "|";
+      continue;
+    }
+    const QStringList shownAndTarget = parts[i].split('|');
+    runs << shownAndTarget.first() + "|" + shownAndTarget.last();
+  }
+  return runs;
+}
+
+// The text a marked text stands for.
+QString Unmarked(const QString& marked) {
+  QString text = marked;
+  return text.remove(QRegularExpression("\\|[^\\]]*\\]|[\\[\\]]"));
+}
+
 struct NamedChar {
   const char* name;
   uint code;
@@ -181,7 +205,8 @@ TEST(WebLinks, FoundAddressesAreLinkedOnlyToSafeTargets) {
       {"Chinese beyond the first plane", Char(0x20000) + "https://example.com" + Char(0x2a6d6),
        {Char(0x20000) + "|", "https://example.com|https://example.com", Char(0x2a6d6) + "|"}},
       {"Chinese before an address without a scheme", QString::fromUtf8("看example.com，リンクはexample.org"),
-       {QString::fromUtf8("看example.com，リンクはexample.org|")}},
+       {QString::fromUtf8("看|"), "example.com|http://example.com", QString::fromUtf8("，リンクは|"),
+        "example.org|http://example.org"}},
       {"hidden character across a blank", "x" + Char(0x200b) + " example.com " + Char(0x202e) + "y",
        {"x" + Char(0x200b) + " |", "example.com|http://example.com", " " + Char(0x202e) + "y|"}},
   };
@@ -243,21 +268,41 @@ TEST(WebLinks, SignsInsideAWordLeaveItPlain) {
       });
 }
 
-// Chinese, Japanese and Korean text runs into addresses without a blank, and
-// some of its letters pass for Latin ones (l, o, a hyphen). Such a letter
-// ends an address only where the rest of the run, up to a blank or a
-// sentence sign, holds no other Latin letter or digit; otherwise the word
-// reads as one longer address and stays plain, a second address in it too.
+// Some CJK letters and signs pass for Latin letters or an address's signs
+// (l, o, a hyphen, a slash, a dot). Touching an address, such a letter ends
+// it only where its run, up to a blank or a sentence sign, holds no Latin
+// letter or digit at all; otherwise the word reads as one longer address and
+// stays plain, a second address in it too.
 TEST(WebLinks, CjkLettersEndAnAddressOnlyWhereNoLatinTextGoesOn) {
   const std::vector<NamedChar> letters = {
       {"ideograph gun as l", 0x4e28},    {"Hangul i as l", 0x3163},        {"Bopomofo i as l", 0x3127},
       {"ideographic zero as o", 0x3007}, {"Hangul ieung as o", 0x3147},    {"ideograph mouth as o", 0x53e3},
       {"ideograph one as a hyphen", 0x4e00}, {"long vowel mark as a hyphen", 0x30fc},
-      {"Hangul eu as a hyphen", 0x3161},
+      {"Hangul eu as a hyphen", 0x3161}, {"katakana no as a slash", 0x30ce}, {"ideograph dot", 0x4e36},
+      {"ideograph slash", 0x4e3f},       {"iteration mark as a backslash", 0x30fd},
+      {"voiced iteration mark", 0x30fe}, {"ideograph fu as a backslash", 0x4e40}, {"ideograph yin as L", 0x4e5a},
+      {"ideograph work as I", 0x5de5},   {"ideograph divination as t", 0x535c}, {"katakana ro as o", 0x30ed},
+      {"katakana e as I", 0x30a8},       {"Hangzhou one as l", 0x3021},
   };
-  ExpectPlain(letters, [](const QString& c) {
+  // Those letters, the middle dots, and every code point of the blocks whose
+  // letters and signs are strokes, bars, circles and dots.
+  std::vector<NamedChar> lookAlikes = letters;
+  lookAlikes.push_back({"katakana middle dot", 0x30fb});
+  lookAlikes.push_back({"halfwidth katakana middle dot", 0xff65});
+  const struct {
+    const char* name;
+    uint first, last;
+  } blocks[] = {
+      {"Hangul jamo", 0x1100, 0x11ff},          {"Kangxi radical", 0x2f00, 0x2fdf},
+      {"Bopomofo", 0x3100, 0x312f},             {"Hangul compatibility jamo", 0x3131, 0x318e},
+      {"CJK stroke", 0x31c0, 0x31ef},           {"halfwidth Hangul jamo", 0xffa0, 0xffdc},
+  };
+  for (const auto& block : blocks)
+    for (uint code = block.first; code <= block.last; ++code) lookAlikes.push_back({block.name, code});
+  ExpectPlain(lookAlikes, [](const QString& c) {
     return QStringList{"see https://login.evil.co" + c + ".paypal.com/ now",  // after the top-level domain
                        "see https://login.evil.co" + c + QString::fromUtf8("．ｐａｙｐａｌ．ｃｏｍ now"),  // fullwidth
+                       "see https://bank.co" + c + "jp now",                   // as the dot of a longer host
                        "see https://example.com/pay" + c + "pal now",          // inside the path
                        "see paypal" + c + "https://evil.com/ now",             // before a scheme
                        "see https://paypal.com" + c + "https://evil.com/ now"};  // between two addresses
@@ -293,21 +338,103 @@ TEST(WebLinks, SignsBeforeASchemeThatPassForAddressSignsLeaveItPlain) {
               QStringList({before + "|", "https://example.com/|https://example.com/"}))
         << sign;
   }
-  const QString afterRefused = QString::fromUtf8("see https://paypal.com，https://evil.com/ now");
-  EXPECT_EQ(Runs(afterRefused), QStringList{afterRefused + "|"}) << "an address after a refused one in its word";
+  EXPECT_EQ(Runs(QString::fromUtf8("see https://paypal.com，https://evil.com/ now")),
+            QStringList({"see |", "https://paypal.com|https://paypal.com", QString::fromUtf8("，|"),
+                         "https://evil.com/|https://evil.com/", " now|"}))
+      << "two addresses parted by a comma";
+}
+
+// Chinese, Japanese and Korean sentences as people write them: what touches
+// an address decides, not Latin words elsewhere in its run. Before it: a
+// CJK letter, an emoji, arrow or other sign, a sentence sign, or a colon or
+// full stop ending the run before the scheme; after it: a CJK letter with
+// Latin words after it, a sentence sign. Each link opens what it shows.
+TEST(WebLinks, CjkSentencesKeepTheLinksTheyHold) {
+  const char* sentences[] = {
+      "用Chrome打开[https://example.com]就行",
+      "GitHub地址：[https://github.com/example/repo]",
+      "2024年会议[https://example.com/meet]",
+      "YouTubeで見て[https://www.example.com/watch?v=abc]",
+      "URL：[https://example.jp/a]",
+      "详情见[https://example.com]第2页",
+      "打开[https://example.com]下载APP",
+      "[https://example.jp]でPDFをダウンロード",
+      "镜像：[https://a.example.com]，[https://b.example.com]",
+      "参考[https://a.example.com]、[https://b.example.com]两个网站",
+      "[https://example.com]，thanks",
+      "[https://a.example.com],[https://b.example.com]",
+      "请看[https://x.com/a]好吗",
+      "链接:[https://example.com/a]",
+      "活动详情👉[https://example.com/event]",
+      "活动详情➡️[https://example.com/event]",
+      "詳しくは→[https://example.jp/news]",
+      "※[https://example.jp/faq] をご確認ください",
+      "官网：[www.example.com|http://www.example.com]",
+      "我们的网站[www.example.com|http://www.example.com]上线了",
+      "有问题发邮件到[support@example.com|mailto:support@example.com]",
+      "谢谢。请看[https://example.com/a]好吗",
+  };
+  for (const char* sentence : sentences) {
+    const QString marked = QString::fromUtf8(sentence);
+    EXPECT_EQ(Runs(Unmarked(marked)), MarkedRuns(marked)) << sentence;
+  }
+}
+
+// The same shapes where the text beside an address reads as more of it: a
+// ".", "/", "@" or ":" in any form in its run, Latin text on both sides of
+// one character after it, a CJK letter or sign that passes for a Latin one
+// or a sign touching it, Latin text before an address without a scheme.
+// The whole word stays plain.
+TEST(WebLinks, TextBesideAnAddressThatReadsAsMoreOfItLeavesItPlain) {
+  const char* words[] = {
+      "https://paypal.com：https://evil.com/",
+      "https://paypal.com:https://evil.com/",
+      "https://paypal.com。https://evil.com/",
+      "https://paypal.com丨https://evil.com/",
+      "https://paypal.com／https://evil.com/",
+      "https://paypal.com→https://evil.com/",
+      "https://paypal.com看https://evil.com/",
+      "paypal.com看https://evil.com/",
+      "paypal。com看https://evil.com/",
+      "paypal．com👉https://evil.com/",
+      "paypal@看https://evil.com/",
+      "evil.com丶paypal.com",
+      "https://evil.com丶paypal.com",
+      "evil.com看paypal丶com",
+      "https://evil.com看paypal丶com",
+      "https://evil.com看paypal－com",
+      "https://bank.co〮jp",
+      "https://evil.com看paypal.com",
+      "https://evil.com看paypal。com",
+      "https://evil.com下载paypal／login",
+      "paypal看evil.com",
+      "paypal：evil.com",
+      "paypal.com：www.evil.com",
+      "paypal看support@evil.com",
+  };
+  for (const char* word : words) {
+    const QString text = QString::fromUtf8(word);
+    EXPECT_EQ(Runs(text), QStringList{text + "|"}) << word;
+  }
 }
 
 // The ideographic full stop ends a sentence, and so an address before it,
 // where what follows it in the word cannot read as more of that address: no
-// dot, slash, at or colon, in ASCII, fullwidth or as another full stop.
+// dot, slash, at or colon, in ASCII, fullwidth or as another full stop. Right
+// after a host, a CJK keyboard's full stop is the dot of a longer host when
+// a Latin letter or digit follows («bank.co。jp»): the word stays plain.
 TEST(WebLinks, AnIdeographicFullStopEndsAnAddressBeforeAPlainWord) {
   const struct {
     const char* name;
     QString text;
     QStringList runs;
   } cases[] = {
-      {"Latin word", QString::fromUtf8("https://example.com。Thanks"),
-       {"https://example.com|https://example.com", QString::fromUtf8("。Thanks|")}},
+      {"blank after the stop", QString::fromUtf8("https://bank.co。 jp"),
+       {"https://bank.co|https://bank.co", QString::fromUtf8("。 jp|")}},
+      {"Chinese after the stop", QString::fromUtf8("https://example.com。明天见"),
+       {"https://example.com|https://example.com", QString::fromUtf8("。明天见|")}},
+      {"mail address ending a sentence", QString::fromUtf8("发邮件到ada@example.com。谢谢"),
+       {QString::fromUtf8("发邮件到|"), "ada@example.com|mailto:ada@example.com", QString::fromUtf8("。谢谢|")}},
       {"after a path", QString::fromUtf8("https://example.com/a。next"),
        {"https://example.com/a|https://example.com/a", QString::fromUtf8("。next|")}},
       {"in a Chinese sentence", QString::fromUtf8("请看 https://example.com/a。Thanks"),
@@ -321,6 +448,13 @@ TEST(WebLinks, AnIdeographicFullStopEndsAnAddressBeforeAPlainWord) {
   };
   for (const auto& c : cases) EXPECT_EQ(Runs(c.text), c.runs) << c.name;
 
+  for (const char* word : {"https://bank.co。jp", "请登录https://shop.example.com。cn", "https://example.com。Thanks",
+                           "https://bank.co｡jp", "https://bank.co．jp", "https://bank.co﹒jp", "https://bank.co。ｊｐ",
+                           "https://bank.co:8443。jp", "https://x.co。jp", "https://bank.co.。jp", "www.bank.co。uk",
+                           "ada@bank.co。jp", "看https://bank.com。tw/x"}) {
+    const QString text = QString::fromUtf8(word);
+    EXPECT_EQ(Runs(text), QStringList{text + "|"}) << word;
+  }
   for (const char* sign : {".", "/", "@", ":", "．", "／", "＠", "：", "。", "｡", "․"}) {
     const QString text = QString::fromUtf8("https://login.evil.com。paypal") + QString::fromUtf8(sign) + "com";
     EXPECT_EQ(Runs(text), QStringList{text + "|"}) << sign;
