@@ -1407,27 +1407,106 @@ TEST_F(DemoPeer, AShowcaseFriendTakesTextsLikeAnyAccount) {
   EXPECT_EQ(service->relay->Relayed(), relayed + 1);
 }
 
-// A scan confirms the QR code the program shows now, the newest one polled:
-// a late poll of a code shown before (by this program, or by another one
-// that still polls) does not take it; the next poll of the newest code
-// signs in the account scanned, once.
-TEST_F(DemoPeer, AScanConfirmsTheNewestQRCode) {
+// A scan confirms the QR code shown now: the newest code still polled (in
+// the last kQRShownMs) that no scan took yet; with none shown, the first
+// code shown within kQRScanLapseMs, after which it lapses. Programs poll
+// their codes as they do; the peer's clock stands still but for the steps.
+TEST_F(DemoPeer, AScanConfirmsTheQRCodeShownNow) {
   ASSERT_TRUE(StartService());
+  service->login->SetQRScript(0, 0, false);  // polls answer "not yet" at once
+  TPeerClockHold clock;
   httplib::Client client("127.0.0.1", service->http.HttpPort());
   client.set_read_timeout(30, 0);
-  auto poll = [&](const std::string& auid) {
-    const httplib::Result reply =
-        client.Get(("/navigation/qrcode/getuserinfo.do?auid=" + auid + "&device=D1").c_str());
-    return reply ? ParsePeerJson(reply->body) : Json::Value();
+  // One step: a poll of a code (answered "not yet", or confirmed as demo
+  // account `account`), a scan as an account (by the service's words: a
+  // code shown, a wait for one, or no such account) or the clock's move.
+  enum class Kind { kPoll, kScan, kWait };
+  struct Step {
+    Kind kind;
+    std::string code;
+    int account = -1;  // -1: none (a poll answered "not yet"; a scan of an unknown phone)
+    const char* answer = "";  // how a scan's answer begins
+    int64_t ms = 0;           // how far the clock moves
   };
-  EXPECT_EQ(poll("shown-before")["code"].asInt(), 0);
-  EXPECT_EQ(poll("shown-now")["code"].asInt(), 0);
-  ASSERT_TRUE(service->Scan(kAccounts[2].phone));
-  EXPECT_EQ(poll("shown-before")["code"].asInt(), 0) << "a code shown before took the scan";
-  const Json::Value confirmed = poll("shown-now");
-  EXPECT_EQ(confirmed["code"].asInt(), 1) << confirmed;
-  EXPECT_EQ(confirmed["result"]["content"].asString(), TPeerLoginService::EncryptText(kAccounts[2].ucUserId));
-  EXPECT_EQ(poll("shown-now")["code"].asInt(), 0) << "a scan signs in once";
+  const char* kShown = "The QR code shown now signs in";
+  const char* kWaits = "No QR code is shown now: one shown within 30 s";
+  const char* kUnknown = "No demo account has the phone";
+  auto poll = [](std::string code, int account = -1) { return Step{Kind::kPoll, std::move(code), account}; };
+  auto scan = [](int account, const char* answer) { return Step{Kind::kScan, "", account, answer}; };
+  auto wait = [](int64_t ms) { return Step{Kind::kWait, "", -1, "", ms}; };
+  // Each code shown for a second by its program, polled as it is.
+  auto shownFor = [&](const std::vector<std::string>& codes, int seconds) {
+    std::vector<Step> steps;
+    for (int i = 0; i < seconds; ++i) {
+      steps.push_back(wait(1000));
+      for (const std::string& code : codes) steps.push_back(poll(code));
+    }
+    return steps;
+  };
+  auto join = [](std::vector<std::vector<Step>> parts) {
+    std::vector<Step> steps;
+    for (auto& part : parts) steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+  };
+  const int64_t shownMs = TPeerLoginService::kQRShownMs;
+  const int64_t lapseMs = TPeerLoginService::kQRScanLapseMs;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"two programs, scanned one after the other: the newer code, then the older",
+       {poll("older"), poll("newer"), scan(1, kShown), poll("older"), poll("newer", 1), wait(1000), poll("older"),
+        scan(2, kShown), poll("older", 2)}},
+      {"two scans before either program polls again",
+       {poll("older"), poll("newer"), scan(1, kShown), scan(2, kShown), poll("older", 2), poll("newer", 1)}},
+      {"a scan goes to the code still shown, not to the newer one left",
+       join({{poll("older"), poll("left")}, shownFor({"older"}, shownMs / 1000 + 1),
+             {scan(3, kShown), poll("left"), poll("older", 3)}})},
+      {"a program's new code takes the scan, not its earlier one",
+       {poll("earlier"), wait(1000), poll("renewed"), scan(1, kShown), poll("earlier"), poll("renewed", 1)}},
+      {"a code signs in once, and takes no later scan",
+       {poll("shown"), scan(2, kShown), poll("shown", 2), scan(3, kWaits), poll("shown"), poll("shown")}},
+      {"a scan with no code shown goes to the first shown within its time, once",
+       {scan(4, kWaits), wait(lapseMs), poll("first", 4), poll("second")}},
+      {"a scan that no code took lapses: a program started later is not signed in",
+       join({{scan(1, kWaits), wait(lapseMs + 1)}, {poll("started later")},
+             shownFor({"started later"}, 2)})},
+      {"a code no longer polled is not shown: the scan waits for one, then lapses",
+       {poll("gone"), wait(shownMs + 1), scan(1, kWaits), wait(lapseMs + 1), poll("gone"), poll("gone")}},
+      {"a scan of a phone no account has",
+       {poll("shown"), scan(-1, kUnknown), poll("shown"), scan(0, kShown), poll("shown", 0)}},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string prefix = "case" + std::to_string(round++) + "-";  // codes of earlier cases stay apart
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i));
+      if (step.kind == Kind::kWait) {
+        clock.Advance(step.ms);
+      } else if (step.kind == Kind::kScan) {
+        const std::string phone = step.account < 0 ? "13900000000" : kAccounts[static_cast<size_t>(step.account)].phone;
+        const httplib::Result reply = client.Get(("/demo/scan?phone=" + phone).c_str());
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->body.rfind(step.answer, 0), 0u) << reply->body;
+        EXPECT_EQ(reply->status, step.account < 0 ? 404 : 200);
+      } else {
+        const httplib::Result reply =
+            client.Get(("/navigation/qrcode/getuserinfo.do?auid=" + prefix + step.code + "&device=D1").c_str());
+        ASSERT_TRUE(reply);
+        const Json::Value answer = ParsePeerJson(reply->body);
+        if (step.account < 0) {
+          EXPECT_EQ(answer["code"].asInt(), 0) << step.code << " confirmed: " << reply->body;
+        } else {
+          EXPECT_EQ(answer["code"].asInt(), 1) << step.code << ": " << reply->body;
+          EXPECT_EQ(answer["result"]["content"].asString(),
+                    TPeerLoginService::EncryptText(kAccounts[static_cast<size_t>(step.account)].ucUserId));
+        }
+      }
+    }
+    clock.Advance(lapseMs + shownMs);  // the next case finds no code shown and no scan waiting
+  }
 }
 
 // Each sign-in gets a token of its own, which lasts through a restart of the
