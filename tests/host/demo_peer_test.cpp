@@ -1863,6 +1863,22 @@ TEST_F(DemoPeer, KeptUploadsAreServedFromTheStateWithinTheStoredLimit) {
   close(fd);
 }
 
+// With no limit set, the files kept take at most 1 GiB in all: a file of an
+// earlier run that leaves room for one small file lets one more upload in
+// and refuses the next with ENOSPC (nothing near 1 GiB is written).
+TEST_F(DemoPeer, TheFilesKeptTakeAtMostOneGibibyteByDefault) {
+  ASSERT_TRUE(StartService());
+  constexpr size_t kDefaultLimit = size_t{1} << 30;
+  service->storage.Restore("/group1/M00/00/00/earlier.bin",
+                           kDefaultLimit - service->storage.StoredBytes() - TPeerFileStorage::kStoredFileMin);
+  const int port = service->storage.StoragePort();
+  for (const int status : {0, 28}) {
+    const int fd = RawConnection(port, UploadBytes(3, "abc"));
+    EXPECT_EQ(UploadStatus(fd), status) << (status ? "past the limit" : "the last file that fits");
+    close(fd);
+  }
+}
+
 // A request or an upload must be whole within its deadline from its first
 // byte, on the peer's clock, however steadily its bytes come: one whose
 // last byte comes before it is answered, one still coming after it is
