@@ -1956,48 +1956,59 @@ TEST_F(DemoPeer, PastTheConnectionCapTheIdlestConnectionMakesRoom) {
   }
 }
 
-// A request whose header block and body come 50 ms apart, as the library
-// sends a file, is answered while 64 connections send bodies at 400 kB/s:
-// the new request is not the one refused to keep part-way requests bounded.
+// The index of the first of fds that the service answers or closes within
+// the time-out; -1 when none.
+int FirstAnswered(const std::vector<int>& fds, std::chrono::milliseconds timeout) {
+  std::vector<pollfd> p;
+  for (const int fd : fds) p.push_back(pollfd{fd, POLLIN, 0});
+  if (poll(p.data(), p.size(), static_cast<int>(timeout.count())) <= 0) return -1;
+  for (size_t i = 0; i < p.size(); ++i)
+    if (p[i].revents) return static_cast<int>(i);
+  return -1;
+}
+
+// A request whose header block and body come a moment apart, as the library
+// sends a file, is answered while 64 older requests keep sending: its
+// header makes one too many part-way in, and one of the older ones is
+// refused, not the new one. The peer's clock stands still but for the steps,
+// so the older ones are older by exactly those.
 TEST_F(DemoPeer, ASplitRequestIsAnsweredWhileOthersSendFast) {
   ASSERT_TRUE(StartService());
   const std::string token = SignInToken(0);
   ASSERT_FALSE(token.empty());
+  TPeerClockHold clock;
   const int port = service->http.HttpPort();
+  const std::string piece(4096, 'x');
   const std::string fastHead = "POST /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 45000000\r\n\r\n";
   std::vector<int> fast;
-  for (size_t i = 0; i < peer_limits::kReceivingSlots; ++i) fast.push_back(RawConnection(port, fastHead));
-  std::atomic<bool> done{false};
-  // 4 KiB to each every 10 ms; one refused or closed is replaced.
-  std::thread sender([&] {
-    const std::string piece(4096, 'x');
-    while (!done) {
-      for (int& fd : fast) {
-        if (send(fd, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN) {
-          close(fd);
-          fd = RawConnection(port, fastHead);
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  });
-  for (int round = 0; round < 10; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    const std::string body = PeerJsonReply(Text(1, "split " + std::to_string(round))).body;
-    const int fd = RawConnection(port, std::string("POST ") + TPeerMessageService::kUserSend +
-                                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nVD-IM-TOKEN: " + token +
-                                           "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                           std::to_string(body.size()) + "\r\n\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the client's own pace, not a wait for the service
-    send(fd, body.data(), body.size(), MSG_NOSIGNAL);
-    const TRawAnswer answer = ReadAnswer(fd, PromptLimit(10000));
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(ParsePeerJson(answer.body)["code"].asInt(), 1) << answer.body;
-    close(fd);
-  }
-  done = true;
-  sender.join();
-  for (const int fd : fast) close(fd);
+  for (size_t i = 0; i <= peer_limits::kReceivingSlots; ++i) fast.push_back(RawConnection(port, fastHead + piece));
+  // One of the 65 is refused once all have begun: the others are then all
+  // counted, begun at this time.
+  const int first = FirstAnswered(fast, PromptLimit(10000));
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(ReadAnswer(fast[static_cast<size_t>(first)], PromptLimit(5000)).status, 408);
+  close(fast[static_cast<size_t>(first)]);
+  fast.erase(fast.begin() + first);
+
+  clock.Advance(peer_limits::kReceivingGraceMs + 1000);
+  for (const int fd : fast) ASSERT_TRUE(SendAll(fd, piece));
+  const std::string body = PeerJsonReply(Text(1, "split")).body;
+  const int split = RawConnection(port, std::string("POST ") + TPeerMessageService::kUserSend +
+                                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nVD-IM-TOKEN: " + token +
+                                            "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                            std::to_string(body.size()) + "\r\n\r\n");
+  std::vector<int> all = fast;
+  all.push_back(split);
+  const int refused = FirstAnswered(all, PromptLimit(10000));
+  ASSERT_GE(refused, 0) << "none refused for the new request";
+  ASSERT_NE(all[static_cast<size_t>(refused)], split) << "the new request refused";
+  EXPECT_EQ(ReadAnswer(all[static_cast<size_t>(refused)], PromptLimit(5000)).status, 408);
+  clock.Advance(1000);  // the body a moment later, within the new request's grace
+  ASSERT_TRUE(SendAll(split, body));
+  const TRawAnswer answer = ReadAnswer(split, PromptLimit(10000));
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(ParsePeerJson(answer.body)["code"].asInt(), 1) << answer.body;
+  for (const int fd : all) close(fd);
 }
 
 // A push to a session that never acknowledges it is sent a bounded number
@@ -2025,46 +2036,106 @@ TEST_F(DemoPeer, APushNeverAcknowledgedEndsItsSessionAfterItsLastSend) {
   }));
 }
 
+// Connections held on a TPeerSlots: each thread hands the test its slot and
+// waits until the end, so the test tells the slots what each connection
+// does, in the order it chooses.
+class THeldSlots {
+ public:
+  ~THeldSlots() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      release_ = true;
+    }
+    changed_.notify_all();
+    slots.Stop();
+    for (const int fd : clients_) close(fd);
+  }
+  // Starts count connections; false unless every thread runs within the
+  // time-out.
+  bool Start(size_t count) {
+    served_.assign(count, nullptr);
+    for (size_t i = 0; i < count; ++i) {
+      int pair[2];
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+      clients_.push_back(pair[1]);
+      const bool started = slots.Start(pair[0], [this, i](TPeerSlots::Slot& slot) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        served_[i] = &slot;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return release_; });
+      });
+      if (!started) return false;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, PromptLimit(10000), [&] {
+      return std::all_of(served_.begin(), served_.end(), [](TPeerSlots::Slot* slot) { return slot != nullptr; });
+    });
+  }
+  TPeerSlots::Slot& operator[](size_t i) { return *served_[i]; }
+  // The client's end of connection i.
+  int Client(size_t i) const { return clients_[i]; }
+
+  TPeerSlots slots;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool release_ = false;
+  std::vector<TPeerSlots::Slot*> served_;
+  std::vector<int> clients_;
+};
+
 // When every slot is taken, the connection idle longest makes room, unless
 // its client has sent bytes that its thread has not read yet (a connection
 // not yet served on a machine too slow to keep up): that one is never ended
 // unanswered, and the next idlest goes instead.
 TEST(PeerSlots, AConnectionWithBytesWaitingIsNotTheIdleOneEnded) {
-  TPeerSlots slots;
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool release = false;
-  std::vector<TPeerSlots::Slot*> served(peer_limits::kSlots, nullptr);
-  std::vector<int> clients;
-  for (size_t i = 0; i < peer_limits::kSlots; ++i) {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    clients.push_back(pair[1]);
-    // A thread that has not read its connection yet.
-    ASSERT_TRUE(slots.Start(pair[0], [&, i](TPeerSlots::Slot& slot) {
-      std::unique_lock<std::mutex> lock(mutex);
-      served[i] = &slot;
-      changed.notify_all();
-      changed.wait(lock, [&] { return release; });
-    }));
+  THeldSlots held;
+  ASSERT_TRUE(held.Start(peer_limits::kSlots));
+  ASSERT_EQ(send(held.Client(0), "request", 7, MSG_NOSIGNAL), 7);
+  EXPECT_FALSE(held.slots.Room());
+  EXPECT_FALSE(TPeerSlots::Evicted(held[0])) << "the first connection, its request waiting";
+  EXPECT_TRUE(TPeerSlots::Evicted(held[1])) << "the next idlest, with nothing waiting";
+}
+
+// Past kReceivingSlots requests part-way in, one is refused, and never one
+// begun less than kReceivingGraceMs ago while an older one can go: not the
+// newest, nor one whose body comes a moment after its header. Past its
+// grace, a request quiet for long goes before older ones that keep sending.
+// The others begin at 0 and send at `now`, when one more request begins.
+TEST(PeerSlots, ARequestBegunLessThanTwoSecondsAgoIsNotTheOneRefused) {
+  constexpr size_t kOthers = peer_limits::kReceivingSlots - 1;
+  constexpr size_t kWatched = kOthers;  // begins at begunMs and sends nothing more
+  constexpr size_t kLast = kOthers + 1;  // the one past the bound, begun at now
+  struct Case {
+    const char* what;
+    int64_t begunMs;
+    int64_t nowMs;
+    bool watchedRefused;
+  } cases[] = {
+      {"just begun, the others past their grace", 3000, 3000, false},
+      {"its body a moment after its header, the others sending", 2500, 4000, false},
+      {"begun 1999 ms ago and quiet since", 1001, 3000, false},
+      {"begun 2000 ms ago and quiet since", 1000, 3000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeldSlots held;
+    ASSERT_TRUE(held.Start(kLast + 1));
+    TPeerClockHold clock;
+    for (size_t i = 0; i < kOthers; ++i) held.slots.Received(held[i], 100);
+    clock.Advance(c.begunMs);
+    held.slots.Received(held[kWatched], 100);
+    clock.Advance(c.nowMs - c.begunMs);
+    for (size_t i = 0; i < kOthers; ++i) held.slots.Received(held[i], 100);
+    for (size_t i = 0; i <= kLast; ++i) EXPECT_FALSE(TPeerSlots::Evicted(held[i])) << "within the bound: " << i;
+    held.slots.Received(held[kLast], 100);
+    EXPECT_EQ(TPeerSlots::Evicted(held[kWatched]), c.watchedRefused);
+    EXPECT_FALSE(TPeerSlots::Evicted(held[kLast])) << "the one just begun";
+    size_t refused = 0;
+    for (size_t i = 0; i <= kLast; ++i) refused += TPeerSlots::Evicted(held[i]) ? 1 : 0;
+    EXPECT_EQ(refused, 1u);
   }
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, PromptLimit(10000), [&] {
-      return std::all_of(served.begin(), served.end(), [](TPeerSlots::Slot* slot) { return slot != nullptr; });
-    }));
-  }
-  ASSERT_EQ(send(clients[0], "request", 7, MSG_NOSIGNAL), 7);
-  EXPECT_FALSE(slots.Room());
-  EXPECT_FALSE(TPeerSlots::Evicted(*served[0])) << "the first connection, its request waiting";
-  EXPECT_TRUE(TPeerSlots::Evicted(*served[1])) << "the next idlest, with nothing waiting";
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    release = true;
-  }
-  changed.notify_all();
-  slots.Stop();
-  for (const int fd : clients) close(fd);
 }
 
 // A client that sends requests one after another and reads nothing holds
