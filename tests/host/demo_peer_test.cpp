@@ -1541,27 +1541,106 @@ TEST_F(DemoPeer, AShowcaseFriendTakesTextsLikeAnyAccount) {
   EXPECT_EQ(service->relay->Relayed(), relayed + 1);
 }
 
-// A scan confirms the QR code the program shows now, the newest one polled:
-// a late poll of a code shown before (by this program, or by another one
-// that still polls) does not take it; the next poll of the newest code
-// signs in the account scanned, once.
-TEST_F(DemoPeer, AScanConfirmsTheNewestQRCode) {
+// A scan confirms the QR code shown now: the newest code still polled (in
+// the last kQRShownMs) that no scan took yet; with none shown, the first
+// code shown within kQRScanLapseMs, after which it lapses. Programs poll
+// their codes as they do; the peer's clock stands still but for the steps.
+TEST_F(DemoPeer, AScanConfirmsTheQRCodeShownNow) {
   ASSERT_TRUE(StartService());
+  service->login->SetQRScript(0, 0, false);  // polls answer "not yet" at once
+  TPeerClockHold clock;
   httplib::Client client("127.0.0.1", service->http.HttpPort());
   client.set_read_timeout(30, 0);
-  auto poll = [&](const std::string& auid) {
-    const httplib::Result reply =
-        client.Get(("/navigation/qrcode/getuserinfo.do?auid=" + auid + "&device=D1").c_str());
-    return reply ? ParsePeerJson(reply->body) : Json::Value();
+  // One step: a poll of a code (answered "not yet", or confirmed as demo
+  // account `account`), a scan as an account (by the service's words: a
+  // code shown, a wait for one, or no such account) or the clock's move.
+  enum class Kind { kPoll, kScan, kWait };
+  struct Step {
+    Kind kind;
+    std::string code;
+    int account = -1;  // -1: none (a poll answered "not yet"; a scan of an unknown phone)
+    const char* answer = "";  // how a scan's answer begins
+    int64_t ms = 0;           // how far the clock moves
   };
-  EXPECT_EQ(poll("shown-before")["code"].asInt(), 0);
-  EXPECT_EQ(poll("shown-now")["code"].asInt(), 0);
-  ASSERT_TRUE(service->Scan(kAccounts[2].phone));
-  EXPECT_EQ(poll("shown-before")["code"].asInt(), 0) << "a code shown before took the scan";
-  const Json::Value confirmed = poll("shown-now");
-  EXPECT_EQ(confirmed["code"].asInt(), 1) << confirmed;
-  EXPECT_EQ(confirmed["result"]["content"].asString(), TPeerLoginService::EncryptText(kAccounts[2].ucUserId));
-  EXPECT_EQ(poll("shown-now")["code"].asInt(), 0) << "a scan signs in once";
+  const char* kShown = "The QR code shown now signs in";
+  const char* kWaits = "No QR code is shown now: one shown within 30 s";
+  const char* kUnknown = "No demo account has the phone";
+  auto poll = [](std::string code, int account = -1) { return Step{Kind::kPoll, std::move(code), account}; };
+  auto scan = [](int account, const char* answer) { return Step{Kind::kScan, "", account, answer}; };
+  auto wait = [](int64_t ms) { return Step{Kind::kWait, "", -1, "", ms}; };
+  // Each code shown for a second by its program, polled as it is.
+  auto shownFor = [&](const std::vector<std::string>& codes, int seconds) {
+    std::vector<Step> steps;
+    for (int i = 0; i < seconds; ++i) {
+      steps.push_back(wait(1000));
+      for (const std::string& code : codes) steps.push_back(poll(code));
+    }
+    return steps;
+  };
+  auto join = [](std::vector<std::vector<Step>> parts) {
+    std::vector<Step> steps;
+    for (auto& part : parts) steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+  };
+  const int64_t shownMs = TPeerLoginService::kQRShownMs;
+  const int64_t lapseMs = TPeerLoginService::kQRScanLapseMs;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"two programs, scanned one after the other: the newer code, then the older",
+       {poll("older"), poll("newer"), scan(1, kShown), poll("older"), poll("newer", 1), wait(1000), poll("older"),
+        scan(2, kShown), poll("older", 2)}},
+      {"two scans before either program polls again",
+       {poll("older"), poll("newer"), scan(1, kShown), scan(2, kShown), poll("older", 2), poll("newer", 1)}},
+      {"a scan goes to the code still shown, not to the newer one left",
+       join({{poll("older"), poll("left")}, shownFor({"older"}, shownMs / 1000 + 1),
+             {scan(3, kShown), poll("left"), poll("older", 3)}})},
+      {"a program's new code takes the scan, not its earlier one",
+       {poll("earlier"), wait(1000), poll("renewed"), scan(1, kShown), poll("earlier"), poll("renewed", 1)}},
+      {"a code signs in once, and takes no later scan",
+       {poll("shown"), scan(2, kShown), poll("shown", 2), scan(3, kWaits), poll("shown"), poll("shown")}},
+      {"a scan with no code shown goes to the first shown within its time, once",
+       {scan(4, kWaits), wait(lapseMs), poll("first", 4), poll("second")}},
+      {"a scan that no code took lapses: a program started later is not signed in",
+       join({{scan(1, kWaits), wait(lapseMs + 1)}, {poll("started later")},
+             shownFor({"started later"}, 2)})},
+      {"a code no longer polled is not shown: the scan waits for one, then lapses",
+       {poll("gone"), wait(shownMs + 1), scan(1, kWaits), wait(lapseMs + 1), poll("gone"), poll("gone")}},
+      {"a scan of a phone no account has",
+       {poll("shown"), scan(-1, kUnknown), poll("shown"), scan(0, kShown), poll("shown", 0)}},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string prefix = "case" + std::to_string(round++) + "-";  // codes of earlier cases stay apart
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i));
+      if (step.kind == Kind::kWait) {
+        clock.Advance(step.ms);
+      } else if (step.kind == Kind::kScan) {
+        const std::string phone = step.account < 0 ? "13900000000" : kAccounts[static_cast<size_t>(step.account)].phone;
+        const httplib::Result reply = client.Get(("/demo/scan?phone=" + phone).c_str());
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->body.rfind(step.answer, 0), 0u) << reply->body;
+        EXPECT_EQ(reply->status, step.account < 0 ? 404 : 200);
+      } else {
+        const httplib::Result reply =
+            client.Get(("/navigation/qrcode/getuserinfo.do?auid=" + prefix + step.code + "&device=D1").c_str());
+        ASSERT_TRUE(reply);
+        const Json::Value answer = ParsePeerJson(reply->body);
+        if (step.account < 0) {
+          EXPECT_EQ(answer["code"].asInt(), 0) << step.code << " confirmed: " << reply->body;
+        } else {
+          EXPECT_EQ(answer["code"].asInt(), 1) << step.code << ": " << reply->body;
+          EXPECT_EQ(answer["result"]["content"].asString(),
+                    TPeerLoginService::EncryptText(kAccounts[static_cast<size_t>(step.account)].ucUserId));
+        }
+      }
+    }
+    clock.Advance(lapseMs + shownMs);  // the next case finds no code shown and no scan waiting
+  }
 }
 
 // Each sign-in gets a token of its own, which lasts through a restart of the
@@ -1918,6 +1997,22 @@ TEST_F(DemoPeer, KeptUploadsAreServedFromTheStateWithinTheStoredLimit) {
   close(fd);
 }
 
+// With no limit set, the files kept take at most 1 GiB in all: a file of an
+// earlier run that leaves room for one small file lets one more upload in
+// and refuses the next with ENOSPC (nothing near 1 GiB is written).
+TEST_F(DemoPeer, TheFilesKeptTakeAtMostOneGibibyteByDefault) {
+  ASSERT_TRUE(StartService());
+  constexpr size_t kDefaultLimit = size_t{1} << 30;
+  service->storage.Restore("/group1/M00/00/00/earlier.bin",
+                           kDefaultLimit - service->storage.StoredBytes() - TPeerFileStorage::kStoredFileMin);
+  const int port = service->storage.StoragePort();
+  for (const int status : {0, 28}) {
+    const int fd = RawConnection(port, UploadBytes(3, "abc"));
+    EXPECT_EQ(UploadStatus(fd), status) << (status ? "past the limit" : "the last file that fits");
+    close(fd);
+  }
+}
+
 // A request or an upload must be whole within its deadline from its first
 // byte, on the peer's clock, however steadily its bytes come: one whose
 // last byte comes before it is answered, one still coming after it is
@@ -1995,48 +2090,59 @@ TEST_F(DemoPeer, PastTheConnectionCapTheIdlestConnectionMakesRoom) {
   }
 }
 
-// A request whose header block and body come 50 ms apart, as the library
-// sends a file, is answered while 64 connections send bodies at 400 kB/s:
-// the new request is not the one refused to keep part-way requests bounded.
+// The index of the first of fds that the service answers or closes within
+// the time-out; -1 when none.
+int FirstAnswered(const std::vector<int>& fds, std::chrono::milliseconds timeout) {
+  std::vector<pollfd> p;
+  for (const int fd : fds) p.push_back(pollfd{fd, POLLIN, 0});
+  if (poll(p.data(), p.size(), static_cast<int>(timeout.count())) <= 0) return -1;
+  for (size_t i = 0; i < p.size(); ++i)
+    if (p[i].revents) return static_cast<int>(i);
+  return -1;
+}
+
+// A request whose header block and body come a moment apart, as the library
+// sends a file, is answered while 64 older requests keep sending: its
+// header makes one too many part-way in, and one of the older ones is
+// refused, not the new one. The peer's clock stands still but for the steps,
+// so the older ones are older by exactly those.
 TEST_F(DemoPeer, ASplitRequestIsAnsweredWhileOthersSendFast) {
   ASSERT_TRUE(StartService());
   const std::string token = SignInToken(0);
   ASSERT_FALSE(token.empty());
+  TPeerClockHold clock;
   const int port = service->http.HttpPort();
+  const std::string piece(4096, 'x');
   const std::string fastHead = "POST /demo/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 45000000\r\n\r\n";
   std::vector<int> fast;
-  for (size_t i = 0; i < peer_limits::kReceivingSlots; ++i) fast.push_back(RawConnection(port, fastHead));
-  std::atomic<bool> done{false};
-  // 4 KiB to each every 10 ms; one refused or closed is replaced.
-  std::thread sender([&] {
-    const std::string piece(4096, 'x');
-    while (!done) {
-      for (int& fd : fast) {
-        if (send(fd, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN) {
-          close(fd);
-          fd = RawConnection(port, fastHead);
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  });
-  for (int round = 0; round < 10; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    const std::string body = PeerJsonReply(Text(1, "split " + std::to_string(round))).body;
-    const int fd = RawConnection(port, std::string("POST ") + TPeerMessageService::kUserSend +
-                                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nVD-IM-TOKEN: " + token +
-                                           "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                           std::to_string(body.size()) + "\r\n\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the client's own pace, not a wait for the service
-    send(fd, body.data(), body.size(), MSG_NOSIGNAL);
-    const TRawAnswer answer = ReadAnswer(fd, PromptLimit(10000));
-    EXPECT_EQ(answer.status, 200);
-    EXPECT_EQ(ParsePeerJson(answer.body)["code"].asInt(), 1) << answer.body;
-    close(fd);
-  }
-  done = true;
-  sender.join();
-  for (const int fd : fast) close(fd);
+  for (size_t i = 0; i <= peer_limits::kReceivingSlots; ++i) fast.push_back(RawConnection(port, fastHead + piece));
+  // One of the 65 is refused once all have begun: the others are then all
+  // counted, begun at this time.
+  const int first = FirstAnswered(fast, PromptLimit(10000));
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(ReadAnswer(fast[static_cast<size_t>(first)], PromptLimit(5000)).status, 408);
+  close(fast[static_cast<size_t>(first)]);
+  fast.erase(fast.begin() + first);
+
+  clock.Advance(peer_limits::kReceivingGraceMs + 1000);
+  for (const int fd : fast) ASSERT_TRUE(SendAll(fd, piece));
+  const std::string body = PeerJsonReply(Text(1, "split")).body;
+  const int split = RawConnection(port, std::string("POST ") + TPeerMessageService::kUserSend +
+                                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nVD-IM-TOKEN: " + token +
+                                            "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                            std::to_string(body.size()) + "\r\n\r\n");
+  std::vector<int> all = fast;
+  all.push_back(split);
+  const int refused = FirstAnswered(all, PromptLimit(10000));
+  ASSERT_GE(refused, 0) << "none refused for the new request";
+  ASSERT_NE(all[static_cast<size_t>(refused)], split) << "the new request refused";
+  EXPECT_EQ(ReadAnswer(all[static_cast<size_t>(refused)], PromptLimit(5000)).status, 408);
+  clock.Advance(1000);  // the body a moment later, within the new request's grace
+  ASSERT_TRUE(SendAll(split, body));
+  const TRawAnswer answer = ReadAnswer(split, PromptLimit(10000));
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(ParsePeerJson(answer.body)["code"].asInt(), 1) << answer.body;
+  for (const int fd : all) close(fd);
 }
 
 // A push to a session that never acknowledges it is sent a bounded number
@@ -2064,46 +2170,106 @@ TEST_F(DemoPeer, APushNeverAcknowledgedEndsItsSessionAfterItsLastSend) {
   }));
 }
 
+// Connections held on a TPeerSlots: each thread hands the test its slot and
+// waits until the end, so the test tells the slots what each connection
+// does, in the order it chooses.
+class THeldSlots {
+ public:
+  ~THeldSlots() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      release_ = true;
+    }
+    changed_.notify_all();
+    slots.Stop();
+    for (const int fd : clients_) close(fd);
+  }
+  // Starts count connections; false unless every thread runs within the
+  // time-out.
+  bool Start(size_t count) {
+    served_.assign(count, nullptr);
+    for (size_t i = 0; i < count; ++i) {
+      int pair[2];
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+      clients_.push_back(pair[1]);
+      const bool started = slots.Start(pair[0], [this, i](TPeerSlots::Slot& slot) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        served_[i] = &slot;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return release_; });
+      });
+      if (!started) return false;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, PromptLimit(10000), [&] {
+      return std::all_of(served_.begin(), served_.end(), [](TPeerSlots::Slot* slot) { return slot != nullptr; });
+    });
+  }
+  TPeerSlots::Slot& operator[](size_t i) { return *served_[i]; }
+  // The client's end of connection i.
+  int Client(size_t i) const { return clients_[i]; }
+
+  TPeerSlots slots;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool release_ = false;
+  std::vector<TPeerSlots::Slot*> served_;
+  std::vector<int> clients_;
+};
+
 // When every slot is taken, the connection idle longest makes room, unless
 // its client has sent bytes that its thread has not read yet (a connection
 // not yet served on a machine too slow to keep up): that one is never ended
 // unanswered, and the next idlest goes instead.
 TEST(PeerSlots, AConnectionWithBytesWaitingIsNotTheIdleOneEnded) {
-  TPeerSlots slots;
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool release = false;
-  std::vector<TPeerSlots::Slot*> served(peer_limits::kSlots, nullptr);
-  std::vector<int> clients;
-  for (size_t i = 0; i < peer_limits::kSlots; ++i) {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    clients.push_back(pair[1]);
-    // A thread that has not read its connection yet.
-    ASSERT_TRUE(slots.Start(pair[0], [&, i](TPeerSlots::Slot& slot) {
-      std::unique_lock<std::mutex> lock(mutex);
-      served[i] = &slot;
-      changed.notify_all();
-      changed.wait(lock, [&] { return release; });
-    }));
+  THeldSlots held;
+  ASSERT_TRUE(held.Start(peer_limits::kSlots));
+  ASSERT_EQ(send(held.Client(0), "request", 7, MSG_NOSIGNAL), 7);
+  EXPECT_FALSE(held.slots.Room());
+  EXPECT_FALSE(TPeerSlots::Evicted(held[0])) << "the first connection, its request waiting";
+  EXPECT_TRUE(TPeerSlots::Evicted(held[1])) << "the next idlest, with nothing waiting";
+}
+
+// Past kReceivingSlots requests part-way in, one is refused, and never one
+// begun less than kReceivingGraceMs ago while an older one can go: not the
+// newest, nor one whose body comes a moment after its header. Past its
+// grace, a request quiet for long goes before older ones that keep sending.
+// The others begin at 0 and send at `now`, when one more request begins.
+TEST(PeerSlots, ARequestBegunLessThanTwoSecondsAgoIsNotTheOneRefused) {
+  constexpr size_t kOthers = peer_limits::kReceivingSlots - 1;
+  constexpr size_t kWatched = kOthers;  // begins at begunMs and sends nothing more
+  constexpr size_t kLast = kOthers + 1;  // the one past the bound, begun at now
+  struct Case {
+    const char* what;
+    int64_t begunMs;
+    int64_t nowMs;
+    bool watchedRefused;
+  } cases[] = {
+      {"just begun, the others past their grace", 3000, 3000, false},
+      {"its body a moment after its header, the others sending", 2500, 4000, false},
+      {"begun 1999 ms ago and quiet since", 1001, 3000, false},
+      {"begun 2000 ms ago and quiet since", 1000, 3000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    THeldSlots held;
+    ASSERT_TRUE(held.Start(kLast + 1));
+    TPeerClockHold clock;
+    for (size_t i = 0; i < kOthers; ++i) held.slots.Received(held[i], 100);
+    clock.Advance(c.begunMs);
+    held.slots.Received(held[kWatched], 100);
+    clock.Advance(c.nowMs - c.begunMs);
+    for (size_t i = 0; i < kOthers; ++i) held.slots.Received(held[i], 100);
+    for (size_t i = 0; i <= kLast; ++i) EXPECT_FALSE(TPeerSlots::Evicted(held[i])) << "within the bound: " << i;
+    held.slots.Received(held[kLast], 100);
+    EXPECT_EQ(TPeerSlots::Evicted(held[kWatched]), c.watchedRefused);
+    EXPECT_FALSE(TPeerSlots::Evicted(held[kLast])) << "the one just begun";
+    size_t refused = 0;
+    for (size_t i = 0; i <= kLast; ++i) refused += TPeerSlots::Evicted(held[i]) ? 1 : 0;
+    EXPECT_EQ(refused, 1u);
   }
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, PromptLimit(10000), [&] {
-      return std::all_of(served.begin(), served.end(), [](TPeerSlots::Slot* slot) { return slot != nullptr; });
-    }));
-  }
-  ASSERT_EQ(send(clients[0], "request", 7, MSG_NOSIGNAL), 7);
-  EXPECT_FALSE(slots.Room());
-  EXPECT_FALSE(TPeerSlots::Evicted(*served[0])) << "the first connection, its request waiting";
-  EXPECT_TRUE(TPeerSlots::Evicted(*served[1])) << "the next idlest, with nothing waiting";
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    release = true;
-  }
-  changed.notify_all();
-  slots.Stop();
-  for (const int fd : clients) close(fd);
 }
 
 // A client that sends requests one after another and reads nothing holds

@@ -583,10 +583,9 @@ bool TPeerDemo::Start(const TPeerDemoOptions& options) {
   PublishExchangePage(http);
   PublishReportPage(http, *users);
   http.SetHandler("/demo/scan", [this](const TPeerRequest& request) {
-    const std::string phone = TPeerLoginSide::RawQuery(request.target)["phone"];
-    TPeerReply reply{200, "text/plain", {}, "The next QR code shown signs in " + phone + ".\n"};
-    if (!Scan(phone)) reply = TPeerReply{404, "text/plain", {}, "No demo account has the phone " + phone + ".\n"};
-    return reply;
+    const ScanAnswer answer = Scan(TPeerLoginSide::RawQuery(request.target)["phone"]);
+    return TPeerReply{answer.result == TPeerLoginService::QRScan::kNoAccount ? 404 : 200, "text/plain", {},
+                      answer.text};
   });
   // One account's phone sends another (or a group) a picture, a voice
   // message, a video, a file and a location, or only the one kind named, as
@@ -635,4 +634,17 @@ void TPeerDemo::Stop() {
   objects.reset();
 }
 
-bool TPeerDemo::Scan(const std::string& phone) { return login && login->ScanQR(phone); }
+TPeerDemo::ScanAnswer TPeerDemo::Scan(const std::string& phone) {
+  const TPeerLoginService::QRScan result = login ? login->ScanQR(phone) : TPeerLoginService::QRScan::kNoAccount;
+  switch (result) {
+    case TPeerLoginService::QRScan::kCodeShown:
+      return {result, "The QR code shown now signs in " + phone + ".\n"};
+    case TPeerLoginService::QRScan::kWaiting:
+      return {result, "No QR code is shown now: one shown within " +
+                          std::to_string(TPeerLoginService::kQRScanLapseMs / 1000) + " s signs in " + phone +
+                          "; after that the scan lapses.\n"};
+    case TPeerLoginService::QRScan::kNoAccount:
+      break;
+  }
+  return {result, "No demo account has the phone " + phone + ".\n"};
+}

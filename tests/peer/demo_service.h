@@ -80,9 +80,14 @@ class TPeerDemo {
   // service started with them later (a restart on its state) is found where
   // this one was.
   void KeepPorts(TPeerDemoOptions& options) const;
-  // The next QR poll signs in the account with this phone; false when no
-  // demo account has it.
-  bool Scan(const std::string& phone);
+  // A phone scanning the QR code shown now as the demo account with this
+  // phone (TPeerLoginService::ScanQR), and a line telling a person what
+  // follows: which code signs in, or how long the scan waits for one.
+  struct ScanAnswer {
+    TPeerLoginService::QRScan result;
+    std::string text;
+  };
+  ScanAnswer Scan(const std::string& phone);
 
   TestPeer http;
   TestImServer im;

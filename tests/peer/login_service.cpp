@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "login_side.h"
 #include "peer_json.h"
@@ -320,16 +322,22 @@ TPeerReply TPeerLoginService::QRPoll(const TPeerRequest& request) {
     notYet = now - first < qrConfirmAfterMs_;
   }
   if (qrConfirmAuid_) notYet = query["auid"] != *qrConfirmAuid_;
-  // A scan confirms the code shown now, which is the newest code polled;
-  // a few codes are remembered, so that a late poll of an older one is
-  // known as such.
-  constexpr size_t kKeptQRCodes = 16;
-  if (std::find(qrCodes_.begin(), qrCodes_.end(), query["auid"]) == qrCodes_.end()) {
-    qrCodes_.push_back(query["auid"]);
-    if (qrCodes_.size() > kKeptQRCodes) qrCodes_.pop_front();
+  const int64_t now = PeerNowMs();
+  ForgetQRCodes(now);
+  // A caller polling ever new codes keeps a bounded number: the one polled
+  // least recently goes first.
+  constexpr size_t kKeptQRCodes = 64;
+  if (!qrCodes_.count(query["auid"]) && qrCodes_.size() >= kKeptQRCodes) {
+    qrCodes_.erase(std::min_element(qrCodes_.begin(), qrCodes_.end(), [](const auto& a, const auto& b) {
+      return a.second.lastPoll < b.second.lastPoll;
+    }));
   }
+  auto [code, added] = qrCodes_.try_emplace(query["auid"]);
+  if (added) code->second.order = ++qrCodeOrder_;
+  code->second.lastPoll = now;
+  SettleQRScan(now);  // a scan waiting for a code shown takes this one
   std::optional<std::string> scanAs;
-  if (qrCodes_.back() == query["auid"]) scanAs.swap(qrScanAs_);
+  if (!code->second.scannedAs.empty()) scanAs = std::exchange(code->second.scannedAs, std::string());
   if (scanAs) notYet = false;
   if (notYet) {
     TPeerReply reply = PeerCodeReply(0, "not yet");
@@ -343,6 +351,7 @@ TPeerReply TPeerLoginService::QRPoll(const TPeerRequest& request) {
     value["result"]["content"] = EncryptText(account.ucUserId);
     value["result"]["token"] = account.regToken;
     qrConfirmedDevice_ = query["device"];
+    code->second.confirmed = true;
     return PeerJsonReply(value);
   }
   return PeerCodeReply(0, "no account to confirm");
@@ -374,13 +383,35 @@ std::string TPeerLoginService::SelfAddress(const TPeerRequest& request) const {
 }
 // ---- end of QR polls as the program sends them ----
 
-bool TPeerLoginService::ScanQR(const std::string& ucUserId) {
+TPeerLoginService::QRScan TPeerLoginService::ScanQR(const std::string& ucUserId) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (ucUserId.empty() || std::none_of(accounts_.begin(), accounts_.end(),
                                        [&](const TPeerAccount& a) { return a.ucUserId == ucUserId; }))
-    return false;
-  qrScanAs_ = ucUserId;
-  return true;
+    return QRScan::kNoAccount;
+  const int64_t now = PeerNowMs();
+  ForgetQRCodes(now);
+  qrPendingScan_ = QRPendingScan{ucUserId, now};
+  SettleQRScan(now);
+  return qrPendingScan_ ? QRScan::kWaiting : QRScan::kCodeShown;
+}
+
+void TPeerLoginService::ForgetQRCodes(int64_t now) {
+  for (auto it = qrCodes_.begin(); it != qrCodes_.end();)
+    it = now - it->second.lastPoll > kQRShownMs ? qrCodes_.erase(it) : std::next(it);
+}
+
+void TPeerLoginService::SettleQRScan(int64_t now) {
+  if (!qrPendingScan_) return;
+  if (now - qrPendingScan_->at > kQRScanLapseMs) {
+    qrPendingScan_.reset();
+    return;
+  }
+  QRCode* shown = nullptr;
+  for (auto& [auid, code] : qrCodes_)
+    if (!code.confirmed && code.scannedAs.empty() && (!shown || code.order > shown->order)) shown = &code;
+  if (!shown) return;
+  shown->scannedAs = std::move(qrPendingScan_->ucUserId);
+  qrPendingScan_.reset();
 }
 
 // ---- QR poll of one code ----

@@ -10,7 +10,6 @@
 #include <openssl/types.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -119,14 +118,19 @@ class TPeerLoginService {
   void ConfirmQRAuid(const std::string& auid, int holdMs);
   // ---- end of QR poll of one code ----
 
-  // The next QR poll of the code shown now (the newest code polled: the
-  // last "auid" whose first poll came in) is confirmed as the account with
-  // this QR id, as the phone of that account scanning that code; false when
-  // no account has it. Polls of older codes, a program's earlier code or
-  // one another program left polling, do not take the scan. Polls before
-  // and after hold holdMs and answer "not yet" (SetQRScript with confirm
-  // false).
-  bool ScanQR(const std::string& ucUserId);
+  // A phone scanning the code shown now as the account with this QR id: the
+  // newest code (by its first poll) that is still being polled (within
+  // kQRShownMs) and that no scan took yet. The next poll of that code is
+  // confirmed as the account, once; no other code's poll is. With no code
+  // shown, the scan goes to the first one shown within kQRScanLapseMs, and
+  // lapses after that (a later scan replaces it). Polls not confirmed so
+  // hold holdMs and answer "not yet" (SetQRScript with confirm false).
+  // Returns kCodeShown when a code shown took the scan, kWaiting when it
+  // waits for one, kNoAccount (nothing changes) when no account has the id.
+  enum class QRScan { kNoAccount, kCodeShown, kWaiting };
+  static constexpr int64_t kQRShownMs = 5000;
+  static constexpr int64_t kQRScanLapseMs = 30000;
+  QRScan ScanQR(const std::string& ucUserId);
 
   // Checks that failed (a bad signature, token or transaction id), in order.
   std::vector<std::string> Failures() const;
@@ -177,6 +181,25 @@ class TPeerLoginService {
   std::map<std::string, int64_t> qrFirstPoll_;  // auid -> steady ms of its first poll
   std::string qrConfirmedDevice_;              // device of the last confirmed poll
   std::optional<std::string> qrConfirmAuid_;   // the one id confirmed, when set
-  std::optional<std::string> qrScanAs_;        // QR id of the account the next poll confirms
-  std::deque<std::string> qrCodes_;            // the last codes polled, by first poll, newest last
+  // The codes polled within kQRShownMs, by "auid": the order of their first
+  // poll, their last poll on the peer's clock, and the QR id of the account
+  // a scan confirms them as (empty: none yet).
+  struct QRCode {
+    uint64_t order = 0;
+    int64_t lastPoll = 0;
+    std::string scannedAs;
+    bool confirmed = false;
+  };
+  std::map<std::string, QRCode> qrCodes_;
+  uint64_t qrCodeOrder_ = 0;
+  // A scan that found no code shown, and when it came.
+  struct QRPendingScan {
+    std::string ucUserId;
+    int64_t at = 0;
+  };
+  std::optional<QRPendingScan> qrPendingScan_;
+  // Under the lock: forgets the codes no longer polled; hands a pending
+  // scan to the code shown now, if any (one that lapsed is dropped).
+  void ForgetQRCodes(int64_t now);
+  void SettleQRScan(int64_t now);
 };

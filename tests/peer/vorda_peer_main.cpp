@@ -12,7 +12,8 @@
 //
 // A QR code is confirmed only on demand: the line "scan PHONE" on the
 // console (or one digit 1-5 for the demo accounts in order), or a GET of
-// "/demo/scan?phone=PHONE" on the HTTP port (./scripts/run scan PHONE). A GET
+// "/demo/scan?phone=PHONE" on the HTTP port (./scripts/run scan PHONE), which
+// confirms the code shown now, or the first one shown within 30 s. A GET
 // of "/demo/media?from=ACCOUNT&to=ACCOUNT" with the VD-IM-TOKEN of ACCOUNT's
 // own sign-in has it send another (or a group) a picture, a voice message, a
 // video, a file and a location; with "&kind=picture" (voice, video, file,
@@ -73,8 +74,7 @@ void OnConsoleLine(TPeerDemo& demo, const std::string& line) {
     return;
   }
   if (phone.empty()) return;
-  std::printf(demo.Scan(phone) ? "The next QR code shown signs in %s.\n" : "No demo account has the phone %s.\n",
-              phone.c_str());
+  std::fputs(demo.Scan(phone).text.c_str(), stdout);
   std::fflush(stdout);
 }
 
