@@ -23,6 +23,8 @@ Item {
     // The pages and the indicator slide only once the user switched tabs,
     // not while the window lays itself out.
     property bool tabSwitched: false
+    // The search of the page shown.
+    readonly property Item searchField: currentTabIndex === 0 ? contactsPage.searchField : groupsPage.searchField
 
     signal toggled(var row, bool isGroup)
 
@@ -99,6 +101,7 @@ Item {
         id: pickerPage
         property var proxy: null
         property bool isGroup: false
+        readonly property Item searchField: searchBar
         function clear() { searchBar.clear() }
         width: parent ? parent.width : 0
         height: parent ? parent.height : 0

@@ -6,7 +6,8 @@ import "../translator"
 // for confirmation first; an empty text asks to clear the notice instead.
 // An edit neither published nor cancelled is kept when the panel is taken
 // away (its drawer closing or reloading) and shown again at the next opening
-// for the same group.
+// for the same group. A manager's keys go to the text as it opens, after
+// the text already there.
 HRightSliderOutDrawer {
     id: noticeContent
     objectName: "groupNoticeContent"
@@ -39,10 +40,12 @@ HRightSliderOutDrawer {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     closeOnFocusLost: false
+    firstField: editable ? noticeArea : null
 
     onAboutToOpen: {
         loadedText = groupManager.board
         noticeArea.text = draft !== null && draft.groupId === groupId ? draft.text : loadedText
+        noticeArea.cursorPosition = noticeArea.length
     }
     onAboutToClose: {
         if (editable && noticeArea.text !== loadedText)

@@ -4,6 +4,7 @@ import QtQuick.Controls 2.2
 // The base of every context menu: as wide as its widest visible entry (at
 // least 56) and as high as its visible entries; a menu ignores a second
 // click for 500 ms. openBy places it by what opened it (HGlobal.placePopup).
+// While it shows it holds the keyboard.
 Menu {
     id: vordaChatMenu
 
@@ -47,6 +48,11 @@ Menu {
     bottomPadding: 0
     background: HMenuBackgroundCom {
         menu: vordaChatMenu
+        // The keyboard the menu takes goes back where it was once it has
+        // closed (the chat's input after a message's menu).
+        HModalKeyboard {
+            popup: vordaChatMenu
+        }
     }
     onOpened: updateHeight()
     Component.onCompleted: updateHeight()

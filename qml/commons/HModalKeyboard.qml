@@ -4,10 +4,11 @@ import QtQuick.Window 2.15
 import "../settings"
 
 // Keeps the keyboard in a modal popup while it shows (place it inside the
-// popup's content): keys typed then reach the popup, never an input behind
-// it. An item behind that asks for the keyboard meanwhile (a conversation
-// opened behind a notice) is handed it once the popup has closed; else the
-// item that had it before the popup opened gets it back.
+// popup's content, or a menu's background): keys typed then reach the
+// popup, never an input behind it. An item behind that asks for the
+// keyboard meanwhile (a conversation opened behind a notice) is handed it
+// once the popup has closed; else the item that had it before the popup
+// opened gets it back.
 Item {
     id: hold
 

@@ -8,8 +8,9 @@ import "../translator"
 // owner it closed or opened. showBy places it by what opened it.
 // One that takes the keyboard (activateOnShow) asks for the activation
 // itself each time it shows: without a window manager nothing else gives it,
-// and its items could not have the active focus. Closing hands the
-// activation back to the window it belongs to.
+// and its items could not have the active focus; the keyboard is then in its
+// firstField. Closing hands the activation back to the window it belongs
+// to, whose keyboard is where it was.
 Window {
     id: popupWindow
 
@@ -17,6 +18,9 @@ Window {
     readonly property int popRadius: HSettings.popRadius
     property bool closeOnActiveLost: true
     property bool activateOnShow: false
+    // The field that has the keyboard each time the window shows; null: its
+    // content as a whole.
+    property Item firstField: null
     default property alias content: contentScope.data
 
     // Set while the window is hidden for an alert; showing or hiding it then
@@ -61,7 +65,10 @@ Window {
         if (hiddenForAlert)
             return
         if (visible) {
-            contentScope.forceActiveFocus()
+            if (firstField)
+                firstField.forceActiveFocus()
+            else
+                contentScope.forceActiveFocus()
             opened()
         } else {
             closed()

@@ -9,6 +9,9 @@ import "../settings"
 // closeOnFocusLost it closes when the focus moves elsewhere in its window;
 // another window taking the keyboard (a dialog it opened) leaves it open,
 // and so does a popup of its window (a box asking about one of its rows).
+// It takes the keyboard as it starts to slide in (into firstField when one
+// is set), so keys typed at once land in it, and gives it back to the item
+// that had it once it closes with the keyboard still inside.
 Item {
     id: drawer
 
@@ -17,6 +20,9 @@ Item {
     readonly property int animationImmediateDuration: 10
     property bool closeOnFocusLost: true
     property int currentAnimationDuration: animationDuration
+    // The field that takes the keyboard as the drawer opens; null: its
+    // content as a whole.
+    property Item firstField: null
     default property alias content: contentScope.data
 
     signal aboutToOpen()
@@ -27,7 +33,6 @@ Item {
     signal clicked()
 
     function open() {
-        contentScope.forceActiveFocus()
         closeAnimation.stop()
         openAnimation.restart()
     }
@@ -58,6 +63,32 @@ Item {
     QtObject {
         id: d
         property bool showing: false
+        // The item that had the keyboard before the drawer took it.
+        property Item returnTo: null
+
+        function holdsKeyboard() {
+            return HSettings.isWithin(drawer.Window.activeFocusItem, drawer)
+        }
+
+        function takeKeyboard() {
+            if (!holdsKeyboard())
+                returnTo = drawer.Window.activeFocusItem
+            if (drawer.firstField)
+                drawer.firstField.forceActiveFocus()
+            else
+                contentScope.forceActiveFocus()
+        }
+
+        // Called as the drawer starts to close and once it has: a box over
+        // it (a confirmation) may hold the keyboard at the start and hand
+        // it back into the drawer afterwards.
+        function giveKeyboardBack() {
+            var item = returnTo
+            if (!item || !holdsKeyboard())
+                return
+            returnTo = null
+            item.forceActiveFocus()
+        }
     }
 
     anchors.right: parent ? parent.right : undefined
@@ -74,6 +105,8 @@ Item {
                 drawer.aboutToOpen()
                 drawer.anchors.rightMargin = -drawer.width
                 drawer.opacity = 1
+                drawer.enabled = true
+                d.takeKeyboard()
             }
         }
         NumberAnimation {
@@ -85,7 +118,6 @@ Item {
         ScriptAction {
             script: {
                 drawer.anchors.rightMargin = 0
-                drawer.enabled = true
                 d.showing = true
                 drawer.opened()
             }
@@ -97,6 +129,7 @@ Item {
         ScriptAction {
             script: {
                 drawer.aboutToClose()
+                d.giveKeyboardBack()
                 drawer.enabled = false
             }
         }
@@ -111,6 +144,7 @@ Item {
                 drawer.opacity = 0
                 drawer.anchors.rightMargin = 0
                 d.showing = false
+                d.giveKeyboardBack()
                 drawer.closed()
             }
         }

@@ -75,6 +75,7 @@ HDialog {
     width: 330
     height: 560
     windowTitle: HTr.forwardTo + "(" + selectedCount + ")"
+    firstField: picker.searchField
 
     onVisibleChanged: {
         if (!visible && !hiddenForAlert && !reshowAfterAlert) {

@@ -20,6 +20,7 @@ HDialog {
     width: 684
     height: 540
     windowTitle: HTr.addBanUsers
+    firstField: picker.searchField
 
     onVisibleChanged: {
         if (visible) {

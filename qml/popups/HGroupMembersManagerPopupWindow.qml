@@ -94,6 +94,7 @@ HDialog {
 
     width: 684
     height: 540
+    firstField: picker.searchField
 
     // Hidden while the main window's box asks, the window keeps its choice.
     onVisibleChanged: {

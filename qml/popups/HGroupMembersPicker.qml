@@ -46,6 +46,9 @@ Item {
     readonly property string searchText: contactSearch.text
     // Contacts are filtered at once; other local lists filter themselves.
     property bool filtersContacts: true
+    // The search shown, which takes the keyboard as its window opens; null
+    // when there is none.
+    readonly property Item searchField: !searchVisible ? null : (searchesMembers ? memberSearch : contactSearch)
 
     signal finishClicked()
     signal limitReached()

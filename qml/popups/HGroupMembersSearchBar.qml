@@ -29,6 +29,10 @@ Item {
         searchBar.clearFocus()
     }
 
+    function forceActiveFocus() {
+        searchBar.forceActiveFocus()
+    }
+
     // The next page of the same text's hits.
     function searchMore() {
         if (searching && searchedText === searchBar.text && searchMembersFromid !== 0)

@@ -44,6 +44,7 @@ HDialog {
     width: 350
     height: 450
     windowTitle: HTr.dataEditing
+    firstField: nickField.input
 
     onOpened: {
         nickField.input.text = hConfig.currentUserName

@@ -170,6 +170,8 @@ class People : public ::testing::Test {
     EXPECT_TRUE(me().WaitGone("@mainPage/alertBox"));
   }
   bool WindowShown(const QString& window) { return me().WindowNames().contains(window); }
+  // The window holding the X input focus, where a person's keys go.
+  QString XFocus() { return g_world->program->Ask({{"op", "windows"}})["xFocus"].toString(); }
   // The group drawer closed by its button and opened again, with the
   // group's information asked anew of the service.
   void ReopenGroupDrawer() {
@@ -505,6 +507,101 @@ TEST_F(People, TheGroupDrawerAsManager) {
   me().Click("@mainPage/sessionList/sessionRow_" + kPinned);
   ASSERT_TRUE(Until([&] { return ChatShows(kPinned); }));
   EXPECT_TRUE(Until([&] { return DrawerOut(kGroupDrawer); })) << "the group's drawer goes with another chat";
+}
+
+// Each box that asks for text has the keyboard in its first field as it
+// opens: a person's keys (through the X server) typed once its window holds
+// the X input focus, or at once after the click for the notice, which
+// slides in within the main window, land there. Closed, it gives the
+// keyboard back where it was: the chat's input takes the next keys, also
+// after the group drawer that the boxes of a group open from has closed.
+TEST_F(People, EachBoxTakesTheKeyboardAsItOpensAndGivesItBack) {
+  const QString input = "@mainPage/textArea";
+  QString typed;  // what the chat's input should hold
+  ThroughX person(me());
+  // The chat's input has the keyboard, and the next keys land in it.
+  const auto inputTakes = [&](const QString& keys) {
+    ASSERT_TRUE(Until([&] { return XFocus() == "mainPage"; })) << me().Windows();
+    me().Type(keys);
+    typed += keys;
+    EXPECT_TRUE(Until([&] { return PlainText(me().Prop(input, "text").toString()) == typed; }))
+        << "the chat's input takes \"" << typed.toStdString() << "\": it holds \""
+        << PlainText(me().Prop(input, "text").toString()).toStdString() << "\"";
+  };
+  // Keys typed as soon as the box's window holds the X input focus land in
+  // its first field, after what it held.
+  const auto fieldTakes = [&](const QString& window, const QString& field, const QString& keys) {
+    ASSERT_TRUE(Until([&] { return XFocus() == window; })) << me().Windows();
+    const QString before = me().Prop("@" + window + "/" + field, "text").toString();
+    me().Type(keys);
+    EXPECT_TRUE(Until([&] { return me().Prop("@" + window + "/" + field, "text").toString() == before + keys; }))
+        << window.toStdString() << " holds \"" << me().Prop("@" + window + "/" + field, "text").toString().toStdString()
+        << "\"; " << me().Windows();
+  };
+  const auto closeWindow = [&](const QString& window) {
+    me().Click("@" + window + "/closeButton");
+    ASSERT_TRUE(Until([&] { return !WindowShown(window); })) << me().Windows();
+  };
+
+  OpenBySearch(me(), kManagedName, kManaged);
+  me().Click(input);
+  inputTakes("Boxes");
+  me().Click("@mainPage/sendButton");
+  const QString sent = RowOf("Boxes");
+  ASSERT_TRUE(me().WaitVisible(sent)) << "sent";
+  typed.clear();
+  me().Click(input);
+
+  me().Click(sent + "/messageText", {{"button", "right"}});
+  ASSERT_TRUE(me().ClickOnce("menuForward", "@forwardPopupWindow/forwardPicker")) << "the forward window opens";
+  fieldTakes("forwardPopupWindow", "forwardContactsPage/forwardSearchBar/searchInput", "Demo");
+  closeWindow("forwardPopupWindow");
+  inputTakes("a");
+
+  ASSERT_TRUE(me().ClickOnce("@mainPage/avatarArea", "editUserInfoButton")) << me().Windows();
+  ASSERT_TRUE(me().ClickOnce("editUserInfoButton", "@userInfoEditWindow/nickInput")) << "the profile editor opens";
+  fieldTakes("userInfoEditWindow", "nickInput", "Ada");
+  closeWindow("userInfoEditWindow");
+  inputTakes("b");
+  OpenDrawer("@mainPage/groupSettingsButton", kGroupDrawer);
+  ASSERT_TRUE(me().WaitGone(kGroupDrawer + "/infoPlaceholder")) << "the group's information comes";
+
+  me().Click(kGroupDrawer + "/addMembersIcon");
+  fieldTakes("groupMembersManagerWindow", "pickerContactSearch/searchInput", "Demo");
+  closeWindow("groupMembersManagerWindow");
+  EXPECT_TRUE(DrawerIn(kGroupDrawer)) << "the drawer stays";
+
+  // Typed at once: the keys come while the notice slides in.
+  const QString notice = kGroupDrawer + "/groupNoticeContent";
+  const QString meeting = "Meeting at 10";
+  me().Click(kGroupDrawer + "/noticeOpenArea");
+  me().Type(meeting);
+  EXPECT_TRUE(Until([&] { return me().Prop(notice + "/noticeArea", "text").toString() == meeting; }))
+      << "the notice holds \"" << me().Prop(notice + "/noticeArea", "text").toString().toStdString() << "\"";
+  EXPECT_EQ(me().Prop(notice + "/noticeCounter", "text").toString(), "13/500");
+  me().Click(notice + "/noticeCancelButton");
+  ASSERT_TRUE(me().WaitVisible("@mainPage/alertBox")) << "leaving the edit asks first";
+  me().Click("@mainPage/alertBox/rightButton");
+  ASSERT_TRUE(Until([&] { return DrawerOut(notice); })) << "the notice closes";
+
+  OpenManagerDrawer();
+  ASSERT_TRUE(me().ScrollTo(kManagerDrawer + "/banListRow", kManagerDrawer));
+  const QString banList = "@mainPage/groupBanListDrawer";
+  ASSERT_TRUE(me().ClickOnce(kManagerDrawer + "/banListRow", [&] { return DrawerIn(banList); }));
+  // Its add button or picture shows once the list has loaded.
+  const QString addButton = banList + "/addBanUsersButton", addIcon = banList + "/addBanUserIcon";
+  ASSERT_TRUE(Until([&] { return me().Visible(addButton) || me().Visible(addIcon); })) << "the ban list loads";
+  me().Click(me().Visible(addButton) ? addButton : addIcon);
+  fieldTakes("addSingleUserBanWindow", "pickerMemberSearch/memberSearchInput/searchInput", "Demo");
+  closeWindow("addSingleUserBanWindow");
+  EXPECT_TRUE(DrawerIn(banList)) << "the ban list stays";
+
+  me().Click(banList + "/banListCloseButton");
+  ASSERT_TRUE(Until([&] { return DrawerOut(banList); }));
+  ASSERT_TRUE(me().ClickOnce("@mainPage/groupSettingsButton", [&] { return DrawerOut(kGroupDrawer); }));
+  inputTakes("c");
+  me().Key("A", "ctrl");
+  me().Key("Backspace");
 }
 
 // Last: the avatar card's quit ends the program, cleanly.

@@ -41,6 +41,38 @@ Item {
         }
     }
 
+    // A drawer and a dialog whose field takes the keyboard as they open.
+    Component {
+        id: fieldDrawerComponent
+        HRightSliderOutDrawer {
+            property alias field: drawerField
+            width: 200
+            height: 300
+            closeOnFocusLost: false
+            firstField: drawerField
+            TextInput {
+                id: drawerField
+                width: 100
+                height: 20
+            }
+        }
+    }
+
+    Component {
+        id: fieldDialogComponent
+        HDialog {
+            property alias field: dialogField
+            width: 300
+            height: 200
+            firstField: dialogField
+            TextInput {
+                id: dialogField
+                width: 100
+                height: 20
+            }
+        }
+    }
+
     Component {
         id: inputComponent
         TextInput {
@@ -292,6 +324,62 @@ Item {
             verify(drawer.isShowing)
             outside.forceActiveFocus()
             tryCompare(drawer, "isShowing", false, 5000)
+        }
+
+        // Keys typed while the drawer slides in land in its field; closed,
+        // it gives the keyboard back to the input that had it, unless the
+        // keyboard has moved on meanwhile.
+        function test_a_drawer_holds_the_keyboard_while_it_shows_data() {
+            return [{ tag: "closed with the keyboard", moveOn: false },
+                    { tag: "closed after the keyboard moved on", moveOn: true }]
+        }
+
+        function test_a_drawer_holds_the_keyboard_while_it_shows(data) {
+            var before = createTemporaryObject(inputComponent, root)
+            var elsewhere = createTemporaryObject(inputComponent, root, { y: 40 })
+            var drawer = createTemporaryObject(fieldDrawerComponent, root)
+            var opened = spy(drawer, "opened")
+            var closed = spy(drawer, "closed")
+            root.Window.window.requestActivate()
+            tryVerify(function() { return root.Window.window.active }, 5000)
+            before.forceActiveFocus()
+            drawer.open()
+            verify(!drawer.isShowing, "still sliding in")
+            keyClick(Qt.Key_A)
+            compare(drawer.field.text, "a")
+            opened.wait(5000)
+            keyClick(Qt.Key_B)
+            compare(drawer.field.text, "ab")
+            var kept = before
+            if (data.moveOn) {
+                elsewhere.forceActiveFocus()
+                kept = elsewhere
+            }
+            drawer.close()
+            verify(kept.activeFocus, "the keyboard is back as the drawer starts to close")
+            closed.wait(5000)
+            verify(kept.activeFocus)
+            keyClick(Qt.Key_C)
+            compare(kept.text, "c")
+            compare(drawer.field.text, "ab")
+        }
+
+        // A dialog's field has the keyboard as it shows; closed, the keyboard
+        // is back in the window it stood over, where it was.
+        function test_a_dialog_gives_its_field_the_keyboard_and_gives_it_back() {
+            var before = createTemporaryObject(inputComponent, root)
+            root.Window.window.requestActivate()
+            tryVerify(function() { return root.Window.window.active }, 5000)
+            before.forceActiveFocus()
+            var dialog = createTemporaryObject(fieldDialogComponent, root)
+            dialog.show()
+            tryVerify(function() { return dialog.active && dialog.field.activeFocus }, 5000,
+                      "the field has the keyboard")
+            dialog.close()
+            tryVerify(function() { return root.Window.window.active && before.activeFocus }, 5000,
+                      "the keyboard is back where it was")
+            keyClick(Qt.Key_D)
+            compare(before.text, "d")
         }
 
         function test_a_wheel_over_an_open_drawer_stays_in_it_data() {
