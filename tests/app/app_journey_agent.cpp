@@ -457,15 +457,34 @@ void RecordFrame() {
 }
 
 // A click marks the recordings that ask for it ("marks": true): the state
-// just before the click, then {"clicked": P}, so a test sees which frames
-// came before the click and which after. The others keep their frames only.
-void MarkClick(const QString& path) {
-  for (Recording& recording : g_recordings) {
-    if (!recording.request.value("marks").toBool()) continue;
-    RecordState(recording);
-    recording.states << QJsonObject{{"clicked", path}};
+// as the click's release reaches a window, before the window hands it to
+// its items (a button acts on the release), then {"clicked": P}; so a test
+// sees which frames came before the click took effect and which after. The
+// others keep their frames only. The window may draw frames between the
+// request and the release (the X server's events come later), and a slide
+// may end in one of them: a mark made at the request put such a frame
+// after the click.
+class ClickMarks : public QObject {
+ public:
+  ClickMarks() { qApp->installEventFilter(this); }
+
+  // The next release that reaches a window marks the click on path.
+  void Expect(const QString& path) { pending_ = path; }
+
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (pending_.isEmpty() || event->type() != QEvent::MouseButtonRelease || !target->isWindowType()) return false;
+    for (Recording& recording : g_recordings) {
+      if (!recording.request.value("marks").toBool()) continue;
+      RecordState(recording);
+      recording.states << QJsonObject{{"clicked", pending_}};
+    }
+    pending_.clear();
+    return false;
   }
-}
+
+ private:
+  QString pending_;
+};
 
 QJsonObject Click(const QJsonObject& request) {
   const QString path = request.value("path").toString();
@@ -481,7 +500,8 @@ QJsonObject Click(const QJsonObject& request) {
     return Failure("no link " + request.value("link").toString());
   if (!window->contentItem()->contains(at)) return Failure("the item lies outside its window");
   const Qt::MouseButton button = request.value("button").toString() == "right" ? Qt::RightButton : Qt::LeftButton;
-  MarkClick(request.value("path").toString());
+  static ClickMarks marks;
+  marks.Expect(path);
   if (g_xInput) return Settled(XClick(window->mapToGlobal(at), button, request.value("double").toBool()));
   QTest::mouseMove(window, at);
   if (request.value("double").toBool()) {
