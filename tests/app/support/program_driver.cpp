@@ -232,8 +232,6 @@ bool Person::Settled(const QString& path) {
   }, 10);
 }
 
-void Person::InputThroughX(bool on) { program_.Ask({{"op", "input"}, {"x", on}}); }
-
 void Person::Click(const QString& path, QJsonObject extra) {
   ASSERT_TRUE(WaitVisible(path)) << path.toStdString() << "; " << Windows();
   Settled(path);
@@ -382,11 +380,17 @@ QStringList Person::Dialogs() {
   return titles;
 }
 
+bool Person::WaitKeyboard(const QString& window) {
+  return Until([&] { return program_.Ask({{"op", "dialogs"}})["keyboard"].toString() == window; }, 10);
+}
+
 void Person::TypeIn(const QString& window, const QString& text) {
+  WaitKeyboard(window);
   program_.Ask({{"op", "type"}, {"window", window}, {"text", text}});
 }
 
 void Person::KeyIn(const QString& window, const QString& key, const QString& modifiers) {
+  WaitKeyboard(window);
   program_.Ask({{"op", "key"}, {"window", window}, {"key", key}, {"modifiers", modifiers}});
 }
 
