@@ -6,6 +6,8 @@
 //                                         "loose", the hidden page windows without an owner
 //   {"op":"item","path":P,"props":[...]}  found, visible, scene rectangle and the properties
 //   {"op":"count","path":P}               how many items the path's last step matches
+//   {"op":"keyboard","path":P}            "held": whether P has the active focus in the
+//                                         window that holds the X input focus
 //   {"op":"click","path":P,"button":"right","double":true,"dx":0.5,"dy":0.5}
 //   {"op":"hover","path":P}               the mouse moved over P
 //   {"op":"wheel","path":P,"steps":N}     the wheel turned N notches over P (positive: away, up)
@@ -356,6 +358,14 @@ QString KeyboardDialog() {
   return focus && VisibleDialogs().contains(focus) ? focus->title() : QString();
 }
 
+// Whether a person's keys now reach the item: it has the active focus in
+// its window (which a window has even while another holds the keyboard)
+// and that window holds the X input focus.
+QJsonObject Keyboard(const QJsonObject& request) {
+  QQuickItem* item = Find(request.value("path").toString());
+  return {{"ok", true}, {"held", item && item->hasActiveFocus() && item->window() == XFocusWindow()}};
+}
+
 QJsonObject Dialogs() {
   QJsonArray titles;
   for (QWindow* dialog : VisibleDialogs()) titles << dialog->title();
@@ -628,10 +638,11 @@ UrlRecorder* g_urls = nullptr;
 QJsonObject Answer(const QJsonObject& request) {
   const QString op = request.value("op").toString();
   // The input is a person's through the X server: none without one.
-  static const QStringList kInput = {"click", "hover", "wheel", "type", "key", "dialogs"};
+  static const QStringList kInput = {"click", "hover", "wheel", "type", "key", "dialogs", "keyboard"};
   if (kInput.contains(op) && !XConnection()) return Failure("the program has no X connection");
   if (op == "windows") return Windows();
   if (op == "dialogs") return Dialogs();
+  if (op == "keyboard") return Keyboard(request);
   if (op == "item") return ItemState(request);
   if (op == "count") return {{"ok", true}, {"count", Resolve(request.value("path").toString()).size()}};
   if (op == "click") return Click(request);

@@ -222,7 +222,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     me.Click(notice + "/revokeText", {{"link", "vordachat:recallreedit"}});
     ASSERT_TRUE(Until([&] { return PlainText(me.Prop("@mainPage/textArea", "text").toString()) == text; }))
         << me.Prop("@mainPage/textArea", "text").toString().toStdString();
-    EXPECT_TRUE(me.Prop("@mainPage/textArea", "activeFocus").toBool()) << "the input has the keyboard; " << me.Windows();
+    EXPECT_TRUE(me.HasKeyboard("@mainPage/textArea")) << "the input has the keyboard; " << me.Windows();
   }();
 
   // 5. A word of the demo history: the search finds the message, and the hit
@@ -258,7 +258,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     // has the focus would go nowhere).
     const QString phoneInput = "addFriendSearchBar/searchInput";
     const QString phone = QString::fromStdString(third.phone);
-    ASSERT_TRUE(Until([&] { return me.Prop(phoneInput, "activeFocus").toBool(); }, 10))
+    ASSERT_TRUE(Until([&] { return me.HasKeyboard(phoneInput); }, 10))
         << "the number's input takes the keyboard; " << me.Windows();
     me.Key("A", "ctrl");
     me.Type(phone);
@@ -326,6 +326,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
               "Group introduction: This group manager is lazy and leaves nothing...")
         << "a new group has no introduction yet";
     ASSERT_TRUE(me.ClickOnce(drawer + "/nameEditIcon", drawer + "/nameInput")) << me.Windows();
+    me.WaitKeyboard(drawer + "/nameInput");
     me.Key("A", "ctrl");
     me.Type("JourneyCrew");
     me.Key("Return");
@@ -374,7 +375,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     // Keys go to the input once it has the focus, and the name is typed
     // over the old one once all of it is selected.
     me.Click("nickInput");
-    ASSERT_TRUE(Until([&] { return me.Prop("nickInput", "activeFocus").toBool(); })) << me.Windows();
+    ASSERT_TRUE(Until([&] { return me.HasKeyboard("nickInput"); })) << me.Windows();
     me.Key("A", "ctrl");
     ASSERT_TRUE(Until([&] {
       return me.Prop("nickInput", "selectedText").toString() == me.Prop("nickInput", "text").toString();

@@ -340,6 +340,7 @@ TEST_F(People, ThePersonsDrawer) {
   const QString remark = "Twoey";
   me().Click(kPersonDrawer + "/remarkEditIcon");
   ASSERT_TRUE(me().WaitVisible(kPersonDrawer + "/remarkInput")) << "the remark is edited in place";
+  me().WaitKeyboard(kPersonDrawer + "/remarkInput");
   me().Key("A", "ctrl");
   me().Type(remark);
   me().Key("Return");

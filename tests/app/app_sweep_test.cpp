@@ -506,8 +506,8 @@ TEST_F(Sweep, RecalledMessagesShowTheirNotice) {
   ASSERT_TRUE(Until([&] { return PlainText(me().Prop("@mainPage/textArea", "text").toString()) == mine; }))
       << "the text is back in the input: " << me().Prop("@mainPage/textArea", "text").toString().toStdString()
       << "; the notice: " << me().Prop(own + "/HRevokeNotifyMsgCom/revokeText", "text").toString().toStdString();
-  const QJsonObject input = me().Item("@mainPage/textArea", {"activeFocus", "cursorPosition", "length"})["props"].toObject();
-  EXPECT_TRUE(input["activeFocus"].toBool()) << "the input has the keyboard; " << me().Windows();
+  const QJsonObject input = me().Item("@mainPage/textArea", {"cursorPosition", "length"})["props"].toObject();
+  EXPECT_TRUE(me().HasKeyboard("@mainPage/textArea")) << "the input has the keyboard; " << me().Windows();
   EXPECT_EQ(input["cursorPosition"].toInt(), input["length"].toInt()) << "the cursor stands after the text";
   const QString edited = mine + " again";
   me().Type(" again");

@@ -363,6 +363,14 @@ bool Person::ScrollTo(const QString& path, const QString& list) {
   return found && !lost;
 }
 
+bool Person::HasKeyboard(const QString& path) {
+  return program_.Ask({{"op", "keyboard"}, {"path", path}})["held"].toBool();
+}
+
+void Person::WaitKeyboard(const QString& path) {
+  EXPECT_TRUE(Until([&] { return HasKeyboard(path); }, 10)) << path.toStdString() << " takes the keyboard; " << Windows();
+}
+
 void Person::Type(const QString& text) { program_.Ask({{"op", "type"}, {"text", text}}); }
 
 void Person::Key(const QString& key, const QString& modifiers) {
@@ -371,6 +379,7 @@ void Person::Key(const QString& key, const QString& modifiers) {
 
 void Person::ClickAndType(const QString& path, const QString& text) {
   Click(path);
+  WaitKeyboard(path);
   Type(text);
 }
 
@@ -380,17 +389,17 @@ QStringList Person::Dialogs() {
   return titles;
 }
 
-bool Person::WaitKeyboard(const QString& window) {
+bool Person::WaitDialogKeyboard(const QString& window) {
   return Until([&] { return program_.Ask({{"op", "dialogs"}})["keyboard"].toString() == window; }, 10);
 }
 
 void Person::TypeIn(const QString& window, const QString& text) {
-  WaitKeyboard(window);
+  WaitDialogKeyboard(window);
   program_.Ask({{"op", "type"}, {"window", window}, {"text", text}});
 }
 
 void Person::KeyIn(const QString& window, const QString& key, const QString& modifiers) {
-  WaitKeyboard(window);
+  WaitDialogKeyboard(window);
   program_.Ask({{"op", "key"}, {"window", window}, {"key", key}, {"modifiers", modifiers}});
 }
 
@@ -449,6 +458,7 @@ void SignIn(Person& me, bool pictures) {
 
 void Search(Person& me, const QString& text) {
   me.Click("@mainPage/sessionSearchBar/searchInput");
+  me.WaitKeyboard("@mainPage/sessionSearchBar/searchInput");
   me.Key("A", "ctrl");
   me.Type(text);
   ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/searchResultView", "searchText").toString() == text; }));

@@ -144,8 +144,17 @@ class Person {
   // Where the last ScrollTo last saw the row against its list, for the
   // message of a scroll that did not end with the row in view.
   const QString& ScrollSeen() const { return scrollSeen_; }
+  // Whether a person's keys now reach the item at path: it has the active
+  // focus and its window holds the keyboard. A window gives an item the
+  // active focus as it shows, before the window system has given the
+  // window the keyboard; keys typed then go to the window that had it.
+  bool HasKeyboard(const QString& path);
+  // Waits until the item at path has the keyboard, as a person waits for
+  // the caret before typing; fails the test when it never comes.
+  void WaitKeyboard(const QString& path);
   void Type(const QString& text);
   void Key(const QString& key, const QString& modifiers = {});
+  // A click into the input at path and, once it has the keyboard, keys.
   void ClickAndType(const QString& path, const QString& text);
   // The titles of the widget dialogs shown (the file dialog where the
   // desktop offers none), and keys into the one titled window once it
@@ -168,7 +177,7 @@ class Person {
 
  private:
   // Whether the titled widget dialog comes to hold the keyboard.
-  bool WaitKeyboard(const QString& window);
+  bool WaitDialogKeyboard(const QString& window);
 
   Program& program_;
   QString pictures_;
