@@ -86,10 +86,12 @@ DemoService::DemoService(const QString& folder, const std::string& peerProgram)
                     "--tracker-port", QString::number(ports[3]), "--storage-port", QString::number(ports[4])});
     httpPort_ = ports[0];
     httpsPort_ = ports[1];
+    // The service says where it listens within seconds; with three busy
+    // loops a core beside other tests, it once said nothing for 20 s.
     EXPECT_TRUE(Until([this] {
       said_ += QString::fromUtf8(process_.readAll());
       return said_.contains("\nstate ") || process_.state() == QProcess::NotRunning;
-    })) << said_.toStdString();
+    }, 60)) << said_.toStdString();
     if (process_.state() != QProcess::Running) process_.waitForFinished();
   }
   EXPECT_EQ(process_.state(), QProcess::Running) << said_.toStdString();
