@@ -4,8 +4,9 @@
 // loads (app_journey_agent.cpp): items found by object name, clicks and keys
 // a person's as the X server delivers them (the agent activates no window:
 // keys reach the window the program gave the keyboard), pictures of the
-// windows, the URLs it hands to the desktop. Everything the program prints is kept; PageWarnings is the one
-// check of it that the window tests of the real program share.
+// windows, the URLs it hands to the desktop. Everything the program prints
+// is kept; PageWarnings is the one check of it that the window tests of the
+// real program share.
 #pragma once
 
 #include <QJsonArray>
