@@ -6,37 +6,38 @@
 //                                         "loose", the hidden page windows without an owner
 //   {"op":"item","path":P,"props":[...]}  found, visible, scene rectangle and the properties
 //   {"op":"count","path":P}               how many items the path's last step matches
+//   {"op":"keyboard","path":P}            "held": whether P has the active focus in the
+//                                         window that holds the X input focus
 //   {"op":"click","path":P,"button":"right","double":true,"dx":0.5,"dy":0.5}
 //   {"op":"hover","path":P}               the mouse moved over P
 //   {"op":"wheel","path":P,"steps":N}     the wheel turned N notches over P (positive: away, up)
-//   {"op":"type","text":T}                keys into the item that has the focus
+//   {"op":"type","text":T}                keys into the window that holds the keyboard
 //   {"op":"key","key":"Return","modifiers":"ctrl"}
-//   (either with "window":TITLE: into the widget dialog of that title)
-//   {"op":"dialogs"}                      the titles of the widget dialogs shown (a file dialog)
+//   (either with "window":TITLE: refused unless the widget dialog of that
+//   title holds the keyboard)
+//   {"op":"dialogs"}                      the titles of the widget dialogs shown (a file
+//                                         dialog) and "keyboard", the one holding it
 //   {"op":"drop","path":P,"files":[...]}  files dragged from outside and let go
 //   {"op":"grab","path":P,"file":F}       the window holding P saved as a picture
 //   {"op":"record","path":P,"props":[...]} from now on, P's state at every frame drawn
 //                                         ("marks":true: each click marked among them)
 //   {"op":"recorded","path":P}            the states recorded, each kept when it changed
 //   {"op":"opened"}                       the URLs the program asked the desktop to open
-//   {"op":"input","x":true}               from now on clicks and keys go through the X
-//                                         server (see below); false: straight to the windows
 // A click with "link" lands on the place of a text that shows that link.
 // A path is object names joined by "/", each looked for depth first under
 // the item the step before found ("*" for any item); "name[property=value]"
 // keeps the matches whose property (through objects: "modelData.content")
 // has that value, "~=" a value holding it; "name#2" takes the third match; a
-// first step "@name" names the window. Everything reaches the items as a person's
-// input does: mouse and key events through the window system's queue, drags
-// as the platform's drag events, typed text beyond ASCII as an input
-// method's commit. By default a click first activates the window it lands
-// in and keys go to the window last clicked. With "input" x, clicks and
-// keys are a person's as the X server delivers them (its XTEST extension):
-// the pointer moves to the place and the button goes down in whatever
-// window is on top there, keys go to the window that holds the X input
-// focus, and the agent activates nothing itself. The URLs the program
-// hands to the desktop (a picture for its viewer, a web page, a folder for
-// the file manager) are kept, never opened.
+// first step "@name" names the window. Clicks, the pointer's moves, the
+// wheel and keys are a person's as the X server delivers them (its XTEST
+// extension): the pointer moves to the place and the button goes down in
+// whatever window is on top there, keys go to the window that holds the X
+// input focus, and the agent activates no window itself, so a step that
+// needs the keyboard shows that the program gave it. Typed text beyond
+// ASCII comes as an input method's commit to the item with the focus in
+// that window, and dropped files as the platform's drag events (see Drop).
+// The URLs the program hands to the desktop (a picture for its viewer, a
+// web page, a folder for the file manager) are kept, never opened.
 #include <QAbstractNativeEventFilter>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -49,14 +50,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMimeData>
-#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
 #include <QStyleHints>
 #include <QTest>
 #include <QUrl>
-#include <QWheelEvent>
 #include <qpa/qplatformnativeinterface.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <xcb/xcb.h>
@@ -188,9 +187,6 @@ Qt::KeyboardModifiers Modifiers(const QString& names) {
 }
 
 // ---- clicks and keys through the X server ----
-
-// Whether clicks and keys go through the X server ("input" x).
-bool g_xInput = false;
 
 // The program's connection to the X server; null on another platform.
 xcb_connection_t* XConnection() {
@@ -346,33 +342,6 @@ bool XClick(const QPoint& global, Qt::MouseButton button, bool twice) {
   return taken;
 }
 
-// Activates the window as the window system does at a click on it, and
-// returns once the activation has come back: keys sent to a window before
-// then find no item with the focus and are dropped, while a person's keys
-// reach the window system after the click and so after the activation. A
-// window that takes no focus is left as it is. (QWindow::isActive() holds
-// for a window whose transient parent has the focus, which is why the focus
-// window itself is compared.)
-void Activate(QWindow* window) {
-  if (QGuiApplication::focusWindow() == window || (window->flags() & Qt::WindowDoesNotAcceptFocus)) return;
-  window->requestActivate();
-  // A window the window system does not activate fails the keys that follow,
-  // which the test then reports.
-  static_cast<void>(QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }, 5000));
-}
-
-// The window a person types into: the one last clicked while it shows,
-// else the one with the focus.
-QPointer<QQuickWindow> g_clickedWindow;
-
-QQuickWindow* FocusWindow() {
-  if (g_clickedWindow && g_clickedWindow->isVisible()) return g_clickedWindow;
-  auto* window = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow());
-  if (window) return window;
-  const QList<QQuickWindow*> windows = VisibleWindows();
-  return windows.isEmpty() ? nullptr : windows.last();
-}
-
 // The shown windows that are not pages: the widget dialogs (a file dialog).
 QList<QWindow*> VisibleDialogs() {
   QList<QWindow*> dialogs;
@@ -382,22 +351,25 @@ QList<QWindow*> VisibleDialogs() {
   return dialogs;
 }
 
-// The window keys go to: the dialog with the request's "window" title
-// (brought to the front), else the page window a person types into.
-QWindow* KeyWindow(const QJsonObject& request) {
-  if (!request.contains("window")) return FocusWindow();
-  for (QWindow* dialog : VisibleDialogs())
-    if (dialog->title() == request.value("window").toString()) {
-      Activate(dialog);
-      return dialog;
-    }
-  return nullptr;
+// The title of the widget dialog that holds the X input focus; "" when
+// none does.
+QString KeyboardDialog() {
+  QWindow* focus = XFocusWindow();
+  return focus && VisibleDialogs().contains(focus) ? focus->title() : QString();
+}
+
+// Whether a person's keys now reach the item: it has the active focus in
+// its window (which a window has even while another holds the keyboard)
+// and that window holds the X input focus.
+QJsonObject Keyboard(const QJsonObject& request) {
+  QQuickItem* item = Find(request.value("path").toString());
+  return {{"ok", true}, {"held", item && item->hasActiveFocus() && item->window() == XFocusWindow()}};
 }
 
 QJsonObject Dialogs() {
   QJsonArray titles;
   for (QWindow* dialog : VisibleDialogs()) titles << dialog->title();
-  return {{"ok", true}, {"titles", titles}};
+  return {{"ok", true}, {"titles", titles}, {"keyboard", KeyboardDialog()}};
 }
 
 QJsonObject ItemState(const QJsonObject& request) {
@@ -457,71 +429,69 @@ void RecordFrame() {
 }
 
 // A click marks the recordings that ask for it ("marks": true): the state
-// just before the click, then {"clicked": P}, so a test sees which frames
-// came before the click and which after. The others keep their frames only.
-void MarkClick(const QString& path) {
-  for (Recording& recording : g_recordings) {
-    if (!recording.request.value("marks").toBool()) continue;
-    RecordState(recording);
-    recording.states << QJsonObject{{"clicked", path}};
+// as the click's release reaches a window, before the window hands it to
+// its items (a button acts on the release), then {"clicked": P}; so a test
+// sees which frames came before the click took effect and which after. The
+// others keep their frames only. The window may draw frames between the
+// request and the release (the X server's events come later), and a slide
+// may end in one of them: a mark made at the request put such a frame
+// after the click.
+class ClickMarks : public QObject {
+ public:
+  ClickMarks() { qApp->installEventFilter(this); }
+
+  // The next release that reaches a window marks the click on path.
+  void Expect(const QString& path) { pending_ = path; }
+
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (pending_.isEmpty() || event->type() != QEvent::MouseButtonRelease || !target->isWindowType()) return false;
+    for (Recording& recording : g_recordings) {
+      if (!recording.request.value("marks").toBool()) continue;
+      RecordState(recording);
+      recording.states << QJsonObject{{"clicked", pending_}};
+    }
+    pending_.clear();
+    return false;
   }
-}
+
+ private:
+  QString pending_;
+};
 
 QJsonObject Click(const QJsonObject& request) {
   const QString path = request.value("path").toString();
-  QPointer<QQuickItem> item = Find(path);
-  if (!item || !item->isVisible()) return Failure("no visible item " + path);
-  if (!g_xInput) Activate(item->window());
-  // The item as it is once the window has the focus.
+  QQuickItem* item = Find(path);
   if (!item || !item->isVisible()) return Failure("no visible item " + path);
   QQuickWindow* window = item->window();
-  g_clickedWindow = window;
   QPoint at = PointIn(item, request);
   if (request.contains("link") && !LinkPoint(item, request.value("link").toString(), at))
     return Failure("no link " + request.value("link").toString());
   if (!window->contentItem()->contains(at)) return Failure("the item lies outside its window");
   const Qt::MouseButton button = request.value("button").toString() == "right" ? Qt::RightButton : Qt::LeftButton;
-  MarkClick(request.value("path").toString());
-  if (g_xInput) return Settled(XClick(window->mapToGlobal(at), button, request.value("double").toBool()));
-  QTest::mouseMove(window, at);
-  if (request.value("double").toBool()) {
-    QTest::mouseDClick(window, button, {}, at);
-  } else {
-    QTest::mouseClick(window, button, {}, at);
-  }
-  return {{"ok", true}};
+  static ClickMarks marks;
+  marks.Expect(path);
+  return Settled(XClick(window->mapToGlobal(at), button, request.value("double").toBool()));
 }
 
 QJsonObject Hover(const QJsonObject& request) {
   QQuickItem* item = Find(request.value("path").toString());
   if (!item || !item->isVisible()) return Failure("no visible item " + request.value("path").toString());
-  QTest::mouseMove(item->window(), PointIn(item, request));
-  return {{"ok", true}};
+  XFake(XCB_MOTION_NOTIFY, 0, item->window()->mapToGlobal(PointIn(item, request)));
+  return Settled(XSettle());
 }
 
+// Buttons 4 (up) and 5 (down), a press and a release per notch. The times
+// of a list's events come from one clock: the X server's here.
 QJsonObject Wheel(const QJsonObject& request) {
   QQuickItem* item = Find(request.value("path").toString());
   if (!item || !item->isVisible()) return Failure("no visible item " + request.value("path").toString());
-  QQuickWindow* window = item->window();
-  const QPoint at = PointIn(item, request);
   const int steps = request.value("steps").toInt();
-  if (g_xInput) {
-    // Buttons 4 (up) and 5 (down), a press and a release per notch. The
-    // times of a list's events come from one clock: the X server's here.
-    XFake(XCB_MOTION_NOTIFY, 0, window->mapToGlobal(at));
-    for (int i = 0; i < std::abs(steps); ++i) {
-      XFake(XCB_BUTTON_PRESS, steps > 0 ? 4 : 5);
-      XFake(XCB_BUTTON_RELEASE, steps > 0 ? 4 : 5);
-    }
-    return Settled(XSettle());
+  XFake(XCB_MOTION_NOTIFY, 0, item->window()->mapToGlobal(PointIn(item, request)));
+  for (int i = 0; i < std::abs(steps); ++i) {
+    XFake(XCB_BUTTON_PRESS, steps > 0 ? 4 : 5);
+    XFake(XCB_BUTTON_RELEASE, steps > 0 ? 4 : 5);
   }
-  QTest::mouseMove(window, at);
-  // Through the window system's queue, as a wheel's notches come: a wheel
-  // event sent straight to the window carries no time and moves no list.
-  QWindowSystemInterface::handleWheelEvent(window, QPointF(at), QPointF(window->mapToGlobal(at)), QPoint(),
-                                           QPoint(0, 120 * steps));
-  QWindowSystemInterface::flushWindowSystemEvents();
-  return {{"ok", true}};
+  return Settled(XSettle());
 }
 
 // Text beyond ASCII as an input method's commit to the item that has the
@@ -534,10 +504,21 @@ void Commit(QWindow* window, const QString& text) {
   }
 }
 
-// Through the X server, keys reach whichever window holds its input focus,
-// and none when no window of the program does (the commits too).
-QJsonObject XType(const QString& text) {
-  for (const uint code : text.toUcs4()) {
+// Keys meant for a widget dialog ("window": its title) are refused unless
+// it holds the keyboard: a person's keys would land elsewhere.
+bool ForOtherWindow(const QJsonObject& request) {
+  return request.contains("window") && KeyboardDialog() != request.value("window").toString();
+}
+
+QJsonObject NotHeld(const QJsonObject& request) {
+  return Failure("the window " + request.value("window").toString() + " does not hold the keyboard");
+}
+
+// Keys reach whichever window holds the X input focus, and none when no
+// window of the program does (the commits too).
+QJsonObject Type(const QJsonObject& request) {
+  if (ForOtherWindow(request)) return NotHeld(request);
+  for (const uint code : request.value("text").toString().toUcs4()) {
     if (code >= 0x20 && code < 0x7F) {
       if (!XKeyClick(code, {})) return Failure("no key types " + QString::fromUcs4(&code, 1));
     } else {
@@ -548,53 +529,23 @@ QJsonObject XType(const QString& text) {
   return Settled(XSettle());
 }
 
-QJsonObject Type(const QJsonObject& request) {
-  if (g_xInput && !request.contains("window")) return XType(request.value("text").toString());
-  QWindow* window = KeyWindow(request);
-  if (!window) return Failure("no window has the focus");
-  for (const uint code : request.value("text").toString().toUcs4()) {
-    if (code >= 0x20 && code < 0x7F) {
-      QTest::keyClick(window, static_cast<char>(code));
-    } else {
-      Commit(window, QString::fromUcs4(&code, 1));
-    }
-  }
-  return {{"ok", true}};
-}
-
 QJsonObject Key(const QJsonObject& request) {
-  // Each key as Qt names it and as the X server's keyboard map does.
-  struct Named {
-    Qt::Key key;
-    xcb_keysym_t keysym;
-  };
-  static const QHash<QString, Named> keys = {
-      {"Return", {Qt::Key_Return, 0xff0d}}, {"Escape", {Qt::Key_Escape, 0xff1b}},
-      {"Backspace", {Qt::Key_Backspace, 0xff08}}, {"Tab", {Qt::Key_Tab, 0xff09}},
-      {"Down", {Qt::Key_Down, 0xff54}}, {"Up", {Qt::Key_Up, 0xff52}},
-      {"A", {Qt::Key_A, 'a'}}, {"V", {Qt::Key_V, 'v'}}};
+  // The keys by name, as the X server's keyboard map has them.
+  static const QHash<QString, xcb_keysym_t> keys = {
+      {"Return", 0xff0d}, {"Escape", 0xff1b}, {"Backspace", 0xff08}, {"Tab", 0xff09},
+      {"Down", 0xff54},   {"Up", 0xff52},     {"A", 'a'},           {"V", 'v'}};
   const QString name = request.value("key").toString();
   if (!keys.contains(name)) return Failure("no key " + name);
-  const Qt::KeyboardModifiers modifiers = Modifiers(request.value("modifiers").toString());
-  if (g_xInput && !request.contains("window")) {
-    if (!XKeyClick(keys.value(name).keysym, modifiers)) return Failure("no key " + name + " in the keyboard map");
-    return Settled(XSettle());
-  }
-  QWindow* window = KeyWindow(request);
-  if (!window) return Failure("no window has the focus");
-  QTest::keyClick(window, keys.value(name).key, modifiers);
-  return {{"ok", true}};
+  if (ForOtherWindow(request)) return NotHeld(request);
+  if (!XKeyClick(keys.value(name), Modifiers(request.value("modifiers").toString())))
+    return Failure("no key " + name + " in the keyboard map");
+  return Settled(XSettle());
 }
 
-// Chooses how clicks and keys are delivered; the X server's way only where
-// the program runs on one.
-QJsonObject Input(const QJsonObject& request) {
-  const bool x = request.value("x").toBool();
-  if (x && !XConnection()) return Failure("the program has no X connection");
-  g_xInput = x;
-  return {{"ok", true}};
-}
-
+// The one input the agent places itself: files dragged in come from another
+// program through the X server's drag and drop protocol, between two of its
+// clients, which fake input cannot start; the drag's events go straight to
+// the window instead, as Qt makes them from that protocol.
 QJsonObject Drop(const QJsonObject& request) {
   QQuickItem* item = Find(request.value("path").toString());
   if (!item || !item->isVisible()) return Failure("no visible item " + request.value("path").toString());
@@ -686,8 +637,12 @@ UrlRecorder* g_urls = nullptr;
 
 QJsonObject Answer(const QJsonObject& request) {
   const QString op = request.value("op").toString();
+  // The input is a person's through the X server: none without one.
+  static const QStringList kInput = {"click", "hover", "wheel", "type", "key", "dialogs", "keyboard"};
+  if (kInput.contains(op) && !XConnection()) return Failure("the program has no X connection");
   if (op == "windows") return Windows();
   if (op == "dialogs") return Dialogs();
+  if (op == "keyboard") return Keyboard(request);
   if (op == "item") return ItemState(request);
   if (op == "count") return {{"ok", true}, {"count", Resolve(request.value("path").toString()).size()}};
   if (op == "click") return Click(request);
@@ -700,7 +655,6 @@ QJsonObject Answer(const QJsonObject& request) {
   if (op == "record") return Record(request);
   if (op == "recorded") return Recorded(request);
   if (op == "opened") return {{"ok", true}, {"urls", g_urls->urls}};
-  if (op == "input") return Input(request);
   return Failure("no operation " + op);
 }
 

@@ -209,13 +209,9 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
   }();
 
   // 4. The text recalled: the notice with its re-edit link, which puts the
-  // whole text back into the input and gives the input the keyboard. The
-  // steps that need the keyboard (here and in 6 to 8) are a person's clicks
-  // and keys as the X server delivers them: keys go where the program put
-  // the X input focus.
+  // whole text back into the input and gives the input the keyboard.
   [&] {
     SCOPED_TRACE("4. recall and re-edit");
-    ThroughX person(me);
     me.Click(RowOf(text) + "/messageText", {{"button", "right"}});
     ASSERT_TRUE(me.WaitVisible("menuRecall", 5)) << "the message's menu offers the recall";
     const QString notice = "@mainPage/sessionListView/HRevokeNotifyMsgCom";
@@ -226,7 +222,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     me.Click(notice + "/revokeText", {{"link", "vordachat:recallreedit"}});
     ASSERT_TRUE(Until([&] { return PlainText(me.Prop("@mainPage/textArea", "text").toString()) == text; }))
         << me.Prop("@mainPage/textArea", "text").toString().toStdString();
-    EXPECT_TRUE(me.Prop("@mainPage/textArea", "activeFocus").toBool()) << "the input has the keyboard; " << me.Windows();
+    EXPECT_TRUE(me.HasKeyboard("@mainPage/textArea")) << "the input has the keyboard; " << me.Windows();
   }();
 
   // 5. A word of the demo history: the search finds the message, and the hit
@@ -254,7 +250,6 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     SCOPED_TRACE("6. a new friend");
     const TPeerAccount& third = kAccounts[2];
     const QString thirdAccount = QString::fromStdString(third.account);
-    ThroughX person(me);
     ASSERT_TRUE(me.ClickOnce("@mainPage/sessionAddButton", "addFriendItem"));
     ASSERT_TRUE(me.ClickOnce("addFriendItem", "addFriendSearchBar/searchInput"))
         << "the add-friend window opens; " << me.Windows();
@@ -263,7 +258,7 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     // has the focus would go nowhere).
     const QString phoneInput = "addFriendSearchBar/searchInput";
     const QString phone = QString::fromStdString(third.phone);
-    ASSERT_TRUE(Until([&] { return me.Prop(phoneInput, "activeFocus").toBool(); }, 10))
+    ASSERT_TRUE(Until([&] { return me.HasKeyboard(phoneInput); }, 10))
         << "the number's input takes the keyboard; " << me.Windows();
     me.Key("A", "ctrl");
     me.Type(phone);
@@ -330,13 +325,11 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
     EXPECT_EQ(me.Prop(drawer + "/introductionText", "text").toString(),
               "Group introduction: This group manager is lazy and leaves nothing...")
         << "a new group has no introduction yet";
-    {
-      ThroughX person(me);
-      ASSERT_TRUE(me.ClickOnce(drawer + "/nameEditIcon", drawer + "/nameInput")) << me.Windows();
-      me.Key("A", "ctrl");
-      me.Type("JourneyCrew");
-      me.Key("Return");
-    }
+    ASSERT_TRUE(me.ClickOnce(drawer + "/nameEditIcon", drawer + "/nameInput")) << me.Windows();
+    me.WaitKeyboard(drawer + "/nameInput");
+    me.Key("A", "ctrl");
+    me.Type("JourneyCrew");
+    me.Key("Return");
     ASSERT_TRUE(Until([&] { return me.Prop(drawer + "/groupName", "text").toString() == "JourneyCrew"; }));
     for (TDemoChild* member : {&second, thirdHost.get()})
       EXPECT_TRUE(ToldOf(*member, group, "JourneyCrew")) << "a member hears of the new name";
@@ -377,22 +370,19 @@ TEST_F(Journey, AFirstHourOnTheDemoService) {
   const QString name = "AdaJourney";
   [&] {
     SCOPED_TRACE("8. profile, quit, sign in again");
-    {
-      ThroughX person(me);
-      ASSERT_TRUE(me.ClickOnce("@mainPage/avatarArea", "editUserInfoButton")) << me.Windows();
-      me.Click("editUserInfoButton");
-      // Keys go to the input once it has the focus, and the name is typed
-      // over the old one once all of it is selected.
-      me.Click("nickInput");
-      ASSERT_TRUE(Until([&] { return me.Prop("nickInput", "activeFocus").toBool(); })) << me.Windows();
-      me.Key("A", "ctrl");
-      ASSERT_TRUE(Until([&] {
-        return me.Prop("nickInput", "selectedText").toString() == me.Prop("nickInput", "text").toString();
-      }));
-      me.Type(name);
-      me.Click("finishArea");
-      ASSERT_TRUE(me.WaitGone("nickInput"));
-    }
+    ASSERT_TRUE(me.ClickOnce("@mainPage/avatarArea", "editUserInfoButton")) << me.Windows();
+    me.Click("editUserInfoButton");
+    // Keys go to the input once it has the focus, and the name is typed
+    // over the old one once all of it is selected.
+    me.Click("nickInput");
+    ASSERT_TRUE(Until([&] { return me.HasKeyboard("nickInput"); })) << me.Windows();
+    me.Key("A", "ctrl");
+    ASSERT_TRUE(Until([&] {
+      return me.Prop("nickInput", "selectedText").toString() == me.Prop("nickInput", "text").toString();
+    }));
+    me.Type(name);
+    me.Click("finishArea");
+    ASSERT_TRUE(me.WaitGone("nickInput"));
     // The main window confirms the saved profile.
     ASSERT_TRUE(me.WaitVisible("@mainPage/alertBox"));
     EXPECT_EQ(me.Prop("@mainPage/alertBox/alertTitle", "text").toString(), "Updated");

@@ -121,15 +121,17 @@ class People : public ::testing::Test {
     ASSERT_TRUE(me().ClickOnce(button, [&] { return DrawerIn(drawer); })) << drawer.toStdString() << " opens";
   }
   // A second click on the button while the drawer slides in takes it back
-  // out: it never stands in place, frame by frame. On a loaded machine the
-  // second click can come after the slide has ended; such a try proves
-  // nothing and is made again.
+  // out: it never stands in place, frame by frame, after the second click
+  // has reached the program. On a loaded machine the second click can come
+  // after the slide has ended; such a try proves nothing and is made again.
+  // The second lands beside the first: where the first was, the agent
+  // would wait out the double-click time, longer than the slide.
   void ClickTwiceWhileSliding(const QString& button, const QString& drawer) {
     for (int tries = 0; tries < 5; ++tries) {
       me().Record(drawer, {"isShowing"}, true);
-      me().Click(button);
+      me().Click(button, {{"dx", 0.8}});
       ASSERT_TRUE(Until([&] { return me().Prop(drawer, "opacity").toDouble() > 0; })) << "it starts sliding in";
-      me().Click(button);
+      me().Click(button, {{"dx", 0.2}});
       ASSERT_TRUE(Until([&] { return DrawerOut(drawer); })) << "the second click takes it out again";
       const QJsonArray states = me().Recorded(drawer);
       int clicks = 0;
@@ -338,15 +340,13 @@ TEST_F(People, ThePersonsDrawer) {
   // The remark's input takes the keyboard: a person's keys, through the X
   // server, go to it.
   const QString remark = "Twoey";
-  {
-    ThroughX person(me());
-    me().Click(kPersonDrawer + "/remarkEditIcon");
-    ASSERT_TRUE(me().WaitVisible(kPersonDrawer + "/remarkInput")) << "the remark is edited in place";
-    me().Key("A", "ctrl");
-    me().Type(remark);
-    me().Key("Return");
-    ASSERT_TRUE(me().WaitGone(kPersonDrawer + "/remarkInput")) << me().Windows();
-  }
+  me().Click(kPersonDrawer + "/remarkEditIcon");
+  ASSERT_TRUE(me().WaitVisible(kPersonDrawer + "/remarkInput")) << "the remark is edited in place";
+  me().WaitKeyboard(kPersonDrawer + "/remarkInput");
+  me().Key("A", "ctrl");
+  me().Type(remark);
+  me().Key("Return");
+  ASSERT_TRUE(me().WaitGone(kPersonDrawer + "/remarkInput")) << me().Windows();
   EXPECT_TRUE(Until([&] { return me().Prop(kPersonDrawer + "/remarkLabel", "text").toString().endsWith(remark); }))
       << me().Prop(kPersonDrawer + "/remarkLabel", "text").toString().toStdString();
 
@@ -444,7 +444,6 @@ TEST_F(People, TheLeftGroupNoticeHoldsTheKeyboard) {
   OpenDrawer("@mainPage/groupSettingsButton", kGroupDrawer);
   ASSERT_TRUE(me().WaitGone(kGroupDrawer + "/infoPlaceholder")) << "the group's information comes";
   ASSERT_TRUE(me().ScrollTo(kGroupDrawer + "/leaveRow", kGroupDrawer));
-  ThroughX person(me());
   me().Click(kGroupDrawer + "/leaveRow");
   ASSERT_TRUE(me().WaitVisible("@mainPage/alertBox")) << "leaving asks first";
   me().Click("@mainPage/alertBox/rightButton");

@@ -330,7 +330,6 @@ TEST_F(Sweep, AReceivedPictureOpensInTheViewer) {
   ASSERT_TRUE(Until([&] { return me().Prop(picture, "status").toInt() == 1; })) << "the picture is downloaded";
   const QString local = me().Prop(kSky, "modelData.localpath").toString();
   const int before = me().Opened().size();
-  ThroughX person(me());
   me().Click(picture);
   ASSERT_EQ(me().Opened().size(), before + 1) << "a click opens the viewer";
   EXPECT_EQ(QUrl(me().Opened().last()).toLocalFile(), local);
@@ -347,7 +346,6 @@ TEST_F(Sweep, AReceivedPictureOpensInTheViewer) {
 TEST_F(Sweep, AConversationScrolledBackWhileOpeningStaysThere) {
   const QString history = "150@group.vorda.test";
   const QString page = "@mainPage/sessionListPage";
-  ThroughX person(me());
   for (int tries = 0; tries < 5; ++tries) {
     OpenSecond();
     ASSERT_TRUE(Until([&] { return !me().Prop(page, "isCurrentAccountLoading").toBool(); })) << "Demo Two's is placed";
@@ -498,7 +496,6 @@ TEST_F(Sweep, RecalledMessagesShowTheirNotice) {
 
   const QString mine = "Sweep: a text to take back and edit";
   const QString own = SendText(mine);
-  ThroughX person(me());
   OpenMenu(own + "/messageText");
   Choose("menuRecall");
   ASSERT_TRUE(me().WaitVisible(own + "/HRevokeNotifyMsgCom/revokeText"));
@@ -509,8 +506,8 @@ TEST_F(Sweep, RecalledMessagesShowTheirNotice) {
   ASSERT_TRUE(Until([&] { return PlainText(me().Prop("@mainPage/textArea", "text").toString()) == mine; }))
       << "the text is back in the input: " << me().Prop("@mainPage/textArea", "text").toString().toStdString()
       << "; the notice: " << me().Prop(own + "/HRevokeNotifyMsgCom/revokeText", "text").toString().toStdString();
-  const QJsonObject input = me().Item("@mainPage/textArea", {"activeFocus", "cursorPosition", "length"})["props"].toObject();
-  EXPECT_TRUE(input["activeFocus"].toBool()) << "the input has the keyboard; " << me().Windows();
+  const QJsonObject input = me().Item("@mainPage/textArea", {"cursorPosition", "length"})["props"].toObject();
+  EXPECT_TRUE(me().HasKeyboard("@mainPage/textArea")) << "the input has the keyboard; " << me().Windows();
   EXPECT_EQ(input["cursorPosition"].toInt(), input["length"].toInt()) << "the cursor stands after the text";
   const QString edited = mine + " again";
   me().Type(" again");

@@ -86,10 +86,12 @@ DemoService::DemoService(const QString& folder, const std::string& peerProgram)
                     "--tracker-port", QString::number(ports[3]), "--storage-port", QString::number(ports[4])});
     httpPort_ = ports[0];
     httpsPort_ = ports[1];
+    // The service says where it listens within seconds; with three busy
+    // loops a core beside other tests, it once said nothing for 20 s.
     EXPECT_TRUE(Until([this] {
       said_ += QString::fromUtf8(process_.readAll());
       return said_.contains("\nstate ") || process_.state() == QProcess::NotRunning;
-    })) << said_.toStdString();
+    }, 60)) << said_.toStdString();
     if (process_.state() != QProcess::Running) process_.waitForFinished();
   }
   EXPECT_EQ(process_.state(), QProcess::Running) << said_.toStdString();
@@ -232,8 +234,6 @@ bool Person::Settled(const QString& path) {
   }, 10);
 }
 
-void Person::InputThroughX(bool on) { program_.Ask({{"op", "input"}, {"x", on}}); }
-
 void Person::Click(const QString& path, QJsonObject extra) {
   ASSERT_TRUE(WaitVisible(path)) << path.toStdString() << "; " << Windows();
   Settled(path);
@@ -365,6 +365,14 @@ bool Person::ScrollTo(const QString& path, const QString& list) {
   return found && !lost;
 }
 
+bool Person::HasKeyboard(const QString& path) {
+  return program_.Ask({{"op", "keyboard"}, {"path", path}})["held"].toBool();
+}
+
+void Person::WaitKeyboard(const QString& path) {
+  EXPECT_TRUE(Until([&] { return HasKeyboard(path); }, 10)) << path.toStdString() << " takes the keyboard; " << Windows();
+}
+
 void Person::Type(const QString& text) { program_.Ask({{"op", "type"}, {"text", text}}); }
 
 void Person::Key(const QString& key, const QString& modifiers) {
@@ -373,6 +381,7 @@ void Person::Key(const QString& key, const QString& modifiers) {
 
 void Person::ClickAndType(const QString& path, const QString& text) {
   Click(path);
+  WaitKeyboard(path);
   Type(text);
 }
 
@@ -382,11 +391,17 @@ QStringList Person::Dialogs() {
   return titles;
 }
 
+bool Person::WaitDialogKeyboard(const QString& window) {
+  return Until([&] { return program_.Ask({{"op", "dialogs"}})["keyboard"].toString() == window; }, 10);
+}
+
 void Person::TypeIn(const QString& window, const QString& text) {
+  WaitDialogKeyboard(window);
   program_.Ask({{"op", "type"}, {"window", window}, {"text", text}});
 }
 
 void Person::KeyIn(const QString& window, const QString& key, const QString& modifiers) {
+  WaitDialogKeyboard(window);
   program_.Ask({{"op", "key"}, {"window", window}, {"key", key}, {"modifiers", modifiers}});
 }
 
@@ -445,6 +460,7 @@ void SignIn(Person& me, bool pictures) {
 
 void Search(Person& me, const QString& text) {
   me.Click("@mainPage/sessionSearchBar/searchInput");
+  me.WaitKeyboard("@mainPage/sessionSearchBar/searchInput");
   me.Key("A", "ctrl");
   me.Type(text);
   ASSERT_TRUE(Until([&] { return me.Prop("@mainPage/searchResultView", "searchText").toString() == text; }));

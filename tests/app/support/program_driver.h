@@ -2,9 +2,11 @@
 // of the test build type in a process of its own, under the test's Xvfb,
 // against vorda-peer in another, reached through the test agent the program
 // loads (app_journey_agent.cpp): items found by object name, clicks and keys
-// as input events, pictures of the windows, the URLs it hands to the
-// desktop. Everything the program prints is kept; PageWarnings is the one
-// check of it that the window tests of the real program share.
+// a person's as the X server delivers them (the agent activates no window:
+// keys reach the window the program gave the keyboard), pictures of the
+// windows, the URLs it hands to the desktop. Everything the program prints
+// is kept; PageWarnings is the one check of it that the window tests of the
+// real program share.
 #pragma once
 
 #include <QJsonArray>
@@ -111,12 +113,6 @@ class Person {
   // or grows into place is clicked where it ends, as a person would.
   bool Settled(const QString& path);
 
-  // From now on (on) clicks and keys are a person's as the X server
-  // delivers them: no window is activated for them, and keys reach the
-  // window that holds the X input focus, so a step that needs the keyboard
-  // shows that the program gave it; off, straight to the windows again.
-  void InputThroughX(bool on);
-
   void Click(const QString& path, QJsonObject extra = {});
   // A click that the agent may refuse without failing the test: false when
   // the item had moved out of its window (a row of a list still settling).
@@ -149,11 +145,21 @@ class Person {
   // Where the last ScrollTo last saw the row against its list, for the
   // message of a scroll that did not end with the row in view.
   const QString& ScrollSeen() const { return scrollSeen_; }
+  // Whether a person's keys now reach the item at path: it has the active
+  // focus and its window holds the keyboard. A window gives an item the
+  // active focus as it shows, before the window system has given the
+  // window the keyboard; keys typed then go to the window that had it.
+  bool HasKeyboard(const QString& path);
+  // Waits until the item at path has the keyboard, as a person waits for
+  // the caret before typing; fails the test when it never comes.
+  void WaitKeyboard(const QString& path);
   void Type(const QString& text);
   void Key(const QString& key, const QString& modifiers = {});
+  // A click into the input at path and, once it has the keyboard, keys.
   void ClickAndType(const QString& path, const QString& text);
   // The titles of the widget dialogs shown (the file dialog where the
-  // desktop offers none), and keys into the one titled window.
+  // desktop offers none), and keys into the one titled window once it
+  // holds the keyboard (the test fails when it never does).
   QStringList Dialogs();
   void TypeIn(const QString& window, const QString& text);
   void KeyIn(const QString& window, const QString& key, const QString& modifiers = {});
@@ -171,21 +177,12 @@ class Person {
   void Picture(int n, const QString& name, const QString& path);
 
  private:
+  // Whether the titled widget dialog comes to hold the keyboard.
+  bool WaitDialogKeyboard(const QString& window);
+
   Program& program_;
   QString pictures_;
   QString scrollSeen_;
-};
-
-// While it lives, the person's clicks and keys go through the X server.
-class ThroughX {
- public:
-  explicit ThroughX(Person& person) : person_(person) { person_.InputThroughX(true); }
-  ~ThroughX() { person_.InputThroughX(false); }
-  ThroughX(const ThroughX&) = delete;
-  ThroughX& operator=(const ThroughX&) = delete;
-
- private:
-  Person& person_;
 };
 
 // Settings before the first start: the program in English.
