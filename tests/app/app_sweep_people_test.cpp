@@ -517,7 +517,6 @@ TEST_F(People, TheGroupDrawerAsManager) {
 TEST_F(People, EachBoxTakesTheKeyboardAsItOpensAndGivesItBack) {
   const QString input = "@mainPage/textArea";
   QString typed;  // what the chat's input should hold
-  ThroughX person(me());
   // The chat's input has the keyboard, and the next keys land in it.
   const auto inputTakes = [&](const QString& keys) {
     ASSERT_TRUE(Until([&] { return XFocus() == "mainPage"; })) << me().Windows();
