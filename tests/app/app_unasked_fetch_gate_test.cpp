@@ -96,7 +96,7 @@ TEST_F(UnaskedFetchGateTest, OnlyRunningFetchesHoldTheBudgetAndAnEndMakesRoom) {
   EXPECT_EQ(g->ask(kStorage + "big.png", kBudget + 1, QString()).verdict, UnaskedFetchGate::OverBudget);
 
   g->end(kStorage + "1.png", HGlobal::DownloadFailed, 500);
-  ASSERT_TRUE(room.wait(5000) || room.count() > 0);
+  ASSERT_TRUE(room.wait(5000));
   EXPECT_EQ(g->ask(kStorage + "4.png", 3500, QString()).verdict, UnaskedFetchGate::Fetch);
   EXPECT_EQ(g->ask(kStorage + "5.png", 1, QString()).verdict, UnaskedFetchGate::Later) << "9500 spent or held";
 
