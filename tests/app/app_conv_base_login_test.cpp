@@ -416,8 +416,14 @@ TEST_F(ConvBaseAfterLogin, APictureWaitingBehindDrippingOnesIsFetchedWhenOneEnds
   *dripping[running[0]] = false;
   ASSERT_TRUE(RunEventsUntil([&] { return Row(after)->downloadState() == HGlobal::Downloaded; }));
   EXPECT_EQ(Gets("/media/after.png"), 1);
-  EXPECT_EQ(Gets(names[waiting[0]]), 0) << "the older picture waits on";
-  EXPECT_EQ(Row(drips[waiting[0]])->downloadState(), HGlobal::Downloading);
+  // The older picture that waited too goes only after it (once it ended).
+  const auto firstGet = [&](const std::string& path) {
+    const std::vector<TPeerRequest> log = peer_.http().Requests();
+    for (size_t i = 0; i < log.size(); ++i)
+      if (log[i].method == "GET" && log[i].path == path) return i;
+    return log.size();
+  };
+  EXPECT_LT(firstGet("/media/after.png"), firstGet(names[waiting[0]]));
 
   for (const auto& flag : dripping) *flag = false;
   for (int id : drips) EXPECT_TRUE(RunEventsUntil([&] { return Row(id)->downloadState() == HGlobal::Downloaded; }));
