@@ -270,7 +270,6 @@ HWindow {
                     anchors.rightMargin: 30
                     width: 40
                     height: 40
-                    callCacheVisible: false
                     authtype: hConfig.currentUserAuthType
                     crowntype: hConfig.currentUserCrownType
                     champflag: hConfig.currentUserChampflag

@@ -1,8 +1,7 @@
 #include "conversations/im_msg_request_register.h"
 
-#include <QFileInfo>
-
 #include "core/app_log.h"
+#include "core/h_global.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
 #include "core/ui_message.h"
@@ -10,7 +9,19 @@
 
 ImMsgRequestRegister* ImMsgRequestRegister::instance() { return HSingleton<ImMsgRequestRegister>::instance(); }
 
-ImMsgRequestRegister::ImMsgRequestRegister() : QObject(nullptr) {}
+ImMsgRequestRegister::ImMsgRequestRegister() : QObject(nullptr) { subscribeToNotify(this); }
+
+int ImMsgRequestRegister::downloadStateAfter(int result) {
+  constexpr int kDownloadTooLarge = 5;
+  switch (result) {
+    case 0:
+      return HGlobal::Downloaded;
+    case kDownloadTooLarge:
+      return HGlobal::DownloadTooLarge;
+    default:
+      return HGlobal::DownloadFailed;
+  }
+}
 
 ImMsgRequestRegister::~ImMsgRequestRegister() = default;
 
@@ -68,14 +79,17 @@ void ImMsgRequestRegister::runPending() {
   for (const auto& action : actions) action();
 }
 
-void ImMsgRequestRegister::noteDownloadEnd(int id, int state) {
+void ImMsgRequestRegister::onNotify(const UIMessage* pMsg) {
+  if (pMsg->m_Method != 200104) return;
+  const int id = pMsg->m_nDialogID;
   auto it = m_downloads.find(id);
-  if (it == m_downloads.end() || it->isEmpty()) return;
+  if (it == m_downloads.end() || it->isEmpty() || it->first().ended) return;
   TWaiting& download = it->first();
   download.ended = true;
-  if (!download.unaskedUrl.isEmpty())
-    UnaskedFetchGate::instance()->end(download.unaskedUrl, state,
-                                      QFileInfo(ImUiInterface::removeFilePrefix(download.path)).size());
+  const QString unaskedUrl = download.unaskedUrl;
+  afterBroadcast(pMsg, "download", [this, id] { finishDownload(id); });
+  if (!unaskedUrl.isEmpty())
+    UnaskedFetchGate::instance()->end(unaskedUrl, downloadStateAfter(pMsg->m_nStatus), pMsg->m_Arg1.toLongLong());
 }
 
 void ImMsgRequestRegister::finishDownload(int id) {

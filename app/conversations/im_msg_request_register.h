@@ -6,10 +6,11 @@
 // registered here; every model showing the message applies the same answer.
 //
 // A second download of an id waits until the first one's end (200104),
-// since the answer tells neither apart. Entries end, and waiting downloads
-// start, once every model has seen the answer: work that must run once per
-// answer is queued with afterBroadcast and runs after the broadcast.
-// GUI thread only.
+// since the answer tells neither apart. The register hears every download's
+// end itself, whether or not a model shows its row: entries end, and
+// waiting downloads start, once every model has seen the answer; work that
+// must run once per answer is queued with afterBroadcast and runs after the
+// broadcast. GUI thread only.
 #pragma once
 
 #include <QList>
@@ -32,6 +33,10 @@ class ImMsgRequestRegister : public QObject {
 
   static ImMsgRequestRegister* instance();
   ~ImMsgRequestRegister() override;
+
+  // The state (an HGlobal::HDownloadState) a download's end leaves its row
+  // in, from the core's result (5: its body was larger than its bound).
+  static int downloadStateAfter(int result);
 
   // Registers a download of message id into path and runs start now, or,
   // while another download of id is outstanding, once that one has ended.
@@ -62,10 +67,6 @@ class ImMsgRequestRegister : public QObject {
   // ignored.
   void afterBroadcast(const UIMessage* answer, const QString& key, std::function<void()> action);
 
-  // Notes that the outstanding download of id ended leaving its row in
-  // state (an HGlobal::HDownloadState): an unasked one's end reaches the
-  // unasked-fetch gate at once, before any model can read its rows again.
-  void noteDownloadEnd(int id, int state);
   // Ends the outstanding download of id and starts the next waiting one.
   void finishDownload(int id);
   void finishTranslation(int id);
@@ -74,6 +75,13 @@ class ImMsgRequestRegister : public QObject {
   // once-per-answer work; take removes it.
   void keepRecalledRow(int id, const QVariantMap& row);
   QVariantMap takeRecalledRow(int id);
+
+ public slots:
+  // A download's end (200104): an unasked one's end reaches the
+  // unasked-fetch gate at once, with what it read (the answer's text),
+  // before any model can read its rows again; the download's entry ends
+  // after the broadcast.
+  void onNotify(const UIMessage* pMsg);
 
  private slots:
   void runPending();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <utility>
 
 #include "contacts/im_contacts_manager.h"
 #include "conversations/im_msg_entity.h"
@@ -127,20 +128,6 @@ qint64 downloadBound(const QString& remark, bool isVideo) {
   return announced > 0 ? qMin(announced + kAnnouncedSizeAllowance, kMaxMessageFileSize) : kMaxMessageFileSize;
 }
 
-// The state of a row whose download ended with the core's result (5: the
-// body was larger than its bound).
-int downloadStateAfter(int result) {
-  constexpr int kDownloadTooLarge = 5;
-  switch (result) {
-    case 0:
-      return HGlobal::Downloaded;
-    case kDownloadTooLarge:
-      return HGlobal::DownloadTooLarge;
-    default:
-      return HGlobal::DownloadFailed;
-  }
-}
-
 }  // namespace
 
 TMessageRows readMessageRows(TAPIInterface* db, long handle, int fromMsgid, bool isGroupNotifyAccount,
@@ -202,6 +189,7 @@ ImSessionBase::ImSessionBase(QObject* parent, QList<QObject*>* list) : ImBaseLis
     connect(hub, &ImNotifyManager::notify, this, &ImSessionBase::onNotify);
   connect(UnaskedFetchGate::instance(), &UnaskedFetchGate::ended, this,
           [this](const QString&, const QString& path, int state) { applyUnaskedEnd(path, state); });
+  connect(UnaskedFetchGate::instance(), &UnaskedFetchGate::roomMade, this, &ImSessionBase::askAgainForWaitingRows);
 }
 
 ImSessionBase::~ImSessionBase() = default;
@@ -417,6 +405,10 @@ void ImSessionBase::fetchUnasked(QVariantMap* row, const QString& url, const QSt
     case UnaskedFetchGate::OverBudget:
       showFileState(row, HGlobal::DownloadWaitsForClick, QString());
       break;
+    case UnaskedFetchGate::Later:
+      sessionData()->m_oWaitingForRoom.insert(id, url);
+      showFileState(row, HGlobal::Downloading, QString());
+      break;
     case UnaskedFetchGate::Elsewhere:
       break;
   }
@@ -444,6 +436,20 @@ void ImSessionBase::applyUnaskedEnd(const QString& path, int state) {
     if (row->localpath() != path || row->downloadState() != HGlobal::Downloading) continue;
     row->setDownloadState(state);
     if (state == HGlobal::Downloaded) row->setProgress(1000);
+  }
+}
+
+void ImSessionBase::askAgainForWaitingRows() {
+  // Newest first, as the page shows them first.
+  const QMap<int, QString> waiting = std::exchange(sessionData()->m_oWaitingForRoom, {});
+  for (auto it = waiting.end(); it != waiting.begin();) {
+    --it;
+    ImMsgEntity* shown = sessionData()->listMap.value(it.key());
+    if (!shown || shown->downloadState() != HGlobal::Downloading ||
+        ImMsgRequestRegister::instance()->isDownloading(it.key(), false))
+      continue;
+    QVariantMap row = shown->getData();
+    fetchUnasked(&row, it.value(), shown->localpath());
   }
 }
 
@@ -586,15 +592,13 @@ void ImSessionBase::onNotify(const UIMessage* pMsg) {
     case 200104: {  // download finished
       const ImMsgRequestRegister::Kind kind = requests->kindOf(id);
       if (kind != ImMsgRequestRegister::MainDownload && kind != ImMsgRequestRegister::VideoDownload) break;
-      const int state = downloadStateAfter(pMsg->m_nStatus);
+      const int state = ImMsgRequestRegister::downloadStateAfter(pMsg->m_nStatus);
       if (row) {
         if (kind == ImMsgRequestRegister::VideoDownload)
           row->setOriDownloadState(state);
         else
           row->setDownloadState(state);
       }
-      requests->noteDownloadEnd(id, state);
-      requests->afterBroadcast(pMsg, "download", [id] { ImMsgRequestRegister::instance()->finishDownload(id); });
       break;
     }
     case 200101:

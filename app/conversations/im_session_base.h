@@ -40,6 +40,9 @@ struct ImSessionBasePrivate {
   // Rows read so far: the offset of the next page.
   int m_nLoadedCount = 0;
   bool m_bNoMoreMsg = false;
+  // Rows whose unasked fetch the gate answered Later: message id -> the
+  // address, asked again when a running fetch ends.
+  QMap<int, QString> m_oWaitingForRoom;
 };
 
 // Rows of one query handle as plain maps: the columns, showTime and the
@@ -159,7 +162,8 @@ class ImSessionBase : public ImBaseListModel {
   // service's storage leaves the row's placeholder until the person clicks
   // it; an address fetched already (or being fetched) gives the row that
   // file; a failed one, or one past today's budget, shows why in the row's
-  // state (set in *row and on its shown row, if any).
+  // state (set in *row and on its shown row, if any); one that must wait
+  // for a running fetch to end shows as downloading and is asked again then.
   void fetchUnasked(QVariantMap* row, const QString& url, const QString& filePath);
 
  private:
@@ -170,6 +174,9 @@ class ImSessionBase : public ImBaseListModel {
   // An unasked fetch into path ended in state: the shown rows waiting for
   // that file take the state.
   void applyUnaskedEnd(const QString& path, int state);
+  // Asks the gate again for the shown rows it answered Later, newest first;
+  // those no longer shown, or whose file is on its way, are dropped.
+  void askAgainForWaitingRows();
   // Registers and starts the download of message id's file (its video with
   // isVideo) into filePath, of at most bound bytes; an unasked one's end
   // reaches the unasked-fetch gate, and one asked for goes ahead of every

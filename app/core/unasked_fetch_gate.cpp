@@ -11,7 +11,7 @@
 namespace {
 
 // Where today's spending (the fetches ended) is kept, so that a restart
-// does not renew it; the bounds held by fetches under way are not, since a
+// does not renew it; the bounds held by running fetches are not, since a
 // fetch cut off by the program's end took no more than it had read.
 const QString kGroup = QStringLiteral("UnaskedFetches");
 const QString kDayKey = QStringLiteral("day");
@@ -54,6 +54,12 @@ qint64 UnaskedFetchGate::heldToday() const {
   return held;
 }
 
+int UnaskedFetchGate::mediaRunning() const {
+  int count = 0;
+  for (const TFetch& fetch : m_running) count += !fetch.path.isEmpty();
+  return count;
+}
+
 UnaskedFetchGate::TAnswer UnaskedFetchGate::ask(const QString& url, qint64 bound, const QString& path) {
   if (url.isEmpty() || !onServiceStorage(url)) return {Elsewhere, QString()};
   if (!path.isEmpty()) {
@@ -67,8 +73,10 @@ UnaskedFetchGate::TAnswer UnaskedFetchGate::ask(const QString& url, qint64 bound
   if (running != m_running.constEnd()) return {InFlight, path.isEmpty() ? QString() : running->path};
   const auto failure = m_failures.constFind(url);
   if (failure != m_failures.constEnd()) return {Failed, QString(), *failure};
-  const qint64 spent = spentToday();
-  if (bound > m_budget - spent - heldToday()) return {OverBudget, QString()};
+  const qint64 left = m_budget - spentToday();
+  if (bound > left) return {OverBudget, QString()};
+  if (bound > left - heldToday() || (!path.isEmpty() && mediaRunning() >= kMediaFetchesAtOnce))
+    return {Later, QString()};
   m_running.insert(url, {path, bound, m_day});
   return {Fetch, QString()};
 }
@@ -78,11 +86,7 @@ void UnaskedFetchGate::end(const QString& url, int state, qint64 bytes) {
   if (running == m_running.constEnd()) return;
   const TFetch fetch = *running;
   m_running.erase(running);
-  qint64 cost = 0;
-  if (state == HGlobal::Downloaded)
-    cost = qMin(bytes, fetch.bound);
-  else if (state == HGlobal::DownloadTooLarge)
-    cost = fetch.bound;
+  const qint64 cost = state == HGlobal::DownloadTooLarge ? fetch.bound : qBound(qint64(0), bytes, fetch.bound);
   // A fetch begun on an earlier day counts on none: that day is over.
   const qint64 spent = spentToday();
   if (cost > 0 && fetch.day == m_day) {
@@ -95,6 +99,9 @@ void UnaskedFetchGate::end(const QString& url, int state, qint64 bytes) {
     if (state == HGlobal::Downloaded) m_copies.insert(url, fetch.path);
     emit ended(url, fetch.path, state);
   }
+  // Later, not from within this call: a caller asking again at once would
+  // start its fetch inside the end of another.
+  QMetaObject::invokeMethod(this, &UnaskedFetchGate::roomMade, Qt::QueuedConnection);
 }
 
 void UnaskedFetchGate::forget() {

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
@@ -39,23 +38,11 @@ constexpr int kDownloadRefused = 7;
 
 const QString kDefaultPortraitUrl = QStringLiteral("qrc:/images/default_portrait.png");
 
-// Creates the folder once it is known missing; a failure is only logged.
-void ensureFolder() {
-  static std::atomic<bool> made{false};
-  if (made) return;
-  const QString folder = HIconImageCacheHelper::cacheFolder();
-  if (makePrivateFolder(folder))
-    made = true;
-  else
-    VWARN << folder << "dir make failed";
-}
-
 // The picture in the reply body stored at path: re-encoded where Qt writes
 // the format, else the bytes as received; written beside and renamed over.
 bool storePicture(const QByteArray& body, const QString& path) {
   const QImage image = QImage::fromData(body);
   if (image.isNull()) return false;
-  ensureFolder();
   const QByteArray format = path.section('.', -1).toLower().toLatin1();
   QTemporaryFile temp(path + ".XXXXXX");
   if (!temp.open()) return false;
@@ -80,20 +67,26 @@ bool storePicture(const QByteArray& body, const QString& path) {
 HIconImageCacheHelperWorker::HIconImageCacheHelperWorker(int timeoutSeconds, int deadlineSeconds)
     : m_timeoutSeconds(timeoutSeconds), m_deadlineSeconds(deadlineSeconds) {}
 
-void HIconImageCacheHelperWorker::doDownloadAndSave(const QString& parameter, int dialogID) {
+void HIconImageCacheHelperWorker::doDownloadAndSave(const QString& parameter, const QString& path, int dialogID) {
   // Addresses come from other people: only web addresses are fetched, never
   // a local file, a resource or another protocol.
   if (!HGlobal::isImage(parameter) || SafeWebPageLink(parameter).isEmpty()) {
-    emit downloadAndSaveReady(parameter, kDefaultPortraitUrl, false);
+    emit downloadAndSaveReady(parameter, kDefaultPortraitUrl, false, 0);
     return;
   }
-  const QString path = HIconImageCacheHelper::hashName(parameter);
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!makePrivateFolder(folder)) {
+    VWARN << folder << "dir make failed";
+    emit downloadAndSaveReady(parameter, kDefaultPortraitUrl, false, 0);
+    return;
+  }
   // The body lands beside the cache file and becomes it only as a picture.
   const QString download = path + QStringLiteral(".part");
   constexpr qint64 kMax = HIconImageCacheHelper::kMaxPictureBytes;
+  long long bytes = 0;
   const int result = core()->DownloadFileSync(dialogID, QUrl(parameter).toEncoded(QUrl::RemoveFragment).constData(),
                                               QFile::encodeName(download).constData(), kMax, m_timeoutSeconds,
-                                              m_deadlineSeconds);
+                                              m_deadlineSeconds, &bytes);
   VLOG << "picture download result: " << result;
   QString stored = kDefaultPortraitUrl;
   if (result == kDownloadOk) {
@@ -105,9 +98,9 @@ void HIconImageCacheHelperWorker::doDownloadAndSave(const QString& parameter, in
   }
   QFile::remove(download);
   if (result == kDownloadRefused)
-    emit downloadAndSaveReady(parameter, QString(), true);
+    emit downloadAndSaveReady(parameter, QString(), true, bytes);
   else
-    emit downloadAndSaveReady(parameter, stored, false);
+    emit downloadAndSaveReady(parameter, stored, false, bytes);
 }
 
 HIconImageCacheHelper* HIconImageCacheHelper::instance() { return HSingleton<HIconImageCacheHelper>::instance(); }
@@ -120,6 +113,7 @@ HIconImageCacheHelper::HIconImageCacheHelper() {
   connect(this, &HIconImageCacheHelper::doCache, worker, &HIconImageCacheHelperWorker::doDownloadAndSave);
   connect(worker, &HIconImageCacheHelperWorker::downloadAndSaveReady, this,
           &HIconImageCacheHelper::downloadAndSaveReady);
+  connect(UnaskedFetchGate::instance(), &UnaskedFetchGate::roomMade, this, &HIconImageCacheHelper::startNext);
   m_thread.start();
 }
 
@@ -135,18 +129,29 @@ HIconImageCacheHelper::~HIconImageCacheHelper() {
 
 QString HIconImageCacheHelper::defaultPortrait() { return kDefaultPortraitUrl; }
 
-QString HIconImageCacheHelper::cacheFolder() {
-  static const QString folder =
-      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/data/" + "cache_icon" + "/";
-  return folder;
-}
+QString HIconImageCacheHelper::cacheFolder() const { return m_folder; }
 
-QString HIconImageCacheHelper::hashName(const QString& source) {
-  ensureFolder();
+QString HIconImageCacheHelper::hashName(const QString& source) const {
+  if (m_folder.isEmpty()) return QString();
   const int dot = source.lastIndexOf('.');
   QString suffix = dot < 0 ? QString() : source.mid(dot + 1);
   if (suffix.isEmpty() || suffix.contains('/')) suffix = QStringLiteral("png");
-  return cacheFolder() + QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex() + "." + suffix;
+  return m_folder + QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Md5).toHex() + "." + suffix;
+}
+
+void HIconImageCacheHelper::useAccountFolder(const QString& folder) {
+  // A download of the cache before lands in that cache's folder only; its
+  // end changes nothing here.
+  if (m_downloading) core()->AbortSyncCall(m_inFlightDialog);
+  m_inFlight.clear();
+  m_inFlightUnasked = false;
+  m_folder = folder.isEmpty() ? QString() : folder + QStringLiteral("/cache_icon/");
+  m_cachedUrls.clear();
+  m_pendingSources.clear();
+  m_retryCounts.clear();
+  m_retryWaiting.clear();
+  m_held.clear();
+  m_unasked.clear();
 }
 
 void HIconImageCacheHelper::setDownloadTimeoutSeconds(int timeoutSeconds) { g_timeoutSeconds = timeoutSeconds; }
@@ -154,6 +159,7 @@ void HIconImageCacheHelper::setDownloadTimeoutSeconds(int timeoutSeconds) { g_ti
 void HIconImageCacheHelper::setDownloadDeadlineSeconds(int deadlineSeconds) { g_deadlineSeconds = deadlineSeconds; }
 
 QString HIconImageCacheHelper::cacheUrl(const QString& source) {
+  if (m_folder.isEmpty()) return kDefaultPortraitUrl;
   const auto cached = m_cachedUrls.constFind(source);
   if (cached != m_cachedUrls.constEnd()) return *cached;
   const QString path = hashName(source);
@@ -173,17 +179,15 @@ QString HIconImageCacheHelper::cachedPicture(const QString& source) {
 
 void HIconImageCacheHelper::fetchUnasked(const QString& source) {
   if (m_pendingSources.contains(source) || m_held.contains(source)) return;
-  const UnaskedFetchGate::TAnswer answer = UnaskedFetchGate::instance()->ask(source, kMaxPictureBytes, QString());
-  if (answer.verdict == UnaskedFetchGate::Fetch) {
-    m_unasked.insert(source);
-    cache(source);
-  } else if (answer.verdict != UnaskedFetchGate::InFlight) {
-    m_held.insert(source);
-  }
+  m_unasked.insert(source);
+  cache(source);
 }
 
 void HIconImageCacheHelper::fetchAsked(const QString& source) {
-  if (source.isEmpty() || m_pendingSources.contains(source) || QFile::exists(hashName(source))) return;
+  if (source.isEmpty() || m_folder.isEmpty() || source == m_inFlight || QFile::exists(hashName(source))) return;
+  // Waiting already as a fetch the person asked for.
+  if (m_pendingSources.contains(source) && !m_unasked.contains(source)) return;
+  m_unasked.remove(source);
   m_held.remove(source);
   m_cachedUrls.remove(source);
   m_retryCounts.remove(source);
@@ -195,40 +199,59 @@ void HIconImageCacheHelper::cache(const QString& source) {
   if (m_pendingSources.size() > kMaxPending) {
     const QString dropped = m_pendingSources.takeFirst();
     m_retryWaiting.remove(dropped);
-    endUnasked(dropped, HGlobal::DownloadNone, QString());
+    m_unasked.remove(dropped);
   }
   startNext();
-}
-
-void HIconImageCacheHelper::endUnasked(const QString& source, int state, const QString& stored) {
-  if (m_unasked.remove(source))
-    UnaskedFetchGate::instance()->end(source, state, stored.isEmpty() ? 0 : QFileInfo(stored).size());
 }
 
 void HIconImageCacheHelper::startNext() {
   if (m_downloading) return;
   for (int i = m_pendingSources.size() - 1; i >= 0; --i) {
-    const QString& source = m_pendingSources.at(i);
+    const QString source = m_pendingSources.at(i);
     if (m_retryWaiting.contains(source)) continue;
+    const bool unasked = m_unasked.contains(source);
+    if (unasked) {
+      const UnaskedFetchGate::Verdict verdict =
+          UnaskedFetchGate::instance()->ask(source, kMaxPictureBytes, QString()).verdict;
+      // Another fetch of it runs, or the running ones leave no room: it
+      // waits for one to end.
+      if (verdict == UnaskedFetchGate::Later || verdict == UnaskedFetchGate::InFlight) continue;
+      if (verdict != UnaskedFetchGate::Fetch) {
+        m_pendingSources.removeAt(i);
+        m_unasked.remove(source);
+        m_held.insert(source);
+        continue;
+      }
+    }
     m_downloading = true;
     m_inFlight = source;
+    m_inFlightUnasked = unasked;
     m_inFlightDialog = core()->CreateDialogID();
-    emit doCache(source, m_inFlightDialog);
+    emit doCache(source, hashName(source), m_inFlightDialog);
     return;
   }
 }
 
-void HIconImageCacheHelper::downloadAndSaveReady(const QString& source, const QString& result, bool needRetry) {
-  if (source == m_inFlight) {
-    m_downloading = false;
-    m_inFlight.clear();
-    m_inFlightDialog = 0;
+void HIconImageCacheHelper::downloadAndSaveReady(const QString& source, const QString& result, bool needRetry,
+                                                 qint64 bytes) {
+  const bool current = source == m_inFlight;
+  const bool unasked = current && m_inFlightUnasked;
+  m_downloading = false;
+  m_inFlight.clear();
+  m_inFlightDialog = 0;
+  m_inFlightUnasked = false;
+  if (!current) {
+    startNext();
+    return;
   }
+  UnaskedFetchGate* gate = UnaskedFetchGate::instance();
   QString stored = result;
   if (needRetry) {
     // The first refusal leaves 5 retries; a refusal with none left gives up.
     auto count = m_retryCounts.find(source);
     if (count == m_retryCounts.end() || *count > 0) {
+      // No picture came: an unasked retry asks the gate again.
+      if (unasked) gate->end(source, HGlobal::DownloadNone, bytes);
       if (count == m_retryCounts.end())
         m_retryCounts.insert(source, kMaxRequests - 2);
       else
@@ -247,9 +270,8 @@ void HIconImageCacheHelper::downloadAndSaveReady(const QString& source, const QS
     stored = kDefaultPortraitUrl;
   }
   m_cachedUrls.insert(source, stored);
-  const bool fetched = stored != kDefaultPortraitUrl;
-  endUnasked(source, fetched ? HGlobal::Downloaded : HGlobal::DownloadFailed,
-             fetched ? QUrl(stored).toLocalFile() : QString());
+  m_unasked.remove(source);
+  if (unasked) gate->end(source, stored != kDefaultPortraitUrl ? HGlobal::Downloaded : HGlobal::DownloadFailed, bytes);
   if (m_pendingSources.removeOne(source)) emit cacheFinished(source, stored);
   startNext();
 }

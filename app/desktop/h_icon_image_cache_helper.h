@@ -1,10 +1,13 @@
 // The picture cache ("hIconImageCacheHelper") of avatars and card pictures:
 // a page asks cacheUrl for a picture's address and gets a file in the cache
 // folder, or the default portrait while the picture downloads; cacheFinished
-// then names the local URL that stands for the address. A picture is
-// fetched unasked only as the unasked-fetch gate allows (from the service's
-// storage, within today's budget); any other waits, showing the default,
-// until the person clicks it (fetchAsked). Downloads run one at
+// then names the local URL that stands for the address. The cache is the
+// signed-in account's (a folder of its data, and what it remembers, both
+// dropped at an account switch), so one account never shows another what
+// that one fetched. A picture is fetched unasked only as the unasked-fetch
+// gate allows, asked as its download starts (from the service's storage,
+// within today's budget); any other waits, showing the default, until the
+// person clicks it (fetchAsked). Downloads run one at
 // a time on a thread of their own through the IM core's bounded download,
 // each of at most kMaxPictureBytes however the body is sent and given up
 // when its server goes quiet or is too slow to finish in time; all
@@ -32,12 +35,14 @@ class HIconImageCacheHelperWorker : public QObject {
 
  signals:
   // result: the local URL or the default portrait; needRetry: the server
-  // refused the request (access denied), nothing is stored.
-  void downloadAndSaveReady(QString source, QString result, bool needRetry);
+  // refused the request (access denied), nothing is stored; bytes: what
+  // the download read of the body.
+  void downloadAndSaveReady(QString source, QString result, bool needRetry, qint64 bytes);
 
  public slots:
-  // Downloads under dialogID, which the core's AbortSyncCall ends.
-  void doDownloadAndSave(const QString& parameter, int dialogID);
+  // Downloads parameter under dialogID, which the core's AbortSyncCall
+  // ends, and stores it as path (its folder made when missing).
+  void doDownloadAndSave(const QString& parameter, const QString& path, int dialogID);
 
  private:
   const int m_timeoutSeconds;
@@ -54,11 +59,16 @@ class HIconImageCacheHelper : public QObject {
   ~HIconImageCacheHelper() override;
 
   static QString defaultPortrait();
-  // The cache folder (application data + "/data/cache_icon/").
-  static QString cacheFolder();
-  // The cache file of an address: the MD5 of the whole address and the
-  // text after its last dot (".png" when there is none).
-  static QString hashName(const QString& source);
+  // The cache folder: the signed-in account's, "" before any.
+  QString cacheFolder() const;
+  // The cache file of an address in the cache folder: the MD5 of the whole
+  // address and the text after its last dot (".png" when there is none);
+  // "" without a folder.
+  QString hashName(const QString& source) const;
+  // Another account's folders are in use now: the cache is folder (its
+  // "cache_icon" folder, made as a picture is stored), and what the cache
+  // remembered, waited for or was fetching goes.
+  void useAccountFolder(const QString& folder);
   // How long one download may go without data before the default portrait
   // stands in (30 s); for cache objects created afterwards.
   static void setDownloadTimeoutSeconds(int timeoutSeconds);
@@ -85,10 +95,10 @@ class HIconImageCacheHelper : public QObject {
 
  signals:
   void cacheFinished(QString sourceIcon, QString resultIcon);
-  void doCache(QString source, int dialogID);
+  void doCache(QString source, QString path, int dialogID);
 
  public slots:
-  void downloadAndSaveReady(const QString& source, const QString& result, bool needRetry);
+  void downloadAndSaveReady(const QString& source, const QString& result, bool needRetry, qint64 bytes);
 
  private:
   friend class HSingleton<HIconImageCacheHelper>;
@@ -96,13 +106,11 @@ class HIconImageCacheHelper : public QObject {
   HIconImageCacheHelper();
   // Queues source for download, the newest first.
   void cache(const QString& source);
-  // Starts the newest waiting address unless a download runs.
+  // Starts the newest waiting address the gate lets go unless a download
+  // runs; an unasked one the gate holds for a click leaves the queue.
   void startNext();
-  // Queues source as the gate allows, or holds it for a click.
+  // Queues source as a fetch nobody asked for.
   void fetchUnasked(const QString& source);
-  // Tells the gate that source's unasked fetch ended in state, storing
-  // stored ("" for nothing); nothing for a fetch that was asked for.
-  void endUnasked(const QString& source, int state, const QString& stored);
 
   QThread m_thread;
   QPointer<HIconImageCacheHelperWorker> m_worker;
@@ -113,9 +121,14 @@ class HIconImageCacheHelper : public QObject {
   QSet<QString> m_retryWaiting;
   // Addresses waiting for a click.
   QSet<QString> m_held;
-  // Waiting or running addresses the gate let through unasked.
+  // Waiting or running addresses nobody asked for.
   QSet<QString> m_unasked;
+  QString m_folder;
+  // The address downloading, "" while a download of another account's
+  // cache ends.
   QString m_inFlight;
   int m_inFlightDialog = 0;
   bool m_downloading = false;
+  // The download running is one the gate let through.
+  bool m_inFlightUnasked = false;
 };

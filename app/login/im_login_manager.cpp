@@ -25,6 +25,7 @@
 #include "core/ui_core.h"
 #include "core/ui_message.h"
 #include "core/unasked_fetch_gate.h"
+#include "desktop/h_icon_image_cache_helper.h"
 #include "login/im_login_manager_p.h"
 #include "login/login_deployment.h"
 
@@ -96,9 +97,10 @@ void ImLoginManagerPrivate::initDataPath(const QString& account) {
   core()->setDocumentPath(m_sDocumentPath.toUtf8().constData());
   core()->setPicDataPath(m_sImagePath.toUtf8().constData());
   core()->setVideoPath(m_sVideoPath.toUtf8().constData());
-  // The files, failures and fetches under way of unasked downloads belong
-  // to the account whose folders these were.
+  // The files, failures and fetches under way of unasked downloads, and the
+  // picture cache, belong to the account whose folders these were.
   UnaskedFetchGate::instance()->forget();
+  HIconImageCacheHelper::instance()->useAccountFolder(base);
 }
 
 // The models read the account database through Qt's default connection,

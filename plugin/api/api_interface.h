@@ -40,6 +40,10 @@ class PLUGIN_EXPORT TAPIInterface {
   TAPIInterface(const TAPIInterface&) = delete;
   TAPIInterface& operator=(const TAPIInterface&) = delete;
 
+  // How many downloads nobody asked for (DownloadFile without asked) run at
+  // once; more wait in the queue for one of them to end.
+  static constexpr int kUnaskedDownloadsAtOnce = 2;
+
   // Lifecycle. Init waits for a Release under way on another thread, so a
   // new engine never starts beside one that is still stopping.
   void Init();
@@ -175,7 +179,8 @@ class PLUGIN_EXPORT TAPIInterface {
   // file would take more than bound bytes (a negative bound takes none): for
   // files bound by what their message announced. A download the person
   // asked for (asked: a click) starts at once, ahead of every waiting one
-  // and on a slot that downloads nobody asked for never take.
+  // and on a slot that downloads nobody asked for never take. Its answer's
+  // text is the number of body bytes read, in decimal, also when it failed.
   int DownloadFile(int dialogID, const char* url, const char* path, int n, long long bound, bool asked = false);
   int UploadDumpFile(int dialogID, const char* path);
   int RevokeMsg(int id);
@@ -225,9 +230,10 @@ class PLUGIN_EXPORT TAPIInterface {
   // idleSeconds pass without data (0: 30 s) or when the reply is not whole
   // deadlineSeconds after its reading began, however steadily it comes (0:
   // no such limit); 7 when the server refused access (403). The call is
-  // listed under dialogID (not 0) for AbortSyncCall.
+  // listed under dialogID (not 0) for AbortSyncCall. With received,
+  // *received is the number of body bytes read, also when it failed.
   int DownloadFileSync(int dialogID, const char* url, const char* path, long long bound, int idleSeconds,
-                       int deadlineSeconds);
+                       int deadlineSeconds, long long* received = nullptr);
   // From any thread: ends the synchronous download listed under dialogID (3,
   // failed), at once when under way, else as soon as it begins.
   void AbortSyncCall(int dialogID);

@@ -2,11 +2,15 @@
 #include "core/api_codes.h"
 #include "api/api_interface.h"
 #include "engine/engine.h"
+#include "net/http_task_manager.h"
 #include "core/packet_queue.h"
 #include "core/plugin_state.h"
 #include "api/string_pool.h"
 #include "base/json_util.h"
 #include "api/facade_queue.h"
+
+static_assert(TAPIInterface::kUnaskedDownloadsAtOnce == THttpTaskManager::kUnaskedDownloads,
+              "the facade names the download queue's own limit");
 
 namespace {
 

@@ -67,11 +67,14 @@ int TAPIInterface::DownloadFileSync(int, const char* url, const char* path, int)
 }
 
 int TAPIInterface::DownloadFileSync(int dialogID, const char* url, const char* path, long long bound,
-                                    int idleSeconds, int deadlineSeconds) {
+                                    int idleSeconds, int deadlineSeconds, long long* received) {
   TEngineUse held;
   THttpTaskManager manager(nullptr);
-  return TFileTransfer(manager).DownloadFileSync(ArgText(url), ArgText(path), bound, idleSeconds, dialogID,
-                                                 deadlineSeconds);
+  int64_t read = 0;
+  const int result = TFileTransfer(manager).DownloadFileSync(ArgText(url), ArgText(path), bound, idleSeconds,
+                                                             dialogID, deadlineSeconds, &read);
+  if (received) *received = read;
+  return result;
 }
 
 void TAPIInterface::AbortSyncCall(int dialogID) { ::AbortSyncCall(dialogID); }

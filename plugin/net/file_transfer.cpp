@@ -251,8 +251,11 @@ int TFileTransfer::Download(TAPIPacket& packet) {
   if (!client) return kDownloadFailed;
   client->SetTimeout(kDownloadIdleSeconds);
   client->SetReplyDeadline(kDownloadDeadlineSeconds);
-  return DownloadToFile(packet.param1, packet.param2, AtoiText(packet.param3), packet.dialogID, *client,
-                        packet.downloadBound);
+  int64_t received = 0;
+  const int result = DownloadToFile(packet.param1, packet.param2, AtoiText(packet.param3), packet.dialogID, *client,
+                                    packet.downloadBound, &received);
+  packet.result = std::to_string(received);
+  return result;
 }
 
 bool IsServiceFileUrl(const std::string& url) {
@@ -279,7 +282,8 @@ bool IsServiceFileUrl(const std::string& url) {
 }
 
 int TFileTransfer::DownloadToFile(const std::string& url, const std::string& path, int withProgress, int dialogID,
-                                  THttpBaseClient& client, int64_t bound) {
+                                  THttpBaseClient& client, int64_t bound, int64_t* received) {
+  if (received) *received = 0;
   if (url.empty() || path.empty()) return kDownloadNoTarget;
   if (!IsHttpUrl(url)) return kDownloadNotHttp;
   std::string temp;
@@ -292,6 +296,7 @@ int TFileTransfer::DownloadToFile(const std::string& url, const std::string& pat
   int status = 0;
   bool ok = !host.host.empty() && manager_.GetToFile(client, host, BuildGetRequest(&host, target, 1), body,
                                                      withProgress, dialogID, gzip, &status) == kHttpOk;
+  if (received) *received = body.Written();
   ok = fclose(file) == 0 && ok;
   if (!ok) {
     remove(temp.c_str());
@@ -326,7 +331,7 @@ int TFileTransfer::DownloadToFile(const std::string& url, const std::string& pat
 }
 
 int TFileTransfer::DownloadFileSync(const std::string& url, const std::string& path, int64_t bound, int idleSeconds,
-                                    int dialogID, int deadlineSeconds) {
+                                    int dialogID, int deadlineSeconds, int64_t* received) {
   std::unique_ptr<THttpBaseClient> client;
   if (IsHttpsUrl(url)) {
     EnsureTlsContext();
@@ -337,5 +342,5 @@ int TFileTransfer::DownloadFileSync(const std::string& url, const std::string& p
   client->SetTimeout(idleSeconds);
   client->SetReplyDeadline(deadlineSeconds);
   TSyncCallScope listed(*client, dialogID);
-  return DownloadToFile(url, path, 0, dialogID, *client, bound);
+  return DownloadToFile(url, path, 0, dialogID, *client, bound, received);
 }

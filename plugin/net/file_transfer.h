@@ -96,7 +96,9 @@ class TFileTransfer {
   // Request 200104: param1 URL, param2 local path, param3 with-progress flag,
   // the packet's byte bound, on the packet worker's client, within
   // kDownloadIdleSeconds and kDownloadDeadlineSeconds (kDownloadFailed
-  // past either, nothing kept).
+  // past either, nothing kept). The answer's text is the number of body
+  // bytes read, in decimal, whatever the result: a download cut off read
+  // them too.
   int Download(TAPIPacket& packet);
   // Request 200105: uploads the crash dump in param1, then reports it to
   // "/public/info/uploaddump.do"; the POST's result and reply are the answer.
@@ -106,19 +108,23 @@ class TFileTransfer {
   // (OpenTempBeside, so any name that fits the folder can be downloaded): the
   // file at path is replaced (by rename) only after a whole, decoded
   // download, and no temporary file is left behind. A body, or its decoded
-  // form, beyond bound bytes stops there: kDownloadTooLarge.
+  // form, beyond bound bytes stops there: kDownloadTooLarge. With received,
+  // *received is the number of body bytes read as they came (before any
+  // decoding), also when the download failed.
   // Returns a TDownloadResult.
   int DownloadToFile(const std::string& url, const std::string& path, int withProgress, int dialogID,
-                     THttpBaseClient& client, int64_t bound = TBoundedSink::kUnbounded);
+                     THttpBaseClient& client, int64_t bound = TBoundedSink::kUnbounded,
+                     int64_t* received = nullptr);
   // DownloadToFile on the caller's thread with a fresh client for the URL's
   // scheme, without progress events, giving up after idleSeconds without
   // data (0: the client's 30) and, however steadily data comes, when the
   // reply is not whole deadlineSeconds after its reading began (0: no such
   // limit); both fail as kDownloadFailed. The call is listed among the
   // synchronous calls under dialogID: AbortSyncCall(dialogID) and the
-  // engine's Stop end it (kDownloadFailed).
+  // engine's Stop end it (kDownloadFailed). received as for DownloadToFile.
   int DownloadFileSync(const std::string& url, const std::string& path, int64_t bound = TBoundedSink::kUnbounded,
-                       int idleSeconds = 0, int dialogID = 0, int deadlineSeconds = 0);
+                       int idleSeconds = 0, int dialogID = 0, int deadlineSeconds = 0,
+                       int64_t* received = nullptr);
 
  private:
   THttpTaskManager& manager_;

@@ -15,6 +15,24 @@ HMessageBubble {
         return String(Math.round(Number(value) * 100) / 100)
     }
 
+    // The coin's picture comes through the picture cache as a card's does:
+    // fetched unasked only from the service's storage, else the stand-in
+    // shows until a click on the card fetches it.
+    readonly property string coinAddress: modelData && modelData.coinImg ? String(modelData.coinImg) : ""
+    property string cachedCoin: ""
+    function readCachedCoin() {
+        cachedCoin = coinAddress === "" ? "" : hIconImageCacheHelper.cachedPicture(coinAddress)
+    }
+    onCoinAddressChanged: readCachedCoin()
+    Component.onCompleted: readCachedCoin()
+    Connections {
+        target: hIconImageCacheHelper
+        function onCacheFinished(sourceIcon) {
+            if (sourceIcon === quotes.coinAddress)
+                quotes.readCachedCoin()
+        }
+    }
+
     width: Math.max(228, left.width + right.width + 10 + 6 + 37 + 6 + 10)
     height: 12 + coinRow.height + 8 + left.height + 6 + 11
 
@@ -24,10 +42,20 @@ HMessageBubble {
         y: 12
         spacing: 6
         Image {
+            id: coinPicture
+            objectName: "coinPicture"
             width: 18
             height: 18
+            asynchronous: true
             sourceSize: Qt.size(18, 18)
-            source: modelData && modelData.coinImg ? modelData.coinImg : ""
+            source: quotes.cachedCoin
+            Image {
+                objectName: "coinStandIn"
+                anchors.fill: parent
+                visible: coinPicture.status !== Image.Ready
+                source: "qrc:/images/share_message/transfer_icon.png"
+                sourceSize: Qt.size(18, 18)
+            }
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -71,6 +99,10 @@ HMessageBubble {
         Text { font.pixelSize: 10; color: "#333333"; text: quotes.figure("low") }
     }
     HMessageContentMouseArea {
-        onLeftButtonClicked: hGlobal.showQuotesPopupWindow(modelData.content)
+        onLeftButtonClicked: {
+            if (quotes.coinAddress !== "" && quotes.cachedCoin === "")
+                hIconImageCacheHelper.fetchAsked(quotes.coinAddress)
+            hGlobal.showQuotesPopupWindow(modelData.content)
+        }
     }
 }

@@ -36,11 +36,13 @@ Item {
         return w / 4
     }
 
-    // Nothing to load without an address: the default portrait shows.
+    // Nothing to load without an address: the default portrait shows. Our
+    // own resources load as they are; any other address through the
+    // picture cache.
     function imageSource() {
         if (source === "")
             return ""
-        return callCacheVisible ? hIconImageCacheHelper.cacheUrl(source) : source
+        return callCacheVisible && !source.startsWith("qrc:/") ? hIconImageCacheHelper.cacheUrl(source) : source
     }
 
     width: 200

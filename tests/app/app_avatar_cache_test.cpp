@@ -39,11 +39,13 @@ const QString kDefault = "qrc:/images/default_portrait.png";
 
 class AvatarCacheTest : public ::testing::Test {
  protected:
+  static inline TempDir folder_;
   static void SetUpTestSuite() {
     HIconImageCacheHelper::setDownloadTimeoutSeconds(kTimeoutSeconds);
     HIconImageCacheHelper::setDownloadDeadlineSeconds(kDeadlineSeconds);
     applyTlsDefaults(qEnvironmentVariable("VORDA_CA"));
     core()->Init();
+    HIconImageCacheHelper::instance()->useAccountFolder(QString::fromStdString(folder_.File("account")));
   }
   static void TearDownTestSuite() { core()->Release(); }
   void SetUp() override {
@@ -86,7 +88,7 @@ class AvatarCacheTest : public ::testing::Test {
     cache_->cacheUrl(next);
     EXPECT_EQ(finished(slow), kDefault);
     EXPECT_TRUE(QUrl(finished(next)).isLocalFile());
-    EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(slow)));
+    EXPECT_FALSE(QFile::exists(cache_->hashName(slow)));
   }
   static QByteArray bytesAt(const QString& fileUrl) {
     QFile file(QUrl(fileUrl).toLocalFile());
@@ -117,7 +119,7 @@ TEST_F(AvatarCacheTest, PicturesOfEveryKindAreStoredAndRemembered) {
       EXPECT_EQ(cache_->cacheUrl(source), kDefault);
       const QString result = finished(source);
       ASSERT_TRUE(QUrl(result).isLocalFile()) << result.toStdString();
-      EXPECT_EQ(QUrl(result).toLocalFile(), HIconImageCacheHelper::hashName(source));
+      EXPECT_EQ(QUrl(result).toLocalFile(), cache_->hashName(source));
       if (c.bytes.empty())
         EXPECT_EQ(QImage(QUrl(result).toLocalFile()).size(), c.size);
       else
@@ -134,7 +136,7 @@ TEST_F(AvatarCacheTest, WhatIsNoPictureGetsTheDefaultPortraitAndNoFile) {
     if (source.startsWith("https:")) cache_->fetchAsked(source);
     cache_->cacheUrl(source);
     EXPECT_EQ(finished(source), kDefault);
-    EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
+    EXPECT_FALSE(QFile::exists(cache_->hashName(source)));
     EXPECT_EQ(cache_->cacheUrl(source), kDefault);
   }
   EXPECT_EQ(requestsOf("notes.txt"), 0u);
@@ -163,7 +165,7 @@ TEST_F(AvatarCacheTest, AddressesOtherThanHttpAndHttpsAreNotFetched) {
     EXPECT_EQ(cache_->cacheUrl(source), kDefault);
     cache_->fetchAsked(source);
     EXPECT_EQ(finished(source), kDefault);
-    EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
+    EXPECT_FALSE(QFile::exists(cache_->hashName(source)));
   }
   EXPECT_EQ(requestsOf("sample.png"), 0u);
 }
@@ -206,7 +208,7 @@ TEST_F(AvatarCacheTest, PicturesAboveTheBoundAreNotReadWhole) {
     EXPECT_TRUE(RunEventsUntil([&] { return server.AllEnded(); })) << "the connection is closed";
     EXPECT_EQ(server.Requests(), 1);
     EXPECT_LT(server.BodySent(), kMostTaken) << server.BodySent();
-    EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
+    EXPECT_FALSE(QFile::exists(cache_->hashName(source)));
     if (c.card) {
       EXPECT_EQ(cache_->cachedPicture(source), "");
     }
@@ -215,7 +217,7 @@ TEST_F(AvatarCacheTest, PicturesAboveTheBoundAreNotReadWhole) {
 
 TEST_F(AvatarCacheTest, FilesAlreadyCachedAndTheDefaultPortraitNeedNoDownload) {
   const QString source = url(false, "already.png");
-  QFile file(HIconImageCacheHelper::hashName(source));
+  QFile file(cache_->hashName(source));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(QByteArray::fromStdString(peer_pictures::Png(1, 1, 1, 2, 3)));
   file.close();
@@ -228,8 +230,8 @@ TEST_F(AvatarCacheTest, FilesAlreadyCachedAndTheDefaultPortraitNeedNoDownload) {
 TEST_F(AvatarCacheTest, AddressesDifferingInTheirQueryGetTheirOwnFiles) {
   const QString a = url(false, "sample.png") + "?v=1";
   const QString b = url(false, "sample.png") + "?v=2";
-  EXPECT_NE(HIconImageCacheHelper::hashName(a), HIconImageCacheHelper::hashName(b));
-  EXPECT_TRUE(HIconImageCacheHelper::hashName(a).endsWith(".png?v=1"));
+  EXPECT_NE(cache_->hashName(a), cache_->hashName(b));
+  EXPECT_TRUE(cache_->hashName(a).endsWith(".png?v=1"));
 }
 
 // A refusal lets the next address go at once; the refused one is asked
@@ -285,7 +287,7 @@ TEST_F(AvatarCacheTest, DrippingServerIsGivenUpAtTheDeadlineAndTheNextAddressSti
   expectGivenUpAndTheNextLoads(slow, "after-drip.png");
   EXPECT_TRUE(RunEventsUntil([&] { return dripping.AllEnded(); })) << "the dripping connection is closed";
   EXPECT_LT(dripping.BodySent(), kBody);
-  EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(slow) + ".part"));
+  EXPECT_FALSE(QFile::exists(cache_->hashName(slow) + ".part"));
 }
 
 TEST_F(AvatarCacheTest, CertificateOutsideTheTrustedAuthoritiesGetsTheDefault) {
@@ -298,7 +300,7 @@ TEST_F(AvatarCacheTest, CertificateOutsideTheTrustedAuthoritiesGetsTheDefault) {
   EXPECT_EQ(finished(source), kDefault);
   EXPECT_EQ(finishedCount(source), 1);
   EXPECT_EQ(peer_.RequestCount(), 0u);
-  EXPECT_FALSE(QFile::exists(HIconImageCacheHelper::hashName(source)));
+  EXPECT_FALSE(QFile::exists(cache_->hashName(source)));
 }
 
 // Avatars and card pictures are fetched unasked only from the service's

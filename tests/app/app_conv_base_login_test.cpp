@@ -360,6 +360,76 @@ TEST_F(ConvBaseAfterLogin, AClickedFileArrivesWhileUnaskedPicturesDrip) {
   EXPECT_EQ(dripsAsked(), 3);
 }
 
+// Pictures fetched unasked hold the daily budget only while they run, and
+// no more run at once than the core runs downloads nobody asked for: a
+// picture that comes while two drip waits, showing as downloading (never as
+// past the budget, though the budget could not hold the bounds of all
+// four), and is fetched with no click and no reopening as soon as one of
+// them ends, ahead of the older picture that waits too.
+TEST_F(ConvBaseAfterLogin, APictureWaitingBehindDrippingOnesIsFetchedWhenOneEnds) {
+  UnaskedFetchGate* gate = UnaskedFetchGate::instance();
+  constexpr qint64 kBound = 2000 + 64 * 1024;  // the announced size and the allowance
+  // A day of its own, nothing spent yet.
+  gate->setToday([] { return QDate(2031, 7, 1); });
+  gate->setDailyBudget(kBound * 7 / 2);
+  const auto restore = qScopeGuard([gate] {
+    gate->setDailyBudget(UnaskedFetchGate::kDailyBudgetBytes);
+    gate->setToday(nullptr);
+  });
+  const std::vector<std::string> names{"/media/slow1.png", "/media/slow2.png", "/media/slow3.png"};
+  std::vector<std::shared_ptr<std::atomic<bool>>> dripping;
+  std::vector<int> drips;
+  for (const std::string& name : names) {
+    dripping.push_back(std::make_shared<std::atomic<bool>>(true));
+    TPeerReply slow;
+    slow.contentType = "image/png";
+    slow.body = Bytes(2000);
+    slow.dripMs = 50;
+    slow.dripping = dripping.back();
+    peer_.http().SetReply(name, slow);
+    drips.push_back(Push("pic", base_ + name, R"({"filesize":2000})"));
+    ASSERT_TRUE(drips.back());
+  }
+  const auto releaseAll = qScopeGuard([&] {
+    for (const auto& flag : dripping) *flag = false;
+  });
+  const auto asked = [&] {
+    int count = 0;
+    for (const std::string& name : names) count += Gets(name);
+    return count;
+  };
+  Reload();
+  ASSERT_TRUE(RunEventsUntil([&] { return asked() == 2; }));
+  std::vector<size_t> running, waiting;
+  for (size_t i = 0; i < names.size(); ++i) (Gets(names[i]) ? running : waiting).push_back(i);
+  ASSERT_EQ(waiting.size(), 1u);
+
+  Serve("/media/after.png", Bytes(2000), false, false);
+  const int after = Push("pic", base_ + "/media/after.png", R"({"filesize":2000})");
+  ASSERT_TRUE(after);
+  Reload();
+  ASSERT_TRUE(Row(after));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Row(after)->downloadState(), HGlobal::Downloading);
+  EXPECT_EQ(Gets("/media/after.png"), 0);
+
+  *dripping[running[0]] = false;
+  ASSERT_TRUE(RunEventsUntil([&] { return Row(after)->downloadState() == HGlobal::Downloaded; }));
+  EXPECT_EQ(Gets("/media/after.png"), 1);
+  // The older picture that waited too goes only after it (once it ended).
+  const auto firstGet = [&](const std::string& path) {
+    const std::vector<TPeerRequest> log = peer_.http().Requests();
+    for (size_t i = 0; i < log.size(); ++i)
+      if (log[i].method == "GET" && log[i].path == path) return i;
+    return log.size();
+  };
+  EXPECT_LT(firstGet("/media/after.png"), firstGet(names[waiting[0]]));
+
+  for (const auto& flag : dripping) *flag = false;
+  for (int id : drips) EXPECT_TRUE(RunEventsUntil([&] { return Row(id)->downloadState() == HGlobal::Downloaded; }));
+  EXPECT_EQ(Gets(names[waiting[0]]), 1);
+}
+
 // Messages naming one address share one fetch and one file, whether they
 // come together (the second waits for the first one's fetch) or after the
 // file is here.
@@ -425,8 +495,9 @@ TEST_F(ConvBaseAfterLogin, UnaskedDownloadsStopAtTheDailyBudgetUntilAClickOrTheN
   const auto requests = [&](int id) { return Gets(QUrl(Row(id)->fileurl()).path().toStdString()); };
   Reload();
   ASSERT_TRUE(RunEventsUntil([&] { return inState(HGlobal::Downloaded).size() == 1; }));
+  // The others wait for it to end, then find the day's budget spent.
+  ASSERT_TRUE(RunEventsUntil([&] { return inState(HGlobal::DownloadWaitsForClick).size() == 2; }));
   std::vector<int> waiting = inState(HGlobal::DownloadWaitsForClick);
-  ASSERT_EQ(waiting.size(), 2u);
   Reload();
   QCoreApplication::processEvents();
   EXPECT_EQ(inState(HGlobal::DownloadWaitsForClick), waiting) << "opening again fetches nothing";

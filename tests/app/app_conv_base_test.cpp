@@ -19,6 +19,7 @@
 #include "conversations/send_time.h"
 #include "core/h_config.h"
 #include "core/h_global.h"
+#include "core/unasked_fetch_gate.h"
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/ui_message.h"
@@ -141,16 +142,23 @@ TEST_F(ConvBaseTest, EveryTypeReadsIntoItsKeysPathsAndDownloads) {
       {8, images + QString(251, 'g') + ".gif", ImMsgRequestRegister::MainDownload},
       {17, images + "present.png", ImMsgRequestRegister::None},
   };
+  // The media fetched unasked run as many at once as the core runs; the
+  // others wait for one to end, showing as downloading all the same.
+  int running = 0;
   for (const auto& file : files) {
     const int id = idOf[file.msgtype];
     EXPECT_EQ(byType[file.msgtype].value("localpath").toString(), file.localpath) << file.msgtype;
     EXPECT_EQ(StoredColumn(db(), id, "localpath"), file.localpath) << file.msgtype;
-    EXPECT_EQ(Kind(id), file.download) << file.msgtype;
+    if (file.download == ImMsgRequestRegister::MainDownload)
+      running += Kind(id) == ImMsgRequestRegister::MainDownload;
+    else
+      EXPECT_EQ(Kind(id), file.download) << file.msgtype;
     const int state = file.download == ImMsgRequestRegister::MainDownload ? HGlobal::Downloading
                       : file.msgtype == 17                                ? HGlobal::Downloaded
                                                                           : HGlobal::DownloadNone;
     EXPECT_EQ(byType[file.msgtype].value("downloadState").toInt(), state) << file.msgtype;
   }
+  EXPECT_EQ(running, UnaskedFetchGate::kMediaFetchesAtOnce);
   EXPECT_EQ(byType[2].value("fileName"), "ab.png");
   EXPECT_EQ(byType[2].value("fileSize"), "2KB");
   EXPECT_EQ(byType[2].value("fileurl"), kHost + "/p/b.png");
@@ -421,6 +429,8 @@ TEST_F(ConvBaseTest, APageReadRightAfterADownloadEndedShowsItsEnd) {
   failed.m_Method = 200104;
   failed.m_nStatus = 3;
   failed.m_nDialogID = picture;
+  // The answer's broadcast reaches the register and the model.
+  ImMsgRequestRegister::instance()->onNotify(&failed);
   model_->onNotify(&failed);
   ASSERT_EQ(Row(picture)->downloadState(), HGlobal::DownloadFailed);
   TPageModel reopened;
@@ -445,6 +455,8 @@ TEST_F(ConvBaseTest, AFetchAskedRightAfterAClickedDownloadFailedStillRuns) {
   failed.m_Method = 200104;
   failed.m_nStatus = 3;
   failed.m_nDialogID = picture;
+  // The answer's broadcast reaches the register and the model.
+  ImMsgRequestRegister::instance()->onNotify(&failed);
   model_->onNotify(&failed);
   ASSERT_GT(model_->loadMessage(kPeer, 0, 0, false, 10), 0);
   Settle();

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -33,6 +34,8 @@
 #include "core/h_translator.h"
 #include "core/im_ui_interface.h"
 #include "core/singletons.h"
+#include "core/unasked_fetch_gate.h"
+#include "desktop/h_icon_image_cache_helper.h"
 #include "im_server.h"
 #include "login/im_login_manager.h"
 #include "login/im_login_manager_p.h"
@@ -261,6 +264,40 @@ TEST(LoginManagerLogin, AQrLoginAfterAPhoneLoginAsksForTheQrAccount) {
   EXPECT_TRUE(query.exec("select count(*) from vd_remark")) << query.lastError().text().toStdString();
   LogOutAndWait();
   EXPECT_TRUE(g_service->Failures().empty()) << g_service->Failures().at(0);
+}
+
+// The picture cache and the memory of unasked fetches are the signed-in
+// account's: a picture the last account's cache holds, and an unasked fetch
+// that failed for it, are nothing to the next account the program signs in
+// (here the QR account, whose folders are its own).
+TEST(LoginManagerLogin, TheNextAccountHasAPictureCacheAndUnaskedFetchesOfItsOwn) {
+  HIconImageCacheHelper* cache = HIconImageCacheHelper::instance();
+  UnaskedFetchGate* gate = UnaskedFetchGate::instance();
+  const QString picture = "http://127.0.0.1:1/from-elsewhere.png";
+  const QString media = QString::fromStdString(g_peer.http().HttpsBase()) + "/files/gone.png";
+
+  LogInAndWait([] { manager()->login(kPhone, "+86", "123456"); });
+  EXPECT_EQ(cache->cacheFolder(), AccountBase(kPhone) + "/cache_icon/");
+  ASSERT_TRUE(QDir().mkpath(cache->cacheFolder()));
+  QFile file(cache->hashName(picture));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  QImage(2, 2, QImage::Format_RGB32).save(&file, "PNG");
+  file.close();
+  EXPECT_EQ(cache->cacheUrl(picture), HGlobal::localPathToUrl(file.fileName()));
+  ASSERT_EQ(gate->ask(media, 100, QString()).verdict, UnaskedFetchGate::Fetch);
+  gate->end(media, HGlobal::DownloadFailed, 0);
+  ASSERT_EQ(gate->ask(media, 100, QString()).verdict, UnaskedFetchGate::Failed);
+  LogOutAndWait();
+
+  g_service->SetQRScript(0, 0);
+  const size_t successes = g_recorder->of(kLoginSuccess).size();
+  manager()->getQRcodeString();
+  ASSERT_TRUE(RunEventsUntil([&] { return g_recorder->of(kLoginSuccess).size() > successes; }));
+  EXPECT_EQ(cache->cacheFolder(), AccountBase(kQrUser) + "/cache_icon/");
+  EXPECT_EQ(cache->cacheUrl(picture), HIconImageCacheHelper::defaultPortrait());
+  EXPECT_EQ(gate->ask(media, 100, QString()).verdict, UnaskedFetchGate::Fetch);
+  gate->end(media, HGlobal::DownloadNone, 0);
+  LogOutAndWait();
 }
 
 TEST(LoginManagerLogin, EachMessageTypeHasItsAccountFolder) {

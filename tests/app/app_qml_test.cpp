@@ -7,12 +7,14 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QtQuickTest>
 #include <private/qtestlog_p.h>
 
 #include "core/h_global.h"
 #include "core/h_system_services.h"
 #include "core/tls_defaults.h"
+#include "desktop/h_icon_image_cache_helper.h"
 #include "fakes/recording_fake.h"
 #include "shell/manager_links.h"
 #include "shell/program.h"
@@ -52,6 +54,9 @@ class Setup : public QObject {
     auto* classManager = new FakeClassManager(engine->rootContext(), engine);
     auto* loginManager = new FakeLoginManager(engine);
     prepareQmlEngine(*engine, QCoreApplication::instance(), classManager, loginManager);
+    // The picture cache is an account's: the pages' tests use one of theirs.
+    HIconImageCacheHelper::instance()->useAccountFolder(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/data/qml-tests");
     engine->rootContext()->setContextProperty("testSupport", support);
 #ifdef VORDA_SCREENSHOT_DIR
     engine->rootContext()->setContextProperty("screenshotDir", QStringLiteral(VORDA_SCREENSHOT_DIR));

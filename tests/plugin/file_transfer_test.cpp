@@ -808,6 +808,72 @@ TEST_F(FileTransferIdle, MessageDownloadsEndAtTheirDeadlineAndAClickNeverWaitsFo
   SetHttpClientHooks({});
 }
 
+// With every worker of the download queue busy (two downloads nobody asked
+// for and two clicked ones, all dripping), a click waits for the first
+// worker to come free, and then goes ahead of a download nobody asked for
+// that has waited longer, though that one may now take the freed slot.
+TEST_F(FileTransferIdle, AClickGoesAheadOfOlderUnaskedDownloadsWhenAWorkerFrees) {
+  TRawReply drip{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\na", "b", "c", "d", "e", "f", "g"}, 0, false};
+  drip.paced = true;
+  TRawReply shortDrip{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\na", "b"}, 0, false};
+  shortDrip.paced = true;
+  // The dialog ids 1 and 2 nobody asked for, 3 and 4 clicked, 5 nobody
+  // asked for, 6 clicked.
+  TRawTcpServer servers[6];
+  for (TRawTcpServer& each : servers) ASSERT_TRUE(each.Start());
+  servers[0].SetReplies({shortDrip});
+  for (int i = 1; i < 6; ++i) servers[i].SetReplies({drip});
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<int, int> reads;
+  std::map<int, int> results;
+  THttpClientHooks hooks;
+  hooks.raiseEvent = [&](int code, int, int dialogID) {
+    if (code != kEventDownloadProgress) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    ++reads[dialogID];
+    changed.notify_all();
+  };
+  SetHttpClientHooks(hooks);
+  THttpTaskManager manager([&](std::unique_ptr<TAPIPacket> packet) {
+    if (packet->code != _REQUEST_HTTP_DOWNFILE) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    results[packet->dialogID] = packet->status;
+    changed.notify_all();
+  });
+  manager.Start();
+  TempDir dir;
+  auto download = [&](int dialogID, bool asked) {
+    auto packet = MakeRequestPacket(_REQUEST_HTTP_DOWNFILE, dialogID,
+                                    "http://127.0.0.1:" + std::to_string(servers[dialogID - 1].Port()) + "/f",
+                                    dir.File(std::to_string(dialogID)), "1");
+    packet->asked = asked;
+    manager.PostTask(std::move(packet));
+  };
+  auto until = [&](const std::function<bool()>& seen) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, PromptLimit(10000), seen);
+  };
+  auto reading = [&](int dialogID) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return reads[dialogID];
+  };
+
+  for (int id = 1; id <= 4; ++id) download(id, id >= 3);
+  ASSERT_TRUE(until([&] { return reads[1] && reads[2] && reads[3] && reads[4]; })) << "all four workers busy";
+  download(5, false);
+  download(6, true);
+  servers[0].Release();
+  ASSERT_TRUE(until([&] { return results.count(1); }));
+  EXPECT_EQ(results[1], kDownloadOk);
+  EXPECT_TRUE(until([&] { return reads[6] > 0; })) << "the click takes the freed worker";
+  EXPECT_EQ(reading(5), 0) << "the older download nobody asked for waits";
+  EXPECT_TRUE(servers[4].Requests().empty());
+  manager.Stop();
+  SetHttpClientHooks({});
+}
+
 // A tracker that never answers is given up after 30 seconds of the clock.
 TEST_F(FileTransferIdle, SilentTrackerIsGivenUpAfterThirtySeconds) {
   server.SetReplies({TRawReply{{}, 0, false}});

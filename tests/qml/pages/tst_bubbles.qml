@@ -613,10 +613,11 @@ Item {
             compare(sessionManager.calls, ["downloadFile(61,u,/v/p.png,false)"])
         }
 
-        // An avatar or a card picture that waits for a click (nothing here
-        // is the service's storage) is fetched when clicked, and the click
-        // still does what it does: the avatar's contact card, the card's
-        // own action. Port 1 refuses, so each fetch ends at once.
+        // An avatar, a card picture or a quotes card's coin that waits for a
+        // click (nothing here is the service's storage) is fetched when
+        // clicked, and the click still does what it does: the avatar's
+        // contact card, the card's own action. Port 1 refuses, so each fetch
+        // ends at once.
         function test_held_avatar_and_card_picture_are_fetched_on_a_click() {
             var spy = createTemporaryObject(spyComponent, root, { target: hIconImageCacheHelper,
                                                                   signalName: "cacheFinished" })
@@ -645,6 +646,22 @@ Item {
             compare(warningSpy.count, 1)
             tryVerify(function() { return spy.count === 2 })
             compare(spy.signalArguments[1][0], picture)
+            card.destroy()
+
+            // The quotes card's coin: nothing loaded, its stand-in shown, until
+            // a click on the card (which still opens its quotes).
+            var coin = "http://127.0.0.1:1/held-coin.png"
+            var quotes = findChild(row({ id: 63, msgtype: HMessageType.KLine, coin: "BTC", coinImg: coin, close: 1 }),
+                                   "HMessageQuotes")
+            var coinPicture = findChild(quotes, "coinPicture")
+            compare(String(coinPicture.source), "")
+            compare(coinPicture.status, Image.Null)
+            verify(findChild(quotes, "coinStandIn").visible)
+            compare(spy.count, 2)
+            mouseClick(quotes)
+            tryVerify(function() { return spy.count === 3 })
+            compare(spy.signalArguments[2][0], coin)
+            compare(String(coinPicture.source), "")
         }
 
         function test_texts_from_others_show_as_typed_data() {
