@@ -217,6 +217,8 @@ TEST_F(AvatarCacheTest, PicturesAboveTheBoundAreNotReadWhole) {
 
 TEST_F(AvatarCacheTest, FilesAlreadyCachedAndTheDefaultPortraitNeedNoDownload) {
   const QString source = url(false, "already.png");
+  // The cache makes its folder with its first download; alone, this case has none yet.
+  ASSERT_TRUE(QDir().mkpath(cache_->cacheFolder()));
   QFile file(cache_->hashName(source));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(QByteArray::fromStdString(peer_pictures::Png(1, 1, 1, 2, 3)));
