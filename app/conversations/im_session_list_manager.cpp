@@ -127,6 +127,9 @@ struct ImSessionListManagerPrivate {
   std::unique_ptr<ImSessionThread> m_pSessionThread;
   // Pin and unpin requests still unanswered, by dialog id.
   QSet<int> m_oTopDids;
+  // A pin request was refused: the rows take the core's list again once no
+  // pin request is under way.
+  bool m_bTopReloadDue = false;
   QStringList m_oTopList;
   // The pinned accounts that have rows: the pinned block.
   QStringList m_oCurrentTopList;
@@ -656,18 +659,24 @@ void ImSessionListManager::sendTopRequest(const char* member, const QString& acc
 }
 
 // A pin reply: the server's list size on success; on any failure the core
-// kept its own list, which the rows take again.
+// kept its own list, which the rows take again. They take it once no other
+// pin request is under way: a refusal answered before an earlier pin's
+// success would otherwise take a list without that pin.
 void ImSessionListManager::onTopReply(const UIMessage* pMsg) {
   if (!d->m_oTopDids.remove(pMsg->m_nDialogID)) return;
   const QJsonDocument reply = QJsonDocument::fromJson(pMsg->m_Arg1.toUtf8());
   const QJsonObject top = reply.object();
   if (pMsg->m_nStatus != 0 || !reply.isObject() || top.value("code").toInt() != 1) {
     VLOG << "refused" << pMsg->m_nStatus << maskSecrets(pMsg->m_Arg1);
-    reloadTopList();
-    return;
+    d->m_bTopReloadDue = true;
+  } else {
+    const QJsonObject result = top.value("result").toObject();
+    if (result.contains("users")) setToppedSessionCount(accountList(result.value("users").toString()).size());
   }
-  const QJsonObject result = top.value("result").toObject();
-  if (result.contains("users")) setToppedSessionCount(accountList(result.value("users").toString()).size());
+  if (d->m_bTopReloadDue && d->m_oTopDids.isEmpty()) {
+    d->m_bTopReloadDue = false;
+    reloadTopList();
+  }
 }
 
 void ImSessionListManager::reloadTopList() {
