@@ -95,47 +95,41 @@ QString withoutComments(const QString& text) {
   return out;
 }
 
-// The index just after the bracket closing the one at open, strings skipped.
-int closing(const QString& text, int open) {
+// Walks text from `from` with strings skipped and hands each character
+// outside them, with the bracket depth after it, to stop; the index where
+// stop first says so, or -1.
+template <typename Stop>
+int scanOutsideStrings(const QString& text, int from, Stop stop) {
   int depth = 0;
   QChar quote;
-  for (int i = open; i < text.size(); ++i) {
+  for (int i = from; i < text.size(); ++i) {
     const QChar c = text[i];
     if (!quote.isNull()) {
       if (c == '\\') ++i;
       else if (c == quote) quote = QChar();
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '{' || c == '(' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ')' || c == ']') {
-      if (--depth == 0) return i + 1;
+      continue;
     }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    const bool opens = c == '{' || c == '(' || c == '[', closes = c == '}' || c == ')' || c == ']';
+    depth += opens ? 1 : closes ? -1 : 0;
+    if (stop(c, closes, depth)) return i;
   }
-  return text.size();
+  return -1;
+}
+
+// The index just after the bracket closing the one at open, strings skipped.
+int closing(const QString& text, int open) {
+  const int at = scanOutsideStrings(text, open, [](QChar, bool closes, int depth) { return closes && depth == 0; });
+  return at < 0 ? text.size() : at + 1;
 }
 
 // Splits expr at the first operator op outside brackets and strings; -1
 // when there is none.
 int topLevel(const QString& expr, QChar op, int from = 0) {
-  int depth = 0;
-  QChar quote;
-  for (int i = from; i < expr.size(); ++i) {
-    const QChar c = expr[i];
-    if (!quote.isNull()) {
-      if (c == '\\') ++i;
-      else if (c == quote) quote = QChar();
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(' || c == '[' || c == '{') {
-      ++depth;
-    } else if (c == ')' || c == ']' || c == '}') {
-      --depth;
-    } else if (depth == 0 && c == op) {
-      return i;
-    }
-  }
-  return -1;
+  return scanOutsideStrings(expr, from, [op](QChar c, bool, int depth) { return depth == 0 && c == op; });
 }
 
 // The ':' of the choice whose '?' is at question, nested choices skipped;
@@ -157,9 +151,15 @@ int matchingColon(const QString& expr, int question) {
   }
 }
 
+// One quoted string and nothing else: its quote does not end it before its
+// last character (`"qrc:a" || "" + x` is no literal).
 bool isStringLiteral(const QString& expr) {
-  return expr.size() >= 2 && (expr[0] == '"' || expr[0] == '\'') && expr.endsWith(expr[0]) &&
-         topLevel(expr.mid(1, expr.size() - 2), expr[0]) < 0;
+  if (expr.size() < 2 || (expr[0] != '"' && expr[0] != '\'') || !expr.endsWith(expr[0])) return false;
+  for (int i = 1; i < expr.size() - 1; ++i) {
+    if (expr[i] == '\\') ++i;
+    else if (expr[i] == expr[0]) return false;
+  }
+  return true;
 }
 
 bool listed(const QString& file, const QString& expr) {
@@ -352,6 +352,8 @@ TEST_F(QmlPictureSources, TheRuleTellsLocalAndGatedSourcesFromRemoteOnes) {
       {"Image { source: \"http://\" + host + \"/a.png\" }", false},
       {"Image { source: on ? \"qrc:/a.png\" : model.icon }", false},
       {"Image { source: (model.icon) }", false},
+      {"Image { source: \"qrc:/a.png\" || \"\" + model.icon }", false},
+      {"Image { source: \"qrc:/a\\\".png\" }", true},
       {"Item { Image { width: 2; source: model.icon } }", false},
       {"Item { HRoundImage { callCacheVisible: false; source: model.icon } }", false},
       {"Item { HRoundImage { source: model.icon } }", true},

@@ -728,6 +728,52 @@ TEST_F(FileTransferIdle, SyncDownloadEndsAtItsDeadlineThoughDataKeepsComing) {
   EXPECT_TRUE(FilesIn(dir.path()).empty());
 }
 
+// The download queue with its events watched: the bytes each download has
+// read (its progress events) and the answers, by dialog id.
+struct DownloadQueue {
+  DownloadQueue()
+      : manager([this](std::unique_ptr<TAPIPacket> packet) {
+          if (packet->code != _REQUEST_HTTP_DOWNFILE) return;
+          std::lock_guard<std::mutex> lock(mutex);
+          results[packet->dialogID] = packet->status;
+          changed.notify_all();
+        }) {
+    THttpClientHooks hooks;
+    hooks.raiseEvent = [this](int code, int, int dialogID) {
+      if (code != kEventDownloadProgress) return;
+      std::lock_guard<std::mutex> lock(mutex);
+      ++reads[dialogID];
+      changed.notify_all();
+    };
+    SetHttpClientHooks(hooks);
+    manager.Start();
+  }
+  ~DownloadQueue() {
+    manager.Stop();
+    SetHttpClientHooks({});
+  }
+
+  // Asks for a download from the server into the file named by its dialog id.
+  void Post(int dialogID, const TRawTcpServer& from, bool asked) {
+    auto packet = MakeRequestPacket(_REQUEST_HTTP_DOWNFILE, dialogID,
+                                    "http://127.0.0.1:" + std::to_string(from.Port()) + "/f",
+                                    dir.File(std::to_string(dialogID)), "1");
+    packet->asked = asked;
+    manager.PostTask(std::move(packet));
+  }
+  bool Until(const std::function<bool()>& seen) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, PromptLimit(10000), seen);
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<int, int> reads;
+  std::map<int, int> results;
+  TempDir dir;
+  THttpTaskManager manager;
+};
+
 // The download queue: two downloads nobody asked for, on servers that drip a
 // byte within every idle time, take the two slots such downloads may hold;
 // the next one waits, while one the person asked for starts at once. At the
@@ -746,38 +792,12 @@ TEST_F(FileTransferIdle, MessageDownloadsEndAtTheirDeadlineAndAClickNeverWaitsFo
   waiting.SetReply({"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole"});
   clicked.SetReply({"HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nclicked"});
 
-  // Bytes read by each download (its progress events), and the answers.
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::map<int, int> reads;
-  std::map<int, int> results;
-  THttpClientHooks hooks;
-  hooks.raiseEvent = [&](int code, int, int dialogID) {
-    if (code != kEventDownloadProgress) return;
-    std::lock_guard<std::mutex> lock(mutex);
-    ++reads[dialogID];
-    changed.notify_all();
-  };
-  SetHttpClientHooks(hooks);
-  THttpTaskManager manager([&](std::unique_ptr<TAPIPacket> packet) {
-    if (packet->code != _REQUEST_HTTP_DOWNFILE) return;
-    std::lock_guard<std::mutex> lock(mutex);
-    results[packet->dialogID] = packet->status;
-    changed.notify_all();
-  });
-  manager.Start();
-  TempDir dir;
-  auto download = [&](int dialogID, const TRawTcpServer& from, bool asked) {
-    auto packet = MakeRequestPacket(_REQUEST_HTTP_DOWNFILE, dialogID,
-                                    "http://127.0.0.1:" + std::to_string(from.Port()) + "/f",
-                                    dir.File(std::to_string(dialogID)), "1");
-    packet->asked = asked;
-    manager.PostTask(std::move(packet));
-  };
-  auto until = [&](const std::function<bool()>& seen) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, PromptLimit(10000), seen);
-  };
+  DownloadQueue queue;
+  auto& reads = queue.reads;
+  auto& results = queue.results;
+  auto& dir = queue.dir;
+  auto download = [&](int dialogID, const TRawTcpServer& from, bool asked) { queue.Post(dialogID, from, asked); };
+  auto until = [&](const std::function<bool()>& seen) { return queue.Until(seen); };
   auto bothRead = [&](int bytes) { return until([&] { return reads[1] == bytes && reads[2] == bytes; }); };
 
   download(1, server, false);
@@ -804,8 +824,6 @@ TEST_F(FileTransferIdle, MessageDownloadsEndAtTheirDeadlineAndAClickNeverWaitsFo
   EXPECT_TRUE(until([&] { return results.count(3); })) << "the waiting download started";
   EXPECT_EQ(results[3], kDownloadOk);
   EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"3", "4"})) << "nothing kept of the dripped ones";
-  manager.Stop();
-  SetHttpClientHooks({});
 }
 
 // With every worker of the download queue busy (two downloads nobody asked
@@ -824,39 +842,13 @@ TEST_F(FileTransferIdle, AClickGoesAheadOfOlderUnaskedDownloadsWhenAWorkerFrees)
   servers[0].SetReplies({shortDrip});
   for (int i = 1; i < 6; ++i) servers[i].SetReplies({drip});
 
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::map<int, int> reads;
-  std::map<int, int> results;
-  THttpClientHooks hooks;
-  hooks.raiseEvent = [&](int code, int, int dialogID) {
-    if (code != kEventDownloadProgress) return;
-    std::lock_guard<std::mutex> lock(mutex);
-    ++reads[dialogID];
-    changed.notify_all();
-  };
-  SetHttpClientHooks(hooks);
-  THttpTaskManager manager([&](std::unique_ptr<TAPIPacket> packet) {
-    if (packet->code != _REQUEST_HTTP_DOWNFILE) return;
-    std::lock_guard<std::mutex> lock(mutex);
-    results[packet->dialogID] = packet->status;
-    changed.notify_all();
-  });
-  manager.Start();
-  TempDir dir;
-  auto download = [&](int dialogID, bool asked) {
-    auto packet = MakeRequestPacket(_REQUEST_HTTP_DOWNFILE, dialogID,
-                                    "http://127.0.0.1:" + std::to_string(servers[dialogID - 1].Port()) + "/f",
-                                    dir.File(std::to_string(dialogID)), "1");
-    packet->asked = asked;
-    manager.PostTask(std::move(packet));
-  };
-  auto until = [&](const std::function<bool()>& seen) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, PromptLimit(10000), seen);
-  };
+  DownloadQueue queue;
+  auto& reads = queue.reads;
+  auto& results = queue.results;
+  auto download = [&](int dialogID, bool asked) { queue.Post(dialogID, servers[dialogID - 1], asked); };
+  auto until = [&](const std::function<bool()>& seen) { return queue.Until(seen); };
   auto reading = [&](int dialogID) {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(queue.mutex);
     return reads[dialogID];
   };
 
@@ -870,8 +862,6 @@ TEST_F(FileTransferIdle, AClickGoesAheadOfOlderUnaskedDownloadsWhenAWorkerFrees)
   EXPECT_TRUE(until([&] { return reads[6] > 0; })) << "the click takes the freed worker";
   EXPECT_EQ(reading(5), 0) << "the older download nobody asked for waits";
   EXPECT_TRUE(servers[4].Requests().empty());
-  manager.Stop();
-  SetHttpClientHooks({});
 }
 
 // A tracker that never answers is given up after 30 seconds of the clock.
