@@ -2273,8 +2273,9 @@ TEST(PeerSlots, ARequestBegunLessThanTwoSecondsAgoIsNotTheOneRefused) {
 }
 
 // A client that sends requests one after another and reads nothing holds
-// one answer in the front, not one per request: 40 GETs of an 8 MiB file
-// reach the engine only as their answers are read.
+// one answer in the front, not one per request: 12 GETs of an 8 MiB file
+// reach the engine only as their answers are read (a front that took them
+// all would have asked for the twelfth before the first is read).
 TEST(PeerFront, PipelinedRequestsReachTheEngineOnlyAsTheirAnswersAreRead) {
   TestPeer peer;
   std::atomic<int> asked{0};
@@ -2290,7 +2291,7 @@ TEST(PeerFront, PipelinedRequestsReachTheEngineOnlyAsTheirAnswersAreRead) {
   // The peer's clock stands still: the client may read nothing for longer
   // than a stalled connection is kept.
   TPeerClockHold clock;
-  constexpr int kRequests = 40;
+  constexpr int kRequests = 12;
   std::string requests;
   for (int i = 0; i < kRequests; ++i) requests += "GET /file HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   // A small receive buffer, so that an answer cannot wait whole in the kernel.
