@@ -601,6 +601,13 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   QPointer<QQuickWindow> banWindow = ShownWindow("addSingleUserBanWindow");
   ASSERT_NE(banWindow, nullptr);
   QQuickItem* bans = Part(banWindow, "banPicker");
+  // The mute holds plain members only: the owner (the user) and the manager
+  // are not offered.
+  ASSERT_NE(Shown(bans, "candidate_" + QString(kFriendC)), nullptr);
+  for (const char* account : {kMe, kFriendA}) {
+    const QQuickItem* row = Part(bans, "candidate_" + QString(account));
+    EXPECT_TRUE(row == nullptr || !row->isVisible()) << account << " is offered";
+  }
   ASSERT_TRUE(Choose(bans, kFriendB));
   Shot(banWindow, "picker_ban.png");
   ASSERT_TRUE(FinishPicker(bans));
