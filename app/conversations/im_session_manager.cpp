@@ -207,6 +207,12 @@ void ImSessionManager::fillCurrentGroup(const QString& groupid) {
     groupIcon = group->grouplogo();
     title = group->title();
   }
+  // The code and its time left come only with the group's own answer (its
+  // information or its code): another group's must not stand for them.
+  if (groupid != d->m_sCurrentSessionId) {
+    groups->setCode(QString());
+    groups->setCountdown(0);
+  }
   groups->setGroupname(groupname);
   groups->setGroupIcon(groupIcon);
   groups->setTitle(title);

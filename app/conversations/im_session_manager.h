@@ -184,6 +184,9 @@ class ImSessionManager : public ImSessionBase {
   void onMessageStored(const UIMessage* pMsg);
   // The recall a notice carries; returns nothing, the notice is no row.
   void applyRecallNotice(const QVariantMap& notice, const QString& key);
+  // The group manager's current-group values of the group about to open,
+  // from its conversation row and entity; asks for its information when
+  // they lack a name, icon or member count.
   void fillCurrentGroup(const QString& groupid);
   bool isMuted(const QString& key, int totype);
   void rememberAtMsg(const QString& key, const QVariantMap& map);

@@ -2,8 +2,8 @@ import QtQuick 2.15
 import "../commons"
 import "../translator"
 
-// Picks members of the open group to silence one by one; those silenced
-// already are shown checked and cannot be chosen.
+// Picks plain members of the open group to silence one by one; those
+// silenced already are shown checked and cannot be chosen.
 HDialog {
     id: banWindow
     objectName: "addSingleUserBanWindow"
@@ -71,7 +71,9 @@ HDialog {
         anchors.topMargin: windowTitleHeight
         searchesMembers: true
         pagesMembers: true
-        hiddenAccounts: [hConfig.currentAccount]
+        // The mute holds plain members only: the user, the owner and the
+        // managers are never offered.
+        hiddenAccounts: [hConfig.currentAccount, groupManager.owner].concat(groupManager.admins.split(","))
         countText: HTr.selectedUsersCount(chosenCount)
         onAboutToSearchMembers: atSearchUserManager.needAddedInfo = true
         onSearchHitToggled: groupMemberManager.updateSelected([account], selected)

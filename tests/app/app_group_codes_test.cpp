@@ -306,8 +306,7 @@ TEST_F(GroupCodes, ACodeTakenThenCloseLeavesNoCodeAndAnotherIsSetAtOnce) {
   const QString group = kPeerDemoMutedGroup;  // the demo user's own group, without a code
   ImGroupManager* groups = ImGroupManager::instance();
   ImSessionManager::instance()->entrySession(group, 1);
-  // Its information read: the code shown until then is the group opened
-  // before (2468 after the case above).
+  // Its information read: it has no code.
   ASSERT_TRUE(RunEventsUntil([&] {
     return groups->isOwner() && groups->groupname() == QString::fromUtf8("开发讨论群") && groups->code().isEmpty();
   })) << online_->Seen();

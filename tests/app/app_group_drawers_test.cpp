@@ -29,7 +29,11 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <utility>
 
 #include "contacts/im_contacts_manager.h"
@@ -41,6 +45,7 @@
 #include "demo_service.h"
 #include "desktop/h_icon_image_cache_helper.h"
 #include "groups/im_group_manager.h"
+#include "peer_json.h"
 #include "shell/manager_links.h"
 #include "support/delivery_recorder.h"
 #include "support/demo_program.h"
@@ -60,10 +65,48 @@ constexpr const char* kFriendD = "20105@vorda.test";
 constexpr const char* kMainGroup = "1@group.vorda.test";
 constexpr const char* kChildGroup = "6@group.vorda.test";
 constexpr const char* kOtherOwnGroup = "2@group.vorda.test";
+// A demo group the user administers.
+constexpr const char* kManagedGroup = "3@group.vorda.test";
 
 DemoProgram* g_service = nullptr;
 
 TPeerGroupService& Server() { return g_service->demo.users->Groups(); }
+
+// Holds every "getinfo" of one group at the service until another group (or
+// none) is named: the group's information is slow to come. Whatever is
+// held goes on when the hold ends, and the service's own route is put back.
+class HeldInformation {
+ public:
+  HeldInformation() : state_(std::make_shared<State>()), answer_(g_service->demo.http.HandlerOf(kPath)) {
+    g_service->demo.http.SetHandler(kPath, [state = state_, answer = answer_](const TPeerRequest& request) {
+      const Json::Value body = ParsePeerJson(request.body);
+      const std::string group = body["cmd"].asString() == "getinfo" ? body["groupid"].asString() : "";
+      std::unique_lock<std::mutex> lock(state->mutex);
+      state->changed.wait(lock, [&] { return group.empty() || group != state->group; });
+      lock.unlock();
+      return answer(request);
+    });
+  }
+  ~HeldInformation() {
+    Hold("");
+    g_service->demo.http.SetHandler(kPath, answer_);
+  }
+  void Hold(const std::string& group) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->group = group;
+    state_->changed.notify_all();
+  }
+
+ private:
+  static constexpr const char* kPath = "/group/info/process.do";
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string group;
+  };
+  std::shared_ptr<State> state_;
+  TestPeer::Handler answer_;
+};
 
 int RoleAt(const std::string& group, const std::string& account) {
   const std::optional<TPeerGroup> g = Server().Group(group);
@@ -325,6 +368,12 @@ class GroupDrawers : public ::testing::Test {
     return nullptr;
   }
 
+  // The drawer's code line as a person reads it: "" while it is hidden.
+  QString CodeLine() {
+    QQuickItem* line = Part(drawer_, "groupCodeText");
+    return line && line->isVisible() ? line->property("text").toString() : QString();
+  }
+
   QString DrawerText(const char* name) {
     QQuickItem* item = Part(drawer_, name);
     return item ? item->property("text").toString() : QString();
@@ -552,6 +601,13 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   QPointer<QQuickWindow> banWindow = ShownWindow("addSingleUserBanWindow");
   ASSERT_NE(banWindow, nullptr);
   QQuickItem* bans = Part(banWindow, "banPicker");
+  // The mute holds plain members only: the owner (the user) and the manager
+  // are not offered.
+  ASSERT_NE(Shown(bans, "candidate_" + QString(kFriendC)), nullptr);
+  for (const char* account : {kMe, kFriendA}) {
+    const QQuickItem* row = Part(bans, "candidate_" + QString(account));
+    EXPECT_TRUE(row == nullptr || !row->isVisible()) << account << " is offered";
+  }
   ASSERT_TRUE(Choose(bans, kFriendB));
   Shot(banWindow, "picker_ban.png");
   ASSERT_TRUE(FinishPicker(bans));
@@ -660,6 +716,70 @@ TEST_F(GroupDrawers, AGroupsWholeLifeFromTheDrawerAndItsPopups) {
   Answer("singleButton");
   EXPECT_EQ(RoleAt(groupId, kMe), 0);
   EXPECT_TRUE(RunEventsUntil([&] { return !drawer_->property("isShowing").toBool(); }));
+}
+
+// The code line of the group's drawer speaks of the open group only. Opened
+// on another group, it shows no code until that group's own information
+// comes (held back at the service meanwhile), then that group's code; the
+// first group's information, coming once the other group is open, never
+// shows there.
+TEST_F(GroupDrawers, TheCodeLineShowsTheOpenGroupsCodeOnly) {
+  const QString first = kOtherOwnGroup;
+  const QString second = kManagedGroup;
+  ASSERT_TRUE(Server().EditGroup(first.toStdString(), [](TPeerGroup& group) { group.code = "2468"; }));
+  ASSERT_TRUE(Server().EditGroup(second.toStdString(), [](TPeerGroup& group) { group.code = "3579"; }));
+  ImGroupManager* groups = ImGroupManager::instance();
+  // Each code the manager held while the second group was open: the one
+  // it had as the group opened, and each it took after.
+  QStringList codesOfSecond;
+  const auto noteCode = [&] {
+    if (ImSessionManager::instance()->currentSessionId() == second) codesOfSecond << groups->code();
+  };
+  const QMetaObject::Connection watchCode = QObject::connect(groups, &ImGroupManager::codeChanged, noteCode);
+  const QMetaObject::Connection watchOpen =
+      QObject::connect(ImSessionManager::instance(), &ImSessionManager::currentSessionIdChanged, noteCode);
+  HeldInformation held;
+  const auto openDrawerUnloaded = [this] {
+    return ClickOnce(Shown(main_->contentItem(), "groupSettingsButton"),
+                     [this] { return drawer_->property("isShowing").toBool(); });
+  };
+
+  OpenConversation(first);
+  ASSERT_TRUE(OpenDrawer());
+  ASSERT_TRUE(RunEventsUntil([&] { return CodeLine().contains("2468") && CodeLine().contains("Time left"); }))
+      << CodeLine().toStdString();
+
+  // 1. The second group's information held back: no code shows.
+  held.Hold(second.toStdString());
+  OpenConversation(second);
+  ASSERT_TRUE(openDrawerUnloaded());
+  EXPECT_EQ(CodeLine(), QString());
+  EXPECT_EQ(groups->code(), QString());
+  EXPECT_EQ(groups->countdown(), 0);
+  Shot(main_, "drawer_code_held.png");
+  EXPECT_FALSE(codesOfSecond.contains("2468")) << codesOfSecond.join(' ').toStdString();
+  held.Hold("");
+  ASSERT_TRUE(RunEventsUntil([&] { return CodeLine().contains("3579"); })) << CodeLine().toStdString();
+
+  // 2. The first group's information held back, then let go once the
+  // second group is open again: it is not the second group's.
+  held.Hold(first.toStdString());
+  OpenConversation(first);
+  QSignalSpy answered(groups, &ImGroupManager::getGroupInfoResult);
+  OpenConversation(second);
+  held.Hold("");
+  ASSERT_TRUE(RunEventsUntil([&] {
+    for (const QList<QVariant>& answer : answered)
+      if (answer.at(1).toString() == first) return true;
+    return false;
+  })) << "the first group's information never came";
+  ASSERT_TRUE(OpenDrawer());
+  EXPECT_TRUE(RunEventsUntil([&] { return CodeLine().contains("3579"); })) << CodeLine().toStdString();
+  EXPECT_FALSE(codesOfSecond.contains("2468")) << codesOfSecond.join(' ').toStdString();
+  QObject::disconnect(watchCode);
+  QObject::disconnect(watchOpen);
+  QMetaObject::invokeMethod(drawer_, "closeImmediate");
+  ASSERT_TRUE(Server().EditGroup(second.toStdString(), [](TPeerGroup& group) { group.code.clear(); }));
 }
 
 // The official main group: a child group unbound from the child groups'

@@ -965,6 +965,47 @@ TEST_F(DemoGroupRules, ATransferOrANewManagerEndsItsMute) {
   }
 }
 
+// The mute holds plain members only: a mute list naming the owner or an
+// admin, whoever sends it, is refused whole with a reason, changes nothing
+// and tells nobody; a manager mutes a plain member as before.
+TEST_F(DemoGroupRules, OnlyPlainMembersCanBeMuted) {
+  // 0 owner, 1 and 2 admins, 3 and 4 members.
+  struct Case {
+    const char* what;
+    int caller;
+    std::vector<int> muted;
+    int code;
+  } cases[] = {{"the owner mutes an admin", 0, {1}, TPeerGroupService::kNotAllowed},
+               {"the owner mutes himself", 0, {0}, TPeerGroupService::kNotAllowed},
+               {"the owner mutes a member and an admin", 0, {3, 1}, TPeerGroupService::kNotAllowed},
+               {"an admin mutes the owner", 1, {0}, TPeerGroupService::kNotAllowed},
+               {"an admin mutes another admin", 1, {2}, TPeerGroupService::kNotAllowed},
+               {"an admin mutes himself", 1, {1}, TPeerGroupService::kNotAllowed},
+               {"the owner mutes two members", 0, {3, 4}, 1},
+               {"an admin mutes a member", 1, {4}, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string group =
+        MakeGroup(std::to_string(970 + ++n) + "@group.vorda.test", {{0, 1}, {1, 2}, {2, 2}, {3, 3}, {4, 3}});
+    const std::string before = PeerGroupRecord(Group(group));
+    const size_t noticed = service->users->Groups().Notices().size();
+    Json::Value mute;
+    mute["ban"] = Json::Value(Json::arrayValue);
+    for (int m : c.muted) mute["ban"].append(Json::Value(Json::objectValue))["id"] = kAccounts[static_cast<size_t>(m)].account;
+    EXPECT_EQ(Command(c.caller, "banuser", group, mute), c.code) << last;
+    if (c.code != 1) {
+      EXPECT_FALSE(last["msg"].asString().empty()) << last;
+      EXPECT_EQ(PeerGroupRecord(Group(group)), before);
+      EXPECT_EQ(service->users->Groups().Notices().size(), noticed);
+      continue;
+    }
+    std::set<std::string> muted;
+    for (int m : c.muted) muted.insert(kAccounts[static_cast<size_t>(m)].account);
+    EXPECT_EQ(Group(group).banned, muted);
+  }
+}
+
 // Every way of joining on one's own ("join" by id, "joinurl", "multijoin",
 // "getbycode") refuses an account the managers barred or removed (until a
 // manager adds it again) and a disbanded group, and lets anybody else in.

@@ -385,6 +385,12 @@ std::optional<TPeerReply> TPeerGroupService::Refusal(const TPeerGroupRule& rule,
     for (const std::string& id : PeerIdsOf(body[list]))
       if (RoleOf(g, id) < 1) return PeerCodeReply(kNotAllowed, "The account is not a member of this group");
   }
+  for (const std::string& list : rule.muted) {
+    for (const std::string& id : PeerIdsOf(body[list])) {
+      const int targetRole = RoleOf(g, id);
+      if (targetRole == 1 || targetRole == 2) return PeerCodeReply(kNotAllowed, "The owner and the admins cannot be muted");
+    }
+  }
   return std::nullopt;
 }
 

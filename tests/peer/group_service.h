@@ -84,6 +84,9 @@ struct TPeerGroupRule {
   std::vector<std::string> below;
   // The lists whose accounts must be members of the group already.
   std::vector<std::string> members;
+  // The lists of accounts to mute: plain members only, as the owner and the
+  // admins always speak.
+  std::vector<std::string> muted{};
 };
 
 // What a scripted "getupdate" page does instead of its answer.
@@ -213,7 +216,8 @@ class TPeerGroupService {
   // "release") or from a manager, the owner or an admin ("set", "adduser",
   // "remove", "banuser", "deny", "setcode", "getcode", "removecode",
   // "deduplicate"), as the program offers them; the members it removes,
-  // bans or bars rank below the caller, and a new owner is a member. Others
+  // bans or bars rank below the caller, those it mutes are plain members
+  // (neither the owner nor an admin), and a new owner is a member. Others
   // are refused with kNotAllowed and nothing changes. "create" makes only
   // a group whose account ReserveGroup handed to the caller and that no
   // group holds; "release" frees only the group's own children.

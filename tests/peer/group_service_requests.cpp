@@ -196,7 +196,7 @@ void TPeerGroupService::AddRequestCommands() {
     }
     return PeerResultReply(result);
   });
-  commands_["banuser"] = onGroup({TPeerGroupRole::kManager, {"ban", "allow"}, {}}, [this](TPeerGroup& g, const Json::Value& body) {
+  commands_["banuser"] = onGroup({TPeerGroupRole::kManager, {"ban", "allow"}, {}, {"ban"}}, [this](TPeerGroup& g, const Json::Value& body) {
     const TPeerGroup before = g;
     for (auto [name, flag] : {std::pair{"all", &g.banall}, {"url", &g.banurl}, {"pic", &g.banpic},
                               {"chat", &g.banchat}, {"screenshot", &g.banscreenshot}}) {

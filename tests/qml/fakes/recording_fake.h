@@ -255,6 +255,8 @@ class FakeGroupManager : public RecordingListModel {
   Q_PROPERTY(bool isOwner MEMBER isOwner_ NOTIFY isOwnerChanged)
   Q_PROPERTY(bool isSuper MEMBER isSuper_ NOTIFY isSuperChanged)
   Q_PROPERTY(bool isAdmin MEMBER isAdmin_ NOTIFY isAdminChanged)
+  Q_PROPERTY(QString owner MEMBER owner_ NOTIFY ownerChanged)
+  Q_PROPERTY(QString admins MEMBER admins_ NOTIFY adminsChanged)
   Q_PROPERTY(QString code MEMBER code_ NOTIFY codeChanged)
   Q_PROPERTY(int countdown MEMBER countdown_ NOTIFY countdownChanged)
   Q_PROPERTY(QString info MEMBER info_ NOTIFY infoChanged)
@@ -438,6 +440,8 @@ class FakeGroupManager : public RecordingListModel {
   bool isOwner_ = false;
   bool isSuper_ = false;
   bool isAdmin_ = false;
+  QString owner_;
+  QString admins_;
   QString code_;
   int countdown_ = 0;
   QString info_;

@@ -35,12 +35,12 @@ Item {
         property bool isOwner: true
         property bool isAdmin: false
         property bool isSuper: false
+        property string owner: "1@vorda.test"
+        property string admins: "2@vorda.test"
         property var calls: []
 
         signal getGroupInfoResult(int result, string groupid)
         signal currentGroupMembersChanged(string currentGroupMembers)
-        signal adminsChanged()
-        signal ownerChanged()
         signal getChildGroupsResult(int result, int fromid)
         signal setGroupInfoBoardResult(bool ok)
         signal setGroupInfoError(string errorMsg, int errorCode)
@@ -141,6 +141,7 @@ Item {
     Component { id: transferWindowComponent; Popups.HTransferGroupPopupWindow {} }
     Component { id: duplicatesWindowComponent; Popups.HCrossGroupRemoveDuplicateMembersPopupWindow {} }
     Component { id: inactiveWindowComponent; Popups.HGroupRemoveNotActivePopupWindow {} }
+    Component { id: banWindowComponent; Popups.HGroupAddSingleUserBanPopupWindow {} }
 
     Item {
         id: drawerHost
@@ -179,6 +180,8 @@ Item {
             groupManager.code = ""
             groupManager.countdown = 0
             groupManager.isAdmin = false
+            groupManager.owner = "1@vorda.test"
+            groupManager.admins = "2@vorda.test"
             groupManager.chatBanned = false
             contactsManager.calls = []
             sessionManager.sent = []
@@ -894,6 +897,51 @@ Item {
             compare(groupManager.callsOf("deleteGroupMember"), ["deleteGroupMember(7@group.vorda.test,11@vorda.test)"])
             groupManager.getInactiveMembersResult(JSON.stringify({ user: [] }), 0)
             compare(findChild(window.backgroundObject, "inactiveEmptyText").text, HTr.filterMembersVeryActive)
+            window.close()
+        }
+
+        // A mute holds plain members only: whether the owner or a manager
+        // opens the mute picker, it offers the plain members, in its list and
+        // among the search hits, never the user, the owner or a manager.
+        function test_the_mute_picker_offers_plain_members_only_data() {
+            var me = hConfig.currentAccount
+            return [
+                { tag: "the owner", owner: me, admins: "1@vorda.test,2@vorda.test",
+                  offered: ["11@vorda.test", "12@vorda.test"] },
+                { tag: "a manager", owner: "1@vorda.test", admins: "2@vorda.test," + me,
+                  offered: ["11@vorda.test", "12@vorda.test"] },
+                { tag: "the owner of a group without managers", owner: me, admins: "",
+                  offered: ["11@vorda.test", "12@vorda.test", "1@vorda.test", "2@vorda.test"] }
+            ]
+        }
+        function test_the_mute_picker_offers_plain_members_only(data) {
+            groupManager.owner = data.owner
+            groupManager.admins = data.admins
+            var rows = [member(1), member(2), member(11), member(12)]
+            var own = member(0)
+            own.account = hConfig.currentAccount
+            rows.push(own)
+            groupMemberManager.setRows(rows)
+            atSearchUserManager.setRows(rows)
+            var window = createTemporaryObject(banWindowComponent, root)
+            window.show()
+            tryCompare(window, "visible", true)
+            var picker = findChild(window.backgroundObject, "banPicker")
+            var shown = function(listName) {
+                var list = findChild(picker, listName)
+                var accounts = []
+                for (var i = 0; i < list.contentItem.children.length; ++i) {
+                    var row = list.contentItem.children[i]
+                    if (row.visible && row.objectName.indexOf("candidate_") === 0)
+                        accounts.push(row.objectName.slice("candidate_".length))
+                }
+                return accounts.sort()
+            }
+            tryCompare(findChild(picker, "candidateList"), "count", rows.length)
+            compare(shown("candidateList"), data.offered)
+            findChild(picker, "pickerMemberSearch").text = "Member"
+            tryCompare(findChild(picker, "hitList"), "count", rows.length)
+            compare(shown("hitList"), data.offered)
             window.close()
         }
 
